@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What core code may ask of the person at the screen. The application answers
+// with real dialogs; tests with a scripted fake. Callers pass texts that have
+// already been through the text lookup where the program looks them up.
+class UiService {
+public:
+    virtual ~UiService() = default;
+
+    // A plain message box with one OK button.
+    virtual void message(const QString& text, const QString& explanation = {}) = 0;
+
+    // A message with buttons captioned for the choice; returns the index of
+    // the button pressed (a window-manager close counts as cancelIndex).
+    virtual int ask(const QString& text, const QString& explanation, const QStringList& buttons,
+                    int defaultIndex = 0, int cancelIndex = -1) = 0;
+
+    virtual void beep() = 0;
+
+    // File choices; an empty result means the user cancelled.
+    virtual QString chooseOpenFile(const QString& caption, const QString& folder,
+                                   const QStringList& extensions) = 0;
+    virtual QString chooseSaveFile(const QString& caption, const QString& folder,
+                                   const QString& proposedName, const QStringList& extensions) = 0;
+
+    // A small progress window for long work done on the main thread; the
+    // caller shows it, works, and hides it. Events are processed on show.
+    virtual void showProgress(const QString& caption, const QString& label) = 0;
+    virtual void hideProgress() = 0;
+};
+
+// The seam in use for this run. Never null: until the application installs
+// its own, a silent default answers (messages go to the log, questions
+// answer cancel).
+namespace Ui {
+UiService& service();
+void install(UiService* service);  // not owned; nullptr restores the default
+}  // namespace Ui

@@ -1,0 +1,90 @@
+#include "app/ui/QtUiService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+QString filterFor(const QStringList& extensions) {
+    if (extensions.isEmpty())
+        return {};
+    QStringList patterns;
+    for (const QString& ext : extensions)
+        patterns << QStringLiteral("*.") + ext;
+    return patterns.join(QLatin1Char(' '));
+}
+
+// Message texts from the program use carriage returns for line breaks.
+QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), "\n").replace('\r', '\n'); }
+
+}  // namespace
+
+void QtUiService::message(const QString& text, const QString& explanation) {
+    QMessageBox box(dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    if (!explanation.isEmpty())
+        box.setInformativeText(displayText(explanation));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+int QtUiService::ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
+                     int cancelIndex) {
+    QMessageBox box(dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    if (!explanation.isEmpty())
+        box.setInformativeText(displayText(explanation));
+    QList<QPushButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const auto role = i == cancelIndex ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        made << box.addButton(buttons[i], role);
+    }
+    if (defaultIndex >= 0 && defaultIndex < made.size())
+        box.setDefaultButton(made[defaultIndex]);
+    if (cancelIndex >= 0 && cancelIndex < made.size())
+        box.setEscapeButton(made[cancelIndex]);
+    box.exec();
+    const int chosen = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? cancelIndex : chosen;
+}
+
+void QtUiService::beep() { QApplication::beep(); }
+
+QString QtUiService::chooseOpenFile(const QString& caption, const QString& folder, const QStringList& extensions) {
+    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filterFor(extensions));
+}
+
+QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                                    const QStringList& extensions) {
+    const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
+    return QFileDialog::getSaveFileName(dialogParent(), caption, start, filterFor(extensions));
+}
+
+void QtUiService::showProgress(const QString& caption, const QString& label) {
+    if (!progress_) {
+        progress_ = new QProgressDialog(dialogParent());
+        progress_->setCancelButton(nullptr);
+        progress_->setRange(0, 0);
+        progress_->setMinimumDuration(0);
+        progress_->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+    progress_->setWindowTitle(caption);
+    progress_->setLabelText(label);
+    progress_->show();
+    QApplication::processEvents();
+}
+
+void QtUiService::hideProgress() {
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/UiService.h"
+
+#include <QPointer>
+
+class QProgressDialog;
+
+// The seam answered with real Qt dialogs.
+class QtUiService : public UiService {
+public:
+    void message(const QString& text, const QString& explanation) override;
+    int ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
+            int cancelIndex) override;
+    void beep() override;
+    QString chooseOpenFile(const QString& caption, const QString& folder, const QStringList& extensions) override;
+    QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                           const QStringList& extensions) override;
+    void showProgress(const QString& caption, const QString& label) override;
+    void hideProgress() override;
+
+private:
+    QPointer<QProgressDialog> progress_;
+};

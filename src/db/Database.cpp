@@ -1,0 +1,441 @@
+#include "db/Database.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+namespace db {
+
+DatabaseError::DatabaseError(int code, const QString& message)
+    : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+
+// ---- Statement -----------------------------------------------------------
+
+Statement::Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), hasRow_(other.hasRow_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        hasRow_ = other.hasRow_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bindCheck(int rc) {
+    if (rc != SQLITE_OK) {
+        db_->recordError(rc);
+        throw DatabaseError(db_->errorCode(), db_->errorMessage());
+    }
+}
+
+Statement& Statement::bindNull(int index) {
+    bindCheck(sqlite3_bind_null(stmt_, index));
+    return *this;
+}
+
+Statement& Statement::bindInt(int index, qint64 value) {
+    bindCheck(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::bindDouble(int index, double value) {
+    bindCheck(sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::bindText(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    bindCheck(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bindBlob(int index, const QByteArray& value) {
+    bindCheck(sqlite3_bind_blob(stmt_, index, value.constData(), int(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return bindInt(index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return bindInt(index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bindDouble(index, value.toDouble());
+    case QMetaType::QByteArray:
+        return bindBlob(index, value.toByteArray());
+    case QMetaType::QDateTime:
+        return bindText(index, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::QDate:
+        return bindText(index, value.toDate().startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    default:
+        return bindText(index, value.toString());
+    }
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+bool Statement::step() {
+    db_->beginIfNeeded(stmt_);
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        hasRow_ = true;
+        return true;
+    }
+    hasRow_ = false;
+    if (rc == SQLITE_DONE)
+        return false;
+    db_->recordError(rc);
+    sqlite3_reset(stmt_);
+    throw DatabaseError(db_->errorCode(), db_->errorMessage());
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    hasRow_ = false;
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+int Statement::columnIndex(const QString& name) const {
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Statement::isNull(int column) const {
+    return !hasRow_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QVariant Statement::value(int column) const {
+    if (!hasRow_ || column < 0 || column >= columnCount())
+        return {};
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_BLOB:
+        return QVariant(blobValue(column));
+    case SQLITE_TEXT:
+        return QVariant(textValue(column));
+    default:
+        return {};
+    }
+}
+
+qint64 Statement::intValue(int column) const {
+    if (!hasRow_ || column < 0 || column >= columnCount())
+        return 0;
+    if (sqlite3_column_type(stmt_, column) == SQLITE_FLOAT)
+        return qint64(sqlite3_column_double(stmt_, column));
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::doubleValue(int column) const {
+    if (!hasRow_ || column < 0 || column >= columnCount())
+        return 0.0;
+    return sqlite3_column_double(stmt_, column);
+}
+
+QString Statement::textValue(int column) const {
+    if (!hasRow_ || column < 0 || column >= columnCount())
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!text)
+        return {};
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+}
+
+QByteArray Statement::blobValue(int column) const {
+    if (!hasRow_ || column < 0 || column >= columnCount())
+        return {};
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (!data || size <= 0)
+        return {};
+    return QByteArray(static_cast<const char*>(data), size);
+}
+
+QVariant Statement::value(const QString& name) const { return value(columnIndex(name)); }
+qint64 Statement::intValue(const QString& name) const { return intValue(columnIndex(name)); }
+double Statement::doubleValue(const QString& name) const { return doubleValue(columnIndex(name)); }
+QString Statement::textValue(const QString& name) const { return textValue(columnIndex(name)); }
+QByteArray Statement::blobValue(const QString& name) const { return blobValue(columnIndex(name)); }
+
+QVariant Row::value(const QString& name) const {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return values.value(i);
+    return {};
+}
+
+// ---- Database ------------------------------------------------------------
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& path, Mode mode) {
+    close();
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        lastErrorCode_ = handle ? sqlite3_errcode(handle) : rc;
+        lastErrorMessage_ = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(handle);
+        return false;
+    }
+    db_ = handle;
+    path_ = path;
+    clearError();
+    sqlite3_busy_timeout(db_, 5000);
+    return true;
+}
+
+void Database::close() {
+    if (!db_)
+        return;
+    // Anything not committed is discarded, as quitting without a commit does.
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+bool Database::enableWal() {
+    if (!db_)
+        return false;
+    try {
+        auto st = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (st.step())
+            return st.textValue(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    } catch (const DatabaseError&) {
+    }
+    return false;
+}
+
+void Database::recordError(int rc) {
+    lastErrorCode_ = db_ ? sqlite3_errcode(db_) : rc;
+    if (lastErrorCode_ == 0)
+        lastErrorCode_ = rc;
+    lastErrorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+void Database::clearError() {
+    lastErrorCode_ = 0;
+    lastErrorMessage_.clear();
+}
+
+void Database::beginIfNeeded(sqlite3_stmt* stmt) {
+    if (!db_ || sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(db_))
+        return;
+    // Statements that manage transactions themselves or must run outside one.
+    const char* sql = sqlite3_sql(stmt);
+    if (sql) {
+        const QByteArray head = QByteArray(sql).trimmed().left(8).toUpper();
+        if (head.startsWith("BEGIN") || head.startsWith("COMMIT") || head.startsWith("END") ||
+            head.startsWith("ROLLBACK") || head.startsWith("PRAGMA") || head.startsWith("VACUUM") ||
+            head.startsWith("SAVEPOIN") || head.startsWith("RELEASE") || head.startsWith("ATTACH") ||
+            head.startsWith("DETACH"))
+            return;
+    }
+    const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+    }
+}
+
+Statement Database::prepare(const QString& sql) {
+    if (!db_) {
+        lastErrorCode_ = SQLITE_MISUSE;
+        lastErrorMessage_ = QStringLiteral("No company file is open.");
+        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        sqlite3_finalize(stmt);
+        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+    }
+    if (!stmt) {
+        // Empty SQL text: nothing to run.
+        lastErrorCode_ = SQLITE_MISUSE;
+        lastErrorMessage_ = QStringLiteral("not an SQL statement");
+        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+    }
+    return Statement(this, stmt);
+}
+
+void Database::execute(const QString& sql, const QVariantList& params) {
+    auto st = prepare(sql);
+    st.bindAll(params);
+    st.run();
+}
+
+bool Database::executeScript(const QString& sql) {
+    try {
+        execute(sql);
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+std::vector<Row> Database::query(const QString& sql, const QVariantList& params) {
+    auto st = prepare(sql);
+    st.bindAll(params);
+    std::vector<Row> rows;
+    QStringList names;
+    for (int i = 0; i < st.columnCount(); ++i)
+        names << st.columnName(i);
+    while (st.step()) {
+        Row row;
+        row.names = names;
+        for (int i = 0; i < names.size(); ++i)
+            row.values << st.value(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    auto st = prepare(sql);
+    st.bindAll(params);
+    if (st.step())
+        return st.value(0);
+    return {};
+}
+
+bool Database::commit() {
+    if (!db_)
+        return false;
+    if (sqlite3_get_autocommit(db_))
+        return true;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::rollback() {
+    if (!db_)
+        return false;
+    if (sqlite3_get_autocommit(db_))
+        return true;
+    const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+bool Database::backupTo(const QString& destinationPath) {
+    if (!db_)
+        return false;
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(destinationPath.toUtf8().constData(), &dest,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        lastErrorCode_ = dest ? sqlite3_errcode(dest) : rc;
+        lastErrorMessage_ = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(dest);
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main");
+    if (!backup) {
+        lastErrorCode_ = sqlite3_errcode(dest);
+        lastErrorMessage_ = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return false;
+    }
+    do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(20);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        lastErrorCode_ = sqlite3_errcode(dest);
+        lastErrorMessage_ = QString::fromUtf8(sqlite3_errmsg(dest));
+    }
+    sqlite3_close(dest);
+    return ok;
+}
+
+QStringList Database::tableNames() {
+    QStringList names;
+    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    while (st.step())
+        names << st.textValue(0);
+    return names;
+}
+
+QStringList Database::columnNames(const QString& table) {
+    QStringList names;
+    auto st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    st.bindText(1, table);
+    while (st.step())
+        names << st.textValue(0);
+    return names;
+}
+
+}  // namespace db

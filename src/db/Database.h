@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// A failed SQLite call. Carries the connection's error code and message as
+// SQLite gave them, so callers can show them unchanged.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(int code, const QString& message);
+    int code() const { return code_; }
+    QString message() const { return message_; }
+
+private:
+    int code_;
+    QString message_;
+};
+
+class Database;
+
+// One prepared statement. Values are always bound, never joined into SQL.
+// Parameters are numbered from 1, as in SQLite; columns from 0.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindNull(int index);
+    Statement& bindInt(int index, qint64 value);
+    Statement& bindDouble(int index, double value);
+    Statement& bindText(int index, const QString& value);
+    Statement& bindBlob(int index, const QByteArray& value);
+    Statement& bindAll(const QVariantList& values);
+
+    // Advances to the next row; false when the statement is done. Throws
+    // DatabaseError on failure (the connection keeps the error for display).
+    bool step();
+    // Runs a statement that returns no rows to completion.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString& name) const;  // -1 when absent; case ignored
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+    qint64 intValue(int column) const;
+    double doubleValue(int column) const;
+    QString textValue(int column) const;
+    QByteArray blobValue(int column) const;
+
+    // Reading a column that the row lacks gives the empty value of its kind.
+    QVariant value(const QString& name) const;
+    qint64 intValue(const QString& name) const;
+    double doubleValue(const QString& name) const;
+    QString textValue(const QString& name) const;
+    QByteArray blobValue(const QString& name) const;
+
+private:
+    friend class Database;
+    Statement(Database* db, sqlite3_stmt* stmt);
+    void bindCheck(int rc);
+    Database* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool hasRow_ = false;
+};
+
+// One row read whole, for callers that want to keep values after the
+// statement is gone.
+struct Row {
+    QStringList names;
+    QVariantList values;
+    QVariant value(const QString& name) const;
+};
+
+// A connection to one SQLite file. Writes stay pending until commit(): the
+// first write after a commit or rollback opens a transaction, commit() and
+// rollback() end it, and closing with a pending transaction discards it.
+class Database {
+public:
+    enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file; returns false (with the error kept) when it cannot.
+    bool open(const QString& path, Mode mode = Mode::ReadWriteCreate);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Company files run in WAL mode so that workers' readers never wait.
+    bool enableWal();
+
+    Statement prepare(const QString& sql);
+    // Runs one statement with bound values; throws DatabaseError on failure.
+    void execute(const QString& sql, const QVariantList& params = {});
+    // Runs SQL text as written (schema statements); returns false on failure.
+    bool executeScript(const QString& sql);
+    // All rows of a query.
+    std::vector<Row> query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    qint64 lastInsertRowId() const;
+    int errorCode() const { return lastErrorCode_; }
+    QString errorMessage() const { return lastErrorMessage_; }
+    bool hasError() const { return lastErrorCode_ != 0; }
+    void clearError();
+
+    // Copies the open database into a file with SQLite's online backup.
+    bool backupTo(const QString& destinationPath);
+
+    QStringList tableNames();
+    QStringList columnNames(const QString& table);
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Statement;
+    void recordError(int rc);
+    void beginIfNeeded(sqlite3_stmt* stmt);
+    sqlite3* db_ = nullptr;
+    QString path_;
+    int lastErrorCode_ = 0;
+    QString lastErrorMessage_;
+};
+
+}  // namespace db

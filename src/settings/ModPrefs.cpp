@@ -1,0 +1,5 @@
+#include "settings/ModPrefs.h"
+
+namespace ModPrefs {
+QVector<QColor> AccountColors;
+}  // namespace ModPrefs

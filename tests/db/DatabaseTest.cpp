@@ -1,0 +1,110 @@
+#include "db/Database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("t.rudo"));
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.enableWal());
+        db.execute(QStringLiteral("create table T (ID integer NOT NULL PRIMARY KEY, Name varchar, Amount double)"));
+        ASSERT_TRUE(db.commit());
+    }
+    qint64 countFromOtherConnection() {
+        db::Database other;
+        EXPECT_TRUE(other.open(path, db::Database::Mode::ReadOnly));
+        return other.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong();
+    }
+    QTemporaryDir dir;
+    QString path;
+    db::Database db;
+};
+
+TEST_F(DatabaseTest, WritesStayPendingUntilCommit) {
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(db.lastInsertRowId(), 1);
+    EXPECT_EQ(countFromOtherConnection(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 1);
+    ASSERT_TRUE(db.commit());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(countFromOtherConnection(), 1);
+}
+
+TEST_F(DatabaseTest, RollbackUndoesEverythingSinceTheLastCommit) {
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("kept")});
+    ASSERT_TRUE(db.commit());
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    db.execute(QStringLiteral("UPDATE T SET Name = ?"), {QStringLiteral("changed")});
+    ASSERT_TRUE(db.rollback());
+    const auto rows = db.query(QStringLiteral("SELECT Name FROM T"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("name")).toString(), QStringLiteral("kept"));
+    // Reading alone never opens a transaction.
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DatabaseTest, ClosingDiscardsPendingWrites) {
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    db.close();
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 0);
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNotJoined) {
+    const QString hostile = QStringLiteral("x'); DROP TABLE T; --");
+    db.execute(QStringLiteral("INSERT INTO T (Name, Amount) VALUES (?, ?)"), {hostile, 1.5});
+    auto st = db.prepare(QStringLiteral("SELECT Name, Amount FROM T WHERE Name = ?"));
+    st.bindText(1, hostile);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.textValue(QStringLiteral("Name")), hostile);
+    EXPECT_DOUBLE_EQ(st.doubleValue(1), 1.5);
+    // A column the row lacks reads as the empty value of its kind.
+    EXPECT_EQ(st.textValue(QStringLiteral("Missing")), QString());
+    EXPECT_EQ(st.intValue(QStringLiteral("Missing")), 0);
+    EXPECT_FALSE(st.step());
+    EXPECT_TRUE(db.tableNames().contains(QStringLiteral("T")));
+}
+
+TEST_F(DatabaseTest, FailuresKeepSqliteCodeAndMessage) {
+    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO Nowhere VALUES (1)")), db::DatabaseError);
+    EXPECT_EQ(db.errorCode(), SQLITE_ERROR);
+    EXPECT_EQ(db.errorMessage(), QStringLiteral("no such table: Nowhere"));
+    db.execute(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+    try {
+        db.execute(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+        FAIL() << "duplicate key accepted";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT);
+        EXPECT_EQ(db.errorCode(), SQLITE_CONSTRAINT);
+    }
+    EXPECT_FALSE(db.executeScript(QStringLiteral("alter table T add column Name varchar")));
+}
+
+TEST_F(DatabaseTest, ReadOnlyConnectionCannotWrite) {
+    db::Database reader;
+    ASSERT_TRUE(reader.open(path, db::Database::Mode::ReadOnly));
+    EXPECT_THROW(reader.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('x')")), db::DatabaseError);
+    EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("absent.rudo")), db::Database::Mode::ReadWrite));
+    EXPECT_NE(reader.errorCode(), 0);
+}
+
+TEST_F(DatabaseTest, BackupCopiesCommittedRowsOfAnOpenFile) {
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QStringLiteral("a")});
+    ASSERT_TRUE(db.commit());
+    const QString copy = dir.filePath(QStringLiteral("copy.tymb"));
+    ASSERT_TRUE(db.backupTo(copy));
+    db::Database other;
+    ASSERT_TRUE(other.open(copy, db::Database::Mode::ReadOnly));
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "support/ScriptedUi.h"
+
+ScriptedUi::ScriptedUi() { Ui::install(this); }
+
+ScriptedUi::~ScriptedUi() { Ui::install(nullptr); }
+
+void ScriptedUi::message(const QString& text, const QString& explanation) {
+    shown.append({QStringLiteral("message"), text, explanation, {}});
+}
+
+int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
+                    int cancelIndex) {
+    shown.append({QStringLiteral("ask"), text, explanation, buttons});
+    return answers.isEmpty() ? cancelIndex : answers.dequeue();
+}
+
+void ScriptedUi::beep() { shown.append({QStringLiteral("beep"), {}, {}, {}}); }
+
+QString ScriptedUi::chooseOpenFile(const QString& caption, const QString&, const QStringList&) {
+    shown.append({QStringLiteral("open"), caption, {}, {}});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedUi::chooseSaveFile(const QString& caption, const QString&, const QString& proposedName,
+                                   const QStringList&) {
+    shown.append({QStringLiteral("save"), caption, proposedName, {}});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+void ScriptedUi::showProgress(const QString& caption, const QString& label) {
+    shown.append({QStringLiteral("progress"), caption, label, {}});
+    ++progressShown;
+    progressVisible = true;
+}
+
+void ScriptedUi::hideProgress() { progressVisible = false; }
+
+QStringList ScriptedUi::messages() const {
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    return out;
+}
+
+int ScriptedUi::beeps() const {
+    int n = 0;
+    for (const auto& s : shown)
+        n += s.kind == QLatin1String("beep");
+    return n;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/UiService.h"
+
+#include <QQueue>
+#include <QStringList>
+
+// The UI seam for tests: records every message and question, and answers
+// from queues filled by the test. An unscripted question answers cancel.
+class ScriptedUi : public UiService {
+public:
+    struct Shown {
+        QString kind;  // "message", "ask", "beep", "open", "save", "progress"
+        QString text;
+        QString explanation;
+        QStringList buttons;
+    };
+
+    ScriptedUi();   // installs itself as the seam
+    ~ScriptedUi() override;  // restores the default seam
+
+    void message(const QString& text, const QString& explanation) override;
+    int ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
+            int cancelIndex) override;
+    void beep() override;
+    QString chooseOpenFile(const QString& caption, const QString& folder, const QStringList& extensions) override;
+    QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                           const QStringList& extensions) override;
+    void showProgress(const QString& caption, const QString& label) override;
+    void hideProgress() override;
+
+    QQueue<int> answers;       // for ask()
+    QQueue<QString> files;     // for chooseOpenFile() and chooseSaveFile()
+    QList<Shown> shown;
+    int progressShown = 0;
+    bool progressVisible = false;
+
+    QStringList messages() const;  // the texts of message() calls, in order
+    int beeps() const;
+};
