@@ -14,18 +14,20 @@ void AppCore::LoadAccountTypes() {
         const char* name;
         const char* partners;  // the types a transaction may pair it with
     };
+    // clang-format off
     static const Type types[] = {
-        {"Bank", ",0,1,2,3,4,7,8,9,"},
-        {"Cash", ",0,1,2,3,4,7,8,9,"},
-        {"Credit Card", ",0,1,2,3,4,7,8,9,"},
-        {"Income", ",0,1,2,5,6,7,8,"},
-        {"Expense", ",0,1,2,5,6,7,8,"},
+        {"Bank",                ",0,1,2,3,4,7,8,9,"},
+        {"Cash",                ",0,1,2,3,4,7,8,9,"},
+        {"Credit Card",         ",0,1,2,3,4,7,8,9,"},
+        {"Income",              ",0,1,2,5,6,7,8,"},
+        {"Expense",             ",0,1,2,5,6,7,8,"},
         {"Dorivori Receivable", ",3,4,7,8,"},
-        {"Dorivori Payable", ",3,4,7,8,"},
-        {"Asset", ",0,1,2,3,4,5,6,9,"},
-        {"Liability", ",0,1,2,3,4,5,6,9,"},
-        {"Equity", ",0,1,2,7,8,"},
+        {"Dorivori Payable",    ",3,4,7,8,"},
+        {"Asset",               ",0,1,2,3,4,5,6,9,"},
+        {"Liability",           ",0,1,2,3,4,5,6,9,"},
+        {"Equity",              ",0,1,2,7,8,"},
     };
+    // clang-format on
     AccountTypeNames.clear();
     AccountTypeID.clear();
     AccountAcceptableTransactions.clear();
@@ -64,7 +66,7 @@ void AppCore::LoadCompanySettingDefaults() {
         QStringLiteral("CU-1111////2////true////true"),
     };
     DefaultPaymentMethods.clear();
-    for (const char* method : {"Check", "Cash", "Money Order", "PayPal", "Wire Transfer", "Visa", "MasterCard",
-                               "Discover", "AMEX", "Other"})
+    for (const char* method :
+         {"Check", "Cash", "Money Order", "PayPal", "Wire Transfer", "Visa", "MasterCard", "Discover", "AMEX", "Other"})
         DefaultPaymentMethods << localizations::getlocalstring(QString::fromLatin1(method));
 }

@@ -75,8 +75,8 @@ QString defaultCheckLayout() {
 }
 
 QString processYearsLabel() {
-    return localizations::getlocalstring(QStringLiteral(
-        "Updating Database. This may take several minutes depending on the size of your database."));
+    return localizations::getlocalstring(
+        QStringLiteral("Updating Database. This may take several minutes depending on the size of your database."));
 }
 
 }  // namespace CompanySchema
@@ -108,23 +108,19 @@ bool AppCore::CreateDatabaseFile() {
     bool created = OrdersDB && OrdersDB->isOpen();
     if (created) {
         try {
-            for (const QString& statement : CompanySchema::createStatements())
-                OrdersDB->execute(statement);
+            for (const QString& statement : CompanySchema::createStatements()) OrdersDB->execute(statement);
             seedCheckPrintFormats(*OrdersDB);
             created = OrdersDB->commit();
         } catch (const db::DatabaseError&) {
             created = false;
         }
     }
-    if (created)
-        return true;
+    if (created) return true;
 
     Ui::service().message(QStringLiteral("Database Error") + kTwoLineEnds +
                           QStringLiteral("There was an error when creating the database."));
-    if (OrdersDB)
-        OrdersDB->close();
-    if (whatNowHook)
-        whatNowHook(3);
+    if (OrdersDB) OrdersDB->close();
+    if (whatNowHook) whatNowHook(3);
     return false;
 }
 
@@ -148,13 +144,11 @@ void AppCore::CheckForDBVersionFunctions() {
     int version = 0;
     try {
         auto st = db.prepare(QStringLiteral("SELECT * FROM DatabaseVersion WHERE 1"));
-        if (st.step())
-            version = int(st.intValue(QStringLiteral("dbVers")));
+        if (st.step()) version = int(st.intValue(QStringLiteral("dbVers")));
     } catch (const db::DatabaseError&) {
         version = 0;  // an unreadable version repeats the pass, which is harmless
     }
-    if (version == CompanySchema::kCurrentVersion)
-        return;
+    if (version == CompanySchema::kCurrentVersion) return;
 
     if (version < CompanySchema::kCurrentVersion) {
         Ui::service().showProgress(QString(), CompanySchema::processYearsLabel());
@@ -172,8 +166,7 @@ void AppCore::CheckForDBVersionFunctions() {
 
     try {
         db.execute(QStringLiteral("DELETE FROM DatabaseVersion WHERE 1"));
-        db.execute(QStringLiteral("INSERT INTO DatabaseVersion (dbVers) VALUES (?)"),
-                   {CompanySchema::kCurrentVersion});
+        db.execute(QStringLiteral("INSERT INTO DatabaseVersion (dbVers) VALUES (?)"), {CompanySchema::kCurrentVersion});
         db.commit();
     } catch (const db::DatabaseError&) {
         // Left unstamped, the next opening runs the pass again.
@@ -183,10 +176,8 @@ void AppCore::CheckForDBVersionFunctions() {
 void AppCore::DisplayDatabaseError(bool rollBack) {
     // A connection that failed to open still holds the reason it failed, and
     // the opening shows it through here; only a missing connection is a fault.
-    if (!OrdersDB)
-        throw NilObjectException(QStringLiteral("No company file is open."));
-    Ui::service().message(QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) +
-                          kTwoLineEnds + OrdersDB->errorMessage());
-    if (rollBack && OrdersDB->isOpen())
-        OrdersDB->rollback();
+    if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
+    Ui::service().message(QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + kTwoLineEnds +
+                          OrdersDB->errorMessage());
+    if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
 }

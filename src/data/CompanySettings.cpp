@@ -28,15 +28,12 @@ const QString kFindSetting = QStringLiteral("SELECT * FROM CompanySettings WHERE
 const QString kDateTextFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime dateFromStored(const QString& text) {
-    if (text.isEmpty())
-        return {};
+    if (text.isEmpty()) return {};
     QDateTime moment = QDateTime::fromString(text, kDateTextFormat);
-    if (!moment.isValid())
-        moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid()) moment = QDateTime::fromString(text, Qt::ISODate);
     if (!moment.isValid()) {
         const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            moment = day.startOfDay();
+        if (day.isValid()) moment = day.startOfDay();
     }
     return moment;
 }
@@ -44,52 +41,51 @@ QDateTime dateFromStored(const QString& text) {
 // The value column for a value's kind, or an empty text for a kind that has
 // none.
 QString columnFor(const QVariant& value) {
-    if (!value.isValid())
-        return {};
+    if (!value.isValid()) return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return QStringLiteral("SettingDateValue");
-    case QMetaType::QString:
-        return QStringLiteral("SettingStringValue");
-    case QMetaType::Bool:
-        return QStringLiteral("SettingBooleanValue");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QStringLiteral("SettingNumberValue");
-    default:
-        return {};
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            return QStringLiteral("SettingDateValue");
+        case QMetaType::QString:
+            return QStringLiteral("SettingStringValue");
+        case QMetaType::Bool:
+            return QStringLiteral("SettingBooleanValue");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QStringLiteral("SettingNumberValue");
+        default:
+            return {};
     }
 }
 
 void bindValue(db::Statement& st, int index, const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        st.bindText(index, value.toDateTime().toString(kDateTextFormat));
-        break;
-    case QMetaType::QDate:
-        st.bindText(index, value.toDate().startOfDay().toString(kDateTextFormat));
-        break;
-    case QMetaType::QString:
-        st.bindText(index, value.toString());
-        break;
-    case QMetaType::Bool:
-        st.bindInt(index, value.toBool() ? 1 : 0);
-        break;
-    default:
-        st.bindDouble(index, value.toDouble());
-        break;
+        case QMetaType::QDateTime:
+            st.bindText(index, value.toDateTime().toString(kDateTextFormat));
+            break;
+        case QMetaType::QDate:
+            st.bindText(index, value.toDate().startOfDay().toString(kDateTextFormat));
+            break;
+        case QMetaType::QString:
+            st.bindText(index, value.toString());
+            break;
+        case QMetaType::Bool:
+            st.bindInt(index, value.toBool() ? 1 : 0);
+            break;
+        default:
+            st.bindDouble(index, value.toDouble());
+            break;
     }
 }
 
@@ -100,17 +96,14 @@ namespace Globals {
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex) {
     AppCore& app = AppCore::instance();
     const auto fallback = [&]() -> QVariant {
-        if (defaultIndex < 0 || defaultIndex >= app.CompanySettingDefaults.size())
-            return 0;
+        if (defaultIndex < 0 || defaultIndex >= app.CompanySettingDefaults.size()) return 0;
         return app.CompanySettingDefaults.at(defaultIndex);
     };
-    if (!app.hasOpenCompany())
-        return 0;
+    if (!app.hasOpenCompany()) return 0;
     try {
         auto st = app.OrdersDB->prepare(kFindSetting);
         st.bindText(1, name);
-        if (!st.step())
-            return fallback();
+        if (!st.step()) return fallback();
         if (kind.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
             return dateFromStored(st.textValue(QStringLiteral("SettingDateValue")));
         if (kind.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0)
@@ -131,16 +124,14 @@ void SaveCompanySetting(const QString& name, const QVariant& value) {
     const QString column = columnFor(value);
     // A value with no column of its kind is not stored at all: a row holding
     // only the name would read back empty instead of the default.
-    if (column.isEmpty())
-        return;
+    if (column.isEmpty()) return;
     db::Database& db = app.db();
     try {
         qint64 rowId = -1;
         {
             auto find = db.prepare(kFindSetting);
             find.bindText(1, name);
-            if (find.step())
-                rowId = find.intValue(QStringLiteral("ID"));
+            if (find.step()) rowId = find.intValue(QStringLiteral("ID"));
         }
         // The column name comes from the fixed list above, never from data.
         if (rowId >= 0) {
@@ -149,14 +140,13 @@ void SaveCompanySetting(const QString& name, const QVariant& value) {
             update.bindInt(2, rowId);
             update.run();
         } else {
-            auto insert = db.prepare(
-                QStringLiteral("INSERT INTO CompanySettings (SettingName, %1) VALUES (?, ?)").arg(column));
+            auto insert =
+                db.prepare(QStringLiteral("INSERT INTO CompanySettings (SettingName, %1) VALUES (?, ?)").arg(column));
             insert.bindText(1, name);
             bindValue(insert, 2, value);
             insert.run();
         }
-        if (!db.commit())
-            throw db::DatabaseError(db.errorCode(), db.errorMessage());
+        if (!db.commit()) throw db::DatabaseError(db.errorCode(), db.errorMessage());
     } catch (const db::DatabaseError&) {
         app.DisplayDatabaseError(true);
     }

@@ -16,7 +16,9 @@ const QString kLayout = QStringLiteral(
     "<0>Amount Text-33,128,76.1543<0><1>Payee-52,99,32.90039<1><2>Date-454,58,26.78906<2>"
     "<3>Amount-472,100,46.23633<3><4>Memo-51,207,35.5957<4>");
 
-QStringList split(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
+QStringList split(const char* names) {
+    return QString::fromLatin1(names).split(QLatin1Char(' '));
+}
 
 qint64 count(db::Database& db, const QString& table) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
@@ -83,7 +85,8 @@ TEST(CompanySchema, NewFileSeedsTheFiveCheckPrintFormats) {
         QStringLiteral("SELECT ID, ActualType, Name, LayoutText, PageSetupString FROM CheckPrintFormats ORDER BY ID"));
     ASSERT_EQ(rows.size(), 5u);
     const QStringList names{QStringLiteral("Full Check"), QStringLiteral("Onto Preprinted Check Type 1"),
-                            QStringLiteral("Onto Preprinted Check Type 2"), QStringLiteral("Onto Preprinted Check Type 3"),
+                            QStringLiteral("Onto Preprinted Check Type 2"),
+                            QStringLiteral("Onto Preprinted Check Type 3"),
                             QStringLiteral("Onto Preprinted Check Type 4")};
     for (int i = 0; i < 5; ++i) {
         const auto& row = rows[size_t(i)];
@@ -204,9 +207,9 @@ TEST_P(VersionCheck, RunsThePassBelowTwoAndStampsTwo) {
     EXPECT_FALSE(ui.progressVisible);
     if (c.passes) {
         EXPECT_TRUE(progressDuringPass);
-        EXPECT_EQ(ui.shown.value(0).explanation,
-                  QStringLiteral(
-                      "Updating Database. This may take several minutes depending on the size of your database."));
+        EXPECT_EQ(
+            ui.shown.value(0).explanation,
+            QStringLiteral("Updating Database. This may take several minutes depending on the size of your database."));
     }
     EXPECT_EQ(ui.messages(), QStringList());
     EXPECT_FALSE(file.db().inTransaction());

@@ -32,9 +32,10 @@ TempCompanyFile::TempCompanyFile() {
 
 TempCompanyFile::~TempCompanyFile() {
     AppCore& app = AppCore::instance();
-    if (app.OrdersDB)
-        app.OrdersDB->close();
+    if (app.OrdersDB) app.OrdersDB->close();
     app.resetForTests();
 }
 
-db::Database& TempCompanyFile::db() const { return AppCore::instance().db(); }
+db::Database& TempCompanyFile::db() const {
+    return AppCore::instance().db();
+}
