@@ -1,4 +1,6 @@
 #include "app/AppCore.h"
+#include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -238,6 +240,18 @@ TEST(CompanySchema, FirstOpeningOfANewFileListsTheCurrentFiscalYear) {
     EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT YearNumber FROM FiscalYears")).toInt(), 2026);
     EXPECT_EQ(count(file.db(), QStringLiteral("FiscalYears")), 1);
     EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT dbVers FROM DatabaseVersion")).toInt(), 2);
+}
+
+// The year the version check's pass writes into each transaction.
+TEST(CompanySchema, FiscalYearOfADateIsTheYearItsFiscalYearEnds) {
+    TempCompanyFile file;
+    const auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(10, 0)); };
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2025, 12, 31)), 2025);  // calendar fiscal years
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(QDateTime()), 0);
+    Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"), at(2024, 7, 1));
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2025, 6, 30)), 2025);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2025, 7, 1)), 2026);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2026, 1, 15)), 2026);
 }
 
 TEST(CompanySchema, CreationFailureShowsTheMessageClosesAndOffersWhatNow) {
