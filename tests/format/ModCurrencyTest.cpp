@@ -73,7 +73,11 @@ TEST_F(ModCurrencyTest, DownloadedRatesAreSavedOnlyFromTheCurrencyService) {
     ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"482913", "\u20AC", "EUR", "stdbl/\\2/\\00"}});
     ModCurrency::parsepageintocurrencies(QStringLiteral("EUR::Euro::1.1\n"));
     ModCurrency::updateallexchangerates();  // source 2: nothing
-    EXPECT_EQ(setting("CURRENCIESSTRING", -1), setting("CURRENCIESSTRING", 13));
+    EXPECT_EQ(file.db()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM CompanySettings WHERE SettingName = ?"),
+                          {QStringLiteral("CURRENCIESSTRING")})
+                  .toInt(),
+              0);
     EXPECT_EQ(ModCurrency::currencies()[1][3], QStringLiteral("stdbl/\\2/\\00"));
 
     ModCurrency::setupdatecurrenciesfrom(0);
