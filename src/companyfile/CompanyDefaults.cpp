@@ -38,7 +38,7 @@ void AppCore::LoadAccountTypes() {
         AccountAcceptableTransactions << QString::fromLatin1(type.partners);
     }
     // One colour per type; the preferences file fills them next.
-    ModPrefs::AccountColors.resize(10);
+    ModPrefs::AccountColors.resize(10, QColor(0, 0, 0));
 }
 
 void AppCore::LoadCompanySettingDefaults() {

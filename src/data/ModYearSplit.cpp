@@ -12,7 +12,7 @@
 
 namespace ModYearSplit {
 
-int CurrentSelectedFiscalYear = 0;
+qint64 CurrentSelectedFiscalYear = 0;
 
 namespace {
 

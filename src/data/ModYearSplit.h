@@ -7,7 +7,7 @@
 namespace ModYearSplit {
 
 // The fiscal year the windows show; set by ProcessAndSplitYears(true).
-extern int CurrentSelectedFiscalYear;
+extern qint64 CurrentSelectedFiscalYear;
 
 // The calendar year in which the fiscal year holding `date` ends, fiscal
 // years starting on the day and month of the FiscalYearStartDate setting;

@@ -1,5 +1,7 @@
 #include "settings/ModPrefs.h"
 
+#include "data/ModYearSplit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,10 +45,6 @@ qint64 SplitTabEndofLineBehavior = 0;
 QVector<QColor> AccountColors;
 QVector<QColor> OtherColors(OtherColorCount, QColor(0, 0, 0));
 }  // namespace ModPrefs
-
-namespace ModYearSplit {
-qint64 CurrentSelectedFiscalYear = 0;
-}  // namespace ModYearSplit
 
 namespace ModPrefs {
 namespace {

@@ -194,9 +194,5 @@ void resetForTests();
 
 }  // namespace ModPrefs
 
-// The fiscal year chosen in the main window's year pop-up (-1 All Time, 0
-// none). It belongs to the fiscal-year module but is kept in the preferences
-// file, so it is defined with the preferences.
-namespace ModYearSplit {
-extern qint64 CurrentSelectedFiscalYear;
-}  // namespace ModYearSplit
+// The fiscal year chosen in the main window's year pop-up is kept in the
+// preferences file too: see ModYearSplit::CurrentSelectedFiscalYear.

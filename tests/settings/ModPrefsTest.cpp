@@ -1,4 +1,5 @@
 #include "settings/ModPrefs.h"
+#include "data/ModYearSplit.h"
 
 #include "ModPrefsFixture.h"
 #include "support/ScriptedUi.h"
