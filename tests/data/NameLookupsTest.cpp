@@ -62,8 +62,9 @@ TEST_F(NameLookupsTest, AccountNamesMatchExactlyOrIgnoringCaseButNeverAsPatterns
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(Globals::FindAccountFromName(name, false), c.found) << c.name;
         EXPECT_EQ(Globals::CheckSaveAccount(name, -1, false), c.freeForNew) << c.name;
-        if (c.found && !c.freeForNew)
+        if (c.found && !c.freeForNew) {
             EXPECT_TRUE(Globals::CheckSaveAccount(name, c.found, false)) << c.name << " keeps its own name";
+        }
     }
 }
 

@@ -84,7 +84,8 @@ TEST_F(PickerFillersTest, AccountComboIsLimitedToPartnerTypes) {
     // The register of the bank: every partner type, not the bank itself, no 5 or 6.
     EXPECT_EQ(comboAccounts(0, {}, ids[0], -1), bankPartners);
     // A partner that names no account reads as type 0 (Bank), and leaves nothing out by ID.
-    EXPECT_EQ(comboAccounts(0, {}, 4711, -1), QStringList(bankPartners) << QStringLiteral("Bank"));
+    EXPECT_EQ(comboAccounts(0, {}, 4711, -1),
+              (QStringList{"asset", "Bank", "Cash", "Credit", "Equity", "Expense", "Income", "Liability", "Sub Bank"}));
     // No limit: every account, ordered by name ignoring case; partnerType is not read.
     EXPECT_EQ(comboAccounts(0, {}, -2, 3).size(), 11);
     // partnerAccountID 0 with Income's partner list.
