@@ -30,11 +30,8 @@ qint64 AppCore::CheckForAndCreateAPAR(int accountType) {
     // commit with their own work.
     if (!receivable)
         receivable = insertAccount(orders, 5, localizations::getlocalstring(QStringLiteral("Dorivori Receivable")));
-    if (!payable)
-        payable = insertAccount(orders, 6, localizations::getlocalstring(QStringLiteral("Dorivori Payable")));
-    if (accountType == 5)
-        return receivable;
-    if (accountType == 6)
-        return payable;
+    if (!payable) payable = insertAccount(orders, 6, localizations::getlocalstring(QStringLiteral("Dorivori Payable")));
+    if (accountType == 5) return receivable;
+    if (accountType == 6) return payable;
     return 0;
 }

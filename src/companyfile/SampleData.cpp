@@ -44,7 +44,9 @@ qint64 insertTransaction(db::Database& db, const QDateTime& date, qint64 to, qin
 
 namespace SampleData {
 
-void setShowChartWindow(std::function<void()> show) { chartWindow() = std::move(show); }
+void setShowChartWindow(std::function<void()> show) {
+    chartWindow() = std::move(show);
+}
 
 void Insert(db::Database& db, const WholeNumber& draw) {
     const QDateTime now = Clock::now();
@@ -68,8 +70,7 @@ void Insert(db::Database& db, const WholeNumber& draw) {
         insertTransaction(db, d, rent, bank, 850.0, 0, landlord);
 
     std::array<int, 12> monthFactor{};
-    for (int& factor : monthFactor)
-        factor = draw(3, 10);
+    for (int& factor : monthFactor) factor = draw(3, 10);
 
     // Sales rise by a step each calendar year and carry a factor per month;
     // each has a processing fee split off.
@@ -105,7 +106,6 @@ bool AppCore::DoGenerateRandomData() {
         DisplayDatabaseError(true);
         return false;
     }
-    if (chartWindow())
-        chartWindow()();
+    if (chartWindow()) chartWindow()();
     return true;
 }

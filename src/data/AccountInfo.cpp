@@ -18,25 +18,25 @@ struct TypeColumns {
 
 TypeColumns columnsForType(int type) {
     switch (type) {
-    case 0:
-    case 1:
-        return {kWideColumns, "Payment", "Deposit"};
-    case 2:
-        return {kWideColumns, "Charge", "Payment"};
-    case 3:
-        return {kOneAmountColumn, "Income", ""};
-    case 4:
-        return {kOneAmountColumn, "Expense", ""};
-    case 5:
-        return {kOneAmountColumn, "You're Owed", ""};
-    case 6:
-        return {kOneAmountColumn, "You Owe", ""};
-    case 7:
-    case 8:
-    case 9:
-        return {kWideColumns, "Decrease", "Increase"};
-    default:
-        return {QString(), "", ""};
+        case 0:
+        case 1:
+            return {kWideColumns, "Payment", "Deposit"};
+        case 2:
+            return {kWideColumns, "Charge", "Payment"};
+        case 3:
+            return {kOneAmountColumn, "Income", ""};
+        case 4:
+            return {kOneAmountColumn, "Expense", ""};
+        case 5:
+            return {kOneAmountColumn, "You're Owed", ""};
+        case 6:
+            return {kOneAmountColumn, "You Owe", ""};
+        case 7:
+        case 8:
+        case 9:
+            return {kWideColumns, "Decrease", "Increase"};
+        default:
+            return {QString(), "", ""};
     }
 }
 
@@ -75,14 +75,12 @@ void AccountInfo::UpdateNestedAssociations(const QString& association) const {
         app.DisplayDatabaseError(true);
         return;
     }
-    if (!db.commit())
-        app.DisplayDatabaseError(true);
+    if (!db.commit()) app.DisplayDatabaseError(true);
 }
 
 QString AccountInfo::GetColumnWidths() const {
     int type = 0;
-    if (!readType(AccountNumber, type))
-        return {};
+    if (!readType(AccountNumber, type)) return {};
     return columnsForType(type).widths;
 }
 
@@ -98,8 +96,7 @@ int AccountInfo::GetMyType() const {
 
 QString AccountInfo::GetColumnFiveName() const {
     int type = 0;
-    if (!readType(AccountNumber, type))
-        return {};
+    if (!readType(AccountNumber, type)) return {};
     return heading(columnsForType(type).fiveName);
 }
 
@@ -113,8 +110,7 @@ int AccountInfo::GetMyAccountType() const {
 
 QString AccountInfo::GetColumnSevenName() const {
     int type = 0;
-    if (!readType(AccountNumber, type))
-        return {};
+    if (!readType(AccountNumber, type)) return {};
     return heading(columnsForType(type).sevenName);
 }
 
@@ -129,8 +125,7 @@ QDateTime AccountInfo::GetStartDate() const {
                                    [&](const db::Statement& st) { stored = st.textValue(0).trimmed(); }))
             return {};
         QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!date.isValid())
-            date = QDateTime(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (!date.isValid()) date = QDateTime(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         return date.isValid() ? date : QDateTime();
     } catch (const TallymoorException&) {
         return {};

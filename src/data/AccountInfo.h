@@ -22,7 +22,7 @@ public:
     QString GetMyName() const;
     // Ledger: the opening balance, or the stored balance at the start of a
     // fiscal year, in the given currency ("" for the account's own).
-    double GetStartingBalance(const QString& currencyID, int fiscalYear) const;
+    double GetStartingBalance(const QString& currencyID, qint64 fiscalYear) const;
     int GetMyType() const;
     // Heading of the register's first amount column.
     QString GetColumnFiveName() const;
@@ -31,9 +31,8 @@ public:
     // Ledger: the balance of a balance kind as number text; dates may be
     // invalid (absent); currency "trans" is the account's own; fiscal year -1
     // is all time.
-    QString CalculateMyBalance(int kind, const QDateTime& asOf, const QDateTime& rangeStart,
-                               const QDateTime& rangeEnd, bool includeSubAccounts, const QString& currencyID,
-                               int fiscalYear) const;
+    QString CalculateMyBalance(int kind, const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
+                               bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear) const;
     // Ledger: the balance as money text at a date (invalid: the current one).
     QString GetMyBalance(const QDateTime& date, const QString& currencyID) const;
     // Ledger: one more than the highest check number paid out of the account.

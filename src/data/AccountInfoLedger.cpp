@@ -4,13 +4,19 @@
 // ledger replaces this file with the real computations.
 #include "data/AccountInfo.h"
 
-double AccountInfo::GetStartingBalance(const QString&, int) const { return 0.0; }
+double AccountInfo::GetStartingBalance(const QString&, qint64) const {
+    return 0.0;
+}
 
-QString AccountInfo::CalculateMyBalance(int, const QDateTime&, const QDateTime&, const QDateTime&, bool,
-                                        const QString&, int) const {
+QString AccountInfo::CalculateMyBalance(int, const QDateTime&, const QDateTime&, const QDateTime&, bool, const QString&,
+                                        qint64) const {
     return {};
 }
 
-QString AccountInfo::GetMyBalance(const QDateTime&, const QString&) const { return {}; }
+QString AccountInfo::GetMyBalance(const QDateTime&, const QString&) const {
+    return {};
+}
 
-int AccountInfo::GetNextCheckNumber() const { return -1; }
+int AccountInfo::GetNextCheckNumber() const {
+    return -1;
+}

@@ -22,13 +22,17 @@ qint64 firstId(db::Database& db, const QString& sql, const QString& name) {
     }
 }
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
 namespace Globals {
 
-void setSelectAccountByName(AccountByNamePicker picker) { accountPicker() = std::move(picker); }
+void setSelectAccountByName(AccountByNamePicker picker) {
+    accountPicker() = std::move(picker);
+}
 
 qint64 FindAccountFromName(const QString& name, bool ask) {
     try {
@@ -36,11 +40,10 @@ qint64 FindAccountFromName(const QString& name, bool ask) {
         // The name is bound, so a quote, "%" or "_" in it is just a character.
         if (const qint64 id = firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? ORDER BY ID"), name))
             return id;
-        if (const qint64 id = firstId(
-                db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? COLLATE NOCASE ORDER BY ID"), name))
+        if (const qint64 id =
+                firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? COLLATE NOCASE ORDER BY ID"), name))
             return id;
-        if (!ask)
-            return 0;
+        if (!ask) return 0;
         return accountPicker() ? accountPicker()(name) : -1;
     } catch (...) {
         return 0;
@@ -93,14 +96,12 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
     try {
         const QVariant found = AppCore::instance().db().scalar(
             QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Name = ? ORDER BY ID"), {name});
-        if (!found.isValid())
-            return true;
+        if (!found.isValid()) return true;
         owner = found.toLongLong();
     } catch (...) {
         return true;
     }
-    if (owner == id)
-        return true;
+    if (owner == id) return true;
     if (showMessage) {
         const QString cr = QStringLiteral("\r");
         Ui::service().message(
@@ -113,22 +114,21 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
 }
 
 bool checkAccountMatchTypeFilter(int type, const QString& filter) {
-    if (filter.isEmpty())
-        return true;
+    if (filter.isEmpty()) return true;
     const bool bank = sameText(filter, QStringLiteral("bank"));
     const bool expense = sameText(filter, QStringLiteral("expense"));
     const bool bankinc = sameText(filter, QStringLiteral("bankinc"));
     switch (type) {
-    case 0:
-    case 1:
-    case 2:
-        return bank || bankinc;
-    case 3:
-        return expense || bankinc;
-    case 4:
-        return expense;
-    default:
-        return false;
+        case 0:
+        case 1:
+        case 2:
+            return bank || bankinc;
+        case 3:
+            return expense || bankinc;
+        case 4:
+            return expense;
+        default:
+            return false;
     }
 }
 

@@ -14,12 +14,10 @@ const QString kLineEnd = QStringLiteral("\n");
 // is refused, the row is missing or anything else fails.
 QStringList readColumns(const QString& sql, qint64 id, const QStringList& columns) {
     QStringList values;
-    for (int i = 0; i < columns.size(); ++i)
-        values << QString();
+    for (int i = 0; i < columns.size(); ++i) values << QString();
     try {
         RecordQuery::firstRow(sql, {id}, [&](const db::Statement& st) {
-            for (int i = 0; i < columns.size(); ++i)
-                values[i] = st.textValue(columns[i]);
+            for (int i = 0; i < columns.size(); ++i) values[i] = st.textValue(columns[i]);
         });
     } catch (const TallymoorException&) {
     }
@@ -36,24 +34,22 @@ QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const 
         name = first + QLatin1Char(' ') + last;
     else
         name = first.isEmpty() ? last : first;
-    if (name.isEmpty() && !company.isEmpty())
-        return company + QStringLiteral(" (*)");
+    if (name.isEmpty() && !company.isEmpty()) return company + QStringLiteral(" (*)");
     return name;
 }
 
 QString PayeeInfo::GetMyName() const {
-    const QStringList v = readColumns(kNameQuery, PayeeNumber,
-                                      {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
+    const QStringList v = readColumns(
+        kNameQuery, PayeeNumber, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
     return GetNameFrom(v[0], v[1], v[2]);
 }
 
 QString PayeeInfo::GetMyDefaultPhone() const {
-    const QStringList phones =
-        readColumns(QStringLiteral("SELECT Phone1, Phone2, Mobile, Fax FROM People WHERE ID = ?"), PayeeNumber,
-                    {QStringLiteral("Phone1"), QStringLiteral("Phone2"), QStringLiteral("Mobile"), QStringLiteral("Fax")});
+    const QStringList phones = readColumns(
+        QStringLiteral("SELECT Phone1, Phone2, Mobile, Fax FROM People WHERE ID = ?"), PayeeNumber,
+        {QStringLiteral("Phone1"), QStringLiteral("Phone2"), QStringLiteral("Mobile"), QStringLiteral("Fax")});
     for (const QString& phone : phones)
-        if (!phone.isEmpty())
-            return phone;
+        if (!phone.isEmpty()) return phone;
     return {};
 }
 
@@ -65,19 +61,15 @@ QString PayeeInfo::GetMyFormattedAddress() const {
     const QString &address1 = v[0], &address2 = v[1], &city = v[2], &country = v[3], &state = v[4], &zip = v[5];
 
     QString text;
-    if (!address1.isEmpty())
-        text += address1 + kLineEnd;
-    if (!address2.isEmpty())
-        text += address2 + kLineEnd;
+    if (!address1.isEmpty()) text += address1 + kLineEnd;
+    if (!address2.isEmpty()) text += address2 + kLineEnd;
 
     QString place = (!city.isEmpty() && !state.isEmpty()) ? city + QStringLiteral(", ") + state : city + state;
     if (!zip.isEmpty()) {
-        if (!place.isEmpty())
-            place += QLatin1Char(' ');
+        if (!place.isEmpty()) place += QLatin1Char(' ');
         place += zip;
     }
-    if (!place.isEmpty())
-        text += place + kLineEnd;
+    if (!place.isEmpty()) text += place + kLineEnd;
     return text + country;
 }
 

@@ -21,8 +21,7 @@ void eachRow(const QString& sql, AddRow add) {
     db::Database& db = AppCore::instance().db();
     try {
         auto st = db.prepare(sql);
-        while (st.step())
-            add(st);
+        while (st.step()) add(st);
     } catch (const db::DatabaseError& e) {
         throw NilObjectException(e.message());
     }
@@ -33,8 +32,7 @@ bool addTagged(PickerTarget& box, const QString& text, qint64 id, qint64 selecte
     box.addRow(text);
     const int row = box.rowCount() - 1;
     box.setRowTag(row, id);
-    if (id != selectedID)
-        return false;
+    if (id != selectedID) return false;
     box.setListIndex(row);
     return true;
 }
@@ -50,15 +48,12 @@ QStringList valueList(const QString& sql, const QStringList& seeds, const QStrin
     db::Database& db = AppCore::instance().db();
     QStringList list;
     auto addUnique = [&list](const QString& value) {
-        if (!list.contains(value, Qt::CaseInsensitive))
-            list << value;
+        if (!list.contains(value, Qt::CaseInsensitive)) list << value;
     };
-    for (const QString& seed : seeds)
-        addUnique(seed);
+    for (const QString& seed : seeds) addUnique(seed);
     try {
         auto st = db.prepare(sql);
-        while (st.step())
-            addUnique(st.textValue(0));
+        while (st.step()) addUnique(st.textValue(0));
     } catch (const db::DatabaseError&) {
     }
     list.removeIf([&](const QString& entry) { return entry.compare(noneText, Qt::CaseInsensitive) == 0; });
@@ -69,8 +64,7 @@ QStringList valueList(const QString& sql, const QStringList& seeds, const QStrin
         box->addRow(noneText);
         box->addSeparator();
         for (const QString& entry : list)
-            if (!entry.isEmpty())
-                box->addRow(entry);
+            if (!entry.isEmpty()) box->addRow(entry);
     }
     return list;
 }
@@ -102,8 +96,7 @@ void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QStri
         }
         eachRow(kAccountsQuery, [&](const db::Statement& st) {
             const qint64 id = st.intValue(1);
-            if (id == partnerAccountID)
-                return;
+            if (id == partnerAccountID) return;
             if (limited && !partners.contains(QLatin1Char(',') + QString::number(st.intValue(2)) + QLatin1Char(',')))
                 return;
             selected = addTagged(box, st.textValue(0), id, selectedID) || selected;
@@ -120,8 +113,7 @@ void LoadInfoToPopUp(PickerTarget& menu, int mode, qint64 selectedID) {
         eachRow(kAccountsQuery, [&](const db::Statement& st) {
             selected = addTagged(menu, st.textValue(0), st.intValue(1), selectedID) || selected;
         });
-        if (!selected && menu.rowCount() > 0)
-            menu.setListIndex(0);
+        if (!selected && menu.rowCount() > 0) menu.setListIndex(0);
     } else if (mode == 1) {
         menu.addRow(localizations::getlocalstring(QStringLiteral("None")));
         menu.addSeparator();
@@ -129,8 +121,7 @@ void LoadInfoToPopUp(PickerTarget& menu, int mode, qint64 selectedID) {
             const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
             selected = addTagged(menu, name, st.intValue(3), selectedID) || selected;
         });
-        if (!selected)
-            menu.setListIndex(0);
+        if (!selected) menu.setListIndex(0);
     }
 }
 

@@ -22,10 +22,9 @@ qint64 readInteger(const QString& sql, qint64 id) {
 bool TransactionInfo::IsAttachedToAccount(qint64 accountID) const {
     try {
         bool attached = false;
-        RecordQuery::firstRow(QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"),
-                              {TransactionID}, [&](const db::Statement& st) {
-                                  attached = st.intValue(0) == accountID || st.intValue(1) == accountID;
-                              });
+        RecordQuery::firstRow(
+            QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"), {TransactionID},
+            [&](const db::Statement& st) { attached = st.intValue(0) == accountID || st.intValue(1) == accountID; });
         return attached;
     } catch (const TallymoorException&) {
         return false;

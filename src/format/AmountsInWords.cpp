@@ -9,7 +9,9 @@
 
 namespace {
 
-QString word(const char* text) { return localizations::getlocalstring(QString::fromLatin1(text)); }
+QString word(const char* text) {
+    return localizations::getlocalstring(QString::fromLatin1(text));
+}
 
 // The largest amount whose cents a double still carries exactly and whose
 // words the group names below can hold.
@@ -21,8 +23,7 @@ namespace ModDataDoers {
 
 QString GetWordFromSingleDigit(int digit) {
     static const char* const words[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"};
-    if (digit < 1 || digit > 9)
-        return {};
+    if (digit < 1 || digit > 9) return {};
     return word(words[digit - 1]);
 }
 
@@ -47,8 +48,7 @@ QString getWordsFromThreeDigits(const QString& digits) {
 
 QString getwordsforNumber(double amount, QPainter* g, int width) {
     amount = std::fabs(amount);
-    if (!std::isfinite(amount) || amount > kLargestAmount)
-        return {};
+    if (!std::isfinite(amount) || amount > kLargestAmount) return {};
     // Whole cents, rounded half away from zero, then the digit groups of a
     // zero-filled twelve-digit integer part: read from digit positions only,
     // so the user's decimal separator plays no part.
@@ -60,18 +60,14 @@ QString getwordsforNumber(double amount, QPainter* g, int width) {
     QString text;
     for (int group = 0; group < 4; ++group) {
         const QString three = digits.mid(group * 3, 3);
-        if (three.toInt() <= 0)
-            continue;
+        if (three.toInt() <= 0) continue;
         text += getWordsFromThreeDigits(three) + QLatin1Char(' ');
-        if (scales[group])
-            text += word(scales[group]) + QLatin1Char(' ');
+        if (scales[group]) text += word(scales[group]) + QLatin1Char(' ');
     }
     text += word("and") + QLatin1Char(' ') + centText + QStringLiteral("/100");
-    while (text.contains(QLatin1String("  ")))
-        text.replace(QLatin1String("  "), QLatin1String(" "));
+    while (text.contains(QLatin1String("  "))) text.replace(QLatin1String("  "), QLatin1String(" "));
 
-    if (!g)
-        return text;
+    if (!g) return text;
     const QFontMetricsF metrics(g->font(), g->device());
     qreal measured = metrics.horizontalAdvance(text);
     while (measured < width) {

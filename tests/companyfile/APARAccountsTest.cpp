@@ -69,8 +69,8 @@ TEST_F(APARAccountsTest, ZeroOnlyMakesSureBothExist) {
 }
 
 TEST_F(APARAccountsTest, FailuresPassOn) {
-    file.db().execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    file.db().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_THROW(app.CheckForAndCreateAPAR(5), db::DatabaseError);
     app.OrdersDB.reset();
     EXPECT_THROW(app.CheckForAndCreateAPAR(5), NilObjectException);

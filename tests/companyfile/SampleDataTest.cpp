@@ -60,12 +60,16 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
         const char* totals;
         int taxable;
     } expectedAccounts[] = {
-        {"Bank Account", 0, "0,2,3,5,7,4,", 0},           {"Office Rent", 4, "7,17,13,20,9,18,", 1},
-        {"Payment Processing Fees", 4, "7,17,13,20,9,18,", 1}, {"Professional Fees", 4, "7,17,13,20,9,18,", 1},
-        {"General Sales", 3, "7,17,13,20,9,18,", 1},       {"Misc Income", 3, "7,17,13,20,9,18,", 1},
+        {"Bank Account", 0, "0,2,3,5,7,4,", 0},
+        {"Office Rent", 4, "7,17,13,20,9,18,", 1},
+        {"Payment Processing Fees", 4, "7,17,13,20,9,18,", 1},
+        {"Professional Fees", 4, "7,17,13,20,9,18,", 1},
+        {"General Sales", 3, "7,17,13,20,9,18,", 1},
+        {"Misc Income", 3, "7,17,13,20,9,18,", 1},
     };
-    const QStringList setColumns = {"ID",      "Name",     "Type",        "TotalsFields",     "Taxable",
-                                    "Inactive", "Association", "AccountAttachedTo", "StartDate", "StartingBalance"};
+    const QStringList setColumns = {"ID",        "Name",           "Type",        "TotalsFields",
+                                    "Taxable",   "Inactive",       "Association", "AccountAttachedTo",
+                                    "StartDate", "StartingBalance"};
     for (size_t i = 0; i < 6; ++i) {
         const db::Row& row = accounts[i];
         EXPECT_EQ(row.value("Name").toString(), QString::fromLatin1(expectedAccounts[i].name));
@@ -102,12 +106,9 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
 
     // The draws: twelve month factors, one per sale, then amount and step per fee.
     ASSERT_GE(draws.size(), 12u + 275u + 2u);
-    for (size_t i = 0; i < 12; ++i)
-        EXPECT_TRUE(draws[i].low == 3 && draws[i].high == 10);
-    for (size_t i = 12; i < 12 + 275; ++i)
-        EXPECT_TRUE(draws[i].low == 30 && draws[i].high == 50);
-    for (size_t i = 12 + 275; i < draws.size(); ++i)
-        EXPECT_EQ(draws[i].high, (i - 12 - 275) % 2 == 0 ? 2500 : 65);
+    for (size_t i = 0; i < 12; ++i) EXPECT_TRUE(draws[i].low == 3 && draws[i].high == 10);
+    for (size_t i = 12; i < 12 + 275; ++i) EXPECT_TRUE(draws[i].low == 30 && draws[i].high == 50);
+    for (size_t i = 12 + 275; i < draws.size(); ++i) EXPECT_EQ(draws[i].high, (i - 12 - 275) % 2 == 0 ? 2500 : 65);
 
     const auto rows = file.db().query(QStringLiteral(
         "SELECT ID, DateCreated, FiscalYear, AccountTo, AccountFrom, Amount, TransactionAttachedTo, Payee, Memo, "
@@ -160,8 +161,7 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
     EXPECT_EQ(saleDates.front(), start);
     EXPECT_EQ(saleDates.back(), now);  // a step landing on now is inserted
     EXPECT_EQ(feesPerSale.size(), 275u);
-    for (const auto& [sale, count] : feesPerSale)
-        EXPECT_EQ(count, 1) << sale;
+    for (const auto& [sale, count] : feesPerSale) EXPECT_EQ(count, 1) << sale;
     ASSERT_FALSE(professionalDates.empty());
     EXPECT_EQ(professionalDates.front(), start);
     EXPECT_EQ(draws.size(), 12 + 275 + 2 * professionalDates.size());
@@ -172,10 +172,9 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
     // their processing fees in.
     double salesTotal = 0, professionalTotal = 0;
     for (size_t i = 0; i < saleDates.size(); ++i)
-        salesTotal += draws[12 + i].value *
-                      double((saleDates[i].date().year() - 2021) * 2 + draws[size_t(saleDates[i].date().month() - 1)].value);
-    for (size_t i = 0; i < professionalDates.size(); ++i)
-        professionalTotal += draws[12 + 275 + 2 * i].value;
+        salesTotal += draws[12 + i].value * double((saleDates[i].date().year() - 2021) * 2 +
+                                                   draws[size_t(saleDates[i].date().month() - 1)].value);
+    for (size_t i = 0; i < professionalDates.size(); ++i) professionalTotal += draws[12 + 275 + 2 * i].value;
     EXPECT_DOUBLE_EQ(bankIn, salesTotal - 3.5 * 275);
     EXPECT_DOUBLE_EQ(bankOut, 37 * 850.0 + professionalTotal);
 }
@@ -207,8 +206,9 @@ TEST_F(SampleDataTest, GeneratingCommitsOnceThenShowsTheCharts) {
     ASSERT_TRUE(reader.open(file.path(), db::Database::Mode::ReadOnly));
     EXPECT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori")).toInt(), 6);
     EXPECT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM People")).toInt(), 4);
-    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = "
-                                           "(SELECT ID FROM Dorivori WHERE Name = 'Office Rent')"))
+    EXPECT_EQ(reader
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = "
+                                         "(SELECT ID FROM Dorivori WHERE Name = 'Office Rent')"))
                   .toInt(),
               37);
 }
@@ -219,8 +219,8 @@ TEST_F(SampleDataTest, AFailureMidwayLeavesNothingAndShowsNoCharts) {
     int chartsShown = 0;
     SampleData::setShowChartWindow([&] { ++chartsShown; });
     // People can't be inserted, after the accounts went in.
-    ASSERT_TRUE(file.db().executeScript(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON People BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(file.db().executeScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON People BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     ASSERT_TRUE(file.db().commit());
     EXPECT_FALSE(AppCore::instance().DoGenerateRandomData());
     EXPECT_EQ(chartsShown, 0);

@@ -105,12 +105,14 @@ TEST_F(AccountInfoTest, MissingRowReadsAsAnEmptyBankAccount) {
 }
 
 TEST_F(AccountInfoTest, StartDateIsACopyOrNothing) {
-    const AccountInfo dated = handle(addAccount(QStringLiteral("A"), 0, -1, "None", QStringLiteral("2020-01-31 00:00:00")));
+    const AccountInfo dated =
+        handle(addAccount(QStringLiteral("A"), 0, -1, "None", QStringLiteral("2020-01-31 00:00:00")));
     QDateTime first = dated.GetStartDate();
     first = first.addDays(5);
     EXPECT_EQ(dated.GetStartDate(), QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
     EXPECT_FALSE(handle(addAccount(QStringLiteral("B"), 0, -1, "None", QStringLiteral(""))).GetStartDate().isValid());
-    EXPECT_FALSE(handle(addAccount(QStringLiteral("C"), 0, -1, "None", QStringLiteral("soon"))).GetStartDate().isValid());
+    EXPECT_FALSE(
+        handle(addAccount(QStringLiteral("C"), 0, -1, "None", QStringLiteral("soon"))).GetStartDate().isValid());
 }
 
 TEST_F(AccountInfoTest, RefusedQueryGivesTheNoResultValues) {
@@ -166,8 +168,8 @@ TEST_F(AccountInfoTest, FailedNestedUpdateIsShownAndRolledBack) {
     ASSERT_TRUE(file.db().commit());
     const qint64 pending = addAccount(QStringLiteral("Pending"), 0, parent);
     // A trigger stands in for any statement failure.
-    file.db().execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    file.db().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     handle(parent).UpdateNestedAssociations(QStringLiteral("New"));
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Database Error: ")));

@@ -36,8 +36,8 @@ TEST_F(NameLookupsTest, AccountNamesMatchExactlyOrIgnoringCaseButNeverAsPatterns
 
     struct Case {
         const char* name;
-        qint64 found;       // FindAccountFromName, asking not allowed
-        bool freeForNew;    // CheckSaveAccount for a new account
+        qint64 found;     // FindAccountFromName, asking not allowed
+        bool freeForNew;  // CheckSaveAccount for a new account
     };
     const Case cases[] = {
         {"Office Rent", rent, false},
@@ -73,9 +73,10 @@ TEST_F(NameLookupsTest, TakenNameIsReportedWithTheExactMessage) {
     addAccount(QStringLiteral("Bank \"A\""));
     EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Bank \"A\""), 99, true));
     ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_EQ(ui.messages()[0], QStringLiteral("That name is already in use!\r\rAnother Account in this file already has "
-                                               "the name \"Bank \"A\".\" Please choose a different name for this "
-                                               "Account."));
+    EXPECT_EQ(ui.messages()[0],
+              QStringLiteral("That name is already in use!\r\rAnother Account in this file already has "
+                             "the name \"Bank \"A\".\" Please choose a different name for this "
+                             "Account."));
     EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Bank \"A\""), -1, false));
     EXPECT_EQ(ui.messages().size(), 1);
 }
@@ -108,9 +109,8 @@ TEST_F(NameLookupsTest, SplitNames) {
         const char *name, *first, *last;
     };
     const Case cases[] = {
-        {"A, B", "A", "B"},       {"A B", "A", "B"},     {"A  B", "A  B", ""}, {" A", "", "A"},
-        {"A B C", "A B C", ""},   {"Anna", "Anna", ""},  {"", "", ""},         {"A, B C", "A", "B C"},
-        {"A,B", "A,B", ""},       {"A, B, C", "A, B, C", ""},
+        {"A, B", "A", "B"},   {"A B", "A", "B"}, {"A  B", "A  B", ""},   {" A", "", "A"},    {"A B C", "A B C", ""},
+        {"Anna", "Anna", ""}, {"", "", ""},      {"A, B C", "A", "B C"}, {"A,B", "A,B", ""}, {"A, B, C", "A, B, C", ""},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -144,8 +144,8 @@ TEST_F(NameLookupsTest, PayeesAreFoundOrAddedOnce) {
         const QString name = QString::fromLatin1(c.name);
         const qint64 id = Globals::FindPayeeFromName(name);
         ASSERT_GT(id, quoted) << c.name;
-        const auto rows = file.db().query(
-            QStringLiteral("SELECT Type, FirstName, LastName, Company FROM People WHERE ID = ?"), {id});
+        const auto rows =
+            file.db().query(QStringLiteral("SELECT Type, FirstName, LastName, Company FROM People WHERE ID = ?"), {id});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value(QStringLiteral("Type")).toInt(), 3);
         EXPECT_EQ(rows[0].value(QStringLiteral("FirstName")).toString(), QString::fromLatin1(c.first));
@@ -183,10 +183,10 @@ TEST(NameLookupsFilter, AccountTypeFilters) {
         bool passes;
     };
     const Case cases[] = {
-        {5, "", true},          {9, "", true},          {0, "bank", true},     {2, "Bank", true},
-        {3, "bank", false},     {5, "bank", false},     {3, "expense", true},  {4, "EXPENSE", true},
-        {0, "expense", false},  {3, "BankInc", true},   {1, "bankinc", true},  {4, "bankinc", false},
-        {7, "bankinc", false},  {0, "other", false},    {-1, "", true},        {12, "bank", false},
+        {5, "", true},         {9, "", true},        {0, "bank", true},    {2, "Bank", true},
+        {3, "bank", false},    {5, "bank", false},   {3, "expense", true}, {4, "EXPENSE", true},
+        {0, "expense", false}, {3, "BankInc", true}, {1, "bankinc", true}, {4, "bankinc", false},
+        {7, "bankinc", false}, {0, "other", false},  {-1, "", true},       {12, "bank", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Globals::checkAccountMatchTypeFilter(c.type, QString::fromLatin1(c.filter)), c.passes)
@@ -194,4 +194,3 @@ TEST(NameLookupsFilter, AccountTypeFilters) {
 }
 
 }  // namespace
-

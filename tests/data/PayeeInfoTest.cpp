@@ -78,8 +78,7 @@ TEST_F(PayeeInfoTest, NamePhoneAndAddress) {
         {{{"City", "Oslo"}}, "Oslo\n"},
         {{{"FirstName", "Nobody"}}, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(addPerson(c.columns).GetMyFormattedAddress(), QString::fromLatin1(c.address));
+    for (const Case& c : cases) EXPECT_EQ(addPerson(c.columns).GetMyFormattedAddress(), QString::fromLatin1(c.address));
 
     EXPECT_EQ(addPerson({{"Mobile", "555-3"}, {"Fax", "555-4"}}).GetMyDefaultPhone(), QStringLiteral("555-3"));
     EXPECT_EQ(addPerson({{"Phone1", " "}, {"Fax", "555-4"}}).GetMyDefaultPhone(), QStringLiteral(" "));

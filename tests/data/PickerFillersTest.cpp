@@ -29,14 +29,12 @@ public:
 
     QStringList texts() const {
         QStringList out;
-        for (const Row& r : rows)
-            out << (r.separator ? QStringLiteral("-") : r.text);
+        for (const Row& r : rows) out << (r.separator ? QStringLiteral("-") : r.text);
         return out;
     }
     QList<qint64> tags() const {
         QList<qint64> out;
-        for (const Row& r : rows)
-            out << r.tag;
+        for (const Row& r : rows) out << r.tag;
         return out;
     }
     std::vector<Row> rows;
@@ -61,10 +59,9 @@ protected:
     }
     // One account of every type, named after it so the order by name is known.
     void addEveryType() {
-        const char* names[] = {"Bank", "Cash", "Credit", "Income", "Expense",
-                               "Receivable", "Payable", "asset", "Liability", "Equity"};
-        for (int type = 0; type < 10; ++type)
-            ids << addAccount(QString::fromLatin1(names[type]), type);
+        const char* names[] = {"Bank",       "Cash",    "Credit", "Income",    "Expense",
+                               "Receivable", "Payable", "asset",  "Liability", "Equity"};
+        for (int type = 0; type < 10; ++type) ids << addAccount(QString::fromLatin1(names[type]), type);
     }
     QStringList comboAccounts(qint64 selected, const QString& fallback, qint64 partner, int partnerType) {
         FakePicker box;
@@ -78,8 +75,8 @@ protected:
 TEST_F(PickerFillersTest, AccountComboIsLimitedToPartnerTypes) {
     addEveryType();
     const qint64 sub = addAccount(QStringLiteral("Sub Bank"), 0, ids[0]);
-    const QStringList bankPartners = {QStringLiteral("asset"),     QStringLiteral("Cash"),     QStringLiteral("Credit"),
-                                      QStringLiteral("Equity"),    QStringLiteral("Expense"),  QStringLiteral("Income"),
+    const QStringList bankPartners = {QStringLiteral("asset"),     QStringLiteral("Cash"),    QStringLiteral("Credit"),
+                                      QStringLiteral("Equity"),    QStringLiteral("Expense"), QStringLiteral("Income"),
                                       QStringLiteral("Liability"), QStringLiteral("Sub Bank")};
     // The register of the bank: every partner type, not the bank itself, no 5 or 6.
     EXPECT_EQ(comboAccounts(0, {}, ids[0], -1), bankPartners);

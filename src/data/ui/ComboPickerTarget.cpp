@@ -12,8 +12,7 @@ void ComboPickerTarget::removeAllRows() {
 // QComboBox selects its first row by itself as soon as one is added; the
 // fillers decide the selection, so it is put back after every addition.
 void ComboPickerTarget::keepSelection() {
-    if (box_->currentIndex() != selected_)
-        box_->setCurrentIndex(selected_);
+    if (box_->currentIndex() != selected_) box_->setCurrentIndex(selected_);
 }
 
 void ComboPickerTarget::addRow(const QString& text) {
@@ -26,9 +25,13 @@ void ComboPickerTarget::addSeparator() {
     keepSelection();
 }
 
-void ComboPickerTarget::setRowTag(int row, qint64 tag) { box_->setItemData(row, QVariant(tag)); }
+void ComboPickerTarget::setRowTag(int row, qint64 tag) {
+    box_->setItemData(row, QVariant(tag));
+}
 
-int ComboPickerTarget::rowCount() const { return box_->count(); }
+int ComboPickerTarget::rowCount() const {
+    return box_->count();
+}
 
 void ComboPickerTarget::setListIndex(int row) {
     selected_ = row;
@@ -49,8 +52,8 @@ qint64 ComboPickerTarget::rowTag(const QComboBox* box, int row) {
 
 namespace Globals {
 
-void LoadInfoToCombo(QComboBox* box, int kind, qint64 selectedID, const QString& fallbackText,
-                     qint64 partnerAccountID, int partnerType) {
+void LoadInfoToCombo(QComboBox* box, int kind, qint64 selectedID, const QString& fallbackText, qint64 partnerAccountID,
+                     int partnerType) {
     ComboPickerTarget target(box);
     LoadInfoToCombo(target, kind, selectedID, fallbackText, partnerAccountID, partnerType);
 }
@@ -61,22 +64,19 @@ void LoadInfoToPopUp(QComboBox* menu, int mode, qint64 selectedID) {
 }
 
 QStringList GetAssociationsList(QComboBox* box) {
-    if (!box)
-        return GetAssociationsList(static_cast<PickerTarget*>(nullptr));
+    if (!box) return GetAssociationsList(static_cast<PickerTarget*>(nullptr));
     ComboPickerTarget target(box);
     return GetAssociationsList(&target);
 }
 
 QStringList GetCompaniesList(QComboBox* box) {
-    if (!box)
-        return GetCompaniesList(static_cast<PickerTarget*>(nullptr));
+    if (!box) return GetCompaniesList(static_cast<PickerTarget*>(nullptr));
     ComboPickerTarget target(box);
     return GetCompaniesList(&target);
 }
 
 QStringList GetCardTypeList(QComboBox* box) {
-    if (!box)
-        return GetCardTypeList(static_cast<PickerTarget*>(nullptr));
+    if (!box) return GetCardTypeList(static_cast<PickerTarget*>(nullptr));
     ComboPickerTarget target(box);
     return GetCardTypeList(&target);
 }

@@ -35,8 +35,8 @@ private:
 
 namespace Globals {
 // The fillers on a QComboBox, under blocked signals.
-void LoadInfoToCombo(QComboBox* box, int kind, qint64 selectedID, const QString& fallbackText,
-                     qint64 partnerAccountID, int partnerType);
+void LoadInfoToCombo(QComboBox* box, int kind, qint64 selectedID, const QString& fallbackText, qint64 partnerAccountID,
+                     int partnerType);
 void LoadInfoToPopUp(QComboBox* menu, int mode, qint64 selectedID);
 QStringList GetAssociationsList(QComboBox* box);
 QStringList GetCompaniesList(QComboBox* box);
