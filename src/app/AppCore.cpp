@@ -376,6 +376,7 @@ void AppCore::ShowDataFileInFinder() {
 void AppCore::resetForTests() {
     OrdersDB.reset();
     fiscalYearPass = nullptr;
+    whatNowHook = nullptr;
     DATEFORMATUSED = 0;
     ISLOCKED = false;
     HASOPENEDMAINWIN = false;
