@@ -59,8 +59,9 @@ AppCommands::AppCommands() {
     });
     add(QStringLiteral("FilePreferences"), true, has(s.ShowPreferences), [&s] { s.ShowPreferences(); return false; });
     add(QStringLiteral("FileNewCompany"), true, has(s.DoNewCompany), [&s] { s.DoNewCompany(false, false); return false; });
-    add(QStringLiteral("fileOpenDataFolder"), false, always(), [&core] { core.OpenDataFolder(); return true; });
-    add(QStringLiteral("FileShowDataFileinFinder"), false, always(), [&core] { core.ShowDataFileInFinder(); return true; });
+    add(QStringLiteral("fileOpenDataFolder"), false, has(s.OpenDataFolder), [&s] { s.OpenDataFolder(); return true; });
+    add(QStringLiteral("FileShowDataFileinFinder"), false, has(s.ShowDataFileInFinder),
+        [&s] { s.ShowDataFileInFinder(); return true; });
     add(QStringLiteral("FileOpen"), true, has(s.SelectFileToOpen), [&s] { s.SelectFileToOpen(false); return false; });
     add(QStringLiteral("FileNewTransaction"), true, [] { return EditorOpeners::canEditTransaction(); },
         [] { Globals::EditTransaction(-1, -1); return false; });

@@ -233,59 +233,12 @@ bool AppCore::Event_UnhandledException(const std::exception* failure) {
     return true;
 }
 
-// ---- the what-now dialog -----------------------------------------------------------
-
-QString AppCore::whatNowExplanation(int kind) {
-    switch (kind) {
-    case 1:
-        return QStringLiteral(
-            "You did not provide the correct password to open the selected file. What would you like to do now?");
-    case 2:
-        return QStringLiteral("It seems that a file was not selected. What would you like to do now?");
-    default:
-        return QStringLiteral("It seems Tallymoor does not have permission to access that file.");
-    }
-}
+// ---- quitting ----------------------------------------------------------------------
 
 void AppCore::requestQuit() {
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();
-}
-
-void AppCore::DoWhatNow(int kind) {
-    // A choice that fails again asks for the dialog from inside this one;
-    // it is shown again by the loop below instead of one level deeper.
-    if (whatNowDepth_ > 0) {
-        pendingWhatNow_ = kind;
-        return;
-    }
-    auto& services = AppServices::instance();
-    ++whatNowDepth_;
-    int current = kind;
-    while (current != 0 && !quitRequested_) {
-        pendingWhatNow_ = 0;
-        const int choice = Ui::service().ask(
-            localizations::getlocalstring(QStringLiteral("Tallymoor was unable to load the selected file!")),
-            localizations::getlocalstring(whatNowExplanation(current)),
-            {localizations::getlocalstring(QStringLiteral("Open Another File...")),
-             localizations::getlocalstring(QStringLiteral("Quit Tallymoor")),
-             localizations::getlocalstring(QStringLiteral("Create New File"))},
-            0, 1);
-        if (choice == 0) {
-            if (services.SelectFileToOpen)
-                services.SelectFileToOpen(true);
-        } else if (choice == 2) {
-            if (services.DoNewCompany)
-                services.DoNewCompany(true, false);
-        } else {
-            requestQuit();
-            break;
-        }
-        current = pendingWhatNow_;
-    }
-    pendingWhatNow_ = 0;
-    --whatNowDepth_;
 }
 
 // ---- documents and reopen ------------------------------------------------------------
@@ -365,14 +318,6 @@ void AppCore::menuItemChosen(const QString& name, const QVariant& tag) {
     CommandRouter::instance().dispatch(name);
 }
 
-void AppCore::ShowDataFileInFinder() {
-    const auto& services = AppServices::instance();
-    const QString path = services.LastLoadedFilePath ? services.LastLoadedFilePath() : QStringLiteral("-1");
-    if (path == QLatin1String("-1") || path.isEmpty())
-        return;
-    Platform::services().revealFile(path);
-}
-
 void AppCore::resetForTests() {
     OrdersDB.reset();
     fiscalYearPass = nullptr;
@@ -384,7 +329,5 @@ void AppCore::resetForTests() {
     clearTraceTrail();
     setDebugTrailFile({});
     addedLineThisSession_ = false;
-    whatNowDepth_ = 0;
-    pendingWhatNow_ = 0;
     quitRequested_ = false;
 }

@@ -108,9 +108,9 @@ public:
     // A page on the maker's web site (the base address is a preference).
     static QString siteUrl(const QString& path);
 
-    // ---- the what-now dialog ------------------------------------------------
-    static QString whatNowExplanation(int kind);
-    void DoWhatNow(int kind);
+    // ---- quitting ------------------------------------------------------------
+    // The program ends at once; before the event loop runs, start-up sees
+    // quitRequested() and returns instead of entering the loop.
     bool quitRequested() const { return quitRequested_; }
     void requestQuit();
 
@@ -124,8 +124,6 @@ public:
     // A menu item was chosen in any window: account report items open their
     // report, every other item goes through the command routing.
     void menuItemChosen(const QString& name, const QVariant& tag = {});
-    void OpenDataFolder() {}
-    void ShowDataFileInFinder();
 
     // Puts the state back to what a fresh run has (tests use it between cases).
     void resetForTests();
@@ -136,7 +134,5 @@ private:
     QStringList trace_;
     QString debugTrailPath_;
     bool addedLineThisSession_ = false;
-    int whatNowDepth_ = 0;
-    int pendingWhatNow_ = 0;
     bool quitRequested_ = false;
 };

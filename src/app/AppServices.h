@@ -21,6 +21,8 @@ struct AppServices {
     std::function<void(bool reportNone)> SelectFileToOpen;
     std::function<void(bool useDefault, bool reportCancel)> DoNewCompany;
     std::function<void()> SetCompanyPassword;
+    std::function<void()> ShowDataFileInFinder;  // App.ShowDataFileInFinder
+    std::function<void()> OpenDataFolder;        // App.OpenDataFolder
     std::function<void()> BackupData;
     std::function<QVariant(const QString& name, const QString& kind, int defaultIndex)> GetCompanySetting;
 

@@ -8,7 +8,6 @@ public:
     bool controlKeyDown() override { return false; }
     QString hardwareAddress() override { return {}; }
     void openUrl(const QUrl&) override {}
-    void revealFile(const QString&) override {}
     void setClipboardText(const QString&) override {}
 };
 

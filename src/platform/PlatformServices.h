@@ -20,8 +20,6 @@ public:
     virtual QString hardwareAddress() = 0;
 
     virtual void openUrl(const QUrl& url) = 0;
-    // Shows the file selected in the desktop's file manager.
-    virtual void revealFile(const QString& path) = 0;
     virtual void setClipboardText(const QString& text) = 0;
 };
 

@@ -9,6 +9,8 @@
 #include "app/ui/WindowRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
+#include "data/CompanySettings.h"
+#include "settings/ModPrefs.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -73,6 +75,18 @@ void App::wireServices() {
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     };
+    services.LoadAccountTypes = [] { AppCore::instance().LoadAccountTypes(); };
+    services.LoadPreferences = [] { ModPrefs::LoadPreferences(); };
+    services.LoadCompanySettingDefaults = [] { AppCore::instance().LoadCompanySettingDefaults(); };
+    services.GetCompanySetting = [](const QString& name, const QString& kind, int index) {
+        return Globals::GetCompanySetting(name, kind, index);
+    };
+    services.ShowErrorWarnings = [] { return ModPrefs::ShowErrorWarnings; };
+    services.SetShowErrorWarnings = [](bool show) { ModPrefs::ShowErrorWarnings = show; };
+    services.SavePreferences = [] { ModPrefs::SavePreferences(); };
+    services.LastLoadedFilePath = [] { return ModPrefs::LastLoadedFilePath; };
+    services.SetToolBarHidden = [](bool hidden) { ModPrefs::ToolBarHidden = hidden; };
+    services.OpenDataFolder = [] {};  // nothing to show in this edition; the item is hidden
     services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
     services.RunPageSetup = [this] {
         if (!pageSetup_)
@@ -94,8 +108,6 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
 }
 
 bool App::Event_UnhandledException(const std::exception* failure) { return core().Event_UnhandledException(failure); }
-
-void App::DoWhatNow(int kind) { core().DoWhatNow(kind); }
 
 bool App::startUp(const QStringList& documents) {
     instance_ = std::make_unique<SingleInstance>();

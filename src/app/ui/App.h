@@ -36,7 +36,6 @@ public:
     void Event_OpenDocument(const QString& path);
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     bool Event_UnhandledException(const std::exception* failure);
-    void DoWhatNow(int kind);
     void addcurrentmethod(const QString& code) { core().addcurrentmethod(code); }
 
     // Starts as the running instance (documents handed over by later starts

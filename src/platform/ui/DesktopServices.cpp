@@ -1,10 +1,7 @@
 #include "platform/ui/DesktopServices.h"
 
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkInterface>
 
@@ -32,19 +29,6 @@ QString DesktopServices::hardwareAddress() {
 }
 
 void DesktopServices::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
-
-void DesktopServices::revealFile(const QString& path) {
-    if (path.isEmpty())
-        return;
-    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{uri} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
 
 void DesktopServices::setClipboardText(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())

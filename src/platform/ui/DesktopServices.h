@@ -9,6 +9,5 @@ public:
     bool controlKeyDown() override;
     QString hardwareAddress() override;
     void openUrl(const QUrl& url) override;
-    void revealFile(const QString& path) override;
     void setClipboardText(const QString& text) override;
 };
