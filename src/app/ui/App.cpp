@@ -2,6 +2,7 @@
 
 #include "app/Exceptions.h"
 #include "app/localizations.h"
+#include "companyfile/ui/CompanyFileWindows.h"
 
 #include <QDebug>
 
@@ -10,6 +11,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral("4.1.1"));
     setOrganizationName(QStringLiteral("Corvane Software"));
     Ui::install(&ui_);
+    CompanyFileWindows::install();
 }
 
 App::~App() {
