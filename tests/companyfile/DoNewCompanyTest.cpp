@@ -18,6 +18,14 @@ protected:
         log.clear();
         return file;
     }
+    // Messages and file dialogs shown (progress windows aside).
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& s : ui.shown)
+            if (s.kind != QLatin1String("progress"))
+                out << s.kind + QLatin1Char(' ') + s.text;
+        return out;
+    }
 };
 
 TEST_F(DoNewCompanyTest, CancelledSaveDialogLeavesTheOpenCompanyUntouched) {
@@ -79,7 +87,7 @@ TEST_F(DoNewCompanyTest, WritableDefaultInDocumentsIsTakenWithoutAsking) {
     const QString place = QDir(documents()).filePath(QStringLiteral("New Tallymoor Company.rudo"));
     QFile(place).open(QIODevice::WriteOnly);  // an empty file is a new SQLite database
     core().DoNewCompany(true, false);
-    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_TRUE(asked().isEmpty());
     EXPECT_EQ(core().db().path(), place);
     EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
 }
@@ -96,7 +104,7 @@ TEST_F(DoNewCompanyTest, SandboxedEditionNumbersNewFilesInTheDataFolder) {
     EXPECT_EQ(CompanyOpener::newCompanyNameInFolder(folder.path()), QStringLiteral("New Tallymoor Company-2.rudo"));
     touch(2);
     core().DoNewCompany(false, false);
-    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_TRUE(asked().isEmpty());
     EXPECT_EQ(core().db().path(), folder.filePath(QStringLiteral("New Tallymoor Company-4.rudo")));
 }
 
