@@ -1,6 +1,7 @@
 #include "OpeningFixture.h"
 
 #include "companyfile/CompanyPassword.h"
+#include "format/ModCurrency.h"
 
 #include <QFileInfo>
 
@@ -36,6 +37,8 @@ TEST_F(LoadDataBaseTest, NewFileIsCreatedUpgradedStampedRememberedAndShown) {
     EXPECT_EQ(ModPrefs::LastLoadedFilePath, file);
     EXPECT_TRUE(core().db().columnNames(QStringLiteral("Dorivori")).contains(QStringLiteral("Currency")));
     EXPECT_EQ(readFrom(file, QStringLiteral("SELECT dbVers FROM DatabaseVersion")).toInt(), 2);
+    ASSERT_EQ(ModCurrency::currencies().size(), 1);
+    EXPECT_EQ(ModCurrency::currencies()[0].value(0), QStringLiteral("CU-1111"));
     EXPECT_TRUE(core().HASOPENEDMAINWIN);
     EXPECT_EQ(log, (QStringList{QStringLiteral("loadDorivori"), QStringLiteral("updateCompanyName")}));
     EXPECT_TRUE(ui.messages().isEmpty());

@@ -31,6 +31,7 @@ protected:
         oldHome = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
         core().resetForTests();
+        core().LoadCompanySettingDefaults();
         ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
         FileManagerBridge::install(&files);
         auto& h = core().opening;
