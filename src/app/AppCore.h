@@ -34,6 +34,15 @@ public:
     // rollBack the changes not yet committed are undone.
     void DisplayDatabaseError(bool rollBack);
 
+    // Makes sure a Dorivori Receivable (type 5) and a Dorivori Payable (type 6)
+    // account exist, without a commit; returns the lowest ID of the asked
+    // type (5 or 6), else 0. A failed insert passes on as db::DatabaseError.
+    qint64 CheckForAndCreateAPAR(int accountType);
+    // Fills the open company file with a sample business over the last three
+    // years, commits once and shows the chart window. A failed write is shown
+    // and rolled back whole, and false returned.
+    bool DoGenerateRandomData();
+
     // The fiscal-year pass the version check runs on files older than
     // version 2. Tests replace it to count calls; the default runs the ledger
     // subsystem's pass.
