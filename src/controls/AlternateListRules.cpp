@@ -2,7 +2,8 @@
 
 #include "app/AppCore.h"
 #include "controls/ListBoxModel.h"
-#include "controls/ListSortReaders.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 
 #include <QDateTime>
 
@@ -38,8 +39,8 @@ bool AlternateListRules::CompareRows(const ListBoxModel& rows, int row1, int row
     if (flag(datearray)) {
         QDateTime d1;
         QDateTime d2;
-        const bool ok1 = ListSortReaders::readDate(rows.Cell(row1, column), d1);
-        const bool ok2 = ListSortReaders::readDate(rows.Cell(row2, column), d2);
+        const bool ok1 = ModDataDoers::parsedateb(rows.Cell(row1, column), d1, false);
+        const bool ok2 = ModDataDoers::parsedateb(rows.Cell(row2, column), d2, false);
         if (ok1 && !ok2)
             result = 1;
         else if (ok2 && !ok1)
@@ -51,13 +52,13 @@ bool AlternateListRules::CompareRows(const ListBoxModel& rows, int row1, int row
         return true;
     }
     if (flag(numberarray)) {
-        result = compareValues(ListSortReaders::readNumber(rows.Cell(row1, column)),
-                               ListSortReaders::readNumber(rows.Cell(row2, column)));
+        result = compareValues(LocaleNumber::read(rows.Cell(row1, column)),
+                               LocaleNumber::read(rows.Cell(row2, column)));
         return true;
     }
     if (flag(celltagnumsort)) {
-        result = compareValues(ListSortReaders::readNumber(rows.CellTag(row1, column).toString()),
-                               ListSortReaders::readNumber(rows.CellTag(row2, column).toString()));
+        result = compareValues(LocaleNumber::read(rows.CellTag(row1, column).toString()),
+                               LocaleNumber::read(rows.CellTag(row2, column).toString()));
         return true;
     }
     return false;
