@@ -8,6 +8,7 @@
 ListBoxModel::ListBoxModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListBoxModel::setColumnCount(int count) {
+    flushPendingRows();
     count = std::max(count, 0);
     if (count == columns_)
         return;
@@ -44,37 +45,53 @@ void ListBoxModel::setHasHeading(bool on) {
 }
 
 void ListBoxModel::AddRow(const QStringList& cells) {
-    const int row = ListCount();
-    beginInsertRows({}, row, row);
-    rows_.append(Row{cells, {}, {}});
-    lastIndex_ = row;
+    rows_.push_back(Row{cells, nullptr});
+    lastIndex_ = ListCount() - 1;
+    rowsAppended();
+}
+
+void ListBoxModel::rowsAppended() {
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
+    QMetaObject::invokeMethod(this, &ListBoxModel::flushPendingRows, Qt::QueuedConnection);
+}
+
+void ListBoxModel::flushPendingRows() {
+    flushScheduled_ = false;
+    if (reported_ >= ListCount())
+        return;
+    beginInsertRows({}, reported_, ListCount() - 1);
+    reported_ = ListCount();
     endInsertRows();
 }
 
 void ListBoxModel::AddRows(const QVector<QStringList>& rows) {
     if (rows.isEmpty())
         return;
-    const int first = ListCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.reserve(first + rows.size());
+    rows_.reserve(rows_.size() + static_cast<size_t>(rows.size()));
     for (const QStringList& cells : rows)
-        rows_.append(Row{cells, {}, {}});
+        rows_.push_back(Row{cells, nullptr});
     lastIndex_ = ListCount() - 1;
-    endInsertRows();
+    flushPendingRows();
 }
 
 void ListBoxModel::InsertRow(int row, const QStringList& cells) {
+    flushPendingRows();
     row = std::clamp(row, 0, ListCount());
     beginInsertRows({}, row, row);
-    rows_.insert(row, Row{cells, {}, {}});
+    rows_.insert(rows_.begin() + row, Row{cells, nullptr});
     lastIndex_ = row;
+    ++reported_;
     endInsertRows();
 }
 
 void ListBoxModel::RemoveRow(int row) {
     checkRow(row);
+    flushPendingRows();
     beginRemoveRows({}, row, row);
-    rows_.remove(row);
+    rows_.erase(rows_.begin() + row);
+    reported_ = ListCount();
     endRemoveRows();
 }
 
@@ -82,6 +99,7 @@ void ListBoxModel::DeleteAllRows() {
     beginResetModel();
     rows_.clear();
     lastIndex_ = -1;
+    reported_ = 0;
     endResetModel();
 }
 
@@ -111,15 +129,22 @@ void ListBoxModel::setCell(int row, int column, const QString& text) {
     cellChanged(row, column);
 }
 
+ListBoxModel::Tags& ListBoxModel::tagsOf(int row) {
+    std::unique_ptr<Tags>& tags = rows_[row].tags;
+    if (!tags)
+        tags = std::make_unique<Tags>();
+    return *tags;
+}
+
 QVariant ListBoxModel::CellTag(int row, int column) const {
     checkCell(row, column);
-    const QVector<QVariant>& tags = rows_.at(row).tags;
-    return column < tags.size() ? tags.at(column) : QVariant();
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags && column < tags->cells.size() ? tags->cells.at(column) : QVariant();
 }
 
 void ListBoxModel::setCellTag(int row, int column, const QVariant& tag) {
     checkCell(row, column);
-    QVector<QVariant>& tags = rows_[row].tags;
+    QVector<QVariant>& tags = tagsOf(row).cells;
     if (tags.size() <= column)
         tags.resize(column + 1);
     tags[column] = tag;
@@ -127,20 +152,24 @@ void ListBoxModel::setCellTag(int row, int column, const QVariant& tag) {
 
 QVariant ListBoxModel::RowTag(int row) const {
     checkRow(row);
-    return rows_.at(row).rowTag;
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags ? tags->row : QVariant();
 }
 
 void ListBoxModel::setRowTag(int row, const QVariant& tag) {
     checkRow(row);
-    rows_[row].rowTag = tag;
+    tagsOf(row).row = tag;
 }
 
 void ListBoxModel::cellChanged(int row, int column) {
+    if (row >= reported_)
+        return;  // the views have not been told of the row yet
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
 
 void ListBoxModel::sortRows(int column, bool ascending, const RowComparator& compare) {
+    flushPendingRows();
     const int n = ListCount();
     if (n < 2 || column < 0)
         return;
@@ -166,10 +195,10 @@ void ListBoxModel::sortRows(int column, bool ascending, const RowComparator& com
     after.reserve(before.size());
     for (const QModelIndex& idx : before)
         after.append(index(newPosition[idx.row()], idx.column()));
-    QVector<Row> sorted;
+    std::vector<Row> sorted;
     sorted.reserve(n);
     for (int i = 0; i < n; ++i)
-        sorted.append(std::move(rows_[order[i]]));
+        sorted.push_back(std::move(rows_[order[i]]));
     rows_ = std::move(sorted);
     if (lastIndex_ >= 0 && lastIndex_ < n)
         lastIndex_ = newPosition[lastIndex_];
@@ -177,7 +206,15 @@ void ListBoxModel::sortRows(int column, bool ascending, const RowComparator& com
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListCount(); }
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    // Views ask only for rows they know of; a caller asking for a newer row
+    // gets the pending rows announced first.
+    if (row >= reported_ && row < ListCount() && !parent.isValid())
+        const_cast<ListBoxModel*>(this)->flushPendingRows();
+    return QAbstractTableModel::index(row, column, parent);
+}
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : reported_; }
 
 int ListBoxModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
@@ -189,9 +226,9 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
     case CellTagRole:
-        return index.column() < row.tags.size() ? row.tags.at(index.column()) : QVariant();
+        return row.tags && index.column() < row.tags->cells.size() ? row.tags->cells.at(index.column()) : QVariant();
     case RowTagRole:
-        return row.rowTag;
+        return row.tags ? row.tags->row : QVariant();
     default:
         return {};
     }

@@ -7,11 +7,17 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The rows of a list box: cell texts, cell tags, row tags and headings, in
 // the order the user sees them. Rows are addressed by their shown position,
 // as the list's owners expect; sorting reorders the rows themselves.
 // Indexes outside the list throw OutOfBoundsException.
+//
+// Rows added one by one are announced to the views together, when control
+// returns to the event loop or as soon as anything else asks the model or
+// changes it, so a list of 100,000 rows fills at once.
 class ListBoxModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -55,25 +61,38 @@ public:
     // their selection on the same rows.
     void sortRows(int column, bool ascending, const RowComparator& compare);
 
+    // Announces rows added since the last announcement to the views.
+    void flushPendingRows();
+
     // QAbstractTableModel
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // Tags live apart from the texts, made on the first tag of a row, so
+    // that rows without tags stay small.
+    struct Tags {
+        QVector<QVariant> cells;
+        QVariant row;
+    };
     struct Row {
         QStringList cells;
-        QVector<QVariant> tags;  // empty until a tag is set
-        QVariant rowTag;
+        std::unique_ptr<Tags> tags;
     };
+    Tags& tagsOf(int row);
     void checkRow(int row) const;
     void checkCell(int row, int column) const;
     void cellChanged(int row, int column);
+    void rowsAppended();
 
-    QVector<Row> rows_;
+    std::vector<Row> rows_;
     QStringList headings_;
     int columns_ = 1;
     int lastIndex_ = -1;
+    int reported_ = 0;  // rows the views know of
+    bool flushScheduled_ = false;
     bool hasHeading_ = false;
 };
