@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/CopyPasteCutRules.h"
@@ -55,7 +56,7 @@ TEST_F(CMCopyPasteCutTest, PasteReplacesExactlyTheSelection) {
     EXPECT_EQ(field.text(), "aXYZdef");
     EXPECT_EQ(field.cursorPosition(), 4);
     EXPECT_FALSE(field.hasSelectedText());
-    EXPECT_EQ(AppCore::instance().traceTrail(), QStringList{"0001127"});
+    EXPECT_EQ(recordedTrace(), QStringList{"0001127"});
     EXPECT_EQ(ownerActions, 0) << "the menu handles its own rows";
 
     field.setCursorPosition(1);

@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/ui/CursorCanvas.h"
@@ -19,7 +20,7 @@ TEST(CursorCanvasTest, PointingHandWhileTheMouseIsOver) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&canvas, &leave);
     EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(AppCore::instance().traceTrail(), (QStringList{"0001206", "0001207"}));
+    EXPECT_EQ(recordedTrace(), (QStringList{"0001206", "0001207"}));
 }
 
 }  // namespace

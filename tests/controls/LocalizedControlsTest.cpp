@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "app/localizations.h"
@@ -60,7 +61,7 @@ TEST_F(LocalizedControlsTest, CaptionControlsLookUpBeforeTheOwnersOpenSeesThem) 
     for (OpensOnce* c : std::initializer_list<OpensOnce*>{&push, &check, &radio, &group, &bevel})
         c->ensureOpened();
     EXPECT_EQ(seen, (QStringList{"SAVE", "CASH", "BANK", "AMOUNT", "DATE"}));
-    EXPECT_EQ(AppCore::instance().traceTrail(),
+    EXPECT_EQ(recordedTrace(),
               (QStringList{"0001183", "0001189", "0001194", "0001193", "0001184"}));
 
     // Open runs once, however often the control is shown.
@@ -79,7 +80,7 @@ TEST_F(LocalizedControlsTest, LabelRaisesOpenFirstSoTextSetThereIsLookedUp) {
     label.ensureOpened();
     EXPECT_EQ(seenInOpen, "Bank:");
     EXPECT_EQ(label.text(), "NAME:");
-    EXPECT_EQ(AppCore::instance().traceTrail(), QStringList{"0001185"});
+    EXPECT_EQ(recordedTrace(), QStringList{"0001185"});
 
     LocalizedStaticText manual("Name:");
     manual.DoManual = true;

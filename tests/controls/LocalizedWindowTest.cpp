@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "app/localizations.h"
@@ -55,7 +56,7 @@ TEST(LocalizedWindowTest, EscapeReachesKeyDownInOtherWindows) {
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_TRUE(window.isVisible()) << frame;
         EXPECT_EQ(keys, QStringList{QString(QChar(27))});
-        EXPECT_EQ(AppCore::instance().traceTrail(), QStringList{"0001195"});
+        EXPECT_EQ(recordedTrace(), QStringList{"0001195"});
         window.close();
     }
 }

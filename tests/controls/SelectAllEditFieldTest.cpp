@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -33,7 +34,7 @@ TEST(SelectAllEditFieldTest, SelectAllSelectsEveryCharacter) {
     EXPECT_FALSE(field.menuAction("editselectAll"));  // item names compare ignoring case
     EXPECT_EQ(field.selectionStart(), 0);
     EXPECT_EQ(field.selectedText(), field.text());
-    EXPECT_EQ(AppCore::instance().traceTrail(), (QStringList{"0001126", "0001126"}));
+    EXPECT_EQ(recordedTrace(), (QStringList{"0001126", "0001126"}));
 }
 
 TEST(SelectAllEditFieldTest, FocusedFieldEnablesSelectAllBeforeItsOwnerIsAsked) {

@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "app/Exceptions.h"
@@ -180,8 +181,8 @@ TEST_F(alternatelistboxTest, HighlightModeChoosesColumnsInsteadOfSortingOrSelect
     EXPECT_EQ(chosen, (QList<int>{1, 2}));
     EXPECT_EQ(headerPressed, 0);
     EXPECT_EQ(cellClicks, 0);
-    EXPECT_TRUE(AppCore::instance().traceTrail().contains("0001102"));
-    EXPECT_TRUE(AppCore::instance().traceTrail().contains("0001100"));
+    EXPECT_TRUE(recordedTrace().contains("0001102"));
+    EXPECT_TRUE(recordedTrace().contains("0001100"));
 
     list.docolumnhighlighting = false;
     clickCell(1, 0);

@@ -1,3 +1,4 @@
+#include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/MoneyFieldRules.h"
@@ -102,7 +103,7 @@ TEST_F(moneyfieldTest, EqualsRewritesAndSelectsInsteadOfTyping) {
     QTest::keyClicks(field, "-12.3456=");
     EXPECT_EQ(field->text(), "12.35");
     EXPECT_EQ(field->selectedText(), "12.35");
-    EXPECT_TRUE(AppCore::instance().traceTrail().contains("0001099"));
+    EXPECT_TRUE(recordedTrace().contains("0001099"));
     EXPECT_FALSE(keys.contains("="));
 
     QTest::keyClicks(field, "99");  // typing replaces the selected amount
