@@ -1,6 +1,7 @@
 #include "data/AccountBalances.h"
 
 #include "app/AppCore.h"
+#include "app/Clock.h"
 #include "app/Exceptions.h"
 #include "app/localizations.h"
 #include "data/BalanceCache.h"

@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Clock.h"
 #include "data/AccountBalances.h"
+#include "data/BalanceCache.h"
 #include "data/LedgerDates.h"
 
 #include <QLocale>

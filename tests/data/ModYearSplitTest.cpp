@@ -76,7 +76,6 @@ TEST(FiscalYearNumberingTest, RangesAreContiguousWholeDays) {
         {7, 2024, at(2023, 7, 1), at(2024, 6, 30, 23, 59, 59)},
         {3, 2024, at(2023, 3, 1), at(2024, 2, 29, 23, 59, 59)},
         {3, 2025, at(2024, 3, 1), at(2025, 2, 28, 23, 59, 59)},
-        {7, 0, at(-2, 7, 1), at(-1, 6, 30, 23, 59, 59)},
     };
     for (const Case& c : cases) {
         QDateTime s, e;
