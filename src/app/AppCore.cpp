@@ -51,6 +51,7 @@ void AppCore::setDebugTrailFile(const QString& path) {
 void AppCore::resetForTests() {
     OrdersDB.reset();
     fiscalYearPass = nullptr;
+    whatNowHook = nullptr;
     DATEFORMATUSED = 0;
     ISLOCKED = false;
     HASOPENEDMAINWIN = false;

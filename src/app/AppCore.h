@@ -39,6 +39,11 @@ public:
     // subsystem's pass.
     std::function<void()> fiscalYearPass;
 
+    // The dialog that explains why a file could not be loaded and offers
+    // another file, a new file or quitting (the argument is its kind). Until
+    // the application shell installs it, a failed opening ends silently.
+    std::function<void(int kind)> whatNowHook;
+
     // ---- shared tables, filled at start-up and read-only afterwards -------
     void LoadAccountTypes();
     void LoadCompanySettingDefaults();

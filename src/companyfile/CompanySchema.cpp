@@ -1,0 +1,183 @@
+#include "companyfile/CompanySchema.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "data/ModYearSplit.h"
+
+namespace CompanySchema {
+
+const QStringList& createStatements() {
+    // Stored files depend on these texts exactly, column order included.
+    static const QStringList statements{
+        QStringLiteral("create table Organizations (Name varchar, ID integer NOT NULL PRIMARY KEY)"),
+        QStringLiteral(
+            "create table Dorivori (TotalsFields varchar, Type integer, CurrentBalance double, YearStartBalances "
+            "varchar, StartDate date, StartingBalance double, BrannoscopeID varchar, CheckPrintFormat integer, "
+            "Association varchar, Name varchar, AccountAttachedTo integer, Description varchar, Notes varchar, "
+            "BankNo varchar, LastCheckNumber integer, Inactive boolean, Taxable boolean, TaxAccount boolean, "
+            "TaxPercentage double, DefaultAppliedTaxes varchar,ID integer NOT NULL PRIMARY KEY)"),
+        QStringLiteral(
+            "create table People (ID integer NOT NULL PRIMARY KEY, Company varchar, Type integer, Address1 varchar, "
+            "Address2 varchar, AddressBookID varchar, BrannoscopeID varchar, City varchar, Country varchar, "
+            "CreditCard varchar, CreditCardExpire varchar, CreditCardSecurityCode varchar, CreditCardType varchar, "
+            "Email varchar, Fax varchar, FirstName varchar, LastName varchar, Mobile varchar, Notes varchar, Other1 "
+            "varchar, Other2 varchar, Phone1 varchar, Phone2 varchar, State varchar, SyncingMode integer, Title "
+            "varchar, Zip varchar)"),
+        QStringLiteral(
+            "create table Transactions (ID integer NOT NULL PRIMARY KEY, TransactionAttachedTo integer, FiscalYear "
+            "integer, AccountFrom integer, AccountTo integer, Payee integer, DateCreated date, Amount double, "
+            "ExchangeRate double, Currency varchar, Reconciled boolean, CheckNumber integer, Memo varchar, "
+            "PaymentMethod varchar, BrannoscopeID varchar, BrannoscopeType varchar, ExtraNotes varchar, ImageData "
+            "blob)"),
+        QStringLiteral(
+            "create table RecurringTransactions (ID integer NOT NULL PRIMARY KEY, AccountFrom integer, AccountTo "
+            "integer, Payee integer, LastRecur date, RecurInterval integer, RecurValue integer, Amount double, "
+            "Currency varchar, Memo varchar, PaymentMethod varchar)"),
+        QStringLiteral(
+            "create table CompanySettings (ID integer NOT NULL PRIMARY KEY, SettingName varchar, SettingStringValue "
+            "varchar, SettingBooleanValue boolean, SettingDateValue date, SettingNumberValue double)"),
+        QStringLiteral("create table FiscalYears (ID integer NOT NULL PRIMARY KEY, YearNumber integer)"),
+        QStringLiteral(
+            "create table HistoricalData (ID integer NOT NULL PRIMARY KEY, AccountFor integer, Amount double, "
+            "DateInfo varchar)"),
+        QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY, PWS varchar)"),
+        QStringLiteral("create table DatabaseVersion (ID integer NOT NULL PRIMARY KEY, dbVers integer)"),
+        QStringLiteral(
+            "create table CheckPrintFormats (ID integer NOT NULL PRIMARY KEY, ActualType Integer, Name varchar, "
+            "LayoutText varchar, PageSetupString blob)"),
+    };
+    return statements;
+}
+
+const QStringList& upgradeStatements() {
+    static const QStringList statements{
+        QStringLiteral("alter table Dorivori Add CheckPrintFormat integer"),
+        QStringLiteral("alter table Transactions Add ExchangeRate double"),
+        QStringLiteral("alter table Dorivori Add TaxAccount boolean"),
+        QStringLiteral("alter table Dorivori Add TaxPercentage double"),
+        QStringLiteral("alter table Dorivori Add DefaultAppliedTaxes varchar"),
+        QStringLiteral("alter table Dorivori Add YearStartBalances varchar"),
+        QStringLiteral("alter table Dorivori Add Currency varchar"),
+        QStringLiteral("alter table Transactions Add FiscalYear integer"),
+        QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY, PWS varchar)"),
+        QStringLiteral("create table FiscalYears (ID integer NOT NULL PRIMARY KEY, YearNumber integer)"),
+        QStringLiteral("create table DatabaseVersion (ID integer NOT NULL PRIMARY KEY, dbVers integer)"),
+    };
+    return statements;
+}
+
+QString defaultCheckLayout() {
+    return QStringLiteral(
+        "<0>Amount Text-33,128,76.1543<0><1>Payee-52,99,32.90039<1><2>Date-454,58,26.78906<2>"
+        "<3>Amount-472,100,46.23633<3><4>Memo-51,207,35.5957<4>");
+}
+
+QString processYearsLabel() {
+    return localizations::getlocalstring(
+        QStringLiteral("Updating Database. This may take several minutes depending on the size of your database."));
+}
+
+}  // namespace CompanySchema
+
+namespace {
+
+// Two line ends between the heading and the detail of a database message.
+const QString kTwoLineEnds = QStringLiteral("\n\n");
+
+void seedCheckPrintFormats(db::Database& db) {
+    const QString insertNameOnly = QStringLiteral("INSERT INTO CheckPrintFormats (ActualType, Name) VALUES (?, ?)");
+    const QString insertWithLayout =
+        QStringLiteral("INSERT INTO CheckPrintFormats (ActualType, Name, LayoutText) VALUES (?, ?, ?)");
+    db.execute(insertNameOnly, {0, localizations::getlocalstring(QStringLiteral("Full Check"))});
+    for (int type = 1; type <= 4; ++type) {
+        const QString name = localizations::getlocalstring(QStringLiteral("Onto Preprinted Check Type")) +
+                             QLatin1Char(' ') + QString::number(type);
+        db.execute(insertWithLayout, {type, name, CompanySchema::defaultCheckLayout()});
+    }
+}
+
+}  // namespace
+
+bool AppCore::CreateDatabaseFile() {
+    // Opening the connection with create mode made the file; a connection that
+    // is missing or not open means the file could not be made. A failing table
+    // or seed leaves a file nothing can use, so it counts the same as a file
+    // that could not be made, instead of being reported as created.
+    bool created = OrdersDB && OrdersDB->isOpen();
+    if (created) {
+        try {
+            for (const QString& statement : CompanySchema::createStatements()) OrdersDB->execute(statement);
+            seedCheckPrintFormats(*OrdersDB);
+            created = OrdersDB->commit();
+        } catch (const db::DatabaseError&) {
+            created = false;
+        }
+    }
+    if (created) return true;
+
+    Ui::service().message(QStringLiteral("Database Error") + kTwoLineEnds +
+                          QStringLiteral("There was an error when creating the database."));
+    if (OrdersDB) OrdersDB->close();
+    if (whatNowHook) whatNowHook(3);
+    return false;
+}
+
+void AppCore::UpdateDataBaseFile() {
+    db::Database& db = this->db();
+    for (const QString& statement : CompanySchema::upgradeStatements()) {
+        try {
+            db.execute(statement);
+        } catch (const db::DatabaseError&) {
+            // The column or table is already there: the expected outcome on
+            // every file that is up to date.
+        }
+    }
+    // The failures above are expected; left on the connection they would read
+    // as a failure of whatever statement runs next.
+    db.clearError();
+}
+
+void AppCore::CheckForDBVersionFunctions() {
+    db::Database& db = this->db();
+    int version = 0;
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT * FROM DatabaseVersion WHERE 1"));
+        if (st.step()) version = int(st.intValue(QStringLiteral("dbVers")));
+    } catch (const db::DatabaseError&) {
+        version = 0;  // an unreadable version repeats the pass, which is harmless
+    }
+    if (version == CompanySchema::kCurrentVersion) return;
+
+    if (version < CompanySchema::kCurrentVersion) {
+        Ui::service().showProgress(QString(), CompanySchema::processYearsLabel());
+        // The progress window goes away even when the pass fails.
+        struct HideProgress {
+            ~HideProgress() { Ui::service().hideProgress(); }
+        } hide;
+        if (fiscalYearPass) {
+            fiscalYearPass();
+        } else {
+            ModYearSplit::PutYearsIntoTransactions();
+            ModYearSplit::ProcessAndSplitYears(true);
+        }
+    }
+
+    try {
+        db.execute(QStringLiteral("DELETE FROM DatabaseVersion WHERE 1"));
+        db.execute(QStringLiteral("INSERT INTO DatabaseVersion (dbVers) VALUES (?)"), {CompanySchema::kCurrentVersion});
+        db.commit();
+    } catch (const db::DatabaseError&) {
+        // Left unstamped, the next opening runs the pass again.
+    }
+}
+
+void AppCore::DisplayDatabaseError(bool rollBack) {
+    // A connection that failed to open still holds the reason it failed, and
+    // the opening shows it through here; only a missing connection is a fault.
+    if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
+    Ui::service().message(QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + kTwoLineEnds +
+                          OrdersDB->errorMessage());
+    if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
+}

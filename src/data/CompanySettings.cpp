@@ -1,0 +1,155 @@
+#include "data/CompanySettings.h"
+
+#include "app/AppCore.h"
+
+#include <QDateTime>
+
+// Every key the program stores (kind its readers ask for, default index):
+//   CompanyName, LegalCompanyName, TaxID, CompanyEmail, CompanyAddress   string  1
+//   FiscalYearStartDate, TaxYearStartDate                                date    0
+//   UseDorivoriPayable                                                   boolean 2
+//   RecurRemindTime                                                      number  3
+//   HistoricalDataMode                                                   number  4
+//   HistoricalDataStartYear                                              number  5
+//   HistoricalDataStartMonth                                             number  6
+//   CurrencyString                                                       string  7
+//   CurrencySymbol                                                       string  8
+//   BRNSYNCdoconvertdebts, BRNSYNCdoconvertinvoices                      boolean 9
+//   BRNSYNCmainmode, BRNSYNCdefaultbank, BRNSYNCdefaultincome            number 10
+//   BRNSYNCdcmode                                                        number 11
+//   BRNSYNClasttime                                                      string 12
+//   CURRENCIESSTRING                                                     string 13
+//   CURRENCYSETTINGS                                                     string 14
+// Number settings are written as integers and stored as doubles.
+
+namespace {
+
+const QString kFindSetting = QStringLiteral("SELECT * FROM CompanySettings WHERE SettingName = ? LIMIT 1");
+const QString kDateTextFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime dateFromStored(const QString& text) {
+    if (text.isEmpty()) return {};
+    QDateTime moment = QDateTime::fromString(text, kDateTextFormat);
+    if (!moment.isValid()) moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid()) {
+        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid()) moment = day.startOfDay();
+    }
+    return moment;
+}
+
+// The value column for a value's kind, or an empty text for a kind that has
+// none.
+QString columnFor(const QVariant& value) {
+    if (!value.isValid()) return {};
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            return QStringLiteral("SettingDateValue");
+        case QMetaType::QString:
+            return QStringLiteral("SettingStringValue");
+        case QMetaType::Bool:
+            return QStringLiteral("SettingBooleanValue");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QStringLiteral("SettingNumberValue");
+        default:
+            return {};
+    }
+}
+
+void bindValue(db::Statement& st, int index, const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            st.bindText(index, value.toDateTime().toString(kDateTextFormat));
+            break;
+        case QMetaType::QDate:
+            st.bindText(index, value.toDate().startOfDay().toString(kDateTextFormat));
+            break;
+        case QMetaType::QString:
+            st.bindText(index, value.toString());
+            break;
+        case QMetaType::Bool:
+            st.bindInt(index, value.toBool() ? 1 : 0);
+            break;
+        default:
+            st.bindDouble(index, value.toDouble());
+            break;
+    }
+}
+
+}  // namespace
+
+namespace Globals {
+
+QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex) {
+    AppCore& app = AppCore::instance();
+    const auto fallback = [&]() -> QVariant {
+        if (defaultIndex < 0 || defaultIndex >= app.CompanySettingDefaults.size()) return 0;
+        return app.CompanySettingDefaults.at(defaultIndex);
+    };
+    if (!app.hasOpenCompany()) return 0;
+    try {
+        auto st = app.OrdersDB->prepare(kFindSetting);
+        st.bindText(1, name);
+        if (!st.step()) return fallback();
+        if (kind.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
+            return dateFromStored(st.textValue(QStringLiteral("SettingDateValue")));
+        if (kind.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0)
+            return st.doubleValue(QStringLiteral("SettingNumberValue"));
+        if (kind.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
+            return st.textValue(QStringLiteral("SettingStringValue"));
+        if (kind.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0)
+            return st.intValue(QStringLiteral("SettingBooleanValue")) != 0;
+        return {};
+    } catch (const db::DatabaseError&) {
+        // A store that cannot be read answers as a file that lacks the key.
+        return fallback();
+    }
+}
+
+void SaveCompanySetting(const QString& name, const QVariant& value) {
+    AppCore& app = AppCore::instance();
+    const QString column = columnFor(value);
+    // A value with no column of its kind is not stored at all: a row holding
+    // only the name would read back empty instead of the default.
+    if (column.isEmpty()) return;
+    db::Database& db = app.db();
+    try {
+        qint64 rowId = -1;
+        {
+            auto find = db.prepare(kFindSetting);
+            find.bindText(1, name);
+            if (find.step()) rowId = find.intValue(QStringLiteral("ID"));
+        }
+        // The column name comes from the fixed list above, never from data.
+        if (rowId >= 0) {
+            auto update = db.prepare(QStringLiteral("UPDATE CompanySettings SET %1 = ? WHERE ID = ?").arg(column));
+            bindValue(update, 1, value);
+            update.bindInt(2, rowId);
+            update.run();
+        } else {
+            auto insert =
+                db.prepare(QStringLiteral("INSERT INTO CompanySettings (SettingName, %1) VALUES (?, ?)").arg(column));
+            insert.bindText(1, name);
+            bindValue(insert, 2, value);
+            insert.run();
+        }
+        if (!db.commit()) throw db::DatabaseError(db.errorCode(), db.errorMessage());
+    } catch (const db::DatabaseError&) {
+        app.DisplayDatabaseError(true);
+    }
+}
+
+}  // namespace Globals
