@@ -169,8 +169,7 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
                         yearStarts[position] = running;
                 }
             }
-            const double amount =
-                toConversion(st.textValue(2), st.doubleValue(1), st.doubleValue(3)) * sign;
+            const double amount = toConversion(st) * sign;
             if (st.intValue(0) == id)
                 running += amount;
             else
@@ -347,7 +346,7 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
             throw NilObjectException();
         const double s = (acct.type == 3 || acct.type == 4 || acct.type == 8 || acct.type == 9) ? -1.0 : 1.0;
         LedgerMoney::RowConverter toAccount(acct.currency);
-        const double a = toAccount(row.textValue(4), row.doubleValue(3), row.doubleValue(5));
+        const double a = toAccount(row);
         const double base = receives ? s * a : -s * a;
 
         if (attachedTo == 0)
@@ -372,7 +371,7 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
         otherAccount = localizations::getlocalstring(QStringLiteral("- split -"));
         double total = base;
         do {
-            const double p = toAccount(parts.textValue(2), parts.doubleValue(0), parts.doubleValue(3));
+            const double p = toAccount(parts);
             if (parts.intValue(1) == to)
                 total += s * p;
             else

@@ -1,8 +1,8 @@
 #include "data/LedgerMoney.h"
 
 #include "app/UserLocale.h"
-#include "format/ModCurrency.h"
 #include "format/Formatters.h"
+#include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 namespace LedgerMoney {
 
 namespace {
-QString effective(const QString& id) { return id.isEmpty() ? ModCurrency::defaultcurrency : id; }
+QString effective(const QString& id) { return id.isEmpty() ? ModCurrency::defaultcurrency() : id; }
 }  // namespace
 
 bool sameCurrency(const QString& a, const QString& b) {
@@ -20,16 +20,12 @@ bool sameCurrency(const QString& a, const QString& b) {
 double convert(const QString& from, const QString& to, double amount, double rowRate) {
     if (sameCurrency(from, to))
         return amount;
-    return ModCurrency::totalincurrency(effective(from), effective(to), amount, rowRate);
+    return ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate);
 }
 
-RowConverter::RowConverter(const QString& target) : target_(effective(target)) {}
+RowConverter::RowConverter(const QString& target) : table_(ModCurrency::snapshot()), target_(target) {}
 
-double RowConverter::operator()(const QString& rowCurrency, double amount, double rowRate) const {
-    if (rowCurrency.isEmpty() || rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
-        return amount;
-    return ModCurrency::totalincurrency(rowCurrency, target_, amount, rowRate);
-}
+double RowConverter::operator()(const db::Statement& row) { return table_.recordtotalincurrency(&row, target_); }
 
 QString moneyText(double value) {
     // Rounded to cents first, and -0 made 0, so nothing prints as "-0.00".
