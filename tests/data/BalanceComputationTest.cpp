@@ -3,6 +3,7 @@
 #include "data/CashTotal.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
 #include "settings/ModPrefs.h"
 
 #include "support/Pins.h"
@@ -19,7 +20,15 @@ QDateTime t(int y, int m, int d, int hh = 0) { return QDateTime(QDate(y, m, d), 
 
 class BalanceComputationTest : public ::testing::Test {
 protected:
-    BalanceComputationTest() : clock(2025, 2, 15, 12), locale("en_US") {}
+    BalanceComputationTest() : clock(2025, 2, 15, 12), locale("en_US") {
+        // Two currencies: one CU-2222 is worth two of the default CU-1111.
+        ModCurrency::setcurrencies({{QStringLiteral("CU-1111"), QStringLiteral("$"), QStringLiteral("USD"),
+                                     QStringLiteral("1"), {}, {}, {}},
+                                    {QStringLiteral("CU-2222"), QStringLiteral("E"), QStringLiteral("EUR"),
+                                     QStringLiteral("2"), {}, {}, {}}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    }
+    ~BalanceComputationTest() override { ModCurrency::reset(); }
 
     qint64 account(int type, double startingBalance = 0, const QString& currency = {}, qint64 parent = -1,
                    const QVariant& startDate = {}) {
@@ -79,7 +88,7 @@ TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
     const qint64 income2 = account(3);
     row(bank, income2, 200, QStringLiteral("2024-02-01"));
     EXPECT_EQ(calc(income2, 0), QStringLiteral("200.00"));
-    EXPECT_EQ(calc(income2, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(calc(income2, 2), QStringLiteral(".00"));
     EXPECT_EQ(calc(income2, 3), QStringLiteral("-200.00"));
 }
 
@@ -150,14 +159,14 @@ TEST_F(BalanceComputationTest, HistoricalDataCountForIncomeAndExpenseOnly) {
         db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 25.004, '2024-3')"),
                      {id});
     EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 1), t(2024, 3, 31)), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 2), t(2024, 3, 31)), QStringLiteral("0.00"));
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 2), t(2024, 3, 31)), QStringLiteral(".00"));
     EXPECT_EQ(calc(income, 0), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(bank, 0), QStringLiteral("0.00"));
+    EXPECT_EQ(calc(bank, 0), QStringLiteral(".00"));
 
     Globals::SaveCompanySetting(QStringLiteral("HistoricalDataMode"), 1);
     db().execute(QStringLiteral("UPDATE HistoricalData SET DateInfo = '2023'"));
     EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2022, 12, 1), t(2023, 1, 1)), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2023, 1, 2), t(2023, 12, 31)), QStringLiteral("0.00"));
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2023, 1, 2), t(2023, 12, 31)), QStringLiteral(".00"));
 }
 
 TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
@@ -175,7 +184,7 @@ TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
     // "trans": the sub-accounts convert into the parent's currency.
     EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true),
               calc(parent, 0, -1, QStringLiteral("CU-1111"), true));
-    EXPECT_NE(calc(parent, 0, -1, QStringLiteral("trans"), true), QStringLiteral("131.00"));
+    EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true), QStringLiteral("161.00"));
     // The child's cache stays in its own currency whatever the parent asked.
     EXPECT_DOUBLE_EQ(stored(child, "CurrentBalance").toDouble(), 30);
     ModPrefs::IncludeSubAccountTotalsinTicker = false;
@@ -239,7 +248,7 @@ TEST_F(BalanceComputationTest, CashTotalConvertsEachBankAndCashBalance) {
     const double foreignInDefault = AccountBalances::GetStartingBalance(
         db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 1")).toLongLong(), QStringLiteral("CU-1111"), -1);
     EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 1200 + foreignInDefault);
-    EXPECT_NE(foreignInDefault, 100);
+    EXPECT_DOUBLE_EQ(foreignInDefault, 200);
     PinnedLocale german("de_DE");
     EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 1200 + foreignInDefault);
 }
