@@ -1,0 +1,214 @@
+#include "format/CurrencyTable.h"
+
+#include "app/AppCore.h"
+#include "app/localizations.h"
+#include "db/Database.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kCurrencyInfo = QStringLiteral("<CURRENCYINFO>");
+constexpr int kColumns = 7;
+
+QString itemTag(int column) { return QStringLiteral("<INFOITEM%1>").arg(column); }
+
+bool sameId(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void trace(const char* code) { AppCore::instance().addcurrentmethod(QString::fromLatin1(code)); }
+
+}  // namespace
+
+bool CurrencyTable::isUsableRate(double rate) { return std::isfinite(rate) && rate > 0; }
+
+int CurrencyTable::findcurrencyspot(const QString& id) {
+    trace("0000637");
+    for (int row = 0; row < currencies.size(); ++row)
+        if (sameId(currencies[row].value(0), id))
+            return row;
+    if (!sameId(id, defaultcurrency))
+        return findcurrencyspot(defaultcurrency);
+    if (currencies.isEmpty())
+        currencies.append({QStringLiteral("CU-1111"), QStringLiteral("$"), QStringLiteral("USD"), QStringLiteral("1"),
+                           QString(), QString(), QString()});
+    defaultcurrency = currencies[0].value(0);
+    return 0;
+}
+
+QString CurrencyTable::getcurrencysymbol(const QString& id) {
+    trace("0000806ccw");
+    return currencies[findcurrencyspot(id)].value(1);
+}
+
+QString CurrencyTable::getcurrencydescriptivestring(const QString& id) {
+    trace("0000806");
+    int preferred = 2;
+    const QString defaultCode = currencies[findcurrencyspot(defaultcurrency)].value(2);
+    if (sameId(defaultCode, localizations::getlocalstring(QStringLiteral("None")))) {
+        // Without an online code of the default currency no rates can be
+        // downloaded.
+        updatecurrenciesfrom = 2;
+        preferred = 1;
+    }
+    const QStringList& row = currencies[findcurrencyspot(id)];
+    const QString first = row.value(preferred);
+    return first.isEmpty() ? row.value(preferred == 2 ? 1 : 2) : first;
+}
+
+double CurrencyTable::grabexchangerate(const QString& id) {
+    trace("0000806ccaw");
+    return rateOf(id);
+}
+
+double CurrencyTable::rateOf(const QString& id) {
+    return ModDataDoers::FRMtodoublefromstdbl(currencies[findcurrencyspot(id)].value(3));
+}
+
+double CurrencyTable::totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate) {
+    if (sameId(fromId, toId))
+        return amount;
+    const auto fromRate = [&] {
+        return useindividualexchangerates && isUsableRate(rowRate) ? rowRate : rateOf(fromId);
+    };
+    // A rate of zero, below zero or unreadable converts nothing: the amount
+    // stays as it is rather than becoming 0, infinite or NaN in balances.
+    if (sameId(toId, defaultcurrency)) {
+        const double r = fromRate();
+        return isUsableRate(r) ? amount * r : amount;
+    }
+    if (!sameId(fromId, defaultcurrency)) {
+        const double r = fromRate();
+        const double to = rateOf(toId);
+        return isUsableRate(r) && isUsableRate(to) ? amount * r / to : amount;
+    }
+    const double to = rateOf(toId);
+    return isUsableRate(to) ? amount / to : amount;
+}
+
+double CurrencyTable::convertRow(double amount, const QString& currency, const QString& target, double rowRate) {
+    const QString to = sameId(target, QStringLiteral("trans")) ? currency : target;
+    if (currency.isEmpty() || sameId(currency, to))
+        return amount;
+    try {
+        return totalincurrency(amount, currency, to, rowRate);
+    } catch (...) {
+        return amount;
+    }
+}
+
+double CurrencyTable::recordtotalincurrency(const db::Statement* record, const QString& target) {
+    const QString to = target.isEmpty() ? defaultcurrency : target;
+    if (!record)
+        return 0;
+    const double amount = record->doubleValue(QStringLiteral("Amount"));
+    const bool hasRate = record->columnIndex(QStringLiteral("ExchangeRate")) >= 0;
+    const bool hasCurrency = record->columnIndex(QStringLiteral("Currency")) >= 0;
+    return convertRow(amount, hasCurrency ? record->textValue(QStringLiteral("Currency")) : QString(), to,
+                      hasRate ? record->doubleValue(QStringLiteral("ExchangeRate")) : 0);
+}
+
+double CurrencyTable::recordtotalincurrency(const db::Row* record, const QString& target) {
+    const QString to = target.isEmpty() ? defaultcurrency : target;
+    if (!record)
+        return 0;
+    const double amount = record->value(QStringLiteral("Amount")).toDouble();
+    return convertRow(amount, record->value(QStringLiteral("Currency")).toString(), to,
+                      record->value(QStringLiteral("ExchangeRate")).toDouble());
+}
+
+QString CurrencyTable::toorfromstring(const QString& text) {
+    if (text.isEmpty()) {
+        QString out;
+        for (const QStringList& row : currencies) {
+            out += kCurrencyInfo;
+            for (int column = 0; column < kColumns; ++column)
+                out += itemTag(column) + row.value(column) + itemTag(column);
+            out += kCurrencyInfo;
+        }
+        return out;
+    }
+    currencies.clear();
+    for (const QString& piece : text.split(kCurrencyInfo)) {
+        if (piece.isEmpty())
+            continue;
+        QStringList row;
+        for (int column = 0; column < kColumns; ++column) {
+            const QString tag = itemTag(column);
+            const qsizetype first = piece.indexOf(tag);
+            if (first < 0) {
+                row.append(QString());
+                continue;
+            }
+            const qsizetype start = first + tag.size();
+            const qsizetype second = piece.indexOf(tag, start);
+            row.append(second < 0 ? piece.mid(start) : piece.mid(start, second - start));
+        }
+        currencies.append(row);
+    }
+    return {};
+}
+
+void CurrencyTable::loadsettings(const QString& options) {
+    const QStringList fields = options.split(QStringLiteral("////"));
+    defaultcurrency = fields.value(0);
+    const double source = LocaleNumber::read(fields.value(1));
+    updatecurrenciesfrom = std::abs(source) < 2147483647.0 ? static_cast<int>(std::trunc(source)) : 2;
+    useindividualexchangerates = ModDataDoers::StringToBoolean(fields.value(2));
+    enablecurrencies = ModDataDoers::StringToBoolean(fields.value(3));
+}
+
+QString CurrencyTable::settingsstring() const {
+    const QString separator = QStringLiteral("////");
+    return defaultcurrency + separator + QString::number(updatecurrenciesfrom) + separator +
+           ModDataDoers::BooleanToString(useindividualexchangerates) + separator +
+           ModDataDoers::BooleanToString(enablecurrencies);
+}
+
+void CurrencyTable::parsepageintocurrencies(const QString& page) {
+    trace("0000808");
+    onlinecurrencydata.clear();
+    const QString decimal = NumberMask::localDecimalSeparator();
+    for (QString line : page.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line == QLatin1String(" "))
+            continue;
+        // The reply comes from outside: a line that is not "code::name::rate"
+        // is skipped rather than offered as a currency.
+        const QStringList fields = line.split(QStringLiteral("::"));
+        if (fields.size() < 3 || fields[0].trimmed().isEmpty())
+            continue;
+        QString rate = fields[2];
+        if (decimal != QLatin1String("."))
+            rate.replace(QLatin1Char('.'), decimal);
+        onlinecurrencydata.append({fields[1], fields[0], rate});
+    }
+}
+
+bool CurrencyTable::updateallexchangerates() {
+    trace("0000809");
+    if (updatecurrenciesfrom != 0)
+        return false;
+    const QString defaultCode = currencies[findcurrencyspot(defaultcurrency)].value(2);
+    for (QStringList& row : currencies) {
+        while (row.size() < kColumns)
+            row.append(QString());
+        if (sameId(row[2], defaultCode)) {
+            row[3] = NumberMask::apply(1, QStringLiteral("#.00"));
+            continue;
+        }
+        for (const QStringList& online : onlinecurrencydata) {
+            if (!sameId(online.value(1), row[2]))
+                continue;
+            bool ok = false;
+            const double rate = LocaleNumber::read(online.value(2), &ok);
+            // A zero, negative or unreadable rate is never stored: the old
+            // rate stays.
+            if (ok && isUsableRate(rate))
+                row[3] = ModDataDoers::FRMtostdblfromdouble(rate);
+        }
+    }
+    return true;
+}

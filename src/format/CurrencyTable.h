@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Statement;
+struct Row;
+}  // namespace db
+
+// The company's currencies and options as one value. ModCurrency keeps the
+// program's one table behind a lock; a worker takes a copy (a snapshot) when
+// it starts and converts through that, so edits on the main thread never
+// change a table a worker is reading.
+class CurrencyTable {
+public:
+    // One row per currency: 0 ID, 1 symbol, 2 online code, 3 rate text,
+    // 4-6 reserved (stored and carried, never interpreted).
+    QList<QStringList> currencies;
+    QString defaultcurrency;
+    // The last downloaded rate list: 0 name, 1 code, 2 rate text.
+    QList<QStringList> onlinecurrencydata;
+    int updatecurrenciesfrom = 0;  // 0 currency service, 1 companion, 2 none
+    bool useindividualexchangerates = false;
+    bool enablecurrencies = false;
+
+    // The row of the ID, else of the default currency; repairs an empty
+    // table or a missing default on the way.
+    int findcurrencyspot(const QString& id);
+    QString getcurrencysymbol(const QString& id);
+    QString getcurrencydescriptivestring(const QString& id);
+    double grabexchangerate(const QString& id);
+    double totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate);
+    // A Transactions row's amount in the target currency (empty: the
+    // default currency; "trans": the row's own). 0 without a row.
+    double recordtotalincurrency(const db::Statement* record, const QString& target);
+    double recordtotalincurrency(const db::Row* record, const QString& target);
+
+    // Empty text: the stored table text of the rows. Other text: replaces
+    // the rows with the stored table it holds, and gives the empty text.
+    QString toorfromstring(const QString& text);
+    void loadsettings(const QString& options);
+    QString settingsstring() const;
+    void parsepageintocurrencies(const QString& page);
+    // Takes the downloaded rates; false when the rate source is not the
+    // currency service (nothing changed, nothing to save).
+    bool updateallexchangerates();
+
+    // A rate that converts: a finite number above 0.
+    static bool isUsableRate(double rate);
+
+private:
+    double rateOf(const QString& id);
+    double convertRow(double amount, const QString& currency, const QString& target, double rowRate);
+};

@@ -1,0 +1,103 @@
+#include "format/DateHelper.h"
+
+#include "app/Clock.h"
+#include "app/UserLocale.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Floor division, so that negative month offsets carry into earlier years.
+int floorDiv(int a, int b) { return (a >= 0) ? a / b : -((-a + b - 1) / b); }
+
+// The format's year field ("yy" or "yyyy"), or an empty text when it has none.
+QString yearField(const QString& format) {
+    static const QRegularExpression re(QStringLiteral("y+"));
+    const auto match = re.match(format);
+    return match.hasMatch() ? match.captured() : QString();
+}
+
+}  // namespace
+
+namespace DateHelper {
+
+QDate makeDate(int year, int month, int day) {
+    const int zeroBasedMonth = month - 1;
+    const int carriedYear = year + floorDiv(zeroBasedMonth, 12);
+    const int normalMonth = zeroBasedMonth - floorDiv(zeroBasedMonth, 12) * 12 + 1;
+    return QDate(carriedYear, normalMonth, 1).addDays(day - 1);
+}
+
+QDateTime makeDateTime(int year, int month, int day, int hour, int minute, int second) {
+    const qint64 seconds = qint64(hour) * 3600 + qint64(minute) * 60 + second;
+    return QDateTime(makeDate(year, month, day), QTime(0, 0)).addSecs(seconds);
+}
+
+int dayOfWeek(const QDate& date) { return date.dayOfWeek() % 7 + 1; }
+
+QDateTime endOfDay(const QDate& date) { return QDateTime(date, QTime(23, 59, 59)); }
+
+int yearInCurrentCentury(int year) {
+    if (year < 0 || year >= 100)
+        return year;
+    return Clock::today().year() / 100 * 100 + year;
+}
+
+QString shortDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QString field = yearField(format);
+    if (!field.isEmpty() && field.size() != 4)
+        format.replace(format.indexOf(field), field.size(), QStringLiteral("yyyy"));
+    return format;
+}
+
+QString shortDateText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    const QLocale locale = UserLocale::get();
+    return locale.toString(date, shortDateFormat(locale));
+}
+
+QString longTimeText(const QTime& time) {
+    const QLocale locale = UserLocale::get();
+    // The long format may carry a time-zone field; a time of day has none.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return locale.toString(time, format.trimmed());
+}
+
+QDate parseShortDate(const QString& text) {
+    const QLocale locale = UserLocale::get();
+    const QDate written = locale.toDate(text, shortDateFormat(locale));
+    if (written.isValid())
+        return written;
+    const QString own = locale.dateFormat(QLocale::ShortFormat);
+    const QDate read = locale.toDate(text, own);
+    if (!read.isValid())
+        return {};
+    // Qt reads a two-digit year as 19xx; the program's rule is the current
+    // century.
+    if (yearField(own).size() == 2) {
+        const QDate moved = makeDate(yearInCurrentCentury(read.year() % 100), read.month(), read.day());
+        return moved.day() == read.day() ? moved : QDate();
+    }
+    return read;
+}
+
+int probeDateFormatUsed() {
+    const QDate probe(2010, 2, 1);
+    return parseShortDate(shortDateText(probe)) == probe ? 0 : 2;
+}
+
+QString toSqlText(const QDateTime& moment) {
+    return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QDateTime fromSqlText(const QString& text) {
+    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        moment = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return moment;
+}
+
+}  // namespace DateHelper

@@ -1,0 +1,70 @@
+#include "format/Formatters.h"
+
+#include "app/AppCore.h"
+#include "app/localizations.h"
+#include "format/NumberMask.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace Formatters {
+
+QString formatmoney(const QString& amount, bool keepAsTyped, bool plus, const QString& symbol) {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0000778"));
+    QString mask = plus ? QStringLiteral("+") : QStringLiteral("-");
+    // The symbol goes in as a literal, so a "#" or "0" symbol is shown as typed.
+    if (!symbol.isEmpty())
+        mask += QLatin1Char('\\') + symbol.left(1);
+    if (keepAsTyped)
+        return amount;
+    const double value = std::round(LocaleNumber::read(amount) * 100) / 100;
+    return NumberMask(mask + QStringLiteral("###,###,###,###.00")).format(value);
+}
+
+QString formattimevalue(const QString& number) {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0000779"));
+    return NumberMask(QStringLiteral("-#.0000")).format(LocaleNumber::read(number));
+}
+
+void RemoveCurrencyInfo(QString& text) {
+    text.remove(QLatin1Char('$'));
+    text.remove(QChar(0x00A3));
+    text.remove(QChar(0x20AC));
+}
+
+QString getmonthtext(int month, bool shortName) {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0000781"));
+    static const char* const longNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const shortNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (month < 1 || month > 12)
+        return {};
+    return localizations::getlocalstring(QString::fromLatin1(shortName ? shortNames[month - 1] : longNames[month - 1]));
+}
+
+QString getstringthatfits(QPainter* g, int width, const QString& text, bool keepEnd) {
+    if (!g)
+        return text;
+    const QFontMetricsF metrics(g->font());
+    return getstringthatfits([&metrics](const QString& s) { return metrics.horizontalAdvance(s); }, width, text,
+                             keepEnd);
+}
+
+QString getstringthatfits(const std::function<double(const QString&)>& measure, int width, const QString& text,
+                          bool keepEnd) {
+    const QString dots = QStringLiteral("...");
+    const qsizetype length = text.size();
+    for (qsizetype removed = 0; removed <= length; ++removed) {
+        QString candidate = text;
+        if (removed > 0)
+            candidate = keepEnd ? dots + text.right(length - removed) : text.left(length - removed) + dots;
+        if (width > measure(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace Formatters

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Formats numbers with a mask in the user's locale:
+//   #  a digit shown only where it is significant (no leading zeros before
+//      the decimal separator, no trailing zeros after it)
+//   0  a digit always shown (zero-filled)
+//   .  the locale's decimal separator, written even when no decimal follows
+//   ,  digits grouped by thousands with the locale's grouping separator
+//   -  a minus sign for a negative number, nothing otherwise
+//   +  a plus sign for a positive number, a minus sign for a negative one
+//   \x the character x, literally
+// The number is rounded half away from zero to the mask's last decimal.
+// Integer positions set a minimum: more digits are all written.
+class NumberMask {
+public:
+    explicit NumberMask(const QString& mask);
+
+    QString format(double number) const;  // in the user's locale
+    QString format(double number, const QLocale& locale) const;
+
+    static QString apply(double number, const QString& mask) { return NumberMask(mask).format(number); }
+
+    // The user's decimal separator: the third character from the end of 1000
+    // formatted with "#,###.00".
+    static QString localDecimalSeparator();
+
+private:
+    struct Piece {
+        enum Kind { Literal, Minus, Plus, Number } kind;
+        QString text;
+    };
+    QList<Piece> pieces_;
+    int minIntegerDigits_ = 0;
+    int minDecimals_ = 0;
+    int maxDecimals_ = 0;
+    bool grouped_ = false;
+    bool hasPoint_ = false;
+};
+
+// Reads a typed or stored number in the user's locale: the locale's decimal
+// separator, grouping separators where the locale puts them, a leading sign.
+// Empty text reads as 0. Text that is not wholly a number gives the number
+// at its start (0 when there is none) and *ok false.
+namespace LocaleNumber {
+double read(const QString& text, bool* ok = nullptr);
+double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
+}  // namespace LocaleNumber

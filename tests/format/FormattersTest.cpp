@@ -1,0 +1,197 @@
+#include "format/Formatters.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+#include "app/AppCore.h"
+#include "app/localizations.h"
+#include "support/Pins.h"
+#include "FormatTestPrinters.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The same cases under a "." locale and a "," locale: the expected text is
+// written with "." and "," and translated into the locale's separators.
+class MoneyTextTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { AppCore::instance().clearTraceTrail(); }
+    PinnedLocale locale{GetParam()};
+    // "1,234.50" in the pinned locale's separators.
+    static QString local(const char* text) {
+        const QLocale l = UserLocale::get();
+        QString out;
+        for (const char c : QByteArray(text)) {
+            if (c == ',')
+                out += l.groupSeparator();
+            else if (c == '.')
+                out += l.decimalPoint();
+            else
+                out += QLatin1Char(c);
+        }
+        return out;
+    }
+};
+
+TEST_P(MoneyTextTest, FormatmoneyTable) {
+    const struct {
+        const char* amount;
+        bool keep;
+        bool plus;
+        const char* symbol;
+        const char* expected;
+    } cases[] = {
+        {"1,234.5", false, false, "$", "$1,234.50"},   {"-1,234.5", false, false, "$", "-$1,234.50"},
+        {"1234.5", false, true, "$", "+$1,234.50"},    {"-1234.5", false, true, "$", "-$1,234.50"},
+        {"-1234.5", false, false, "", "-1,234.50"},    {"1234.5", false, false, "", "1,234.50"},
+        {"0", false, false, "$", "$.00"},              {"", false, false, "$", "$.00"},
+        {"0.5", false, false, "$", "$.50"},            {"1234.567", false, false, "$", "$1,234.57"},
+        {"0.125", false, false, "", ".13"},           {"-0.125", false, false, "", "-.13"},
+        {"-0.001", false, false, "", ".00"},          {"1234.5", false, false, "US$", "U1,234.50"},
+        {"1234.5", false, false, "#", "#1,234.50"},    {"1234567890123.5", false, false, "", "1,234,567,890,123.50"},
+        {"12.3456", true, false, "$", "12.3456"},
+    };
+    for (const auto& c : cases) {
+        // Amount texts are typed in the user's locale too (kept as typed stays verbatim).
+        const QString amount = c.keep ? QString::fromLatin1(c.amount) : local(c.amount);
+        const QString expected = c.keep ? QString::fromLatin1(c.expected) : local(c.expected);
+        EXPECT_EQ(Formatters::formatmoney(amount, c.keep, c.plus, QString::fromUtf8(c.symbol)), expected)
+            << c.amount << " " << c.symbol;
+    }
+    EXPECT_EQ(AppCore::instance().traceTrail().last(), QStringLiteral("0000778"));
+}
+
+TEST_P(MoneyTextTest, PlainAmountRateAndTrimmedTexts) {
+    EXPECT_EQ(ModDataDoers::cstb(1234.5), local("1,234.50"));
+    EXPECT_EQ(ModDataDoers::cstb(-1234.5), local("-1,234.50"));
+    EXPECT_EQ(ModDataDoers::cstb(0), local(".00"));
+    EXPECT_EQ(ModDataDoers::cstb(1234.5, true), local("1,234.50"));
+    EXPECT_EQ(ModDataDoers::cstb(0.123456789012345678, true), local(".12345678901235"));
+
+    EXPECT_EQ(ModDataDoers::FRMmoney(12, false, true), local("12"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(-3.5, false, true), local("-3.5"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(1234.567, false, true), local("1,234.57"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(1.1, true, false), local("1.10"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(1234.123456789, true, false), local("1,234.12345679"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(-1234.5, false, false), local("-1,234.50"));
+    EXPECT_EQ(ModDataDoers::FRMmoney(0.5, false, false), local(".50"));
+
+    EXPECT_EQ(Formatters::formattimevalue(local("1234.5")), local("1234.5000"));
+    EXPECT_EQ(Formatters::formattimevalue(local("-0.25")), local("-.2500"));
+    EXPECT_EQ(AppCore::instance().traceTrail().last(), QStringLiteral("0000779"));
+    EXPECT_EQ(NumberMask::localDecimalSeparator(), UserLocale::get().decimalPoint());
+}
+
+TEST_P(MoneyTextTest, LocaleFreeNumberTextIsTheSameEverywhere) {
+    const struct {
+        double number;
+        const char* text;
+    } cases[] = {
+        {1234.5, "stdbl/\\1234/\\50"},    {2, "stdbl/\\2/\\00"},
+        {0.25, "stdbl/\\/\\25"},          {-0.5, "stdbl/\\-/\\50"},
+        {-1234.5, "stdbl/\\-1234/\\50"},  {1.123456789, "stdbl/\\1/\\12345679"},
+        {1234567.1, "stdbl/\\1234567/\\10"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModDataDoers::FRMtostdblfromdouble(c.number), QString::fromLatin1(c.text)) << c.number;
+        EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QString::fromLatin1(c.text)),
+                         c.number == 1.123456789 ? 1.12345679 : c.number);
+    }
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QStringLiteral("STDBL/\\3/\\25")), 3.25);
+    // Plain rates as the settings window and older files write them.
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QStringLiteral("1.00")), 1);
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(local("1.10")), 1.1);
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QStringLiteral("1")), 1);
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QString()), 0);
+    EXPECT_DOUBLE_EQ(ModDataDoers::FRMtodoublefromstdbl(QStringLiteral("abc")), 0);
+}
+
+TEST_P(MoneyTextTest, LocaleNumberReading) {
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("1,234.5"), &ok), 1234.5);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("-.5"), &ok), -0.5);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(QString(), &ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("12.5abc"), &ok), 12.5);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(QStringLiteral("$12"), &ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(LocaleNumber::read(QStringLiteral("inf"), &ok), 0);
+    EXPECT_FALSE(ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MoneyTextTest, ::testing::Values("en_US", "de_DE"));
+
+TEST(NumberMaskTest, MaskCharacters) {
+    const QLocale us(QStringLiteral("en_US"));
+    const struct {
+        double number;
+        const char* mask;
+        const char* expected;
+    } cases[] = {
+        {12, "#.##", "12."},         {0, "000000000.00", "000000000.00"}, {1234.567, "000000000.00", "000001234.57"},
+        {5, "+#", "+5"},             {-5, "+#", "-5"},                    {-5, "#", "-5"},
+        {5, "\\#0", "#5"},           {1000, "#,###.00", "1,000.00"},      {123456789, "#", "123456789"},
+        {1.005, "#.00", "1.00"},     {2.5, "#", "3"},                     {-2.5, "-#", "-3"},
+        {7, "-# units", "7 units"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberMask(QString::fromLatin1(c.mask)).format(c.number, us), QString::fromLatin1(c.expected))
+            << c.mask << " " << c.number;
+}
+
+TEST(FormattersTest, RemoveCurrencyInfoAndMonthNames) {
+    QString text = QStringLiteral("$1,2$3 \u00A34 \u20AC5 \u00A5");
+    Formatters::RemoveCurrencyInfo(text);
+    EXPECT_EQ(text, QStringLiteral("1,23 4 5 \u00A5"));
+
+    AppCore::instance().clearTraceTrail();
+    EXPECT_EQ(Formatters::getmonthtext(1, false), QStringLiteral("January"));
+    EXPECT_EQ(Formatters::getmonthtext(9, true), QStringLiteral("Sep"));
+    EXPECT_EQ(Formatters::getmonthtext(5, true), QStringLiteral("May"));
+    EXPECT_EQ(Formatters::getmonthtext(5, false), QStringLiteral("May"));
+    EXPECT_EQ(Formatters::getmonthtext(12, false), QStringLiteral("December"));
+    EXPECT_EQ(Formatters::getmonthtext(0, false), QString());
+    EXPECT_EQ(Formatters::getmonthtext(13, true), QString());
+    EXPECT_EQ(AppCore::instance().traceTrail().last(), QStringLiteral("0000781"));
+
+    localizations::setlocalstrings({{QStringLiteral("March"), QStringLiteral("M\u00E4rz")}});
+    EXPECT_EQ(Formatters::getmonthtext(3, false), QStringLiteral("M\u00E4rz"));
+    localizations::clearlocalstrings();
+}
+
+TEST(FormattersTest, StringThatFitsShortensAndAlwaysEnds) {
+    // Letters are 10 wide, dots 1: "ABCDEFGHIJ" is 100, "ABCDEFG..." 73.
+    const auto measure = [](const QString& s) {
+        double w = 0;
+        for (QChar c : s)
+            w += c == QLatin1Char('.') ? 1 : 10;
+        return w;
+    };
+    const QString text = QStringLiteral("ABCDEFGHIJ");
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 80, text, false), QStringLiteral("ABCDEFG..."));
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 80, text, true), QStringLiteral("...DEFGHIJ"));
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 101, text, false), text);
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 100, text, false), QStringLiteral("ABCDEFGHI..."));
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 4, text, false), QStringLiteral("..."));
+    for (int width : {3, 0, -5})
+        EXPECT_EQ(Formatters::getstringthatfits(measure, width, text, true), QString()) << width;
+    EXPECT_EQ(Formatters::getstringthatfits(measure, 0, QString(), false), QString());
+
+    EXPECT_EQ(Formatters::getstringthatfits(static_cast<QPainter*>(nullptr), 0, text, false), text);
+    QImage image(200, 50, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setFont(QFont(QStringLiteral("Sans"), 12));
+    const QString fitted = Formatters::getstringthatfits(&painter, 60, QStringLiteral("A rather long account name"), false);
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
+    EXPECT_LT(QFontMetricsF(painter.font()).horizontalAdvance(fitted), 60);
+    EXPECT_EQ(Formatters::getstringthatfits(&painter, 0, QStringLiteral("x"), false), QString());
+}
+
+}  // namespace
