@@ -8,6 +8,7 @@
 #include "data/BalanceKinds.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "settings/ModPrefs.h"
@@ -46,7 +47,7 @@ AccountRow readAccount(db::Database& db, qint64 id) {
             a.found = true;
             a.type = int(st.intValue(0));
             a.currency = st.textValue(1);
-            a.startDate = LedgerDates::fromSqlText(st.textValue(2));
+            a.startDate = DateHelper::fromSqlText(st.textValue(2));
             a.startingBalance = st.doubleValue(3);
             a.yearStartBalances = st.textValue(4);
             a.currentBalance = st.doubleValue(5);
@@ -215,7 +216,7 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
                 const int month = mode == 0 ? int(parts.value(1).trimmed().toDouble()) : 1;
                 // The period's first day at 00:00:00, so the result does not
                 // depend on the time of day the balance is asked at.
-                const QDateTime when = LedgerDates::startOfDay(LedgerDates::carry(year, month, 1));
+                const QDateTime when = LedgerDates::startOfDay(DateHelper::makeDate(year, month, 1));
                 const bool counts = (!period.start.isValid() || when >= period.start) &&
                                     (!period.end.isValid() || when <= period.end);
                 if (counts) {

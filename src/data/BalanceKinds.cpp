@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 #include "data/ModFiscalDates.h"
 #include "data/ModYearSplit.h"
 
@@ -35,8 +36,7 @@ QDateTime ZeroMoment() { return QDateTime(QDate(1, 1, 1), QTime(0, 0, 0)); }
 
 namespace {
 
-using LedgerDates::carry;
-using LedgerDates::endOfDay;
+using DateHelper::endOfDay;
 using LedgerDates::startOfDay;
 
 // Whole days: from the first day's start to the last day's end.
@@ -44,7 +44,7 @@ Period days(const QDate& first, const QDate& last) { return {startOfDay(first), 
 Period toNow(const QDate& first) { return {startOfDay(first), Clock::now()}; }
 
 // Sunday of the week holding the day (weeks run Sunday to Saturday).
-QDate sundayOf(const QDate& d) { return d.addDays(-(d.dayOfWeek() % 7)); }
+QDate sundayOf(const QDate& d) { return d.addDays(1 - DateHelper::dayOfWeek(d)); }
 
 }  // namespace
 
@@ -71,12 +71,12 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         p = toNow(sundayOf(today));
         break;
     case ThisMonth: {
-        const QDate first = carry(today.year(), today.month(), 1);
-        p = days(first, carry(first.year(), first.month() + 1, 1).addDays(-1));
+        const QDate first = DateHelper::makeDate(today.year(), today.month(), 1);
+        p = days(first, DateHelper::makeDate(first.year(), first.month() + 1, 1).addDays(-1));
         break;
     }
     case ThisMonthToDate:
-        p = toNow(carry(today.year(), today.month(), 1));
+        p = toNow(DateHelper::makeDate(today.year(), today.month(), 1));
         break;
     case ThisFiscalQuarter:
         p = days(ModFiscalDates::ThisFiscalQuarterStart().date(), ModFiscalDates::ThisFiscalQuarterStop().date());
@@ -91,10 +91,10 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         p = toNow(ModFiscalDates::ThisFiscalYearStart().date());
         break;
     case ThisCalendarYear:
-        p = days(carry(today.year(), 1, 1), carry(today.year() + 1, 1, 1).addDays(-1));
+        p = days(DateHelper::makeDate(today.year(), 1, 1), DateHelper::makeDate(today.year() + 1, 1, 1).addDays(-1));
         break;
     case ThisCalendarYearToDate:
-        p = toNow(carry(today.year(), 1, 1));
+        p = toNow(DateHelper::makeDate(today.year(), 1, 1));
         break;
     case Yesterday:
         p = days(today.addDays(-1), today.addDays(-1));
@@ -105,8 +105,8 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         break;
     }
     case LastMonth: {
-        const QDate first = carry(today.year(), today.month() - 1, 1);
-        p = days(first, carry(first.year(), first.month() + 1, 1).addDays(-1));
+        const QDate first = DateHelper::makeDate(today.year(), today.month() - 1, 1);
+        p = days(first, DateHelper::makeDate(first.year(), first.month() + 1, 1).addDays(-1));
         break;
     }
     case LastFiscalQuarter:
@@ -116,7 +116,7 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         p = days(ModFiscalDates::LastFiscalYearStart().date(), ModFiscalDates::LastFiscalYearStop().date());
         break;
     case LastCalendarYear:
-        p = days(carry(today.year() - 1, 1, 1), carry(today.year(), 1, 1).addDays(-1));
+        p = days(DateHelper::makeDate(today.year() - 1, 1, 1), DateHelper::makeDate(today.year(), 1, 1).addDays(-1));
         break;
     case ExplicitRange: {
         const QDateTime now = Clock::now();

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 
 namespace ModFiscalDates {
 
@@ -18,7 +19,7 @@ QDate yearStart(const QString& setting) {
     return YearStartContaining(Clock::today(), m, d);
 }
 
-QDate yearStop(const QDate& start) { return LedgerDates::carry(start.year() + 1, start.month(), start.day()).addDays(-1); }
+QDate yearStop(const QDate& start) { return DateHelper::makeDate(start.year() + 1, start.month(), start.day()).addDays(-1); }
 
 void thisQuarter(QDate& first, QDate& last) {
     int m, d;
@@ -27,23 +28,23 @@ void thisQuarter(QDate& first, QDate& last) {
 }
 
 QDate quarterEnd(const QDate& first) {
-    return LedgerDates::carry(first.year(), first.month() + 3, first.day()).addDays(-1);
+    return DateHelper::makeDate(first.year(), first.month() + 3, first.day()).addDays(-1);
 }
 
 QDate lastQuarterStart() {
     QDate first, last;
     thisQuarter(first, last);
-    return LedgerDates::carry(first.year(), first.month() - 3, first.day());
+    return DateHelper::makeDate(first.year(), first.month() - 3, first.day());
 }
 
 }  // namespace
 
 QDate YearStartContaining(const QDate& today, int startMonth, int startDay) {
     // The day is applied before the month, each with carry-over.
-    QDate start = LedgerDates::carry(today.year(), today.month(), startDay);
-    start = LedgerDates::carry(start.year(), startMonth, start.day());
+    QDate start = DateHelper::makeDate(today.year(), today.month(), startDay);
+    start = DateHelper::makeDate(start.year(), startMonth, start.day());
     if (start > today)
-        start = LedgerDates::carry(start.year() - 1, start.month(), start.day());
+        start = DateHelper::makeDate(start.year() - 1, start.month(), start.day());
     return start;
 }
 
@@ -56,7 +57,7 @@ void QuarterContaining(const QDate& today, int startMonth, int startDay, QDate& 
             last = end;
             return;
         }
-        q = LedgerDates::carry(q.year(), q.month() + 3, q.day());
+        q = DateHelper::makeDate(q.year(), q.month() + 3, q.day());
     }
     first = q;
     last = quarterEnd(q);
@@ -73,7 +74,7 @@ QDateTime ThisFiscalYearStart() { return day(yearStart(kFiscal)); }
 QDateTime ThisFiscalYearStop() { return day(yearStop(yearStart(kFiscal))); }
 QDateTime LastFiscalYearStart() {
     const QDate s = yearStart(kFiscal);
-    return day(LedgerDates::carry(s.year() - 1, s.month(), s.day()));
+    return day(DateHelper::makeDate(s.year() - 1, s.month(), s.day()));
 }
 QDateTime LastFiscalYearStop() { return day(yearStart(kFiscal).addDays(-1)); }
 
@@ -81,7 +82,7 @@ QDateTime ThisTaxYearStart() { return day(yearStart(kTax)); }
 QDateTime ThisTaxYearStop() { return day(yearStop(yearStart(kTax))); }
 QDateTime LastTaxYearStart() {
     const QDate s = yearStart(kTax);
-    return day(LedgerDates::carry(s.year() - 1, s.month(), s.day()));
+    return day(DateHelper::makeDate(s.year() - 1, s.month(), s.day()));
 }
 QDateTime LastTaxYearStop() { return day(yearStart(kTax).addDays(-1)); }
 

@@ -5,6 +5,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 
 #include <QLocale>
 
@@ -71,7 +72,7 @@ double leadingNumber(const QString& text) {
 }
 
 // The start of the window that opens in calendar year s.
-QDate windowStart(int s, int startMonth, int startDay) { return LedgerDates::carry(s, startMonth, startDay); }
+QDate windowStart(int s, int startMonth, int startDay) { return DateHelper::makeDate(s, startMonth, startDay); }
 
 }  // namespace
 
@@ -104,7 +105,7 @@ void FiscalYearDateRange(qint64 year, int startMonth, int startDay, QDateTime& s
     if (windowStart(s + 1, startMonth, startDay).addDays(-1).year() != year)
         --s;
     startDate = LedgerDates::startOfDay(windowStart(s, startMonth, startDay));
-    endDate = LedgerDates::endOfDay(windowStart(s + 1, startMonth, startDay).addDays(-1));
+    endDate = DateHelper::endOfDay(windowStart(s + 1, startMonth, startDay).addDays(-1));
 }
 
 void GetFiscalYearDateRange(qint64 year, QDateTime& startDate, QDateTime& endDate) {
@@ -220,7 +221,7 @@ bool PutYearsIntoTransactions() {
         {
             auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));
             while (st.step()) {
-                const QDateTime when = LedgerDates::fromSqlText(st.textValue(1));
+                const QDateTime when = DateHelper::fromSqlText(st.textValue(1));
                 if (!when.isValid())
                     continue;  // an undated row keeps its year
                 updates.emplace_back(st.intValue(0), FiscalYearForDate(when, m, d));

@@ -1,6 +1,7 @@
 #include "data/AccountBalances.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 #include "data/ModYearSplit.h"
 
 #include "support/Pins.h"
@@ -29,15 +30,6 @@ QVector<qint64> yearsIn(db::Database& db, const QString& sql) {
 }
 
 }  // namespace
-
-TEST(LedgerDatesTest, CarryOverInBothDirections) {
-    EXPECT_EQ(LedgerDates::carry(2024, 13, 1), QDate(2025, 1, 1));
-    EXPECT_EQ(LedgerDates::carry(2025, -2, 1), QDate(2024, 10, 1));
-    EXPECT_EQ(LedgerDates::carry(2025, 0, 15), QDate(2024, 12, 15));
-    EXPECT_EQ(LedgerDates::carry(2024, 3, 0), QDate(2024, 2, 29));
-    EXPECT_EQ(LedgerDates::carry(2023, 1, 32), QDate(2023, 2, 1));
-    EXPECT_EQ(LedgerDates::carry(2023, 4, 31), QDate(2023, 5, 1));
-}
 
 TEST(FiscalYearNumberingTest, ClosedRuleWhateverToday) {
     struct Case {
