@@ -150,7 +150,10 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
         sql += QStringLiteral(" AND DateCreated <= ? ");
         params << LedgerDates::toSqlDateTime(period.end);
     }
-    sql += QStringLiteral(" ORDER BY DateCreated, ID ");
+    // Date order matters only for the year starts and the high and low marks;
+    // a plain sum skips the sort.
+    if (recordYears || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow)
+        sql += QStringLiteral(" ORDER BY DateCreated, ID ");
 
     if (recordYears && !years.isEmpty())
         yearStarts[0] = running;
@@ -170,7 +173,7 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
                         yearStarts[position] = running;
                 }
             }
-            const double amount = toConversion(st) * sign;
+            const double amount = toConversion(st.textValue(2), st.doubleValue(1), st.doubleValue(3)) * sign;
             if (st.intValue(0) == id)
                 running += amount;
             else

@@ -23,7 +23,20 @@ double convert(const QString& from, const QString& to, double amount, double row
     return ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate);
 }
 
-RowConverter::RowConverter(const QString& target) : table_(ModCurrency::snapshot()), target_(target) {}
+RowConverter::RowConverter(const QString& target)
+    : table_(ModCurrency::snapshot()), target_(target.isEmpty() ? table_.defaultcurrency : target) {}
+
+double RowConverter::operator()(const QString& rowCurrency, double amount, double rowRate) {
+    // A row in the target currency, or with none, is taken as it is; others
+    // convert exactly as the currency module converts a record.
+    if (rowCurrency.isEmpty() || rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
+        return amount;
+    try {
+        return table_.totalincurrency(amount, rowCurrency, target_, rowRate);
+    } catch (...) {
+        return amount;
+    }
+}
 
 double RowConverter::operator()(const db::Statement& row) { return table_.recordtotalincurrency(&row, target_); }
 

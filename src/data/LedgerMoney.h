@@ -22,6 +22,8 @@ public:
     explicit RowConverter(const QString& target);
     // The current row's Amount in the target currency, at its own rate.
     double operator()(const db::Statement& row);
+    // The same from the row's values, for loops over many rows.
+    double operator()(const QString& rowCurrency, double amount, double rowRate);
 
 private:
     CurrencyTable table_;
