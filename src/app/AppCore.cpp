@@ -1,19 +1,45 @@
 #include "app/AppCore.h"
 
+#include "app/AccountReportMenu.h"
+#include "app/AppServices.h"
+#include "app/CommandRouter.h"
 #include "app/Exceptions.h"
+#include "app/MenuBar1.h"
+#include "app/UiService.h"
+#include "app/UserLocale.h"
+#include "app/WindowService.h"
+#include "app/localizations.h"
+#include "platform/PlatformServices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
 
 namespace {
-constexpr int kTraceLength = 11;
+const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
 }
+
+const QString AppCore::TransactionFieldsWithoutImage = QStringLiteral(
+    "FiscalYear, ExchangeRate, ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
+    "ExchangeRate, Currency, Reconciled, CheckNumber, Memo, PaymentMethod, BrannoscopeID, BrannoscopeType, "
+    "ExtraNotes");
 
 AppCore& AppCore::instance() {
     static AppCore core;
     return core;
 }
 
-AppCore::AppCore() = default;
+AppCore::AppCore() {
+    for (int i = 0; i < kTrailLength; ++i)
+        trace_.append(QString());
+}
+
+QString AppCore::shortVersion() {
+    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
 
 db::Database& AppCore::db() {
     if (!hasOpenCompany())
@@ -21,16 +47,27 @@ db::Database& AppCore::db() {
     return *OrdersDB;
 }
 
+// ---- trace trail -------------------------------------------------------------
+
 void AppCore::addcurrentmethod(const QString& code) {
     QMutexLocker lock(&traceMutex_);
     trace_.append(code);
-    while (trace_.size() > kTraceLength)
-        trace_.removeFirst();
-    if (!debugTrailPath_.isEmpty()) {
-        QFile file(debugTrailPath_);
-        if (file.open(QIODevice::Append | QIODevice::Text))
-            file.write(code.toUtf8() + '\n');
-    }
+    trace_.removeFirst();
+    if (debugTrailPath_.isEmpty())
+        return;
+    // Opened and closed for every code, so each line is on disk before the
+    // caller goes on; a file that cannot be written costs only its lines.
+    QFile file(debugTrailPath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QByteArray out;
+    if (!addedLineThisSession_)
+        out += kBreakHeader;
+    out += '\r' + code.toUtf8();
+    if (file.write(out) != out.size())
+        return;
+    file.close();
+    addedLineThisSession_ = true;
 }
 
 QStringList AppCore::traceTrail() const {
@@ -38,14 +75,247 @@ QStringList AppCore::traceTrail() const {
     return trace_;
 }
 
+QString AppCore::traceTrailText() const {
+    QString out;
+    for (const QString& entry : traceTrail())
+        out += QLatin1Char('\r') + entry;
+    return out;
+}
+
 void AppCore::clearTraceTrail() {
     QMutexLocker lock(&traceMutex_);
     trace_.clear();
+    for (int i = 0; i < kTrailLength; ++i)
+        trace_.append(QString());
 }
 
 void AppCore::setDebugTrailFile(const QString& path) {
     QMutexLocker lock(&traceMutex_);
     debugTrailPath_ = path;
+}
+
+bool AppCore::debugmode() const {
+    QMutexLocker lock(&traceMutex_);
+    return !debugTrailPath_.isEmpty();
+}
+
+QString AppCore::debugfile() const {
+    QMutexLocker lock(&traceMutex_);
+    return debugTrailPath_;
+}
+
+bool AppCore::addedlinethissession() const {
+    QMutexLocker lock(&traceMutex_);
+    return addedLineThisSession_;
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+QString AppCore::debugTrailLocation() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return QDir(folder).filePath(QStringLiteral("tallymoordebug.txt"));
+}
+
+int AppCore::probeDateFormat(const QLocale& locale) {
+    const QDateTime moment(QDate(2010, 2, 1), QTime(0, 0));
+    const QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    const QDate parsed = locale.toDate(text, QLocale::ShortFormat);
+    if (!parsed.isValid())
+        return 2;
+    return QDateTime(parsed, QTime(0, 0)).toSecsSinceEpoch() == moment.toSecsSinceEpoch() ? 0 : 2;
+}
+
+bool AppCore::addressInList(const QString& address, const QString& list) {
+    if (address.isEmpty())
+        return false;
+    const QStringList entries = list.split(QLatin1Char(','));
+    for (const QString& entry : entries)
+        if (!entry.isEmpty() && entry.compare(address, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool AppCore::CheckIfDebugComp() const {
+    const auto& services = AppServices::instance();
+    const QString list = services.DeveloperHardwareAddresses ? services.DeveloperHardwareAddresses() : QString();
+    if (list.isEmpty())
+        return false;
+    try {
+        return addressInList(Platform::services().hardwareAddress(), list);
+    } catch (...) {
+        return false;
+    }
+}
+
+void AppCore::Event_Open() {
+    auto& services = AppServices::instance();
+    MenuBar1& bar = MenuBar1::instance();
+    if (MenuItem* item = bar.find(QStringLiteral("FileOpenDataFolder")))
+        item->Visible = false;
+    if (MenuItem* item = bar.find(QStringLiteral("BraintreeImport")))
+        item->Visible = CheckIfDebugComp() || Platform::services().optionKeyDown();
+
+    DATEFORMATUSED = probeDateFormat(UserLocale::get());
+
+    QString debugPath;
+    if (Platform::services().controlKeyDown())
+        debugPath = debugTrailLocation();
+    if (!debugPath.isEmpty()) {
+        setDebugTrailFile(debugPath);
+        for (int i = 0; i < 3; ++i)
+            Ui::service().beep();
+    } else {
+        setDebugTrailFile({});
+    }
+
+    if (services.NewPageSetup)
+        services.NewPageSetup();
+    if (services.LoadAccountTypes)
+        services.LoadAccountTypes();
+    if (services.LoadPreferences)
+        services.LoadPreferences();
+    if (services.LoadCompanySettingDefaults)
+        services.LoadCompanySettingDefaults();
+    if (services.LoadDataBase)
+        services.LoadDataBase(QString(), true, true);
+}
+
+// ---- the unhandled-error report ------------------------------------------------
+
+AppCore::FailureKind AppCore::classifyFailure(const std::exception* failure) {
+    if (dynamic_cast<const NilObjectException*>(failure))
+        return {QStringLiteral("NilObjectException"), QStringLiteral("a NilObjectException error")};
+    if (dynamic_cast<const OutOfBoundsException*>(failure) || dynamic_cast<const std::out_of_range*>(failure))
+        return {QStringLiteral("OutOfBoundsException"), QStringLiteral("an OutOfBoundsException error")};
+    if (dynamic_cast<const KeyNotFoundException*>(failure))
+        return {QStringLiteral("KeyNotFoundException"), QStringLiteral("a KeyNotFoundException error")};
+    return {QStringLiteral("UnknownException"), QStringLiteral("an error")};
+}
+
+QString AppCore::errorExplanation(const QString& trailText) {
+    return QStringLiteral(
+               "You may want to restart Tallymoor. Press OK to copy the error code to your clipboard and go to the "
+               "Corvane Software Support Site.") +
+           QLatin1Char('\r') + trailText;
+}
+
+QString AppCore::siteUrl(const QString& path) {
+    const auto& services = AppServices::instance();
+    QString base = services.SiteBaseAddress ? services.SiteBaseAddress() : QString();
+    if (base.isEmpty())
+        base = QStringLiteral("https://www.corvanesoftware.com/");
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + path;
+}
+
+bool AppCore::Event_UnhandledException(const std::exception* failure) {
+    const QString trail = traceTrailText();
+    const FailureKind kind = classifyFailure(failure);
+    auto& services = AppServices::instance();
+    if (services.ShowErrorWarnings && !services.ShowErrorWarnings())
+        return true;
+    const int choice = Ui::service().ask(
+        QStringLiteral("Tallymoor has encountered ") + kind.phrase, errorExplanation(trail),
+        {QStringLiteral("OK"), QStringLiteral("Cancel"), localizations::getlocalstring(QStringLiteral("Don't Show Errors"))},
+        0, 1);
+    if (choice == 0) {
+        Platform::services().setClipboardText(kind.name + QLatin1Char('\r') + trail);
+        Platform::services().openUrl(QUrl(siteUrl(QStringLiteral("anonymous_requests/new"))));
+    } else if (choice == 2) {
+        if (services.SetShowErrorWarnings)
+            services.SetShowErrorWarnings(false);
+        if (services.SavePreferences)
+            services.SavePreferences();
+    }
+    return true;
+}
+
+// ---- quitting ----------------------------------------------------------------------
+
+void AppCore::requestQuit() {
+    quitRequested_ = true;
+    if (AppServices::instance().Quit)
+        AppServices::instance().Quit();
+}
+
+// ---- documents and reopen ------------------------------------------------------------
+
+void AppCore::Event_OpenDocument(const QString& path) {
+    if (ISLOCKED) {
+        Ui::service().beep();
+        return;
+    }
+    auto& services = AppServices::instance();
+    const QString name = QFileInfo(path).fileName();
+    if (name.right(4).compare(QLatin1String(".iif"), Qt::CaseInsensitive) == 0) {
+        if (services.importQuickBooksFile)
+            services.importQuickBooksFile(path, QString());
+        return;
+    }
+    const QString ending = name.right(5);
+    if (ending.compare(QLatin1String(".tymb"), Qt::CaseInsensitive) != 0 &&
+        ending.compare(QLatin1String(".rudo"), Qt::CaseInsensitive) != 0)
+        return;
+    if (OrdersDB) {
+        OrdersDB->commit();
+        OrdersDB->close();
+        OrdersDB.reset();
+    }
+    Windows::closeAllLastToFirst();
+    if (services.LoadDataBase)
+        services.LoadDataBase(path, true, false);
+}
+
+bool AppCore::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID) {
+    if (eventClass.compare(QLatin1String("aevt"), Qt::CaseInsensitive) != 0 ||
+        eventID.compare(QLatin1String("rapp"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!HASOPENEDMAINWIN)
+        return false;
+    if (ISLOCKED) {
+        Ui::service().beep();
+        return false;
+    }
+    const auto& services = AppServices::instance();
+    const bool visible = services.MainWindowVisible && services.MainWindowVisible();
+    if (!visible && services.ShowMainWindow)
+        services.ShowMainWindow();
+    return false;
+}
+
+// ---- menus --------------------------------------------------------------------------
+
+void AppCore::Event_EnableMenuItems(MenuBar1& bar) {
+    if (!ISLOCKED) {
+        QString name;
+        const auto& services = AppServices::instance();
+        // With no company open the settings store has nothing to read; its
+        // failure value is not a name.
+        if (hasOpenCompany() && services.GetCompanySetting)
+            name = services.GetCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("string"), 1).toString();
+        if (MenuItem* item = bar.find(QStringLiteral("CompanyCompanyName")))
+            item->Text = name.isEmpty() ? localizations::getlocalstring(QStringLiteral("New Company"))
+                                        : Globals::menuText(name);
+        Globals::BuildDorivoriMenu();
+    }
+    if (APPSTOREBUILD) {
+        if (MenuItem* item = bar.find(QStringLiteral("FileCheckForUpdates"))) {
+            item->Visible = false;
+            item->Enabled = false;
+        }
+    }
+}
+
+void AppCore::menuItemChosen(const QString& name, const QVariant& tag) {
+    if (name == QLatin1String("SummariesMenuPresetItem")) {
+        if (AppServices::instance().OpenAccountReport)
+            AppServices::instance().OpenAccountReport(tag.toInt());
+        return;
+    }
+    CommandRouter::instance().dispatch(name);
 }
 
 void AppCore::resetForTests() {
@@ -58,4 +328,6 @@ void AppCore::resetForTests() {
     APPSTOREBUILD = false;
     clearTraceTrail();
     setDebugTrailFile({});
+    addedLineThisSession_ = false;
+    quitRequested_ = false;
 }

@@ -2,14 +2,19 @@
 
 #include "db/Database.h"
 
+#include <QLocale>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <memory>
+
+class MenuBar1;
+class MenuItem;
 
 // The state the application object owns for the whole run, and the logic that
 // hangs on it, kept free of widgets so tests reach it without a window. The
@@ -33,6 +38,15 @@ public:
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone.
     void DisplayDatabaseError(bool rollBack);
+
+    // Makes sure a Dorivori Receivable (type 5) and a Dorivori Payable (type 6)
+    // account exist, without a commit; returns the lowest ID of the asked
+    // type (5 or 6), else 0. A failed insert passes on as db::DatabaseError.
+    qint64 CheckForAndCreateAPAR(int accountType);
+    // Fills the open company file with a sample business over the last three
+    // years, commits once and shows the chart window. A failed write is shown
+    // and rolled back whole, and false returned.
+    bool DoGenerateRandomData();
 
     // The fiscal-year pass the version check runs on files older than
     // version 2. Tests replace it to count calls; the default runs the ledger
@@ -59,12 +73,66 @@ public:
     bool HASOPENEDMAINWIN = false;
     bool APPSTOREBUILD = false;
 
+    // ---- version and constants ------------------------------------------
+    static constexpr int MajorVersion = 4;
+    static constexpr int MinorVersion = 1;
+    static constexpr int BugVersion = 1;
+    static constexpr int NonReleaseVersion = 2182;
+    static QString shortVersion();  // "4.1.1"
+    // The Transactions columns without ImageData; ExchangeRate stands twice.
+    static const QString TransactionFieldsWithoutImage;
+
     // ---- trace trail: safe to call from any thread -----------------------
+    static constexpr int kTrailLength = 11;
     void addcurrentmethod(const QString& code);
-    QStringList traceTrail() const;  // oldest first, at most the last 11
+    QStringList traceTrail() const;  // always 11 entries, oldest first
+    QString traceTrailText() const;  // "\r" + entry for each of the 11
     void clearTraceTrail();
-    // While set, every recorded code is appended to this file as well.
+    // While set, every recorded code is appended to this file as well
+    // (debugmode with debugfile); the header is written with the first code.
     void setDebugTrailFile(const QString& path);
+    bool debugmode() const;
+    QString debugfile() const;
+    bool addedlinethissession() const;
+
+    // ---- start-up -----------------------------------------------------------
+    // The start-up sequence; the last step opens the remembered company file.
+    void Event_Open();
+    // 0 when the locale's short date text reads back to the same day, else 2.
+    static int probeDateFormat(const QLocale& locale);
+    bool CheckIfDebugComp() const;
+    static bool addressInList(const QString& address, const QString& list);
+    // Where the debug trail file goes (a per-user folder, not the working one).
+    static QString debugTrailLocation();
+
+    // ---- the unhandled-error report -----------------------------------------
+    struct FailureKind {
+        QString name;    // for the clipboard, "OutOfBoundsException"
+        QString phrase;  // for the message, "an OutOfBoundsException error"
+    };
+    static FailureKind classifyFailure(const std::exception* failure);
+    static QString errorExplanation(const QString& trailText);
+    // Shows the report unless the user silenced it; always true (carry on).
+    bool Event_UnhandledException(const std::exception* failure);
+    // A page on the maker's web site (the base address is a preference).
+    static QString siteUrl(const QString& path);
+
+    // ---- quitting ------------------------------------------------------------
+    // The program ends at once; before the event loop runs, start-up sees
+    // quitRequested() and returns instead of entering the loop.
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit();
+
+    // ---- documents and reopen -------------------------------------------------
+    void Event_OpenDocument(const QString& path);
+    bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
+    void checkclosecalendarwindows() {}
+
+    // ---- menus ------------------------------------------------------------------
+    void Event_EnableMenuItems(MenuBar1& bar);
+    // A menu item was chosen in any window: account report items open their
+    // report, every other item goes through the command routing.
+    void menuItemChosen(const QString& name, const QVariant& tag = {});
 
     // Puts the state back to what a fresh run has (tests use it between cases).
     void resetForTests();
@@ -74,4 +142,6 @@ private:
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;
+    bool addedLineThisSession_ = false;
+    bool quitRequested_ = false;
 };

@@ -1,6 +1,7 @@
 #include "settings/ModPrefs.h"
 
 #include "data/ModYearSplit.h"
+#include "format/ModDataDoers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,13 +109,6 @@ const QVector<Row>& rows() {
         {tagOf("ModPrefs.SplitTabEndofLineBehavior"), &SplitTabEndofLineBehavior, qint64(0)},
     };
     return table;
-}
-
-QString booleanToString(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-bool stringToBoolean(const QString& text) {
-    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 // A whole number as the file holds it: the leading decimal number of the
@@ -330,7 +324,7 @@ QByteArray PreferencesText() {
                 [&](auto* value) {
                     using T = std::remove_pointer_t<decltype(value)>;
                     if constexpr (std::is_same_v<T, bool>)
-                        line(row.tag, booleanToString(*value));
+                        line(row.tag, ModDataDoers::BooleanToString(*value));
                     else if constexpr (std::is_same_v<T, qint64>)
                         line(row.tag, QString::number(*value));
                     else
@@ -359,7 +353,7 @@ void ApplyPreferencesText(const QString& content) {
             [&](auto* value) {
                 using T = std::remove_pointer_t<decltype(value)>;
                 if constexpr (std::is_same_v<T, bool>)
-                    *value = found ? stringToBoolean(*found) : row.fallback.toBool();
+                    *value = found ? ModDataDoers::StringToBoolean(*found) : row.fallback.toBool();
                 else if constexpr (std::is_same_v<T, qint64>)
                     *value = found ? parseWhole(*found) : row.fallback.toLongLong();
                 else
@@ -376,7 +370,7 @@ void ApplyPreferencesText(const QString& content) {
 
     // Files from before the version-4 colours carry the old balance grey.
     const QString updated = between(content, kColorsUpdatedTag).value_or(QString());
-    if (!stringToBoolean(updated)) OtherColors[PositiveBalance] = QColor(85, 85, 85);
+    if (!ModDataDoers::StringToBoolean(updated)) OtherColors[PositiveBalance] = QColor(85, 85, 85);
 }
 
 QString PreferencesFolder() {

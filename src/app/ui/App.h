@@ -1,12 +1,23 @@
 #pragma once
 
+#include "app/AppCommands.h"
 #include "app/AppCore.h"
 #include "app/ui/QtUiService.h"
 
 #include <QApplication>
 
-// The application object: one per run. It owns the open company's state
-// (through AppCore) and answers the UI seam with real dialogs.
+#include <exception>
+#include <memory>
+
+class AppMenuBar;
+class DesktopServices;
+class QPrinter;
+class SingleInstance;
+class WindowRegistry;
+
+// The application object: one per run. Creating it builds the menu bar and
+// binds the application's menu commands; Event_Open runs the start-up
+// sequence. Its state and rules live in AppCore, which it forwards to.
 class App : public QApplication {
     Q_OBJECT
 public:
@@ -15,11 +26,33 @@ public:
 
     static App* instance();
     AppCore& core() { return AppCore::instance(); }
+    AppMenuBar& menus() { return *menus_; }
+    AppCommands& commands() { return commands_; }
+
+    // The page setup every printout uses.
+    QPrinter* GlobalPageSetup() const { return pageSetup_.get(); }
+
+    void Event_Open();
+    void Event_OpenDocument(const QString& path);
+    bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
+    bool Event_UnhandledException(const std::exception* failure);
+    void addcurrentmethod(const QString& code) { core().addcurrentmethod(code); }
+
+    // Starts as the running instance (documents handed over by later starts
+    // arrive here), runs the start-up sequence and opens the documents given
+    // on the command line. False when the program should end at once.
+    bool startUp(const QStringList& documents);
 
     // Failures no method handled end up here instead of ending the program.
     bool notify(QObject* receiver, QEvent* event) override;
-    void reportUnhandled(const QString& kindName, const QString& detail);
 
 private:
+    void wireServices();
     QtUiService ui_;
+    std::unique_ptr<DesktopServices> platform_;
+    std::unique_ptr<WindowRegistry> windows_;
+    std::unique_ptr<AppMenuBar> menus_;
+    std::unique_ptr<QPrinter> pageSetup_;
+    std::unique_ptr<SingleInstance> instance_;
+    AppCommands commands_;
 };

@@ -1,0 +1,6 @@
+#include "app/AppServices.h"
+
+AppServices& AppServices::instance() {
+    static AppServices services;
+    return services;
+}

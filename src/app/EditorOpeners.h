@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// What the editor openers need of the editor windows. Each editor window
+// implements its interface next to its QWidget base; the openers find open
+// ones among the application's windows by dynamic_cast.
+namespace EditorOpeners {
+
+class TransactionEditor {  // WinNewTransaction
+public:
+    virtual ~TransactionEditor() = default;
+    int TransIDHere = -1;
+    int LoadedTransaction = -1;
+    int AccountToID = -1;
+    int LoadedAccount = -1;
+    virtual void loadintransaction() = 0;
+    virtual void loadblanktransaction(bool keepValues) = 0;
+    virtual void LoadAccountToMenu(int accountID) = 0;
+};
+
+class PersonEditor {  // WinNewPerson
+public:
+    virtual ~PersonEditor() = default;
+    bool IsFromCompanySetup = false;
+    int mypersonid = -1;
+    virtual void loadblankperson() = 0;
+    virtual void loadinperson() = 0;
+};
+
+class RecurringEditor {  // WinEditRecurringItem
+public:
+    virtual ~RecurringEditor() = default;
+    int myrecurID = -1;
+    virtual void loadinitem() = 0;
+};
+
+class AccountWindow {  // WinViewDorivorIeparate
+public:
+    virtual ~AccountWindow() = default;
+    int myaccountviewing = -1;
+    virtual void IRFLoadTransactions() = 0;
+};
+
+class AccountEditor {  // WinNewAccount
+public:
+    virtual ~AccountEditor() = default;
+    bool IsInCompanySetup = false;
+    int myaccountid = -1;
+    virtual void LoadAccountTypes() = 0;
+    virtual void loadblankaccount() = 0;
+    virtual void loadinaccount() = 0;
+};
+
+class AssociationEditor {  // WinEditAssociation
+public:
+    virtual ~AssociationEditor() = default;
+    virtual void loadassociation(const QString& name) = 0;
+};
+
+// The selection of the main window's account list (WinMain.ListDorivori).
+class AccountListSelection {
+public:
+    virtual ~AccountListSelection() = default;
+    virtual int ListIndex() const = 0;
+    virtual QVariant CellTag(int row, int column) const = 0;
+};
+
+// Filled by the subsystems that build these windows: each makes a new
+// window (a QObject that also implements the interface) owned by the
+// application's window list.
+struct Factories {
+    std::function<TransactionEditor*()> newTransactionEditor;
+    std::function<PersonEditor*()> newPersonEditor;
+    std::function<RecurringEditor*()> newRecurringEditor;
+    std::function<AccountWindow*()> newAccountWindow;
+    std::function<AccountEditor*()> newAccountEditor;
+    std::function<AssociationEditor*()> sharedAssociationEditor;  // one shared window
+    std::function<AccountListSelection*()> mainAccountList;       // null when no main window
+};
+Factories& factories();
+
+bool canEditTransaction();
+bool canEditPerson();
+bool canEditAccount();
+
+// A row ID from a list's cell tag: text is converted, a missing tag reads 0.
+int readID(const QVariant& id);
+
+}  // namespace EditorOpeners
+
+namespace Globals {
+void EditTransaction(const QVariant& id, int accountID);
+void EditPerson(const QVariant& id, bool fromCompanySetup);
+void EditRecurringTransaction(const QVariant& id);
+void ViewAccountInNewWindow(int accountID);
+void EditAccount(const QVariant& id, bool inCompanySetup);
+void EditAssociation(const QString& name);
+}  // namespace Globals

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+// The frame kinds windows are tested by (the program's own codes).
+enum class FrameKind { Document = 0, MovableModal = 1, ModalDialog = 2, Floating = 3, GlobalFloating = 7, Sheet = 8 };
+
+// The open windows as the shell sees them, front to back, and what it does
+// to them. The application answers over its top-level widgets (ordered by
+// activation, which Qt does not keep); tests use a fake. Windows are passed
+// as QObject so that core code can ask a window for an editor interface it
+// implements (dynamic_cast) without knowing widgets.
+class WindowService {
+public:
+    virtual ~WindowService() = default;
+    virtual QList<QObject*> frontToBack() = 0;
+    virtual FrameKind frameKind(QObject* window) = 0;
+    virtual bool isMainWindow(QObject* window) = 0;
+    virtual void show(QObject* window) = 0;  // shows and brings to the front
+    virtual void showAsSheet(QObject* window, QObject* parentWindow) = 0;
+    virtual void hide(QObject* window) = 0;
+    virtual void close(QObject* window) = 0;
+    virtual void minimize(QObject* window) = 0;
+    virtual void moveTopLeft(QObject* window, const QPoint& topLeft) = 0;
+    virtual void setTitle(QObject* window, const QString& title) = 0;
+    // The shared main window and company settings window, or null.
+    virtual QObject* mainWindow() = 0;
+    virtual QObject* companySettingsWindow() = 0;
+};
+
+namespace Windows {
+WindowService& service();  // never null: an empty default until installed
+void install(WindowService* service);
+// Asks every open window to close, from the last in the list to the first.
+void closeAllLastToFirst();
+}  // namespace Windows

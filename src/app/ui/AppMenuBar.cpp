@@ -1,0 +1,156 @@
+#include "app/ui/AppMenuBar.h"
+
+#include "app/AppCore.h"
+#include "app/CommandRouter.h"
+#include "app/MenuBar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+AppMenuBar::AppMenuBar(MenuBar1& model, QObject* parent) : QObject(parent), model_(model) {
+    holder_ = std::make_unique<QMenuBar>();
+    for (int i = 0; i < model_.count(); ++i) {
+        MenuItem* top = model_.child(i);
+        auto* menu = new QMenu(top->Text);
+        menu->setObjectName(top->Name);
+        menus_.insert(top->Name.toLower(), menu);
+        topMenus_ << menu;
+        itemActions_.insert(top, menu->menuAction());
+        build(top, menu);
+        connect(menu, &QMenu::aboutToShow, this, [this] { refresh(true); });
+        holder_->addMenu(menu);
+    }
+    builtGeneration_ = model_.structureGeneration();
+    if (qApp)
+        connect(qApp, &QApplication::focusChanged, this, [this] { refresh(false); });
+    sync();
+}
+
+AppMenuBar::~AppMenuBar() {
+    holder_.reset();
+    qDeleteAll(topMenus_);
+}
+
+QAction* AppMenuBar::makeAction(MenuItem* item, QMenu* into) {
+    QAction* action = nullptr;
+    if (item->isSeparator()) {
+        action = into->addSeparator();
+    } else {
+        action = into->addAction(item->Text);
+        if (!item->KeyboardShortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(MenuItem::platformShortcut(item->KeyboardShortcut)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        switch (item->kind) {
+        case MenuItem::Kind::AppleMenu:
+            action->setMenuRole(item->Name == QLatin1String("FileAboutTallymoor") ? QAction::AboutRole
+                                                                                   : QAction::ApplicationSpecificRole);
+            break;
+        case MenuItem::Kind::Prefs:
+            action->setMenuRole(QAction::PreferencesRole);
+            break;
+        case MenuItem::Kind::Quit:
+            action->setMenuRole(QAction::QuitRole);
+            break;
+        case MenuItem::Kind::Plain:
+            action->setMenuRole(QAction::NoRole);
+            break;
+        }
+        // Choosing an item: the quit item quits; every other item goes to
+        // the command routing by name (copied: dynamic items are rebuilt).
+        const bool quit = item->kind == MenuItem::Kind::Quit;
+        const QString name = item->Name;
+        const QVariant tag = item->Tag;
+        connect(action, &QAction::triggered, this, [this, quit, name, tag] {
+            refresh(false);
+            if (quit) {
+                QApplication::closeAllWindows();
+                QApplication::quit();
+            } else {
+                AppCore::instance().menuItemChosen(name, tag);
+            }
+            QTimer::singleShot(0, this, [this] { refresh(false); });
+        });
+    }
+    action->setObjectName(item->Name);
+    itemActions_.insert(item, action);
+    return action;
+}
+
+void AppMenuBar::build(MenuItem* item, QMenu* into) {
+    for (int i = 0; i < item->count(); ++i) {
+        MenuItem* c = item->child(i);
+        if (c->isSubmenu() || c->alwaysSubmenu) {
+            QMenu* sub = into->addMenu(c->Text);
+            sub->setObjectName(c->Name);
+            sub->menuAction()->setObjectName(c->Name);
+            menus_.insert(c->Name.toLower(), sub);
+            itemActions_.insert(c, sub->menuAction());
+            actions_.insert(c->Name.toLower(), sub->menuAction());
+            if (c->alwaysSubmenu)
+                dynamicItems_ << c;
+            build(c, sub);
+        } else {
+            QAction* action = makeAction(c, into);
+            if (!c->Name.isEmpty())
+                actions_.insert(c->Name.toLower(), action);
+        }
+    }
+}
+
+void AppMenuBar::rebuildDynamic() {
+    for (MenuItem* item : std::as_const(dynamicItems_)) {
+        QMenu* sub = menus_.value(item->Name.toLower());
+        if (!sub)
+            continue;
+        // Forget the actions of the items that are gone before rebuilding.
+        for (auto it = itemActions_.begin(); it != itemActions_.end();) {
+            if (sub->actions().contains(it.value()))
+                it = itemActions_.erase(it);
+            else
+                ++it;
+        }
+        const auto old = sub->actions();
+        for (QAction* a : old) {
+            sub->removeAction(a);
+            if (!actions_.values().contains(a))
+                a->deleteLater();
+        }
+        for (int i = 0; i < item->count(); ++i)
+            makeAction(item->child(i), sub);
+    }
+    builtGeneration_ = model_.structureGeneration();
+}
+
+QMenuBar* AppMenuBar::makeMenuBar(QWidget* window) {
+    auto* bar = new QMenuBar(window);
+    for (QMenu* menu : std::as_const(topMenus_))
+        bar->addMenu(menu);
+    return bar;
+}
+
+QAction* AppMenuBar::action(const QString& name) const { return actions_.value(name.toLower()); }
+
+QMenu* AppMenuBar::menu(const QString& name) const { return menus_.value(name.toLower()); }
+
+void AppMenuBar::refresh(bool full) {
+    CommandRouter::instance().enableMenuItems(model_, full);
+    sync();
+}
+
+void AppMenuBar::sync() {
+    if (builtGeneration_ != model_.structureGeneration())
+        rebuildDynamic();
+    for (auto it = itemActions_.cbegin(); it != itemActions_.cend(); ++it) {
+        const MenuItem* item = it.key();
+        QAction* action = it.value();
+        if (!item->isSeparator() && action->text() != item->Text)
+            action->setText(item->Text);
+        action->setVisible(item->Visible);
+        action->setEnabled(item->Enabled);
+    }
+}

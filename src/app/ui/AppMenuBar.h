@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class MenuBar1;
+class MenuItem;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The menus and actions of MenuBar1, built once. Every window that shows a
+// menu bar gets its own QMenuBar over these same menus; shortcuts are
+// application-wide, so they also work in windows without a menu bar. The
+// enabling runs before a menu shows and whenever the focus moves, so a
+// shortcut never fires a command that is not reachable.
+class AppMenuBar : public QObject {
+    Q_OBJECT
+public:
+    explicit AppMenuBar(MenuBar1& model, QObject* parent = nullptr);
+    ~AppMenuBar() override;
+
+    // A new menu bar for this window, showing the shared menus.
+    QMenuBar* makeMenuBar(QWidget* window);
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QList<QMenu*> topMenus() const { return topMenus_; }
+
+    // Runs the enabling (with the application's handler when full) and
+    // brings the actions up to date with the model.
+    void refresh(bool full = true);
+    void sync();
+
+private:
+    void build(MenuItem* item, QMenu* into);
+    QAction* makeAction(MenuItem* item, QMenu* into);
+    void rebuildDynamic();
+    MenuBar1& model_;
+    QHash<QString, QAction*> actions_;  // by lower-case name, fixed items only
+    QHash<QString, QMenu*> menus_;
+    QHash<const MenuItem*, QAction*> itemActions_;
+    QList<MenuItem*> dynamicItems_;
+    QList<QMenu*> topMenus_;
+    std::unique_ptr<QMenuBar> holder_;  // never shown: keeps the shortcuts alive
+    int builtGeneration_ = -1;
+};

@@ -1,0 +1,37 @@
+#include "app/AppCore.h"
+#include "app/localizations.h"
+
+namespace {
+
+// The lowest ID among the accounts of the type; 0 when there is none or the
+// query is refused (either way the account is then made).
+qint64 lowestOfType(db::Database& db, int type) {
+    try {
+        return db.scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ? ORDER BY ID"), {type}).toLongLong();
+    } catch (const db::DatabaseError&) {
+        return 0;
+    }
+}
+
+qint64 insertAccount(db::Database& db, int type, const QString& name) {
+    db.execute(QStringLiteral("INSERT INTO Dorivori (Type, AccountAttachedTo, Association, Name, Inactive, Taxable) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+               {type, -1, QStringLiteral("None"), name, 0, 0});
+    return db.lastInsertRowId();
+}
+
+}  // namespace
+
+qint64 AppCore::CheckForAndCreateAPAR(int accountType) {
+    db::Database& orders = db();
+    qint64 receivable = lowestOfType(orders, 5);
+    qint64 payable = lowestOfType(orders, 6);
+    // Receivable first, so a new file gets the lower ID for it. The callers
+    // commit with their own work.
+    if (!receivable)
+        receivable = insertAccount(orders, 5, localizations::getlocalstring(QStringLiteral("Dorivori Receivable")));
+    if (!payable) payable = insertAccount(orders, 6, localizations::getlocalstring(QStringLiteral("Dorivori Payable")));
+    if (accountType == 5) return receivable;
+    if (accountType == 6) return payable;
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "data/AccountInfo.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/localizations.h"
+#include "data/RecordQuery.h"
+
+namespace {
+
+const QString kWideColumns = QStringLiteral("0,80,50,*,*,80,28,80,40,100");
+const QString kOneAmountColumn = QStringLiteral("0,80,50,*,*,80,0,0,40,0");
+
+struct TypeColumns {
+    QString widths;
+    const char* fiveName;
+    const char* sevenName;
+};
+
+TypeColumns columnsForType(int type) {
+    switch (type) {
+        case 0:
+        case 1:
+            return {kWideColumns, "Payment", "Deposit"};
+        case 2:
+            return {kWideColumns, "Charge", "Payment"};
+        case 3:
+            return {kOneAmountColumn, "Income", ""};
+        case 4:
+            return {kOneAmountColumn, "Expense", ""};
+        case 5:
+            return {kOneAmountColumn, "You're Owed", ""};
+        case 6:
+            return {kOneAmountColumn, "You Owe", ""};
+        case 7:
+        case 8:
+        case 9:
+            return {kWideColumns, "Decrease", "Increase"};
+        default:
+            return {QString(), "", ""};
+    }
+}
+
+QString heading(const char* text) {
+    const QString literal = QString::fromLatin1(text);
+    return literal.isEmpty() ? literal : localizations::getlocalstring(literal);
+}
+
+// Reads one text column of the account's row; "" when the query is refused.
+QString readText(const QString& sql, qint64 id) {
+    QString value;
+    RecordQuery::firstRow(sql, {id}, [&](const db::Statement& st) { value = st.textValue(0); });
+    return value;
+}
+
+// The account's type; false when the query is refused.
+bool readType(qint64 id, int& type) {
+    type = 0;
+    return RecordQuery::firstRow(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {id},
+                                 [&](const db::Statement& st) { type = int(st.intValue(0)); });
+}
+
+}  // namespace
+
+QString AccountInfo::GetAssociation() const {
+    return readText(QStringLiteral("SELECT Association FROM Dorivori WHERE ID = ?"), AccountNumber);
+}
+
+void AccountInfo::UpdateNestedAssociations(const QString& association) const {
+    AppCore& app = AppCore::instance();
+    db::Database& db = app.db();
+    try {
+        db.execute(QStringLiteral("UPDATE Dorivori SET Association = ? WHERE AccountAttachedTo = ?"),
+                   {association, AccountNumber});
+    } catch (const db::DatabaseError&) {
+        app.DisplayDatabaseError(true);
+        return;
+    }
+    if (!db.commit()) app.DisplayDatabaseError(true);
+}
+
+QString AccountInfo::GetColumnWidths() const {
+    int type = 0;
+    if (!readType(AccountNumber, type)) return {};
+    return columnsForType(type).widths;
+}
+
+QString AccountInfo::GetMyName() const {
+    return readText(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), AccountNumber);
+}
+
+int AccountInfo::GetMyType() const {
+    int type = 0;
+    readType(AccountNumber, type);
+    return type;
+}
+
+QString AccountInfo::GetColumnFiveName() const {
+    int type = 0;
+    if (!readType(AccountNumber, type)) return {};
+    return heading(columnsForType(type).fiveName);
+}
+
+int AccountInfo::GetMyAccountType() const {
+    try {
+        return GetMyType();
+    } catch (const TallymoorException&) {
+        return 0;
+    }
+}
+
+QString AccountInfo::GetColumnSevenName() const {
+    int type = 0;
+    if (!readType(AccountNumber, type)) return {};
+    return heading(columnsForType(type).sevenName);
+}
+
+QString AccountInfo::GetMyCurrencyID() const {
+    return readText(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), AccountNumber);
+}
+
+QDateTime AccountInfo::GetStartDate() const {
+    try {
+        QString stored;
+        if (!RecordQuery::firstRow(QStringLiteral("SELECT StartDate FROM Dorivori WHERE ID = ?"), {AccountNumber},
+                                   [&](const db::Statement& st) { stored = st.textValue(0).trimmed(); }))
+            return {};
+        QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!date.isValid()) date = QDateTime(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        return date.isValid() ? date : QDateTime();
+    } catch (const TallymoorException&) {
+        return {};
+    }
+}
+
+namespace Globals {
+
+QString GetAccountName(qint64 id) {
+    return readText(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), id);
+}
+
+}  // namespace Globals

@@ -1,0 +1,135 @@
+#include "data/NameLookups.h"
+
+#include "app/AppCore.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+
+#include <QStringList>
+
+namespace {
+
+Globals::AccountByNamePicker& accountPicker() {
+    static Globals::AccountByNamePicker picker;
+    return picker;
+}
+
+// The ID of the first row, or 0 when there is none or the query is refused.
+qint64 firstId(db::Database& db, const QString& sql, const QString& name) {
+    try {
+        return db.scalar(sql, {name}).toLongLong();
+    } catch (const db::DatabaseError&) {
+        return 0;
+    }
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+namespace Globals {
+
+void setSelectAccountByName(AccountByNamePicker picker) {
+    accountPicker() = std::move(picker);
+}
+
+qint64 FindAccountFromName(const QString& name, bool ask) {
+    try {
+        db::Database& db = AppCore::instance().db();
+        // The name is bound, so a quote, "%" or "_" in it is just a character.
+        if (const qint64 id = firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? ORDER BY ID"), name))
+            return id;
+        if (const qint64 id =
+                firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? COLLATE NOCASE ORDER BY ID"), name))
+            return id;
+        if (!ask) return 0;
+        return accountPicker() ? accountPicker()(name) : -1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString SplitNameFromString(const QString& name, const QString& part) {
+    QString first = name;
+    QString last;
+    const QStringList commaFields = name.split(QStringLiteral(", "));
+    const QStringList spaceFields = name.split(QLatin1Char(' '));
+    if (commaFields.size() == 2) {
+        first = commaFields[0];
+        last = commaFields[1];
+    } else if (spaceFields.size() == 2) {
+        first = spaceFields[0];
+        last = spaceFields[1];
+    }
+    return sameText(part, QStringLiteral("first")) ? first : last;
+}
+
+qint64 FindPayeeFromName(const QString& name) {
+    try {
+        db::Database& db = AppCore::instance().db();
+        const QString first = SplitNameFromString(name, QStringLiteral("first"));
+        const QString last = SplitNameFromString(name, QStringLiteral("last"));
+        {
+            auto st = db.prepare(QStringLiteral("SELECT ID, FirstName, LastName FROM People ORDER BY ID"));
+            while (st.step()) {
+                const QString rowFirst = st.textValue(1);
+                const QString rowLast = st.textValue(2);
+                // The last test finds again a person this lookup inserted from
+                // a name such as "A, B", so importing a name twice adds one
+                // person, not two.
+                if (sameText(rowFirst, name) || sameText(rowLast, name) ||
+                    sameText(rowFirst + QLatin1Char(' ') + rowLast, name) ||
+                    (sameText(rowFirst, first) && sameText(rowLast, last)))
+                    return st.intValue(0);
+            }
+        }
+        db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"), {3, first, last});
+        return db.lastInsertRowId();
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
+    qint64 owner = 0;
+    try {
+        const QVariant found = AppCore::instance().db().scalar(
+            QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Name = ? ORDER BY ID"), {name});
+        if (!found.isValid()) return true;
+        owner = found.toLongLong();
+    } catch (...) {
+        return true;
+    }
+    if (owner == id) return true;
+    if (showMessage) {
+        const QString cr = QStringLiteral("\r");
+        Ui::service().message(
+            localizations::getlocalstring(QStringLiteral("That name is already in use!")) + cr + cr +
+            localizations::getlocalstring(QStringLiteral("Another Account in this file already has the name ")) +
+            QLatin1Char('"') + name + QStringLiteral(".\"") +
+            localizations::getlocalstring(QStringLiteral(" Please choose a different name for this Account.")));
+    }
+    return false;
+}
+
+bool checkAccountMatchTypeFilter(int type, const QString& filter) {
+    if (filter.isEmpty()) return true;
+    const bool bank = sameText(filter, QStringLiteral("bank"));
+    const bool expense = sameText(filter, QStringLiteral("expense"));
+    const bool bankinc = sameText(filter, QStringLiteral("bankinc"));
+    switch (type) {
+        case 0:
+        case 1:
+        case 2:
+            return bank || bankinc;
+        case 3:
+            return expense || bankinc;
+        case 4:
+            return expense;
+        default:
+            return false;
+    }
+}
+
+}  // namespace Globals

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Turning names into rows, and two small questions about accounts.
+namespace Globals {
+// The account of that name: an exact match first, then one that differs only
+// in the case of the letters A-Z. Nothing found: 0 when `ask` is false, else
+// the account the user picks instead (-1 on Cancel). Any failure gives 0.
+qint64 FindAccountFromName(const QString& name, bool ask);
+
+// The person the name stands for (first name, last name, "first last" or
+// the name's own first/last split, case ignored); when none matches, a new
+// person of type Other is inserted without a commit. Any failure gives 0.
+qint64 FindPayeeFromName(const QString& name);
+
+// "A, B" and "A B" give first A and last B; any other text is all first name.
+// `part` "first" (any case) asks for the first name, anything else the last.
+QString SplitNameFromString(const QString& name, const QString& part);
+
+// True when the name may be saved for the account `id` (-1 for a new one):
+// no other account has exactly that name. With `showMessage` a taken name is
+// reported to the user.
+bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage);
+
+// Whether an account type passes an account-list filter: "" passes every
+// type, "bank" 0-2, "expense" 3-4, "bankinc" 0-3 (filter case ignored).
+bool checkAccountMatchTypeFilter(int type, const QString& filter);
+
+// The account picker FindAccountFromName opens when asking is allowed: gets
+// the name that was not found, returns the chosen account's ID or -1 on
+// Cancel. The account dialogs install theirs; until then asking cancels.
+using AccountByNamePicker = std::function<qint64(const QString& name)>;
+void setSelectAccountByName(AccountByNamePicker picker);  // empty restores the default
+}  // namespace Globals

@@ -1,0 +1,87 @@
+#include "data/PayeeInfo.h"
+
+#include "app/Exceptions.h"
+#include "data/RecordQuery.h"
+
+#include <QStringList>
+
+namespace {
+
+// The line end of every multi-line text the program builds.
+const QString kLineEnd = QStringLiteral("\n");
+
+// The named columns of the person's row as texts; all empty when the query
+// is refused, the row is missing or anything else fails.
+QStringList readColumns(const QString& sql, qint64 id, const QStringList& columns) {
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) values << QString();
+    try {
+        RecordQuery::firstRow(sql, {id}, [&](const db::Statement& st) {
+            for (int i = 0; i < columns.size(); ++i) values[i] = st.textValue(columns[i]);
+        });
+    } catch (const TallymoorException&) {
+    }
+    return values;
+}
+
+const QString kNameQuery = QStringLiteral("SELECT FirstName, LastName, Company FROM People WHERE ID = ?");
+
+}  // namespace
+
+QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const QString& company) {
+    QString name;
+    if (!first.isEmpty() && !last.isEmpty())
+        name = first + QLatin1Char(' ') + last;
+    else
+        name = first.isEmpty() ? last : first;
+    if (name.isEmpty() && !company.isEmpty()) return company + QStringLiteral(" (*)");
+    return name;
+}
+
+QString PayeeInfo::GetMyName() const {
+    const QStringList v = readColumns(
+        kNameQuery, PayeeNumber, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
+    return GetNameFrom(v[0], v[1], v[2]);
+}
+
+QString PayeeInfo::GetMyDefaultPhone() const {
+    const QStringList phones = readColumns(
+        QStringLiteral("SELECT Phone1, Phone2, Mobile, Fax FROM People WHERE ID = ?"), PayeeNumber,
+        {QStringLiteral("Phone1"), QStringLiteral("Phone2"), QStringLiteral("Mobile"), QStringLiteral("Fax")});
+    for (const QString& phone : phones)
+        if (!phone.isEmpty()) return phone;
+    return {};
+}
+
+QString PayeeInfo::GetMyFormattedAddress() const {
+    const QStringList v = readColumns(
+        QStringLiteral("SELECT Address1, Address2, City, Country, State, Zip FROM People WHERE ID = ?"), PayeeNumber,
+        {QStringLiteral("Address1"), QStringLiteral("Address2"), QStringLiteral("City"), QStringLiteral("Country"),
+         QStringLiteral("State"), QStringLiteral("Zip")});
+    const QString &address1 = v[0], &address2 = v[1], &city = v[2], &country = v[3], &state = v[4], &zip = v[5];
+
+    QString text;
+    if (!address1.isEmpty()) text += address1 + kLineEnd;
+    if (!address2.isEmpty()) text += address2 + kLineEnd;
+
+    QString place = (!city.isEmpty() && !state.isEmpty()) ? city + QStringLiteral(", ") + state : city + state;
+    if (!zip.isEmpty()) {
+        if (!place.isEmpty()) place += QLatin1Char(' ');
+        place += zip;
+    }
+    if (!place.isEmpty()) text += place + kLineEnd;
+    return text + country;
+}
+
+namespace Globals {
+
+QString GetPersonName(qint64 id) {
+    QString name;
+    // A missing row reads as empty names, which give the empty text.
+    RecordQuery::firstRow(kNameQuery, {id}, [&](const db::Statement& st) {
+        name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
+    });
+    return name;
+}
+
+}  // namespace Globals

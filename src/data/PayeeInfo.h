@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The record handle of one person (a row of People). It holds nothing but
+// the row's ID and reads the row afresh on every call. The handle's
+// operations swallow every failure and give the empty text.
+class PayeeInfo {
+public:
+    qint64 PayeeNumber = 0;
+
+    // The display name (GetNameFrom of the row's names and company).
+    QString GetMyName() const;
+    // The first non-empty of Phone1, Phone2, Mobile and Fax.
+    QString GetMyDefaultPhone() const;
+    // Street lines, "City, State Zip", then Country without a line end.
+    QString GetMyFormattedAddress() const;
+
+    // How the program names a person everywhere: "first last", else the one
+    // that is set, else company + " (*)", else "". Nothing is trimmed.
+    static QString GetNameFrom(const QString& first, const QString& last, const QString& company);
+};
+
+namespace Globals {
+// The person's display name; "" for a missing row or a refused query.
+// NilObjectException passes on when no company file is open.
+QString GetPersonName(qint64 id);
+}  // namespace Globals

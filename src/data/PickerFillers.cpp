@@ -1,0 +1,145 @@
+#include "data/PickerFillers.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/localizations.h"
+#include "data/AccountInfo.h"
+#include "data/PayeeInfo.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kAccountsQuery = QStringLiteral("SELECT Name, ID, Type FROM Dorivori ORDER BY Name COLLATE NOCASE");
+const QString kPeopleQuery =
+    QStringLiteral("SELECT FirstName, LastName, Company, ID FROM People ORDER BY FirstName COLLATE NOCASE");
+
+// Runs a filler's query and hands each row to `add`. A query the database
+// refuses ends the filling as a missing result does: with NilObjectException.
+template <typename AddRow>
+void eachRow(const QString& sql, AddRow add) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        auto st = db.prepare(sql);
+        while (st.step()) add(st);
+    } catch (const db::DatabaseError& e) {
+        throw NilObjectException(e.message());
+    }
+}
+
+// Adds a tagged row and selects it at once when it holds the wanted ID.
+bool addTagged(PickerTarget& box, const QString& text, qint64 id, qint64 selectedID) {
+    box.addRow(text);
+    const int row = box.rowCount() - 1;
+    box.setRowTag(row, id);
+    if (id != selectedID) return false;
+    box.setListIndex(row);
+    return true;
+}
+
+// The partner-type list of an account type, "" when the table lacks it.
+QString partnerTypes(int type) {
+    const AppCore& app = AppCore::instance();
+    const int position = app.AccountTypeID.indexOf(type);
+    return position < 0 ? QString() : app.AccountAcceptableTransactions.value(position);
+}
+
+QStringList valueList(const QString& sql, const QStringList& seeds, const QString& noneText, PickerTarget* box) {
+    db::Database& db = AppCore::instance().db();
+    QStringList list;
+    auto addUnique = [&list](const QString& value) {
+        if (!list.contains(value, Qt::CaseInsensitive)) list << value;
+    };
+    for (const QString& seed : seeds) addUnique(seed);
+    try {
+        auto st = db.prepare(sql);
+        while (st.step()) addUnique(st.textValue(0));
+    } catch (const db::DatabaseError&) {
+    }
+    list.removeIf([&](const QString& entry) { return entry.compare(noneText, Qt::CaseInsensitive) == 0; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (box) {
+        box->removeAllRows();
+        box->addRow(noneText);
+        box->addSeparator();
+        for (const QString& entry : list)
+            if (!entry.isEmpty()) box->addRow(entry);
+    }
+    return list;
+}
+
+}  // namespace
+
+namespace Globals {
+
+void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QString& fallbackText,
+                     qint64 partnerAccountID, int partnerType) {
+    box.removeAllRows();
+    box.setText(QString());
+    bool selected = false;
+    QString prompt;
+    if (kind != 0) {
+        prompt = localizations::getlocalstring(QStringLiteral("Payee..."));
+        eachRow(kPeopleQuery, [&](const db::Statement& st) {
+            const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
+            selected = addTagged(box, name, st.intValue(3), selectedID) || selected;
+        });
+    } else {
+        prompt = localizations::getlocalstring(QStringLiteral("Account..."));
+        const bool limited = partnerAccountID != -2;
+        QString partners;
+        if (limited) {
+            AccountInfo partner;
+            partner.AccountNumber = partnerAccountID;
+            partners = partnerTypes(partnerType == -1 ? partner.GetMyType() : partnerType);
+        }
+        eachRow(kAccountsQuery, [&](const db::Statement& st) {
+            const qint64 id = st.intValue(1);
+            if (id == partnerAccountID) return;
+            if (limited && !partners.contains(QLatin1Char(',') + QString::number(st.intValue(2)) + QLatin1Char(',')))
+                return;
+            selected = addTagged(box, st.textValue(0), id, selectedID) || selected;
+        });
+    }
+    if (!selected && !fallbackText.isEmpty() && fallbackText.compare(prompt, Qt::CaseInsensitive) != 0)
+        box.setText(fallbackText);
+}
+
+void LoadInfoToPopUp(PickerTarget& menu, int mode, qint64 selectedID) {
+    menu.removeAllRows();
+    bool selected = false;
+    if (mode == 0 || mode == 3) {
+        eachRow(kAccountsQuery, [&](const db::Statement& st) {
+            selected = addTagged(menu, st.textValue(0), st.intValue(1), selectedID) || selected;
+        });
+        if (!selected && menu.rowCount() > 0) menu.setListIndex(0);
+    } else if (mode == 1) {
+        menu.addRow(localizations::getlocalstring(QStringLiteral("None")));
+        menu.addSeparator();
+        eachRow(kPeopleQuery, [&](const db::Statement& st) {
+            const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
+            selected = addTagged(menu, name, st.intValue(3), selectedID) || selected;
+        });
+        if (!selected) menu.setListIndex(0);
+    }
+}
+
+QStringList GetAssociationsList(PickerTarget* box) {
+    // The stored marker of "no group" itself, never a translated text.
+    return valueList(QStringLiteral("SELECT Association FROM Dorivori"), {}, QStringLiteral("None"), box);
+}
+
+QStringList GetCompaniesList(PickerTarget* box) {
+    return valueList(QStringLiteral("SELECT Company FROM People"), {},
+                     localizations::getlocalstring(QStringLiteral("None")), box);
+}
+
+QStringList GetCardTypeList(PickerTarget* box) {
+    return valueList(QStringLiteral("SELECT CreditCardType FROM People"),
+                     {QStringLiteral("Mastercard"), QStringLiteral("Visa"), QStringLiteral("American Express"),
+                      QStringLiteral("Discover")},
+                     localizations::getlocalstring(QStringLiteral("None")), box);
+}
+
+}  // namespace Globals

@@ -1,0 +1,20 @@
+#include "data/RecordQuery.h"
+
+#include "app/AppCore.h"
+
+namespace RecordQuery {
+
+bool firstRow(const QString& sql, const QVariantList& params, const std::function<void(const db::Statement&)>& read) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        auto st = db.prepare(sql);
+        st.bindAll(params);
+        st.step();
+        read(st);
+        return true;
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
+}
+
+}  // namespace RecordQuery

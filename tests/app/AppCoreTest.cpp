@@ -1,0 +1,202 @@
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/MenuBar1.h"
+#include "support/Pins.h"
+#include "AppFakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using TraceTrailTest = AppShellTest;
+
+TEST_F(TraceTrailTest, KeepsElevenNewestOldestFirst) {
+    EXPECT_EQ(core().traceTrail(), QStringList(11, QString()));
+    core().addcurrentmethod(QStringLiteral("A"));
+    const QStringList early = core().traceTrail();
+    ASSERT_EQ(early.size(), 11);
+    EXPECT_EQ(early.last(), QStringLiteral("A"));
+    EXPECT_EQ(core().traceTrailText(), QString(10, QLatin1Char('\r')) + QStringLiteral("\rA"));
+    for (int i = 1; i <= 12; ++i)
+        core().addcurrentmethod(QString::number(i));
+    QStringList expected;
+    for (int i = 2; i <= 12; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(core().traceTrail(), expected);
+    EXPECT_EQ(core().traceTrailText().count(QLatin1Char('\r')), 11);
+}
+
+TEST_F(TraceTrailTest, DebugFileHasExactBytesAndEachRunAddsAHeader) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tallymoordebug.txt"));
+    core().setDebugTrailFile(path);
+    core().addcurrentmethod(QStringLiteral("A"));
+    core().addcurrentmethod(QStringLiteral("B"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\r---------------BREAK-------------\r\r\r\rA\rB"));
+    file.close();
+
+    core().resetForTests();  // a new run
+    core().setDebugTrailFile(path);
+    core().addcurrentmethod(QStringLiteral("C"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("\r---------------BREAK-------------\r\r\r\rA\rB\r---------------BREAK-------------\r\r\r\rC"));
+}
+
+TEST_F(TraceTrailTest, UnwritableFileIsSwallowedAndHeaderRetried) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/tallymoordebug.txt"));
+    core().setDebugTrailFile(missing);
+    EXPECT_NO_THROW(core().addcurrentmethod(QStringLiteral("A")));
+    EXPECT_EQ(core().traceTrail().last(), QStringLiteral("A"));
+    EXPECT_FALSE(core().addedlinethissession());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("no/such/folder"))));
+    core().addcurrentmethod(QStringLiteral("B"));
+    QFile file(missing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\r---------------BREAK-------------\r\r\r\rB"));
+}
+
+using ErrorReportTest = AppShellTest;
+
+TEST_F(ErrorReportTest, ClassifiesFailureKindsInOrder) {
+    struct DerivedBounds : OutOfBoundsException {
+        DerivedBounds() : OutOfBoundsException(QStringLiteral("x")) {}
+    };
+    const NilObjectException nil;
+    const DerivedBounds bounds;
+    const std::out_of_range stdBounds("x");
+    const KeyNotFoundException key;
+    const std::runtime_error other("x");
+    EXPECT_EQ(AppCore::classifyFailure(&nil).phrase, QStringLiteral("a NilObjectException error"));
+    EXPECT_EQ(AppCore::classifyFailure(&bounds).phrase, QStringLiteral("an OutOfBoundsException error"));
+    EXPECT_EQ(AppCore::classifyFailure(&stdBounds).name, QStringLiteral("OutOfBoundsException"));
+    EXPECT_EQ(AppCore::classifyFailure(&key).name, QStringLiteral("KeyNotFoundException"));
+    EXPECT_EQ(AppCore::classifyFailure(&other).phrase, QStringLiteral("an error"));
+    EXPECT_EQ(AppCore::classifyFailure(nullptr).name, QStringLiteral("UnknownException"));
+}
+
+TEST_F(ErrorReportTest, OkCopiesKindAndTrailAndOpensSupportPage) {
+    core().addcurrentmethod(QStringLiteral("0000608"));
+    ui.answers.enqueue(0);
+    const std::runtime_error failure("boom");
+    EXPECT_TRUE(core().Event_UnhandledException(&failure));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Tallymoor has encountered an error"));
+    EXPECT_EQ(ui.shown[0].explanation,
+              QStringLiteral("You may want to restart Tallymoor. Press OK to copy the error code to your clipboard and "
+                             "go to the Corvane Software Support Site.\r") +
+                  core().traceTrailText());
+    EXPECT_EQ(ui.shown[0].buttons, (QStringList{"OK", "Cancel", "Don't Show Errors"}));
+    EXPECT_EQ(platform.clipboard, QStringLiteral("UnknownException\r") + QString(10, QLatin1Char('\r')) +
+                                      QStringLiteral("\r0000608"));
+    ASSERT_EQ(platform.urls.size(), 1);
+    EXPECT_TRUE(platform.urls[0].endsWith(QStringLiteral("/anonymous_requests/new")));
+    EXPECT_TRUE(platform.urls[0].startsWith(QStringLiteral("https://")));
+}
+
+TEST_F(ErrorReportTest, CancelDontShowAndSilencedPreference) {
+    bool show = true;
+    int saves = 0;
+    services().ShowErrorWarnings = [&] { return show; };
+    services().SetShowErrorWarnings = [&](bool v) { show = v; };
+    services().SavePreferences = [&] { ++saves; };
+    const NilObjectException failure;
+
+    ui.answers.enqueue(1);  // Cancel
+    EXPECT_TRUE(core().Event_UnhandledException(&failure));
+    EXPECT_FALSE(platform.clipboardSet);
+    EXPECT_TRUE(platform.urls.isEmpty());
+    EXPECT_TRUE(show);
+
+    ui.answers.enqueue(2);  // Don't Show Errors
+    EXPECT_TRUE(core().Event_UnhandledException(&failure));
+    EXPECT_FALSE(show);
+    EXPECT_EQ(saves, 1);
+
+    ui.shown.clear();
+    EXPECT_TRUE(core().Event_UnhandledException(&failure));
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_FALSE(platform.clipboardSet);
+}
+
+using StartupTest = AppShellTest;
+
+TEST_F(StartupTest, RunsTheStepsInOrderAndOpensTheRememberedFileLast) {
+    QStringList calls;
+    services().NewPageSetup = [&] { calls << "pagesetup"; };
+    services().LoadAccountTypes = [&] { calls << "types"; };
+    services().LoadPreferences = [&] { calls << "prefs"; };
+    services().LoadCompanySettingDefaults = [&] { calls << "defaults"; };
+    services().LoadDataBase = [&](const QString& file, bool refresh, bool ask) {
+        calls << QStringLiteral("load '%1' %2 %3").arg(file).arg(refresh).arg(ask);
+    };
+    core().Event_Open();
+    EXPECT_EQ(calls, (QStringList{"pagesetup", "types", "prefs", "defaults", "load '' 1 1"}));
+    EXPECT_FALSE(core().debugmode());
+    EXPECT_EQ(ui.beeps(), 0);
+}
+
+TEST_F(StartupTest, HidesDataFolderAndBraintreeUnlessDeveloperOrOption) {
+    MenuItem* folder = MenuBar1::instance().find(QStringLiteral("FileOpenDataFolder"));
+    MenuItem* braintree = MenuBar1::instance().find(QStringLiteral("BraintreeImport"));
+    core().Event_Open();
+    EXPECT_FALSE(folder->Visible);
+    EXPECT_FALSE(braintree->Visible);
+
+    platform.option = true;
+    core().Event_Open();
+    EXPECT_TRUE(braintree->Visible);
+
+    platform.option = false;
+    platform.address = QStringLiteral("0a:1b:2c:3d:4e:5f");
+    services().DeveloperHardwareAddresses = [] { return QStringLiteral("00:11:22:33:44:55,0A:1B:2C:3D:4E:5F"); };
+    core().Event_Open();
+    EXPECT_TRUE(braintree->Visible);
+    EXPECT_FALSE(folder->Visible);
+    braintree->Visible = true;
+    folder->Visible = true;
+}
+
+TEST_F(StartupTest, DeveloperAddressMatchIgnoresCaseAndNeedsAnAddress) {
+    const QString list = QStringLiteral("00:11:22:33:44:55,AA:BB:CC:DD:EE:FF");
+    EXPECT_TRUE(AppCore::addressInList(QStringLiteral("aa:bb:cc:dd:ee:ff"), list));
+    EXPECT_FALSE(AppCore::addressInList(QStringLiteral("aa:bb:cc:dd:ee:fe"), list));
+    EXPECT_FALSE(AppCore::addressInList(QString(), list));
+    EXPECT_FALSE(AppCore::addressInList(QStringLiteral("aa:bb:cc:dd:ee:ff"), QString()));
+}
+
+TEST_F(StartupTest, ControlHeldSwitchesTheDebugTrailOnWithThreeBeeps) {
+    platform.control = true;
+    core().Event_Open();
+    EXPECT_TRUE(core().debugmode());
+    EXPECT_TRUE(core().debugfile().endsWith(QStringLiteral("/tallymoordebug.txt")));
+    EXPECT_EQ(ui.beeps(), 3);
+    QFile::remove(core().debugfile());
+}
+
+TEST_F(StartupTest, DateProbeWithPinnedLocales) {
+    // A four-digit year reads back to the same day; Qt reads a two-digit
+    // year as 19xx, so such a locale leaves typed dates to the own reader.
+    QLocale fourDigits(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_EQ(AppCore::probeDateFormat(fourDigits), 0);
+    EXPECT_EQ(AppCore::probeDateFormat(QLocale(QLocale::English, QLocale::UnitedStates)), 2);
+    PinnedLocale pin(fourDigits);
+    core().Event_Open();
+    EXPECT_EQ(core().DATEFORMATUSED, 0);
+}
+
+TEST(AppCoreConstants, TransactionFieldsWithoutImage) {
+    EXPECT_EQ(AppCore::TransactionFieldsWithoutImage,
+              QStringLiteral("FiscalYear, ExchangeRate, ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, "
+                             "DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, PaymentMethod, "
+                             "BrannoscopeID, BrannoscopeType, ExtraNotes"));
+    EXPECT_EQ(AppCore::shortVersion(), QStringLiteral("4.1.1"));
+    EXPECT_EQ(AppCore::NonReleaseVersion, 2182);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/AppCore.h"
+#include "app/AppServices.h"
+#include "app/CommandRouter.h"
+#include "app/WindowService.h"
+#include "platform/PlatformServices.h"
+#include "support/ScriptedUi.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class FakePlatform : public PlatformServices {
+public:
+    FakePlatform() { Platform::install(this); }
+    ~FakePlatform() override { Platform::install(nullptr); }
+    bool optionKeyDown() override { return option; }
+    bool controlKeyDown() override { return control; }
+    QString hardwareAddress() override { return address; }
+    void openUrl(const QUrl& url) override { urls << url.toString(); }
+    void setClipboardText(const QString& text) override { clipboard = text; clipboardSet = true; }
+    bool option = false;
+    bool control = false;
+    QString address;
+    QStringList urls;
+    QString clipboard;
+    bool clipboardSet = false;
+};
+
+// A window as the fake window list sees it.
+class FakeWindow : public QObject {
+public:
+    FakeWindow(const QString& name, FrameKind kind, bool main = false) : kind(kind), main(main) { setObjectName(name); }
+    FrameKind kind;
+    bool main;
+    bool visible = true;
+    bool closed = false;
+    bool minimized = false;
+    QPoint topLeft{10, 10};
+    QString title;
+    QObject* sheetParent = nullptr;
+};
+
+class FakeWindows : public WindowService {
+public:
+    FakeWindows() { Windows::install(this); }
+    ~FakeWindows() override { Windows::install(nullptr); }
+    QList<QObject*> frontToBack() override {
+        QList<QObject*> out;
+        for (FakeWindow* w : order)
+            if (w->visible && !w->closed)
+                out << w;
+        return out;
+    }
+    FrameKind frameKind(QObject* w) override { return static_cast<FakeWindow*>(w)->kind; }
+    bool isMainWindow(QObject* w) override { return static_cast<FakeWindow*>(w)->main; }
+    void show(QObject* w) override {
+        log << QStringLiteral("show ") + w->objectName();
+        auto* fw = dynamic_cast<FakeWindow*>(w);
+        if (!fw)
+            return;
+        fw->visible = true;
+        order.removeAll(fw);
+        order.prepend(fw);
+    }
+    void showAsSheet(QObject* w, QObject* parent) override {
+        log << QStringLiteral("sheet ") + w->objectName() + QStringLiteral(" on ") +
+                   (parent ? parent->objectName() : QStringLiteral("none"));
+        if (auto* fw = dynamic_cast<FakeWindow*>(w))
+            fw->sheetParent = parent;
+    }
+    void hide(QObject* w) override { static_cast<FakeWindow*>(w)->visible = false; log << "hide " + w->objectName(); }
+    void close(QObject* w) override { static_cast<FakeWindow*>(w)->closed = true; log << "close " + w->objectName(); }
+    void minimize(QObject* w) override { static_cast<FakeWindow*>(w)->minimized = true; }
+    void moveTopLeft(QObject* w, const QPoint& p) override { static_cast<FakeWindow*>(w)->topLeft = p; }
+    void setTitle(QObject* w, const QString& t) override {
+        if (auto* fw = dynamic_cast<FakeWindow*>(w))
+            fw->title = t;
+    }
+    QObject* mainWindow() override { return mainWin; }
+    QObject* companySettingsWindow() override { return settingsWin; }
+
+    QList<FakeWindow*> order;  // front to back
+    QObject* mainWin = nullptr;
+    QObject* settingsWin = nullptr;
+    QStringList log;
+};
+
+// Keeps the application's services and state as they were around each test.
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = AppServices::instance();
+        AppServices::instance().reset();
+        AppCore::instance().resetForTests();
+    }
+    void TearDown() override {
+        AppServices::instance() = saved_;
+        AppCore::instance().resetForTests();
+    }
+    AppServices& services() { return AppServices::instance(); }
+    AppCore& core() { return AppCore::instance(); }
+    ScriptedUi ui;
+    FakePlatform platform;
+
+private:
+    AppServices saved_;
+};

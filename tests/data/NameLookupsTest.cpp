@@ -1,0 +1,196 @@
+#include "data/NameLookups.h"
+
+#include "app/AppCore.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NameLookupsTest : public ::testing::Test {
+protected:
+    void TearDown() override { Globals::setSelectAccountByName({}); }
+    qint64 addAccount(const QString& name) {
+        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo) VALUES (?, 0, -1)"),
+                          {name});
+        return file.db().lastInsertRowId();
+    }
+    qint64 addPerson(const QString& first, const QString& last) {
+        file.db().execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (0, ?, ?)"),
+                          {first, last});
+        return file.db().lastInsertRowId();
+    }
+    int peopleCount() { return file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People")).toInt(); }
+    TempCompanyFile file;
+};
+
+TEST_F(NameLookupsTest, AccountNamesMatchExactlyOrIgnoringCaseButNeverAsPatterns) {
+    const qint64 rent = addAccount(QStringLiteral("Office Rent"));
+    const qint64 quoted = addAccount(QStringLiteral("O'Brien's Fees"));
+    const qint64 percent = addAccount(QStringLiteral("50% Off"));
+    const qint64 underscore = addAccount(QStringLiteral("Under_score"));
+    const qint64 trailing = addAccount(QStringLiteral("Trailing "));
+    const qint64 mixedLower = addAccount(QStringLiteral("mixed case"));
+    const qint64 mixedUpper = addAccount(QStringLiteral("MIXED CASE"));
+
+    struct Case {
+        const char* name;
+        qint64 found;     // FindAccountFromName, asking not allowed
+        bool freeForNew;  // CheckSaveAccount for a new account
+    };
+    const Case cases[] = {
+        {"Office Rent", rent, false},
+        {"office rent", rent, true},  // found ignoring case; still a different name
+        {"Office Rent ", 0, true},
+        {"Off_ce Rent", 0, true},
+        {"Office%", 0, true},
+        {"O'Brien's Fees", quoted, false},
+        {"o'brien's fees", quoted, true},
+        {"50% Off", percent, false},
+        {"50_ Off", 0, true},
+        {"Under_score", underscore, false},
+        {"UnderXscore", 0, true},
+        {"Trailing ", trailing, false},
+        {"Trailing", 0, true},
+        {"MIXED CASE", mixedUpper, false},  // exact match before the one ignoring case
+        {"Mixed Case", mixedLower, true},   // lowest ID of the case-blind matches
+        {"x' OR '1'='1", 0, true},
+        {"", 0, true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(Globals::FindAccountFromName(name, false), c.found) << c.name;
+        EXPECT_EQ(Globals::CheckSaveAccount(name, -1, false), c.freeForNew) << c.name;
+        if (c.found && !c.freeForNew) {
+            EXPECT_TRUE(Globals::CheckSaveAccount(name, c.found, false)) << c.name << " keeps its own name";
+        }
+    }
+}
+
+TEST_F(NameLookupsTest, TakenNameIsReportedWithTheExactMessage) {
+    ScriptedUi ui;
+    addAccount(QStringLiteral("Bank \"A\""));
+    EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Bank \"A\""), 99, true));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages()[0],
+              QStringLiteral("That name is already in use!\r\rAnother Account in this file already has "
+                             "the name \"Bank \"A\".\" Please choose a different name for this "
+                             "Account."));
+    EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Bank \"A\""), -1, false));
+    EXPECT_EQ(ui.messages().size(), 1);
+}
+
+TEST_F(NameLookupsTest, DuplicateNamesBelongToTheLowerId) {
+    const qint64 low = addAccount(QStringLiteral("Sales"));
+    const qint64 high = addAccount(QStringLiteral("Sales"));
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("sales"), false), low);
+    EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Sales"), low, false));
+    EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Sales"), high, false));
+}
+
+TEST_F(NameLookupsTest, AskingOpensThePickerWithTheMissingName) {
+    addAccount(QStringLiteral("Office Rent"));
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), -1);  // no picker yet: as Cancel
+    QStringList asked;
+    Globals::setSelectAccountByName([&](const QString& name) {
+        asked << name;
+        return qint64(7);
+    });
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), 7);
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), false), 0);
+    Globals::setSelectAccountByName([](const QString&) { return qint64(-1); });
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), -1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Rent")});
+}
+
+TEST_F(NameLookupsTest, SplitNames) {
+    struct Case {
+        const char *name, *first, *last;
+    };
+    const Case cases[] = {
+        {"A, B", "A", "B"},   {"A B", "A", "B"}, {"A  B", "A  B", ""},   {" A", "", "A"},    {"A B C", "A B C", ""},
+        {"Anna", "Anna", ""}, {"", "", ""},      {"A, B C", "A", "B C"}, {"A,B", "A,B", ""}, {"A, B, C", "A, B, C", ""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(Globals::SplitNameFromString(name, QStringLiteral("First")), QString::fromLatin1(c.first)) << c.name;
+        EXPECT_EQ(Globals::SplitNameFromString(name, QStringLiteral("last")), QString::fromLatin1(c.last)) << c.name;
+        EXPECT_EQ(Globals::SplitNameFromString(name, QStringLiteral("anything")), QString::fromLatin1(c.last));
+    }
+}
+
+TEST_F(NameLookupsTest, PayeesAreFoundOrAddedOnce) {
+    const qint64 ab = addPerson(QStringLiteral("A"), QStringLiteral("B"));
+    const qint64 quoted = addPerson(QStringLiteral("O'Hara"), QStringLiteral("50%_x"));
+    ASSERT_TRUE(file.db().commit());
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("A")), ab);
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("B")), ab);
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("a b")), ab);
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("A, B")), ab);  // its own split finds it again
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("o'hara 50%_X")), quoted);
+    EXPECT_EQ(peopleCount(), 2);
+
+    struct Case {
+        const char *name, *first, *last;
+    };
+    const Case added[] = {
+        {"B, A", "B", "A"},
+        {"A  B", "A  B", ""},
+        {"Carl Dee Eve", "Carl Dee Eve", ""},
+        {"Fay, Gus", "Fay", "Gus"},
+    };
+    for (const Case& c : added) {
+        const QString name = QString::fromLatin1(c.name);
+        const qint64 id = Globals::FindPayeeFromName(name);
+        ASSERT_GT(id, quoted) << c.name;
+        const auto rows =
+            file.db().query(QStringLiteral("SELECT Type, FirstName, LastName, Company FROM People WHERE ID = ?"), {id});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].value(QStringLiteral("Type")).toInt(), 3);
+        EXPECT_EQ(rows[0].value(QStringLiteral("FirstName")).toString(), QString::fromLatin1(c.first));
+        EXPECT_EQ(rows[0].value(QStringLiteral("LastName")).toString(), QString::fromLatin1(c.last));
+        EXPECT_TRUE(rows[0].value(QStringLiteral("Company")).isNull());
+        // Importing the same text again finds the person just added.
+        EXPECT_EQ(Globals::FindPayeeFromName(name), id) << c.name;
+    }
+    EXPECT_EQ(peopleCount(), 6);
+    // The new people wait for the caller's commit.
+    EXPECT_TRUE(file.db().inTransaction());
+    ASSERT_TRUE(file.db().rollback());
+    EXPECT_EQ(peopleCount(), 2);
+}
+
+TEST_F(NameLookupsTest, FailuresGiveTheFixedAnswers) {
+    addAccount(QStringLiteral("Rent"));
+    file.db().execute(QStringLiteral("ALTER TABLE People RENAME TO Elsewhere"));
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("Anna")), 0);
+    file.db().execute(QStringLiteral("ALTER TABLE Dorivori RENAME TO Nowhere"));
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), false), 0);
+    EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));
+
+    AppCore::instance().OrdersDB.reset();
+    Globals::setSelectAccountByName([](const QString&) { return qint64(3); });
+    EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), 0);
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("Anna")), 0);
+    EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));
+}
+
+TEST(NameLookupsFilter, AccountTypeFilters) {
+    struct Case {
+        int type;
+        const char* filter;
+        bool passes;
+    };
+    const Case cases[] = {
+        {5, "", true},         {9, "", true},        {0, "bank", true},    {2, "Bank", true},
+        {3, "bank", false},    {5, "bank", false},   {3, "expense", true}, {4, "EXPENSE", true},
+        {0, "expense", false}, {3, "BankInc", true}, {1, "bankinc", true}, {4, "bankinc", false},
+        {7, "bankinc", false}, {0, "other", false},  {-1, "", true},       {12, "bank", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Globals::checkAccountMatchTypeFilter(c.type, QString::fromLatin1(c.filter)), c.passes)
+            << c.type << " " << c.filter;
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "data/PickerFillers.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "support/TempCompanyFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the fillers do to a control.
+class FakePicker : public PickerTarget {
+public:
+    struct Row {
+        QString text;
+        qint64 tag = -1;
+        bool separator = false;
+    };
+    void removeAllRows() override {
+        rows.clear();
+        index = -1;
+    }
+    void addRow(const QString& t) override { rows.push_back({t}); }
+    void addSeparator() override { rows.push_back({QString(), -1, true}); }
+    void setRowTag(int row, qint64 tag) override { rows[row].tag = tag; }
+    int rowCount() const override { return int(rows.size()); }
+    void setListIndex(int row) override { index = row; }
+    void setText(const QString& t) override { text = t; }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const Row& r : rows) out << (r.separator ? QStringLiteral("-") : r.text);
+        return out;
+    }
+    QList<qint64> tags() const {
+        QList<qint64> out;
+        for (const Row& r : rows) out << r.tag;
+        return out;
+    }
+    std::vector<Row> rows;
+    int index = -1;
+    QString text = QStringLiteral("untouched");
+};
+
+class PickerFillersTest : public ::testing::Test {
+protected:
+    qint64 addAccount(const QString& name, int type, qint64 parent = -1, const QVariant& association = "None") {
+        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association, Inactive) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {name, type, parent, association, type == 7 ? 1 : 0});
+        return file.db().lastInsertRowId();
+    }
+    qint64 addPerson(const QString& first, const QString& last, const QVariant& company,
+                     const QVariant& cardType = {}) {
+        file.db().execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, Company, CreditCardType) "
+                                         "VALUES (0, ?, ?, ?, ?)"),
+                          {first, last, company, cardType});
+        return file.db().lastInsertRowId();
+    }
+    // One account of every type, named after it so the order by name is known.
+    void addEveryType() {
+        const char* names[] = {"Bank",       "Cash",    "Credit", "Income",    "Expense",
+                               "Receivable", "Payable", "asset",  "Liability", "Equity"};
+        for (int type = 0; type < 10; ++type) ids << addAccount(QString::fromLatin1(names[type]), type);
+    }
+    QStringList comboAccounts(qint64 selected, const QString& fallback, qint64 partner, int partnerType) {
+        FakePicker box;
+        Globals::LoadInfoToCombo(box, 0, selected, fallback, partner, partnerType);
+        return box.texts();
+    }
+    TempCompanyFile file;
+    QList<qint64> ids;  // by type
+};
+
+TEST_F(PickerFillersTest, AccountComboIsLimitedToPartnerTypes) {
+    addEveryType();
+    const qint64 sub = addAccount(QStringLiteral("Sub Bank"), 0, ids[0]);
+    const QStringList bankPartners = {QStringLiteral("asset"),     QStringLiteral("Cash"),    QStringLiteral("Credit"),
+                                      QStringLiteral("Equity"),    QStringLiteral("Expense"), QStringLiteral("Income"),
+                                      QStringLiteral("Liability"), QStringLiteral("Sub Bank")};
+    // The register of the bank: every partner type, not the bank itself, no 5 or 6.
+    EXPECT_EQ(comboAccounts(0, {}, ids[0], -1), bankPartners);
+    // A partner that names no account reads as type 0 (Bank), and leaves nothing out by ID.
+    EXPECT_EQ(comboAccounts(0, {}, 4711, -1),
+              (QStringList{"asset", "Bank", "Cash", "Credit", "Equity", "Expense", "Income", "Liability", "Sub Bank"}));
+    // No limit: every account, ordered by name ignoring case; partnerType is not read.
+    EXPECT_EQ(comboAccounts(0, {}, -2, 3).size(), 11);
+    // partnerAccountID 0 with Income's partner list.
+    EXPECT_EQ(comboAccounts(0, {}, 0, 3),
+              (QStringList{"asset", "Bank", "Cash", "Credit", "Liability", "Payable", "Receivable", "Sub Bank"}));
+    // A limiting type the table lacks: nothing passes.
+    EXPECT_EQ(comboAccounts(0, {}, 0, 42), QStringList());
+
+    FakePicker box;
+    Globals::LoadInfoToCombo(box, 0, sub, QStringLiteral("typed"), ids[0], -1);
+    ASSERT_GE(box.index, 0);
+    EXPECT_EQ(box.rows[box.index].text, QStringLiteral("Sub Bank"));
+    EXPECT_EQ(box.rows[box.index].tag, sub);
+    EXPECT_EQ(box.text, QString());  // cleared at the start, no fallback once selected
+}
+
+TEST_F(PickerFillersTest, FallbackTextUnlessItIsThePrompt) {
+    addEveryType();
+    struct Case {
+        int kind;
+        qint64 selected;
+        const char* fallback;
+        const char* text;
+    };
+    const qint64 receivable = ids[5];
+    const Case cases[] = {
+        {0, receivable, "Receivable?", "Receivable?"},  // filtered out: counts as not found
+        {0, 0, "account...", ""},
+        {0, 0, "Account...", ""},
+        {0, 0, "", ""},
+        {1, 0, "Account...", "Account..."},
+        {1, 0, "PAYEE...", ""},
+        {1, 0, "Someone", "Someone"},
+    };
+    for (const Case& c : cases) {
+        FakePicker box;
+        Globals::LoadInfoToCombo(box, c.kind, c.selected, QString::fromLatin1(c.fallback), ids[0], -1);
+        EXPECT_EQ(box.index, -1) << c.fallback;
+        EXPECT_EQ(box.text, QString::fromLatin1(c.text)) << c.fallback;
+    }
+}
+
+TEST_F(PickerFillersTest, PeopleAreOrderedByFirstNameAndIgnoreThePartner) {
+    addEveryType();
+    const qint64 anna = addPerson(QStringLiteral("anna"), QStringLiteral("Berg"), QStringLiteral("None"));
+    const qint64 acme = addPerson(QString(), QString(), QStringLiteral("Acme"));
+    const qint64 blank = addPerson(QString(), QString(), QVariant());
+    const qint64 bob = addPerson(QStringLiteral("Bob"), QString(), QStringLiteral("Bobco"));
+    FakePicker box;
+    Globals::LoadInfoToCombo(box, 1, anna, QStringLiteral("ignored"), ids[0], 7);
+    EXPECT_EQ(box.texts(), (QStringList{"Acme (*)", "", "anna Berg", "Bob"}));
+    EXPECT_EQ(box.tags(), (QList<qint64>{acme, blank, anna, bob}));
+    EXPECT_EQ(box.index, 2);
+    EXPECT_EQ(box.text, QString());
+}
+
+TEST_F(PickerFillersTest, PopUps) {
+    FakePicker menu;
+    Globals::LoadInfoToPopUp(menu, 0, 5);
+    EXPECT_TRUE(menu.rows.empty());
+    EXPECT_EQ(menu.index, -1);
+
+    Globals::LoadInfoToPopUp(menu, 1, 5);
+    EXPECT_EQ(menu.texts(), (QStringList{"None", "-"}));
+    EXPECT_EQ(menu.index, 0);
+
+    addEveryType();
+    const qint64 carl = addPerson(QStringLiteral("Carl"), QString(), QVariant());
+    Globals::LoadInfoToPopUp(menu, 0, 999);
+    EXPECT_EQ(menu.rowCount(), 10);
+    EXPECT_EQ(menu.index, 0);
+    Globals::LoadInfoToPopUp(menu, 3, ids[5]);  // every account, receivable included
+    EXPECT_EQ(menu.rows[menu.index].tag, ids[5]);
+    Globals::LoadInfoToPopUp(menu, 1, carl);
+    EXPECT_EQ(menu.texts(), (QStringList{"None", "-", "Carl"}));
+    EXPECT_EQ(menu.tags(), (QList<qint64>{-1, -1, carl}));
+    EXPECT_EQ(menu.index, 2);
+    Globals::LoadInfoToPopUp(menu, 2, carl);
+    EXPECT_TRUE(menu.rows.empty());
+    EXPECT_EQ(menu.index, -1);
+}
+
+TEST_F(PickerFillersTest, ValueLists) {
+    addAccount(QStringLiteral("A"), 0, -1, QStringLiteral("Sales"));
+    addAccount(QStringLiteral("B"), 0, -1, QStringLiteral("sales"));
+    addAccount(QStringLiteral("C"), 0, -1, QStringLiteral("NONE"));
+    addAccount(QStringLiteral("D"), 0, -1, QString(""));
+    addAccount(QStringLiteral("E"), 0, -1, QStringLiteral("admin"));
+    FakePicker box;
+    box.addRow(QStringLiteral("stale"));
+    EXPECT_EQ(Globals::GetAssociationsList(&box), (QStringList{"", "admin", "Sales"}));
+    EXPECT_EQ(box.texts(), (QStringList{"None", "-", "admin", "Sales"}));
+    EXPECT_EQ(box.index, -1);
+    EXPECT_EQ(Globals::GetAssociationsList(), (QStringList{"", "admin", "Sales"}));
+
+    EXPECT_EQ(Globals::GetCardTypeList(&box), (QStringList{"American Express", "Discover", "Mastercard", "Visa"}));
+    EXPECT_EQ(box.texts(), (QStringList{"None", "-", "American Express", "Discover", "Mastercard", "Visa"}));
+    addPerson(QStringLiteral("P"), QString(), QStringLiteral("zeta Ltd"), QStringLiteral("VISA"));
+    addPerson(QStringLiteral("Q"), QString(), QStringLiteral("Acme"), QStringLiteral("Diners"));
+    addPerson(QStringLiteral("R"), QString(), QStringLiteral("none"), QVariant());
+    EXPECT_EQ(Globals::GetCardTypeList(),
+              (QStringList{"", "American Express", "Diners", "Discover", "Mastercard", "Visa"}));
+    EXPECT_EQ(Globals::GetCompaniesList(&box), (QStringList{"Acme", "zeta Ltd"}));
+    EXPECT_EQ(box.texts(), (QStringList{"None", "-", "Acme", "zeta Ltd"}));
+}
+
+TEST_F(PickerFillersTest, FailuresLeaveTheControlClearedAndPassOn) {
+    addEveryType();
+    addPerson(QStringLiteral("Anna"), QString(), QVariant());
+    file.db().execute(QStringLiteral("ALTER TABLE People RENAME TO Elsewhere"));
+    FakePicker menu;
+    EXPECT_THROW(Globals::LoadInfoToPopUp(menu, 1, 0), NilObjectException);
+    EXPECT_EQ(menu.texts(), (QStringList{"None", "-"}));
+    // A refused value-list query counts as no rows.
+    EXPECT_EQ(Globals::GetCardTypeList(&menu), (QStringList{"American Express", "Discover", "Mastercard", "Visa"}));
+
+    AppCore::instance().OrdersDB.reset();
+    FakePicker box;
+    box.addRow(QStringLiteral("old"));
+    box.setListIndex(0);
+    EXPECT_THROW(Globals::LoadInfoToCombo(box, 0, 0, QStringLiteral("typed"), -2, -1), NilObjectException);
+    EXPECT_TRUE(box.rows.empty());
+    EXPECT_EQ(box.index, -1);
+    EXPECT_EQ(box.text, QString());
+    // The value lists leave a given box untouched.
+    box.addRow(QStringLiteral("kept"));
+    EXPECT_THROW(Globals::GetAssociationsList(&box), NilObjectException);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("kept")});
+}
+
+}  // namespace
