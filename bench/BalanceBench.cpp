@@ -141,6 +141,10 @@ struct Company {
                          timer.elapsed() / 1000.0, qPrintable(path));
         } else if (!openCompany(path)) {
             std::abort();
+        } else {
+            // As an opening does: the upgrade adds what an older file lacks.
+            AppCore::instance().UpdateDataBaseFile();
+            AppCore::instance().db().commit();
         }
         ModCurrency::reset();
         ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());

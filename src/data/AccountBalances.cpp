@@ -138,22 +138,32 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
     const bool ownCurrency = sameCurrency(conversion, acct.currency);
     const bool wholeHistory = wholeBalanceKind && !asOf.isValid();
 
-    QString sql = QStringLiteral(
-        "SELECT AccountTo, Amount, Currency, ExchangeRate, FiscalYear from Transactions "
-        "WHERE ( AccountTo = ? OR AccountFrom = ? ) ");
-    QVariantList params{id, id};
+    // Two halves, each read from its own covering index: the rows the account
+    // receives, then the rows it only gives (a transfer to itself counts
+    // once, as received).
+    QString dates;
+    QVariantList dateParams;
     if (period.start.isValid()) {
-        sql += QStringLiteral(" AND DateCreated >= ? ");
-        params << LedgerDates::toSqlDate(period.start);
+        dates += QStringLiteral(" AND DateCreated >= ? ");
+        dateParams << LedgerDates::toSqlDate(period.start);
     }
     if (period.end.isValid()) {
-        sql += QStringLiteral(" AND DateCreated <= ? ");
-        params << LedgerDates::toSqlDateTime(period.end);
+        dates += QStringLiteral(" AND DateCreated <= ? ");
+        dateParams << LedgerDates::toSqlDateTime(period.end);
     }
+    QString sql = QStringLiteral(
+                      "SELECT 1, Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID FROM Transactions "
+                      "WHERE AccountTo = ? ") +
+                  dates +
+                  QStringLiteral(" UNION ALL SELECT 0, Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID "
+                                 "FROM Transactions WHERE AccountFrom = ? AND AccountTo IS NOT ? ") +
+                  dates;
+    QVariantList params;
+    params << id << dateParams << id << id << dateParams;
     // Date order matters only for the year starts and the high and low marks;
     // a plain sum skips the sort.
     if (recordYears || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow)
-        sql += QStringLiteral(" ORDER BY DateCreated, ID ");
+        sql += QStringLiteral(" ORDER BY 6, 7 ");
 
     if (recordYears && !years.isEmpty())
         yearStarts[0] = running;
@@ -174,7 +184,7 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
                 }
             }
             const double amount = toConversion(st.textValue(2), st.doubleValue(1), st.doubleValue(3)) * sign;
-            if (st.intValue(0) == id)
+            if (st.intValue(0) == 1)
                 running += amount;
             else
                 running -= amount;
@@ -390,9 +400,11 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
 
 void EnsureBalanceIndexes(db::Database& db) {
     db.executeScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions (AccountTo, DateCreated)"));
+        "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
+        "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)"));
     db.executeScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions (AccountFrom, DateCreated)"));
+        "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
+        "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)"));
     db.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)"));
     db.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"));
 }
