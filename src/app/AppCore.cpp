@@ -326,6 +326,9 @@ void AppCore::resetForTests() {
     ISLOCKED = false;
     HASOPENEDMAINWIN = false;
     APPSTOREBUILD = false;
+    opening = {};
+    inWhatNow_ = false;
+    pendingWhatNow_ = 0;
     clearTraceTrail();
     setDebugTrailFile({});
     addedLineThisSession_ = false;

@@ -67,6 +67,48 @@ public:
     QVariantList CompanySettingDefaults;
     QStringList DefaultPaymentMethods;
 
+    // ---- opening, creating and switching company files ------------------
+    // Defined in src/companyfile/CompanyOpener.cpp.
+    //
+    // Opens `file` (empty: the last used file, else the new-company flow)
+    // as the open company. True only when this call opened a file; false
+    // when it failed (its message and the what-now choice have already run)
+    // or when it handed over to the new-company flow.
+    bool LoadDataBase(const QString& file, bool refreshMain, bool useDefaultForNew);
+    void DoNewCompany(bool useDefault, bool reportCancel);
+    void SelectFileToOpen(bool report);
+    // Commits and closes the open file, closes every window (open-file
+    // windows stay when asked) and opens `file` for the main window.
+    void SwitchToFile(const QString& file, bool keepOpenFileWindows = false);
+    // The "what now?" question after a failed opening; kinds: 1 wrong
+    // password, 2 no file chosen, 3 no access. Runs the chosen action; a
+    // choice that fails again asks again, in a loop rather than recursion.
+    void DoWhatNow(int kind);
+    void ShowDataFileInFinder();
+
+    // Sandbox guards of the sandboxed edition (APPSTOREBUILD).
+    bool ConfirmFileIsWithinSandbox(const QString& file) const;
+    void TryMoveToSandbox(QString& file);  // empties `file` when none remains
+    void OpenDataFolder();
+    QString DataFolderPath() const;
+
+    enum class WhatNowChoice { OpenAnotherFile, CreateNewFile, Quit };
+    // Seams the windows fill (src/companyfile/ui installs the ones it owns);
+    // each default is what a program without that window would do.
+    struct OpeningHooks {
+        // The what-now dialog; default: shows nothing and answers Quit.
+        std::function<WhatNowChoice(int kind)> whatNow;
+        // The password prompt; true when the user typed the stored password.
+        std::function<bool(const QString& stored)> passwordPrompt;
+        // Closes every window, last to first.
+        std::function<void(bool keepOpenFileWindows)> closeAllWindows;
+        std::function<void()> loadDorivori;        // WinMain.IRFLoadDorivori
+        std::function<void()> updateCompanyName;   // WinMain.updatecompanyname
+        std::function<void(bool)> setCompanySettingsIsCreation;
+        std::function<bool()> showCompanySettingsModal;  // the setup assistant
+        std::function<void()> quitApplication;     // default: QCoreApplication::quit
+    } opening;
+
     // ---- flags of the running application --------------------------------
     int DATEFORMATUSED = 0;
     bool ISLOCKED = false;
@@ -139,6 +181,8 @@ public:
 
 private:
     AppCore();
+    bool inWhatNow_ = false;
+    int pendingWhatNow_ = 0;
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;

@@ -11,6 +11,7 @@
 #include "platform/ui/DesktopServices.h"
 #include "data/CompanySettings.h"
 #include "settings/ModPrefs.h"
+#include "companyfile/ui/CompanyFileWindows.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -45,6 +46,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
         return chain;
     };
     menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance());
+    CompanyFileWindows::install();
 }
 
 App::~App() {

@@ -1,0 +1,349 @@
+#include "companyfile/CompanyOpener.h"
+
+#include "app/AppCore.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "companyfile/CompanyPassword.h"
+#include "data/CompanySettings.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "platform/FileManagerBridge.h"
+#include "settings/ModPrefs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <utility>
+
+using localizations::getlocalstring;
+
+namespace CompanyOpener {
+
+QString freeNameInFolder(const QString& folder, const QString& fileName) {
+    const QDir dir(folder);
+    if (!QFileInfo::exists(dir.filePath(fileName)))
+        return fileName;
+    const bool isCompanyFile = fileName.right(5).compare(QLatin1String(".rudo"), Qt::CaseInsensitive) == 0;
+    const QString base = isCompanyFile ? fileName.left(fileName.size() - 5) : fileName;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QString::number(n) + QStringLiteral(".rudo");
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+QString newCompanyNameInFolder(const QString& folder) {
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("New Tallymoor Company-") + QString::number(n) + QStringLiteral(".rudo");
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+std::vector<ListedFile> listDataFolder() {
+    std::vector<ListedFile> out;
+    auto& core = AppCore::instance();
+    if (!core.APPSTOREBUILD)
+        return out;
+    const QString folder = core.DataFolderPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return out;
+    const auto entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& info : entries) {
+        const QString ending = info.fileName().right(5);
+        if (ending.compare(QLatin1String(".rudo"), Qt::CaseInsensitive) != 0 &&
+            ending.compare(QLatin1String(".tymb"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QDateTime modified = info.lastModified();
+        out.push_back({info.fileName(), info.absoluteFilePath(), modified, ModDataDoers::FRMDateTime(modified)});
+    }
+    return out;
+}
+
+}  // namespace CompanyOpener
+
+namespace {
+
+// Runs the schema helper's creation and lets its "what now" question reach
+// the caller's loop instead of running on its own.
+bool createCompanyFile(AppCore& core, int& failedKind) {
+    failedKind = 0;
+    auto saved = std::exchange(core.whatNowHook, [&failedKind](int kind) { failedKind = kind; });
+    const bool created = core.CreateDatabaseFile();
+    core.whatNowHook = std::move(saved);
+    if (!created && failedKind == 0)
+        failedKind = 3;
+    return created;
+}
+
+// An existing file that SQLite opens but cannot read (not a database, no
+// permission) counts as a failed connection, not as an empty company.
+bool connectCompanyFile(db::Database& db, const QString& path) {
+    if (!db.open(path, db::Database::Mode::ReadWrite))
+        return false;
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        st.step();
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
+    db.enableWal();
+    return true;
+}
+
+void commitAndClose(AppCore& core) {
+    if (!core.OrdersDB)
+        return;
+    core.OrdersDB->commit();
+    core.OrdersDB->close();
+}
+
+void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {
+    if (core.opening.closeAllWindows)
+        core.opening.closeAllWindows(keepOpenFileWindows);
+}
+
+}  // namespace
+
+bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaultForNew) {
+    OrdersDB = std::make_unique<db::Database>();
+
+    QString path = file;
+    if (path.isEmpty()) {
+        const QString last = ModPrefs::LastLoadedFilePath;
+        if (last != QLatin1String("-1") && !last.isEmpty()) {
+            path = QFileInfo(last).absoluteFilePath();
+            if (!ConfirmFileIsWithinSandbox(path))
+                TryMoveToSandbox(path);
+            if (!path.isEmpty() && !QFileInfo::exists(path))
+                path.clear();
+        }
+        if (path.isEmpty()) {
+            DoNewCompany(useDefaultForNew, false);
+            return false;
+        }
+    }
+    path = QFileInfo(path).absoluteFilePath();
+
+    if (QFileInfo::exists(path)) {
+        // Linux keeps no file type or creator codes, so there is nothing to stamp.
+        if (!connectCompanyFile(*OrdersDB, path)) {
+            DisplayDatabaseError(false);
+            OrdersDB->close();
+            DoWhatNow(3);
+            return false;
+        }
+    } else {
+        OrdersDB->open(path, db::Database::Mode::ReadWriteCreate);
+        int failedKind = 0;
+        if (!createCompanyFile(*this, failedKind)) {
+            DoWhatNow(failedKind);
+            return false;
+        }
+        OrdersDB->enableWal();
+    }
+
+    UpdateDataBaseFile();
+
+    const QString stored = CompanyPassword::readStored(OrdersDB.get());
+    if (!stored.isEmpty()) {
+        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(stored);
+        if (!unlocked) {
+            OrdersDB->close();
+            DoWhatNow(1);
+            return false;
+        }
+        CompanyPassword::upgradeLegacy(*OrdersDB, stored);
+    }
+
+    CheckForDBVersionFunctions();
+
+    ModPrefs::LastLoadedFilePath = path;
+    ModPrefs::SavePreferences();
+
+    ModCurrency::toorfromstring(
+        Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 13).toString());
+    ModCurrency::loadsettings(
+        Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
+
+    if (!refreshMain)
+        return true;
+    HASOPENEDMAINWIN = true;
+    if (opening.loadDorivori)
+        opening.loadDorivori();
+    if (opening.updateCompanyName)
+        opening.updateCompanyName();
+    return true;
+}
+
+void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
+    QString place;
+    if (APPSTOREBUILD) {
+        const QString folder = DataFolderPath();
+        if (!folder.isEmpty() && QDir().mkpath(folder))
+            place = QDir(folder).filePath(CompanyOpener::newCompanyNameInFolder(folder));
+    } else if (useDefault) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+            place = QDir(documents).filePath(CompanyOpener::kDefaultNewName);
+            if (!QFileInfo(place).isWritable())
+                place.clear();
+        }
+    }
+    if (place.isEmpty()) {
+        auto& ui = Ui::service();
+        ui.message(getlocalstring(QStringLiteral("Welcome to Tallymoor!")) + QStringLiteral("\r\r") +
+                   getlocalstring(QStringLiteral("Please select where you would like to save your new company file.")));
+        place = ui.chooseSaveFile(CompanyOpener::kSaveTypeName,
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  CompanyOpener::kDefaultNewName, {CompanyOpener::kExtension});
+    }
+
+    if (!ConfirmFileIsWithinSandbox(place))
+        TryMoveToSandbox(place);
+    if (place.isEmpty()) {
+        if (reportCancel)
+            DoWhatNow(2);
+        return;
+    }
+
+    closeAllWindows(*this, false);
+    commitAndClose(*this);
+    HASOPENEDMAINWIN = false;
+    if (opening.setCompanySettingsIsCreation)
+        opening.setCompanySettingsIsCreation(true);
+
+    // The assistant adds accounts to the open file: it must never run on a
+    // company other than the new one, so a failed opening ends the flow.
+    if (!LoadDataBase(place, false, false))
+        return;
+    const bool finished = opening.showCompanySettingsModal && opening.showCompanySettingsModal();
+    if (finished) {
+        HASOPENEDMAINWIN = true;
+        if (opening.loadDorivori)
+            opening.loadDorivori();
+    }
+}
+
+void AppCore::SelectFileToOpen(bool report) {
+    QString chosen = Ui::service().chooseOpenFile(CompanyOpener::kOpenTypeName, {}, {CompanyOpener::kExtension});
+    if (!ConfirmFileIsWithinSandbox(chosen))
+        TryMoveToSandbox(chosen);
+    if (chosen.isEmpty()) {
+        if (report)
+            DoWhatNow(2);
+        return;
+    }
+    SwitchToFile(chosen);
+}
+
+void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
+    commitAndClose(*this);
+    closeAllWindows(*this, keepOpenFileWindows);
+    LoadDataBase(file, true, false);
+}
+
+void AppCore::DoWhatNow(int kind) {
+    // A choice that fails asks again; the nested question is handed back to
+    // the loop below so that failures never pile up modal dialogs.
+    if (inWhatNow_) {
+        pendingWhatNow_ = kind;
+        return;
+    }
+    inWhatNow_ = true;
+    int next = kind;
+    while (next != 0) {
+        pendingWhatNow_ = 0;
+        const WhatNowChoice choice = opening.whatNow ? opening.whatNow(next) : WhatNowChoice::Quit;
+        switch (choice) {
+        case WhatNowChoice::OpenAnotherFile:
+            SelectFileToOpen(true);
+            break;
+        case WhatNowChoice::CreateNewFile:
+            DoNewCompany(true, false);
+            break;
+        case WhatNowChoice::Quit:
+            pendingWhatNow_ = 0;
+            if (opening.quitApplication)
+                opening.quitApplication();
+            else
+                QCoreApplication::quit();
+            break;
+        }
+        next = pendingWhatNow_;
+    }
+    inWhatNow_ = false;
+}
+
+void AppCore::ShowDataFileInFinder() {
+    const QString last = ModPrefs::LastLoadedFilePath;
+    if (last == QLatin1String("-1"))
+        return;
+    Globals::RevealInFinder(QFileInfo(last).absoluteFilePath());
+}
+
+QString AppCore::DataFolderPath() const {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(CompanyOpener::kDataFolderName);
+}
+
+bool AppCore::ConfirmFileIsWithinSandbox(const QString& file) const {
+    if (file.isEmpty())
+        return false;
+    if (!APPSTOREBUILD)
+        return true;
+    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
+        .contains(CompanyOpener::kDataFolderName, Qt::CaseInsensitive);
+}
+
+void AppCore::TryMoveToSandbox(QString& file) {
+    if (!APPSTOREBUILD || file.isEmpty())
+        return;
+    const QStringList buttons{getlocalstring(QStringLiteral("Move To Sandbox")), getlocalstring(QStringLiteral("Cancel")),
+                              getlocalstring(QStringLiteral("More Info"))};
+    const int answer = Ui::service().ask(
+        getlocalstring(QStringLiteral("Tallymoor cannot access files outside of its Sandbox.")),
+        getlocalstring(QStringLiteral(
+            "Tallymoor can move the file within the Tallymoor sandbox, allowing permission to read and write to the file.")),
+        buttons, 0, 1);
+    if (answer == 2) {
+        FileManagerBridge::current().openUrl(QUrl(CompanyOpener::kSandboxArticle));
+        return;
+    }
+    if (answer != 0) {
+        file.clear();
+        return;
+    }
+    // A move that fails must hand back nothing: the caller would otherwise
+    // create a new, empty company at the target in place of the user's file.
+    const QString folder = DataFolderPath();
+    const QFileInfo source(file);
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !source.isFile()) {
+        Ui::service().message(getlocalstring(QStringLiteral("Tallymoor could not move the file into its Sandbox.")));
+        file.clear();
+        return;
+    }
+    const QString target = QDir(folder).filePath(CompanyOpener::freeNameInFolder(folder, source.fileName()));
+    if (!QFile::rename(source.absoluteFilePath(), target)) {
+        Ui::service().message(getlocalstring(QStringLiteral("Tallymoor could not move the file into its Sandbox.")));
+        file.clear();
+        return;
+    }
+    file = target;
+}
+
+void AppCore::OpenDataFolder() {
+    if (!APPSTOREBUILD)
+        return;
+    const QString folder = DataFolderPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    FileManagerBridge::current().openFolder(folder);
+}

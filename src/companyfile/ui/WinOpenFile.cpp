@@ -1,0 +1,158 @@
+#include "companyfile/ui/WinOpenFile.h"
+
+#include "app/AppCore.h"
+#include "app/localizations.h"
+#include "companyfile/CompanyOpener.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+WinOpenFile* sharedInstance = nullptr;
+constexpr int kPathRole = Qt::UserRole;
+
+QPushButton* button(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    QFont f = b->font();
+    f.setPointSize(12);
+    b->setFont(f);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+WinOpenFile::WinOpenFile(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QString());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    resize(600, 400);
+    setMinimumSize(600, 400);
+    setMaximumSize(32000, 32000);
+
+    lbFiles_ = new QTreeWidget(this);
+    lbFiles_->setColumnCount(2);
+    lbFiles_->setHeaderLabels({localizations::getlocalstring(QStringLiteral("File Name")),
+                               localizations::getlocalstring(QStringLiteral("Last Modified"))});
+    lbFiles_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    lbFiles_->header()->setSectionsMovable(false);
+    lbFiles_->setRootIsDecorated(false);
+    lbFiles_->setItemsExpandable(false);
+    lbFiles_->setUniformRowHeights(true);
+    lbFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbFiles_->setDragDropMode(QAbstractItemView::NoDragDrop);
+    lbFiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbFiles_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lbFiles_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QFont listFont = lbFiles_->font();
+    listFont.setPointSize(12);
+    lbFiles_->setFont(listFont);
+
+    btnOpen_ = button(QStringLiteral("Open"), this);
+    btnOpen_->setDefault(true);
+    // Open acts on the selected row, so it can be pressed only while one is.
+    btnOpen_->setEnabled(false);
+    btnCancel_ = button(QStringLiteral("Cancel"), this);
+    btnNew_ = button(QStringLiteral("Create New Company"), this);
+    btnOther_ = button(QStringLiteral("Other..."), this);
+
+    setTabOrder(lbFiles_, btnOpen_);
+    setTabOrder(btnOpen_, btnCancel_);
+    setTabOrder(btnCancel_, btnNew_);
+    setTabOrder(btnNew_, btnOther_);
+
+    connect(lbFiles_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { btnOpen_->setEnabled(!lbFiles_->selectedItems().isEmpty()); });
+    connect(lbFiles_, &QTreeWidget::itemDoubleClicked, this, [this] { TryOpen(); });
+    connect(btnOpen_, &QPushButton::clicked, this, &WinOpenFile::TryOpen);
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnNew_, &QPushButton::clicked, this, [this] {
+        QPointer<WinOpenFile> self(this);
+        AppCore::instance().DoNewCompany(false, false);
+        if (self && self->isVisible())
+            self->close();
+    });
+    connect(btnOther_, &QPushButton::clicked, this, [this] {
+        QPointer<WinOpenFile> self(this);
+        AppCore::instance().SelectFileToOpen(false);
+        if (self && self->isVisible())
+            self->close();
+    });
+    placeControls();
+}
+
+WinOpenFile::~WinOpenFile() {
+    if (sharedInstance == this)
+        sharedInstance = nullptr;
+}
+
+WinOpenFile* WinOpenFile::shared() { return sharedInstance; }
+
+WinOpenFile* WinOpenFile::showShared() {
+    if (!sharedInstance)
+        sharedInstance = new WinOpenFile;
+    sharedInstance->show();
+    sharedInstance->raise();
+    sharedInstance->activateWindow();
+    return sharedInstance;
+}
+
+void WinOpenFile::placeControls() {
+    const int w = width();
+    const int h = height();
+    lbFiles_->setGeometry(20, 20, w - 40, h - 72);
+    btnOpen_->setGeometry(w - 100, h - 40, 80, 20);
+    btnCancel_->setGeometry(w - 192, h - 40, 80, 20);
+    btnNew_->setGeometry(20, h - 40, 165, 20);
+    btnOther_->setGeometry(197, h - 40, 103, 20);
+}
+
+void WinOpenFile::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+void WinOpenFile::LoadList() {
+    lbFiles_->clear();
+    const QColor grey(150, 150, 150);
+    QFont italic = lbFiles_->font();
+    italic.setItalic(true);
+    for (const auto& file : CompanyOpener::listDataFolder()) {
+        auto* item = new QTreeWidgetItem(lbFiles_, {file.name, file.modifiedText});
+        item->setData(0, kPathRole, file.path);
+        item->setForeground(1, grey);
+        item->setFont(1, italic);
+        item->setSizeHint(0, QSize(0, 40));
+    }
+    lbFiles_->setCurrentItem(nullptr);
+    lbFiles_->clearSelection();
+    btnOpen_->setEnabled(false);
+}
+
+void WinOpenFile::TryOpen() {
+    const auto selected = lbFiles_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString path = selected.first()->data(0, kPathRole).toString();
+    if (path.isEmpty())
+        return;
+    QPointer<WinOpenFile> self(this);
+    AppCore::instance().SwitchToFile(path, true);
+    if (self)
+        self->close();
+}
+
+void WinOpenFile::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    LoadList();
+}
+
+void WinOpenFile::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        LoadList();
+}

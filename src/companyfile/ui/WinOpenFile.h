@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+// The sandboxed edition's open window: lists the company and backup files of
+// the data folder and opens the one picked. One shared instance, made afresh
+// after it has closed; the Open command shows it without waiting.
+class WinOpenFile : public QDialog {
+    Q_OBJECT
+public:
+    explicit WinOpenFile(QWidget* parent = nullptr);
+    ~WinOpenFile() override;
+
+    static WinOpenFile* showShared();
+    static WinOpenFile* shared();  // the open instance, or null
+
+    void LoadList();
+    void TryOpen();
+
+    QTreeWidget* LBFiles() const { return lbFiles_; }
+    QPushButton* BTNOpen() const { return btnOpen_; }
+    QPushButton* BTNCancel() const { return btnCancel_; }
+    QPushButton* BTNNew() const { return btnNew_; }
+    QPushButton* BTNOther() const { return btnOther_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeControls();
+
+    QTreeWidget* lbFiles_;
+    QPushButton* btnOpen_;
+    QPushButton* btnCancel_;
+    QPushButton* btnNew_;
+    QPushButton* btnOther_;
+};

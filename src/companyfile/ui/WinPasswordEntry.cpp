@@ -1,0 +1,107 @@
+#include "companyfile/ui/WinPasswordEntry.h"
+
+#include "app/AppCore.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "companyfile/CompanyPassword.h"
+#include "companyfile/ui/CompanyFileWindows.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+WinPasswordEntry::WinPasswordEntry(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(localizations::getlocalstring(QStringLiteral("Enter Password")));
+    setFixedSize(495, 273);
+    setModal(true);
+
+    pushButton1_ = new QPushButton(QStringLiteral("OK"), this);
+    pushButton1_->setGeometry(395, 233, 80, 20);
+    pushButton1_->setDefault(true);
+    pushButton1_->setFocusPolicy(Qt::NoFocus);
+    connect(pushButton1_, &QPushButton::clicked, this, &WinPasswordEntry::ok);
+
+    pushButton2_ = new QPushButton(QStringLiteral("Cancel"), this);
+    pushButton2_->setGeometry(303, 233, 80, 20);
+    pushButton2_->setAutoDefault(false);
+    pushButton2_->setFocusPolicy(Qt::NoFocus);
+    connect(pushButton2_, &QPushButton::clicked, this, &WinPasswordEntry::cancel);
+
+    label1_ = new QLabel(QStringLiteral("This Tallymoor file is password protected."), this);
+    label1_->setGeometry(145, 49, 295, 22);
+    QFont bold = label1_->font();
+    bold.setBold(true);
+    label1_->setFont(bold);
+    label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    textField1_ = new QLineEdit(this);
+    textField1_->setGeometry(240, 137, 131, 22);
+    textField1_->setEchoMode(QLineEdit::Password);
+
+    label2_ = new QLabel(QStringLiteral("Enter Password:"), this);
+    label2_->setGeometry(27, 137, 201, 20);
+    label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    canvas1_ = new QLabel(this);
+    canvas1_->setGeometry(55, 25, 70, 70);
+    canvas1_->setPixmap(CompanyFileWindows::lock70());
+    canvas1_->setFocusPolicy(Qt::NoFocus);
+}
+
+bool WinPasswordEntry::DoModal(const QString& password) {
+    matchThis_ = password;
+    exec();
+    return MyReturn;
+}
+
+void WinPasswordEntry::ok() {
+    if (CompanyPassword::matches(textField1_->text(), matchThis_)) {
+        MyReturn = true;
+        done(QDialog::Accepted);
+        return;
+    }
+    Ui::service().beep();
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("You've entered an incorrect password.")));
+    // The message box may not hand activation back on every platform.
+    textField1_->setFocus();
+    textField1_->selectAll();
+}
+
+void WinPasswordEntry::cancel() {
+    MyReturn = false;
+    done(QDialog::Rejected);
+}
+
+void WinPasswordEntry::done(int result) {
+    AppCore::instance().ISLOCKED = false;
+    QDialog::done(result);
+}
+
+void WinPasswordEntry::reject() {
+    // Escape is not bound to Cancel here.
+}
+
+void WinPasswordEntry::showEvent(QShowEvent* event) {
+    AppCore::instance().ISLOCKED = true;
+    QDialog::showEvent(event);
+    textField1_->setFocus();
+    textField1_->selectAll();
+}
+
+void WinPasswordEntry::closeEvent(QCloseEvent* event) {
+    // The window offers no close box; a close from the window manager is a
+    // Cancel, so the application lock is always released.
+    if (isVisible())
+        cancel();
+    event->accept();
+}
+
+void WinPasswordEntry::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        textField1_->setFocus();
+        textField1_->selectAll();
+    }
+}

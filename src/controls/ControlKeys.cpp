@@ -1,0 +1,25 @@
+#include "controls/ControlKeys.h"
+
+#include <Qt>
+
+namespace ControlKeys {
+
+QString keyText(int qtKey, const QString& text) {
+    switch (qtKey) {
+    case Qt::Key_Enter: return QString(Enter);
+    case Qt::Key_Return: return QString(Return);
+    case Qt::Key_Backspace: return QString(Backspace);
+    case Qt::Key_Delete: return QString(Delete);
+    case Qt::Key_Escape: return QString(Escape);
+    case Qt::Key_Tab: return QString(Tab);
+    case Qt::Key_Left: return QString(LeftArrow);
+    case Qt::Key_Right: return QString(RightArrow);
+    case Qt::Key_Up: return QString(UpArrow);
+    case Qt::Key_Down: return QString(DownArrow);
+    default: return text;
+    }
+}
+
+int code(const QString& key) { return key.isEmpty() ? 0 : key.at(0).unicode(); }
+
+}  // namespace ControlKeys

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Keys reach the controls' KeyDown handlers as text, the way the program
+// compares them: printable keys as the character typed, control keys as one
+// character with the program's code (Return 13, Enter 3, Backspace 8,
+// Delete 127, Escape 27, Tab 9, left 28, right 29, up 30, down 31).
+namespace ControlKeys {
+constexpr QChar Enter{3};
+constexpr QChar Backspace{8};
+constexpr QChar Tab{9};
+constexpr QChar Return{13};
+constexpr QChar Escape{27};
+constexpr QChar LeftArrow{28};
+constexpr QChar RightArrow{29};
+constexpr QChar UpArrow{30};
+constexpr QChar DownArrow{31};
+constexpr QChar Delete{127};
+
+// qtKey is a Qt::Key value, text the text the key event carries.
+QString keyText(int qtKey, const QString& text);
+
+// The character code of a key text (its first character), 0 for the empty text.
+int code(const QString& key);
+}  // namespace ControlKeys

@@ -1,0 +1,241 @@
+#include "controls/ListBoxModel.h"
+
+#include "app/Exceptions.h"
+
+#include <algorithm>
+#include <numeric>
+
+ListBoxModel::ListBoxModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListBoxModel::setColumnCount(int count) {
+    flushPendingRows();
+    count = std::max(count, 0);
+    if (count == columns_)
+        return;
+    if (count > columns_) {
+        beginInsertColumns({}, columns_, count - 1);
+        columns_ = count;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, count, columns_ - 1);
+        columns_ = count;
+        endRemoveColumns();
+    }
+}
+
+QString ListBoxModel::Heading(int column) const {
+    if (column < 0 || column >= columns_)
+        throw OutOfBoundsException(QStringLiteral("No column %1").arg(column));
+    return column < headings_.size() ? headings_.at(column) : QString();
+}
+
+void ListBoxModel::setHeading(int column, const QString& text) {
+    if (column < 0 || column >= columns_)
+        throw OutOfBoundsException(QStringLiteral("No column %1").arg(column));
+    while (headings_.size() <= column)
+        headings_.append(QString());
+    headings_[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void ListBoxModel::setHasHeading(bool on) {
+    hasHeading_ = on;
+    if (columns_ > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+}
+
+void ListBoxModel::AddRow(const QStringList& cells) {
+    rows_.push_back(Row{cells, nullptr});
+    lastIndex_ = ListCount() - 1;
+    rowsAppended();
+}
+
+void ListBoxModel::rowsAppended() {
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
+    QMetaObject::invokeMethod(this, &ListBoxModel::flushPendingRows, Qt::QueuedConnection);
+}
+
+void ListBoxModel::flushPendingRows() {
+    flushScheduled_ = false;
+    if (reported_ >= ListCount())
+        return;
+    beginInsertRows({}, reported_, ListCount() - 1);
+    reported_ = ListCount();
+    endInsertRows();
+}
+
+void ListBoxModel::AddRows(const QVector<QStringList>& rows) {
+    if (rows.isEmpty())
+        return;
+    rows_.reserve(rows_.size() + static_cast<size_t>(rows.size()));
+    for (const QStringList& cells : rows)
+        rows_.push_back(Row{cells, nullptr});
+    lastIndex_ = ListCount() - 1;
+    flushPendingRows();
+}
+
+void ListBoxModel::InsertRow(int row, const QStringList& cells) {
+    flushPendingRows();
+    row = std::clamp(row, 0, ListCount());
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, Row{cells, nullptr});
+    lastIndex_ = row;
+    ++reported_;
+    endInsertRows();
+}
+
+void ListBoxModel::RemoveRow(int row) {
+    checkRow(row);
+    flushPendingRows();
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    reported_ = ListCount();
+    endRemoveRows();
+}
+
+void ListBoxModel::DeleteAllRows() {
+    beginResetModel();
+    rows_.clear();
+    lastIndex_ = -1;
+    reported_ = 0;
+    endResetModel();
+}
+
+void ListBoxModel::checkRow(int row) const {
+    if (row < 0 || row >= ListCount())
+        throw OutOfBoundsException(QStringLiteral("No row %1").arg(row));
+}
+
+void ListBoxModel::checkCell(int row, int column) const {
+    checkRow(row);
+    if (column < 0 || column >= std::max(columns_, 1))
+        throw OutOfBoundsException(QStringLiteral("No column %1").arg(column));
+}
+
+QString ListBoxModel::Cell(int row, int column) const {
+    checkCell(row, column);
+    const QStringList& cells = rows_.at(row).cells;
+    return column < cells.size() ? cells.at(column) : QString();
+}
+
+void ListBoxModel::setCell(int row, int column, const QString& text) {
+    checkCell(row, column);
+    QStringList& cells = rows_[row].cells;
+    while (cells.size() <= column)
+        cells.append(QString());
+    cells[column] = text;
+    cellChanged(row, column);
+}
+
+ListBoxModel::Tags& ListBoxModel::tagsOf(int row) {
+    std::unique_ptr<Tags>& tags = rows_[row].tags;
+    if (!tags)
+        tags = std::make_unique<Tags>();
+    return *tags;
+}
+
+QVariant ListBoxModel::CellTag(int row, int column) const {
+    checkCell(row, column);
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags && column < tags->cells.size() ? tags->cells.at(column) : QVariant();
+}
+
+void ListBoxModel::setCellTag(int row, int column, const QVariant& tag) {
+    checkCell(row, column);
+    QVector<QVariant>& tags = tagsOf(row).cells;
+    if (tags.size() <= column)
+        tags.resize(column + 1);
+    tags[column] = tag;
+}
+
+QVariant ListBoxModel::RowTag(int row) const {
+    checkRow(row);
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags ? tags->row : QVariant();
+}
+
+void ListBoxModel::setRowTag(int row, const QVariant& tag) {
+    checkRow(row);
+    tagsOf(row).row = tag;
+}
+
+void ListBoxModel::cellChanged(int row, int column) {
+    if (row >= reported_)
+        return;  // the views have not been told of the row yet
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void ListBoxModel::sortRows(int column, bool ascending, const RowComparator& compare) {
+    flushPendingRows();
+    const int n = ListCount();
+    if (n < 2 || column < 0)
+        return;
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    auto text = [this, column](int row) {
+        const QStringList& cells = rows_.at(row).cells;
+        return column < cells.size() ? cells.at(column) : QString();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        int result = 0;
+        if (!compare || !compare(a, b, column, result))
+            result = text(a).compare(text(b), Qt::CaseInsensitive);
+        return ascending ? result < 0 : result > 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> newPosition(n);
+    for (int i = 0; i < n; ++i)
+        newPosition[order[i]] = i;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before)
+        after.append(index(newPosition[idx.row()], idx.column()));
+    std::vector<Row> sorted;
+    sorted.reserve(n);
+    for (int i = 0; i < n; ++i)
+        sorted.push_back(std::move(rows_[order[i]]));
+    rows_ = std::move(sorted);
+    if (lastIndex_ >= 0 && lastIndex_ < n)
+        lastIndex_ = newPosition[lastIndex_];
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    // Views ask only for rows they know of; a caller asking for a newer row
+    // gets the pending rows announced first.
+    if (row >= reported_ && row < ListCount() && !parent.isValid())
+        const_cast<ListBoxModel*>(this)->flushPendingRows();
+    return QAbstractTableModel::index(row, column, parent);
+}
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : reported_; }
+
+int ListBoxModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= ListCount() || index.column() >= columns_)
+        return {};
+    const Row& row = rows_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
+    case CellTagRole:
+        return row.tags && index.column() < row.tags->cells.size() ? row.tags->cells.at(index.column()) : QVariant();
+    case RowTagRole:
+        return row.tags ? row.tags->row : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_)
+        return {};
+    return section < headings_.size() ? headings_.at(section) : QString();
+}

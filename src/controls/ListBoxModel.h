@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The rows of a list box: cell texts, cell tags, row tags and headings, in
+// the order the user sees them. Rows are addressed by their shown position,
+// as the list's owners expect; sorting reorders the rows themselves.
+// Indexes outside the list throw OutOfBoundsException.
+//
+// Rows added one by one are announced to the views together, when control
+// returns to the event loop or as soon as anything else asks the model or
+// changes it, so a list of 100,000 rows fills at once.
+class ListBoxModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListBoxModel(QObject* parent = nullptr);
+
+    // Roles the view reads besides the display text.
+    enum Roles { CellTagRole = Qt::UserRole + 1, RowTagRole };
+
+    int ColumnCount() const { return columns_; }
+    void setColumnCount(int count);
+    QString Heading(int column) const;
+    void setHeading(int column, const QString& text);
+    bool HasHeading() const { return hasHeading_; }
+    void setHasHeading(bool on);
+
+    int ListCount() const { return static_cast<int>(rows_.size()); }
+    // The row most recently added or inserted; -1 before the first.
+    int LastIndex() const { return lastIndex_; }
+
+    // Appends a row; the first text goes to column 0 and so on. Texts beyond
+    // the column count are kept for when the list is widened.
+    void AddRow(const QStringList& cells);
+    void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
+    // Appends many rows at once (one notification to the views).
+    void AddRows(const QVector<QStringList>& rows);
+    void InsertRow(int row, const QStringList& cells);
+    void RemoveRow(int row);
+    void DeleteAllRows();
+
+    QString Cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    QVariant CellTag(int row, int column) const;
+    void setCellTag(int row, int column, const QVariant& tag);
+    QVariant RowTag(int row) const;
+    void setRowTag(int row, const QVariant& tag);
+
+    // Answers true with result (-1 before, 0 equal, 1 after) when it decides
+    // the order of two rows; false leaves it to the text comparison.
+    using RowComparator = std::function<bool(int row1, int row2, int column, int& result)>;
+    // Reorders the rows by one column; ties keep their order. Views keep
+    // their selection on the same rows.
+    void sortRows(int column, bool ascending, const RowComparator& compare);
+
+    // Announces rows added since the last announcement to the views.
+    void flushPendingRows();
+
+    // QAbstractTableModel
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    // Tags live apart from the texts, made on the first tag of a row, so
+    // that rows without tags stay small.
+    struct Tags {
+        QVector<QVariant> cells;
+        QVariant row;
+    };
+    struct Row {
+        QStringList cells;
+        std::unique_ptr<Tags> tags;
+    };
+    Tags& tagsOf(int row);
+    void checkRow(int row) const;
+    void checkCell(int row, int column) const;
+    void cellChanged(int row, int column);
+    void rowsAppended();
+
+    std::vector<Row> rows_;
+    QStringList headings_;
+    int columns_ = 1;
+    int lastIndex_ = -1;
+    int reported_ = 0;  // rows the views know of
+    bool flushScheduled_ = false;
+    bool hasHeading_ = false;
+};

@@ -1,0 +1,36 @@
+#include "controls/MoneyFieldRules.h"
+
+#include "app/AppCore.h"
+#include "format/Formatters.h"
+
+namespace MoneyFieldRules {
+
+QString calculatemyval(const QString& text, const Flags& flags) {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001099"));
+    if (flags.isthisamoneyfield) {
+        QString money = Formatters::formatmoney(text, flags.allowunlimited, false, QString());
+        if (flags.allowpositiveornegative)
+            return money;
+        const bool negative = money.startsWith(QLatin1Char('-'));
+        if (flags.isnegativemoneyfield) {
+            if (!negative)
+                money.prepend(QLatin1Char('-'));
+        } else if (negative) {
+            money.remove(0, 1);
+        }
+        return money;
+    }
+    if (flags.isthisatimeamountfield)
+        return Formatters::formattimevalue(text);
+    return text;
+}
+
+bool calculatesOnKey(const QString& key, const Flags& flags, Qt::KeyboardModifiers liveModifiers) {
+    if (key != QLatin1String("="))
+        return false;
+    if (!flags.isthisamoneyfield && !flags.isthisatimeamountfield)
+        return false;
+    return !(liveModifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier));
+}
+
+}  // namespace MoneyFieldRules

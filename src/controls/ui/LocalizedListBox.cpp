@@ -1,0 +1,266 @@
+#include "controls/ui/LocalizedListBox.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/localizations.h"
+#include "controls/ControlKeys.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints a cell as the program's lists do: the background through the list's
+// events, the selection band unless they answered true, then the text.
+class ListBoxDelegate : public QStyledItemDelegate {
+public:
+    explicit ListBoxDelegate(LocalizedListBox* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect rect = option.rect;
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
+        ListCellGraphics g{painter, rect.width(), rect.height()};
+        const bool handled = list_->paintCellBackground(g, index.row(), index.column());
+        painter->restore();
+
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (!handled && selected)
+            painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Active,
+                                             selected && !handled ? QPalette::HighlightedText : QPalette::Text));
+        const int left = 3 + list_->ColumnAlignmentOffset(index.column());
+        const QRect textRect = rect.adjusted(left, 0, -2, 0);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter->restore();
+    }
+
+private:
+    LocalizedListBox* list_;
+};
+
+}  // namespace
+
+LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
+    setModel(&model_);
+    setItemDelegate(new ListBoxDelegate(this));
+    setShowGrid(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->hide();
+    viewport()->setMouseTracking(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
+    applyRowHeight();
+}
+
+bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }
+
+void LocalizedListBox::setHasHeading(bool on) {
+    horizontalHeader()->setVisible(on);
+    model_.setHasHeading(on);
+}
+
+void LocalizedListBox::setColumnWidths(const QList<int>& widths) {
+    for (int c = 0; c < widths.size() && c < ColumnCount(); ++c)
+        setColumnWidth(c, widths.at(c));
+}
+
+int LocalizedListBox::ColumnAlignmentOffset(int column) const { return alignmentOffsets_.value(column, 0); }
+
+void LocalizedListBox::setColumnAlignmentOffset(int column, int offset) {
+    alignmentOffsets_.insert(column, offset);
+    viewport()->update();
+}
+
+int LocalizedListBox::ListIndex() const {
+    if (!selectionModel())
+        return -1;
+    int first = -1;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
+}
+
+void LocalizedListBox::setListIndex(int row) {
+    if (row < 0) {
+        clearSelection();
+        return;
+    }
+    if (row >= ListCount())
+        throw OutOfBoundsException(QStringLiteral("No row %1").arg(row));
+    const QModelIndex index = model_.index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool LocalizedListBox::Selected(int row) const {
+    return selectionModel() && selectionModel()->isRowSelected(row, {});
+}
+
+void LocalizedListBox::setDefaultRowHeight(int height) {
+    defaultRowHeight_ = height;
+    applyRowHeight();
+}
+
+double LocalizedListBox::TextSize() const { return textSize_ > 0 ? textSize_ : font().pointSizeF(); }
+
+void LocalizedListBox::setTextSize(double points) {
+    textSize_ = points;
+    if (points > 0) {
+        QFont f = font();
+        f.setPointSizeF(points);
+        setFont(f);
+    }
+    applyRowHeight();
+}
+
+void LocalizedListBox::applyRowHeight() {
+    const int height = defaultRowHeight_ == -1 ? static_cast<int>(TextSize() + 2) : defaultRowHeight_;
+    verticalHeader()->setDefaultSectionSize(std::max(height, 1));
+}
+
+void LocalizedListBox::InvalidateCell(int row, int column) {
+    viewport()->update(visualRect(model_.index(row, column)));
+}
+
+void LocalizedListBox::Refresh() { viewport()->update(); }
+
+void LocalizedListBox::Sort() {
+    if (sortedColumn_ < 0 || sortedColumn_ >= ColumnCount())
+        return;
+    model_.sortRows(sortedColumn_, ascending_, [this](int row1, int row2, int column, int& result) {
+        return Event_CompareRows(row1, row2, column, result);
+    });
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(sortedColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void LocalizedListBox::headerClicked(int column) {
+    if (Event_HeaderPressed(column))
+        return;
+    ascending_ = column == sortedColumn_ ? !ascending_ : true;
+    sortedColumn_ = column;
+    Sort();
+}
+
+bool LocalizedListBox::paintCellBackground(ListCellGraphics& g, int row, int column) {
+    return Event_CellBackgroundPaint(g, row, column);
+}
+
+// ---- open ----------------------------------------------------------------------
+
+void LocalizedListBox::openEvent() {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001192"));
+    Event_Open();
+    if (domanual)
+        return;
+    for (int i = 0; i <= ColumnCount() - 1; ++i)
+        setHeading(i, localizations::getlocalstring(Heading(i)));
+}
+
+void LocalizedListBox::showEvent(QShowEvent* event) {
+    ensureOpened();
+    QTableView::showEvent(event);
+}
+
+// ---- events passed to the instance ---------------------------------------------
+
+void LocalizedListBox::Event_Open() {
+    if (Open)
+        Open();
+}
+
+bool LocalizedListBox::Event_CompareRows(int row1, int row2, int column, int& result) {
+    return CompareRows ? CompareRows(row1, row2, column, result) : false;
+}
+
+bool LocalizedListBox::Event_KeyDown(const QString& key) { return KeyDown ? KeyDown(key) : false; }
+
+bool LocalizedListBox::Event_MouseDown(int x, int y, bool) { return MouseDown ? MouseDown(x, y) : false; }
+
+bool LocalizedListBox::Event_HeaderPressed(int column) { return HeaderPressed ? HeaderPressed(column) : false; }
+
+bool LocalizedListBox::Event_CellClick(int row, int column, int x, int y) {
+    return CellClick ? CellClick(row, column, x, y) : false;
+}
+
+void LocalizedListBox::Event_MouseMove(int x, int y) {
+    if (MouseMove)
+        MouseMove(x, y);
+}
+
+bool LocalizedListBox::Event_CellBackgroundPaint(ListCellGraphics& g, int row, int column) {
+    return CellBackgroundPaint ? CellBackgroundPaint(g, row, column) : false;
+}
+
+void LocalizedListBox::raiseChange() {
+    if (Change)
+        Change();
+}
+
+void LocalizedListBox::raiseDoubleClick() {
+    if (DoubleClick)
+        DoubleClick();
+}
+
+// ---- Qt events -----------------------------------------------------------------
+
+QPoint LocalizedListBox::toControl(const QPoint& viewportPos) const { return viewport()->mapTo(this, viewportPos); }
+
+void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
+    if (Event_KeyDown(ControlKeys::keyText(event->key(), event->text()))) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = toControl(event->position().toPoint());
+    if (Event_MouseDown(at.x(), at.y(), event->button() == Qt::RightButton)) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        const QRect cell = visualRect(index);
+        const QPoint inCell = event->position().toPoint() - cell.topLeft();
+        if (Event_CellClick(index.row(), index.column(), inCell.x(), inCell.y())) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void LocalizedListBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = toControl(event->position().toPoint());
+    Event_MouseMove(at.x(), at.y());
+    QTableView::mouseMoveEvent(event);
+}
+
+void LocalizedListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    raiseChange();
+}

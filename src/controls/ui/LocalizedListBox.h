@@ -1,0 +1,136 @@
+#pragma once
+
+#include "controls/ListBoxModel.h"
+#include "controls/ui/OpensOnce.h"
+
+#include <QTableView>
+
+#include <functional>
+
+class QPainter;
+
+// Where a cell's background is painted: the painter's origin is the cell's
+// top left and it is clipped to the cell.
+struct ListCellGraphics {
+    QPainter* painter = nullptr;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The program's list box: rows of text cells with cell tags and row tags
+// (a ListBoxModel) shown in a table view that paints only the visible rows.
+// At open it raises Open first and then passes its headings through the
+// text lookup (unless domanual), so headings set in Open are looked up too.
+//
+// The list's events reach the instance through the protected Event_*
+// functions; by default they raise the owner's callbacks of the same names
+// (answering false when none is set).
+class LocalizedListBox : public QTableView, public OpensOnce {
+    Q_OBJECT
+public:
+    explicit LocalizedListBox(QWidget* parent = nullptr);
+
+    bool domanual = false;  // true: the headings are not looked up at open
+
+    ListBoxModel& rows() { return model_; }
+    const ListBoxModel& rows() const { return model_; }
+
+    // ---- columns and headings
+    int ColumnCount() const { return model_.ColumnCount(); }
+    void setColumnCount(int count) { model_.setColumnCount(count); }
+    QString Heading(int column) const { return model_.Heading(column); }
+    void setHeading(int column, const QString& text) { model_.setHeading(column, text); }
+    bool HasHeading() const;
+    void setHasHeading(bool on);
+    void setColumnWidths(const QList<int>& widths);
+    int ColumnAlignmentOffset(int column) const;
+    void setColumnAlignmentOffset(int column, int offset);
+
+    // ---- rows
+    void AddRow(const QStringList& cells) { model_.AddRow(cells); }
+    void AddRow(const QString& firstCell) { model_.AddRow(firstCell); }
+    void InsertRow(int row, const QStringList& cells) { model_.InsertRow(row, cells); }
+    void RemoveRow(int row) { model_.RemoveRow(row); }
+    void DeleteAllRows() { model_.DeleteAllRows(); }
+    int ListCount() const { return model_.ListCount(); }
+    int LastIndex() const { return model_.LastIndex(); }
+    QString Cell(int row, int column) const { return model_.Cell(row, column); }
+    void setCell(int row, int column, const QString& text) { model_.setCell(row, column, text); }
+    QVariant CellTag(int row, int column) const { return model_.CellTag(row, column); }
+    void setCellTag(int row, int column, const QVariant& tag) { model_.setCellTag(row, column, tag); }
+    QVariant RowTag(int row) const { return model_.RowTag(row); }
+    void setRowTag(int row, const QVariant& tag) { model_.setRowTag(row, tag); }
+
+    // ---- selection: the selected row, -1 for none
+    int ListIndex() const;
+    void setListIndex(int row);
+    bool Selected(int row) const;
+
+    // ---- look
+    // The row height setting; -1 means automatic (the text size plus 2).
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void setDefaultRowHeight(int height);
+    // The text size in points; 0 means the font's own size.
+    double TextSize() const;
+    void setTextSize(double points);
+    // Repaints one cell, or every visible cell.
+    void InvalidateCell(int row, int column);
+    void Refresh();
+
+    // ---- sorting: the list sorts by a header click unless HeaderPressed
+    // answers true; CompareRows decides columns it answers true for.
+    int SortedColumn() const { return sortedColumn_; }
+    void setSortedColumn(int column) { sortedColumn_ = column; }
+    bool SortAscending() const { return ascending_; }
+    void setSortAscending(bool ascending) { ascending_ = ascending; }
+    void Sort();
+
+    // ---- the owner's events
+    std::function<void()> Open;
+    std::function<void()> Change;
+    std::function<void()> DoubleClick;
+    std::function<bool(int row1, int row2, int column, int& result)> CompareRows;
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<bool(int column)> HeaderPressed;
+    std::function<bool(int row, int column, int x, int y)> CellClick;
+    std::function<void(int x, int y)> MouseMove;
+    std::function<bool(ListCellGraphics& g, int row, int column)> CellBackgroundPaint;
+
+    // Paints one cell's background through the events; the delegate calls it.
+    bool paintCellBackground(ListCellGraphics& g, int row, int column);
+
+protected:
+    void openEvent() override;
+    virtual void Event_Open();
+    virtual bool Event_CompareRows(int row1, int row2, int column, int& result);
+    virtual bool Event_KeyDown(const QString& key);
+    virtual bool Event_MouseDown(int x, int y, bool contextual);
+    virtual bool Event_HeaderPressed(int column);
+    virtual bool Event_CellClick(int row, int column, int x, int y);
+    virtual void Event_MouseMove(int x, int y);
+    virtual bool Event_CellBackgroundPaint(ListCellGraphics& g, int row, int column);
+    virtual void raiseChange();
+    virtual void raiseDoubleClick();
+
+    // Positions from the list control's top left (the heading included),
+    // as the list's events report them.
+    QPoint toControl(const QPoint& viewportPos) const;
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    void headerClicked(int column);
+    void applyRowHeight();
+
+    ListBoxModel model_;
+    QHash<int, int> alignmentOffsets_;
+    int defaultRowHeight_ = -1;
+    double textSize_ = 0;
+    int sortedColumn_ = -1;
+    bool ascending_ = true;
+};

@@ -1,0 +1,118 @@
+#include "controls/ui/LocalizedWindow.h"
+
+#include "app/AppCore.h"
+#include "app/localizations.h"
+#include "controls/ControlKeys.h"
+#include "controls/Localizing.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+
+LocalizedWindow::LocalizedWindow(QWidget* parent, Frame frame) : QDialog(parent), frame_(frame) {
+    setFrame(frame);
+    setMouseTracking(true);
+}
+
+void LocalizedWindow::setFrame(Frame frame) {
+    frame_ = frame;
+    switch (frame) {
+    case Sheet:
+        setWindowFlags(Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+        break;
+    case MovableModal:
+    case ModalDialog:
+        setWindowFlags(Qt::Dialog);
+        setWindowModality(Qt::ApplicationModal);
+        break;
+    case Floating:
+    case GlobalFloating:
+        setWindowFlags(Qt::Tool);
+        setWindowModality(Qt::NonModal);
+        break;
+    case Document:
+        setWindowFlags(Qt::Window);
+        setWindowModality(Qt::NonModal);
+        break;
+    }
+}
+
+bool LocalizedWindow::isFloating(const QWidget* window) {
+    return window && window->isWindow() && window->windowType() == Qt::Tool;
+}
+
+void LocalizedWindow::openEvent() {
+    // The controls open before their window, in layout order.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* control = dynamic_cast<OpensOnce*>(child))
+            control->ensureOpened();
+
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001196"));
+    if (frame_ == Sheet) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+            QPointer<QWidget> window = windows.at(i);
+            if (window && window != this && isFloating(window) && window->isVisible())
+                window->close();
+        }
+    }
+    setWindowTitle(localizations::getlocalstring(windowTitle()));
+    raiseOpen();
+}
+
+void LocalizedWindow::raiseOpen() {
+    if (Open)
+        Open();
+}
+
+bool LocalizedWindow::raiseKeyDown(const QString& key) { return KeyDown ? KeyDown(key) : false; }
+
+void LocalizedWindow::raiseMouseMove(int x, int y) {
+    if (MouseMove)
+        MouseMove(x, y);
+}
+
+void LocalizedWindow::centerme() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect full = screen->geometry();
+    QRect frame = geometry();
+    frame.moveTo(Localizing::centeredStart(full.width(), frame.width()),
+                 Localizing::centeredStart(full.height(), frame.height()));
+    setGeometry(frame);
+}
+
+void LocalizedWindow::showEvent(QShowEvent* event) {
+    ensureOpened();
+    QDialog::showEvent(event);
+}
+
+void LocalizedWindow::keyPressEvent(QKeyEvent* event) {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001195"));
+    const QString key = ControlKeys::keyText(event->key(), event->text());
+    if (event->key() == Qt::Key_Escape && frame_ == Sheet) {
+        event->accept();
+        close();
+        return;
+    }
+    if (raiseKeyDown(key)) {
+        event->accept();
+        return;
+    }
+    // Only sheets close on Escape; the dialog's own Escape handling would
+    // close every window.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LocalizedWindow::mouseMoveEvent(QMouseEvent* event) {
+    raiseMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+    QDialog::mouseMoveEvent(event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "controls/ui/OpensOnce.h"
+
+#include <QDialog>
+
+#include <functional>
+
+// The base of the program's windows. At open a sheet first closes the
+// floating windows (the month calendar), then the title passes through the
+// text lookup, then Open is raised. Escape closes a sheet; in other windows
+// it reaches KeyDown like any key.
+class LocalizedWindow : public QDialog, public OpensOnce {
+    Q_OBJECT
+public:
+    // The window frame kinds the program's layouts give.
+    enum Frame { Document = 0, MovableModal = 1, ModalDialog = 2, Floating = 3, GlobalFloating = 7, Sheet = 8 };
+
+    explicit LocalizedWindow(QWidget* parent = nullptr, Frame frame = Document);
+
+    Frame frame() const { return frame_; }
+    // Sets the kind: a sheet is window-modal over its parent, modal kinds are
+    // application-modal, floating kinds are tool windows.
+    void setFrame(Frame frame);
+
+    // Moves the window to the middle of the main screen (its full size, menu
+    // bar and dock included), truncating toward zero.
+    void centerme();
+
+    std::function<void()> Open;
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<void(int x, int y)> MouseMove;
+
+    // Whether a top-level widget is a floating window a sheet closes.
+    static bool isFloating(const QWidget* window);
+
+protected:
+    void openEvent() override;
+    virtual void raiseOpen();
+    virtual bool raiseKeyDown(const QString& key);
+    virtual void raiseMouseMove(int x, int y);
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Frame frame_;
+};

@@ -1,0 +1,98 @@
+#include "controls/ui/SelectAllEditField.h"
+
+#include "app/AppCore.h"
+#include "controls/ControlKeys.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+SelectAllEditField::SelectAllEditField(QWidget* parent) : QLineEdit(parent) {}
+
+void SelectAllEditField::openEvent() {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001125"));
+    raiseOpen();
+}
+
+bool SelectAllEditField::_editselectAll_Action() {
+    AppCore::instance().addcurrentmethod(QStringLiteral("0001126"));
+    setSelection(0, static_cast<int>(text().size()));
+    return false;
+}
+
+void SelectAllEditField::enableMenuItems() { Event_EnableMenuItems(); }
+
+bool SelectAllEditField::menuAction(const QString& itemName) {
+    if (itemName.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) == 0)
+        return _editselectAll_Action();
+    return false;
+}
+
+// ---- handlers --------------------------------------------------------------------
+
+bool SelectAllEditField::Event_MouseDown(int x, int y) { return raiseMouseDown(x, y); }
+
+bool SelectAllEditField::Event_KeyDown(const QString& key) { return raiseKeyDown(key); }
+
+void SelectAllEditField::Event_EnableMenuItems() {
+    // Enabled first, so an owner's EnableMenuItems may disable it again.
+    if (QAction* selectAll = menuItem(QStringLiteral("EditSelectAll")))
+        selectAll->setEnabled(true);
+    raiseEnableMenuItems();
+}
+
+void SelectAllEditField::Event_LostFocus() {
+    if (isdatefield)
+        figuremydate();
+    raiseLostFocus();
+}
+
+// ---- events raised to the instance -----------------------------------------------
+
+void SelectAllEditField::raiseOpen() {
+    if (Open)
+        Open();
+}
+bool SelectAllEditField::raiseMouseDown(int x, int y) { return MouseDown ? MouseDown(x, y) : false; }
+bool SelectAllEditField::raiseKeyDown(const QString& key) { return KeyDown ? KeyDown(key) : false; }
+void SelectAllEditField::raiseLostFocus() {
+    if (LostFocus)
+        LostFocus();
+}
+void SelectAllEditField::raiseEnableMenuItems() {
+    if (EnableMenuItems)
+        EnableMenuItems();
+}
+
+// ---- Qt events ------------------------------------------------------------------------
+
+void SelectAllEditField::showEvent(QShowEvent* event) {
+    ensureOpened();
+    QLineEdit::showEvent(event);
+}
+
+void SelectAllEditField::keyPressEvent(QKeyEvent* event) {
+    if (Event_KeyDown(ControlKeys::keyText(event->key(), event->text()))) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SelectAllEditField::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (Event_MouseDown(at.x(), at.y())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void SelectAllEditField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // A context menu popping up over the field does not take the field away
+    // from the user.
+    if (event->reason() != Qt::PopupFocusReason)
+        Event_LostFocus();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "controls/ui/MenuCommandTarget.h"
+#include "controls/ui/OpensOnce.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+class CMCopyPasteCut;
+
+// The program's single-line text field. While focused it enables Edit >
+// Select All and selects its whole text for it; a date field calls its date
+// hook on focus loss. Its events reach the instance through the Event_*
+// handlers (subclasses replace them) and the owner through the callbacks.
+class SelectAllEditField : public QLineEdit, public OpensOnce, public MenuCommandTarget {
+    Q_OBJECT
+public:
+    explicit SelectAllEditField(QWidget* parent = nullptr);
+
+    bool isdatefield = false;
+    CMCopyPasteCut* mycmmhere = nullptr;  // room for a copy, cut and paste menu
+    bool dontdocm = false;
+    bool doabbreviations = false;
+    QString lastkeydown;
+
+    std::function<void()> Open;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<void()> LostFocus;
+    std::function<void()> EnableMenuItems;
+
+    // The Select All command; answers false, as no window or application
+    // handler exists for it either.
+    bool _editselectAll_Action();
+    // The date hook.
+    void figuremydate() {}
+
+    void enableMenuItems() override;
+    bool menuAction(const QString& itemName) override;
+
+protected:
+    void openEvent() override;
+    virtual bool Event_MouseDown(int x, int y);
+    virtual bool Event_KeyDown(const QString& key);
+    virtual void Event_EnableMenuItems();
+    virtual void Event_LostFocus();
+
+    virtual void raiseOpen();
+    virtual bool raiseMouseDown(int x, int y);
+    virtual bool raiseKeyDown(const QString& key);
+    virtual void raiseLostFocus();
+    virtual void raiseEnableMenuItems();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};

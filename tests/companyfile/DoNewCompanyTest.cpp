@@ -1,0 +1,111 @@
+#include "OpeningFixture.h"
+
+#include "companyfile/CompanyOpener.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class DoNewCompanyTest : public OpeningFixture {
+protected:
+    // An open company with an uncommitted row, as the program has while the
+    // user works.
+    QString openWithPendingRow() {
+        const QString file = makeCompany(QStringLiteral("Old.rudo"));
+        EXPECT_TRUE(core().LoadDataBase(file, true, false));
+        core().db().execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Pending')"));
+        core().HASOPENEDMAINWIN = true;
+        log.clear();
+        return file;
+    }
+    // Messages and file dialogs shown (progress windows aside).
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& s : ui.shown)
+            if (s.kind != QLatin1String("progress"))
+                out << s.kind + QLatin1Char(' ') + s.text;
+        return out;
+    }
+};
+
+TEST_F(DoNewCompanyTest, CancelledSaveDialogLeavesTheOpenCompanyUntouched) {
+    const QString old = openWithPendingRow();
+    core().DoNewCompany(false, false);
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.shown.last().kind, QStringLiteral("save"));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(core().hasOpenCompany());
+    EXPECT_TRUE(core().db().inTransaction());
+    EXPECT_EQ(core().db().path(), old);
+    EXPECT_TRUE(core().HASOPENEDMAINWIN);
+
+    core().DoNewCompany(false, true);  // reporting the cancel asks what now
+    EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 2"), QStringLiteral("quit")}));
+}
+
+TEST_F(DoNewCompanyTest, NewFileRunsTheAssistantAfterClosingTheOldCompany) {
+    const QString old = openWithPendingRow();
+    const QString place = path(QStringLiteral("New.rudo"));
+    ui.files << place;
+    core().DoNewCompany(false, false);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("closeAll"), QStringLiteral("isCreation 1"), QStringLiteral("assistant"),
+                                QStringLiteral("loadDorivori")}));
+    EXPECT_EQ(readFrom(old, QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Pending'")).toInt(), 1);
+    EXPECT_EQ(core().db().path(), place);
+    EXPECT_EQ(ModPrefs::LastLoadedFilePath, place);
+    EXPECT_TRUE(core().HASOPENEDMAINWIN);
+}
+
+TEST_F(DoNewCompanyTest, FailedOpeningNeverRunsTheAssistant) {
+    openWithPendingRow();
+    const QString junkPath = path(QStringLiteral("Junk.rudo"));
+    QFile junk(junkPath);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    ui.files << junkPath;
+    core().DoNewCompany(false, false);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("closeAll"), QStringLiteral("isCreation 1"), QStringLiteral("whatNow 3"),
+                                QStringLiteral("quit")}));
+    EXPECT_FALSE(core().HASOPENEDMAINWIN);
+}
+
+TEST_F(DoNewCompanyTest, ExistingFileIsOpenedUnchanged) {
+    const QString file = makeCompany(QStringLiteral("Kept.rudo"));
+    {
+        db::Database db;
+        ASSERT_TRUE(db.open(file));
+        db.execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Cash')"));
+        ASSERT_TRUE(db.commit());
+    }
+    ui.files << file;
+    core().DoNewCompany(false, false);
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Name FROM Dorivori")).toString(), QStringLiteral("Cash"));
+}
+
+TEST_F(DoNewCompanyTest, WritableDefaultInDocumentsIsTakenWithoutAsking) {
+    const QString place = QDir(documents()).filePath(QStringLiteral("New Tallymoor Company.rudo"));
+    QFile(place).open(QIODevice::WriteOnly);  // an empty file is a new SQLite database
+    core().DoNewCompany(true, false);
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(core().db().path(), place);
+    EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
+}
+
+TEST_F(DoNewCompanyTest, SandboxedEditionNumbersNewFilesInTheDataFolder) {
+    core().APPSTOREBUILD = true;
+    const QDir folder(core().DataFolderPath());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const auto touch = [&](int n) {
+        QFile(folder.filePath(QStringLiteral("New Tallymoor Company-%1.rudo").arg(n))).open(QIODevice::WriteOnly);
+    };
+    touch(1);
+    touch(3);
+    EXPECT_EQ(CompanyOpener::newCompanyNameInFolder(folder.path()), QStringLiteral("New Tallymoor Company-2.rudo"));
+    touch(2);
+    core().DoNewCompany(false, false);
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(core().db().path(), folder.filePath(QStringLiteral("New Tallymoor Company-4.rudo")));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "ControlsTestPrinters.h"
+#include "app/AppCore.h"
+#include "controls/ui/SelectAllEditField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared Select All item, as the menu bar's owner keeps it.
+struct SelectAllItem {
+    SelectAllItem() : action(new QAction("Select &All", qApp)) {
+        action->setObjectName("EditSelectAll");
+        action->setEnabled(false);
+    }
+    ~SelectAllItem() { delete action; }
+    QAction* action;
+};
+
+TEST(SelectAllEditFieldTest, SelectAllSelectsEveryCharacter) {
+    SelectAllEditField field;
+    AppCore::instance().clearTraceTrail();
+    EXPECT_FALSE(field._editselectAll_Action());
+    EXPECT_EQ(field.selectionStart(), -1);  // nothing to select in an empty field
+    EXPECT_EQ(field.selectedText(), "");
+
+    field.setText(QString::fromUtf8("Café 😀 Zürich"));
+    field.setCursorPosition(3);
+    EXPECT_FALSE(field.menuAction("editselectAll"));  // item names compare ignoring case
+    EXPECT_EQ(field.selectionStart(), 0);
+    EXPECT_EQ(field.selectedText(), field.text());
+    EXPECT_EQ(AppCore::instance().traceTrail(), (QStringList{"0001126", "0001126"}));
+}
+
+TEST(SelectAllEditFieldTest, FocusedFieldEnablesSelectAllBeforeItsOwnerIsAsked) {
+    SelectAllItem item;
+    SelectAllEditField field;
+    bool enabledWhenAsked = false;
+    field.EnableMenuItems = [&] { enabledWhenAsked = item.action->isEnabled(); };
+    field.enableMenuItems();
+    EXPECT_TRUE(enabledWhenAsked);
+    EXPECT_TRUE(item.action->isEnabled());
+
+    item.action->setEnabled(false);
+    field.EnableMenuItems = [&] { item.action->setEnabled(false); };
+    field.enableMenuItems();
+    EXPECT_FALSE(item.action->isEnabled());
+}
+
+TEST(SelectAllEditFieldTest, EventsReachTheOwnerAndItsAnswerDecides) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new SelectAllEditField(&window);
+    auto* other = new SelectAllEditField(&window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    field->isdatefield = true;
+    int opens = 0;
+    int lostFocus = 0;
+    QStringList keys;
+    field->Open = [&] { ++opens; };
+    field->LostFocus = [&] { ++lostFocus; };
+    field->KeyDown = [&](const QString& key) { return keys << key, key == "x"; };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(opens, 1);
+
+    field->setFocus();
+    QTest::keyClicks(field, "1/5/2025x");
+    EXPECT_EQ(field->text(), "1/5/2025") << "a key the owner answers true for is not typed";
+    EXPECT_EQ(keys.size(), 9);
+
+    other->setFocus();
+    EXPECT_EQ(lostFocus, 1);
+    EXPECT_EQ(field->text(), "1/5/2025") << "a date field keeps its text exactly on focus loss";
+}
+
+}  // namespace
