@@ -4,6 +4,7 @@
 #include "app/Exceptions.h"
 #include "app/UiService.h"
 #include "app/localizations.h"
+#include "data/AccountBalances.h"
 #include "data/ModYearSplit.h"
 
 namespace CompanySchema {
@@ -134,6 +135,9 @@ void AppCore::UpdateDataBaseFile() {
             // every file that is up to date.
         }
     }
+    // Indexes for the balance queries: they change no row, so every reader
+    // still opens the file.
+    AccountBalances::EnsureBalanceIndexes(db);
     // The failures above are expected; left on the connection they would read
     // as a failure of whatever statement runs next.
     db.clearError();
@@ -159,8 +163,10 @@ void AppCore::CheckForDBVersionFunctions() {
         if (fiscalYearPass) {
             fiscalYearPass();
         } else {
-            ModYearSplit::PutYearsIntoTransactions();
-            ModYearSplit::ProcessAndSplitYears(true);
+            // Each step is all or nothing and shows its own failure; the list
+            // is rebuilt only from years that were written.
+            if (ModYearSplit::PutYearsIntoTransactions())
+                ModYearSplit::ProcessAndSplitYears(true);
         }
     }
 

@@ -1,20 +1,24 @@
-// The ledger's members of AccountInfo: the balance computation and the check
-// numbers. Until the ledger is built, each answers with the value it gives
-// when its own work fails, so callers already handle what they return. The
-// ledger replaces this file with the real computations.
+// The ledger's members of AccountInfo. The balance members forward to the
+// balance computation on the open company file. The check number answers
+// with the value it gives when its own work fails until the ledger's check
+// numbers are built.
 #include "data/AccountInfo.h"
 
-double AccountInfo::GetStartingBalance(const QString&, qint64) const {
-    return 0.0;
+#include "data/AccountBalances.h"
+
+double AccountInfo::GetStartingBalance(const QString& currencyID, qint64 fiscalYear) const {
+    return AccountBalances::GetStartingBalance(AccountNumber, currencyID, fiscalYear);
 }
 
-QString AccountInfo::CalculateMyBalance(int, const QDateTime&, const QDateTime&, const QDateTime&, bool, const QString&,
-                                        qint64) const {
-    return {};
+QString AccountInfo::CalculateMyBalance(int kind, const QDateTime& asOf, const QDateTime& rangeStart,
+                                        const QDateTime& rangeEnd, bool includeSubAccounts, const QString& currencyID,
+                                        qint64 fiscalYear) const {
+    return AccountBalances::CalculateMyBalance(AccountNumber, kind, asOf, rangeStart, rangeEnd, includeSubAccounts,
+                                               currencyID, fiscalYear);
 }
 
-QString AccountInfo::GetMyBalance(const QDateTime&, const QString&) const {
-    return {};
+QString AccountInfo::GetMyBalance(const QDateTime& date, const QString& currencyID) const {
+    return AccountBalances::GetMyBalance(AccountNumber, date, currencyID);
 }
 
 int AccountInfo::GetNextCheckNumber() const {

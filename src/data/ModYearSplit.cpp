@@ -2,13 +2,14 @@
 
 #include "app/AppCore.h"
 #include "app/Clock.h"
-#include "data/CompanySettings.h"
+#include "data/AccountBalances.h"
+#include "data/BalanceCache.h"
+#include "data/LedgerDates.h"
+#include "format/DateHelper.h"
 
-#include <QList>
-#include <QPair>
+#include <QLocale>
 
 #include <algorithm>
-#include <vector>
 
 namespace ModYearSplit {
 
@@ -16,73 +17,289 @@ qint64 CurrentSelectedFiscalYear = 0;
 
 namespace {
 
-QDateTime dateFromStored(const QString& text) {
-    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!moment.isValid()) moment = QDateTime::fromString(text, Qt::ISODate);
-    if (!moment.isValid()) {
-        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid()) moment = day.startOfDay();
+const QString kRowSep = QStringLiteral("<rowsep>");
+const QString kColSep = QStringLiteral("<colSep>");
+
+QString yearText(qint64 year) { return QString::number(year); }
+
+// Reads a stored year value: integers as they are, text by its leading digits,
+// empty as 0.
+qint64 readYear(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : qint64(v.toString().trimmed().toDouble());
+}
+
+// The leading number of a text, read without the locale; 0 when it starts
+// with none ("12.5abc" gives 12.5).
+double leadingNumber(const QString& text) {
+    const QString t = text.trimmed();
+    int end = 0;
+    bool digits = false;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    while (end < t.size() && t[end].isDigit()) {
+        ++end;
+        digits = true;
     }
-    return moment;
+    if (end < t.size() && t[end] == u'.') {
+        ++end;
+        while (end < t.size() && t[end].isDigit()) {
+            ++end;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    int expEnd = end;
+    if (expEnd < t.size() && (t[expEnd] == u'e' || t[expEnd] == u'E')) {
+        ++expEnd;
+        if (expEnd < t.size() && (t[expEnd] == u'-' || t[expEnd] == u'+'))
+            ++expEnd;
+        const int expDigits = expEnd;
+        while (expEnd < t.size() && t[expEnd].isDigit())
+            ++expEnd;
+        if (expEnd > expDigits)
+            end = expEnd;
+    }
+    return QLocale::c().toDouble(t.left(end));
+}
+
+// The start of the window that opens in calendar year s.
+QDate windowStart(int s, int startMonth, int startDay) { return DateHelper::makeDate(s, startMonth, startDay); }
+
+}  // namespace
+
+qint64 FiscalYearForDate(const QDateTime& date, int startMonth, int startDay) {
+    if (!date.isValid())
+        return 0;
+    const QDate d = date.date();
+    int s = d.year();
+    if (d < windowStart(s, startMonth, startDay))
+        --s;
+    else if (d >= windowStart(s + 1, startMonth, startDay))
+        ++s;
+    // The number is the calendar year of the window's last day.
+    return windowStart(s + 1, startMonth, startDay).addDays(-1).year();
+}
+
+qint64 GetFiscalYearForDate(const QDateTime& date) {
+    if (!date.isValid())
+        return 0;
+    int m, d;
+    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
+    return FiscalYearForDate(date, m, d);
+}
+
+void FiscalYearDateRange(qint64 year, int startMonth, int startDay, QDateTime& startDate,
+                         QDateTime& endDate) {
+    // The window that opens in calendar year s ends in s or s + 1; pick the s
+    // whose window ends in the asked year.
+    int s = int(year);
+    if (windowStart(s + 1, startMonth, startDay).addDays(-1).year() != year)
+        --s;
+    startDate = LedgerDates::startOfDay(windowStart(s, startMonth, startDay));
+    endDate = DateHelper::endOfDay(windowStart(s + 1, startMonth, startDay).addDays(-1));
+}
+
+void GetFiscalYearDateRange(qint64 year, QDateTime& startDate, QDateTime& endDate) {
+    int m, d;
+    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
+    FiscalYearDateRange(year, m, d, startDate, endDate);
+}
+
+QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
+    QVector<qint64> years;
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT * FROM FiscalYears ORDER BY YearNumber"));
+        const int col = st.columnIndex(QStringLiteral("YearNumber"));
+        while (col >= 0 && st.step()) {
+            const qint64 y = readYear(st.value(col));
+            if (!years.contains(y))
+                years.append(y);
+        }
+    } catch (const db::DatabaseError&) {
+        // A failed query lists nothing.
+        years.clear();
+    }
+    std::sort(years.begin(), years.end());
+    if (fillGaps && years.size() >= 2) {
+        const qint64 first = years.first();
+        const qint64 last = years.last();
+        years.clear();
+        years.reserve(int(last - first + 1));
+        for (qint64 y = first; y <= last; ++y)
+            years.append(y);
+    }
+    return years;
+}
+
+QVector<qint64> GetListOfFiscalYears(bool fillGaps) {
+    return GetListOfFiscalYears(AppCore::instance().db(), fillGaps);
+}
+
+qint64 MaxFiscalYear(db::Database& db) {
+    const QVector<qint64> years = GetListOfFiscalYears(db, false);
+    return years.isEmpty() ? 0 : years.last();
+}
+
+qint64 MaxFiscalYear() { return MaxFiscalYear(AppCore::instance().db()); }
+
+QString GetFiscalYearSQLFilter() {
+    const qint64 year = CurrentSelectedFiscalYear;
+    if (year > 0)
+        return QStringLiteral(" AND FiscalYear = '") + yearText(year) + QStringLiteral("' ");
+    return QString();
+}
+
+qint64 GetFiscalYearFromTransactionID(qint64 transactionID) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT FiscalYear FROM Transactions WHERE ID = ? "));
+        st.bindInt(1, transactionID);
+        if (st.step())
+            return readYear(st.value(0));
+    } catch (const db::DatabaseError&) {
+    }
+    return 0;
+}
+
+QString GetCombinedYearStartBalanceString(const QVector<qint64>* years, const QVector<double>* balances) {
+    if (!years || !balances)
+        return QString();
+    QString text;
+    for (int i = 0; i < years->size(); ++i) {
+        if (!text.isEmpty())
+            text += kRowSep;
+        const double balance = i < balances->size() ? balances->at(i) : 0.0;
+        // Shortest text that reads back to the same double, without the
+        // user's locale.
+        text += yearText(years->at(i)) + kColSep + QString::number(balance, 'g', QLocale::FloatingPointShortest);
+    }
+    return text;
+}
+
+QString GetCombinedYearStartBalanceString(const QVector<qint64>& years, const QVector<double>& balances) {
+    return GetCombinedYearStartBalanceString(&years, &balances);
+}
+
+double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
+    const QString wanted = yearText(fiscalYear);
+    const QStringList rows = text.split(kRowSep, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    for (const QString& row : rows) {
+        const QStringList fields = row.split(kColSep, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+        if (fields.first() == wanted)
+            return fields.size() > 1 ? leadingNumber(fields.at(1)) : 0.0;
+    }
+    return 0.0;
+}
+
+namespace {
+
+// Ends a failed split action: undo the whole action and tell the user.
+bool failAction() {
+    AppCore::instance().DisplayDatabaseError(true);
+    return false;
 }
 
 }  // namespace
 
-int GetFiscalYearForDate(const QDateTime& date) {
-    if (!date.isValid()) return 0;
-    const QDateTime start =
-        Globals::GetCompanySetting(QStringLiteral("FiscalYearStartDate"), QStringLiteral("date"), 0).toDateTime();
-    const int startMonth = start.isValid() ? start.date().month() : 1;
-    const int startDay = start.isValid() ? start.date().day() : 1;
-    const QDate d = date.date();
-    if (startMonth == 1 && startDay == 1) return d.year();
-    // A fiscal year that starts mid-year ends, and is numbered, in the next
-    // calendar year.
-    const bool onOrAfterStart = d.month() > startMonth || (d.month() == startMonth && d.day() >= startDay);
-    return onOrAfterStart ? d.year() + 1 : d.year();
-}
-
-void PutYearsIntoTransactions() {
-    db::Database& db = AppCore::instance().db();
-    std::vector<QPair<qint64, int>> years;
+bool PutYearsIntoTransactions() {
+    AppCore& app = AppCore::instance();
+    db::Database& db = app.db();
+    int m, d;
+    // The setting is read once for the whole pass: the split changes no setting.
+    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
     try {
-        auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));
-        while (st.step()) years.emplace_back(st.intValue(0), GetFiscalYearForDate(dateFromStored(st.textValue(1))));
-    } catch (const db::DatabaseError&) {
-        return;
-    }
-    if (years.empty()) return;
-    for (const auto& [id, year] : years) {
-        try {
-            db.execute(QStringLiteral("UPDATE Transactions SET FiscalYear = ? WHERE ID = ?"), {year, id});
-        } catch (const db::DatabaseError&) {
-            // One row that cannot be written keeps its old year; the rest go on.
+        std::vector<std::pair<qint64, qint64>> updates;
+        {
+            auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));
+            while (st.step()) {
+                const QDateTime when = DateHelper::fromSqlText(st.textValue(1));
+                if (!when.isValid())
+                    continue;  // an undated row keeps its year
+                updates.emplace_back(st.intValue(0), FiscalYearForDate(when, m, d));
+            }
         }
+        auto up = db.prepare(QStringLiteral("UPDATE Transactions SET FiscalYear = ? WHERE ID = ? "));
+        for (const auto& [id, year] : updates) {
+            up.reset();
+            up.bindInt(1, year);
+            up.bindInt(2, id);
+            up.run();
+        }
+    } catch (const db::DatabaseError&) {
+        return failAction();
     }
-    db.commit();
+    if (!db.commit())
+        return failAction();
+    return true;
 }
 
-void ProcessAndSplitYears(bool selectCurrentYear) {
-    db::Database& db = AppCore::instance().db();
-    const int currentYear = GetFiscalYearForDate(Clock::now());
-    QList<int> years{currentYear};
+bool ProcessAndSplitYears(bool selectCurrentYear) {
+    AppCore& app = AppCore::instance();
+    db::Database& db = app.db();
+    QVector<qint64> years;
     try {
         auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
-        while (st.step())
-            if (!st.isNull(0)) years << int(st.intValue(0));
+        while (st.step()) {
+            const qint64 y = readYear(st.value(0));
+            if (!years.contains(y))
+                years.append(y);
+        }
     } catch (const db::DatabaseError&) {
+        // No readable transactions: today's year alone is listed.
+        years.clear();
     }
+    const qint64 thisYear = GetFiscalYearForDate(Clock::now());
+    if (!years.contains(thisYear))
+        years.append(thisYear);
     std::sort(years.begin(), years.end());
-    years.erase(std::unique(years.begin(), years.end()), years.end());
+
+    // The list is replaced whole or not at all.
     try {
         db.execute(QStringLiteral("DELETE FROM FiscalYears WHERE 1"));
-        for (int year : years) db.execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {year});
+        auto ins = db.prepare(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"));
+        for (const qint64 y : years) {
+            ins.reset();
+            ins.bindInt(1, y);
+            ins.run();
+        }
     } catch (const db::DatabaseError&) {
+        return failAction();
     }
-    db.commit();
-    // The accounts' stored year-start balances follow the new list once the
-    // balance computation is in place; nothing here depends on them yet.
-    if (selectCurrentYear) CurrentSelectedFiscalYear = currentYear;
+    if (!db.commit())
+        return failAction();
+    if (selectCurrentYear)
+        CurrentSelectedFiscalYear = thisYear;
+    return GrabAllAccountYearStartingBalances();
+}
+
+bool GrabAllAccountYearStartingBalances() {
+    db::Database& db = AppCore::instance().db();
+    QVector<qint64> ids;
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != '3' AND Type != '4'"));
+        while (st.step())
+            ids.append(st.intValue(0));
+    } catch (const db::DatabaseError&) {
+        return true;  // nothing to recompute
+    }
+    // One write action for every account, committed once.
+    BalanceCache::DirectSink sink(db, /*commitEach=*/false);
+    for (const qint64 id : ids) {
+        AccountBalances::CalculateMyBalance(db, sink, id, 0, QDateTime(), QDateTime(), QDateTime(), false,
+                                            QString(), -2);
+        if (sink.failed())
+            return false;
+    }
+    return sink.finish();
 }
 
 }  // namespace ModYearSplit

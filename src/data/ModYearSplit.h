@@ -1,26 +1,66 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
+#include <QVector>
 
-// Fiscal years of the open company file: which fiscal year each transaction
-// belongs to, and the list of years in use.
+namespace db {
+class Database;
+}
+
+// Fiscal-year numbering, the list of known fiscal years, the year-start
+// balance text and the fiscal-year split.
+//
+// A fiscal year's number is the calendar year in which it ends; 0 stands for
+// no fiscal year (a transaction without a date).
 namespace ModYearSplit {
 
-// The fiscal year the windows show; set by ProcessAndSplitYears(true).
+// The fiscal year chosen in the main window: a year number, -1 for
+// "All Time", 0 for nothing chosen. Written on the main thread only; a worker
+// takes a copy when its job starts.
 extern qint64 CurrentSelectedFiscalYear;
 
-// The calendar year in which the fiscal year holding `date` ends, fiscal
-// years starting on the day and month of the FiscalYearStartDate setting;
-// 0 for a missing date.
-int GetFiscalYearForDate(const QDateTime& date);
+// The fiscal-year number of a moment; 0 for a null (absent) date.
+qint64 GetFiscalYearForDate(const QDateTime& date);
+// The same rule for a fiscal year that starts on the given month and day.
+qint64 FiscalYearForDate(const QDateTime& date, int startMonth, int startDay);
 
-// Writes the fiscal year of every transaction's date into its FiscalYear
-// column and commits once. Statement failures are not reported.
-void PutYearsIntoTransactions();
+// The first (00:00:00) and the last moment (23:59:59) of a fiscal year.
+void GetFiscalYearDateRange(qint64 year, QDateTime& startDate, QDateTime& endDate);
+void FiscalYearDateRange(qint64 year, int startMonth, int startDay, QDateTime& startDate,
+                         QDateTime& endDate);
 
-// Rebuilds FiscalYears from the years the transactions use plus the year of
-// today, and commits; with selectCurrentYear the year of today becomes the
-// selected one.
-void ProcessAndSplitYears(bool selectCurrentYear);
+// The years of table FiscalYears, ascending and distinct; with fillGaps and
+// at least two years, every year from the first to the last.
+QVector<qint64> GetListOfFiscalYears(bool fillGaps);
+QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps);
+// The highest listed fiscal year, 0 when none is listed.
+qint64 MaxFiscalYear();
+qint64 MaxFiscalYear(db::Database& db);
+
+// " AND FiscalYear = '<year>' " for a chosen year, empty text otherwise. Built
+// from the integer alone, so it is safe to splice into a query.
+QString GetFiscalYearSQLFilter();
+
+// The stored FiscalYear of a transaction; 0 when there is none.
+qint64 GetFiscalYearFromTransactionID(qint64 transactionID);
+
+// Year-start balance text: rows joined by "<rowsep>", each the year,
+// "<colSep>" and the balance as locale-free number text. An absent (null)
+// list gives empty text; missing balances count as 0.
+QString GetCombinedYearStartBalanceString(const QVector<qint64>* years, const QVector<double>* balances);
+QString GetCombinedYearStartBalanceString(const QVector<qint64>& years, const QVector<double>& balances);
+// The balance stored for a year in that text; 0 when there is none.
+double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear);
+
+// The fiscal-year split, run on the main thread, always in this order:
+// PutYearsIntoTransactions, then ProcessAndSplitYears(true). Each is one
+// all-or-nothing action: on a failed statement it rolls back, shows the
+// database error and returns false.
+bool PutYearsIntoTransactions();
+bool ProcessAndSplitYears(bool selectCurrentYear);
+// Has every account other than Income and Expense recompute its stored
+// balance and year-start balances.
+bool GrabAllAccountYearStartingBalances();
 
 }  // namespace ModYearSplit

@@ -1,8 +1,9 @@
-// The ledger's member of TransactionInfo. Until the ledger is built it gives
-// what the computation gives when it fails; the ledger replaces this file.
+// The ledger's member of TransactionInfo: the value of the row for one
+// account, as the account export lists it.
 #include "data/TransactionInfo.h"
 
-double TransactionInfo::ValueForAccount(qint64, bool& ok, QString&) const {
-    ok = false;
-    return 0.0;
+#include "data/AccountBalances.h"
+
+double TransactionInfo::ValueForAccount(qint64 accountID, bool& ok, QString& splitText) const {
+    return AccountBalances::ValueForAccount(TransactionID, accountID, ok, splitText);
 }

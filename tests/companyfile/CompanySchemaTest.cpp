@@ -77,8 +77,12 @@ TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
     // the user add them.
     for (const char* empty : {"DatabaseVersion", "LoginInfo", "CompanySettings", "Dorivori", "FiscalYears"})
         EXPECT_EQ(count(other, QString::fromLatin1(empty)), 0) << empty;
-    // No indexes or triggers: the program keeps the links itself.
-    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type <> 'table'")).toInt(), 0);
+    // No triggers: the program keeps the links itself. The only indexes are
+    // the ones the upgrade adds for the balance queries.
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                  .toInt(),
+              4);
 }
 
 TEST(CompanySchema, NewFileSeedsTheFiveCheckPrintFormats) {

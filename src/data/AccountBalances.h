@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace db {
+class Database;
+}
+namespace BalanceCache {
+class Sink;
+}
+
+// The balance of an account for a balance kind, fiscal year and currency, and
+// the stored caches it keeps (Dorivori's CurrentBalance and
+// YearStartBalances). The record handle AccountInfo forwards here; workers
+// call the forms that take their own read-only connection and a collecting
+// sink.
+//
+// Dates: a null QDateTime is an absent date. Currency IDs: empty text and
+// "trans" mean the account's own currency; anything else is converted into.
+namespace AccountBalances {
+
+// The balance as money text ("1,234.50"), or empty text for kind 0 with the
+// latest fiscal year on an Income or Expense account.
+QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, int kind,
+                           const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
+                           bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear);
+// On the open company file, with the calling thread's sink.
+QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, const QDateTime& rangeStart,
+                           const QDateTime& rangeEnd, bool includeSubAccounts, const QString& currencyID,
+                           qint64 fiscalYear);
+
+// The account's balance at a date (or now) as money text; empty text for
+// Income and Expense accounts. Answers from the stored CurrentBalance when it
+// can, otherwise recomputes (which rewrites the cache).
+QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, const QDateTime& date,
+                     const QString& currencyID);
+QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID);
+
+// The balance the account starts from in a fiscal year: StartingBalance for
+// 0, -1 and -2, otherwise the stored year-start value (0 when none), in the
+// asked currency (empty: the account's own).
+double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear);
+double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fiscalYear);
+
+// The signed amount by which a transaction counts for an account, in the
+// account's currency, for the account export: types 3, 4, 8 and 9 count
+// receipts negative. otherAccount gets the other side's name or "- split -";
+// include is cleared when the row is not to be listed. Never throws.
+double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
+
+// Indexes that let the balance queries read one account's rows without a
+// scan. They change no row; the upgrade creates them.
+void EnsureBalanceIndexes(db::Database& db);
+
+}  // namespace AccountBalances

@@ -1,0 +1,155 @@
+#include "data/BalanceCache.h"
+
+#include "app/AppCore.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QThread>
+
+namespace BalanceCache {
+
+namespace {
+
+// Locale-free number text that SQLite stores as the same double.
+QString numberText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+void writeYearStarts(db::Database& db, qint64 id, const QString& text) {
+    db.execute(QStringLiteral("UPDATE Dorivori SET YearStartBalances = ? WHERE ID = ? "), {text, id});
+}
+
+void writeCurrent(db::Database& db, qint64 id, double value) {
+    db.execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = ? WHERE ID = ? "), {numberText(value), id});
+}
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+DirectSink::DirectSink(db::Database& db, bool commitEach) : db_(&db), commitEach_(commitEach) {}
+
+DirectSink::DirectSink() : commitEach_(true) {}
+
+db::Database& DirectSink::db() { return db_ ? *db_ : AppCore::instance().db(); }
+
+void DirectSink::fail() {
+    failed_ = true;
+    pending_ = false;
+    AppCore::instance().DisplayDatabaseError(true);
+}
+
+void DirectSink::yearStarts(qint64 accountID, const QString& text) {
+    if (failed_)
+        return;
+    try {
+        writeYearStarts(db(), accountID, text);
+        pending_ = true;
+    } catch (const db::DatabaseError&) {
+        fail();
+    }
+}
+
+void DirectSink::currentBalance(qint64 accountID, double value) {
+    if (failed_)
+        return;
+    try {
+        writeCurrent(db(), accountID, value);
+        pending_ = true;
+    } catch (const db::DatabaseError&) {
+        fail();
+    }
+}
+
+void DirectSink::computationDone() {
+    if (commitEach_ && pending_ && !failed_) {
+        pending_ = false;
+        if (!db().commit())
+            fail();
+    }
+}
+
+void DirectSink::reset() {
+    failed_ = false;
+    pending_ = false;
+}
+
+bool DirectSink::finish() {
+    if (failed_)
+        return false;
+    if (pending_) {
+        pending_ = false;
+        if (!db().commit()) {
+            fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+Write& CollectingSink::entry(qint64 accountID) {
+    for (Write& w : writes_)
+        if (w.accountID == accountID)
+            return w;
+    writes_.push_back(Write{});
+    writes_.back().accountID = accountID;
+    return writes_.back();
+}
+
+void CollectingSink::yearStarts(qint64 accountID, const QString& text) {
+    Write& w = entry(accountID);
+    w.hasYearStarts = true;
+    w.yearStarts = text;
+}
+
+void CollectingSink::currentBalance(qint64 accountID, double value) {
+    Write& w = entry(accountID);
+    w.hasCurrentBalance = true;
+    w.currentBalance = value;
+}
+
+std::vector<Write> CollectingSink::take() {
+    std::vector<Write> out;
+    out.swap(writes_);
+    return out;
+}
+
+std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes) {
+    std::vector<qint64> written;
+    try {
+        for (const Write& w : writes) {
+            if (w.hasYearStarts)
+                writeYearStarts(db, w.accountID, w.yearStarts);
+            if (w.hasCurrentBalance)
+                writeCurrent(db, w.accountID, w.currentBalance);
+            if (w.hasYearStarts || w.hasCurrentBalance)
+                written.push_back(w.accountID);
+        }
+    } catch (const db::DatabaseError&) {
+        AppCore::instance().DisplayDatabaseError(true);
+        return {};
+    }
+    if (!db.commit()) {
+        AppCore::instance().DisplayDatabaseError(true);
+        return {};
+    }
+    return written;
+}
+
+namespace {
+thread_local CollectingSink t_collector;
+}
+
+Sink& ForCurrentThread() {
+    if (onMainThread()) {
+        static DirectSink direct;
+        direct.reset();
+        return direct;
+    }
+    return t_collector;
+}
+
+std::vector<Write> TakeCollected() { return t_collector.take(); }
+
+}  // namespace BalanceCache

@@ -1,0 +1,36 @@
+#include "data/CashTotal.h"
+
+#include "app/AppCore.h"
+#include "data/AccountBalances.h"
+#include "data/LedgerMoney.h"
+
+#include <utility>
+#include <vector>
+
+namespace Globals {
+
+double GetCashTotalAtDate(const QDateTime& date) {
+    if (!date.isValid())
+        return 0.0;
+    try {
+        db::Database& db = AppCore::instance().db();
+        std::vector<std::pair<qint64, QString>> accounts;
+        {
+            auto st = db.prepare(QStringLiteral(
+                "SELECT ID, Type, Currency FROM Dorivori WHERE Type = '0' OR Type = '1' ORDER BY Name COLLATE NOCASE"));
+            while (st.step())
+                accounts.emplace_back(st.intValue(0), st.textValue(2));
+        }
+        double sum = 0.0;
+        for (const auto& [id, currency] : accounts) {
+            // Each balance arrives in the account's own currency.
+            const double own = LedgerMoney::readMoneyText(AccountBalances::GetMyBalance(id, date, QString()));
+            sum += LedgerMoney::convert(currency, QString(), own, 0.0);
+        }
+        return sum;
+    } catch (...) {
+        return 0.0;
+    }
+}
+
+}  // namespace Globals

@@ -1,0 +1,57 @@
+#include "data/LedgerMoney.h"
+
+#include "app/UserLocale.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+
+#include <cmath>
+
+namespace LedgerMoney {
+
+namespace {
+QString effective(const QString& id) { return id.isEmpty() ? ModCurrency::defaultcurrency() : id; }
+}  // namespace
+
+bool sameCurrency(const QString& a, const QString& b) {
+    return effective(a).compare(effective(b), Qt::CaseInsensitive) == 0;
+}
+
+double convert(const QString& from, const QString& to, double amount, double rowRate) {
+    if (sameCurrency(from, to))
+        return amount;
+    return ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate);
+}
+
+RowConverter::RowConverter(const QString& target)
+    : table_(ModCurrency::snapshot()), target_(target.isEmpty() ? table_.defaultcurrency : target) {}
+
+double RowConverter::operator()(const QString& rowCurrency, double amount, double rowRate) {
+    // A row in the target currency, or with none, is taken as it is; others
+    // convert exactly as the currency module converts a record.
+    if (rowCurrency.isEmpty() || rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
+        return amount;
+    try {
+        return table_.totalincurrency(amount, rowCurrency, target_, rowRate);
+    } catch (...) {
+        return amount;
+    }
+}
+
+double RowConverter::operator()(const db::Statement& row) { return table_.recordtotalincurrency(&row, target_); }
+
+QString moneyText(double value) {
+    // Rounded to cents first, and -0 made 0, so nothing prints as "-0.00".
+    const double rounded = std::round(value * 100.0) / 100.0 + 0.0;
+    return Formatters::formatmoney(ModDataDoers::cstb(rounded, false), false, false, QString());
+}
+
+double readMoneyText(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = UserLocale::get().toDouble(text.trimmed(), &ok);
+    return ok ? v : 0.0;
+}
+
+}  // namespace LedgerMoney

@@ -1,0 +1,308 @@
+#include "data/AccountBalances.h"
+#include "data/BalanceCache.h"
+#include "data/CashTotal.h"
+#include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
+#include "settings/ModPrefs.h"
+
+#include "support/Pins.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+QDateTime t(int y, int m, int d, int hh = 0) { return QDateTime(QDate(y, m, d), QTime(hh, 0)); }
+
+class BalanceComputationTest : public ::testing::Test {
+protected:
+    BalanceComputationTest() : clock(2025, 2, 15, 12), locale("en_US") {
+        // Two currencies: one CU-2222 is worth two of the default CU-1111.
+        ModCurrency::setcurrencies({{QStringLiteral("CU-1111"), QStringLiteral("$"), QStringLiteral("USD"),
+                                     QStringLiteral("1"), {}, {}, {}},
+                                    {QStringLiteral("CU-2222"), QStringLiteral("E"), QStringLiteral("EUR"),
+                                     QStringLiteral("2"), {}, {}, {}}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    }
+    ~BalanceComputationTest() override { ModCurrency::reset(); }
+
+    qint64 account(int type, double startingBalance = 0, const QString& currency = {}, qint64 parent = -1,
+                   const QVariant& startDate = {}) {
+        db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, Currency, "
+                                    "StartDate, CurrentBalance) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                     {type, QStringLiteral("Account %1").arg(++named), parent, startingBalance, currency, startDate});
+        return db().lastInsertRowId();
+    }
+    qint64 row(qint64 to, qint64 from, double amount, const QString& date, qint64 year = 0,
+               const QString& currency = {}, double rate = 0, qint64 attachedTo = 0) {
+        db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountTo, "
+                                    "AccountFrom, DateCreated, Amount, ExchangeRate, Currency) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {attachedTo, year ? year : date.left(4).toLongLong(), to, from, date, amount, rate, currency});
+        return db().lastInsertRowId();
+    }
+    void listYears(std::initializer_list<int> years) {
+        for (int y : years)
+            db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {y});
+    }
+    QString calc(qint64 id, int kind, qint64 fiscalYear = -1, const QString& currency = {}, bool subs = false,
+                 const QDateTime& asOf = {}, const QDateTime& from = {}, const QDateTime& to = {}) {
+        return AccountBalances::CalculateMyBalance(id, kind, asOf, from, to, subs, currency, fiscalYear);
+    }
+    QVariant stored(qint64 id, const char* column) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Dorivori WHERE ID = ?").arg(QLatin1String(column)), {id});
+    }
+    db::Database& db() { return file.db(); }
+
+    PinnedClock clock;
+    PinnedLocale locale;
+    TempCompanyFile file;
+    ScriptedUi ui;
+    int named = 0;
+};
+
+}  // namespace
+
+TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
+    const qint64 bank = account(0);
+    const qint64 income = account(3);
+    const qint64 card = account(2);
+    const qint64 expense = account(4);
+    row(bank, income, 50, QStringLiteral("2024-01-05"));
+    row(income, bank, 80, QStringLiteral("2024-01-06"));
+    row(bank, income, 40, QStringLiteral("2024-01-07 14:30:00"));
+    row(expense, card, 25, QStringLiteral("2024-01-08"));
+    EXPECT_EQ(calc(bank, 0), QStringLiteral("10.00"));
+    EXPECT_EQ(calc(bank, 2), QStringLiteral("50.00"));
+    EXPECT_EQ(calc(bank, 3), QStringLiteral("-30.00"));
+    EXPECT_EQ(calc(bank, 1), QStringLiteral("10.00"));
+    // Income shows what it brought in; only kinds 2 and 3 keep the raw sign.
+    EXPECT_EQ(calc(income, 0), QStringLiteral("10.00"));
+    EXPECT_EQ(calc(card, 0), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(expense, 0), QStringLiteral("25.00"));
+
+    const qint64 income2 = account(3);
+    row(bank, income2, 200, QStringLiteral("2024-02-01"));
+    EXPECT_EQ(calc(income2, 0), QStringLiteral("200.00"));
+    EXPECT_EQ(calc(income2, 2), QStringLiteral(".00"));
+    EXPECT_EQ(calc(income2, 3), QStringLiteral("-200.00"));
+}
+
+TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
+    const qint64 bank = account(0, 1000, {}, -1, QStringLiteral("2024-05-01 00:00:00"));
+    const qint64 income = account(3);
+    row(bank, income, 7, QStringLiteral("2024-04-30"));           // before the start date
+    row(bank, income, 11, QStringLiteral("2025-02-01"));
+    row(bank, income, 13, QStringLiteral("2025-02-15 16:45:00"));  // today, later than now
+    row(bank, income, 17, QStringLiteral("2025-01-31 23:00:00"));
+    EXPECT_EQ(calc(bank, 0), QStringLiteral("1,041.00"));
+    EXPECT_EQ(calc(bank, 4), QStringLiteral("13.00"));
+    EXPECT_EQ(calc(bank, 7), QStringLiteral("24.00"));
+    EXPECT_EQ(calc(bank, 17), QStringLiteral("17.00"));
+    EXPECT_EQ(calc(bank, 1), QStringLiteral("48.00"));
+    // An as-of date opens the start but keeps the starting balance.
+    EXPECT_EQ(calc(bank, 0, -1, {}, false, t(2025, 1, 1)), QStringLiteral("1,007.00"));
+    EXPECT_EQ(calc(income, 55, -1, {}, false, {}, t(2025, 2, 1, 9), t(2025, 2, 15)), QStringLiteral("24.00"));
+}
+
+TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
+    listYears({2022, 2023, 2024});
+    const qint64 bank = account(0, 10);
+    const qint64 income = account(3);
+    row(bank, income, 100, QStringLiteral("2022-06-01"));
+    EXPECT_EQ(calc(bank, 0, -2), QStringLiteral("110.00"));
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
+              QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 110);
+    EXPECT_FALSE(db().inTransaction());
+
+    row(bank, income, 50, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(calc(bank, 0, -2), QStringLiteral("160.00"));
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
+              QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 160);
+    EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, 2024), 110);
+    EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, 2021), 0);
+    for (int year : {0, -1, -2})
+        EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, year), 10);
+
+    // A row dated after the latest listed year, then a change recomputed with
+    // that latest year: the stored balance still counts every row.
+    row(bank, income, 30, QStringLiteral("2025-01-10"), 2025);
+    row(bank, income, 5, QStringLiteral("2024-07-01"));
+    calc(bank, 0, 2024);
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 195);
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
+              QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
+
+    // An older year recomputes every year.
+    db().execute(QStringLiteral("UPDATE Dorivori SET YearStartBalances = '' WHERE ID = ?"), {bank});
+    calc(bank, 0, 2023);
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
+              QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
+
+    // The latest year on Income: no figure and no write.
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 42 WHERE ID = ?"), {income});
+    EXPECT_EQ(calc(income, 0, 2024), QString());
+    EXPECT_DOUBLE_EQ(stored(income, "CurrentBalance").toDouble(), 42);
+}
+
+TEST_F(BalanceComputationTest, HistoricalDataCountForIncomeAndExpenseOnly) {
+    const qint64 bank = account(0);
+    const qint64 expense = account(4);
+    const qint64 income = account(3);
+    for (qint64 id : {bank, expense, income})
+        db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 25.004, '2024-3')"),
+                     {id});
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 1), t(2024, 3, 31)), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 2), t(2024, 3, 31)), QStringLiteral(".00"));
+    EXPECT_EQ(calc(income, 0), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(bank, 0), QStringLiteral(".00"));
+
+    Globals::SaveCompanySetting(QStringLiteral("HistoricalDataMode"), 1);
+    db().execute(QStringLiteral("UPDATE HistoricalData SET DateInfo = '2023'"));
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2022, 12, 1), t(2023, 1, 1)), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2023, 1, 2), t(2023, 12, 31)), QStringLiteral(".00"));
+}
+
+TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
+    const qint64 parent = account(0, 100, QStringLiteral("CU-1111"));
+    const qint64 child = account(0, 10, QStringLiteral("CU-2222"), parent);
+    const qint64 grandchild = account(0, 1, {}, child);
+    const qint64 income = account(3);
+    row(child, income, 20, QStringLiteral("2024-01-01"), 0, QStringLiteral("CU-2222"));
+    // A stored loop must not recurse for ever.
+    db().execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE ID = ?"), {grandchild, parent});
+
+    ModPrefs::IncludeSubAccountTotalsinTicker = true;
+    // Empty currency: each sub-account in its own currency, added as it is.
+    EXPECT_EQ(calc(parent, 0, -1, {}, true), QStringLiteral("131.00"));
+    // "trans": the sub-accounts convert into the parent's currency.
+    EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true),
+              calc(parent, 0, -1, QStringLiteral("CU-1111"), true));
+    EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true), QStringLiteral("161.00"));
+    // The child's cache stays in its own currency whatever the parent asked.
+    EXPECT_DOUBLE_EQ(stored(child, "CurrentBalance").toDouble(), 30);
+    ModPrefs::IncludeSubAccountTotalsinTicker = false;
+    EXPECT_EQ(calc(parent, 0, -1, {}, true), QStringLiteral("100.00"));
+    ModPrefs::IncludeSubAccountTotalsinTicker = true;
+}
+
+TEST_F(BalanceComputationTest, GetMyBalanceAnswersFromTheCacheWhenItCan) {
+    const qint64 bank = account(0, 5);
+    const qint64 foreign = account(0, 5, QStringLiteral("CU-2222"));
+    const qint64 income = account(3);
+    row(bank, income, 20, QStringLiteral("2024-01-01"));
+    db().commit();
+    // A zero cache recomputes and rewrites it.
+    EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("25.00"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 25);
+    // A non-zero cache in the asked currency is answered as it is.
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1234.5 WHERE ID IN (?, ?)"), {bank, foreign});
+    EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("1,234.50"));
+    // Another currency ID (empty text included) recomputes.
+    EXPECT_EQ(AccountBalances::GetMyBalance(foreign, {}, {}), AccountBalances::CalculateMyBalance(foreign, 0, {}, {}, {}, false, {}, -1));
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1234.5 WHERE ID = ?"), {foreign});
+    EXPECT_EQ(AccountBalances::GetMyBalance(foreign, {}, QStringLiteral("cu-2222")), QStringLiteral("1,234.50"));
+    EXPECT_EQ(AccountBalances::GetMyBalance(income, {}, {}), QString());
+    EXPECT_EQ(AccountBalances::GetMyBalance(bank, t(2023, 12, 31), {}), QStringLiteral("5.00"));
+}
+
+TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
+    const qint64 bank = account(0, 5);
+    const qint64 income = account(3);
+    row(bank, income, 20, QStringLiteral("2024-01-01"));
+    db().commit();
+
+    std::vector<BalanceCache::Write> collected;
+    QString text;
+    std::thread worker([&] {
+        db::Database readOnly;
+        ASSERT_TRUE(readOnly.open(file.path(), db::Database::Mode::ReadOnly));
+        text = AccountBalances::CalculateMyBalance(readOnly, BalanceCache::ForCurrentThread(), bank, 0, {}, {}, {},
+                                                   false, {}, -2);
+        collected = BalanceCache::TakeCollected();
+    });
+    worker.join();
+    EXPECT_EQ(text, QStringLiteral("25.00"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 0);  // nothing written yet
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_TRUE(collected[0].hasCurrentBalance && collected[0].hasYearStarts);
+    EXPECT_EQ(BalanceCache::Apply(db(), collected), (std::vector<qint64>{bank}));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 25);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(BalanceComputationTest, CashTotalConvertsEachBankAndCashBalance) {
+    EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 0);
+    const qint64 bank = account(0, 1234.5);
+    account(0, -34.5, {}, bank);
+    account(1, 100, QStringLiteral("CU-2222"));
+    account(2, 999);
+    account(7, 999);
+    EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(QDateTime()), 0);
+    const double foreignInDefault = AccountBalances::GetStartingBalance(
+        db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 1")).toLongLong(), QStringLiteral("CU-1111"), -1);
+    EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 1200 + foreignInDefault);
+    EXPECT_DOUBLE_EQ(foreignInDefault, 200);
+    PinnedLocale german("de_DE");
+    EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 1200 + foreignInDefault);
+}
+
+TEST_F(BalanceComputationTest, ValueOfATransactionForTheExport) {
+    const qint64 bank = account(0);
+    const qint64 incomeA = account(3);
+    const qint64 incomeB = account(3);
+    const qint64 expense = account(4);
+    const qint64 card = account(2);
+    const qint64 loan = account(8);
+    const qint64 deposit = row(bank, incomeA, 100, QStringLiteral("2024-01-01"));
+    const qint64 purchase = row(expense, bank, 40, QStringLiteral("2024-01-02"));
+    const qint64 charge = row(expense, card, 25, QStringLiteral("2024-01-03"));
+    const qint64 payment = row(card, bank, 200, QStringLiteral("2024-01-04"));
+    const qint64 borrowed = row(bank, loan, 1000, QStringLiteral("2024-01-05"));
+    const qint64 head = row(bank, incomeA, 60, QStringLiteral("2024-01-06"), 0, {}, 0, -2);
+    const qint64 part = row(bank, incomeB, 40, QStringLiteral("2024-01-06"), 0, {}, 0, head);
+    const qint64 buyHead = row(expense, bank, 50, QStringLiteral("2024-01-07"), 0, {}, 0, -2);
+    row(expense, card, 30, QStringLiteral("2024-01-07"), 0, {}, 0, buyHead);
+    const qint64 self = row(bank, bank, 9, QStringLiteral("2024-01-08"));
+    const QString bankName = stored(bank, "Name").toString();
+    const QString split = QStringLiteral("- split -");
+    struct Case {
+        qint64 transaction, account;
+        double value;
+        bool include;
+        QString other;
+    };
+    const Case cases[] = {
+        {deposit, bank, 100, true, stored(incomeA, "Name").toString()},
+        {deposit, incomeA, 100, true, bankName},
+        {purchase, bank, -40, true, stored(expense, "Name").toString()},
+        {purchase, expense, -40, true, bankName},
+        {charge, card, -25, true, stored(expense, "Name").toString()},
+        {payment, card, 200, true, bankName},
+        {payment, bank, -200, true, stored(card, "Name").toString()},
+        {borrowed, loan, 1000, true, bankName},
+        {borrowed, bank, 1000, true, stored(loan, "Name").toString()},
+        {head, bank, 100, true, split},
+        {part, bank, 0, false, split},
+        {head, incomeA, 60, true, bankName},
+        {part, incomeB, 40, true, split},
+        {buyHead, expense, -80, true, split},
+        {self, bank, 9, true, bankName},
+        {deposit, expense, 0, false, QStringLiteral("untouched")},
+        {9999, bank, 0, false, QStringLiteral("untouched")},
+    };
+    for (const Case& c : cases) {
+        bool include = true;
+        QString other = QStringLiteral("untouched");
+        EXPECT_DOUBLE_EQ(AccountBalances::ValueForAccount(c.transaction, c.account, include, other), c.value)
+            << c.transaction << "/" << c.account;
+        EXPECT_EQ(include, c.include) << c.transaction << "/" << c.account;
+        EXPECT_EQ(other, c.other) << c.transaction << "/" << c.account;
+    }
+}

@@ -1,0 +1,253 @@
+#include "data/AccountBalances.h"
+#include "data/CompanySettings.h"
+#include "data/LedgerDates.h"
+#include "format/DateHelper.h"
+#include "data/ModYearSplit.h"
+
+#include "support/Pins.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
+    return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
+}
+
+void setFiscalStart(int month, int day = 1) {
+    Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"), at(2020, month, day));
+}
+
+QVector<qint64> yearsIn(db::Database& db, const QString& sql) {
+    QVector<qint64> out;
+    for (const auto& row : db.query(sql))
+        out << row.values.value(0).toLongLong();
+    return out;
+}
+
+}  // namespace
+
+TEST(FiscalYearNumberingTest, ClosedRuleWhateverToday) {
+    struct Case {
+        int startMonth;
+        QDateTime date;
+        qint64 year;
+    };
+    const Case cases[] = {
+        {1, at(2023, 12, 31, 23, 59, 59), 2023},
+        {1, at(2024, 1, 1), 2024},
+        {7, at(2023, 6, 30, 23, 59, 59), 2023},
+        {7, at(2023, 7, 1), 2024},
+        {3, at(2024, 2, 29), 2024},
+        {3, at(2024, 3, 1), 2025},
+        {3, at(2025, 2, 28), 2025},
+        {7, at(1961, 8, 1), 1962},
+        {7, at(2091, 5, 1), 2091},
+        {7, QDateTime(), 0},
+    };
+    for (const QDateTime& today : {at(2025, 2, 15, 12), at(1990, 9, 1, 12), at(2070, 1, 1)}) {
+        PinnedClock clock(today);
+        for (const Case& c : cases)
+            EXPECT_EQ(ModYearSplit::FiscalYearForDate(c.date, c.startMonth, 1), c.year)
+                << c.startMonth << " " << c.date.toString().toStdString();
+    }
+}
+
+TEST(FiscalYearNumberingTest, RangesAreContiguousWholeDays) {
+    struct Case {
+        int startMonth;
+        qint64 year;
+        QDateTime start, end;
+    };
+    const Case cases[] = {
+        {1, 2024, at(2024, 1, 1), at(2024, 12, 31, 23, 59, 59)},
+        {7, 2024, at(2023, 7, 1), at(2024, 6, 30, 23, 59, 59)},
+        {3, 2024, at(2023, 3, 1), at(2024, 2, 29, 23, 59, 59)},
+        {3, 2025, at(2024, 3, 1), at(2025, 2, 28, 23, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        QDateTime s, e;
+        ModYearSplit::FiscalYearDateRange(c.year, c.startMonth, 1, s, e);
+        EXPECT_EQ(s, c.start) << c.year;
+        EXPECT_EQ(e, c.end) << c.year;
+    }
+    // Every day of a range numbers back to that range's year, and the next
+    // range starts one second after this one ends.
+    for (int month : {1, 3, 7, 12}) {
+        for (qint64 y = 2019; y <= 2026; ++y) {
+            QDateTime s, e, s2, e2;
+            ModYearSplit::FiscalYearDateRange(y, month, 1, s, e);
+            ModYearSplit::FiscalYearDateRange(y + 1, month, 1, s2, e2);
+            EXPECT_EQ(e.addSecs(1), s2);
+            EXPECT_EQ(ModYearSplit::FiscalYearForDate(s, month, 1), y);
+            EXPECT_EQ(ModYearSplit::FiscalYearForDate(e, month, 1), y);
+        }
+    }
+}
+
+TEST(FiscalYearNumberingTest, ReadsTheStartFromTheCompanySettings) {
+    TempCompanyFile file;
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2023, 8, 15)), 2023);  // default: 1 January
+    setFiscalStart(7);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2023, 8, 15)), 2024);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(QDateTime()), 0);
+    QDateTime s, e;
+    ModYearSplit::GetFiscalYearDateRange(2024, s, e);
+    EXPECT_EQ(s, at(2023, 7, 1));
+    EXPECT_EQ(e, at(2024, 6, 30, 23, 59, 59));
+}
+
+TEST(FiscalYearListTest, DistinctSortedAndGapFilled) {
+    TempCompanyFile file;
+    auto& db = file.db();
+    EXPECT_TRUE(ModYearSplit::GetListOfFiscalYears(false).isEmpty());
+    EXPECT_TRUE(ModYearSplit::GetListOfFiscalYears(true).isEmpty());
+    EXPECT_EQ(ModYearSplit::MaxFiscalYear(), 0);
+
+    db.execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2022)"));
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(true), (QVector<qint64>{2022}));
+    db.execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2019)"));
+    db.execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2022)"));
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), (QVector<qint64>{2019, 2022}));
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(true), (QVector<qint64>{2019, 2020, 2021, 2022}));
+    EXPECT_EQ(ModYearSplit::MaxFiscalYear(), 2022);
+}
+
+TEST(FiscalYearListTest, FilterAndStoredYearOfATransaction) {
+    TempCompanyFile file;
+    const qint64 saved = ModYearSplit::CurrentSelectedFiscalYear;
+    ModYearSplit::CurrentSelectedFiscalYear = 2024;
+    EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QStringLiteral(" AND FiscalYear = '2024' "));
+    ModYearSplit::CurrentSelectedFiscalYear = 0;
+    EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QString());
+    ModYearSplit::CurrentSelectedFiscalYear = -1;
+    EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QString());
+    ModYearSplit::CurrentSelectedFiscalYear = saved;
+
+    auto& db = file.db();
+    db.execute(QStringLiteral("INSERT INTO Transactions (ID, FiscalYear) VALUES (5, 2023)"));
+    db.execute(QStringLiteral("INSERT INTO Transactions (ID, FiscalYear) VALUES (6, NULL)"));
+    EXPECT_EQ(ModYearSplit::GetFiscalYearFromTransactionID(5), 2023);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearFromTransactionID(6), 0);
+    EXPECT_EQ(ModYearSplit::GetFiscalYearFromTransactionID(99), 0);
+}
+
+TEST(YearStartTextTest, WriterGivesTheStoredForm) {
+    const QVector<qint64> two{2023, 2024};
+    const QVector<double> balances{1500.25, -20};
+    EXPECT_EQ(ModYearSplit::GetCombinedYearStartBalanceString(two, balances),
+              QStringLiteral("2023<colSep>1500.25<rowsep>2024<colSep>-20"));
+    EXPECT_EQ(ModYearSplit::GetCombinedYearStartBalanceString({2022, 2023, 2024}, {1, 2}),
+              QStringLiteral("2022<colSep>1<rowsep>2023<colSep>2<rowsep>2024<colSep>0"));
+    EXPECT_EQ(ModYearSplit::GetCombinedYearStartBalanceString({}, {}), QString());
+    EXPECT_EQ(ModYearSplit::GetCombinedYearStartBalanceString(&two, nullptr), QString());
+}
+
+TEST(YearStartTextTest, ReaderFindsTheFirstMatchingYear) {
+    const QString text = QStringLiteral("2022<colSep>10<rowsep>2023<COLSEP>110.5<rowsep>2024<colsep>7<rowsep>2024<colSep>9");
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(text, 2023), 110.5);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(text, 2024), 7);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(text, 2021), 0);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(QString(), 2021), 0);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(QStringLiteral("2024<colSep>12.5abc"), 2024), 12.5);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(QStringLiteral("2024<colSep>abc"), 2024), 0);
+}
+
+TEST(YearStartTextTest, RoundTripIgnoresTheUserLocale) {
+    PinnedLocale locale("de_DE");
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const QString text = ModYearSplit::GetCombinedYearStartBalanceString({2024}, {1234567.89});
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(text, QStringLiteral("2024<colSep>1234567.89"));
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(text, 2024), 1234567.89);
+}
+
+class FiscalYearSplitTest : public ::testing::Test {
+protected:
+    void TearDown() override { ModYearSplit::CurrentSelectedFiscalYear = 0; }
+    qint64 account(int type, double startingBalance, const QString& yearStarts = QString()) {
+        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
+                                         "YearStartBalances) VALUES (?, ?, -1, ?, ?)"),
+                          {type, QStringLiteral("A%1").arg(++named), startingBalance, yearStarts});
+        return file.db().lastInsertRowId();
+    }
+    void row(qint64 to, qint64 from, double amount, const QVariant& date, qint64 year) {
+        file.db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, AccountTo, AccountFrom, "
+                                         "Amount, DateCreated, FiscalYear) VALUES (0, ?, ?, ?, ?, ?)"),
+                          {to, from, amount, date, year});
+    }
+    TempCompanyFile file;
+    ScriptedUi ui;
+    int named = 0;
+};
+
+TEST_F(FiscalYearSplitTest, EmptyFileListsTodaysYearAndSelectsIt) {
+    PinnedClock clock(2025, 2, 15);
+    setFiscalStart(7);
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY ID")),
+              (QVector<qint64>{2025}));
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2025);
+}
+
+TEST_F(FiscalYearSplitTest, RenumbersRowsAndListsOnlyUsedYears) {
+    PinnedClock clock(2025, 2, 15);
+    const qint64 bank = account(0, 10);
+    const qint64 income = account(3, 0, QStringLiteral("2020<colSep>5"));
+    row(bank, income, 100, QStringLiteral("2023-08-15 00:00:00"), 2023);
+    row(bank, income, 50, QStringLiteral("2023-03-15 10:00:00"), 2023);
+    row(bank, income, 1, QVariant(), 1999);  // undated: keeps its year
+    row(bank, income, 7, QStringLiteral("2019-05-01"), 2019);
+    file.db().commit();
+    setFiscalStart(7);
+
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID")),
+              (QVector<qint64>{2024, 2023, 1999, 2019}));
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY ID")),
+              (QVector<qint64>{1999, 2019, 2023, 2024, 2025}));
+
+    // Every balance-sheet account has a start for each year from first to
+    // last; Income keeps its text.
+    const QString bankText =
+        file.db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {bank}).toString();
+    EXPECT_EQ(bankText.count(QStringLiteral("<rowsep>")), 2025 - 1999);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(bankText, 2024), 10 + 1 + 7 + 50);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(bankText, 2025), 168);
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {income}),
+              QVariant(QStringLiteral("2020<colSep>5")));
+    EXPECT_DOUBLE_EQ(file.db().scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {bank})
+                         .toDouble(),
+                     168);
+
+    // A second run changes nothing.
+    const auto before = file.db().query(QStringLiteral("SELECT * FROM Dorivori ORDER BY ID"));
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    const auto after = file.db().query(QStringLiteral("SELECT * FROM Dorivori ORDER BY ID"));
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].values, after[i].values);
+    EXPECT_FALSE(file.db().inTransaction());
+}
+
+TEST_F(FiscalYearSplitTest, AFailedRebuildKeepsTheOldListAndSaysSo) {
+    PinnedClock clock(2025, 2, 15);
+    file.db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024)"));
+    file.db().commit();
+    // A trigger makes every insert fail after the DELETE has run.
+    file.db().execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON FiscalYears BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    file.db().commit();
+    EXPECT_FALSE(ModYearSplit::ProcessAndSplitYears(true));
+    EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears")), (QVector<qint64>{2024}));
+    ASSERT_FALSE(ui.messages().isEmpty());
+    EXPECT_TRUE(ui.messages().last().startsWith(QStringLiteral("Database Error: ")));
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 0);
+}
