@@ -21,6 +21,7 @@ protected:
         s.ShowPreferences = note("prefs");
         s.DoNewCompany = [&](bool a, bool b) { calls << QStringLiteral("new %1 %2").arg(a).arg(b); };
         s.SelectFileToOpen = [&](bool r) { calls << QStringLiteral("open %1").arg(r); };
+        s.ShowOpenFileWindow = note("open-file window");
         s.OpenDataFolder = note("datafolder");
         s.ShowDataFileInFinder = note("reveal");
         s.SetCompanyPassword = note("password");
@@ -129,6 +130,12 @@ TEST_F(AppCommandsTest, CommandsReachTheirServicesWithTheRightArguments) {
         EXPECT_EQ(calls, QStringList{QString::fromUtf8(row.call)});
     }
     EXPECT_EQ(AppCommands::reportNumbers().size(), 13);
+
+    // The sandboxed edition opens from its data folder's window.
+    core().APPSTOREBUILD = true;
+    calls.clear();
+    EXPECT_FALSE(commands.runMenuCommand(QStringLiteral("FileOpen")));
+    EXPECT_EQ(calls, QStringList{"open-file window"});
 }
 
 TEST_F(AppCommandsTest, ImportsUpdatesToolbarAndHelp) {

@@ -93,6 +93,13 @@ void App::wireServices() {
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };
     services.LastLoadedFilePath = [] { return ModPrefs::LastLoadedFilePath; };
     services.SetToolBarHidden = [](bool hidden) { ModPrefs::ToolBarHidden = hidden; };
+    services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
+    services.RunPageSetup = [this] {
+        if (!pageSetup_)
+            pageSetup_ = std::make_unique<QPrinter>();
+        QPageSetupDialog dialog(pageSetup_.get(), nullptr);
+        dialog.exec();
+    };
 
     // The company file: opening, switching, creating, protecting, showing.
     services.LoadDataBase = [](const QString& file, bool refreshMain, bool useDefaultForNew) {
@@ -121,13 +128,6 @@ void App::wireServices() {
             AppServices::instance().IRFLoadDorivori();
     };
     CompanyFileWindows::install();
-    services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
-    services.RunPageSetup = [this] {
-        if (!pageSetup_)
-            pageSetup_ = std::make_unique<QPrinter>();
-        QPageSetupDialog dialog(pageSetup_.get(), nullptr);
-        dialog.exec();
-    };
 }
 
 void App::Event_Open() {
