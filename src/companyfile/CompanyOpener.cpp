@@ -130,7 +130,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     }
     path = QFileInfo(path).absoluteFilePath();
 
-    if (QFileInfo::exists(path)) {
+    // An empty file (the one a save dialog or a failed creation leaves) holds
+    // no schema yet, so it is made into a company file rather than connected.
+    if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
         // Linux keeps no file type or creator codes, so there is nothing to stamp.
         if (!connectCompanyFile(*OrdersDB, path)) {
             DisplayDatabaseError(false);
