@@ -51,7 +51,9 @@ WinSetCompanyPassword::WinSetCompanyPassword(QWidget* parent)
         QStringLiteral("The company password is required to open this company's Tallymoor File. The file cannot be "
                        "opened, viewed, or modified without this password once it has been set."),
         this);
-    label1_->setGeometry(24, 14, 448, 44);
+    // Taller than the text needs at its intended size, so that wider
+    // Linux fonts wrap onto a third line instead of being cut off.
+    label1_->setGeometry(24, 8, 448, 72);
     label1_->setWordWrap(true);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setFont(small);
@@ -77,7 +79,8 @@ WinSetCompanyPassword::WinSetCompanyPassword(QWidget* parent)
     textField3_ = passwordField(this, 249, 212);
 
     label5_ = new QLabel(QStringLiteral("Leave blank to remove password protection for this company file."), this);
-    label5_->setGeometry(24, 147, 453, 20);
+    label5_->setGeometry(24, 136, 453, 40);
+    label5_->setWordWrap(true);
     label5_->setAlignment(Qt::AlignCenter);
     label5_->setFont(small);
     separator2_ = separator(this, 258);
