@@ -12,6 +12,7 @@
 #include "data/CompanySettings.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
+#include "mainwindow/ui/WinMain.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -36,6 +37,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     router.focusChain = [] {
         QList<CommandTarget*> chain;
         QWidget* focus = QApplication::focusWidget();
+        // A control with menu handlers of its own is asked before the
+        // platform's text editing.
+        if (auto* own = dynamic_cast<CommandTarget*>(focus))
+            chain << own;
         if (TextEditingTarget* text = TextEditingTarget::forFocus(focus))
             chain << text;
         for (QWidget* w = focus; w; w = w->parentWidget())
@@ -47,6 +52,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     };
     menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance());
     CompanyFileWindows::install();
+    WinMain::installHooks();
 }
 
 App::~App() {
