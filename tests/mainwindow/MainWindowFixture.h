@@ -41,6 +41,8 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(prefsDir.isValid());
+        savedPopUp = WinMain::popUpMenu;
+        savedScreen = WinMain::mainScreenSize;
         WinMain::destroyInstance();
         ModPrefs::resetForTests();
         ModPrefs::setPreferencesFolder(prefsDir.path());
@@ -54,6 +56,8 @@ protected:
     }
     void TearDown() override {
         WinMain::destroyInstance();
+        WinMain::popUpMenu = savedPopUp;
+        WinMain::mainScreenSize = savedScreen;
         Platform::installStyling(nullptr);
         MainWindowSeams::reset();
         ToolbarMenus::resetCommands();
@@ -62,7 +66,8 @@ protected:
         Globals::WantToAlertAfterUpdateCheck = false;
     }
 
-    // Number of times the preferences file was written, read from the seam.
     QTemporaryDir prefsDir;
+    std::function<QAction*(QMenu&, const QPoint&)> savedPopUp;
+    std::function<QSize()> savedScreen;
     FakeStyling styling;
 };
