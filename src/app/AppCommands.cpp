@@ -62,7 +62,16 @@ AppCommands::AppCommands() {
     add(QStringLiteral("fileOpenDataFolder"), false, has(s.OpenDataFolder), [&s] { s.OpenDataFolder(); return true; });
     add(QStringLiteral("FileShowDataFileinFinder"), false, has(s.ShowDataFileInFinder),
         [&s] { s.ShowDataFileInFinder(); return true; });
-    add(QStringLiteral("FileOpen"), true, has(s.SelectFileToOpen), [&s] { s.SelectFileToOpen(false); return false; });
+    // The sandboxed edition opens from its data folder's window instead.
+    add(QStringLiteral("FileOpen"), true,
+        [&s, &core] { return core.APPSTOREBUILD ? static_cast<bool>(s.ShowOpenFileWindow) : static_cast<bool>(s.SelectFileToOpen); },
+        [&s, &core] {
+            if (core.APPSTOREBUILD)
+                s.ShowOpenFileWindow();
+            else
+                s.SelectFileToOpen(false);
+            return false;
+        });
     add(QStringLiteral("FileNewTransaction"), true, [] { return EditorOpeners::canEditTransaction(); },
         [] { Globals::EditTransaction(-1, -1); return false; });
     add(QStringLiteral("FileNewAccount"), true, [] { return EditorOpeners::canEditAccount(); },

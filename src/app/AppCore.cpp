@@ -236,6 +236,10 @@ bool AppCore::Event_UnhandledException(const std::exception* failure) {
 // ---- quitting ----------------------------------------------------------------------
 
 void AppCore::requestQuit() {
+    // Closing the windows on the way out may cancel a password prompt, whose
+    // what-now question answers Quit again: the program is already ending.
+    if (quitRequested_)
+        return;
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();
@@ -259,14 +263,9 @@ void AppCore::Event_OpenDocument(const QString& path) {
     if (ending.compare(QLatin1String(".tymb"), Qt::CaseInsensitive) != 0 &&
         ending.compare(QLatin1String(".rudo"), Qt::CaseInsensitive) != 0)
         return;
-    if (OrdersDB) {
-        OrdersDB->commit();
-        OrdersDB->close();
-        OrdersDB.reset();
-    }
-    Windows::closeAllLastToFirst();
-    if (services.LoadDataBase)
-        services.LoadDataBase(path, true, false);
+    // A backup is opened in place, like a company file.
+    if (services.SwitchToFile)
+        services.SwitchToFile(path);
 }
 
 bool AppCore::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID) {
@@ -321,7 +320,6 @@ void AppCore::menuItemChosen(const QString& name, const QVariant& tag) {
 void AppCore::resetForTests() {
     OrdersDB.reset();
     fiscalYearPass = nullptr;
-    whatNowHook = nullptr;
     DATEFORMATUSED = 0;
     ISLOCKED = false;
     HASOPENEDMAINWIN = false;

@@ -53,11 +53,6 @@ public:
     // subsystem's pass.
     std::function<void()> fiscalYearPass;
 
-    // The dialog that explains why a file could not be loaded and offers
-    // another file, a new file or quitting (the argument is its kind). Until
-    // the application shell installs it, a failed opening ends silently.
-    std::function<void(int kind)> whatNowHook;
-
     // ---- shared tables, filled at start-up and read-only afterwards -------
     void LoadAccountTypes();
     void LoadCompanySettingDefaults();
@@ -96,17 +91,18 @@ public:
     // Seams the windows fill (src/companyfile/ui installs the ones it owns);
     // each default is what a program without that window would do.
     struct OpeningHooks {
-        // The what-now dialog; default: shows nothing and answers Quit.
+        // The what-now dialog (the shell's WhatNowDialog::ask); default:
+        // shows nothing and answers Quit.
         std::function<WhatNowChoice(int kind)> whatNow;
         // The password prompt; true when the user typed the stored password.
         std::function<bool(const QString& stored)> passwordPrompt;
-        // Closes every window, last to first.
+        // Closes every window, last to first (the shell's window list).
         std::function<void(bool keepOpenFileWindows)> closeAllWindows;
         std::function<void()> loadDorivori;        // WinMain.IRFLoadDorivori
         std::function<void()> updateCompanyName;   // WinMain.updatecompanyname
         std::function<void(bool)> setCompanySettingsIsCreation;
         std::function<bool()> showCompanySettingsModal;  // the setup assistant
-        std::function<void()> quitApplication;     // default: QCoreApplication::quit
+        std::function<void()> quitApplication;     // requestQuit; default: QCoreApplication::quit
     } opening;
 
     // ---- flags of the running application --------------------------------
@@ -160,8 +156,10 @@ public:
     static QString siteUrl(const QString& path);
 
     // ---- quitting ------------------------------------------------------------
-    // The program ends at once; before the event loop runs, start-up sees
-    // quitRequested() and returns instead of entering the loop.
+    // The one way the program ends: the event loop and every nested one
+    // stop, and the windows close. Start-up runs inside the event loop, so
+    // this also works from the first what-now question; later steps of
+    // start-up see quitRequested() and stop.
     bool quitRequested() const { return quitRequested_; }
     void requestQuit();
 

@@ -17,8 +17,13 @@ struct AppServices {
     std::function<void()> LoadAccountTypes;
     std::function<void()> LoadPreferences;
     std::function<void()> LoadCompanySettingDefaults;
-    std::function<void(const QString& file, bool refreshMain, bool askIfNew)> LoadDataBase;
+    // True only when this call opened a file.
+    std::function<bool(const QString& file, bool refreshMain, bool useDefaultForNew)> LoadDataBase;
+    // Commits and closes the open file, closes every window and opens `file`.
+    std::function<void(const QString& file)> SwitchToFile;
     std::function<void(bool reportNone)> SelectFileToOpen;
+    // The sandboxed edition's open-file window, shown without waiting.
+    std::function<void()> ShowOpenFileWindow;
     std::function<void(bool useDefault, bool reportCancel)> DoNewCompany;
     std::function<void()> SetCompanyPassword;
     std::function<void()> ShowDataFileInFinder;  // App.ShowDataFileInFinder

@@ -1,5 +1,7 @@
 #include "app/WindowService.h"
 
+#include <QPointer>
+
 namespace {
 
 class NoWindows : public WindowService {
@@ -29,10 +31,14 @@ WindowService& service() { return current ? *current : noWindows; }
 
 void install(WindowService* service) { current = service; }
 
-void closeAllLastToFirst() {
-    const QList<QObject*> windows = service().frontToBack();
+void closeAllLastToFirst(const QObject* keep) {
+    // A window may take others with it when it closes.
+    QList<QPointer<QObject>> windows;
+    for (QObject* window : service().frontToBack())
+        windows << window;
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        service().close(*it);
+        if (*it && *it != keep)
+            service().close(*it);
 }
 
 }  // namespace Windows

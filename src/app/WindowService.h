@@ -34,6 +34,7 @@ public:
 namespace Windows {
 WindowService& service();  // never null: an empty default until installed
 void install(WindowService* service);
-// Asks every open window to close, from the last in the list to the first.
-void closeAllLastToFirst();
+// Asks every open window to close, from the last in the list to the first;
+// `keep` (the window that started a switch of files) stays open.
+void closeAllLastToFirst(const QObject* keep = nullptr);
 }  // namespace Windows

@@ -7,7 +7,7 @@
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
-#include "platform/FileManagerBridge.h"
+#include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <utility>
 
 using localizations::getlocalstring;
 
@@ -69,18 +68,6 @@ std::vector<ListedFile> listDataFolder() {
 
 namespace {
 
-// Runs the schema helper's creation and lets its "what now" question reach
-// the caller's loop instead of running on its own.
-bool createCompanyFile(AppCore& core, int& failedKind) {
-    failedKind = 0;
-    auto saved = std::exchange(core.whatNowHook, [&failedKind](int kind) { failedKind = kind; });
-    const bool created = core.CreateDatabaseFile();
-    core.whatNowHook = std::move(saved);
-    if (!created && failedKind == 0)
-        failedKind = 3;
-    return created;
-}
-
 // An existing file that SQLite opens but cannot read (not a database, no
 // permission) counts as a failed connection, not as an empty company.
 bool connectCompanyFile(db::Database& db, const QString& path) {
@@ -130,7 +117,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     }
     path = QFileInfo(path).absoluteFilePath();
 
-    if (QFileInfo::exists(path)) {
+    // An empty file (the one a save dialog or a failed creation leaves) holds
+    // no schema yet, so it is made into a company file rather than connected.
+    if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
         // Linux keeps no file type or creator codes, so there is nothing to stamp.
         if (!connectCompanyFile(*OrdersDB, path)) {
             DisplayDatabaseError(false);
@@ -140,11 +129,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         }
     } else {
         OrdersDB->open(path, db::Database::Mode::ReadWriteCreate);
-        int failedKind = 0;
-        if (!createCompanyFile(*this, failedKind)) {
-            DoWhatNow(failedKind);
+        // A failed creation has shown its message and the what-now question.
+        if (!CreateDatabaseFile())
             return false;
-        }
         OrdersDB->enableWal();
     }
 
@@ -314,7 +301,7 @@ void AppCore::TryMoveToSandbox(QString& file) {
             "Tallymoor can move the file within the Tallymoor sandbox, allowing permission to read and write to the file.")),
         buttons, 0, 1);
     if (answer == 2) {
-        FileManagerBridge::current().openUrl(QUrl(CompanyOpener::kSandboxArticle));
+        Platform::services().openUrl(QUrl(CompanyOpener::kSandboxArticle));
         return;
     }
     if (answer != 0) {
@@ -345,5 +332,5 @@ void AppCore::OpenDataFolder() {
     const QString folder = DataFolderPath();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    FileManagerBridge::current().openFolder(folder);
+    Platform::services().openFolder(folder);
 }

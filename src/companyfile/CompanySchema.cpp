@@ -121,7 +121,7 @@ bool AppCore::CreateDatabaseFile() {
     Ui::service().message(QStringLiteral("Database Error") + kTwoLineEnds +
                           QStringLiteral("There was an error when creating the database."));
     if (OrdersDB) OrdersDB->close();
-    if (whatNowHook) whatNowHook(3);
+    DoWhatNow(3);
     return false;
 }
 

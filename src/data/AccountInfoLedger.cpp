@@ -1,7 +1,6 @@
 // The ledger's members of AccountInfo. The balance members forward to the
-// balance computation on the open company file. The check number answers
-// with the value it gives when its own work fails until the ledger's check
-// numbers are built.
+// balance computation on the open company file. The next check number lives
+// with the check-number rules (CheckNumbers.cpp).
 #include "data/AccountInfo.h"
 
 #include "data/AccountBalances.h"
@@ -19,8 +18,4 @@ QString AccountInfo::CalculateMyBalance(int kind, const QDateTime& asOf, const Q
 
 QString AccountInfo::GetMyBalance(const QDateTime& date, const QString& currencyID) const {
     return AccountBalances::GetMyBalance(AccountNumber, date, currencyID);
-}
-
-int AccountInfo::GetNextCheckNumber() const {
-    return -1;
 }

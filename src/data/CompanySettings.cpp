@@ -1,6 +1,7 @@
 #include "data/CompanySettings.h"
 
 #include "app/AppCore.h"
+#include "app/BackgroundJob.h"
 
 #include <QDateTime>
 
@@ -99,9 +100,15 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
         if (defaultIndex < 0 || defaultIndex >= app.CompanySettingDefaults.size()) return 0;
         return app.CompanySettingDefaults.at(defaultIndex);
     };
-    if (!app.hasOpenCompany()) return 0;
+    // A background job reads through its own connection; off the main thread
+    // the main connection is never touched.
+    db::Database* conn = BackgroundJob::currentConnection();
+    if (!conn) {
+        if (!BackgroundJob::onMainThread() || !app.hasOpenCompany()) return 0;
+        conn = app.OrdersDB.get();
+    }
     try {
-        auto st = app.OrdersDB->prepare(kFindSetting);
+        auto st = conn->prepare(kFindSetting);
         st.bindText(1, name);
         if (!st.step()) return fallback();
         if (kind.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)

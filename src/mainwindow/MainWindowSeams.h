@@ -9,12 +9,13 @@
 
 // What the main window reaches of other subsystems that are built apart
 // from it: each is filled by its owner, and until then does nothing (the
-// long version falls back to the short one). Tests replace them.
+// long version falls back to the short one, the recurring check to the
+// ledger's own). Tests replace them.
 namespace MainWindowSeams {
 
 struct Seams {
     // ---- timers
-    std::function<void(bool alerts, bool force)> CheckForRecurred;  // ModDataDoers.CheckForRecurred
+    std::function<void(bool alerts, bool force)> CheckForRecurred;  // default: ModDataDoers.CheckForRecurred
     std::function<void()> CheckDoBackup;                            // ModPrefs.CheckDoBackup
     // ---- update check and notices
     std::function<void(const QUrl&)> SendUpdateRequest;  // filled by the main window: its socket

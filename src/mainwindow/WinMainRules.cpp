@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/localizations.h"
 #include "data/CompanySettings.h"
+#include "data/RecurringDue.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/UpdateCheck.h"
 #include "settings/ModPrefs.h"
@@ -32,6 +33,8 @@ void recurringTick() {
     auto& s = MainWindowSeams::seams();
     if (s.CheckForRecurred)
         s.CheckForRecurred(true, false);
+    else if (AppCore::instance().hasOpenCompany())
+        ModDataDoers::CheckForRecurred(true, false);
     if (s.CheckDoBackup)
         s.CheckDoBackup();
 }

@@ -1,5 +1,9 @@
 #include "platform/PlatformServices.h"
 
+#include "app/AppCore.h"
+
+#include <QFileInfo>
+
 namespace {
 
 class SilentPlatform : public PlatformServices {
@@ -9,6 +13,8 @@ public:
     QString hardwareAddress() override { return {}; }
     void openUrl(const QUrl&) override {}
     void setClipboardText(const QString&) override {}
+    void revealFile(const QString&) override {}
+    void openFolder(const QString&) override {}
 };
 
 SilentPlatform silentPlatform;
@@ -23,3 +29,17 @@ PlatformServices& services() { return current ? *current : silentPlatform; }
 void install(PlatformServices* services) { current = services; }
 
 }  // namespace Platform
+
+namespace Globals {
+
+void RevealInFinder(const QString& filePath) {
+    if (filePath.isEmpty())
+        return;
+    auto& platform = Platform::services();
+    if (AppCore::instance().APPSTOREBUILD)
+        platform.openFolder(QFileInfo(filePath).absolutePath());
+    else
+        platform.revealFile(filePath);
+}
+
+}  // namespace Globals

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QUrl>
 
-// Desktop services the application object needs that Linux offers in its own
-// way (or not at all). The application installs the real one; tests install
+// Desktop services the program needs that Linux offers in its own way (or
+// not at all): key state, the hardware address, the browser, the clipboard
+// and the file manager. The application installs the real one; tests install
 // a fake. Beeps go through the UI seam (Ui::service().beep()).
 class PlatformServices {
 public:
@@ -19,8 +20,14 @@ public:
     // Never logged: it only decides whether a developer-only item shows.
     virtual QString hardwareAddress() = 0;
 
+    // Opens a web page in the user's browser.
     virtual void openUrl(const QUrl& url) = 0;
     virtual void setClipboardText(const QString& text) = 0;
+
+    // Shows the file selected in a file-manager window.
+    virtual void revealFile(const QString& filePath) = 0;
+    // Opens a folder in the file manager.
+    virtual void openFolder(const QString& folderPath) = 0;
 };
 
 namespace Platform {
@@ -29,3 +36,9 @@ namespace Platform {
 PlatformServices& services();
 void install(PlatformServices* services);  // not owned; nullptr restores the default
 }  // namespace Platform
+
+namespace Globals {
+// Shows the file in the file manager (the sandboxed edition opens the folder
+// that holds it instead). An empty path does nothing; failures are silent.
+void RevealInFinder(const QString& filePath);
+}  // namespace Globals

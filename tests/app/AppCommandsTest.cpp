@@ -21,6 +21,7 @@ protected:
         s.ShowPreferences = note("prefs");
         s.DoNewCompany = [&](bool a, bool b) { calls << QStringLiteral("new %1 %2").arg(a).arg(b); };
         s.SelectFileToOpen = [&](bool r) { calls << QStringLiteral("open %1").arg(r); };
+        s.ShowOpenFileWindow = note("open-file window");
         s.OpenDataFolder = note("datafolder");
         s.ShowDataFileInFinder = note("reveal");
         s.SetCompanyPassword = note("password");
@@ -129,6 +130,12 @@ TEST_F(AppCommandsTest, CommandsReachTheirServicesWithTheRightArguments) {
         EXPECT_EQ(calls, QStringList{QString::fromUtf8(row.call)});
     }
     EXPECT_EQ(AppCommands::reportNumbers().size(), 13);
+
+    // The sandboxed edition opens from its data folder's window.
+    core().APPSTOREBUILD = true;
+    calls.clear();
+    EXPECT_FALSE(commands.runMenuCommand(QStringLiteral("FileOpen")));
+    EXPECT_EQ(calls, QStringList{"open-file window"});
 }
 
 TEST_F(AppCommandsTest, ImportsUpdatesToolbarAndHelp) {
@@ -213,29 +220,14 @@ using DocumentsTest = AppShellTest;
 TEST_F(DocumentsTest, HandedOverDocumentsAreRoutedByTheirEnding) {
     QStringList calls;
     services().importQuickBooksFile = [&](const QString& f, const QString& m) { calls << "iif " + f + " '" + m + "'"; };
-    services().LoadDataBase = [&](const QString& f, bool r, bool a) {
-        calls << QStringLiteral("load %1 %2 %3 open=%4").arg(f).arg(r).arg(a).arg(core().hasOpenCompany());
-    };
-    FakeWindows windows;
-    FakeWindow a(QStringLiteral("a"), FrameKind::Document), b(QStringLiteral("b"), FrameKind::Document);
-    windows.order = {&a, &b};
-    QTemporaryDir dir;
-    core().OrdersDB = std::make_unique<db::Database>();
-    ASSERT_TRUE(core().OrdersDB->open(dir.filePath(QStringLiteral("old.rudo"))));
-    core().OrdersDB->execute(QStringLiteral("create table T (x integer)"));
-    core().OrdersDB->execute(QStringLiteral("insert into T values (1)"));
+    services().SwitchToFile = [&](const QString& f) { calls << "switch " + f; };
 
     core().Event_OpenDocument(QStringLiteral("/d/A.IIF"));
     core().Event_OpenDocument(QStringLiteral("/d/a.iif.bak"));
     core().Event_OpenDocument(QStringLiteral("/d/notes.txt"));
     core().Event_OpenDocument(QStringLiteral("/d/x.RUDO"));
-    EXPECT_EQ(windows.log, (QStringList{"close b", "close a"}));
     core().Event_OpenDocument(QStringLiteral("/d/y.tymb"));
-    EXPECT_EQ(calls, (QStringList{"iif /d/A.IIF ''", "load /d/x.RUDO 1 0 open=0", "load /d/y.tymb 1 0 open=0"}));
-
-    db::Database check;  // the old file's pending write was committed before closing
-    ASSERT_TRUE(check.open(dir.filePath(QStringLiteral("old.rudo"))));
-    EXPECT_EQ(check.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    EXPECT_EQ(calls, (QStringList{"iif /d/A.IIF ''", "switch /d/x.RUDO", "switch /d/y.tymb"}));
 
     calls.clear();
     core().ISLOCKED = true;

@@ -134,6 +134,7 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndOpensTheRememberedFileLast) {
     services().LoadCompanySettingDefaults = [&] { calls << "defaults"; };
     services().LoadDataBase = [&](const QString& file, bool refresh, bool ask) {
         calls << QStringLiteral("load '%1' %2 %3").arg(file).arg(refresh).arg(ask);
+        return true;
     };
     core().Event_Open();
     EXPECT_EQ(calls, (QStringList{"pagesetup", "types", "prefs", "defaults", "load '' 1 1"}));

@@ -4,7 +4,7 @@
 #include "app/AppServices.h"
 #include "app/CommandRouter.h"
 #include "app/WindowService.h"
-#include "platform/PlatformServices.h"
+#include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
 #include <QHash>
@@ -12,23 +12,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-class FakePlatform : public PlatformServices {
-public:
-    FakePlatform() { Platform::install(this); }
-    ~FakePlatform() override { Platform::install(nullptr); }
-    bool optionKeyDown() override { return option; }
-    bool controlKeyDown() override { return control; }
-    QString hardwareAddress() override { return address; }
-    void openUrl(const QUrl& url) override { urls << url.toString(); }
-    void setClipboardText(const QString& text) override { clipboard = text; clipboardSet = true; }
-    bool option = false;
-    bool control = false;
-    QString address;
-    QStringList urls;
-    QString clipboard;
-    bool clipboardSet = false;
-};
 
 // A window as the fake window list sees it.
 class FakeWindow : public QObject {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTimer>
@@ -78,7 +79,11 @@ TEST_F(CompanyFileWindowsTest, PasswordPromptCancelAndWindowManagerCloseAnswerFa
 TEST_F(CompanyFileWindowsTest, PasswordPromptLooksAsLaidOut) {
     WinPasswordEntry prompt;
     prompt.show();
-    const QImage image = prompt.grab().toImage();
+    // The application's menu bar sits above the laid-out content.
+    const auto* bar = prompt.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->actions().isEmpty());
+    const QImage image = prompt.content()->grab().toImage();
     image.save(home.filePath(QStringLiteral("prompt.png")));
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(495, 273));
     EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Enter Password"));

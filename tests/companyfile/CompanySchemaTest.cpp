@@ -276,7 +276,11 @@ TEST(CompanySchema, CreationFailureShowsTheMessageClosesAndOffersWhatNow) {
         app.resetForTests();
         ScriptedUi ui;
         QList<int> whatNow;
-        app.whatNowHook = [&](int kind) { whatNow << kind; };
+        app.opening.whatNow = [&](int kind) {
+            whatNow << kind;
+            return AppCore::WhatNowChoice::Quit;
+        };
+        app.opening.quitApplication = [] {};
         app.OrdersDB = std::make_unique<db::Database>();
         app.OrdersDB->open(path);
 

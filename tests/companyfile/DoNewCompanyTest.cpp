@@ -87,8 +87,9 @@ TEST_F(DoNewCompanyTest, WritableDefaultInDocumentsIsTakenWithoutAsking) {
     const QString place = QDir(documents()).filePath(QStringLiteral("New Tallymoor Company.rudo"));
     QFile(place).open(QIODevice::WriteOnly);  // an empty file is a new SQLite database
     core().DoNewCompany(true, false);
-    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(core().db().path(), place);
+    EXPECT_EQ(core().db().tableNames().size(), 11);  // the empty file became a whole company file
     EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
 }
 

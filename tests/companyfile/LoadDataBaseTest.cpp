@@ -140,10 +140,10 @@ TEST_F(LoadDataBaseTest, SelectFileToOpen) {
 
 TEST_F(LoadDataBaseTest, ShowDataFileInFinder) {
     core().ShowDataFileInFinder();
-    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_TRUE(platform.calls.isEmpty());
     ModPrefs::LastLoadedFilePath = path(QStringLiteral("Gone.rudo"));
     core().ShowDataFileInFinder();
-    EXPECT_EQ(files.calls, QStringList{QStringLiteral("reveal ") + path(QStringLiteral("Gone.rudo"))});
+    EXPECT_EQ(platform.calls, QStringList{QStringLiteral("reveal ") + path(QStringLiteral("Gone.rudo"))});
 }
 
 }  // namespace

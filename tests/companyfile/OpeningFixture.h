@@ -2,8 +2,8 @@
 
 #include "app/AppCore.h"
 #include "db/Database.h"
-#include "platform/FileManagerBridge.h"
 #include "settings/ModPrefs.h"
+#include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
@@ -12,15 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-// Records what the opening asked of the desktop.
-class FakeFileManager : public FileManagerBridge {
-public:
-    void reveal(const QString& p) override { calls << QStringLiteral("reveal ") + p; }
-    void openFolder(const QString& p) override { calls << QStringLiteral("folder ") + p; }
-    void openUrl(const QUrl& u) override { calls << QStringLiteral("url ") + u.toString(); }
-    QStringList calls;
-};
 
 // A home folder of its own (Documents and the data folder live below it),
 // the scripted UI, and every opening seam recording into `log`.
@@ -33,7 +24,6 @@ protected:
         core().resetForTests();
         core().LoadCompanySettingDefaults();
         ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
-        FileManagerBridge::install(&files);
         auto& h = core().opening;
         h.whatNow = [this](int kind) {
             log << QStringLiteral("whatNow %1").arg(kind);
@@ -56,7 +46,6 @@ protected:
     void TearDown() override {
         core().resetForTests();
         ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
-        FileManagerBridge::install(nullptr);
         qputenv("HOME", oldHome);
     }
 
@@ -90,7 +79,7 @@ protected:
     QTemporaryDir home;
     QByteArray oldHome;
     ScriptedUi ui;
-    FakeFileManager files;
+    FakePlatform platform;
     QStringList log;
     QQueue<AppCore::WhatNowChoice> choices;
     QQueue<bool> passwordAnswers;

@@ -49,7 +49,7 @@ TEST_F(SandboxTest, StandardEditionAcceptsEveryFileAndMovesNothing) {
     core().OpenDataFolder();
     EXPECT_EQ(file, QStringLiteral("/anywhere/x.rudo"));
     EXPECT_TRUE(ui.shown.isEmpty());
-    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_TRUE(platform.calls.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(core().DataFolderPath()));
 }
 
@@ -78,8 +78,8 @@ TEST_F(SandboxTest, MoveOffer) {
     ui.answers << 2;  // More Info
     core().TryMoveToSandbox(file);
     EXPECT_EQ(file, outside);
-    ASSERT_EQ(files.calls.size(), 1);
-    EXPECT_TRUE(files.calls[0].startsWith(QStringLiteral("url https://")));
+    ASSERT_EQ(platform.calls.size(), 1);
+    EXPECT_TRUE(platform.calls[0].startsWith(QStringLiteral("url https://")));
 
     ui.answers << 0;  // Move
     core().TryMoveToSandbox(file);
@@ -102,7 +102,7 @@ TEST_F(SandboxTest, OpenDataFolderCreatesTheFolder) {
     core().APPSTOREBUILD = true;
     core().OpenDataFolder();
     EXPECT_TRUE(QFileInfo(core().DataFolderPath()).isDir());
-    EXPECT_EQ(files.calls, QStringList{QStringLiteral("folder ") + core().DataFolderPath()});
+    EXPECT_EQ(platform.calls, QStringList{QStringLiteral("folder ") + core().DataFolderPath()});
     EXPECT_TRUE(core().DataFolderPath().startsWith(home.path()));
 }
 
@@ -111,7 +111,7 @@ TEST_F(SandboxTest, RevealOpensTheFolderInTheSandboxedEdition) {
     Globals::RevealInFinder(QStringLiteral("/a/b.rudo"));
     core().APPSTOREBUILD = true;
     Globals::RevealInFinder(QStringLiteral("/a/b.rudo"));
-    EXPECT_EQ(files.calls, (QStringList{QStringLiteral("reveal /a/b.rudo"), QStringLiteral("folder /a")}));
+    EXPECT_EQ(platform.calls, (QStringList{QStringLiteral("reveal /a/b.rudo"), QStringLiteral("folder /a")}));
 }
 
 }  // namespace

@@ -61,12 +61,24 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
         EXPECT_EQ(ra, placeAt(c.name, small).translated(0, settle));
         auto rightGap = [](const QRect& r, const QSize& s) { return s.width() - (r.x() + r.width()); };
         auto bottomGap = [](const QRect& r, const QSize& s) { return s.height() - (r.y() + r.height()); };
-        if (c.locks & L) EXPECT_EQ(ra.x(), rb.x());
-        if (c.locks & T) EXPECT_EQ(ra.y(), rb.y());
-        if (c.locks & R) EXPECT_EQ(rightGap(ra, small), rightGap(rb, large));
-        if (c.locks & B) EXPECT_EQ(bottomGap(ra, small), bottomGap(rb, large));
-        if (!(c.locks & L) || !(c.locks & R)) EXPECT_EQ(ra.width(), rb.width());
-        if (!(c.locks & T) || !(c.locks & B)) EXPECT_EQ(ra.height(), rb.height());
+        if (c.locks & L) {
+            EXPECT_EQ(ra.x(), rb.x());
+        }
+        if (c.locks & T) {
+            EXPECT_EQ(ra.y(), rb.y());
+        }
+        if (c.locks & R) {
+            EXPECT_EQ(rightGap(ra, small), rightGap(rb, large));
+        }
+        if (c.locks & B) {
+            EXPECT_EQ(bottomGap(ra, small), bottomGap(rb, large));
+        }
+        if (!(c.locks & L) || !(c.locks & R)) {
+            EXPECT_EQ(ra.width(), rb.width());
+        }
+        if (!(c.locks & T) || !(c.locks & B)) {
+            EXPECT_EQ(ra.height(), rb.height());
+        }
     }
     // The design's own numbers at the smallest size.
     EXPECT_EQ(a["CanvToolbarBackground"].width(), 850);
@@ -133,7 +145,7 @@ TEST_F(WinMainLayoutTest, RendersTheWholeWindowWithASampleCompany) {
     ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
     Globals::SaveCompanySetting("CompanyName", "Harbour Books");
     WinMain::installHooks();
-    AppCore::instance().opening.loadDorivori();
+    AppServices::instance().IRFLoadDorivori();
     AppCore::instance().opening.updateCompanyName();
     WinMain* window = WinMain::existing();
     ASSERT_NE(window, nullptr);

@@ -48,8 +48,9 @@ TEST_F(ToolbarMenusWindowTest, TagsRunTheirCommands) {
             texts << (a->isSeparator() ? "-" : a->text());
             if (a->text() == "Preferences")
                 chosen = a;
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+            }
         }
         return chosen;
     };

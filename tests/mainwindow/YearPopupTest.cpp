@@ -55,6 +55,8 @@ public:
     QString hardwareAddress() override { return {}; }
     void openUrl(const QUrl& url) override { opened << url; }
     void setClipboardText(const QString&) override {}
+    void revealFile(const QString&) override {}
+    void openFolder(const QString&) override {}
 };
 
 class WinMainYearTest : public MainWindowFixture {

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/CommandRouter.h"
 #include "app/MenuBar1.h"
+#include "app/WhatNowDialog.h"
 #include "app/WindowService.h"
 #include "app/ui/AppMenuBar.h"
 #include "app/ui/TextEditingTarget.h"
@@ -12,6 +13,8 @@
 #include "data/CompanySettings.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
+#include "companyfile/ui/WinOpenFile.h"
+#include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
 
 #include <QPageSetupDialog>
@@ -23,6 +26,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tallymoor"));
     setApplicationVersion(AppCore::shortVersion());
     setOrganizationName(QStringLiteral("Corvane Software"));
+    // The program ends only through Quit: it keeps running between windows
+    // (a message closing before the next dialog opens, no company open).
+    setQuitOnLastWindowClosed(false);
     Ui::install(&ui_);
     platform_ = std::make_unique<DesktopServices>();
     Platform::install(platform_.get());
@@ -51,8 +57,6 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
         return chain;
     };
     menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance());
-    CompanyFileWindows::install();
-    WinMain::installHooks();
 }
 
 App::~App() {
@@ -77,11 +81,11 @@ App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); 
 void App::wireServices() {
     AppServices& services = AppServices::instance();
     services.Quit = [] {
-        // Before the event loop runs quit() would be lost; start-up checks
-        // quitRequested() instead. Inside the loop this ends every nested
-        // loop too.
-        QApplication::closeAllWindows();
+        // Ends the event loop and every nested one (a dialog's loop started
+        // from here on returns at once), then closes the windows: a password
+        // prompt closed this way asks no further question.
         QCoreApplication::exit(0);
+        QApplication::closeAllWindows();
     };
     services.LoadAccountTypes = [] { AppCore::instance().LoadAccountTypes(); };
     services.LoadPreferences = [] { ModPrefs::LoadPreferences(); };
@@ -94,7 +98,6 @@ void App::wireServices() {
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };
     services.LastLoadedFilePath = [] { return ModPrefs::LastLoadedFilePath; };
     services.SetToolBarHidden = [](bool hidden) { ModPrefs::ToolBarHidden = hidden; };
-    services.OpenDataFolder = [] {};  // nothing to show in this edition; the item is hidden
     services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
     services.RunPageSetup = [this] {
         if (!pageSetup_)
@@ -102,6 +105,35 @@ void App::wireServices() {
         QPageSetupDialog dialog(pageSetup_.get(), nullptr);
         dialog.exec();
     };
+
+    // The company file: opening, switching, creating, protecting, showing.
+    services.LoadDataBase = [](const QString& file, bool refreshMain, bool useDefaultForNew) {
+        return AppCore::instance().LoadDataBase(file, refreshMain, useDefaultForNew);
+    };
+    services.SwitchToFile = [](const QString& file) { AppCore::instance().SwitchToFile(file); };
+    services.SelectFileToOpen = [](bool report) { AppCore::instance().SelectFileToOpen(report); };
+    services.ShowOpenFileWindow = [] { WinOpenFile::showShared(); };
+    services.DoNewCompany = [](bool useDefault, bool reportCancel) {
+        AppCore::instance().DoNewCompany(useDefault, reportCancel);
+    };
+    services.SetCompanyPassword = [] { WinSetCompanyPassword::SetCompanyPassword(); };
+    services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
+    services.OpenDataFolder = [] { AppCore::instance().OpenDataFolder(); };
+
+    // What the opening asks of the shell. The main window and the setup
+    // assistant keep their seams until their windows exist.
+    AppCore::OpeningHooks& opening = AppCore::instance().opening;
+    opening.whatNow = WhatNowDialog::ask;
+    opening.quitApplication = [] { AppCore::instance().requestQuit(); };
+    opening.closeAllWindows = [](bool keepOpenFileWindows) {
+        Windows::closeAllLastToFirst(keepOpenFileWindows ? WinOpenFile::shared() : nullptr);
+    };
+    opening.loadDorivori = [] {
+        if (AppServices::instance().IRFLoadDorivori)
+            AppServices::instance().IRFLoadDorivori();
+    };
+    CompanyFileWindows::install();
+    WinMain::installHooks();
 }
 
 void App::Event_Open() {
@@ -128,6 +160,13 @@ bool App::startUp(const QStringList& documents) {
     });
     connect(instance_.get(), &SingleInstance::reopenRequested, this,
             [this] { Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    // The start-up sequence runs once the event loop runs, so that quitting
+    // from its dialogs (the what-now question) ends the program.
+    QTimer::singleShot(0, this, [this, documents] { runStartUp(documents); });
+    return true;
+}
+
+void App::runStartUp(const QStringList& documents) {
     try {
         Event_Open();
         // A document handed over at launch replaces the remembered file,
@@ -142,7 +181,6 @@ bool App::startUp(const QStringList& documents) {
     } catch (...) {
         Event_UnhandledException(nullptr);
     }
-    return !core().quitRequested();
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {

@@ -39,15 +39,20 @@ public:
     void addcurrentmethod(const QString& code) { core().addcurrentmethod(code); }
 
     // Starts as the running instance (documents handed over by later starts
-    // arrive here), runs the start-up sequence and opens the documents given
-    // on the command line. False when the program should end at once.
+    // arrive here) and, once the event loop runs, the start-up sequence, then
+    // opens the documents given on the command line. False when a running
+    // instance took the documents and this one should end at once.
     bool startUp(const QStringList& documents);
+
+    // Fills the application's services and the opening's seams from the
+    // subsystems that exist (tests that reset them call it again).
+    void wireServices();
 
     // Failures no method handled end up here instead of ending the program.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void wireServices();
+    void runStartUp(const QStringList& documents);
     QtUiService ui_;
     std::unique_ptr<DesktopServices> platform_;
     std::unique_ptr<WindowRegistry> windows_;

@@ -68,8 +68,7 @@ QAction* AppMenuBar::makeAction(MenuItem* item, QMenu* into) {
         connect(action, &QAction::triggered, this, [this, quit, name, tag] {
             refresh(false);
             if (quit) {
-                QApplication::closeAllWindows();
-                QApplication::quit();
+                AppCore::instance().requestQuit();
             } else {
                 AppCore::instance().menuItemChosen(name, tag);
             }

@@ -3,48 +3,66 @@
 #include "app/AppCore.h"
 #include "app/UiService.h"
 #include "app/localizations.h"
+#include "app/ui/App.h"
+#include "app/ui/AppMenuBar.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 WinPasswordEntry::WinPasswordEntry(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(localizations::getlocalstring(QStringLiteral("Enter Password")));
-    setFixedSize(495, 273);
     setModal(true);
 
-    pushButton1_ = new QPushButton(QStringLiteral("OK"), this);
+    // The menu bar stays usable while the prompt is open: a few commands
+    // (Set Password..., Restore Window Positions, the data file and folder)
+    // must be reachable although the prompt blocks every other window. The
+    // laid-out content keeps its size below the menu bar.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (App* app = App::instance())
+        layout->setMenuBar(app->menus().makeMenuBar(this));
+    content_ = new QWidget(this);
+    content_->setFixedSize(495, 273);
+    layout->addWidget(content_);
+    QWidget* const c = content_;
+
+    pushButton1_ = new QPushButton(QStringLiteral("OK"), c);
     pushButton1_->setGeometry(395, 233, 80, 20);
     pushButton1_->setDefault(true);
     pushButton1_->setFocusPolicy(Qt::NoFocus);
     connect(pushButton1_, &QPushButton::clicked, this, &WinPasswordEntry::ok);
 
-    pushButton2_ = new QPushButton(QStringLiteral("Cancel"), this);
+    pushButton2_ = new QPushButton(QStringLiteral("Cancel"), c);
     pushButton2_->setGeometry(303, 233, 80, 20);
     pushButton2_->setAutoDefault(false);
     pushButton2_->setFocusPolicy(Qt::NoFocus);
     connect(pushButton2_, &QPushButton::clicked, this, &WinPasswordEntry::cancel);
 
-    label1_ = new QLabel(QStringLiteral("This Tallymoor file is password protected."), this);
+    label1_ = new QLabel(QStringLiteral("This Tallymoor file is password protected."), c);
     label1_->setGeometry(145, 49, 295, 22);
     QFont bold = label1_->font();
     bold.setBold(true);
     label1_->setFont(bold);
     label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    textField1_ = new QLineEdit(this);
+    textField1_ = new QLineEdit(c);
     textField1_->setGeometry(240, 137, 131, 22);
     textField1_->setEchoMode(QLineEdit::Password);
 
-    label2_ = new QLabel(QStringLiteral("Enter Password:"), this);
+    label2_ = new QLabel(QStringLiteral("Enter Password:"), c);
     label2_->setGeometry(27, 137, 201, 20);
     label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    canvas1_ = new QLabel(this);
+    canvas1_ = new QLabel(c);
     canvas1_->setGeometry(55, 25, 70, 70);
     canvas1_->setPixmap(CompanyFileWindows::lock70());
     canvas1_->setFocusPolicy(Qt::NoFocus);

@@ -23,6 +23,8 @@ public:
     QLineEdit* TextField1() const { return textField1_; }
     QLabel* Label2() const { return label2_; }
     QLabel* Canvas1() const { return canvas1_; }
+    // The laid-out controls, below the menu bar.
+    QWidget* content() const { return content_; }
 
     bool MyReturn = false;
 
@@ -40,6 +42,7 @@ private:
     void cancel();
 
     QString matchThis_;
+    QWidget* content_;
     QPushButton* pushButton1_;
     QPushButton* pushButton2_;
     QLabel* label1_;

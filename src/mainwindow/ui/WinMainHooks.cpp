@@ -8,7 +8,7 @@
 
 void WinMain::installHooks() {
     AppCore::OpeningHooks& opening = AppCore::instance().opening;
-    opening.loadDorivori = [] { WinMain::instance()->IRFLoadDorivori(); };
+    // The opening reloads the list through the shell's IRFLoadDorivori.
     opening.updateCompanyName = [] { WinMain::instance()->updatecompanyname(); };
 
     AppServices& services = AppServices::instance();

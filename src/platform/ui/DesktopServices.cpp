@@ -1,7 +1,10 @@
 #include "platform/ui/DesktopServices.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkInterface>
 
@@ -34,3 +37,21 @@ void DesktopServices::setClipboardText(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
+
+void DesktopServices::revealFile(const QString& filePath) {
+    const QString absolute = QFileInfo(filePath).absoluteFilePath();
+    auto bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                   QStringLiteral("/org/freedesktop/FileManager1"),
+                                                   QStringLiteral("org.freedesktop.FileManager1"),
+                                                   QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(absolute).toString()} << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return;
+    }
+    openFolder(QFileInfo(absolute).absolutePath());
+}
+
+void DesktopServices::openFolder(const QString& folderPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(folderPath)); }

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The one way Tallymoor runs work in the background. Every worker of the
+// program (stored balances, register loading, running balances, totals, the
+// search, the overview, charts, reports) is a BackgroundJob::Job.
+//
+// The rules it keeps for you:
+//   * Inputs are copied in. The work function is a lambda that captures by
+//     value everything it needs from the main thread (preferences, the chosen
+//     fiscal year, a currency snapshot, account IDs). It must not read module
+//     values that the main thread may change while it runs.
+//   * Own read-only connection. Each run opens the open company file afresh,
+//     read-only, on its own thread (Context::db()), and closes it when done. It
+//     sees only what the main thread has committed, so a writer commits before
+//     it starts a job that reads its rows. Code called from the work that reads
+//     company settings reaches this connection through currentConnection().
+//   * One writer. A job never writes the company file: it returns what it
+//     found, and its `deliver` function, which runs on the main thread, writes
+//     and commits whatever has to be stored.
+//   * Cancel flag. Work that loops over rows checks Context::cancelled()
+//     between rows and returns early when it is set.
+//   * Generation number. start() again cancels the running run; a result of a
+//     cancelled or older run, or of a run made on a company file that is no
+//     longer the open one, is dropped and never delivered.
+//   * Whole results. The result reaches the main thread in one piece, through
+//     a queued call, and `deliver` runs there with the event loop.
+//   * Failures. An exception thrown by the work is passed to the main thread
+//     and shown by the application's unexpected-failure report (unless the run
+//     was cancelled meanwhile); nothing is delivered for that run.
+//   * Never touch a control from the work function.
+//
+// Use:
+//     BackgroundJob::Job<Totals> job([this](Totals&& t) { show(t); });
+//     job.start([account, kinds](BackgroundJob::Context& ctx) {
+//         Totals t;
+//         auto st = ctx.db().prepare("SELECT ...");
+//         while (st.step()) { if (ctx.cancelled()) return t; ... }
+//         return t;
+//     });
+// Destroying the Job (or the company closing) is safe while runs are going:
+// the destructor cancels and waits for them, and nothing is delivered after.
+namespace BackgroundJob {
+
+// What one run sees on its own thread.
+class Context {
+public:
+    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)
+        : cancel_(cancelFlag), generation_(generation), path_(std::move(companyPath)) {}
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+    quint64 generation() const { return generation_; }
+    QString companyPath() const { return path_; }
+    // This run's read-only connection to the company file, opened on first
+    // use. Throws db::DatabaseError when the file cannot be opened.
+    db::Database& db();
+
+private:
+    const std::atomic<bool>& cancel_;
+    quint64 generation_;
+    QString path_;
+    db::Database db_;
+};
+
+// The read-only connection of the run on the calling thread (opened on first
+// use); null on the main thread and on threads that are not running a job,
+// and when the file cannot be opened.
+db::Database* currentConnection();
+// True on the application's main thread (or when there is no application).
+bool onMainThread();
+// The path of the open company file; empty when none is open. Main thread.
+QString openCompanyPath();
+
+namespace detail {
+// Runs `body` on a new thread with this thread's connection pointer set for
+// it; returns the thread (not yet started).
+QThread* makeThread(std::function<void()> body);
+void setCurrentContext(Context* context);
+void reportFailure(const std::exception_ptr& failure);
+}  // namespace detail
+
+template <typename Result>
+class Job {
+public:
+    using Work = std::function<Result(Context&)>;
+    using Deliver = std::function<void(Result&&)>;
+
+    explicit Job(Deliver deliver) : receiver_(std::make_unique<QObject>()), deliver_(std::move(deliver)) {}
+    ~Job() {
+        cancel();
+        waitForAll();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Main thread. Cancels the running run and starts a new one on the open
+    // company file; returns the new run's generation. With no company open
+    // nothing starts and 0 is returned.
+    quint64 start(Work work) {
+        cancel();
+        prune();
+        const QString path = openCompanyPath();
+        if (path.isEmpty())
+            return 0;
+        const quint64 generation = ++generation_;
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        currentFlag_ = flag;
+        QObject* receiver = receiver_.get();
+        QThread* thread = detail::makeThread([this, receiver, work = std::move(work), flag, generation, path]() {
+            Context ctx(*flag, generation, path);
+            detail::setCurrentContext(&ctx);
+            auto result = std::make_shared<Result>();
+            std::exception_ptr failure;
+            try {
+                *result = work(ctx);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            detail::setCurrentContext(nullptr);
+            // The receiver lives until every thread has been waited for, so it
+            // is still there to queue on; if it goes before the queued call
+            // runs, Qt drops the call.
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, flag, generation, path, result, failure]() {
+                    if (flag->load() || generation != generation_ || path != openCompanyPath())
+                        return;
+                    if (failure) {
+                        detail::reportFailure(failure);
+                        return;
+                    }
+                    ++delivered_;
+                    if (deliver_)
+                        deliver_(std::move(*result));
+                },
+                Qt::QueuedConnection);
+        });
+        threads_.emplace_back(thread);
+        thread->start();
+        return generation;
+    }
+
+    // Main thread. The running run's result will not be delivered.
+    void cancel() {
+        if (currentFlag_)
+            currentFlag_->store(true);
+        currentFlag_.reset();
+    }
+
+    bool isRunning() const {
+        for (const auto& t : threads_)
+            if (t->isRunning())
+                return true;
+        return false;
+    }
+
+    // Blocks until every run has ended (their results stay queued).
+    void waitForAll() {
+        for (const auto& t : threads_)
+            t->wait();
+    }
+
+    quint64 generation() const { return generation_; }
+    // How many results reached `deliver` (for tests and diagnostics).
+    int deliveredCount() const { return delivered_; }
+
+private:
+    void prune() {
+        std::vector<std::unique_ptr<QThread>> running;
+        for (auto& t : threads_)
+            if (!t->isFinished())
+                running.push_back(std::move(t));
+            else
+                t->wait();
+        threads_.swap(running);
+    }
+
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::unique_ptr<QObject> receiver_;
+    Deliver deliver_;
+    std::shared_ptr<std::atomic<bool>> currentFlag_;
+    quint64 generation_ = 0;
+    int delivered_ = 0;
+};
+
+}  // namespace BackgroundJob

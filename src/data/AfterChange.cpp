@@ -1,0 +1,111 @@
+#include "data/AfterChange.h"
+
+#include "data/THRcalculateAccountBalance.h"
+#include "data/TransactionInfo.h"
+
+#include <QMutex>
+
+namespace {
+
+MainWindowView* g_mainWindow = nullptr;
+std::function<QList<SeparateAccountView*>()> g_separateWindows;
+BalanceRecalculator* g_recalculator = nullptr;
+
+QMutex g_updatedMutex;
+QVector<qint64> g_updated;
+
+}  // namespace
+
+namespace AfterChange {
+
+void setMainWindow(MainWindowView* window) { g_mainWindow = window; }
+MainWindowView* mainWindow() { return g_mainWindow; }
+
+void setSeparateWindows(std::function<QList<SeparateAccountView*>()> lister) {
+    g_separateWindows = std::move(lister);
+}
+
+QList<SeparateAccountView*> separateWindows() {
+    return g_separateWindows ? g_separateWindows() : QList<SeparateAccountView*>();
+}
+
+void setRecalculator(BalanceRecalculator* recalculator) { g_recalculator = recalculator; }
+
+BalanceRecalculator& recalculator() {
+    return g_recalculator ? *g_recalculator : StoredBalanceWorkers::instance();
+}
+
+void reset() {
+    g_mainWindow = nullptr;
+    g_separateWindows = nullptr;
+    g_recalculator = nullptr;
+    QMutexLocker lock(&g_updatedMutex);
+    g_updated.clear();
+}
+
+}  // namespace AfterChange
+
+namespace Globals {
+
+void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals) {
+    AfterChange::recalculator().recalculate(accountID, fiscalYear);
+    if (!skipTotals)
+        UpdateAllTotals();
+}
+
+void UpdateAllTotals() {
+    if (MainWindowView* main = AfterChange::mainWindow()) {
+        main->IRFLoadTransactions();
+        main->UpdateListBalances();
+        main->LoadTotals(true);
+        main->RepaintTotals();
+    }
+    for (SeparateAccountView* window : AfterChange::separateWindows()) {
+        if (!window)
+            continue;
+        window->IRFLoadTransactions();
+        window->LoadTotals(true);
+        window->RepaintTotals();
+    }
+}
+
+void BroadCastTransaction(qint64 transactionID) {
+    TransactionInfo row;
+    row.TransactionID = transactionID;
+    if (MainWindowView* main = AfterChange::mainWindow()) {
+        RegisterView& reg = main->ListTransactions();
+        if (row.IsAttachedToAccount(reg.MyAccountFrom()))
+            reg.LoadRecordBack(transactionID, true);
+    }
+    for (SeparateAccountView* window : AfterChange::separateWindows()) {
+        if (window && row.IsAttachedToAccount(window->myaccountviewing()))
+            window->ListTransactions().LoadRecordBack(transactionID, true);
+    }
+}
+
+QVector<qint64> AccountBalanceUpdatedID() {
+    QMutexLocker lock(&g_updatedMutex);
+    return g_updated;
+}
+
+void ListAccountBalanceUpdated(qint64 accountID) {
+    QMutexLocker lock(&g_updatedMutex);
+    if (!g_updated.contains(accountID))
+        g_updated.append(accountID);
+}
+
+bool CheckUpdateAccountListBalances() {
+    {
+        QMutexLocker lock(&g_updatedMutex);
+        if (g_updated.isEmpty())
+            return false;
+        g_updated.clear();
+    }
+    if (MainWindowView* main = AfterChange::mainWindow()) {
+        main->UpdateListBalances();
+        main->RepaintList();
+    }
+    return true;
+}
+
+}  // namespace Globals

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QVector>
+
+#include <functional>
+
+// What every writer of transactions calls after its change, and the seams
+// through which that reaches the windows that show balances.
+//
+// The writer's order:
+//   1. write the rows;
+//   2. Globals::BroadCastTransaction(id) for each written row (the row is read
+//      through the main connection, so it may still be uncommitted);
+//   3. commit;
+//   4. Globals::UpdateAccountBalances(account, fiscalYear, skipTotals) once
+//      per touched account, skipTotals true on every call but the last;
+//   5. reload its own views.
+// Deleted rows cannot be broadcast; deletions rely on step 4 alone.
+
+// The register list of a window, as the propagation needs it.
+class RegisterView {
+public:
+    virtual ~RegisterView() = default;
+    // LBTransactionViewer.MyAccountFrom: the account shown (-1 for none).
+    virtual qint64 MyAccountFrom() const = 0;
+    // Reloads the row in place (or the whole register when it holds no row
+    // with that ID) and, with putBalances, recomputes the running balances.
+    virtual void LoadRecordBack(qint64 transactionID, bool putBalances) = 0;
+};
+
+// The main window's parts that show balances.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+    virtual RegisterView& ListTransactions() = 0;
+    // WinMain.IRFLoadTransactions: reloads the register for the selected
+    // account; with none selected it cancels editing and clears the totals.
+    virtual void IRFLoadTransactions() = 0;
+    // LBmainwinCanv.UpdateBalances: re-reads every account row's balance.
+    virtual void UpdateListBalances() = 0;
+    // Repaints WinMain.ListDorivori.
+    virtual void RepaintList() = 0;
+    // CANVtotalsbar.LoadTotals(force) on WinMain.CanvTotals, and its repaint.
+    virtual void LoadTotals(bool force) = 0;
+    virtual void RepaintTotals() = 0;
+};
+
+// One separate account window (WinViewDorivorIeparate).
+class SeparateAccountView {
+public:
+    virtual ~SeparateAccountView() = default;
+    virtual qint64 myaccountviewing() const = 0;
+    virtual RegisterView& ListTransactions() = 0;
+    virtual void IRFLoadTransactions() = 0;
+    virtual void LoadTotals(bool force) = 0;
+    virtual void RepaintTotals() = 0;
+};
+
+// Recomputes an account's stored balances in the background. The stored-
+// balance worker is the one the program installs; tests install a recorder.
+class BalanceRecalculator {
+public:
+    virtual ~BalanceRecalculator() = default;
+    virtual void recalculate(qint64 accountID, qint64 fiscalYear) = 0;
+};
+
+namespace AfterChange {
+// The windows register themselves here; none is required. The main window
+// sets itself (nullptr while it does not exist); the separate windows are
+// listed in the window system's order, front to back.
+void setMainWindow(MainWindowView* window);
+MainWindowView* mainWindow();
+void setSeparateWindows(std::function<QList<SeparateAccountView*>()> lister);
+QList<SeparateAccountView*> separateWindows();
+// nullptr restores the stored-balance worker.
+void setRecalculator(BalanceRecalculator* recalculator);
+BalanceRecalculator& recalculator();
+// Puts every seam back to its default (tests).
+void reset();
+}  // namespace AfterChange
+
+namespace Globals {
+
+// Starts the recalculation of the account's stored balances (fiscalYear: a
+// fiscal-year number, or -2 for every year); unless skipTotals, then refreshes
+// every view at once, without waiting for it.
+void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals);
+// Reloads the main register, re-reads the account list's balances, restarts
+// the main totals bar, then does the same for every separate account window.
+void UpdateAllTotals();
+// Reloads the row in every register that shows one of its two accounts.
+void BroadCastTransaction(qint64 transactionID);
+
+// The accounts whose stored balances were written since the main window's
+// timer last looked. Safe from any thread.
+QVector<qint64> AccountBalanceUpdatedID();
+// Lists the account once (used when recomputed balances have been stored).
+void ListAccountBalanceUpdated(qint64 accountID);
+// WinMain.TimerCheckUpdateAccountListBalances, every second: when accounts
+// are listed, re-reads the account list's balances (so the list shows the
+// stored values just written, not those it cached before), repaints it and
+// empties the list. Returns whether it found any.
+bool CheckUpdateAccountListBalances();
+
+}  // namespace Globals

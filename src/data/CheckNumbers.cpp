@@ -1,0 +1,68 @@
+#include "data/CheckNumbers.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "data/AccountInfo.h"
+
+int AccountInfo::GetNextCheckNumber() const {
+    try {
+        const int type = GetMyAccountType();
+        if (type == 3 || type == 4)
+            return -1;
+        auto st = AppCore::instance().db().prepare(QStringLiteral(
+            "SELECT CheckNumber FROM Transactions WHERE CheckNumber > 0 AND (( AccountTo = ? AND Amount < 0 ) OR "
+            "( AccountFrom = ? AND Amount > 0 )) ORDER BY CheckNumber DESC LIMIT 1"));
+        st.bindInt(1, AccountNumber);
+        st.bindInt(2, AccountNumber);
+        if (!st.step())
+            return -1;
+        return int(st.intValue(0)) + 1;
+    } catch (const db::DatabaseError&) {
+        return -1;
+    } catch (const TallymoorException&) {
+        return -1;
+    }
+}
+
+namespace Globals {
+
+bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transactionID) {
+    bool clash = false;
+    try {
+        AccountInfo account;
+        account.AccountNumber = accountID;
+        const int type = account.GetMyType();
+        if (type == 3 || type == 4)
+            return true;
+        auto st = AppCore::instance().db().prepare(
+            QStringLiteral("SELECT AccountTo, AccountFrom, Amount, ID FROM Transactions WHERE CheckNumber = ?"));
+        st.bindInt(1, checkNumber);
+        while (!clash && st.step()) {
+            if (st.intValue(3) == transactionID)
+                continue;
+            const qint64 to = st.intValue(0);
+            const qint64 from = st.intValue(1);
+            if (to != accountID && from != accountID)
+                continue;
+            clash = st.doubleValue(2) < 0 ? to == accountID : from == accountID;
+        }
+    } catch (const db::DatabaseError&) {
+        return true;
+    } catch (const TallymoorException&) {
+        return true;
+    }
+    if (!clash)
+        return true;
+    const QString message = localizations::getlocalstring(QStringLiteral("The check number \"")) +
+                            QString::number(checkNumber) +
+                            localizations::getlocalstring(QStringLiteral("\" has already been used for this Account."));
+    const QString explanation =
+        localizations::getlocalstring(QStringLiteral("Would you like to continue and use this check number?"));
+    return Ui::service().ask(message, explanation,
+                             {QStringLiteral("OK"), localizations::getlocalstring(QStringLiteral("Cancel"))}, 0,
+                             1) == 0;
+}
+
+}  // namespace Globals

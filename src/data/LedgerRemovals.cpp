@@ -1,0 +1,198 @@
+#include "data/LedgerRemovals.h"
+
+#include "app/AppCore.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "data/AfterChange.h"
+#include "data/LedgerAction.h"
+
+#include <QVector>
+
+namespace {
+
+QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+bool confirmDelete(const char* message, const char* explanation) {
+    return Ui::service().ask(tr(message), tr(explanation), {tr("Delete"), tr("Cancel")}, 0, 1) == 0;
+}
+
+void addOnce(QVector<qint64>& list, qint64 id) {
+    if (!list.contains(id))
+        list.append(id);
+}
+
+// Recalculates each listed account; only the last request refreshes views.
+void recalculate(const QVector<qint64>& accounts, qint64 fiscalYear) {
+    for (int i = 0; i < accounts.size(); ++i)
+        Globals::UpdateAccountBalances(accounts[i], fiscalYear, i + 1 < accounts.size());
+}
+
+struct RemovedRows {
+    bool found = false;
+    qint64 fiscalYear = 0;
+    QVector<qint64> accounts;  // the row's From and To, then the split's others
+};
+
+// Deletes a transaction with its split (or a part alone), without a commit.
+// A failed statement passes on as db::DatabaseError.
+RemovedRows removeRows(db::Database& db, qint64 transactionID, bool removePartAlone) {
+    RemovedRows removed;
+    qint64 attachedTo = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    {
+        auto st = db.prepare(QStringLiteral(
+            "SELECT TransactionAttachedTo, AccountFrom, AccountTo, FiscalYear FROM Transactions WHERE ID = ?"));
+        st.bindInt(1, transactionID);
+        if (st.step()) {
+            removed.found = true;
+            attachedTo = st.intValue(0);
+            from = st.intValue(1);
+            to = st.intValue(2);
+            removed.fiscalYear = st.intValue(3);
+        }
+    }
+    if (!removePartAlone && attachedTo > 0)
+        return removeRows(db, attachedTo, removePartAlone);
+    if (!removed.found)
+        return removed;
+
+    removed.accounts << from << to;
+    {
+        auto st = db.prepare(QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE TransactionAttachedTo = ?"));
+        st.bindInt(1, transactionID);
+        while (st.step()) {
+            addOnce(removed.accounts, st.intValue(0));
+            addOnce(removed.accounts, st.intValue(1));
+        }
+    }
+    db.execute(QStringLiteral("DELETE FROM Transactions WHERE TransactionAttachedTo = ?"), {transactionID});
+    db.execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {transactionID});
+    return removed;
+}
+
+}  // namespace
+
+namespace Globals {
+
+bool TryDeleteTransaction(qint64 transactionID) {
+    if (transactionID == -1)
+        return false;
+    if (!confirmDelete("Are you sure you want to delete this Transaction?",
+                       "This action cannot be undone. If you are deleting a split transaction, all other parts of "
+                       "the transaction will be deleted as well."))
+        return false;
+    return RemoveTransaction(transactionID, false, false);
+}
+
+bool TryDeleteAccount(qint64 accountID) {
+    if (accountID == -1)
+        return false;
+    if (!confirmDelete("Are you sure you want to delete this Account",
+                       "This action cannot be undone. This will also delete all transactions associated with this "
+                       "account. Nested accounts will become independant if their parent Account is deleted."))
+        return false;
+    return RemoveAccount(accountID);
+}
+
+bool TryDeleteRecurringTransaction(qint64 recurringID) {
+    if (recurringID == -1)
+        return false;
+    if (!confirmDelete("Are you sure you want to delete this Recurring Transaction?",
+                       "This action cannot be undone. This will only delete the Recurring Transaction, and will not "
+                       "delete any Transactions created from this Recurring Transaction."))
+        return false;
+    return RemoveRecurringTransaction(recurringID);
+}
+
+bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate) {
+    db::Database& db = AppCore::instance().db();
+    RemovedRows removed;
+    try {
+        removed = removeRows(db, transactionID, removePartAlone);
+        if (!db.commit()) {
+            LedgerAction::Fail();
+            return false;
+        }
+    } catch (const db::DatabaseError&) {
+        LedgerAction::Fail();
+        return false;
+    }
+    // A row that was not there changed nothing.
+    if (!skipBalanceUpdate && removed.found)
+        recalculate(removed.accounts, removed.fiscalYear);
+    return true;
+}
+
+bool RemoveAccount(qint64 accountID) {
+    db::Database& db = AppCore::instance().db();
+    QVector<qint64> accounts;
+    QVector<qint64> splitAccounts;
+    try {
+        std::vector<db::Row> rows =
+            db.query(QStringLiteral("SELECT ID, AccountTo, AccountFrom FROM Transactions WHERE AccountTo = ? OR "
+                                    "AccountFrom = ?"),
+                     {accountID, accountID});
+        for (const db::Row& row : rows) {
+            const QVariant id = row.value(QStringLiteral("ID"));
+            if (id.isNull() || !id.isValid())
+                continue;
+            addOnce(accounts, row.value(QStringLiteral("AccountTo")).toLongLong());
+            addOnce(accounts, row.value(QStringLiteral("AccountFrom")).toLongLong());
+            // A row removed earlier in the walk (another part of the same
+            // split) finds nothing more to delete.
+            const RemovedRows removed = removeRows(db, id.toLongLong(), false);
+            for (qint64 other : removed.accounts)
+                addOnce(splitAccounts, other);
+        }
+        db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
+        db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
+                   {qint64(-1), accountID});
+        if (!db.commit()) {
+            LedgerAction::Fail();
+            return false;
+        }
+    } catch (const db::DatabaseError&) {
+        LedgerAction::Fail();
+        return false;
+    }
+    // The other accounts of removed splits changed too: they follow the
+    // accounts of the rows that named the removed account.
+    for (qint64 other : splitAccounts)
+        addOnce(accounts, other);
+    recalculate(accounts, -2);
+    return true;
+}
+
+bool RemovePerson(qint64 personID) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        db.execute(QStringLiteral("DELETE FROM People WHERE ID = ?"), {personID});
+        db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
+        if (!db.commit()) {
+            LedgerAction::Fail();
+            return false;
+        }
+    } catch (const db::DatabaseError&) {
+        LedgerAction::Fail();
+        return false;
+    }
+    return true;
+}
+
+bool RemoveRecurringTransaction(qint64 recurringID) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        db.execute(QStringLiteral("DELETE FROM RecurringTransactions WHERE ID = ?"), {recurringID});
+        if (!db.commit()) {
+            LedgerAction::Fail();
+            return false;
+        }
+    } catch (const db::DatabaseError&) {
+        LedgerAction::Fail();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Globals

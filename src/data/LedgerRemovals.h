@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Removing transactions (with their whole split), accounts, people and
+// recurring items. Each removal is one action: every statement is checked,
+// and on a failure everything it did is rolled back, the database error is
+// shown and false is returned. Only after the commit are stored balances
+// recalculated (Globals::UpdateAccountBalances).
+namespace Globals {
+
+// Ask with "Delete"/"Cancel", then remove. -1 (nothing selected): false at
+// once, without asking. True only when the user confirmed and the removal
+// succeeded.
+bool TryDeleteTransaction(qint64 transactionID);
+bool TryDeleteAccount(qint64 accountID);
+bool TryDeleteRecurringTransaction(qint64 recurringID);
+
+// A part is removed with its whole split unless removePartAlone; the accounts
+// it touched are recalculated for its fiscal year unless skipBalanceUpdate.
+bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate);
+// Every transaction naming the account (with whole splits), the account row;
+// its direct sub-accounts become top-level. Recalculates every touched account
+// over every fiscal year.
+bool RemoveAccount(qint64 accountID);
+// The person goes; their transactions keep everything but the payee (0).
+bool RemovePerson(qint64 personID);
+bool RemoveRecurringTransaction(qint64 recurringID);
+
+}  // namespace Globals

@@ -1,0 +1,247 @@
+#include "data/LedgerRemovals.h"
+
+#include "LedgerFixture.h"
+
+namespace {
+
+class LedgerRemovalsTest : public LedgerFixture {
+protected:
+    QString r(qint64 id) const { return QStringLiteral("recalc %1").arg(id); }
+    bool exists(const char* table, qint64 id) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id}) == 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(LedgerRemovalsTest, NothingSelectedAsksNothingAndCancelChangesNothing) {
+    EXPECT_FALSE(Globals::TryDeleteTransaction(-1));
+    EXPECT_FALSE(Globals::TryDeleteAccount(-1));
+    EXPECT_FALSE(Globals::TryDeleteRecurringTransaction(-1));
+    EXPECT_TRUE(ui.shown.isEmpty());
+
+    const qint64 bank = account(0);
+    const qint64 income = account(3);
+    const qint64 tx = row(income, bank, 10);
+    commit();
+    ui.answers << 1 << 1;  // Cancel
+    EXPECT_FALSE(Globals::TryDeleteTransaction(tx));
+    EXPECT_FALSE(Globals::TryDeleteAccount(bank));
+    EXPECT_TRUE(exists("Transactions", tx));
+    EXPECT_TRUE(exists("Dorivori", bank));
+    EXPECT_TRUE(recalc.calls.empty());
+}
+
+TEST_F(LedgerRemovalsTest, ConfirmationTextsAreTheProgramsOwn) {
+    ui.answers << 1 << 1 << 1;
+    Globals::TryDeleteTransaction(5);
+    Globals::TryDeleteAccount(5);
+    Globals::TryDeleteRecurringTransaction(5);
+    ASSERT_EQ(ui.shown.size(), 3);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Are you sure you want to delete this Transaction?"));
+    EXPECT_EQ(ui.shown[0].explanation,
+              QStringLiteral("This action cannot be undone. If you are deleting a split transaction, all other parts "
+                             "of the transaction will be deleted as well."));
+    EXPECT_EQ(ui.shown[1].text, QStringLiteral("Are you sure you want to delete this Account"));
+    EXPECT_EQ(ui.shown[1].explanation,
+              QStringLiteral("This action cannot be undone. This will also delete all transactions associated with "
+                             "this account. Nested accounts will become independant if their parent Account is "
+                             "deleted."));
+    EXPECT_EQ(ui.shown[2].text, QStringLiteral("Are you sure you want to delete this Recurring Transaction?"));
+    EXPECT_EQ(ui.shown[2].explanation,
+              QStringLiteral("This action cannot be undone. This will only delete the Recurring Transaction, and "
+                             "will not delete any Transactions created from this Recurring Transaction."));
+    for (const auto& s : ui.shown)
+        EXPECT_EQ(s.buttons, (QStringList{QStringLiteral("Delete"), QStringLiteral("Cancel")}));
+}
+
+TEST_F(LedgerRemovalsTest, PlainRowRecalculatesFromThenToForItsYearAndRefreshesOnce) {
+    const qint64 bank = account(0);
+    const qint64 expense = account(4);
+    const qint64 keep = row(bank, expense, 3);
+    const qint64 tx = row(bank, expense, 10, QStringLiteral("2024-06-01 00:00:00"));
+    commit();
+    ui.answers << 0;
+    EXPECT_TRUE(Globals::TryDeleteTransaction(tx));
+    EXPECT_FALSE(exists("Transactions", tx));
+    EXPECT_TRUE(exists("Transactions", keep));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{bank, 2024}, {expense, 2024}}));
+    EXPECT_EQ(sequence(), (QStringList{r(bank), r(expense), QStringLiteral("refresh")}));
+}
+
+TEST_F(LedgerRemovalsTest, AnyPartTakesTheWholeSplitUnlessRemovedAlone) {
+    const qint64 a = account(0), b = account(4), c = account(1), d = account(2);
+    std::vector<qint64> parts;
+    const qint64 head = split(a, b, {c, d}, &parts);
+    commit();
+    ASSERT_TRUE(Globals::RemoveTransaction(parts[1], true, false));  // the editor drops one part
+    EXPECT_TRUE(exists("Transactions", head));
+    EXPECT_TRUE(exists("Transactions", parts[0]));
+    EXPECT_FALSE(exists("Transactions", parts[1]));
+    EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{d, 2025}, {b, 2025}}));
+
+    recalc.calls.clear();
+    ASSERT_TRUE(Globals::RemoveTransaction(parts[0], false, false));  // from a register
+    EXPECT_EQ(transactions(), 0);
+    // The head's From and To, then the parts' To and From not yet listed.
+    EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{a, 2025}, {b, 2025}, {c, 2025}}));
+
+    recalc.calls.clear();
+    main.log.clear();
+    const qint64 again = split(a, b, {c});
+    commit();
+    ASSERT_TRUE(Globals::RemoveTransaction(again, false, true));
+    EXPECT_EQ(transactions(), 0);
+    EXPECT_TRUE(recalc.calls.empty());
+    EXPECT_FALSE(refreshed());
+}
+
+TEST_F(LedgerRemovalsTest, AccountTakesItsRowsAndWholeSplitsAndFreesItsSubAccounts) {
+    const qint64 parent = account(0);
+    const qint64 child = account(0, parent);
+    const qint64 grandchild = account(0, child);
+    const qint64 income = account(3), cash = account(1), card = account(2);
+    row(income, parent, 10);
+    // A split into the card whose one part comes from the removed account and
+    // whose other part does not name it.
+    split(cash, card, {parent, income});
+    const qint64 untouched = row(income, cash, 7);
+    commit();
+
+    ui.answers << 0;
+    ASSERT_TRUE(Globals::TryDeleteAccount(parent));
+    EXPECT_FALSE(exists("Dorivori", parent));
+    EXPECT_EQ(count(QStringLiteral("SELECT AccountAttachedTo FROM Dorivori WHERE ID = ?"), {child}), -1);
+    EXPECT_EQ(count(QStringLiteral("SELECT AccountAttachedTo FROM Dorivori WHERE ID = ?"), {grandchild}), child);
+    EXPECT_EQ(transactions(), 1);
+    EXPECT_TRUE(exists("Transactions", untouched));
+    // Every year of: the rows naming the account (To, From), then the other
+    // accounts of the removed split, which changed too.
+    EXPECT_EQ(recalc.calls,
+              (std::vector<RecalcCall>{{parent, -2}, {income, -2}, {card, -2}, {cash, -2}}));
+    EXPECT_EQ(sequence().last(), QStringLiteral("refresh"));
+    EXPECT_EQ(sequence().count(QStringLiteral("refresh")), 1);
+}
+
+TEST_F(LedgerRemovalsTest, AccountWithoutRowsRecalculatesNothing) {
+    const qint64 parent = account(7);
+    const qint64 child = account(7, parent);
+    commit();
+    ASSERT_TRUE(Globals::RemoveAccount(parent));
+    EXPECT_EQ(count(QStringLiteral("SELECT AccountAttachedTo FROM Dorivori WHERE ID = ?"), {child}), -1);
+    EXPECT_TRUE(recalc.calls.empty());
+    EXPECT_FALSE(refreshed());
+}
+
+TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsWithNoPayeeAndRecurringItemsLeaveTheirRows) {
+    db().execute(QStringLiteral("INSERT INTO People (ID, FirstName) VALUES (7, 'Ann')"));
+    const qint64 a = account(0), b = account(4);
+    const qint64 tx = row(a, b, 12.5, QStringLiteral("2025-01-10 00:00:00"), 0, 101, 7);
+    db().execute(QStringLiteral("INSERT INTO RecurringTransactions (ID, Payee) VALUES (3, 7)"));
+    commit();
+    const auto before = db().query(QStringLiteral("SELECT * FROM Transactions WHERE ID = ?"), {tx}).front();
+
+    ASSERT_TRUE(Globals::RemovePerson(7));
+    EXPECT_FALSE(exists("People", 7));
+    const auto after = db().query(QStringLiteral("SELECT * FROM Transactions WHERE ID = ?"), {tx}).front();
+    for (int i = 0; i < before.names.size(); ++i) {
+        if (before.names[i] == QLatin1String("Payee"))
+            EXPECT_EQ(after.values[i].toLongLong(), 0);
+        else
+            EXPECT_EQ(after.values[i], before.values[i]) << before.names[i].toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT Payee FROM RecurringTransactions WHERE ID = 3")), 7);
+
+    ui.answers << 0;
+    ASSERT_TRUE(Globals::TryDeleteRecurringTransaction(3));
+    EXPECT_FALSE(exists("RecurringTransactions", 3));
+    EXPECT_TRUE(exists("Transactions", tx));
+    EXPECT_TRUE(recalc.calls.empty());
+}
+
+// A statement that fails half-way through each removal: everything done
+// before it is rolled back, the database error is shown, nothing is
+// recalculated and the caller hears false.
+TEST_F(LedgerRemovalsTest, AFailureHalfWayLeavesNothingHalfDone) {
+    const qint64 a = account(0), b = account(4), c = account(1);
+    std::vector<qint64> parts;
+    const qint64 head = split(a, b, {c, c}, &parts);
+    const qint64 plain = row(a, c, 4);
+    db().execute(QStringLiteral("INSERT INTO People (ID, FirstName) VALUES (7, 'Ann')"));
+    db().execute(QStringLiteral("UPDATE Transactions SET Payee = 7 WHERE ID = ?"), {plain});
+    db().execute(QStringLiteral("INSERT INTO RecurringTransactions (ID) VALUES (3)"));
+    account(0, a);
+    commit();
+    const qint64 rowsBefore = transactions();
+
+    struct Case {
+        const char* name;
+        const char* trigger;
+        std::function<bool()> act;
+        std::function<void()> unchanged;
+    };
+    const std::vector<Case> cases{
+        {"split head after its parts",
+         "CREATE TRIGGER injected BEFORE DELETE ON Transactions WHEN OLD.TransactionAttachedTo = -2 "
+         "BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] {
+             ui.answers << 0;
+             return Globals::TryDeleteTransaction(parts[0]);
+         },
+         [&] {
+             EXPECT_EQ(transactions(), rowsBefore);
+             EXPECT_TRUE(exists("Transactions", head));
+         }},
+        {"account row after its transactions",
+         "CREATE TRIGGER injected BEFORE DELETE ON Dorivori BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] {
+             ui.answers << 0;
+             return Globals::TryDeleteAccount(c);
+         },
+         [&] {
+             EXPECT_EQ(transactions(), rowsBefore);
+             EXPECT_TRUE(exists("Transactions", plain));
+             EXPECT_TRUE(exists("Dorivori", c));
+         }},
+        {"sub-accounts after the account row",
+         "CREATE TRIGGER injected BEFORE UPDATE OF AccountAttachedTo ON Dorivori "
+         "BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { return Globals::RemoveAccount(a); },
+         [&] {
+             EXPECT_TRUE(exists("Dorivori", a));
+             EXPECT_EQ(transactions(), rowsBefore);
+         }},
+        {"payees after the person",
+         "CREATE TRIGGER injected BEFORE UPDATE OF Payee ON Transactions BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { return Globals::RemovePerson(7); },
+         [&] {
+             EXPECT_TRUE(exists("People", 7));
+             EXPECT_EQ(count(QStringLiteral("SELECT Payee FROM Transactions WHERE ID = ?"), {plain}), 7);
+         }},
+        {"recurring item",
+         "CREATE TRIGGER injected BEFORE DELETE ON RecurringTransactions BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] {
+             ui.answers << 0;
+             return Globals::TryDeleteRecurringTransaction(3);
+         },
+         [&] { EXPECT_TRUE(exists("RecurringTransactions", 3)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inject(QString::fromLatin1(c.trigger));
+        ui.shown.clear();
+        recalc.calls.clear();
+        main.log.clear();
+        EXPECT_FALSE(c.act());
+        EXPECT_FALSE(db().inTransaction());
+        c.unchanged();
+        EXPECT_TRUE(recalc.calls.empty());
+        EXPECT_FALSE(refreshed());
+        ASSERT_FALSE(ui.messages().isEmpty());
+        EXPECT_TRUE(ui.messages().last().startsWith(QStringLiteral("Database Error: ")));
+        EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("injected")));
+        db().execute(QStringLiteral("DROP TRIGGER injected"));
+        commit();
+    }
+}

@@ -1,0 +1,152 @@
+#include "data/CompanySettings.h"
+#include "data/RecurringDue.h"
+
+#include "LedgerFixture.h"
+
+#include <QTimeZone>
+
+namespace {
+
+class RecordingSheet : public RecurReminderSheet {
+public:
+    void ShowOnMainWindow() override { log << QStringLiteral("show"); }
+    void AddItem(const QDateTime& date, qint64 id) override {
+        log << QStringLiteral("add %1 %2").arg(date.date().toString(Qt::ISODate)).arg(id);
+    }
+    void domyendsort() override { log << QStringLiteral("sort"); }
+    QStringList log;
+};
+
+class RecurringDueTest : public LedgerFixture {
+protected:
+    RecurringDueTest() {
+        ModDataDoers::LastRecurCheckTime = QDateTime();
+        RecurReminder::setSheet(&sheet);
+    }
+    ~RecurringDueTest() override {
+        RecurReminder::setSheet(nullptr);
+        ModDataDoers::LastRecurCheckTime = QDateTime();
+    }
+    qint64 item(const QString& lastRecur, int interval, int value) {
+        db().execute(QStringLiteral("INSERT INTO RecurringTransactions (LastRecur, RecurInterval, RecurValue) "
+                                    "VALUES (?, ?, ?)"),
+                     {lastRecur.isEmpty() ? QVariant() : QVariant(lastRecur), interval, value});
+        return db().lastInsertRowId();
+    }
+    void clearItems() {
+        db().execute(QStringLiteral("DELETE FROM RecurringTransactions"));
+        commit();
+    }
+    QStringList added() const { return sheet.log.filter(QStringLiteral("add ")); }
+    RecordingSheet sheet;
+};
+
+}  // namespace
+
+TEST_F(RecurringDueTest, RecurrenceTexts) {
+    EXPECT_EQ(ModDataDoers::GetRecurInfoString(1, 1), QStringLiteral("1 Month"));
+    EXPECT_EQ(ModDataDoers::GetRecurInfoString(1, 2), QStringLiteral("2 Months"));
+    EXPECT_EQ(ModDataDoers::GetRecurInfoString(2, 0), QStringLiteral("0 Days"));
+    EXPECT_EQ(ModDataDoers::GetRecurInfoString(0, -1), QStringLiteral("-1 Year"));
+    EXPECT_EQ(ModDataDoers::GetRecurInfoString(5, 3), QStringLiteral("3 s"));
+
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime()), QStringLiteral("None"));
+    // A past 10 March steps to 10 April even though that is past too.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
+              QStringLiteral("4/10/2024"));
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime(QDate(2025, 1, 31), QTime(0, 0))),
+              QStringLiteral("3/3/2025"));
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 1, QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
+              QStringLiteral("3/1/2025"));
+}
+
+// Each case: a pinned today, one item, and the occurrences found.
+TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
+    struct Case {
+        QDate today;
+        const char* lastRecur;
+        int interval;
+        int value;
+        QStringList dates;
+    };
+    const std::vector<Case> cases{
+        {{2025, 3, 15}, "2025-03-14 00:00:00", 2, 1, {"2025-03-15"}},
+        {{2025, 3, 15}, "2025-03-15 00:00:00", 2, 1, {}},
+        {{2025, 3, 15}, "2024-12-15 00:00:00", 1, 1, {"2025-01-15", "2025-02-15", "2025-03-15"}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 2, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 0, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 1, -1, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 3, 1, {}},
+        {{2025, 3, 15}, "", 2, 1, {}},
+        // Month ends: 31 January plus a month carries into March, and the
+        // carried day stays for the following steps.
+        {{2025, 4, 30}, "2025-01-31 00:00:00", 1, 1, {"2025-03-03", "2025-04-03"}},
+        // Daily over the end of a leap February.
+        {{2024, 3, 1}, "2024-02-27 00:00:00", 2, 1, {"2024-02-28", "2024-02-29", "2024-03-01"}},
+        // Yearly from a leap day: the next 29 February does not exist.
+        {{2026, 3, 2}, "2024-02-29 00:00:00", 0, 1, {"2025-03-01", "2026-03-01"}},
+        // Monthly from 29 February in a leap year keeps the 29th.
+        {{2024, 5, 1}, "2024-01-29 00:00:00", 1, 1, {"2024-02-29", "2024-03-29", "2024-04-29"}},
+        // The last day of the period counts when today is that day.
+        {{2024, 2, 29}, "2023-02-28 00:00:00", 0, 1, {"2024-02-28"}},
+        {{2024, 2, 28}, "2023-03-01 00:00:00", 0, 1, {}},
+        {{2024, 2, 29}, "2024-01-29 00:00:00", 1, 1, {"2024-02-29"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 from %2 (%3 x %4)")
+                         .arg(c.today.toString(Qt::ISODate), QLatin1String(c.lastRecur))
+                         .arg(c.interval)
+                         .arg(c.value)
+                         .toStdString());
+        PinnedClock pinned(QDateTime(c.today, QTime(9, 30)));
+        clearItems();
+        const qint64 id = item(QString::fromLatin1(c.lastRecur), c.interval, c.value);
+        commit();
+        sheet.log.clear();
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), c.dates.size());
+        QStringList expected;
+        for (const QString& d : c.dates)
+            expected << QStringLiteral("add %1 %2").arg(d).arg(id);
+        EXPECT_EQ(added(), expected);
+        if (!c.dates.isEmpty()) {
+            EXPECT_EQ(sheet.log.first(), QStringLiteral("show"));
+            EXPECT_EQ(sheet.log.last(), QStringLiteral("sort"));
+        } else {
+            EXPECT_TRUE(sheet.log.isEmpty());
+        }
+    }
+}
+
+TEST_F(RecurringDueTest, UnforcedChecksLookAtMostOncePerRemindTime) {
+    item(QStringLiteral("2025-03-14 00:00:00"), 2, 1);
+    Globals::SaveCompanySetting(QStringLiteral("RecurRemindTime"), 1.0);  // an hour
+    const QDateTime start(QDate(2025, 3, 15), QTime(10, 0));
+    {
+        PinnedClock at(start);
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(false, false), 1);  // the first check always looks
+        EXPECT_EQ(ModDataDoers::LastRecurCheckTime, start);
+        EXPECT_TRUE(sheet.log.isEmpty());  // alerts off: counted only
+    }
+    {
+        PinnedClock at(start.addSecs(3599));
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, false), 0);
+        EXPECT_EQ(ModDataDoers::LastRecurCheckTime, start);
+        EXPECT_TRUE(sheet.log.isEmpty());
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), 1);  // forced: looks and resets
+        EXPECT_EQ(ModDataDoers::LastRecurCheckTime, start.addSecs(3599));
+    }
+    {
+        PinnedClock at(start.addSecs(3599 + 3600));
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, false), 1);
+    }
+    // Other stored values are seconds; 0 and 2 are a day and half an hour.
+    const std::vector<std::pair<double, qint64>> settings{{0, 86400}, {2, 1800}, {90, 90}};
+    for (const auto& [setting, seconds] : settings) {
+        Globals::SaveCompanySetting(QStringLiteral("RecurRemindTime"), setting);
+        ModDataDoers::LastRecurCheckTime = start;
+        PinnedClock before(start.addSecs(seconds - 1));
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(false, false), 0) << seconds;
+        PinnedClock after(start.addSecs(seconds));
+        EXPECT_GT(ModDataDoers::CheckForRecurred(false, false), 0) << seconds;
+    }
+}

@@ -1,0 +1,169 @@
+#include "data/THRcalculateAccountBalance.h"
+
+#include "app/AppCore.h"
+#include "app/Exceptions.h"
+#include "data/AccountBalances.h"
+#include "settings/ModPrefs.h"
+
+#include "LedgerFixture.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+// Runs the real stored-balance workers against the temporary company file.
+class THRcalculateAccountBalanceTest : public LedgerFixture {
+protected:
+    THRcalculateAccountBalanceTest() { AfterChange::setRecalculator(nullptr); }
+    ~THRcalculateAccountBalanceTest() override {
+        release = true;
+        workers().waitForAll();
+        workers().setComputation(nullptr);
+        settle();
+    }
+    static StoredBalanceWorkers& workers() { return StoredBalanceWorkers::instance(); }
+    // Waits for every run and lets their results reach the main thread.
+    static void settle() {
+        workers().waitForAll();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    double storedElsewhere(qint64 id, const char* column = "CurrentBalance") {
+        db::Database other;
+        EXPECT_TRUE(other.open(file.path(), db::Database::Mode::ReadOnly));
+        return other.scalar(QStringLiteral("SELECT %1 FROM Dorivori WHERE ID = ?").arg(QLatin1String(column)), {id})
+            .toDouble();
+    }
+    // A computation that waits for `release` and then stores `value`.
+    void blockingComputation() {
+        workers().setComputation([this](BackgroundJob::Context&, qint64 account, qint64 year) {
+            years.push_back(year);
+            const double value = ++started == 1 ? 111.0 : 222.0;
+            while (value == 111.0 && !release)
+                QThread::msleep(2);
+            BalanceCache::Write w;
+            w.accountID = account;
+            w.hasCurrentBalance = true;
+            w.currentBalance = value;
+            return std::vector<BalanceCache::Write>{w};
+        });
+    }
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    std::vector<qint64> years;  // written by one run at a time
+};
+
+}  // namespace
+
+TEST_F(THRcalculateAccountBalanceTest, StoresTheFullRecomputationAndListsTheAccountOnceAfterItIsCommitted) {
+    const qint64 bank = account(0), income = account(3), card = account(2);
+    row(income, bank, 100, QStringLiteral("2024-05-01 00:00:00"));
+    row(bank, card, 30, QStringLiteral("2025-02-01 00:00:00"));
+    db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)"));
+    commit();
+
+    Globals::UpdateAccountBalances(bank, -2, true);
+    Globals::UpdateAccountBalances(bank, -2, true);  // a second change before the tick
+    Globals::UpdateAccountBalances(income, -2, false);
+    Globals::UpdateAccountBalances(card, -2, true);
+    EXPECT_TRUE(main.log.contains(QStringLiteral("main.IRFLoadTransactions")));  // at once, not waiting
+    settle();
+
+    QVector<qint64> listed = Globals::AccountBalanceUpdatedID();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (QVector<qint64>{bank, income, card}));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 70.0);
+    EXPECT_DOUBLE_EQ(storedElsewhere(card), -30.0);  // a card owes what it paid
+    // The worker's figures are those the main thread computes itself.
+    BalanceCache::CollectingSink sink;
+    EXPECT_EQ(AccountBalances::CalculateMyBalance(db(), sink, bank, 0, {}, {}, {}, false, {}, -1),
+              QStringLiteral("70.00"));
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {bank})
+                     .toString()
+                     .isEmpty());
+
+    main.log.clear();
+    EXPECT_TRUE(Globals::CheckUpdateAccountListBalances());
+    EXPECT_EQ(main.log, (QStringList{QStringLiteral("main.UpdateBalances"), QStringLiteral("main.RepaintList")}));
+    EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+}
+
+TEST_F(THRcalculateAccountBalanceTest, StartingAgainCancelsTheFirstRunAndOnlyTheLastRunsFiguresAreWritten) {
+    const qint64 bank = account(0);
+    commit();
+    blockingComputation();
+    Globals::UpdateAccountBalances(bank, 2025, true);
+    while (started < 1)
+        QThread::msleep(1);
+    Globals::UpdateAccountBalances(bank, -2, true);  // the first run is still going
+    while (started < 2)
+        QThread::msleep(1);
+    // The second run ends first and is stored.
+    QThread::msleep(20);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 222.0);
+    // The first run ends late: its figures are dropped.
+    release = true;
+    settle();
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 222.0);
+    EXPECT_EQ(Globals::AccountBalanceUpdatedID(), (QVector<qint64>{bank}));
+    // The replacing run covered every year the first one was asked for.
+    EXPECT_EQ(years, (std::vector<qint64>{2025, -2}));
+}
+
+TEST_F(THRcalculateAccountBalanceTest, ResultsWaitWhileAnotherActionsWritesArePending) {
+    const qint64 bank = account(0);
+    commit();
+    blockingComputation();
+    release = true;
+    db().execute(QStringLiteral("UPDATE Dorivori SET Name = 'pending' WHERE ID = ?"), {bank});
+    Globals::UpdateAccountBalances(bank, 2025, true);
+    settle();
+    EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+    EXPECT_TRUE(db().inTransaction());  // nothing committed the other action's write
+    db().rollback();
+    QThread::msleep(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Globals::AccountBalanceUpdatedID(), (QVector<qint64>{bank}));
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 111.0);
+}
+
+TEST_F(THRcalculateAccountBalanceTest, ClosingTheCompanyWhileItRunsIsSafe) {
+    const qint64 bank = account(0);
+    commit();
+    blockingComputation();
+    Globals::UpdateAccountBalances(bank, -2, true);
+    while (started < 1)
+        QThread::msleep(1);
+    AppCore& app = AppCore::instance();
+    std::unique_ptr<db::Database> closed = std::move(app.OrdersDB);
+    closed->close();
+    release = true;
+    settle();
+    EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+    EXPECT_TRUE(ui.shown.isEmpty());
+    // Reopened, the file holds nothing from the run.
+    app.OrdersDB = std::make_unique<db::Database>();
+    ASSERT_TRUE(app.OrdersDB->open(file.path()));
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
+}
+
+TEST_F(THRcalculateAccountBalanceTest, AFailedComputationIsReportedOnTheMainThreadAndListsNothing) {
+    const qint64 bank = account(0);
+    commit();
+    workers().setComputation([](BackgroundJob::Context&, qint64, qint64) -> std::vector<BalanceCache::Write> {
+        throw OutOfBoundsException();
+    });
+    const bool warnings = ModPrefs::ShowErrorWarnings;
+    ModPrefs::ShowErrorWarnings = true;
+    Globals::UpdateAccountBalances(bank, -2, true);
+    settle();
+    EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Tallymoor has encountered an OutOfBoundsException error"));
+    ModPrefs::ShowErrorWarnings = warnings;
+}
