@@ -1,6 +1,7 @@
 #include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
+#include "app/MenuBar1.h"
 #include "controls/ui/SelectAllEditField.h"
 
 #include <QAction>
@@ -12,14 +13,11 @@
 
 namespace {
 
-// The shared Select All item, as the menu bar's owner keeps it.
+// The shared Select All item of the menu bar, disabled to start with.
 struct SelectAllItem {
-    SelectAllItem() : action(new QAction("Select &All", qApp)) {
-        action->setObjectName("EditSelectAll");
-        action->setEnabled(false);
-    }
-    ~SelectAllItem() { delete action; }
-    QAction* action;
+    SelectAllItem() : item(MenuBar1::instance().find("EditSelectAll")) { item->Enabled = false; }
+    ~SelectAllItem() { item->Enabled = true; }
+    MenuItem* item;
 };
 
 TEST(SelectAllEditFieldTest, SelectAllSelectsEveryCharacter) {
@@ -31,7 +29,9 @@ TEST(SelectAllEditFieldTest, SelectAllSelectsEveryCharacter) {
 
     field.setText(QString::fromUtf8("Café 😀 Zürich"));
     field.setCursorPosition(3);
-    EXPECT_FALSE(field.menuAction("editselectAll"));  // item names compare ignoring case
+    EXPECT_TRUE(field.handlesMenuCommand("editselectAll"));  // item names compare ignoring case
+    EXPECT_FALSE(field.handlesMenuCommand("EditCopy"));
+    EXPECT_FALSE(field.runMenuCommand("editselectAll"));
     EXPECT_EQ(field.selectionStart(), 0);
     EXPECT_EQ(field.selectedText(), field.text());
     EXPECT_EQ(recordedTrace(), (QStringList{"0001126", "0001126"}));
@@ -41,15 +41,15 @@ TEST(SelectAllEditFieldTest, FocusedFieldEnablesSelectAllBeforeItsOwnerIsAsked) 
     SelectAllItem item;
     SelectAllEditField field;
     bool enabledWhenAsked = false;
-    field.EnableMenuItems = [&] { enabledWhenAsked = item.action->isEnabled(); };
-    field.enableMenuItems();
+    field.EnableMenuItems = [&] { enabledWhenAsked = item.item->Enabled; };
+    field.enableMenuItems(MenuBar1::instance());
     EXPECT_TRUE(enabledWhenAsked);
-    EXPECT_TRUE(item.action->isEnabled());
+    EXPECT_TRUE(item.item->Enabled);
 
-    item.action->setEnabled(false);
-    field.EnableMenuItems = [&] { item.action->setEnabled(false); };
-    field.enableMenuItems();
-    EXPECT_FALSE(item.action->isEnabled());
+    item.item->Enabled = false;
+    field.EnableMenuItems = [&] { item.item->Enabled = false; };
+    field.enableMenuItems(MenuBar1::instance());
+    EXPECT_FALSE(item.item->Enabled);
 }
 
 TEST(SelectAllEditFieldTest, EventsReachTheOwnerAndItsAnswerDecides) {

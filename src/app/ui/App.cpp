@@ -15,6 +15,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "mainwindow/ui/WinMain.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -42,6 +43,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     router.focusChain = [] {
         QList<CommandTarget*> chain;
         QWidget* focus = QApplication::focusWidget();
+        // A control with menu handlers of its own is asked before the
+        // platform's text editing.
+        if (auto* own = dynamic_cast<CommandTarget*>(focus))
+            chain << own;
         if (TextEditingTarget* text = TextEditingTarget::forFocus(focus))
             chain << text;
         for (QWidget* w = focus; w; w = w->parentWidget())
@@ -128,6 +133,7 @@ void App::wireServices() {
             AppServices::instance().IRFLoadDorivori();
     };
     CompanyFileWindows::install();
+    WinMain::installHooks();
 }
 
 void App::Event_Open() {

@@ -1,9 +1,9 @@
 #include "controls/ui/SelectAllEditField.h"
 
 #include "app/AppCore.h"
+#include "app/MenuBar1.h"
 #include "controls/ControlKeys.h"
 
-#include <QAction>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,13 +21,17 @@ bool SelectAllEditField::_editselectAll_Action() {
     return false;
 }
 
-void SelectAllEditField::enableMenuItems() { Event_EnableMenuItems(); }
+bool SelectAllEditField::handlesMenuCommand(const QString& name) const {
+    return name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) == 0;
+}
 
-bool SelectAllEditField::menuAction(const QString& itemName) {
-    if (itemName.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) == 0)
+bool SelectAllEditField::runMenuCommand(const QString& name) {
+    if (handlesMenuCommand(name))
         return _editselectAll_Action();
     return false;
 }
+
+void SelectAllEditField::enableMenuItems(MenuBar1& bar) { Event_EnableMenuItems(bar); }
 
 // ---- handlers --------------------------------------------------------------------
 
@@ -35,10 +39,10 @@ bool SelectAllEditField::Event_MouseDown(int x, int y) { return raiseMouseDown(x
 
 bool SelectAllEditField::Event_KeyDown(const QString& key) { return raiseKeyDown(key); }
 
-void SelectAllEditField::Event_EnableMenuItems() {
+void SelectAllEditField::Event_EnableMenuItems(MenuBar1& bar) {
     // Enabled first, so an owner's EnableMenuItems may disable it again.
-    if (QAction* selectAll = menuItem(QStringLiteral("EditSelectAll")))
-        selectAll->setEnabled(true);
+    if (MenuItem* selectAll = bar.find(QStringLiteral("EditSelectAll")))
+        selectAll->Enabled = true;
     raiseEnableMenuItems();
 }
 

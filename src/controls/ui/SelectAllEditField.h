@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ui/MenuCommandTarget.h"
+#include "app/CommandRouter.h"
 #include "controls/ui/OpensOnce.h"
 
 #include <QLineEdit>
@@ -13,7 +13,7 @@ class CMCopyPasteCut;
 // Select All and selects its whole text for it; a date field calls its date
 // hook on focus loss. Its events reach the instance through the Event_*
 // handlers (subclasses replace them) and the owner through the callbacks.
-class SelectAllEditField : public QLineEdit, public OpensOnce, public MenuCommandTarget {
+class SelectAllEditField : public QLineEdit, public OpensOnce, public CommandTarget {
     Q_OBJECT
 public:
     explicit SelectAllEditField(QWidget* parent = nullptr);
@@ -36,14 +36,17 @@ public:
     // The date hook.
     void figuremydate() {}
 
-    void enableMenuItems() override;
-    bool menuAction(const QString& itemName) override;
+    // Takes part in the menu routing while focused: Select All is its
+    // command, and it enables that item before its owner is asked.
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
+    void enableMenuItems(MenuBar1& bar) override;
 
 protected:
     void openEvent() override;
     virtual bool Event_MouseDown(int x, int y);
     virtual bool Event_KeyDown(const QString& key);
-    virtual void Event_EnableMenuItems();
+    virtual void Event_EnableMenuItems(MenuBar1& bar);
     virtual void Event_LostFocus();
 
     virtual void raiseOpen();

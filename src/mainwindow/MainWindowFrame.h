@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class NativeStyling;
+class QObject;
+
+// The main window's remembered frame, its full-screen memory and the choice
+// between the two control arrangements. The window applies what these
+// decide; the rules live here so they are checked without a window.
+namespace MainWindowFrame {
+
+// Content size of a new window, and the least it can be made.
+inline constexpr QSize kDesignSize{854, 530};
+inline constexpr QSize kMinimumSize{850, 400};
+inline constexpr QSize kMaximumSize{32000, 32000};
+
+// A number as stored frame texts hold it: the leading decimal number,
+// truncated toward zero ("12.9" 12, "12abc" 12); anything else reads 0.
+int readWhole(const QString& text);
+
+// "l,t,w,h" as the frame to apply, before the screen check; a missing or
+// non-numeric field reads 0. Empty text: nothing to apply.
+std::optional<QRect> parseFrameText(const QString& text);
+// Pulls back only a left beyond the screen's width or a top beyond its
+// height (each becomes 200); everything else stays as asked.
+QRect placeOnScreen(QRect frame, const QSize& screen);
+// The frame as stored: four plain integers joined by commas.
+QString frameText(const QRect& frame);
+
+// Frame changes are remembered only once the open has finished, and never
+// while the window is in full screen.
+bool shouldSaveFrame(bool hasFinishedInitialOpen, bool fullScreen);
+
+// Minor versions from 10 on get the current-style arrangement; a failed
+// version query counts as 0.
+inline constexpr int kCurrentStyleThreshold = 10;
+int minorVersionOrZero(const std::optional<int>& version);
+bool isCurrentStyle(const std::optional<int>& version);
+
+// Current style: whether the remembered full-screen state changes on this
+// resize (and so the preferences are saved); updates `wasFullScreen`.
+bool recordFullScreen(bool fullScreen, bool hasFinishedInitialOpen, bool& wasFullScreen);
+
+// The old-style arrangement, applied once at open.
+namespace OldStyle {
+inline constexpr int kPanesTop = 40;        // ListDorivori, PagePanel1
+inline constexpr int kStripRowTop = 10;     // POPYear, BTNNew, BTNOther, EDSearchField, the native field
+inline constexpr int kButtonsTop = 15;      // BTNNew, BTNOther
+inline constexpr int kStripHeight = 41;     // CanvToolbarBackground
+}  // namespace OldStyle
+
+// The native styling at open: the full-size content flag on every system;
+// then, when the version is known, the backdrop and transparent title bar
+// (current style) or a hidden native toolbar (old style).
+void MakeCocoaTransparent(NativeStyling& styling, QObject* window, int width, int height);
+
+}  // namespace MainWindowFrame

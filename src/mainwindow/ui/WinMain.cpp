@@ -1,0 +1,695 @@
+#include "mainwindow/ui/WinMain.h"
+
+#include "app/AppCommands.h"
+#include "app/AppCore.h"
+#include "app/UiService.h"
+#include "app/localizations.h"
+#include "app/ui/App.h"
+#include "app/ui/AppMenuBar.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/NewContMenu.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
+#include "data/ModYearSplit.h"
+#include "mainwindow/HTTPSocket.h"
+#include "mainwindow/MainWindowFrame.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/ToolbarMenus.h"
+#include "mainwindow/WinMainRules.h"
+#include "mainwindow/YearPopup.h"
+#include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "mainwindow/ui/MainWindowPictures.h"
+#include "mainwindow/ui/Toolbar2.h"
+#include "platform/NativeStyling.h"
+#include "platform/PlatformServices.h"
+#include "settings/ModPrefs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace MainWindowLayout;
+
+namespace {
+WinMain* s_instance = nullptr;
+bool s_quitting = false;
+
+QFont pointFont(double points, bool bold = false) {
+    QFont f = QApplication::font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+}  // namespace
+
+std::function<QSize()> WinMain::mainScreenSize = [] {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+};
+
+std::function<QAction*(QMenu&, const QPoint&)> WinMain::popUpMenu = [](QMenu& menu, const QPoint& at) {
+    return menu.exec(at);
+};
+
+// ---- placeholder and content ------------------------------------------------------
+
+PlaceholderControl::PlaceholderControl(const QString& name, QWidget* parent) : QFrame(parent) {
+    setObjectName(name);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void PlaceholderControl::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter g(this);
+    g.fillRect(rect(), QColor(250, 250, 250));
+    g.setPen(QColor(225, 225, 225));
+    g.drawRect(rect().adjusted(0, 0, -1, -1));
+    g.setPen(QColor(180, 180, 180));
+    g.drawText(rect(), Qt::AlignCenter, objectName());
+}
+
+MainWindowContent::MainWindowContent(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("WinMainContent"));
+    setMinimumSize(MainWindowFrame::kMinimumSize);
+    setMaximumSize(MainWindowFrame::kMaximumSize);
+}
+
+void MainWindowContent::add(const QString& name, QWidget* widget, const QString& container, int, const QRect& design,
+                            int locks) {
+    widget->setObjectName(name.startsWith(QLatin1String("AccountFilter")) ? QStringLiteral("AccountFilter") : name);
+    entries_.insert(name, Entry{widget, container, EdgeAnchor{design, kDesignContent, locks}});
+    order_ << name;
+}
+
+void MainWindowContent::setPlace(const QString& name, const QRect& rect) {
+    auto it = entries_.find(name);
+    if (it == entries_.end())
+        return;
+    it->anchor.rect = rect;
+    it->anchor.reference = size();
+    relayout();
+}
+
+QRect MainWindowContent::place(const QString& name) const {
+    auto it = entries_.constFind(name);
+    return it == entries_.cend() ? QRect() : it->anchor.at(size());
+}
+
+void MainWindowContent::relayout() {
+    for (const QString& name : std::as_const(order_)) {
+        const Entry& e = entries_[name];
+        QRect r = e.anchor.at(size());
+        // Places are in content coordinates; a contained control's widget is
+        // placed relative to its container.
+        if (!e.container.isEmpty())
+            r.translate(-place(e.container).topLeft());
+        e.widget->setGeometry(r);
+    }
+}
+
+void MainWindowContent::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+// ---- the accessor -------------------------------------------------------------------
+
+WinMain* WinMain::instance() {
+    if (!s_instance) {
+        s_instance = new WinMain();
+        s_instance->openSteps();
+        s_instance->show();
+    }
+    return s_instance;
+}
+
+WinMain* WinMain::existing() { return s_instance; }
+
+void WinMain::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+bool WinMain::appIsQuitting() { return s_quitting || AppCore::instance().quitRequested(); }
+
+// ---- construction ----------------------------------------------------------------------
+
+WinMain::WinMain() {
+    setObjectName(QStringLiteral("WinMain"));
+    setProperty("isMainWindow", true);
+    setWindowTitle(QString());
+    if (App* app = App::instance())
+        setMenuBar(app->menus().makeMenuBar(this));
+    buildLayout();
+    resize(sizeHint().expandedTo(QSize(kDesignContent.width(), 0)));
+    // The content gets its design size; the menu bar and toolbar add theirs.
+    const QSize extra = size() - content->size();
+    resize(kDesignContent + QSize(std::max(0, extra.width()), std::max(0, extra.height())));
+    if (qApp)
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [] { s_quitting = true; });
+}
+
+WinMain::~WinMain() {
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void WinMain::buildLayout() {
+    content = new MainWindowContent(this);
+    setCentralWidget(content);
+    content->resize(kDesignContent);
+
+    auto pushButton = [](const QString& caption, double points, bool bold, QWidget* parent) {
+        auto* b = new QPushButton(caption, parent);
+        b->setFont(pointFont(points, bold));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto label = [](const QString& text, double points, const QColor& color, QWidget* parent) {
+        auto* l = new QLabel(localizations::getlocalstring(text), parent);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(pointFont(points));
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+        return l;
+    };
+    auto wheel = [](QWidget* parent) {
+        auto* w = new QProgressBar(parent);
+        w->setRange(0, 0);
+        w->setTextVisible(false);
+        return w;
+    };
+    QList<QWidget*> pages;
+    for (const Control& c : controls()) {
+        QWidget* parent = content;
+        if (c.container == QLatin1String("PagePanel1"))
+            parent = pages.at(c.page);
+        else if (!c.container.isEmpty())
+            parent = content->widget(c.container);
+        QWidget* w = nullptr;
+        const QString& n = c.name;
+        if (n == "ListDorivoriBackdropNotTransparent") {
+            w = ListDorivoriBackdropNotTransparent = new QWidget(parent);
+            w->setAutoFillBackground(true);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "CanvToolbarBackground") {
+            w = CanvToolbarBackground = new CanvasToolbarBackgroundClass(parent);
+            CanvToolbarBackground->Open = [this] { CanvToolbarBackground->MyWindow = this; };
+            CanvToolbarBackground->WantsText = [this] { return CanvToolbarBackground_WantsText(); };
+            CanvToolbarBackground->WantsPopup = [this] { CanvToolbarBackground_WantsPopup(); };
+        } else if (n == "EDSearchField") {
+            w = EDSearchField = new SelectAllEditField(parent);
+            EDSearchField->setPlaceholderText(localizations::getlocalstring(QStringLiteral("Search...")));
+            EDSearchField->setFont(pointFont(12));
+        } else if (n == "BTNOther") {
+            w = BTNOther = pushButton(QStringLiteral("..."), 18, true, parent);
+            connect(BTNOther, &QPushButton::clicked, this, [this] { BTNOther_Action(); });
+        } else if (n == "BTNNew") {
+            w = BTNNew = pushButton(QStringLiteral("+"), 18, true, parent);
+            connect(BTNNew, &QPushButton::clicked, this, [this] { BTNNew_Action(); });
+        } else if (n == "POPYear") {
+            w = POPYear = new QComboBox(parent);
+            POPYear->setFont(pointFont(12));
+            POPYear->addItem(QStringLiteral("2015"));
+            POPYear->setCurrentIndex(0);
+            connect(POPYear, &QComboBox::currentIndexChanged, this, [this] { POPYear_Change(); });
+        } else if (n.startsWith(QLatin1String("AccountFilter"))) {
+            static const QStringList captions{"All Dorivori", "Bank/Cash", "Income/Expense", "Bank Cash Income"};
+            auto* b = new LocalizedBevelButton(parent);
+            b->setText(captions.at(accountFilter_.size()));
+            b->setCheckable(true);
+            b->setChecked(accountFilter_.isEmpty());
+            b->setFont(pointFont(11));
+            b->setFocusPolicy(Qt::NoFocus);
+            accountFilter_ << b;
+            w = b;
+        } else if (n == "ListDorivori") {
+            w = ListDorivori = new PlaceholderControl(n, parent);
+            ListDorivori->setFocusPolicy(Qt::StrongFocus);
+        } else if (n == "NSSearchFieldControlMBS1") {
+            auto* field = new QLineEdit(parent);
+            field->setPlaceholderText(localizations::getlocalstring(QStringLiteral("Search...")));
+            field->setClearButtonEnabled(true);
+            // The search reads the hidden field; the one the user types in
+            // passes its text on.
+            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+                EDSearchField->setText(text);
+            });
+            w = NSSearchFieldControlMBS1 = field;
+        } else if (n == "PagePanel1") {
+            PagePanel1 = new QStackedWidget(parent);
+            for (int i = 0; i < 5; ++i) {
+                auto* page = new QWidget;
+                page->setObjectName(QStringLiteral("PagePanel1Page%1").arg(i));
+                PagePanel1->addWidget(page);
+                pages << page;
+            }
+            PagePanel1->setCurrentIndex(0);
+            w = PagePanel1;
+        } else if (n == "CanvTotals") {
+            w = CanvTotals = new PlaceholderControl(n, parent);
+            CanvTotals->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "ProgressWheel1") {
+            w = ProgressWheel1 = wheel(parent);
+        } else if (n == "ListTransactions") {
+            ListTransactions = new QTableWidget(0, registerColumns().size(), parent);
+            QStringList headings;
+            for (const Column& col : registerColumns())
+                headings << localizations::getlocalstring(col.heading);
+            ListTransactions->setHorizontalHeaderLabels(headings);
+            for (int i = 0; i < registerColumns().size(); ++i) {
+                const int width = registerColumns().at(i).width;
+                if (width == 0)
+                    ListTransactions->setColumnHidden(i, true);
+                else if (width < 0)
+                    ListTransactions->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+                else {
+                    ListTransactions->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+                    ListTransactions->setColumnWidth(i, width);
+                }
+            }
+            ListTransactions->verticalHeader()->hide();
+            ListTransactions->verticalHeader()->setDefaultSectionSize(25);
+            ListTransactions->setSelectionMode(QAbstractItemView::SingleSelection);
+            ListTransactions->setSelectionBehavior(QAbstractItemView::SelectRows);
+            ListTransactions->setShowGrid(false);
+            ListTransactions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            ListTransactions->setFont(pointFont(11));
+            w = ListTransactions;
+        } else if (n == "ComboingField") {
+            w = ComboingField = new QComboBox(parent);
+            ComboingField->setEditable(true);
+            ComboingField->setFont(pointFont(12));
+        } else if (n == "EditingField") {
+            w = EditingField = new SelectAllEditField(parent);
+            EditingField->setFont(pointFont(12));
+        } else if (n == "LBSearch") {
+            LBSearch = new QTableWidget(0, 2, parent);
+            LBSearch->horizontalHeader()->hide();
+            LBSearch->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            LBSearch->verticalHeader()->hide();
+            LBSearch->verticalHeader()->setDefaultSectionSize(24);
+            LBSearch->setShowGrid(false);
+            LBSearch->setSelectionMode(QAbstractItemView::SingleSelection);
+            LBSearch->setFont(pointFont(11));
+            w = LBSearch;
+        } else if (n == "STNoResults") {
+            w = STNoResults = label(QStringLiteral("No Results"), 30, QColor(125, 125, 125), parent);
+            STNoResults->setAutoFillBackground(true);
+        } else if (n == "ProgressWheel2") {
+            w = ProgressWheel2 = wheel(parent);
+        } else if (n == "LBRecurringItems") {
+            LBRecurringItems = new alternatelistbox(parent);
+            LBRecurringItems->setColumnCount(6);
+            const QStringList headings{"From", "To", "Payee", "Recur Every", "Next Recur", "Amount"};
+            for (int i = 0; i < headings.size(); ++i)
+                LBRecurringItems->setHeading(i, headings.at(i));
+            LBRecurringItems->setHasHeading(true);
+            LBRecurringItems->setColumnWidths({-1, -1, 130, 100, 80, 80});
+            LBRecurringItems->setDefaultRowHeight(24);
+            w = LBRecurringItems;
+        } else if (n == "CanvRecurringBack") {
+            w = CanvRecurringBack = new QWidget(parent);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "PBReviewPendingRecur") {
+            w = PBReviewPendingRecur = pushButton(QStringLiteral("Recurred Items: 0"), 12, false, parent);
+            PBReviewPendingRecur->setEnabled(false);
+            PBReviewPendingRecur->setDefault(true);
+        } else if (n == "STRecurExplain") {
+            w = STRecurExplain = label(QStringLiteral("You have no recurring items awaiting review."), 12,
+                                       QColor(132, 132, 132), parent);
+        } else if (n == "CanvRecurringBottom") {
+            w = CanvRecurringBottom = new QWidget(parent);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "BTNRecurAdd") {
+            w = BTNRecurAdd = pushButton(QStringLiteral("+"), 13, true, parent);
+        } else if (n == "BTNRecurDelete") {
+            w = BTNRecurDelete = pushButton(QStringLiteral("-"), 13, true, parent);
+        } else if (n == "LBPeople") {
+            LBPeople = new alternatelistbox(parent);
+            LBPeople->setColumnCount(5);
+            const QStringList headings{"Name", "Company", "Type", "Phone", "Email"};
+            for (int i = 0; i < headings.size(); ++i)
+                LBPeople->setHeading(i, headings.at(i));
+            LBPeople->setHasHeading(true);
+            LBPeople->setColumnWidths({-1, -1, 90, 100, -1});
+            LBPeople->setDefaultRowHeight(20);
+            LBPeople->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            w = LBPeople;
+        } else if (n == "CanvRecurringBottom1") {
+            w = CanvRecurringBottom1 = new QWidget(parent);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "BTNPeopleAdd") {
+            w = BTNPeopleAdd = pushButton(QStringLiteral("+"), 13, true, parent);
+        } else if (n == "BTNPeopleDelete") {
+            w = BTNPeopleDelete = pushButton(QStringLiteral("-"), 13, true, parent);
+        } else if (n == "POPPeopleFilter") {
+            w = POPPeopleFilter = new QComboBox(parent);
+            for (const QString& row : peopleFilterRows())
+                POPPeopleFilter->addItem(localizations::getlocalstring(row));
+            POPPeopleFilter->setCurrentIndex(0);
+            POPPeopleFilter->setFont(pointFont(11));
+        } else if (n == "BTNPeopleMerge") {
+            w = BTNPeopleMerge = pushButton(QStringLiteral("Merge Selected"), 11, false, parent);
+        } else if (n == "STNoResultsContacts") {
+            w = STNoResultsContacts = label(QStringLiteral("No Results"), 30, QColor(125, 125, 125), parent);
+            STNoResultsContacts->setAutoFillBackground(true);
+        } else if (n == "CanvOverview") {
+            w = CanvOverview = new PlaceholderControl(n, parent);
+            CanvOverview->setFocusPolicy(Qt::NoFocus);
+        } else if (n == "ProgressWheelOverview") {
+            w = ProgressWheelOverview = wheel(parent);
+        }
+        Q_ASSERT(w);
+        content->add(n, w, c.container, c.page, c.rect, c.locks);
+        if (!c.visible)
+            w->setVisible(false);
+    }
+    content->relayout();
+
+    Toolbar21 = new Toolbar2(this);
+    addToolBar(Toolbar21);
+
+    TMrecurringtrans = new QTimer(this);
+    TMrecurringtrans->setInterval(kRecurringPeriodMs);
+    connect(TMrecurringtrans, &QTimer::timeout, this, [this] { TMrecurringtrans_Action(); });
+    TMrecurringtrans->start();
+    Timer2 = new QTimer(this);
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(kStartupCheckDelayMs);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Action(); });
+    Timer2->start();
+    TimerCheckUpdateAccountListBalances = new QTimer(this);
+    TimerCheckUpdateAccountListBalances->setInterval(kBalanceRepaintPeriodMs);
+    connect(TimerCheckUpdateAccountListBalances, &QTimer::timeout, this, [] {
+        if (auto& tick = MainWindowSeams::seams().AccountListBalanceTick)
+            tick();
+    });
+    TimerCheckUpdateAccountListBalances->start();
+    TCPSocket1 = new HTTPSocket(this);
+    connect(TCPSocket1, &HTTPSocket::PageReceived, this,
+            [this](const QUrl&, const UpdateCheck::Reply& reply) { TCPSocket1_PageReceived(reply); });
+    ContextualMenuPLActions = new NewContMenu(this);
+
+    // The controls open before the window: the strip learns its window and
+    // the style, the New and Other buttons settle 7 points lower.
+    CanvToolbarBackground->ensureOpened();
+    for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")})
+        content->setPlace(name, content->place(name).translated(0, 7));
+}
+
+LocalizedBevelButton* WinMain::AccountFilter(int index) const {
+    return (index >= 0 && index < accountFilter_.size()) ? accountFilter_.at(index) : nullptr;
+}
+
+// ---- open, title, frame -------------------------------------------------------------------
+
+void WinMain::openSteps() {
+    MakeCocoaTransparent();
+    GoToPosition(ModPrefs::MainWinLocation);
+    const int pressed = WinMainRules::pressedFilterButton(ModPrefs::AccountFilterMode);
+    for (int i = 0; i < accountFilter_.size(); ++i)
+        accountFilter_.at(i)->setChecked(i == pressed);
+    SetupControlsForWindow(false);
+    if (ModPrefs::WasFullScreen)
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    lastFrame_ = frame();
+    HasFinishedInitialOpen = true;
+    if (WinMainRules::showsNightlyNotice(MainWindowSeams::longVersion(), AppCore::instance().APPSTOREBUILD))
+        if (auto& show = MainWindowSeams::seams().ShowNightlyBuild)
+            show();
+}
+
+void WinMain::updatecompanyname() { setWindowTitle(WinMainRules::title(WinMainRules::companyName())); }
+
+void WinMain::MakeCocoaTransparent() { MainWindowFrame::MakeCocoaTransparent(Platform::styling(), this, width(), height()); }
+
+void WinMain::GoToPosition(const QString& frameText) {
+    const std::optional<QRect> asked = MainWindowFrame::parseFrameText(frameText);
+    if (!asked)
+        return;
+    setGeometry(MainWindowFrame::placeOnScreen(*asked, mainScreenSize()));
+}
+
+bool WinMain::isInFullScreen() const { return windowState().testFlag(Qt::WindowFullScreen); }
+
+void WinMain::SetupControlsForWindow(bool fromResize) {
+    if (!MainWindowFrame::isCurrentStyle(Platform::styling().systemMinorVersion())) {
+        if (fromResize)
+            return;
+        using namespace MainWindowFrame::OldStyle;
+        if (Toolbar21) {
+            Toolbar21->setVisible(false);
+            removeToolBar(Toolbar21);
+            Toolbar21->deleteLater();
+            Toolbar21 = nullptr;
+        }
+        const int h = content->height();
+        for (const QString& name : {QStringLiteral("ListDorivori"), QStringLiteral("PagePanel1")}) {
+            QRect r = content->place(name);
+            r.moveTop(kPanesTop);
+            r.setHeight(h - kPanesTop);
+            content->setPlace(name, r);
+        }
+        for (const QString& name : {QStringLiteral("POPYear"), QStringLiteral("BTNNew"), QStringLiteral("BTNOther"),
+                                    QStringLiteral("EDSearchField")})
+            content->setPlace(name, content->place(name).translated(0, kStripRowTop - content->place(name).top()));
+        QRect search = content->place(QStringLiteral("NSSearchFieldControlMBS1"));
+        search.moveTop(content->place(QStringLiteral("EDSearchField")).top());
+        content->setPlace(QStringLiteral("NSSearchFieldControlMBS1"), search);
+        for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")}) {
+            QRect r = content->place(name);
+            r.moveTop(kButtonsTop);
+            content->setPlace(name, r);
+        }
+        QRect strip = content->place(QStringLiteral("CanvToolbarBackground"));
+        strip.setHeight(kStripHeight);
+        content->setPlace(QStringLiteral("CanvToolbarBackground"), strip);
+        return;
+    }
+    const bool fullScreen = isInFullScreen();
+    if (Toolbar21)
+        Toolbar21->setVisible(!fullScreen);
+    if (MainWindowFrame::recordFullScreen(fullScreen, HasFinishedInitialOpen, ModPrefs::WasFullScreen))
+        ModPrefs::SavePreferences();
+}
+
+void WinMain::frameChanged() {
+    if (frame() == lastFrame_)
+        return;
+    lastFrame_ = frame();
+    if (MainWindowFrame::shouldSaveFrame(HasFinishedInitialOpen, isInFullScreen())) {
+        ModPrefs::MainWinLocation = MainWindowFrame::frameText(frame());
+        ModPrefs::SavePreferences();
+    }
+}
+
+void WinMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    frameChanged();
+}
+
+void WinMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    frameChanged();
+    SetupControlsForWindow(true);
+}
+
+void WinMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        HasFocus = isActiveWindow();
+        CanvToolbarBackground->repaint();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        // Entering or leaving full screen is a resize of its own.
+        frameChanged();
+        SetupControlsForWindow(true);
+    }
+}
+
+void WinMain::closeEvent(QCloseEvent* event) {
+    if (appIsQuitting()) {
+        event->accept();
+        return;
+    }
+    // Nothing is torn down: lists, timers and the socket go on working.
+    hide();
+    event->ignore();
+}
+
+void WinMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
+
+// ---- loading -----------------------------------------------------------------------------
+
+void WinMain::IRFLoadDorivori() {
+    ListDorivori->IsLoading = true;
+    {
+        // Filling raises no change: the rebuild's own selection is not a
+        // choice of the user.
+        const QSignalBlocker block(POPYear);
+        POPYear->clear();
+        QVector<qint64> years;
+        if (AppCore::instance().hasOpenCompany())
+            years = ModYearSplit::GetListOfFiscalYears(false);
+        const YearPopup::Rows rows = YearPopup::build(years, ModYearSplit::CurrentSelectedFiscalYear);
+        for (const YearPopup::Row& row : rows.rows) {
+            if (row.isSeparator())
+                POPYear->insertSeparator(POPYear->count());
+            else
+                POPYear->addItem(localizations::getlocalstring(row.text), QVariant(*row.tag));
+        }
+        POPYear->setCurrentIndex(rows.chosen);
+    }
+    if (auto& load = MainWindowSeams::seams().LoadAccountList)
+        load();
+    CanvToolbarBackground->update();
+    ListDorivori->IsLoading = false;
+}
+
+void WinMain::IRFLoadTransactions() {
+    if (auto& load = MainWindowSeams::seams().LoadTransactions)
+        load();
+}
+
+void WinMain::StartSearch() {
+    if (auto& search = MainWindowSeams::seams().StartSearch)
+        search();
+}
+
+// ---- the year pop-up -------------------------------------------------------------------------
+
+QString WinMain::CanvToolbarBackground_WantsText() const { return POPYear->currentText(); }
+
+QMenu* WinMain::makeYearMenu(QWidget* parent) const {
+    auto* menu = new QMenu(parent);
+    for (int i = 0; i < POPYear->count(); ++i) {
+        const QVariant tag = POPYear->itemData(i);
+        if (!tag.isValid() && POPYear->itemText(i).isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* item = menu->addAction(YearPopup::menuText(POPYear->itemText(i)));
+        item->setData(tag);
+    }
+    return menu;
+}
+
+void WinMain::CanvToolbarBackground_WantsPopup() {
+    std::unique_ptr<QMenu> menu(makeYearMenu(this));
+    QAction* chosen = popUpMenu(*menu, QCursor::pos());
+    if (chosen && chosen->data().isValid() && !chosen->data().toString().isEmpty() &&
+        chosen->data().toString() != QLatin1String("-")) {
+        const qint64 tag = chosen->data().toLongLong();
+        for (int i = 0; i < POPYear->count(); ++i) {
+            if (POPYear->itemData(i).isValid() && POPYear->itemData(i).toLongLong() == tag) {
+                {
+                    const QSignalBlocker block(POPYear);
+                    POPYear->setCurrentIndex(i);
+                }
+                // Choosing the row already shown counts as a choice too.
+                POPYear_Change();
+                break;
+            }
+        }
+    }
+    CanvToolbarBackground->HasSelectedItem();
+}
+
+void WinMain::POPYear_Change() {
+    const int row = POPYear->currentIndex();
+    std::optional<qint64> tag;
+    if (row >= 0 && POPYear->itemData(row).isValid())
+        tag = POPYear->itemData(row).toLongLong();
+    switch (YearPopup::decide(ListDorivori->IsLoading, tag)) {
+    case YearPopup::Change::Nothing:
+        return;
+    case YearPopup::Change::OpenHelpArticle:
+        Platform::services().openUrl(QUrl(YearPopup::helpArticleUrl()));
+        IRFLoadDorivori();
+        return;
+    case YearPopup::Change::ProcessYears:
+        if (auto& show = MainWindowSeams::seams().ShowProcessYears)
+            show();
+        return;
+    case YearPopup::Change::SelectYear:
+        ModYearSplit::CurrentSelectedFiscalYear = *tag;
+        switch (YearPopup::reloadFor(PagePanel1->currentIndex())) {
+        case YearPopup::Reload::Register: IRFLoadTransactions(); break;
+        case YearPopup::Reload::Search: StartSearch(); break;
+        case YearPopup::Reload::None: break;
+        }
+        ModPrefs::SavePreferences();
+        return;
+    }
+}
+
+// ---- New and Other menus ---------------------------------------------------------------------
+
+QMenu* WinMain::makeToolbarMenu(const QString& kind, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("MyMenuActions"));
+    const bool highDensity = parent && parent->devicePixelRatioF() > 1.0;
+    for (const ToolbarMenus::Item& item : ToolbarMenus::itemsFor(kind)) {
+        if (item.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        // Menu texts from the table are the program's own; "&" is kept as
+        // written, so escape it for the menu.
+        QAction* action = menu->addAction(QString(item.text).replace(QLatin1Char('&'), QLatin1String("&&")));
+        action->setData(item.tag);
+        action->setIcon(QIcon(highDensity ? MainWindowPictures::halfSize(item.icon2x)
+                                          : MainWindowPictures::picture(item.icon)));
+    }
+    return menu;
+}
+
+void WinMain::popToolbarMenu(const QString& kind, QPushButton* button) {
+    std::unique_ptr<QMenu> menu(makeToolbarMenu(kind, button));
+    if (QAction* chosen = popUpMenu(*menu, button->mapToGlobal(QPoint(0, 0))))
+        PerformMenuAction(chosen->data().toLongLong());
+}
+
+void WinMain::BTNNew_Action() { popToolbarMenu(QStringLiteral("MenuTypeAdd"), BTNNew); }
+void WinMain::BTNOther_Action() { popToolbarMenu(QStringLiteral("MenuTypeOther"), BTNOther); }
+
+void WinMain::PerformMenuAction(qint64 tag) { ToolbarMenus::PerformMenuAction(tag); }
+
+// ---- timers and the update reply --------------------------------------------------------------
+
+void WinMain::TMrecurringtrans_Action() { WinMainRules::recurringTick(); }
+
+void WinMain::Timer2_Action() { WinMainRules::startupTick(OpenedBefore); }
+
+void WinMain::TCPSocket1_PageReceived(const UpdateCheck::Reply& reply) {
+    const UpdateCheck::Outcome outcome =
+        UpdateCheck::read(reply, MainWindowSeams::shortVersion(), Globals::WantToAlertAfterUpdateCheck);
+    switch (outcome.kind) {
+    case UpdateCheck::Outcome::Nothing:
+        break;
+    case UpdateCheck::Outcome::UpToDate:
+        Ui::service().message(localizations::getlocalstring(QString::fromLatin1(UpdateCheck::kUpToDateMessage)));
+        break;
+    case UpdateCheck::Outcome::CheckFailed:
+        Ui::service().message(localizations::getlocalstring(QString::fromLatin1(UpdateCheck::kFailedMessage)));
+        break;
+    case UpdateCheck::Outcome::Announce:
+        if (auto& show = MainWindowSeams::seams().ShowUpdateWindow)
+            show(outcome.announcement);
+        break;
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/UpdateCheck.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class CanvasToolbarBackgroundClass;
+class HTTPSocket;
+class LocalizedBevelButton;
+class NewContMenu;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class SelectAllEditField;
+class Toolbar2;
+class alternatelistbox;
+
+// A control whose own class another part of the program builds: it holds
+// its place, name and locks in the layout and is replaced there.
+class PlaceholderControl : public QFrame {
+    Q_OBJECT
+public:
+    PlaceholderControl(const QString& name, QWidget* parent);
+    bool IsLoading = false;  // the account list's loading flag
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The content area of the main window: places every control of the layout
+// by its edge locks whenever its size changes.
+class MainWindowContent : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindowContent(QWidget* parent = nullptr);
+    void add(const QString& name, QWidget* widget, const QString& container, int page, const QRect& designRect,
+             int locks);
+    // Moves a control to a new place at the current size; its locks stay.
+    void setPlace(const QString& name, const QRect& rect);
+    QRect place(const QString& name) const;  // in content coordinates
+    void relayout();
+    QWidget* widget(const QString& name) const { return entries_.value(name).widget; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry {
+        QWidget* widget = nullptr;
+        QString container;
+        MainWindowLayout::EdgeAnchor anchor;
+    };
+    QHash<QString, Entry> entries_;
+    QStringList order_;
+};
+
+// The company window: the account list on the left, the toolbar strip
+// across the top and the page panel on the right. One instance for the run,
+// reached through instance(); closing it hides it unless the program quits.
+class WinMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The one window: created, opened and shown on the first call; the same
+    // instance afterwards, never shown again by this call.
+    static WinMain* instance();
+    static WinMain* existing();
+    // Deletes the instance, so a test starts from no window.
+    static void destroyInstance();
+    // Fills the opening's and the application shell's hooks that are the
+    // main window's.
+    static void installHooks();
+
+    // The main screen's size; tests fake it.
+    static std::function<QSize()> mainScreenSize;
+    // Shows a menu and answers the chosen action (null when dismissed);
+    // tests answer for the user.
+    static std::function<QAction*(QMenu& menu, const QPoint& at)> popUpMenu;
+
+    WinMain();
+    ~WinMain() override;
+
+    // ---- window-level state
+    bool HasFinishedInitialOpen = false;
+    bool HasFocus = false;
+    bool OpenedBefore = false;
+
+    // ---- controls
+    MainWindowContent* content = nullptr;
+    QWidget* ListDorivoriBackdropNotTransparent = nullptr;
+    CanvasToolbarBackgroundClass* CanvToolbarBackground = nullptr;
+    SelectAllEditField* EDSearchField = nullptr;
+    QPushButton* BTNOther = nullptr;
+    QPushButton* BTNNew = nullptr;
+    QComboBox* POPYear = nullptr;
+    PlaceholderControl* ListDorivori = nullptr;
+    Toolbar2* Toolbar21 = nullptr;
+    QLineEdit* NSSearchFieldControlMBS1 = nullptr;
+    QStackedWidget* PagePanel1 = nullptr;
+    PlaceholderControl* CanvTotals = nullptr;
+    QProgressBar* ProgressWheel1 = nullptr;
+    QTableWidget* ListTransactions = nullptr;
+    QComboBox* ComboingField = nullptr;
+    SelectAllEditField* EditingField = nullptr;
+    QTableWidget* LBSearch = nullptr;
+    QLabel* STNoResults = nullptr;
+    QProgressBar* ProgressWheel2 = nullptr;
+    alternatelistbox* LBRecurringItems = nullptr;
+    QWidget* CanvRecurringBack = nullptr;
+    QPushButton* PBReviewPendingRecur = nullptr;
+    QLabel* STRecurExplain = nullptr;
+    QWidget* CanvRecurringBottom = nullptr;
+    QPushButton* BTNRecurAdd = nullptr;
+    QPushButton* BTNRecurDelete = nullptr;
+    alternatelistbox* LBPeople = nullptr;
+    QWidget* CanvRecurringBottom1 = nullptr;
+    QPushButton* BTNPeopleAdd = nullptr;
+    QPushButton* BTNPeopleDelete = nullptr;
+    QComboBox* POPPeopleFilter = nullptr;
+    QPushButton* BTNPeopleMerge = nullptr;
+    QLabel* STNoResultsContacts = nullptr;
+    PlaceholderControl* CanvOverview = nullptr;
+    QProgressBar* ProgressWheelOverview = nullptr;
+    // The control array; null for an index outside 0..3.
+    LocalizedBevelButton* AccountFilter(int index) const;
+
+    QTimer* TMrecurringtrans = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* TimerCheckUpdateAccountListBalances = nullptr;
+    HTTPSocket* TCPSocket1 = nullptr;
+    NewContMenu* ContextualMenuPLActions = nullptr;
+
+    // ---- operations
+    void IRFLoadDorivori();
+    void IRFLoadTransactions();
+    void GoToPosition(const QString& frameText);
+    void updatecompanyname();
+    void MakeCocoaTransparent();
+    void StartSearch();
+    void SetupControlsForWindow(bool fromResize);
+    void PerformMenuAction(qint64 tag);
+    // The open steps, run once before the window is first shown.
+    void openSteps();
+    bool isInFullScreen() const;
+
+    // ---- handlers
+    QString CanvToolbarBackground_WantsText() const;
+    void CanvToolbarBackground_WantsPopup();
+    void POPYear_Change();
+    void BTNNew_Action();
+    void BTNOther_Action();
+    void TMrecurringtrans_Action();
+    void Timer2_Action();
+    void TCPSocket1_PageReceived(const UpdateCheck::Reply& reply);
+
+    // The year pop-up's rows as a menu (its items carry the row tags).
+    QMenu* makeYearMenu(QWidget* parent) const;
+    // The New or Other menu; its items carry the tags.
+    static QMenu* makeToolbarMenu(const QString& kind, QWidget* parent);
+
+    // The frame the window stores: its geometry.
+    QRect frame() const { return geometry(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildLayout();
+    void frameChanged();
+    void popToolbarMenu(const QString& kind, QPushButton* button);
+    static bool appIsQuitting();
+    QList<LocalizedBevelButton*> accountFilter_;
+    QRect lastFrame_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/AppCommands.h"
+#include "app/AppCore.h"
+#include "app/AppServices.h"
+#include "data/ModYearSplit.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/ToolbarMenus.h"
+#include "mainwindow/ui/WinMain.h"
+#include "platform/NativeStyling.h"
+#include "settings/ModPrefs.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// Native styling with a pinned system version; records the styling calls.
+class FakeStyling : public NativeStyling {
+public:
+    std::optional<int> version = 10;
+    mutable QStringList calls;
+    std::optional<int> systemMinorVersion() const override {
+        calls << "version";
+        return version;
+    }
+    void addFullSizeContentFlag(QObject*) override { calls << "fullSizeContent"; }
+    void addTranslucentBackdrop(QObject*, int w, int h) override {
+        calls << QStringLiteral("backdrop %1x%2").arg(w).arg(h);
+    }
+    void setTitlebarTransparent(QObject*) override { calls << "transparentTitlebar"; }
+    void hideNativeToolbar(QObject*) override { calls << "hideToolbar"; }
+};
+
+// A main window on a faked 1440 x 900 main screen, preferences in a
+// temporary folder and every seam of other subsystems empty.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(prefsDir.isValid());
+        savedPopUp = WinMain::popUpMenu;
+        savedScreen = WinMain::mainScreenSize;
+        WinMain::destroyInstance();
+        ModPrefs::resetForTests();
+        ModPrefs::setPreferencesFolder(prefsDir.path());
+        ModPrefs::MainWinLocation = QStringLiteral("200,200,800,530");
+        MainWindowSeams::reset();
+        ToolbarMenus::resetCommands();
+        Platform::installStyling(&styling);
+        WinMain::mainScreenSize = [] { return QSize(1440, 900); };
+        Globals::WantToAlertAfterUpdateCheck = false;
+        AppCore::instance().APPSTOREBUILD = false;
+    }
+    void TearDown() override {
+        WinMain::destroyInstance();
+        WinMain::popUpMenu = savedPopUp;
+        WinMain::mainScreenSize = savedScreen;
+        Platform::installStyling(nullptr);
+        MainWindowSeams::reset();
+        ToolbarMenus::resetCommands();
+        ModPrefs::resetForTests();
+        ModYearSplit::CurrentSelectedFiscalYear = 0;
+        Globals::WantToAlertAfterUpdateCheck = false;
+    }
+
+    QTemporaryDir prefsDir;
+    std::function<QAction*(QMenu&, const QPoint&)> savedPopUp;
+    std::function<QSize()> savedScreen;
+    FakeStyling styling;
+};

@@ -1,0 +1,171 @@
+#include "MainWindowFixture.h"
+#include "mainwindow/MainWindowFrame.h"
+#include "mainwindow/ui/Toolbar2.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+using MainWindowFrame::frameText;
+using MainWindowFrame::parseFrameText;
+using MainWindowFrame::placeOnScreen;
+
+TEST(MainWindowFrameTest, FrameTextsAreReadAndPulledBackOnlyPastTheScreen) {
+    const QSize screen(1440, 900);
+    struct Case {
+        QString text;
+        QRect parsed;  // before the screen check
+        QRect placed;
+    } cases[] = {
+        {"5000,100,900,600", {5000, 100, 900, 600}, {200, 100, 900, 600}},
+        {"100,5000,900,600", {100, 5000, 900, 600}, {100, 200, 900, 600}},
+        {"1440,900,900,600", {1440, 900, 900, 600}, {1440, 900, 900, 600}},  // equal is not beyond
+        {"1441,901,900,600", {1441, 901, 900, 600}, {200, 200, 900, 600}},
+        {"-300,50,900,600", {-300, 50, 900, 600}, {-300, 50, 900, 600}},
+        {"abc", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"300,120", {300, 120, 0, 0}, {300, 120, 0, 0}},
+        {"12.9,-7.9,900x,12abc", {12, -7, 900, 12}, {12, -7, 900, 12}},
+        {"200,200,854,530", {200, 200, 854, 530}, {200, 200, 854, 530}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto parsed = parseFrameText(c.text);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(*parsed, c.parsed);
+        EXPECT_EQ(placeOnScreen(*parsed, screen), c.placed);
+    }
+    EXPECT_FALSE(parseFrameText("").has_value());
+    EXPECT_EQ(frameText(QRect(-300, 50, 900, 600)), "-300,50,900,600");
+}
+
+TEST(MainWindowFrameTest, StylingStopsAfterTheFlagWhenTheVersionIsUnknown) {
+    struct Case {
+        std::optional<int> version;
+        QStringList calls;
+    } cases[] = {
+        {10, {"fullSizeContent", "version", "backdrop 854x530", "transparentTitlebar"}},
+        {9, {"fullSizeContent", "version", "hideToolbar"}},
+        {std::nullopt, {"fullSizeContent", "version"}},
+    };
+    for (const Case& c : cases) {
+        FakeStyling styling;
+        styling.version = c.version;
+        MainWindowFrame::MakeCocoaTransparent(styling, nullptr, 854, 530);
+        EXPECT_EQ(styling.calls, c.calls);
+    }
+    EXPECT_FALSE(MainWindowFrame::isCurrentStyle(std::nullopt));
+    EXPECT_FALSE(MainWindowFrame::isCurrentStyle(9));
+    EXPECT_TRUE(MainWindowFrame::isCurrentStyle(10));
+}
+
+using WinMainFrameTest = MainWindowFixture;
+
+TEST_F(WinMainFrameTest, TheOpenAppliesTheStoredFrameOnTheFakedScreen) {
+    struct Case {
+        QString stored;
+        QRect expected;
+    } cases[] = {
+        {"5000,100,900,600", {200, 100, 900, 600}},
+        {"-300,50,900,600", {-300, 50, 900, 600}},
+        {"1440,120,900,600", {1440, 120, 900, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        ModPrefs::MainWinLocation = c.stored;
+        WinMain window;
+        window.openSteps();
+        EXPECT_EQ(window.frame(), c.expected);
+        EXPECT_EQ(ModPrefs::MainWinLocation, c.stored) << "the open's own placement is not written back";
+    }
+    ModPrefs::MainWinLocation.clear();
+    WinMain window;
+    const QPoint defaultPlace = window.frame().topLeft();
+    window.openSteps();
+    EXPECT_EQ(window.content->size(), QSize(854, 530)) << "an empty frame keeps the design size";
+    EXPECT_EQ(window.frame().topLeft(), defaultPlace);
+}
+
+TEST_F(WinMainFrameTest, FrameIsSavedOnlyAfterTheOpenAndNeverInFullScreen) {
+    ModPrefs::MainWinLocation = "100,100,900,600";
+    WinMain window;
+    window.setGeometry(150, 150, 900, 600);  // before the open has finished
+    EXPECT_EQ(ModPrefs::MainWinLocation, "100,100,900,600");
+    window.openSteps();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.setGeometry(120, 130, 950, 640);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ModPrefs::MainWinLocation, "120,130,950,640");
+    EXPECT_TRUE(QFile::exists(ModPrefs::PreferencesFilePath()));
+
+    window.setWindowState(Qt::WindowFullScreen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ModPrefs::WasFullScreen);
+    EXPECT_FALSE(window.Toolbar21->isVisible()) << "no toolbar in full screen";
+    EXPECT_NE(window.frame(), QRect(120, 130, 950, 640));
+    EXPECT_EQ(ModPrefs::MainWinLocation, "120,130,950,640") << "the full-screen frame is never stored";
+
+    window.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    window.setGeometry(120, 130, 950, 640);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(ModPrefs::WasFullScreen);
+    EXPECT_TRUE(window.Toolbar21->isVisible());
+    EXPECT_EQ(ModPrefs::MainWinLocation, "120,130,950,640");
+}
+
+TEST_F(WinMainFrameTest, StoredFullScreenReopensInFullScreenAndKeepsTheFrame) {
+    ModPrefs::MainWinLocation = "100,100,900,600";
+    ModPrefs::WasFullScreen = true;
+    WinMain window;
+    window.openSteps();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isInFullScreen());
+    EXPECT_TRUE(ModPrefs::WasFullScreen);
+    EXPECT_EQ(ModPrefs::MainWinLocation, "100,100,900,600");
+}
+
+TEST_F(WinMainFrameTest, OldStyleMovesTheStripAndPanesUpOnceAtOpen) {
+    styling.version = std::nullopt;  // a failed query counts as old style
+    WinMain window;
+    window.openSteps();
+    EXPECT_EQ(window.Toolbar21, nullptr);
+    const QSize size = window.content->size();
+    auto place = [&](const char* name) { return window.content->place(name); };
+    EXPECT_EQ(place("ListDorivori"), QRect(0, 40, 288, size.height() - 40));
+    EXPECT_EQ(place("PagePanel1").top(), 40);
+    EXPECT_EQ(place("PagePanel1").bottom() + 1, size.height());
+    for (const char* name : {"POPYear", "EDSearchField", "NSSearchFieldControlMBS1"})
+        EXPECT_EQ(place(name).top(), 10) << name;
+    EXPECT_EQ(place("BTNNew").top(), 15);
+    EXPECT_EQ(place("BTNOther").top(), 15);
+    EXPECT_EQ(place("CanvToolbarBackground").height(), 41);
+
+    window.resize(window.width() + 100, window.height() + 50);
+    window.SetupControlsForWindow(true);
+    EXPECT_EQ(place("ListDorivori").top(), 40) << "later resizes follow the locks only";
+    EXPECT_EQ(place("BTNNew").top(), 15);
+    EXPECT_EQ(place("CanvToolbarBackground").height(), 41);
+}
+
+TEST_F(WinMainFrameTest, CurrentStyleShowsTheToolbarAgainOnResize) {
+    WinMain window;
+    window.openSteps();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.content->place("BTNNew").top(), 41) << "the buttons settle 7 points lower";
+    EXPECT_EQ(window.content->place("POPYear").top(), 35);
+    window.Toolbar21->setVisible(false);  // the show/hide toolbar command
+    window.resize(window.width() + 20, window.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.Toolbar21->isVisible());
+    ASSERT_EQ(window.Toolbar21->actions().size(), 1);
+    EXPECT_FALSE(window.Toolbar21->actions().first()->isEnabled());
+    EXPECT_EQ(window.Toolbar21->actions().first()->objectName(), "ToolItem1");
+}
+
+}  // namespace
