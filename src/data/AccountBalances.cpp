@@ -15,7 +15,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace AccountBalances {
@@ -75,6 +77,66 @@ bool storesYear(const QString& yearStarts, qint64 year) {
 }
 
 double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+// A row's DateCreated as SQLite orders it: NULL first, then numbers, then
+// text and blobs byte by byte (the binary collation). The columns are those of
+// the balance query: the date at 4 and its storage class at 6.
+struct RowDate {
+    enum Class { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
+    int storage = Null;
+    qint64 integer = 0;
+    double real = 0.0;
+    QByteArray bytes;
+
+    void read(const db::Statement& st) {
+        storage = int(st.intValue(6));
+        if (storage == Integer)
+            integer = st.intValue(4);
+        else if (storage == Real)
+            real = st.doubleValue(4);
+        else if (storage != Null)
+            bytes = st.blobValue(4);  // the stored UTF-8 bytes, unconverted
+    }
+
+    static int rank(int storage) { return storage == Real ? Integer : storage; }
+
+    // An integer against a real, exactly (no rounding of large integers).
+    static int compareIntegerReal(qint64 i, double r) {
+        if (r < -9223372036854775808.0)
+            return 1;
+        if (r >= 9223372036854775808.0)
+            return -1;
+        const qint64 whole = qint64(r);
+        if (i != whole)
+            return i < whole ? -1 : 1;
+        const double fraction = r - double(whole);
+        return fraction > 0 ? -1 : fraction < 0 ? 1 : 0;
+    }
+
+    int compare(const RowDate& o) const {
+        if (rank(storage) != rank(o.storage))
+            return rank(storage) < rank(o.storage) ? -1 : 1;
+        switch (storage) {
+        case Null:
+            return 0;
+        case Integer:
+            if (o.storage == Integer)
+                return integer < o.integer ? -1 : integer > o.integer ? 1 : 0;
+            return compareIntegerReal(integer, o.real);
+        case Real:
+            if (o.storage == Integer)
+                return -compareIntegerReal(o.integer, real);
+            return real < o.real ? -1 : real > o.real ? 1 : 0;
+        default: {
+            const qsizetype common = std::min(bytes.size(), o.bytes.size());
+            const int c = common > 0 ? std::memcmp(bytes.constData(), o.bytes.constData(), size_t(common)) : 0;
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            return bytes.size() < o.bytes.size() ? -1 : bytes.size() > o.bytes.size() ? 1 : 0;
+        }
+        }
+    }
+};
 
 struct Computation {
     db::Database& db;
@@ -139,8 +201,8 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
     const bool wholeHistory = wholeBalanceKind && !asOf.isValid();
 
     // Two halves, each read from its own covering index: the rows the account
-    // receives, then the rows it only gives (a transfer to itself counts
-    // once, as received).
+    // receives and the rows it only gives (a transfer to itself counts once,
+    // as received).
     QString dates;
     QVariantList dateParams;
     if (period.start.isValid()) {
@@ -151,19 +213,24 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
         dates += QStringLiteral(" AND DateCreated <= ? ");
         dateParams << LedgerDates::toSqlDateTime(period.end);
     }
-    QString sql = QStringLiteral(
-                      "SELECT 1, Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID FROM Transactions "
-                      "WHERE AccountTo = ? ") +
-                  dates +
-                  QStringLiteral(" UNION ALL SELECT 0, Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID "
-                                 "FROM Transactions WHERE AccountFrom = ? AND AccountTo IS NOT ? ") +
-                  dates;
-    QVariantList params;
-    params << id << dateParams << id << id << dateParams;
     // Date order matters only for the year starts and the high and low marks;
-    // a plain sum skips the sort.
-    if (recordYears || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow)
-        sql += QStringLiteral(" ORDER BY 6, 7 ");
+    // a plain sum takes one half after the other.
+    const bool inDateOrder =
+        recordYears || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow;
+    // Each index gives its half in date order for free; ordering by ID as well
+    // would make SQLite sort within every date, so same-date rows are put in
+    // ID order here, which needs the date's storage class to compare dates.
+    const QString columns =
+        QStringLiteral("SELECT Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID") +
+        (inDateOrder ? QStringLiteral(", CASE typeof(DateCreated) WHEN 'text' THEN 3 WHEN 'null' THEN 0 "
+                                      "WHEN 'integer' THEN 1 WHEN 'real' THEN 2 ELSE 4 END")
+                     : QString()) +
+        QStringLiteral(" FROM Transactions ");
+    const QString order = inDateOrder ? QStringLiteral(" ORDER BY DateCreated") : QString();
+    QVariantList receivedParams;
+    receivedParams << id << dateParams;
+    QVariantList givenParams;
+    givenParams << id << id << dateParams;
 
     if (recordYears && !years.isEmpty())
         yearStarts[0] = running;
@@ -171,27 +238,76 @@ std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTi
     bool queried = false;
     int position = 0;
     try {
-        auto st = c.db.prepare(sql);
-        st.bindAll(params);
+        auto received = c.db.prepare(columns + QStringLiteral("WHERE AccountTo = ? ") + dates + order);
+        received.bindAll(receivedParams);
+        auto given = c.db.prepare(columns + QStringLiteral("WHERE AccountFrom = ? AND AccountTo IS NOT ? ") +
+                                  dates + order);
+        given.bindAll(givenParams);
         LedgerMoney::RowConverter toConversion(conversion);
-        while (st.step()) {
+        struct Counted {
+            qint64 id;
+            qint64 year;
+            double amount;  // signed for the account, in the asked currency
+        };
+        auto read = [&](const db::Statement& st, bool receives) {
+            const double amount = toConversion(st.textValue(1), st.doubleValue(0), st.doubleValue(2)) * sign;
+            return Counted{inDateOrder ? st.intValue(5) : 0, recordYears ? st.intValue(3) : 0,
+                           receives ? amount : -amount};
+        };
+        auto add = [&](const Counted& row) {
             if (recordYears) {
-                const qint64 rowYear = st.intValue(4);
-                while (position < years.size() && rowYear > years[position]) {
+                while (position < years.size() && row.year > years[position]) {
                     ++position;
                     if (position < years.size())
                         yearStarts[position] = running;
                 }
             }
-            const double amount = toConversion(st.textValue(2), st.doubleValue(1), st.doubleValue(3)) * sign;
-            if (st.intValue(0) == 1)
-                running += amount;
-            else
-                running -= amount;
+            running += row.amount;
             if (running > highest)
                 highest = running;
             if (running < lowest)
                 lowest = running;
+        };
+        if (inDateOrder) {
+            // Rows in date, then ID order: take every row of the earliest date
+            // left in either half, then count them by ID.
+            struct Half {
+                db::Statement& st;
+                bool receives;
+                bool live = false;
+                RowDate date;
+                void next() {
+                    live = st.step();
+                    if (live)
+                        date.read(st);
+                }
+            };
+            Half halves[2] = {{received, true, false, {}}, {given, false, false, {}}};
+            halves[0].next();
+            halves[1].next();
+            std::vector<Counted> sameDay;
+            while (halves[0].live || halves[1].live) {
+                const bool receivedFirst =
+                    !halves[1].live || (halves[0].live && halves[0].date.compare(halves[1].date) <= 0);
+                const RowDate day = halves[receivedFirst ? 0 : 1].date;
+                sameDay.clear();
+                for (Half& h : halves) {
+                    while (h.live && h.date.compare(day) == 0) {
+                        sameDay.push_back(read(h.st, h.receives));
+                        h.next();
+                    }
+                }
+                if (sameDay.size() > 1)
+                    std::sort(sameDay.begin(), sameDay.end(),
+                              [](const Counted& x, const Counted& y) { return x.id < y.id; });
+                for (const Counted& row : sameDay)
+                    add(row);
+            }
+        } else {
+            while (received.step())
+                add(read(received, true));
+            while (given.step())
+                add(read(given, false));
         }
         queried = true;
     } catch (const db::DatabaseError&) {

@@ -92,6 +92,39 @@ TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
     EXPECT_EQ(calc(income2, 3), QStringLiteral("-200.00"));
 }
 
+// The high and low marks follow the rows in date, then ID order, across the
+// rows the account receives and the rows it gives: same-day rows by ID (not by
+// amount), a time of day after the bare day, undated rows first.
+TEST_F(BalanceComputationTest, HighAndLowMarksFollowDateThenIdAcrossBothSides) {
+    const qint64 income = account(3);
+    const qint64 sameDay = account(0);
+    row(sameDay, income, 30, QStringLiteral("2024-03-01"));
+    row(income, sameDay, 100, QStringLiteral("2024-03-01"));
+    row(sameDay, income, 20, QStringLiteral("2024-03-01"));
+    const qint64 timesOfDay = account(0);
+    row(income, timesOfDay, 300, QStringLiteral("2024-03-01 09:00:00"));
+    row(timesOfDay, income, 200, QStringLiteral("2024-03-01 00:00:00"));
+    db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountTo, AccountFrom, "
+                                "DateCreated, Amount, ExchangeRate, Currency) VALUES (0, 0, ?, ?, NULL, 50, 0, '')"),
+                 {timesOfDay, income});
+
+    const struct {
+        qint64 account;
+        const char* balance;
+        const char* high;
+        const char* low;
+    } cases[] = {
+        {sameDay, "-50.00", "30.00", "-70.00"},
+        {timesOfDay, "-50.00", "250.00", "-50.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(calc(c.account, 0), QLatin1String(c.balance));
+        EXPECT_EQ(calc(c.account, 2), QLatin1String(c.high));
+        EXPECT_EQ(calc(c.account, 3), QLatin1String(c.low));
+    }
+}
+
 TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
     const qint64 bank = account(0, 1000, {}, -1, QStringLiteral("2024-05-01 00:00:00"));
     const qint64 income = account(3);
