@@ -211,7 +211,10 @@ Database::~Database() { close(); }
 
 bool Database::open(const QString& path, Mode mode) {
     close();
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    // A connection belongs to the thread that opened it (the main thread's
+    // company file, or a worker's own reader), so SQLite's per-call locking
+    // would only cost time; checkThread() catches a connection that strays.
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
@@ -233,6 +236,7 @@ bool Database::open(const QString& path, Mode mode) {
         return false;
     }
     db_ = handle;
+    owner_ = std::this_thread::get_id();
     path_ = path;
     clearError();
     sqlite3_busy_timeout(db_, 5000);
@@ -294,7 +298,13 @@ void Database::beginIfNeeded(sqlite3_stmt* stmt) {
     }
 }
 
+void Database::checkThread() const {
+    Q_ASSERT_X(owner_ == std::this_thread::get_id(), "db::Database",
+               "a connection is used only by the thread that opened it");
+}
+
 Statement Database::prepare(const QString& sql) {
+    checkThread();
     if (!db_) {
         lastErrorCode_ = SQLITE_MISUSE;
         lastErrorMessage_ = QStringLiteral("No company file is open.");
@@ -360,6 +370,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 bool Database::commit() {
     if (!db_)
         return false;
+    checkThread();
     if (sqlite3_get_autocommit(db_))
         return true;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -373,6 +384,7 @@ bool Database::commit() {
 bool Database::rollback() {
     if (!db_)
         return false;
+    checkThread();
     if (sqlite3_get_autocommit(db_))
         return true;
     const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -390,6 +402,7 @@ qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowi
 bool Database::backupTo(const QString& destinationPath) {
     if (!db_)
         return false;
+    checkThread();
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(destinationPath.toUtf8().constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

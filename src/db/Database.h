@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -141,7 +142,9 @@ private:
     friend class Statement;
     void recordError(int rc);
     void beginIfNeeded(sqlite3_stmt* stmt);
+    void checkThread() const;
     sqlite3* db_ = nullptr;
+    std::thread::id owner_;
     QString path_;
     int lastErrorCode_ = 0;
     QString lastErrorMessage_;
