@@ -27,7 +27,7 @@ std::function<bool()> always() {
 }
 
 // Open dialog without a filter: the import routine refuses a wrong kind itself.
-QString chooseImportFile() { return Ui::service().chooseOpenFile(QString(), QString(), {}); }
+QString chooseImportFile() { return Ui::service().chooseOpenFile({}, {}, {}, {}); }
 
 bool closeFrontWindow() {
     WindowService& windows = Windows::service();

@@ -40,15 +40,7 @@ QStringList FileType::extensionList() const {
     return out;
 }
 
-QString FileType::nameFilter() const {
-    const QStringList exts = extensionList();
-    if (exts.isEmpty())
-        return Name + QStringLiteral(" (*)");
-    QStringList patterns;
-    for (const QString& e : exts)
-        patterns << QStringLiteral("*.") + e;
-    return Name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
+QString FileType::nameFilter() const { return FileTypes::nameFilter(Name, extensionList()); }
 
 bool FileType::accepts(const QString& path) const {
     const QStringList exts = extensionList();
@@ -62,6 +54,14 @@ bool FileType::accepts(const QString& path) const {
 }
 
 namespace FileTypes {
+
+QString nameFilter(const QString& name, const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& e : extensions)
+        patterns << QStringLiteral("*.") + e;
+    const QString joined = patterns.isEmpty() ? QStringLiteral("*") : patterns.join(QLatin1Char(' '));
+    return name.isEmpty() ? joined : name + QStringLiteral(" (") + joined + QLatin1Char(')');
+}
 
 void _Initialize() {
     if (!pAllFileTypes.empty())

@@ -23,6 +23,9 @@ struct FileType {
 };
 
 namespace FileTypes {
+// A dialog filter: "Tallymoor Data (*.rudo)"; no extensions match every file
+// ("*"), and without a name only the patterns are given.
+QString nameFilter(const QString& name, const QStringList& extensions);
 // Creates the eleven types once, at start-up; later calls change nothing.
 void _Initialize();
 // Each returns its type, or null before initialisation.

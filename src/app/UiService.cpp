@@ -14,8 +14,11 @@ public:
         return cancelIndex;
     }
     void beep() override {}
-    QString chooseOpenFile(const QString&, const QString&, const QStringList&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&, const QStringList&) override {
+    QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&,
+                           const QStringList&) override {
         return {};
     }
     void showProgress(const QString&, const QString&) override {}

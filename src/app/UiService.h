@@ -20,11 +20,14 @@ public:
 
     virtual void beep() = 0;
 
-    // File choices; an empty result means the user cancelled.
-    virtual QString chooseOpenFile(const QString& caption, const QString& folder,
+    // File choices; an empty result means the user cancelled. An empty
+    // caption leaves the dialog's own title. typeName describes the files the
+    // extensions stand for ("Tallymoor Data" shows as "Tallymoor Data (*.rudo)");
+    // no extensions means no filter.
+    virtual QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
                                    const QStringList& extensions) = 0;
-    virtual QString chooseSaveFile(const QString& caption, const QString& folder,
-                                   const QString& proposedName, const QStringList& extensions) = 0;
+    virtual QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                                   const QString& typeName, const QStringList& extensions) = 0;
 
     // A small progress window for long work done on the main thread; the
     // caller shows it, works, and hides it. Events are processed on show.

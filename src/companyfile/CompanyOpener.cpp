@@ -186,9 +186,9 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
         auto& ui = Ui::service();
         ui.message(getlocalstring(QStringLiteral("Welcome to Tallymoor!")) + QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select where you would like to save your new company file.")));
-        place = ui.chooseSaveFile(CompanyOpener::kSaveTypeName,
-                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                  CompanyOpener::kDefaultNewName, {CompanyOpener::kExtension});
+        place = ui.chooseSaveFile({}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  CompanyOpener::kDefaultNewName, CompanyOpener::kSaveTypeName,
+                                  {CompanyOpener::kExtension});
     }
 
     if (!ConfirmFileIsWithinSandbox(place))
@@ -218,7 +218,7 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
 }
 
 void AppCore::SelectFileToOpen(bool report) {
-    QString chosen = Ui::service().chooseOpenFile(CompanyOpener::kOpenTypeName, {}, {CompanyOpener::kExtension});
+    QString chosen = Ui::service().chooseOpenFile({}, {}, CompanyOpener::kOpenTypeName, {CompanyOpener::kExtension});
     if (!ConfirmFileIsWithinSandbox(chosen))
         TryMoveToSandbox(chosen);
     if (chosen.isEmpty()) {

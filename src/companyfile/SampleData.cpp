@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Clock.h"
 #include "app/localizations.h"
+#include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 
 #include <QRandomGenerator>
@@ -92,20 +93,15 @@ void Insert(db::Database& db, const WholeNumber& draw) {
 }  // namespace SampleData
 
 bool AppCore::DoGenerateRandomData() {
-    db::Database& orders = db();
     QRandomGenerator generator(QRandomGenerator::global()->generate());
-    try {
+    // One action: nothing of a half-made sample stays pending for the next
+    // writer's commit.
+    const bool made = LedgerAction::Run([&generator](db::Database& orders) {
         SampleData::Insert(orders, [&generator](int low, int high) { return int(generator.bounded(low, high + 1)); });
-    } catch (const db::DatabaseError&) {
-        // One action: nothing of a half-made sample stays pending for the
-        // next writer's commit.
-        DisplayDatabaseError(true);
+        return true;
+    });
+    if (!made)
         return false;
-    }
-    if (!orders.commit()) {
-        DisplayDatabaseError(true);
-        return false;
-    }
     if (chartWindow()) chartWindow()();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Exceptions.h"
 #include "app/localizations.h"
+#include "data/LedgerAction.h"
 #include "data/RecordQuery.h"
 
 namespace {
@@ -66,16 +67,11 @@ QString AccountInfo::GetAssociation() const {
 }
 
 void AccountInfo::UpdateNestedAssociations(const QString& association) const {
-    AppCore& app = AppCore::instance();
-    db::Database& db = app.db();
-    try {
+    LedgerAction::Run([&](db::Database& db) {
         db.execute(QStringLiteral("UPDATE Dorivori SET Association = ? WHERE AccountAttachedTo = ?"),
                    {association, AccountNumber});
-    } catch (const db::DatabaseError&) {
-        app.DisplayDatabaseError(true);
-        return;
-    }
-    if (!db.commit()) app.DisplayDatabaseError(true);
+        return true;
+    });
 }
 
 QString AccountInfo::GetColumnWidths() const {

@@ -2,6 +2,8 @@
 
 #include "app/AppCore.h"
 #include "app/BackgroundJob.h"
+#include "data/LedgerAction.h"
+#include "format/VariantKinds.h"
 
 #include <QDateTime>
 
@@ -43,6 +45,7 @@ QDateTime dateFromStored(const QString& text) {
 // none.
 QString columnFor(const QVariant& value) {
     if (!value.isValid()) return {};
+    if (VariantKinds::isWholeNumber(value)) return QStringLiteral("SettingNumberValue");
     switch (value.typeId()) {
         case QMetaType::QDateTime:
         case QMetaType::QDate:
@@ -51,14 +54,6 @@ QString columnFor(const QVariant& value) {
             return QStringLiteral("SettingStringValue");
         case QMetaType::Bool:
             return QStringLiteral("SettingBooleanValue");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
@@ -127,13 +122,11 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
 }
 
 void SaveCompanySetting(const QString& name, const QVariant& value) {
-    AppCore& app = AppCore::instance();
     const QString column = columnFor(value);
     // A value with no column of its kind is not stored at all: a row holding
     // only the name would read back empty instead of the default.
     if (column.isEmpty()) return;
-    db::Database& db = app.db();
-    try {
+    LedgerAction::Run([&](db::Database& db) {
         qint64 rowId = -1;
         {
             auto find = db.prepare(kFindSetting);
@@ -153,10 +146,8 @@ void SaveCompanySetting(const QString& name, const QVariant& value) {
             bindValue(insert, 2, value);
             insert.run();
         }
-        if (!db.commit()) throw db::DatabaseError(db.errorCode(), db.errorMessage());
-    } catch (const db::DatabaseError&) {
-        app.DisplayDatabaseError(true);
-    }
+        return true;
+    });
 }
 
 }  // namespace Globals

@@ -1,6 +1,8 @@
 #include "data/LedgerAction.h"
 
 #include "app/AppCore.h"
+#include "data/AfterChange.h"
+#include "db/Database.h"
 
 namespace LedgerAction {
 
@@ -12,6 +14,29 @@ void Fail() {
     // the message still names what stopped the action.
     app.OrdersDB->rollback();
     app.DisplayDatabaseError(false);
+}
+
+bool Run(const std::function<bool(db::Database&)>& statements) {
+    db::Database& db = AppCore::instance().db();
+    try {
+        if (!statements(db))
+            return false;
+        if (db.commit())
+            return true;
+    } catch (const db::DatabaseError&) {
+    }
+    Fail();
+    return false;
+}
+
+void AddOnce(QVector<qint64>& accounts, qint64 account) {
+    if (!accounts.contains(account))
+        accounts.append(account);
+}
+
+void Recalculate(const QVector<qint64>& accounts, qint64 fiscalYear) {
+    for (int i = 0; i < accounts.size(); ++i)
+        Globals::UpdateAccountBalances(accounts[i], fiscalYear, i + 1 < accounts.size());
 }
 
 }  // namespace LedgerAction

@@ -3,7 +3,6 @@
 #include "app/AppCore.h"
 #include "app/UiService.h"
 #include "app/localizations.h"
-#include "data/AfterChange.h"
 #include "data/LedgerAction.h"
 
 #include <QVector>
@@ -67,10 +66,7 @@ QVariant copiedValue(Kind kind, const QVariant& v) {
     return {};
 }
 
-void addOnce(QVector<qint64>& list, qint64 id) {
-    if (!list.contains(id))
-        list.append(id);
-}
+using LedgerAction::AddOnce;
 
 }  // namespace
 
@@ -119,18 +115,20 @@ qint64 DuplicateActualRow(const db::Row& source, qint64 attachTo) {
 }
 
 bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBalanceUpdate) {
-    db::Database& db = AppCore::instance().db();
     QVector<qint64> accounts;
     qint64 fiscalYear = 0;
-    try {
+    qint64 wholeSplit = 0;  // a part's split, copied instead of the part
+    const bool copied = LedgerAction::Run([&](db::Database& db) {
         std::vector<db::Row> heads =
             db.query(QStringLiteral("SELECT * FROM Transactions WHERE ID = ?"), {transactionID});
         if (heads.empty())
             return false;  // no such row: nothing to copy
         const db::Row& head = heads.front();
         const qint64 attachedTo = head.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
-        if (!copyPartAlone && attachedTo > 0)
-            return DuplicateTransaction(attachedTo, copyPartAlone, skipBalanceUpdate);
+        if (!copyPartAlone && attachedTo > 0) {
+            wholeSplit = attachedTo;
+            return false;
+        }
 
         accounts << head.value(QStringLiteral("AccountFrom")).toLongLong()
                  << head.value(QStringLiteral("AccountTo")).toLongLong();
@@ -144,23 +142,19 @@ bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBal
         std::vector<db::Row> parts =
             db.query(QStringLiteral("SELECT * FROM Transactions WHERE TransactionAttachedTo = ?"), {transactionID});
         for (const db::Row& part : parts) {
-            addOnce(accounts, part.value(QStringLiteral("AccountTo")).toLongLong());
-            addOnce(accounts, part.value(QStringLiteral("AccountFrom")).toLongLong());
+            AddOnce(accounts, part.value(QStringLiteral("AccountTo")).toLongLong());
+            AddOnce(accounts, part.value(QStringLiteral("AccountFrom")).toLongLong());
             if (DuplicateActualRow(part, newHead) == -1)
                 return false;
         }
-        if (!db.commit()) {
-            LedgerAction::Fail();
-            return false;
-        }
-    } catch (const db::DatabaseError&) {
-        LedgerAction::Fail();
-        return false;
-    }
-    if (skipBalanceUpdate)
         return true;
-    for (int i = 0; i < accounts.size(); ++i)
-        Globals::UpdateAccountBalances(accounts[i], fiscalYear, i + 1 < accounts.size());
+    });
+    if (wholeSplit > 0)
+        return DuplicateTransaction(wholeSplit, copyPartAlone, skipBalanceUpdate);
+    if (!copied)
+        return false;
+    if (!skipBalanceUpdate)
+        LedgerAction::Recalculate(accounts, fiscalYear);
     return true;
 }
 

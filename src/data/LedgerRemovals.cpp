@@ -3,7 +3,6 @@
 #include "app/AppCore.h"
 #include "app/UiService.h"
 #include "app/localizations.h"
-#include "data/AfterChange.h"
 #include "data/LedgerAction.h"
 
 #include <QVector>
@@ -16,16 +15,7 @@ bool confirmDelete(const char* message, const char* explanation) {
     return Ui::service().ask(tr(message), tr(explanation), {tr("Delete"), tr("Cancel")}, 0, 1) == 0;
 }
 
-void addOnce(QVector<qint64>& list, qint64 id) {
-    if (!list.contains(id))
-        list.append(id);
-}
-
-// Recalculates each listed account; only the last request refreshes views.
-void recalculate(const QVector<qint64>& accounts, qint64 fiscalYear) {
-    for (int i = 0; i < accounts.size(); ++i)
-        Globals::UpdateAccountBalances(accounts[i], fiscalYear, i + 1 < accounts.size());
-}
+using LedgerAction::AddOnce;
 
 struct RemovedRows {
     bool found = false;
@@ -62,8 +52,8 @@ RemovedRows removeRows(db::Database& db, qint64 transactionID, bool removePartAl
         auto st = db.prepare(QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE TransactionAttachedTo = ?"));
         st.bindInt(1, transactionID);
         while (st.step()) {
-            addOnce(removed.accounts, st.intValue(0));
-            addOnce(removed.accounts, st.intValue(1));
+            AddOnce(removed.accounts, st.intValue(0));
+            AddOnce(removed.accounts, st.intValue(1));
         }
     }
     db.execute(QStringLiteral("DELETE FROM Transactions WHERE TransactionAttachedTo = ?"), {transactionID});
@@ -106,29 +96,22 @@ bool TryDeleteRecurringTransaction(qint64 recurringID) {
 }
 
 bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate) {
-    db::Database& db = AppCore::instance().db();
     RemovedRows removed;
-    try {
-        removed = removeRows(db, transactionID, removePartAlone);
-        if (!db.commit()) {
-            LedgerAction::Fail();
-            return false;
-        }
-    } catch (const db::DatabaseError&) {
-        LedgerAction::Fail();
+    if (!LedgerAction::Run([&](db::Database& db) {
+            removed = removeRows(db, transactionID, removePartAlone);
+            return true;
+        }))
         return false;
-    }
     // A row that was not there changed nothing.
     if (!skipBalanceUpdate && removed.found)
-        recalculate(removed.accounts, removed.fiscalYear);
+        LedgerAction::Recalculate(removed.accounts, removed.fiscalYear);
     return true;
 }
 
 bool RemoveAccount(qint64 accountID) {
-    db::Database& db = AppCore::instance().db();
     QVector<qint64> accounts;
     QVector<qint64> splitAccounts;
-    try {
+    const bool removed = LedgerAction::Run([&](db::Database& db) {
         std::vector<db::Row> rows =
             db.query(QStringLiteral("SELECT ID, AccountTo, AccountFrom FROM Transactions WHERE AccountTo = ? OR "
                                     "AccountFrom = ?"),
@@ -137,62 +120,42 @@ bool RemoveAccount(qint64 accountID) {
             const QVariant id = row.value(QStringLiteral("ID"));
             if (id.isNull() || !id.isValid())
                 continue;
-            addOnce(accounts, row.value(QStringLiteral("AccountTo")).toLongLong());
-            addOnce(accounts, row.value(QStringLiteral("AccountFrom")).toLongLong());
+            AddOnce(accounts, row.value(QStringLiteral("AccountTo")).toLongLong());
+            AddOnce(accounts, row.value(QStringLiteral("AccountFrom")).toLongLong());
             // A row removed earlier in the walk (another part of the same
             // split) finds nothing more to delete.
             const RemovedRows removed = removeRows(db, id.toLongLong(), false);
             for (qint64 other : removed.accounts)
-                addOnce(splitAccounts, other);
+                AddOnce(splitAccounts, other);
         }
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
                    {qint64(-1), accountID});
-        if (!db.commit()) {
-            LedgerAction::Fail();
-            return false;
-        }
-    } catch (const db::DatabaseError&) {
-        LedgerAction::Fail();
+        return true;
+    });
+    if (!removed)
         return false;
-    }
     // The other accounts of removed splits changed too: they follow the
     // accounts of the rows that named the removed account.
     for (qint64 other : splitAccounts)
-        addOnce(accounts, other);
-    recalculate(accounts, -2);
+        AddOnce(accounts, other);
+    LedgerAction::Recalculate(accounts, -2);
     return true;
 }
 
 bool RemovePerson(qint64 personID) {
-    db::Database& db = AppCore::instance().db();
-    try {
+    return LedgerAction::Run([&](db::Database& db) {
         db.execute(QStringLiteral("DELETE FROM People WHERE ID = ?"), {personID});
         db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
-        if (!db.commit()) {
-            LedgerAction::Fail();
-            return false;
-        }
-    } catch (const db::DatabaseError&) {
-        LedgerAction::Fail();
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool RemoveRecurringTransaction(qint64 recurringID) {
-    db::Database& db = AppCore::instance().db();
-    try {
+    return LedgerAction::Run([&](db::Database& db) {
         db.execute(QStringLiteral("DELETE FROM RecurringTransactions WHERE ID = ?"), {recurringID});
-        if (!db.commit()) {
-            LedgerAction::Fail();
-            return false;
-        }
-    } catch (const db::DatabaseError&) {
-        LedgerAction::Fail();
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace Globals

@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
+#include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
 
@@ -202,21 +203,13 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
 
 namespace {
 
-// Ends a failed split action: undo the whole action and tell the user.
-bool failAction() {
-    AppCore::instance().DisplayDatabaseError(true);
-    return false;
-}
-
 }  // namespace
 
 bool PutYearsIntoTransactions() {
-    AppCore& app = AppCore::instance();
-    db::Database& db = app.db();
     int m, d;
     // The setting is read once for the whole pass: the split changes no setting.
     LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
-    try {
+    return LedgerAction::Run([&](db::Database& db) {
         std::vector<std::pair<qint64, qint64>> updates;
         {
             auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));
@@ -234,17 +227,12 @@ bool PutYearsIntoTransactions() {
             up.bindInt(2, id);
             up.run();
         }
-    } catch (const db::DatabaseError&) {
-        return failAction();
-    }
-    if (!db.commit())
-        return failAction();
-    return true;
+        return true;
+    });
 }
 
 bool ProcessAndSplitYears(bool selectCurrentYear) {
-    AppCore& app = AppCore::instance();
-    db::Database& db = app.db();
+    db::Database& db = AppCore::instance().db();
     QVector<qint64> years;
     try {
         auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
@@ -263,7 +251,7 @@ bool ProcessAndSplitYears(bool selectCurrentYear) {
     std::sort(years.begin(), years.end());
 
     // The list is replaced whole or not at all.
-    try {
+    const bool listed = LedgerAction::Run([&](db::Database& db) {
         db.execute(QStringLiteral("DELETE FROM FiscalYears WHERE 1"));
         auto ins = db.prepare(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"));
         for (const qint64 y : years) {
@@ -271,11 +259,10 @@ bool ProcessAndSplitYears(bool selectCurrentYear) {
             ins.bindInt(1, y);
             ins.run();
         }
-    } catch (const db::DatabaseError&) {
-        return failAction();
-    }
-    if (!db.commit())
-        return failAction();
+        return true;
+    });
+    if (!listed)
+        return false;
     if (selectCurrentYear)
         CurrentSelectedFiscalYear = thisYear;
     return GrabAllAccountYearStartingBalances();

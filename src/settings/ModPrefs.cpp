@@ -2,6 +2,7 @@
 
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
+#include "format/VariantKinds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -223,28 +224,10 @@ QColor GetColor(const QString& name) {
     return index < 0 ? kBlack : entry(OtherColors, index);
 }
 
-namespace {
-bool isWholeNumber(const QVariant& key) {
-    switch (key.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-    }
-}
-}  // namespace
-
 // Unsigned values past the 64-bit signed range turn negative here, which is
 // outside the array and so gives black like any other bad index.
 QColor GetColor(const QVariant& key) {
-    if (isWholeNumber(key)) return GetColor(key.toLongLong());
+    if (VariantKinds::isWholeNumber(key)) return GetColor(key.toLongLong());
     if (key.typeId() == QMetaType::QString) return GetColor(key.toString());
     return kBlack;
 }
@@ -259,7 +242,7 @@ void SaveColor(const QString& name, const QColor& color) {
 }
 
 void SaveColor(const QVariant& key, const QColor& color) {
-    if (isWholeNumber(key))
+    if (VariantKinds::isWholeNumber(key))
         SaveColor(key.toLongLong(), color);
     else if (key.typeId() == QMetaType::QString)
         SaveColor(key.toString(), color);

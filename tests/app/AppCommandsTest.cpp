@@ -316,6 +316,11 @@ TEST(FileTypesTest, ElevenTypesInOrderWithTheirCodes) {
     EXPECT_EQ(FileTypes::TallymoorBackupFile()->MacType, QStringLiteral("tymb"));
     EXPECT_EQ(FileTypes::TallymoorData()->MacCreator, QStringLiteral("RUDO"));
     EXPECT_EQ(FileTypes::TallymoorData()->nameFilter(), QStringLiteral("Tallymoor Data (*.rudo)"));
+    // The file dialogs' filters: a described type, bare patterns, every file.
+    EXPECT_EQ(FileTypes::nameFilter(QStringLiteral("Tallymoor Data File"), {"rudo"}),
+              QStringLiteral("Tallymoor Data File (*.rudo)"));
+    EXPECT_EQ(FileTypes::nameFilter({}, {"iif", "txt"}), QStringLiteral("*.iif *.txt"));
+    EXPECT_EQ(FileTypes::SpecialAny()->nameFilter(), QStringLiteral("special/any (*)"));
     EXPECT_TRUE(FileTypes::named(QStringLiteral("Tallymoor Data"))->accepts(QStringLiteral("x.rudo")));
     EXPECT_FALSE(FileTypes::TallymoorData()->accepts(QStringLiteral("x.tymb")));
     EXPECT_TRUE(FileTypes::SpecialAny()->accepts(QStringLiteral("anything.bin")));

@@ -1,4 +1,5 @@
 #include "OpeningFixture.h"
+#include "support/Trace.h"
 
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/WinOpenFile.h"
@@ -79,6 +80,8 @@ TEST_F(CompanyFileWindowsTest, PasswordPromptCancelAndWindowManagerCloseAnswerFa
 TEST_F(CompanyFileWindowsTest, PasswordPromptLooksAsLaidOut) {
     WinPasswordEntry prompt;
     prompt.show();
+    // It opens through the shared window base, which records its open step.
+    EXPECT_TRUE(recordedTrace().contains(QStringLiteral("0001196")));
     // The application's menu bar sits above the laid-out content.
     const auto* bar = prompt.findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);

@@ -23,6 +23,8 @@ TEST_F(LoadDataBaseTest, NoUsableLastFileRunsTheNewCompanyFlow) {
                                                     "save your new company file."));
         EXPECT_EQ(ui.shown[1].kind, QStringLiteral("save"));
         EXPECT_EQ(ui.shown[1].explanation, QStringLiteral("New Tallymoor Company.rudo"));
+        EXPECT_TRUE(ui.shown[1].text.isEmpty());
+        EXPECT_EQ(ui.shown[1].typeName, QStringLiteral("Tallymoor Data File"));
         EXPECT_FALSE(core().hasOpenCompany());
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("deleted.rudo"))));
         EXPECT_EQ(ModPrefs::LastLoadedFilePath, last);
@@ -121,7 +123,9 @@ TEST_F(LoadDataBaseTest, SelectFileToOpen) {
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(core().db().inTransaction());
     EXPECT_EQ(ui.shown.last().kind, QStringLiteral("open"));
-    EXPECT_EQ(ui.shown.last().text, QStringLiteral("Tallymoor Data"));
+    // The platform's own title; the filter offers the company file type.
+    EXPECT_TRUE(ui.shown.last().text.isEmpty());
+    EXPECT_EQ(ui.shown.last().typeName, QStringLiteral("Tallymoor Data"));
 
     // With the flag: the what-now dialog of kind 2.
     core().SelectFileToOpen(true);

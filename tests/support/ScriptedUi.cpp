@@ -5,30 +5,31 @@ ScriptedUi::ScriptedUi() { Ui::install(this); }
 ScriptedUi::~ScriptedUi() { Ui::install(nullptr); }
 
 void ScriptedUi::message(const QString& text, const QString& explanation) {
-    shown.append({QStringLiteral("message"), text, explanation, {}});
+    shown.append({QStringLiteral("message"), text, explanation, {}, {}});
 }
 
 int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
                     int cancelIndex) {
-    shown.append({QStringLiteral("ask"), text, explanation, buttons});
+    shown.append({QStringLiteral("ask"), text, explanation, buttons, {}});
     return answers.isEmpty() ? cancelIndex : answers.dequeue();
 }
 
-void ScriptedUi::beep() { shown.append({QStringLiteral("beep"), {}, {}, {}}); }
+void ScriptedUi::beep() { shown.append({QStringLiteral("beep"), {}, {}, {}, {}}); }
 
-QString ScriptedUi::chooseOpenFile(const QString& caption, const QString&, const QStringList&) {
-    shown.append({QStringLiteral("open"), caption, {}, {}});
+QString ScriptedUi::chooseOpenFile(const QString& caption, const QString&, const QString& typeName,
+                                   const QStringList&) {
+    shown.append({QStringLiteral("open"), caption, {}, {}, typeName});
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedUi::chooseSaveFile(const QString& caption, const QString&, const QString& proposedName,
-                                   const QStringList&) {
-    shown.append({QStringLiteral("save"), caption, proposedName, {}});
+                                   const QString& typeName, const QStringList&) {
+    shown.append({QStringLiteral("save"), caption, proposedName, {}, typeName});
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 void ScriptedUi::showProgress(const QString& caption, const QString& label) {
-    shown.append({QStringLiteral("progress"), caption, label, {}});
+    shown.append({QStringLiteral("progress"), caption, label, {}, {}});
     ++progressShown;
     progressVisible = true;
 }

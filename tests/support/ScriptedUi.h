@@ -14,6 +14,7 @@ public:
         QString text;
         QString explanation;
         QStringList buttons;
+        QString typeName;  // the file type a file dialog offers
     };
 
     ScriptedUi();   // installs itself as the seam
@@ -23,9 +24,10 @@ public:
     int ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
             int cancelIndex) override;
     void beep() override;
-    QString chooseOpenFile(const QString& caption, const QString& folder, const QStringList& extensions) override;
-    QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+    QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
                            const QStringList& extensions) override;
+    QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
+                           const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
 

@@ -1,5 +1,7 @@
 #include "app/ui/QtUiService.h"
 
+#include "app/FileTypes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,13 +13,8 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-QString filterFor(const QStringList& extensions) {
-    if (extensions.isEmpty())
-        return {};
-    QStringList patterns;
-    for (const QString& ext : extensions)
-        patterns << QStringLiteral("*.") + ext;
-    return patterns.join(QLatin1Char(' '));
+QString filterFor(const QString& typeName, const QStringList& extensions) {
+    return extensions.isEmpty() ? QString() : FileTypes::nameFilter(typeName, extensions);
 }
 
 // Message texts from the program use carriage returns for line breaks.
@@ -58,14 +55,15 @@ int QtUiService::ask(const QString& text, const QString& explanation, const QStr
 
 void QtUiService::beep() { QApplication::beep(); }
 
-QString QtUiService::chooseOpenFile(const QString& caption, const QString& folder, const QStringList& extensions) {
-    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filterFor(extensions));
+QString QtUiService::chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
+                                   const QStringList& extensions) {
+    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filterFor(typeName, extensions));
 }
 
 QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
-                                    const QStringList& extensions) {
+                                    const QString& typeName, const QStringList& extensions) {
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(dialogParent(), caption, start, filterFor(extensions));
+    return QFileDialog::getSaveFileName(dialogParent(), caption, start, filterFor(typeName, extensions));
 }
 
 void QtUiService::showProgress(const QString& caption, const QString& label) {

@@ -16,9 +16,10 @@
 #include <QVBoxLayout>
 
 WinPasswordEntry::WinPasswordEntry(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setWindowTitle(localizations::getlocalstring(QStringLiteral("Enter Password")));
-    setModal(true);
+    : LocalizedWindow(parent, MovableModal) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The title passes through the text lookup when the window opens.
+    setWindowTitle(QStringLiteral("Enter Password"));
 
     // The menu bar stays usable while the prompt is open: a few commands
     // (Set Password..., Restore Window Positions, the data file and folder)
@@ -94,16 +95,20 @@ void WinPasswordEntry::cancel() {
 
 void WinPasswordEntry::done(int result) {
     AppCore::instance().ISLOCKED = false;
-    QDialog::done(result);
+    LocalizedWindow::done(result);
 }
 
 void WinPasswordEntry::reject() {
     // Escape is not bound to Cancel here.
 }
 
-void WinPasswordEntry::showEvent(QShowEvent* event) {
+void WinPasswordEntry::raiseOpen() {
     AppCore::instance().ISLOCKED = true;
-    QDialog::showEvent(event);
+    LocalizedWindow::raiseOpen();
+}
+
+void WinPasswordEntry::showEvent(QShowEvent* event) {
+    LocalizedWindow::showEvent(event);
     textField1_->setFocus();
     textField1_->selectAll();
 }
@@ -117,7 +122,7 @@ void WinPasswordEntry::closeEvent(QCloseEvent* event) {
 }
 
 void WinPasswordEntry::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    LocalizedWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         textField1_->setFocus();
         textField1_->selectAll();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/ui/LocalizedWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 // whether the user typed the stored password. While it is open the
 // application is locked (AppCore::ISLOCKED). It has no close box and Escape
 // does nothing; a window-manager close counts as Cancel.
-class WinPasswordEntry : public QDialog {
+class WinPasswordEntry : public LocalizedWindow {
     Q_OBJECT
 public:
     explicit WinPasswordEntry(QWidget* parent = nullptr);
@@ -33,6 +33,7 @@ public slots:
     void reject() override;
 
 protected:
+    void raiseOpen() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

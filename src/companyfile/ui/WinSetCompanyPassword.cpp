@@ -40,10 +40,11 @@ QFrame* separator(QWidget* parent, int y) {
 }  // namespace
 
 WinSetCompanyPassword::WinSetCompanyPassword(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
-    setWindowTitle(localizations::getlocalstring(QStringLiteral("Set Company Password")));
+    : LocalizedWindow(parent, MovableModal) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    // The title passes through the text lookup when the window opens.
+    setWindowTitle(QStringLiteral("Set Company Password"));
     setFixedSize(497, 326);
-    setModal(true);
     QFont small = font();
     small.setPointSize(11);
 
@@ -161,12 +162,12 @@ void WinSetCompanyPassword::reject() {
 }
 
 void WinSetCompanyPassword::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    LocalizedWindow::showEvent(event);
     activate();
 }
 
 void WinSetCompanyPassword::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    LocalizedWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         activate();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/ui/LocalizedWindow.h"
 
 class QFrame;
 class QLabel;
@@ -10,7 +10,7 @@ class QPushButton;
 // Sets, changes or removes the company password. One shared instance at a
 // time, discarded when it closes. No close box; Escape does nothing; a
 // window-manager close counts as Cancel.
-class WinSetCompanyPassword : public QDialog {
+class WinSetCompanyPassword : public LocalizedWindow {
     Q_OBJECT
 public:
     explicit WinSetCompanyPassword(QWidget* parent = nullptr);
