@@ -183,7 +183,10 @@ void AppCore::DisplayDatabaseError(bool rollBack) {
     // A connection that failed to open still holds the reason it failed, and
     // the opening shows it through here; only a missing connection is a fault.
     if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
-    Ui::service().message(QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + kTwoLineEnds +
-                          OrdersDB->errorMessage());
+    const QString text = QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + kTwoLineEnds +
+                         OrdersDB->errorMessage();
+    // Undo first: while the message is up, timers keep running, and a commit
+    // made by one of them must not make the failed half-action durable.
     if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
+    Ui::service().message(text);
 }

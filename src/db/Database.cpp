@@ -73,6 +73,7 @@ Statement& Statement::bind(int index, const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
