@@ -8,7 +8,7 @@
 // Run with scripts/bench.
 
 #include "app/AppCore.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/CompanySettings.h"

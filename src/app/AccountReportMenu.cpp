@@ -2,7 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/MenuBar1.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 
 namespace Globals {
 

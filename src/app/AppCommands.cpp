@@ -1,10 +1,10 @@
 #include "app/AppCommands.h"
 
 #include "app/AppCore.h"
-#include "app/AppServices.h"
-#include "app/EditorOpeners.h"
-#include "app/UiService.h"
-#include "app/WindowService.h"
+#include "base/AppServices.h"
+#include "base/EditorOpeners.h"
+#include "base/UiService.h"
+#include "base/WindowService.h"
 #include "platform/PlatformServices.h"
 
 #include <QUrl>

@@ -1,14 +1,19 @@
 #include "app/AppCore.h"
 
+#include "companyfile/APARAccounts.h"
+#include "companyfile/CompanyDefaults.h"
+#include "companyfile/CompanySchema.h"
+#include "companyfile/SampleData.h"
+
 #include "app/AccountReportMenu.h"
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 #include "app/CommandRouter.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "app/MenuBar1.h"
-#include "app/UiService.h"
-#include "app/UserLocale.h"
-#include "app/WindowService.h"
-#include "app/localizations.h"
+#include "base/UiService.h"
+#include "base/UserLocale.h"
+#include "base/WindowService.h"
+#include "base/localizations.h"
 #include "platform/PlatformServices.h"
 
 #include <QDir>
@@ -17,10 +22,6 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
-
-namespace {
-const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
-}
 
 const QString AppCore::TransactionFieldsWithoutImage = QStringLiteral(
     "FiscalYear, ExchangeRate, ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
@@ -32,81 +33,11 @@ AppCore& AppCore::instance() {
     return core;
 }
 
-AppCore::AppCore() {
-    for (int i = 0; i < kTrailLength; ++i)
-        trace_.append(QString());
-}
-
-QString AppCore::shortVersion() {
-    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
-}
-
-db::Database& AppCore::db() {
-    if (!hasOpenCompany())
-        throw NilObjectException(QStringLiteral("No company file is open."));
-    return *OrdersDB;
-}
-
-// ---- trace trail -------------------------------------------------------------
-
-void AppCore::addcurrentmethod(const QString& code) {
-    QMutexLocker lock(&traceMutex_);
-    trace_.append(code);
-    trace_.removeFirst();
-    if (debugTrailPath_.isEmpty())
-        return;
-    // Opened and closed for every code, so each line is on disk before the
-    // caller goes on; a file that cannot be written costs only its lines.
-    QFile file(debugTrailPath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QByteArray out;
-    if (!addedLineThisSession_)
-        out += kBreakHeader;
-    out += '\r' + code.toUtf8();
-    if (file.write(out) != out.size())
-        return;
-    file.close();
-    addedLineThisSession_ = true;
-}
-
-QStringList AppCore::traceTrail() const {
-    QMutexLocker lock(&traceMutex_);
-    return trace_;
-}
-
-QString AppCore::traceTrailText() const {
-    QString out;
-    for (const QString& entry : traceTrail())
-        out += QLatin1Char('\r') + entry;
-    return out;
-}
-
-void AppCore::clearTraceTrail() {
-    QMutexLocker lock(&traceMutex_);
-    trace_.clear();
-    for (int i = 0; i < kTrailLength; ++i)
-        trace_.append(QString());
-}
-
-void AppCore::setDebugTrailFile(const QString& path) {
-    QMutexLocker lock(&traceMutex_);
-    debugTrailPath_ = path;
-}
-
-bool AppCore::debugmode() const {
-    QMutexLocker lock(&traceMutex_);
-    return !debugTrailPath_.isEmpty();
-}
-
-QString AppCore::debugfile() const {
-    QMutexLocker lock(&traceMutex_);
-    return debugTrailPath_;
-}
-
-bool AppCore::addedlinethissession() const {
-    QMutexLocker lock(&traceMutex_);
-    return addedLineThisSession_;
+AppCore::AppCore() : fiscalYearPass(CompanySchema::fiscalYearPass()) {
+    // A failure escaping a worker reaches the application's error report.
+    OpenCompany::instance().unhandledFailure = [this](const std::exception* failure) {
+        Event_UnhandledException(failure);
+    };
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -201,15 +132,6 @@ QString AppCore::errorExplanation(const QString& trailText) {
            QLatin1Char('\r') + trailText;
 }
 
-QString AppCore::siteUrl(const QString& path) {
-    const auto& services = AppServices::instance();
-    QString base = services.SiteBaseAddress ? services.SiteBaseAddress() : QString();
-    if (base.isEmpty())
-        base = QStringLiteral("https://www.corvanesoftware.com/");
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return base + path;
-}
 
 bool AppCore::Event_UnhandledException(const std::exception* failure) {
     const QString trail = traceTrailText();
@@ -318,17 +240,27 @@ void AppCore::menuItemChosen(const QString& name, const QVariant& tag) {
 }
 
 void AppCore::resetForTests() {
-    OrdersDB.reset();
+    OpenCompany::instance().resetForTests();
+    RunState::instance().resetForTests();
     fiscalYearPass = nullptr;
-    DATEFORMATUSED = 0;
-    ISLOCKED = false;
-    HASOPENEDMAINWIN = false;
-    APPSTOREBUILD = false;
     opening = {};
     inWhatNow_ = false;
     pendingWhatNow_ = 0;
-    clearTraceTrail();
-    setDebugTrailFile({});
-    addedLineThisSession_ = false;
     quitRequested_ = false;
 }
+
+// ---- the company file's own steps, kept under their documented names ----------
+
+bool AppCore::CreateDatabaseFile() {
+    if (CompanySchema::CreateDatabaseFile())
+        return true;
+    DoWhatNow(3);
+    return false;
+}
+
+void AppCore::UpdateDataBaseFile() { CompanySchema::UpdateDataBaseFile(); }
+void AppCore::CheckForDBVersionFunctions() { CompanySchema::CheckForDBVersionFunctions(); }
+qint64 AppCore::CheckForAndCreateAPAR(int accountType) { return APARAccounts::CheckForAndCreateAPAR(accountType); }
+bool AppCore::DoGenerateRandomData() { return SampleData::DoGenerateRandomData(); }
+void AppCore::LoadAccountTypes() { CompanyDefaults::LoadAccountTypes(); }
+void AppCore::LoadCompanySettingDefaults() { CompanyDefaults::LoadCompanySettingDefaults(); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/AppInfo.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
 #include "db/Database.h"
 
 #include <QLocale>
@@ -25,11 +28,12 @@ public:
     static AppCore& instance();
 
     // ---- the open company file -----------------------------------------
-    // The one connection to the open company file; null while none is open.
-    std::unique_ptr<db::Database> OrdersDB;
-    bool hasOpenCompany() const { return OrdersDB && OrdersDB->isOpen(); }
+    // The one connection to the open company file (held by OpenCompany);
+    // null while none is open.
+    std::unique_ptr<db::Database>& OrdersDB = OpenCompany::instance().OrdersDB;
+    bool hasOpenCompany() const { return OpenCompany::instance().hasOpenCompany(); }
     // The open connection, or NilObjectException when no company is open.
-    db::Database& db();
+    db::Database& db() { return OpenCompany::instance().db(); }
 
     // Schema, upgrade and version (company file lifecycle).
     bool CreateDatabaseFile();
@@ -37,7 +41,7 @@ public:
     void CheckForDBVersionFunctions();
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone.
-    void DisplayDatabaseError(bool rollBack);
+    void DisplayDatabaseError(bool rollBack) { OpenCompany::instance().DisplayDatabaseError(rollBack); }
 
     // Makes sure a Dorivori Receivable (type 5) and a Dorivori Payable (type 6)
     // account exist, without a commit; returns the lowest ID of the asked
@@ -51,16 +55,16 @@ public:
     // The fiscal-year pass the version check runs on files older than
     // version 2. Tests replace it to count calls; the default runs the ledger
     // subsystem's pass.
-    std::function<void()> fiscalYearPass;
+    std::function<void()>& fiscalYearPass;
 
     // ---- shared tables, filled at start-up and read-only afterwards -------
     void LoadAccountTypes();
     void LoadCompanySettingDefaults();
-    QStringList AccountTypeNames;
-    QVector<int> AccountTypeID;
-    QStringList AccountAcceptableTransactions;
-    QVariantList CompanySettingDefaults;
-    QStringList DefaultPaymentMethods;
+    QStringList& AccountTypeNames = RunState::instance().AccountTypeNames;
+    QVector<int>& AccountTypeID = RunState::instance().AccountTypeID;
+    QStringList& AccountAcceptableTransactions = RunState::instance().AccountAcceptableTransactions;
+    QVariantList& CompanySettingDefaults = RunState::instance().CompanySettingDefaults;
+    QStringList& DefaultPaymentMethods = RunState::instance().DefaultPaymentMethods;
 
     // ---- opening, creating and switching company files ------------------
     // Defined in src/companyfile/CompanyOpener.cpp.
@@ -106,32 +110,31 @@ public:
     } opening;
 
     // ---- flags of the running application --------------------------------
-    int DATEFORMATUSED = 0;
-    bool ISLOCKED = false;
-    bool HASOPENEDMAINWIN = false;
-    bool APPSTOREBUILD = false;
+    int& DATEFORMATUSED = OpenCompany::instance().DATEFORMATUSED;
+    bool& ISLOCKED = RunState::instance().ISLOCKED;
+    bool& HASOPENEDMAINWIN = RunState::instance().HASOPENEDMAINWIN;
+    bool& APPSTOREBUILD = RunState::instance().APPSTOREBUILD;
 
     // ---- version and constants ------------------------------------------
-    static constexpr int MajorVersion = 4;
-    static constexpr int MinorVersion = 1;
-    static constexpr int BugVersion = 1;
-    static constexpr int NonReleaseVersion = 2182;
-    static QString shortVersion();  // "4.1.1"
+    static constexpr int MajorVersion = AppInfo::MajorVersion;
+    static constexpr int MinorVersion = AppInfo::MinorVersion;
+    static constexpr int BugVersion = AppInfo::BugVersion;
+    static constexpr int NonReleaseVersion = AppInfo::NonReleaseVersion;
+    static QString shortVersion() { return AppInfo::shortVersion(); }
     // The Transactions columns without ImageData; ExchangeRate stands twice.
     static const QString TransactionFieldsWithoutImage;
 
     // ---- trace trail: safe to call from any thread -----------------------
-    static constexpr int kTrailLength = 11;
-    void addcurrentmethod(const QString& code);
-    QStringList traceTrail() const;  // always 11 entries, oldest first
-    QString traceTrailText() const;  // "\r" + entry for each of the 11
-    void clearTraceTrail();
-    // While set, every recorded code is appended to this file as well
-    // (debugmode with debugfile); the header is written with the first code.
-    void setDebugTrailFile(const QString& path);
-    bool debugmode() const;
-    QString debugfile() const;
-    bool addedlinethissession() const;
+    // (held by OpenCompany)
+    static constexpr int kTrailLength = OpenCompany::kTrailLength;
+    void addcurrentmethod(const QString& code) { OpenCompany::instance().addcurrentmethod(code); }
+    QStringList traceTrail() const { return OpenCompany::instance().traceTrail(); }
+    QString traceTrailText() const { return OpenCompany::instance().traceTrailText(); }
+    void clearTraceTrail() { OpenCompany::instance().clearTraceTrail(); }
+    void setDebugTrailFile(const QString& path) { OpenCompany::instance().setDebugTrailFile(path); }
+    bool debugmode() const { return OpenCompany::instance().debugmode(); }
+    QString debugfile() const { return OpenCompany::instance().debugfile(); }
+    bool addedlinethissession() const { return OpenCompany::instance().addedlinethissession(); }
 
     // ---- start-up -----------------------------------------------------------
     // The start-up sequence; the last step opens the remembered company file.
@@ -153,7 +156,7 @@ public:
     // Shows the report unless the user silenced it; always true (carry on).
     bool Event_UnhandledException(const std::exception* failure);
     // A page on the maker's web site (the base address is a preference).
-    static QString siteUrl(const QString& path);
+    static QString siteUrl(const QString& path) { return AppInfo::siteUrl(path); }
 
     // ---- quitting ------------------------------------------------------------
     // The one way the program ends: the event loop and every nested one
@@ -181,9 +184,5 @@ private:
     AppCore();
     bool inWhatNow_ = false;
     int pendingWhatNow_ = 0;
-    mutable QMutex traceMutex_;
-    QStringList trace_;
-    QString debugTrailPath_;
-    bool addedLineThisSession_ = false;
     bool quitRequested_ = false;
 };

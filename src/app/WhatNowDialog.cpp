@@ -1,7 +1,7 @@
 #include "app/WhatNowDialog.h"
 
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 
 namespace WhatNowDialog {
 

@@ -1,5 +1,7 @@
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "companyfile/APARAccounts.h"
+
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ qint64 insertAccount(db::Database& db, int type, const QString& name) {
 
 }  // namespace
 
-qint64 AppCore::CheckForAndCreateAPAR(int accountType) {
-    db::Database& orders = db();
+qint64 APARAccounts::CheckForAndCreateAPAR(int accountType) {
+    db::Database& orders = OpenCompany::instance().db();
     qint64 receivable = lowestOfType(orders, 5);
     qint64 payable = lowestOfType(orders, 6);
     // Receivable first, so a new file gets the lower ID for it. The callers

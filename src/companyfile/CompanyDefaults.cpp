@@ -1,6 +1,8 @@
-#include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/localizations.h"
+#include "companyfile/CompanyDefaults.h"
+
+#include "base/RunState.h"
+#include "base/Clock.h"
+#include "base/localizations.h"
 #include "settings/ModPrefs.h"
 
 #include <QDateTime>
@@ -9,7 +11,11 @@
 // at start-up and only read afterwards. Both clear before they fill, so a
 // second call leaves one copy, not two.
 
-void AppCore::LoadAccountTypes() {
+void CompanyDefaults::LoadAccountTypes() {
+    RunState& state = RunState::instance();
+    auto& AccountTypeNames = state.AccountTypeNames;
+    auto& AccountTypeID = state.AccountTypeID;
+    auto& AccountAcceptableTransactions = state.AccountAcceptableTransactions;
     struct Type {
         const char* name;
         const char* partners;  // the types a transaction may pair it with
@@ -41,7 +47,10 @@ void AppCore::LoadAccountTypes() {
     ModPrefs::AccountColors.resize(10, QColor(0, 0, 0));
 }
 
-void AppCore::LoadCompanySettingDefaults() {
+void CompanyDefaults::LoadCompanySettingDefaults() {
+    RunState& state = RunState::instance();
+    auto& CompanySettingDefaults = state.CompanySettingDefaults;
+    auto& DefaultPaymentMethods = state.DefaultPaymentMethods;
     const QDateTime now = Clock::now();
     CompanySettingDefaults = {
         QDateTime(QDate(now.date().year(), 1, 1), QTime(0, 0, 0)),  // 0: start of this year

@@ -1,23 +1,14 @@
 #include "companyfile/CompanyOpener.h"
 
-#include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
-#include "companyfile/CompanyPassword.h"
-#include "data/CompanySettings.h"
-#include "format/ModCurrency.h"
+#include "base/RunState.h"
+#include "db/Database.h"
 #include "format/ModDataDoers.h"
-#include "platform/PlatformServices.h"
-#include "settings/ModPrefs.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-
-using localizations::getlocalstring;
 
 namespace CompanyOpener {
 
@@ -43,12 +34,18 @@ QString newCompanyNameInFolder(const QString& folder) {
     }
 }
 
+QString DataFolderPath() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(kDataFolderName);
+}
+
 std::vector<ListedFile> listDataFolder() {
     std::vector<ListedFile> out;
-    auto& core = AppCore::instance();
-    if (!core.APPSTOREBUILD)
+    if (!RunState::instance().APPSTOREBUILD)
         return out;
-    const QString folder = core.DataFolderPath();
+    const QString folder = DataFolderPath();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return out;
     const auto entries = QDir(folder).entryInfoList(
@@ -63,10 +60,6 @@ std::vector<ListedFile> listDataFolder() {
     }
     return out;
 }
-
-}  // namespace CompanyOpener
-
-namespace {
 
 // An existing file that SQLite opens but cannot read (not a database, no
 // permission) counts as a failed connection, not as an empty company.
@@ -83,254 +76,5 @@ bool connectCompanyFile(db::Database& db, const QString& path) {
     return true;
 }
 
-void commitAndClose(AppCore& core) {
-    if (!core.OrdersDB)
-        return;
-    core.OrdersDB->commit();
-    core.OrdersDB->close();
-}
+}  // namespace CompanyOpener
 
-void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {
-    if (core.opening.closeAllWindows)
-        core.opening.closeAllWindows(keepOpenFileWindows);
-}
-
-}  // namespace
-
-bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaultForNew) {
-    OrdersDB = std::make_unique<db::Database>();
-
-    QString path = file;
-    if (path.isEmpty()) {
-        const QString last = ModPrefs::LastLoadedFilePath;
-        if (last != QLatin1String("-1") && !last.isEmpty()) {
-            path = QFileInfo(last).absoluteFilePath();
-            if (!ConfirmFileIsWithinSandbox(path))
-                TryMoveToSandbox(path);
-            if (!path.isEmpty() && !QFileInfo::exists(path))
-                path.clear();
-        }
-        if (path.isEmpty()) {
-            DoNewCompany(useDefaultForNew, false);
-            return false;
-        }
-    }
-    path = QFileInfo(path).absoluteFilePath();
-
-    // An empty file (the one a save dialog or a failed creation leaves) holds
-    // no schema yet, so it is made into a company file rather than connected.
-    if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
-        // Linux keeps no file type or creator codes, so there is nothing to stamp.
-        if (!connectCompanyFile(*OrdersDB, path)) {
-            DisplayDatabaseError(false);
-            OrdersDB->close();
-            DoWhatNow(3);
-            return false;
-        }
-    } else {
-        OrdersDB->open(path, db::Database::Mode::ReadWriteCreate);
-        // A failed creation has shown its message and the what-now question.
-        if (!CreateDatabaseFile())
-            return false;
-        OrdersDB->enableWal();
-    }
-
-    UpdateDataBaseFile();
-
-    const QString stored = CompanyPassword::readStored(OrdersDB.get());
-    if (!stored.isEmpty()) {
-        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(stored);
-        if (!unlocked) {
-            OrdersDB->close();
-            DoWhatNow(1);
-            return false;
-        }
-        CompanyPassword::upgradeLegacy(*OrdersDB, stored);
-    }
-
-    CheckForDBVersionFunctions();
-
-    ModPrefs::LastLoadedFilePath = path;
-    ModPrefs::SavePreferences();
-
-    ModCurrency::toorfromstring(
-        Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 13).toString());
-    ModCurrency::loadsettings(
-        Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
-
-    if (!refreshMain)
-        return true;
-    HASOPENEDMAINWIN = true;
-    if (opening.loadDorivori)
-        opening.loadDorivori();
-    if (opening.updateCompanyName)
-        opening.updateCompanyName();
-    return true;
-}
-
-void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
-    QString place;
-    if (APPSTOREBUILD) {
-        const QString folder = DataFolderPath();
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            place = QDir(folder).filePath(CompanyOpener::newCompanyNameInFolder(folder));
-    } else if (useDefault) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
-            place = QDir(documents).filePath(CompanyOpener::kDefaultNewName);
-            if (!QFileInfo(place).isWritable())
-                place.clear();
-        }
-    }
-    if (place.isEmpty()) {
-        auto& ui = Ui::service();
-        ui.message(getlocalstring(QStringLiteral("Welcome to Tallymoor!")) + QStringLiteral("\r\r") +
-                   getlocalstring(QStringLiteral("Please select where you would like to save your new company file.")));
-        place = ui.chooseSaveFile({}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                  CompanyOpener::kDefaultNewName, CompanyOpener::kSaveTypeName,
-                                  {CompanyOpener::kExtension});
-    }
-
-    if (!ConfirmFileIsWithinSandbox(place))
-        TryMoveToSandbox(place);
-    if (place.isEmpty()) {
-        if (reportCancel)
-            DoWhatNow(2);
-        return;
-    }
-
-    closeAllWindows(*this, false);
-    commitAndClose(*this);
-    HASOPENEDMAINWIN = false;
-    if (opening.setCompanySettingsIsCreation)
-        opening.setCompanySettingsIsCreation(true);
-
-    // The assistant adds accounts to the open file: it must never run on a
-    // company other than the new one, so a failed opening ends the flow.
-    if (!LoadDataBase(place, false, false))
-        return;
-    const bool finished = opening.showCompanySettingsModal && opening.showCompanySettingsModal();
-    if (finished) {
-        HASOPENEDMAINWIN = true;
-        if (opening.loadDorivori)
-            opening.loadDorivori();
-    }
-}
-
-void AppCore::SelectFileToOpen(bool report) {
-    QString chosen = Ui::service().chooseOpenFile({}, {}, CompanyOpener::kOpenTypeName, {CompanyOpener::kExtension});
-    if (!ConfirmFileIsWithinSandbox(chosen))
-        TryMoveToSandbox(chosen);
-    if (chosen.isEmpty()) {
-        if (report)
-            DoWhatNow(2);
-        return;
-    }
-    SwitchToFile(chosen);
-}
-
-void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
-    commitAndClose(*this);
-    closeAllWindows(*this, keepOpenFileWindows);
-    LoadDataBase(file, true, false);
-}
-
-void AppCore::DoWhatNow(int kind) {
-    // A choice that fails asks again; the nested question is handed back to
-    // the loop below so that failures never pile up modal dialogs.
-    if (inWhatNow_) {
-        pendingWhatNow_ = kind;
-        return;
-    }
-    inWhatNow_ = true;
-    int next = kind;
-    while (next != 0) {
-        pendingWhatNow_ = 0;
-        const WhatNowChoice choice = opening.whatNow ? opening.whatNow(next) : WhatNowChoice::Quit;
-        switch (choice) {
-        case WhatNowChoice::OpenAnotherFile:
-            SelectFileToOpen(true);
-            break;
-        case WhatNowChoice::CreateNewFile:
-            DoNewCompany(true, false);
-            break;
-        case WhatNowChoice::Quit:
-            pendingWhatNow_ = 0;
-            if (opening.quitApplication)
-                opening.quitApplication();
-            else
-                QCoreApplication::quit();
-            break;
-        }
-        next = pendingWhatNow_;
-    }
-    inWhatNow_ = false;
-}
-
-void AppCore::ShowDataFileInFinder() {
-    const QString last = ModPrefs::LastLoadedFilePath;
-    if (last == QLatin1String("-1"))
-        return;
-    Globals::RevealInFinder(QFileInfo(last).absoluteFilePath());
-}
-
-QString AppCore::DataFolderPath() const {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        return {};
-    return QDir(base).filePath(CompanyOpener::kDataFolderName);
-}
-
-bool AppCore::ConfirmFileIsWithinSandbox(const QString& file) const {
-    if (file.isEmpty())
-        return false;
-    if (!APPSTOREBUILD)
-        return true;
-    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())
-        .contains(CompanyOpener::kDataFolderName, Qt::CaseInsensitive);
-}
-
-void AppCore::TryMoveToSandbox(QString& file) {
-    if (!APPSTOREBUILD || file.isEmpty())
-        return;
-    const QStringList buttons{getlocalstring(QStringLiteral("Move To Sandbox")), getlocalstring(QStringLiteral("Cancel")),
-                              getlocalstring(QStringLiteral("More Info"))};
-    const int answer = Ui::service().ask(
-        getlocalstring(QStringLiteral("Tallymoor cannot access files outside of its Sandbox.")),
-        getlocalstring(QStringLiteral(
-            "Tallymoor can move the file within the Tallymoor sandbox, allowing permission to read and write to the file.")),
-        buttons, 0, 1);
-    if (answer == 2) {
-        Platform::services().openUrl(QUrl(CompanyOpener::kSandboxArticle));
-        return;
-    }
-    if (answer != 0) {
-        file.clear();
-        return;
-    }
-    // A move that fails must hand back nothing: the caller would otherwise
-    // create a new, empty company at the target in place of the user's file.
-    const QString folder = DataFolderPath();
-    const QFileInfo source(file);
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !source.isFile()) {
-        Ui::service().message(getlocalstring(QStringLiteral("Tallymoor could not move the file into its Sandbox.")));
-        file.clear();
-        return;
-    }
-    const QString target = QDir(folder).filePath(CompanyOpener::freeNameInFolder(folder, source.fileName()));
-    if (!QFile::rename(source.absoluteFilePath(), target)) {
-        Ui::service().message(getlocalstring(QStringLiteral("Tallymoor could not move the file into its Sandbox.")));
-        file.clear();
-        return;
-    }
-    file = target;
-}
-
-void AppCore::OpenDataFolder() {
-    if (!APPSTOREBUILD)
-        return;
-    const QString folder = DataFolderPath();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return;
-    Platform::services().openFolder(folder);
-}

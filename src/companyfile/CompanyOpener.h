@@ -5,9 +5,14 @@
 
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 // Names and listings of company files shared by the opening roads and the
-// open-file window. The operations themselves hang on AppCore
-// (LoadDataBase, DoNewCompany, SelectFileToOpen, the sandbox guards).
+// open-file window, and connecting to an existing file. The opening roads
+// themselves hang on AppCore (LoadDataBase, DoNewCompany, SelectFileToOpen,
+// the sandbox guards).
 namespace CompanyOpener {
 
 inline const QString kDataFolderName = QStringLiteral("com.corvanesoftware.tallymoor");
@@ -33,5 +38,14 @@ struct ListedFile {
 // The company and backup files of the data folder, in the folder's own
 // order; empty in the standard edition. Creates the folder when missing.
 std::vector<ListedFile> listDataFolder();
+
+// The sandboxed edition's data folder: "com.corvanesoftware.tallymoor" in
+// the user's application-data location; empty when there is none.
+QString DataFolderPath();
+
+// Opens an existing company file for reading and writing. A file SQLite
+// opens but cannot read (not a database, no permission) counts as a failed
+// connection, not as an empty company.
+bool connectCompanyFile(db::Database& db, const QString& path);
 
 }  // namespace CompanyOpener

@@ -1,8 +1,8 @@
 #include "companyfile/CompanyPassword.h"
 
-#include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "db/Database.h"
 
 #include <QCryptographicHash>
@@ -97,8 +97,8 @@ bool store(db::Database& db, const QString& password, bool showError) {
             return true;
     } catch (const db::DatabaseError&) {
     }
-    if (showError && &db == AppCore::instance().OrdersDB.get()) {
-        AppCore::instance().DisplayDatabaseError(true);
+    if (showError && &db == OpenCompany::instance().OrdersDB.get()) {
+        OpenCompany::instance().DisplayDatabaseError(true);
     } else {
         db.rollback();
     }
@@ -126,7 +126,7 @@ ChangeResult applyChange(const QString& current, const QString& newPassword, con
             QStringLiteral("The New Password and Repeat New Password fields must match. Please try again.")));
         return ChangeResult::Mismatch;
     }
-    if (!store(AppCore::instance().db(), newPassword))
+    if (!store(OpenCompany::instance().db(), newPassword))
         return ChangeResult::Failed;
     if (newPassword.isEmpty()) {
         ui.message(getlocalstring(QStringLiteral("Your password has been successfully removed!")));

@@ -1,9 +1,9 @@
 #include "companyfile/CompanySchema.h"
 
-#include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/Exceptions.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "data/AccountBalances.h"
 #include "data/ModYearSplit.h"
 
@@ -101,7 +101,15 @@ void seedCheckPrintFormats(db::Database& db) {
 
 }  // namespace
 
-bool AppCore::CreateDatabaseFile() {
+namespace CompanySchema {
+
+std::function<void()>& fiscalYearPass() {
+    static std::function<void()> pass;
+    return pass;
+}
+
+bool CreateDatabaseFile() {
+    auto& OrdersDB = OpenCompany::instance().OrdersDB;
     // Opening the connection with create mode made the file; a connection that
     // is missing or not open means the file could not be made. A failing table
     // or seed leaves a file nothing can use, so it counts the same as a file
@@ -109,7 +117,7 @@ bool AppCore::CreateDatabaseFile() {
     bool created = OrdersDB && OrdersDB->isOpen();
     if (created) {
         try {
-            for (const QString& statement : CompanySchema::createStatements()) OrdersDB->execute(statement);
+            for (const QString& statement : createStatements()) OrdersDB->execute(statement);
             seedCheckPrintFormats(*OrdersDB);
             created = OrdersDB->commit();
         } catch (const db::DatabaseError&) {
@@ -121,13 +129,12 @@ bool AppCore::CreateDatabaseFile() {
     Ui::service().message(QStringLiteral("Database Error") + kTwoLineEnds +
                           QStringLiteral("There was an error when creating the database."));
     if (OrdersDB) OrdersDB->close();
-    DoWhatNow(3);
     return false;
 }
 
-void AppCore::UpdateDataBaseFile() {
-    db::Database& db = this->db();
-    for (const QString& statement : CompanySchema::upgradeStatements()) {
+void UpdateDataBaseFile() {
+    db::Database& db = OpenCompany::instance().db();
+    for (const QString& statement : upgradeStatements()) {
         try {
             db.execute(statement);
         } catch (const db::DatabaseError&) {
@@ -143,8 +150,9 @@ void AppCore::UpdateDataBaseFile() {
     db.clearError();
 }
 
-void AppCore::CheckForDBVersionFunctions() {
-    db::Database& db = this->db();
+void CheckForDBVersionFunctions() {
+    db::Database& db = OpenCompany::instance().db();
+    const std::function<void()>& pass = fiscalYearPass();
     int version = 0;
     try {
         auto st = db.prepare(QStringLiteral("SELECT * FROM DatabaseVersion WHERE 1"));
@@ -152,16 +160,16 @@ void AppCore::CheckForDBVersionFunctions() {
     } catch (const db::DatabaseError&) {
         version = 0;  // an unreadable version repeats the pass, which is harmless
     }
-    if (version == CompanySchema::kCurrentVersion) return;
+    if (version == kCurrentVersion) return;
 
-    if (version < CompanySchema::kCurrentVersion) {
-        Ui::service().showProgress(QString(), CompanySchema::processYearsLabel());
+    if (version < kCurrentVersion) {
+        Ui::service().showProgress(QString(), processYearsLabel());
         // The progress window goes away even when the pass fails.
         struct HideProgress {
             ~HideProgress() { Ui::service().hideProgress(); }
         } hide;
-        if (fiscalYearPass) {
-            fiscalYearPass();
+        if (pass) {
+            pass();
         } else {
             // Each step is all or nothing and shows its own failure; the list
             // is rebuilt only from years that were written.
@@ -172,21 +180,11 @@ void AppCore::CheckForDBVersionFunctions() {
 
     try {
         db.execute(QStringLiteral("DELETE FROM DatabaseVersion WHERE 1"));
-        db.execute(QStringLiteral("INSERT INTO DatabaseVersion (dbVers) VALUES (?)"), {CompanySchema::kCurrentVersion});
+        db.execute(QStringLiteral("INSERT INTO DatabaseVersion (dbVers) VALUES (?)"), {kCurrentVersion});
         db.commit();
     } catch (const db::DatabaseError&) {
         // Left unstamped, the next opening runs the pass again.
     }
 }
 
-void AppCore::DisplayDatabaseError(bool rollBack) {
-    // A connection that failed to open still holds the reason it failed, and
-    // the opening shows it through here; only a missing connection is a fault.
-    if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
-    const QString text = QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + kTwoLineEnds +
-                         OrdersDB->errorMessage();
-    // Undo first: while the message is up, timers keep running, and a commit
-    // made by one of them must not make the failed half-action durable.
-    if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
-    Ui::service().message(text);
-}
+}  // namespace CompanySchema

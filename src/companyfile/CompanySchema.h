@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The company file's fixed texts: the statements that build a new file, the
 // statements that bring an older file up to date, and the seeded check
-// print formats. AppCore's CreateDatabaseFile, UpdateDataBaseFile and
-// CheckForDBVersionFunctions (CompanySchema.cpp) run them.
+// print formats, and the steps of the opening that run them (AppCore keeps
+// their documented names and forwards).
 namespace CompanySchema {
 
 // The schema version a file is stamped with after its first opening.
@@ -24,5 +26,19 @@ QString defaultCheckLayout();
 
 // The label of the progress window shown while the fiscal-year pass runs.
 QString processYearsLabel();
+
+// Runs the create statements and seeds on the open connection and commits.
+// On failure shows "Database Error" with the reason, closes the connection
+// and returns false (the caller asks what now).
+bool CreateDatabaseFile();
+// Runs the upgrade statements (their expected failures ignored) and makes
+// sure the balance indexes exist.
+void UpdateDataBaseFile();
+// Runs the fiscal-year pass on files older than the current version, then
+// stamps the version.
+void CheckForDBVersionFunctions();
+// The fiscal-year pass the version check runs on files older than version 2.
+// Tests replace it to count calls; empty, the ledger subsystem's pass runs.
+std::function<void()>& fiscalYearPass();
 
 }  // namespace CompanySchema

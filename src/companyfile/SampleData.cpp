@@ -1,8 +1,8 @@
 #include "companyfile/SampleData.h"
 
-#include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/localizations.h"
+#include "base/Clock.h"
+#include "db/Database.h"
+#include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 
@@ -92,7 +92,7 @@ void Insert(db::Database& db, const WholeNumber& draw) {
 
 }  // namespace SampleData
 
-bool AppCore::DoGenerateRandomData() {
+bool SampleData::DoGenerateRandomData() {
     QRandomGenerator generator(QRandomGenerator::global()->generate());
     // One action: nothing of a half-made sample stays pending for the next
     // writer's commit.

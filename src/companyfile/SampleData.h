@@ -22,5 +22,10 @@ void Insert(db::Database& db, const WholeNumber& draw);
 
 // Shows the chart window once the sample is committed. The chart window
 // installs itself here; until then nothing is shown.
+// Fills the open company file with a sample business over the last three
+// years, commits once and shows the chart window. A failed write is shown and
+// rolled back whole, and false returned.
+bool DoGenerateRandomData();
+
 void setShowChartWindow(std::function<void()> show);  // empty restores the default
 }  // namespace SampleData

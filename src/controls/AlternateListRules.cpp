@@ -1,6 +1,6 @@
 #include "controls/AlternateListRules.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
@@ -20,7 +20,7 @@ int compareValues(double a, double b) {
 }  // namespace
 
 void AlternateListRules::opensequence(int columnCount) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001107"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001107"));
     columnCount = std::max(columnCount, 0);
     datearray.resize(columnCount);
     numberarray.resize(columnCount);
@@ -29,7 +29,7 @@ void AlternateListRules::opensequence(int columnCount) {
 
 bool AlternateListRules::CompareRows(const ListBoxModel& rows, int row1, int row2, int column,
                                      int& result) const {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001101"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001101"));
     if (column < 0 || column > rows.ColumnCount() - 1)
         return false;
     if (row1 < 0 || row1 > rows.ListCount() - 1 || row2 < 0 || row2 > rows.ListCount() - 1)
@@ -65,7 +65,7 @@ bool AlternateListRules::CompareRows(const ListBoxModel& rows, int row1, int row
 }
 
 int AlternateListRules::ActualRowHeight(int defaultRowHeight, double textSize) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001104"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001104"));
     if (defaultRowHeight == -1)
         return static_cast<int>(textSize + 2);
     return defaultRowHeight;

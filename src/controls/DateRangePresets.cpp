@@ -1,6 +1,6 @@
 #include "controls/DateRangePresets.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "data/ModFiscalDates.h"
 #include "format/DateHelper.h"
 

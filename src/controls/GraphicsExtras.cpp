@@ -1,6 +1,6 @@
 #include "controls/GraphicsExtras.h"
 
-#include "app/WindowService.h"
+#include "base/WindowService.h"
 #include "format/Formatters.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "controls/ListBoxModel.h"
 
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "controls/Localizing.h"
 
-#include "app/localizations.h"
+#include "base/localizations.h"
 
 namespace Localizing {
 

@@ -1,12 +1,12 @@
 #include "controls/MoneyFieldRules.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "format/Formatters.h"
 
 namespace MoneyFieldRules {
 
 QString calculatemyval(const QString& text, const Flags& flags) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001099"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001099"));
     if (flags.isthisamoneyfield) {
         QString money = Formatters::formatmoney(text, flags.allowunlimited, false, QString());
         if (flags.allowpositiveornegative)

@@ -1,9 +1,9 @@
 #include "data/AccountBalances.h"
 
-#include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/Exceptions.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/Clock.h"
+#include "base/Exceptions.h"
+#include "base/localizations.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
 #include "data/CompanySettings.h"
@@ -400,7 +400,7 @@ QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 ac
 QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, const QDateTime& rangeStart,
                            const QDateTime& rangeEnd, bool includeSubAccounts, const QString& currencyID,
                            qint64 fiscalYear) {
-    return CalculateMyBalance(AppCore::instance().db(), BalanceCache::ForCurrentThread(), accountID, kind, asOf,
+    return CalculateMyBalance(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), accountID, kind, asOf,
                               rangeStart, rangeEnd, includeSubAccounts, currencyID, fiscalYear);
 }
 
@@ -421,7 +421,7 @@ QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountI
 }
 
 QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID) {
-    return GetMyBalance(AppCore::instance().db(), BalanceCache::ForCurrentThread(), accountID, date, currencyID);
+    return GetMyBalance(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), accountID, date, currencyID);
 }
 
 double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear) {
@@ -441,12 +441,12 @@ double GetStartingBalance(db::Database& db, qint64 accountID, const QString& cur
 }
 
 double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fiscalYear) {
-    return GetStartingBalance(AppCore::instance().db(), accountID, currency, fiscalYear);
+    return GetStartingBalance(OpenCompany::instance().db(), accountID, currency, fiscalYear);
 }
 
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount) {
     try {
-        db::Database& db = AppCore::instance().db();
+        db::Database& db = OpenCompany::instance().db();
         auto nameOf = [&db](qint64 id) {
             return db.scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {id}).toString();
         };

@@ -1,8 +1,7 @@
 #include "data/AccountInfo.h"
 
-#include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/localizations.h"
+#include "base/Exceptions.h"
+#include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/RecordQuery.h"
 

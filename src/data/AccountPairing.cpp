@@ -1,7 +1,8 @@
 #include "data/AccountPairing.h"
 
-#include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "base/Exceptions.h"
 #include "data/AccountInfo.h"
 #include "settings/ModPrefs.h"
 
@@ -20,7 +21,7 @@ qint64 typeOf(qint64 accountID) {
 namespace Globals {
 
 bool CheckAccountToAccount(qint64 accountID, qint64 partnerID, qint64 partnerType) {
-    const AppCore& app = AppCore::instance();
+    const RunState& app = RunState::instance();
     const qint64 type = typeOf(accountID);
     QString partners;
     for (int i = 0; i < app.AccountTypeID.size() && i < app.AccountAcceptableTransactions.size(); ++i) {
@@ -57,7 +58,7 @@ qint64 findNextTransaction(const QString& direction, qint64 transactionID, qint6
     try {
         const QString order = ModPrefs::DisplayOrder == 0 ? QStringLiteral(" ORDER BY DateCreated, ID ")
                                                           : QStringLiteral(" ORDER BY DateCreated DESC, ID DESC");
-        auto st = AppCore::instance().db().prepare(
+        auto st = OpenCompany::instance().db().prepare(
             QStringLiteral("SELECT ID, TransactionAttachedTo, AccountTo from Transactions WHERE AccountTo = ? OR "
                            "AccountFrom = ?") +
             order);

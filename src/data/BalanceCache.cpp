@@ -1,6 +1,6 @@
 #include "data/BalanceCache.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -32,12 +32,12 @@ DirectSink::DirectSink(db::Database& db, bool commitEach) : db_(&db), commitEach
 
 DirectSink::DirectSink() : commitEach_(true) {}
 
-db::Database& DirectSink::db() { return db_ ? *db_ : AppCore::instance().db(); }
+db::Database& DirectSink::db() { return db_ ? *db_ : OpenCompany::instance().db(); }
 
 void DirectSink::fail() {
     failed_ = true;
     pending_ = false;
-    AppCore::instance().DisplayDatabaseError(true);
+    OpenCompany::instance().DisplayDatabaseError(true);
 }
 
 void DirectSink::yearStarts(qint64 accountID, const QString& text) {
@@ -127,11 +127,11 @@ std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes) {
                 written.push_back(w.accountID);
         }
     } catch (const db::DatabaseError&) {
-        AppCore::instance().DisplayDatabaseError(true);
+        OpenCompany::instance().DisplayDatabaseError(true);
         return {};
     }
     if (!db.commit()) {
-        AppCore::instance().DisplayDatabaseError(true);
+        OpenCompany::instance().DisplayDatabaseError(true);
         return {};
     }
     return written;

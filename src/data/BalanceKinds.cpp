@@ -1,6 +1,6 @@
 #include "data/BalanceKinds.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
 #include "data/ModFiscalDates.h"

@@ -1,6 +1,6 @@
 #include "data/CashTotal.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
 #include "data/LedgerMoney.h"
 
@@ -13,7 +13,7 @@ double GetCashTotalAtDate(const QDateTime& date) {
     if (!date.isValid())
         return 0.0;
     try {
-        db::Database& db = AppCore::instance().db();
+        db::Database& db = OpenCompany::instance().db();
         std::vector<std::pair<qint64, QString>> accounts;
         {
             auto st = db.prepare(QStringLiteral(

@@ -1,9 +1,9 @@
 #include "data/CheckNumbers.h"
 
-#include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/Exceptions.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "data/AccountInfo.h"
 
 int AccountInfo::GetNextCheckNumber() const {
@@ -11,7 +11,7 @@ int AccountInfo::GetNextCheckNumber() const {
         const int type = GetMyAccountType();
         if (type == 3 || type == 4)
             return -1;
-        auto st = AppCore::instance().db().prepare(QStringLiteral(
+        auto st = OpenCompany::instance().db().prepare(QStringLiteral(
             "SELECT CheckNumber FROM Transactions WHERE CheckNumber > 0 AND (( AccountTo = ? AND Amount < 0 ) OR "
             "( AccountFrom = ? AND Amount > 0 )) ORDER BY CheckNumber DESC LIMIT 1"));
         st.bindInt(1, AccountNumber);
@@ -36,7 +36,7 @@ bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transaction
         const int type = account.GetMyType();
         if (type == 3 || type == 4)
             return true;
-        auto st = AppCore::instance().db().prepare(
+        auto st = OpenCompany::instance().db().prepare(
             QStringLiteral("SELECT AccountTo, AccountFrom, Amount, ID FROM Transactions WHERE CheckNumber = ?"));
         st.bindInt(1, checkNumber);
         while (!clash && st.step()) {

@@ -1,7 +1,8 @@
 #include "data/CompanySettings.h"
 
-#include "app/AppCore.h"
-#include "app/BackgroundJob.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "base/BackgroundJob.h"
 #include "data/LedgerAction.h"
 #include "format/VariantKinds.h"
 
@@ -90,10 +91,11 @@ void bindValue(db::Statement& st, int index, const QVariant& value) {
 namespace Globals {
 
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex) {
-    AppCore& app = AppCore::instance();
+    OpenCompany& app = OpenCompany::instance();
+    const QVariantList& defaults = RunState::instance().CompanySettingDefaults;
     const auto fallback = [&]() -> QVariant {
-        if (defaultIndex < 0 || defaultIndex >= app.CompanySettingDefaults.size()) return 0;
-        return app.CompanySettingDefaults.at(defaultIndex);
+        if (defaultIndex < 0 || defaultIndex >= defaults.size()) return 0;
+        return defaults.at(defaultIndex);
     };
     // A background job reads through its own connection; off the main thread
     // the main connection is never touched.

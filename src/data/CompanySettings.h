@@ -6,7 +6,7 @@
 // The company-settings store over the CompanySettings table.
 namespace Globals {
 // Reads a setting by kind ("date", "number", "string" or "boolean", case
-// ignored); a missing row gives AppCore's CompanySettingDefaults[defaultIndex].
+// ignored); a missing row gives RunState's CompanySettingDefaults[defaultIndex].
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex);
 // Stores the value in the column for its kind and commits.
 void SaveCompanySetting(const QString& name, const QVariant& value);

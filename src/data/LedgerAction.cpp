@@ -1,13 +1,13 @@
 #include "data/LedgerAction.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "data/AfterChange.h"
 #include "db/Database.h"
 
 namespace LedgerAction {
 
 void Fail() {
-    AppCore& app = AppCore::instance();
+    OpenCompany& app = OpenCompany::instance();
     if (!app.hasOpenCompany())
         return;
     // A successful rollback leaves the connection's last error in place, so
@@ -17,7 +17,7 @@ void Fail() {
 }
 
 bool Run(const std::function<bool(db::Database&)>& statements) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     try {
         if (!statements(db))
             return false;

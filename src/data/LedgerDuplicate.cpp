@@ -1,8 +1,8 @@
 #include "data/LedgerDuplicate.h"
 
-#include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "data/LedgerAction.h"
 
 #include <QVector>
@@ -83,7 +83,7 @@ bool TryDuplicateTransaction(qint64 transactionID) {
 }
 
 qint64 DuplicateActualRow(const db::Row& source, qint64 attachTo) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     try {
         QStringList names;
         QStringList marks;

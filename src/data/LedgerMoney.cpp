@@ -1,6 +1,6 @@
 #include "data/LedgerMoney.h"
 
-#include "app/UserLocale.h"
+#include "base/UserLocale.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"

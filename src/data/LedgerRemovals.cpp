@@ -1,9 +1,9 @@
 #include "data/LedgerRemovals.h"
 
-#include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "db/Database.h"
 
 #include <QVector>
 

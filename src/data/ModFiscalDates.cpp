@@ -1,6 +1,6 @@
 #include "data/ModFiscalDates.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
 

@@ -1,7 +1,7 @@
 #include "data/ModYearSplit.h"
 
-#include "app/AppCore.h"
-#include "app/Clock.h"
+#include "base/OpenCompany.h"
+#include "base/Clock.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/LedgerAction.h"
@@ -142,7 +142,7 @@ QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
 }
 
 QVector<qint64> GetListOfFiscalYears(bool fillGaps) {
-    return GetListOfFiscalYears(AppCore::instance().db(), fillGaps);
+    return GetListOfFiscalYears(OpenCompany::instance().db(), fillGaps);
 }
 
 qint64 MaxFiscalYear(db::Database& db) {
@@ -150,7 +150,7 @@ qint64 MaxFiscalYear(db::Database& db) {
     return years.isEmpty() ? 0 : years.last();
 }
 
-qint64 MaxFiscalYear() { return MaxFiscalYear(AppCore::instance().db()); }
+qint64 MaxFiscalYear() { return MaxFiscalYear(OpenCompany::instance().db()); }
 
 QString GetFiscalYearSQLFilter() {
     const qint64 year = CurrentSelectedFiscalYear;
@@ -160,7 +160,7 @@ QString GetFiscalYearSQLFilter() {
 }
 
 qint64 GetFiscalYearFromTransactionID(qint64 transactionID) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     try {
         auto st = db.prepare(QStringLiteral("SELECT FiscalYear FROM Transactions WHERE ID = ? "));
         st.bindInt(1, transactionID);
@@ -232,7 +232,7 @@ bool PutYearsIntoTransactions() {
 }
 
 bool ProcessAndSplitYears(bool selectCurrentYear) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     QVector<qint64> years;
     try {
         auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
@@ -269,7 +269,7 @@ bool ProcessAndSplitYears(bool selectCurrentYear) {
 }
 
 bool GrabAllAccountYearStartingBalances() {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     QVector<qint64> ids;
     try {
         auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != '3' AND Type != '4'"));

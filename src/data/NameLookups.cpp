@@ -1,8 +1,8 @@
 #include "data/NameLookups.h"
 
-#include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 
 #include <QStringList>
 
@@ -36,7 +36,7 @@ void setSelectAccountByName(AccountByNamePicker picker) {
 
 qint64 FindAccountFromName(const QString& name, bool ask) {
     try {
-        db::Database& db = AppCore::instance().db();
+        db::Database& db = OpenCompany::instance().db();
         // The name is bound, so a quote, "%" or "_" in it is just a character.
         if (const qint64 id = firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? ORDER BY ID"), name))
             return id;
@@ -67,7 +67,7 @@ QString SplitNameFromString(const QString& name, const QString& part) {
 
 qint64 FindPayeeFromName(const QString& name) {
     try {
-        db::Database& db = AppCore::instance().db();
+        db::Database& db = OpenCompany::instance().db();
         const QString first = SplitNameFromString(name, QStringLiteral("first"));
         const QString last = SplitNameFromString(name, QStringLiteral("last"));
         {
@@ -94,7 +94,7 @@ qint64 FindPayeeFromName(const QString& name) {
 bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
     qint64 owner = 0;
     try {
-        const QVariant found = AppCore::instance().db().scalar(
+        const QVariant found = OpenCompany::instance().db().scalar(
             QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Name = ? ORDER BY ID"), {name});
         if (!found.isValid()) return true;
         owner = found.toLongLong();

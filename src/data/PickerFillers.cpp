@@ -1,8 +1,9 @@
 #include "data/PickerFillers.h"
 
-#include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "base/Exceptions.h"
+#include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/PayeeInfo.h"
 
@@ -18,7 +19,7 @@ const QString kPeopleQuery =
 // refuses ends the filling as a missing result does: with NilObjectException.
 template <typename AddRow>
 void eachRow(const QString& sql, AddRow add) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     try {
         auto st = db.prepare(sql);
         while (st.step()) add(st);
@@ -39,13 +40,13 @@ bool addTagged(PickerTarget& box, const QString& text, qint64 id, qint64 selecte
 
 // The partner-type list of an account type, "" when the table lacks it.
 QString partnerTypes(int type) {
-    const AppCore& app = AppCore::instance();
+    const RunState& app = RunState::instance();
     const int position = app.AccountTypeID.indexOf(type);
     return position < 0 ? QString() : app.AccountAcceptableTransactions.value(position);
 }
 
 QStringList valueList(const QString& sql, const QStringList& seeds, const QString& noneText, PickerTarget* box) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     QStringList list;
     auto addUnique = [&list](const QString& value) {
         if (!list.contains(value, Qt::CaseInsensitive)) list << value;

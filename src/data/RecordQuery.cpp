@@ -1,11 +1,11 @@
 #include "data/RecordQuery.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 
 namespace RecordQuery {
 
 bool firstRow(const QString& sql, const QVariantList& params, const std::function<void(const db::Statement&)>& read) {
-    db::Database& db = AppCore::instance().db();
+    db::Database& db = OpenCompany::instance().db();
     try {
         auto st = db.prepare(sql);
         st.bindAll(params);

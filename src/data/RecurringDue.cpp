@@ -1,8 +1,8 @@
 #include "data/RecurringDue.h"
 
-#include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/Clock.h"
+#include "base/localizations.h"
 #include "data/CompanySettings.h"
 #include "format/DateHelper.h"
 
@@ -105,7 +105,7 @@ int CheckForRecurred(bool showAlerts, bool force) {
         LastRecurCheckTime = Clock::now();
         const QDateTime today = todayAtMidnight();
 
-        auto st = AppCore::instance().db().prepare(
+        auto st = OpenCompany::instance().db().prepare(
             QStringLiteral("SELECT ID, LastRecur, RecurInterval, RecurValue FROM RecurringTransactions"));
         int count = 0;
         while (st.step()) {

@@ -1,6 +1,6 @@
 #include "data/THRcalculateAccountBalance.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
 
 #include <QTimer>
@@ -58,7 +58,7 @@ void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
 
 void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
     runningYear_.erase(accountID);
-    AppCore& app = AppCore::instance();
+    OpenCompany& app = OpenCompany::instance();
     if (!app.hasOpenCompany())
         return;
     // One writer: the values are written on the main thread, as an action of

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackgroundJob.h"
+#include "base/BackgroundJob.h"
 #include "data/AfterChange.h"
 #include "data/BalanceCache.h"
 

@@ -1,6 +1,6 @@
 #include "data/TransactionInfo.h"
 
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "data/RecordQuery.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "format/AmountsInWords.h"
 
-#include "app/localizations.h"
+#include "base/localizations.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

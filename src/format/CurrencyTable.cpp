@@ -1,7 +1,7 @@
 #include "format/CurrencyTable.h"
 
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
@@ -17,7 +17,7 @@ QString itemTag(int column) { return QStringLiteral("<INFOITEM%1>").arg(column);
 
 bool sameId(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-void trace(const char* code) { AppCore::instance().addcurrentmethod(QString::fromLatin1(code)); }
+void trace(const char* code) { OpenCompany::instance().addcurrentmethod(QString::fromLatin1(code)); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "format/DateHelper.h"
 
-#include "app/Clock.h"
-#include "app/UserLocale.h"
+#include "base/Clock.h"
+#include "base/UserLocale.h"
 
 #include <QRegularExpression>
 

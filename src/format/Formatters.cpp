@@ -1,7 +1,7 @@
 #include "format/Formatters.h"
 
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
 #include "format/NumberMask.h"
 
 #include <QFontMetricsF>
@@ -12,7 +12,7 @@
 namespace Formatters {
 
 QString formatmoney(const QString& amount, bool keepAsTyped, bool plus, const QString& symbol) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0000778"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000778"));
     QString mask = plus ? QStringLiteral("+") : QStringLiteral("-");
     // The symbol goes in as a literal, so a "#" or "0" symbol is shown as typed.
     if (!symbol.isEmpty())
@@ -24,7 +24,7 @@ QString formatmoney(const QString& amount, bool keepAsTyped, bool plus, const QS
 }
 
 QString formattimevalue(const QString& number) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0000779"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000779"));
     return NumberMask(QStringLiteral("-#.0000")).format(LocaleNumber::read(number));
 }
 
@@ -35,7 +35,7 @@ void RemoveCurrencyInfo(QString& text) {
 }
 
 QString getmonthtext(int month, bool shortName) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0000781"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000781"));
     static const char* const longNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                             "July",    "August",   "September", "October", "November", "December"};
     static const char* const shortNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -1,6 +1,6 @@
 #include "format/ModDataDoers.h"
 
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "format/Formatters.h"
 #include "format/NumberMask.h"
 

@@ -1,8 +1,8 @@
 #include "format/ModDataDoers.h"
 
-#include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/Exceptions.h"
+#include "base/OpenCompany.h"
+#include "base/Clock.h"
+#include "base/Exceptions.h"
 #include "format/DateHelper.h"
 
 #include <QMutex>
@@ -103,7 +103,7 @@ bool parsedateb(const QString& text, QDateTime& date, bool insertYear) {
     try {
         QDateTime parsed;
         bool ok = false;
-        if (AppCore::instance().DATEFORMATUSED == 2) {
+        if (OpenCompany::instance().DATEFORMATUSED == 2) {
             ok = validDate(text, parsed);
         } else {
             const QDate day = DateHelper::parseShortDate(text);

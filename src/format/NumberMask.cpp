@@ -1,6 +1,6 @@
 #include "format/NumberMask.h"
 
-#include "app/UserLocale.h"
+#include "base/UserLocale.h"
 
 #include <QRegularExpression>
 

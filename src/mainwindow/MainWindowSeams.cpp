@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindowSeams.h"
 
-#include "app/AppCore.h"
+#include "base/AppInfo.h"
 
 namespace MainWindowSeams {
 
@@ -14,13 +14,13 @@ void reset() { seams() = Seams(); }
 QString longVersion() {
     if (auto& f = seams().LongVersion)
         return f();
-    return AppCore::shortVersion();
+    return AppInfo::shortVersion();
 }
 
 QString shortVersion() {
     if (auto& f = seams().ShortVersion)
         return f();
-    return AppCore::shortVersion();
+    return AppInfo::shortVersion();
 }
 
 }  // namespace MainWindowSeams

@@ -1,7 +1,7 @@
 #include "mainwindow/ToolbarMenus.h"
 
-#include "app/AppServices.h"
-#include "app/EditorOpeners.h"
+#include "base/AppServices.h"
+#include "base/EditorOpeners.h"
 
 namespace ToolbarMenus {
 

@@ -1,7 +1,9 @@
 #include "mainwindow/UpdateCheck.h"
 
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "base/AppInfo.h"
+#include "base/localizations.h"
 #include "mainwindow/MainWindowSeams.h"
 
 #include <QRegularExpression>
@@ -10,7 +12,7 @@
 namespace UpdateCheck {
 
 QUrl requestUrl() {
-    QUrl url(AppCore::siteUrl(QStringLiteral("tyupdate.php")));
+    QUrl url(AppInfo::siteUrl(QStringLiteral("tyupdate.php")));
     QUrlQuery query;
     // The maker's script tells editions apart by this value; it expects the
     // one the program has always sent.
@@ -21,7 +23,7 @@ QUrl requestUrl() {
 }
 
 QUrl releaseNotesUrl() {
-    QUrl url(AppCore::siteUrl(QStringLiteral("tyupdate.php")));
+    QUrl url(AppInfo::siteUrl(QStringLiteral("tyupdate.php")));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("myvn"), MainWindowSeams::shortVersion());
     query.addQueryItem(QStringLiteral("viewstyle"), QStringLiteral("1"));
@@ -85,10 +87,9 @@ Outcome read(const Reply& reply, const QString& runningVersion, bool& wantAlert)
 namespace Globals {
 
 void checkforupdates() {
-    AppCore& core = AppCore::instance();
-    if (core.APPSTOREBUILD)
+    if (RunState::instance().APPSTOREBUILD)
         return;
-    core.addcurrentmethod(QStringLiteral("0000608"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000608"));
     if (auto& send = MainWindowSeams::seams().SendUpdateRequest)
         send(UpdateCheck::requestUrl());
 }

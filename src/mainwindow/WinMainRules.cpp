@@ -1,7 +1,7 @@
 #include "mainwindow/WinMainRules.h"
 
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
 #include "data/CompanySettings.h"
 #include "data/RecurringDue.h"
 #include "mainwindow/MainWindowSeams.h"
@@ -18,7 +18,7 @@ QString title(const QString& companyName) {
 }
 
 QString companyName() {
-    if (!AppCore::instance().hasOpenCompany())
+    if (!OpenCompany::instance().hasOpenCompany())
         return {};
     return Globals::GetCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("string"), 1).toString();
 }
@@ -33,7 +33,7 @@ void recurringTick() {
     auto& s = MainWindowSeams::seams();
     if (s.CheckForRecurred)
         s.CheckForRecurred(true, false);
-    else if (AppCore::instance().hasOpenCompany())
+    else if (OpenCompany::instance().hasOpenCompany())
         ModDataDoers::CheckForRecurred(true, false);
     if (s.CheckDoBackup)
         s.CheckDoBackup();

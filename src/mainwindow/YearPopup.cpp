@@ -1,7 +1,7 @@
 #include "mainwindow/YearPopup.h"
 
-#include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/AppInfo.h"
+#include "base/localizations.h"
 
 namespace YearPopup {
 
@@ -48,6 +48,6 @@ Reload reloadFor(int page) {
     }
 }
 
-QString helpArticleUrl() { return AppCore::siteUrl(QStringLiteral("entries/81907085")); }
+QString helpArticleUrl() { return AppInfo::siteUrl(QStringLiteral("entries/81907085")); }
 
 }  // namespace YearPopup

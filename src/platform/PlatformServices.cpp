@@ -1,6 +1,6 @@
 #include "platform/PlatformServices.h"
 
-#include "app/AppCore.h"
+#include "base/RunState.h"
 
 #include <QFileInfo>
 
@@ -36,7 +36,7 @@ void RevealInFinder(const QString& filePath) {
     if (filePath.isEmpty())
         return;
     auto& platform = Platform::services();
-    if (AppCore::instance().APPSTOREBUILD)
+    if (RunState::instance().APPSTOREBUILD)
         platform.openFolder(QFileInfo(filePath).absolutePath());
     else
         platform.revealFile(filePath);

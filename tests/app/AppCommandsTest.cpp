@@ -1,5 +1,5 @@
 #include "app/AppCommands.h"
-#include "app/EditorOpeners.h"
+#include "base/EditorOpeners.h"
 #include "app/FileTypes.h"
 #include "app/WhatNowDialog.h"
 #include "AppFakes.h"

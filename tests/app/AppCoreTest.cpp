@@ -1,5 +1,5 @@
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "app/MenuBar1.h"
 #include "support/Pins.h"
 #include "AppFakes.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppCore.h"
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 #include "app/CommandRouter.h"
-#include "app/WindowService.h"
+#include "base/WindowService.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 

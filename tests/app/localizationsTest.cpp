@@ -1,4 +1,4 @@
-#include "app/localizations.h"
+#include "base/localizations.h"
 
 #include <QThread>
 

@@ -1,5 +1,5 @@
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>

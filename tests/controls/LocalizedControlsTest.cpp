@@ -1,7 +1,7 @@
 #include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 #include "controls/Localizing.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/LocalizedListBox.h"

@@ -1,7 +1,7 @@
 #include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "controls/AlternateListRules.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/alternatelistbox.h"

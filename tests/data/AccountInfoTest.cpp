@@ -1,8 +1,8 @@
 #include "data/AccountInfo.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/localizations.h"
+#include "base/Exceptions.h"
+#include "base/localizations.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 

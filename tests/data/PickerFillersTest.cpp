@@ -1,7 +1,7 @@
 #include "data/PickerFillers.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>

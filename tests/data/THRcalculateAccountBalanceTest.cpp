@@ -1,7 +1,7 @@
 #include "data/THRcalculateAccountBalance.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "data/AccountBalances.h"
 #include "settings/ModPrefs.h"
 

@@ -3,7 +3,7 @@
 #include "format/NumberMask.h"
 
 #include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 #include "support/Pins.h"
 #include "FormatTestPrinters.h"
 

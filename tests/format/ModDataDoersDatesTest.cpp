@@ -2,7 +2,7 @@
 #include "format/ModDataDoers.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "support/Pins.h"
 #include "FormatTestPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "format/ModDataDoers.h"
 
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "FormatTestPrinters.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/AppCore.h"
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 #include "data/ModYearSplit.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/ToolbarMenus.h"

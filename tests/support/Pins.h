@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/UserLocale.h"
+#include "base/Clock.h"
+#include "base/UserLocale.h"
 
 // Pins "now" for the life of a test.
 class PinnedClock {

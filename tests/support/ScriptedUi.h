@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiService.h"
+#include "base/UiService.h"
 
 #include <QQueue>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "app/ui/App.h"
 
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 #include "app/CommandRouter.h"
 #include "app/MenuBar1.h"
 #include "app/WhatNowDialog.h"
-#include "app/WindowService.h"
+#include "base/WindowService.h"
 #include "app/ui/AppMenuBar.h"
 #include "app/ui/TextEditingTarget.h"
 #include "app/ui/WindowRegistry.h"

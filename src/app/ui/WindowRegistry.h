@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowService.h"
+#include "base/WindowService.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 
 #include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "companyfile/ui/WinPasswordEntry.h"
 
 #include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "app/ui/App.h"
 #include "app/ui/AppMenuBar.h"
 #include "companyfile/CompanyPassword.h"

@@ -1,7 +1,7 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 
 #include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
 

@@ -1,7 +1,7 @@
 #include "controls/ui/CanvCalendarOpener.h"
 
 #include "app/AppCore.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "controls/CalendarGrid.h"
 #include "controls/ui/DateEntryPictures.h"
 #include "controls/ui/SelectAllEditField.h"

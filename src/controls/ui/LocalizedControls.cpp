@@ -1,7 +1,7 @@
 #include "controls/ui/LocalizedControls.h"
 
 #include "app/AppCore.h"
-#include "app/localizations.h"
+#include "base/localizations.h"
 #include "controls/Localizing.h"
 
 namespace {

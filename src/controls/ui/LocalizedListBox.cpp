@@ -1,8 +1,8 @@
 #include "controls/ui/LocalizedListBox.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
-#include "app/localizations.h"
+#include "base/Exceptions.h"
+#include "base/localizations.h"
 #include "controls/ControlKeys.h"
 
 #include <QHeaderView>

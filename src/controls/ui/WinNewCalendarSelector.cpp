@@ -1,8 +1,8 @@
 #include "controls/ui/WinNewCalendarSelector.h"
 
 #include "app/AppCore.h"
-#include "app/Clock.h"
-#include "app/localizations.h"
+#include "base/Clock.h"
+#include "base/localizations.h"
 #include "controls/CalendarGrid.h"
 #include "controls/ui/CalendarSelectorDayCanvas.h"
 #include "controls/ui/DateEntryPictures.h"

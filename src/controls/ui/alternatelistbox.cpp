@@ -1,7 +1,7 @@
 #include "controls/ui/alternatelistbox.h"
 
 #include "app/AppCore.h"
-#include "app/Exceptions.h"
+#include "base/Exceptions.h"
 #include "controls/ControlKeys.h"
 
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "app/AppCommands.h"
 #include "app/AppCore.h"
-#include "app/UiService.h"
-#include "app/localizations.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "app/ui/App.h"
 #include "app/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"

@@ -1,5 +1,5 @@
 #include "app/AppCore.h"
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/WinMain.h"

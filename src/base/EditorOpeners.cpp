@@ -1,7 +1,7 @@
-#include "app/EditorOpeners.h"
+#include "base/EditorOpeners.h"
 
-#include "app/AppServices.h"
-#include "app/WindowService.h"
+#include "base/AppServices.h"
+#include "base/WindowService.h"
 
 namespace EditorOpeners {
 

@@ -1,4 +1,4 @@
-#include "app/AppServices.h"
+#include "base/AppServices.h"
 
 AppServices& AppServices::instance() {
     static AppServices services;

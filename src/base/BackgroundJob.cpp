@@ -1,6 +1,6 @@
-#include "app/BackgroundJob.h"
+#include "base/BackgroundJob.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +34,7 @@ bool onMainThread() {
 }
 
 QString openCompanyPath() {
-    AppCore& app = AppCore::instance();
+    OpenCompany& app = OpenCompany::instance();
     return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
 }
 
@@ -45,12 +45,15 @@ QThread* makeThread(std::function<void()> body) { return QThread::create(std::mo
 void setCurrentContext(Context* context) { t_context = context; }
 
 void reportFailure(const std::exception_ptr& failure) {
+    const auto& report = OpenCompany::instance().unhandledFailure;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        AppCore::instance().Event_UnhandledException(&e);
+        if (report)
+            report(&e);
     } catch (...) {
-        AppCore::instance().Event_UnhandledException(nullptr);
+        if (report)
+            report(nullptr);
     }
 }
 

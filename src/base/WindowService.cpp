@@ -1,4 +1,4 @@
-#include "app/WindowService.h"
+#include "base/WindowService.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/UiService.h"
+#include "base/UiService.h"
 
 #include <QDebug>
 

@@ -1,0 +1,101 @@
+#include "base/OpenCompany.h"
+
+#include "base/Exceptions.h"
+#include "base/UiService.h"
+
+#include <QFile>
+
+namespace {
+const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
+}
+
+OpenCompany& OpenCompany::instance() {
+    static OpenCompany company;
+    return company;
+}
+
+OpenCompany::OpenCompany() {
+    for (int i = 0; i < kTrailLength; ++i) trace_.append(QString());
+}
+
+db::Database& OpenCompany::db() {
+    if (!hasOpenCompany()) throw NilObjectException(QStringLiteral("No company file is open."));
+    return *OrdersDB;
+}
+
+void OpenCompany::DisplayDatabaseError(bool rollBack) {
+    // A connection that failed to open still holds the reason it failed, and
+    // the opening shows it through here; only a missing connection is a fault.
+    if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
+    const QString text = QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) +
+                         QStringLiteral("\n\n") + OrdersDB->errorMessage();
+    // Undo first: while the message is up, timers keep running, and a commit
+    // made by one of them must not make the failed half-action durable.
+    if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
+    Ui::service().message(text);
+}
+
+// ---- trace trail -------------------------------------------------------------
+
+void OpenCompany::addcurrentmethod(const QString& code) {
+    QMutexLocker lock(&traceMutex_);
+    trace_.append(code);
+    trace_.removeFirst();
+    if (debugTrailPath_.isEmpty()) return;
+    // Opened and closed for every code, so each line is on disk before the
+    // caller goes on; a file that cannot be written costs only its lines.
+    QFile file(debugTrailPath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    QByteArray out;
+    if (!addedLineThisSession_) out += kBreakHeader;
+    out += '\r' + code.toUtf8();
+    if (file.write(out) != out.size()) return;
+    file.close();
+    addedLineThisSession_ = true;
+}
+
+QStringList OpenCompany::traceTrail() const {
+    QMutexLocker lock(&traceMutex_);
+    return trace_;
+}
+
+QString OpenCompany::traceTrailText() const {
+    QString out;
+    for (const QString& entry : traceTrail()) out += QLatin1Char('\r') + entry;
+    return out;
+}
+
+void OpenCompany::clearTraceTrail() {
+    QMutexLocker lock(&traceMutex_);
+    trace_.clear();
+    for (int i = 0; i < kTrailLength; ++i) trace_.append(QString());
+}
+
+void OpenCompany::setDebugTrailFile(const QString& path) {
+    QMutexLocker lock(&traceMutex_);
+    debugTrailPath_ = path;
+}
+
+bool OpenCompany::debugmode() const {
+    QMutexLocker lock(&traceMutex_);
+    return !debugTrailPath_.isEmpty();
+}
+
+QString OpenCompany::debugfile() const {
+    QMutexLocker lock(&traceMutex_);
+    return debugTrailPath_;
+}
+
+bool OpenCompany::addedlinethissession() const {
+    QMutexLocker lock(&traceMutex_);
+    return addedLineThisSession_;
+}
+
+void OpenCompany::resetForTests() {
+    OrdersDB.reset();
+    DATEFORMATUSED = 0;
+    clearTraceTrail();
+    setDebugTrailFile({});
+    QMutexLocker lock(&traceMutex_);
+    addedLineThisSession_ = false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+// The open company file and what every folder needs along with it: the one
+// connection, the database-error message, the trace trail and the date mode
+// chosen at start-up. It sits below everything else, so data, format and the
+// other core folders reach the open file without knowing the application
+// object; AppCore forwards its documented names here.
+class OpenCompany {
+public:
+    static OpenCompany& instance();
+
+    // The one connection to the open company file; null while none is open.
+    std::unique_ptr<db::Database> OrdersDB;
+    bool hasOpenCompany() const { return OrdersDB && OrdersDB->isOpen(); }
+    // The open connection, or NilObjectException when no company is open.
+    db::Database& db();
+
+    // Shows "Database Error: " + code + two line ends + message; with
+    // rollBack the changes not yet committed are undone first.
+    void DisplayDatabaseError(bool rollBack);
+
+    // 0 when the locale's short date text reads back to the same day, else 2
+    // (the program's own date reader); set once at start-up.
+    int DATEFORMATUSED = 0;
+
+    // ---- trace trail: safe to call from any thread -----------------------
+    static constexpr int kTrailLength = 11;
+    void addcurrentmethod(const QString& code);
+    QStringList traceTrail() const;  // always 11 entries, oldest first
+    QString traceTrailText() const;  // "\r" + entry for each of the 11
+    void clearTraceTrail();
+    // While set, every recorded code is appended to this file as well
+    // (debugmode with debugfile); the header is written with the first code.
+    void setDebugTrailFile(const QString& path);
+    bool debugmode() const;
+    QString debugfile() const;
+    bool addedlinethissession() const;
+
+    // Where a failure that escaped a worker is reported on the main thread
+    // (the application's error report); unset, it is dropped.
+    std::function<void(const std::exception*)> unhandledFailure;
+
+    void resetForTests();
+
+private:
+    OpenCompany();
+    mutable QMutex traceMutex_;
+    QStringList trace_;
+    QString debugTrailPath_;
+    bool addedLineThisSession_ = false;
+};

@@ -1,0 +1,6 @@
+#include "base/RunState.h"
+
+RunState& RunState::instance() {
+    static RunState state;
+    return state;
+}
