@@ -26,8 +26,7 @@ QString describe(const char* where, const std::exception& failure) {
 
 void swallowed(const QLoggingCategory& category, const char* where, const std::exception& failure) {
     if (category.isWarningEnabled())
-        QMessageLogger(__FILE__, __LINE__, nullptr, category.categoryName()).warning().noquote()
-            << describe(where, failure);
+        QMessageLogger(__FILE__, __LINE__, nullptr).warning(category).noquote() << describe(where, failure);
 }
 
 }  // namespace FailureLog
