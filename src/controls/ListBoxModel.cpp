@@ -2,6 +2,8 @@
 
 #include "base/Exceptions.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <numeric>
 
@@ -59,8 +61,11 @@ void ListBoxModel::rowsAppended() {
 
 void ListBoxModel::flushPendingRows() {
     flushScheduled_ = false;
-    if (reported_ >= ListCount())
+    // A listener of the announcement that asks for one of the rows being
+    // announced must not start a second announcement inside the first.
+    if (announcing_ || reported_ >= ListCount())
         return;
+    const QScopedValueRollback<bool> announcing(announcing_, true);
     beginInsertRows({}, reported_, ListCount() - 1);
     reported_ = ListCount();
     endInsertRows();
@@ -96,6 +101,9 @@ void ListBoxModel::RemoveRow(int row) {
 }
 
 void ListBoxModel::DeleteAllRows() {
+    // Rows the views never heard of go quietly first, so that nobody asking
+    // for one while the reset runs can announce it in the middle of it.
+    rows_.erase(rows_.begin() + reported_, rows_.end());
     beginResetModel();
     rows_.clear();
     lastIndex_ = -1;
@@ -126,7 +134,7 @@ void ListBoxModel::setCell(int row, int column, const QString& text) {
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
-    cellChanged(row, column);
+    cellChanged(row, column, Qt::DisplayRole);
 }
 
 ListBoxModel::Tags& ListBoxModel::tagsOf(int row) {
@@ -148,6 +156,7 @@ void ListBoxModel::setCellTag(int row, int column, const QVariant& tag) {
     if (tags.size() <= column)
         tags.resize(column + 1);
     tags[column] = tag;
+    cellChanged(row, column, CellTagRole);
 }
 
 QVariant ListBoxModel::RowTag(int row) const {
@@ -159,13 +168,17 @@ QVariant ListBoxModel::RowTag(int row) const {
 void ListBoxModel::setRowTag(int row, const QVariant& tag) {
     checkRow(row);
     tagsOf(row).row = tag;
+    if (row < reported_ && columns_ > 0)
+        emit dataChanged(index(row, 0), index(row, columns_ - 1), {RowTagRole});
 }
 
-void ListBoxModel::cellChanged(int row, int column) {
-    if (row >= reported_)
-        return;  // the views have not been told of the row yet
+void ListBoxModel::cellChanged(int row, int column, int role) {
+    // The views have not been told of the row yet, or show no such column
+    // (a list without columns still keeps its first cell).
+    if (row >= reported_ || column >= columns_)
+        return;
     const QModelIndex at = index(row, column);
-    emit dataChanged(at, at, {Qt::DisplayRole});
+    emit dataChanged(at, at, {role});
 }
 
 void ListBoxModel::sortRows(int column, bool ascending, const RowComparator& compare) {

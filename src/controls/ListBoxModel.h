@@ -85,7 +85,7 @@ private:
     Tags& tagsOf(int row);
     void checkRow(int row) const;
     void checkCell(int row, int column) const;
-    void cellChanged(int row, int column);
+    void cellChanged(int row, int column, int role);
     void rowsAppended();
 
     std::vector<Row> rows_;
@@ -94,5 +94,6 @@ private:
     int lastIndex_ = -1;
     int reported_ = 0;  // rows the views know of
     bool flushScheduled_ = false;
+    bool announcing_ = false;
     bool hasHeading_ = false;
 };
