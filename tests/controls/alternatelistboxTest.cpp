@@ -7,14 +7,11 @@
 #include "controls/ui/alternatelistbox.h"
 #include "support/Pins.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -308,30 +305,21 @@ TEST_F(alternatelistboxTest, HitTestAndMouseOverCell) {
     EXPECT_EQ(moves.size(), over.size());
 }
 
+// How fast this is belongs to AlternateListBoxBench (BM_ShownListFill100k).
 TEST(ListBoxModelTest, HundredThousandRowsFillAtOnce) {
     alternatelistbox list;
     list.setColumnCount(5);
     list.resize(600, 400);
     list.show();
-    QVector<QStringList> rows;
-    rows.reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        rows.append(QStringList{QString::number(i), "1/2/2024", "Payee", "12.50", "Memo"});
-    QElapsedTimer timer;
-    timer.start();
-    for (const QStringList& row : rows)
-        list.AddRow(row);
-    const qint64 added = timer.elapsed();
+        list.AddRow(QStringList{QString::number(i), "1/2/2024", "Payee", "12.50", "Memo"});
     QCoreApplication::processEvents();
-    std::printf("added in %lld ms\n", static_cast<long long>(added));
-    const qint64 ms = timer.elapsed();
     EXPECT_EQ(list.ListCount(), 100000);
-    // Generous for a sanitizer build; the benchmark holds the real figure.
-    EXPECT_LT(ms, 3000);
-    std::printf("100000 rows filled in %lld ms\n", static_cast<long long>(ms));
+    EXPECT_EQ(list.verticalHeader()->count(), 100000) << "the view has heard of every row";
     list.scrollToBottom();
     list.setListIndex(99999);
     EXPECT_EQ(list.ListIndex(), 99999);
+    EXPECT_EQ(list.Cell(99999, 0), "99999");
 }
 
 }  // namespace
