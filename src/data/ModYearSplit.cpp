@@ -72,8 +72,16 @@ double leadingNumber(const QString& text) {
     return QLocale::c().toDouble(t.left(end));
 }
 
+// Fiscal years are plain integers, 0 and negative ones included, each the
+// one before the next; QDate has no year 0 (the year before 1 is -1). Years
+// are counted the plain way here and mapped at the edge.
+int qdateYear(qint64 year) { return int(year <= 0 ? year - 1 : year); }
+qint64 plainYear(const QDate& date) { return date.year() < 0 ? date.year() + 1 : date.year(); }
+
 // The start of the window that opens in calendar year s.
-QDate windowStart(int s, int startMonth, int startDay) { return DateHelper::makeDate(s, startMonth, startDay); }
+QDate windowStart(qint64 s, int startMonth, int startDay) {
+    return QDate(qdateYear(s), startMonth, 1).addDays(startDay - 1);
+}
 
 }  // namespace
 
@@ -81,13 +89,13 @@ qint64 FiscalYearForDate(const QDateTime& date, int startMonth, int startDay) {
     if (!date.isValid())
         return 0;
     const QDate d = date.date();
-    int s = d.year();
+    qint64 s = plainYear(d);
     if (d < windowStart(s, startMonth, startDay))
         --s;
     else if (d >= windowStart(s + 1, startMonth, startDay))
         ++s;
     // The number is the calendar year of the window's last day.
-    return windowStart(s + 1, startMonth, startDay).addDays(-1).year();
+    return plainYear(windowStart(s + 1, startMonth, startDay).addDays(-1));
 }
 
 qint64 GetFiscalYearForDate(const QDateTime& date) {
@@ -102,8 +110,8 @@ void FiscalYearDateRange(qint64 year, int startMonth, int startDay, QDateTime& s
                          QDateTime& endDate) {
     // The window that opens in calendar year s ends in s or s + 1; pick the s
     // whose window ends in the asked year.
-    int s = int(year);
-    if (windowStart(s + 1, startMonth, startDay).addDays(-1).year() != year)
+    qint64 s = year;
+    if (plainYear(windowStart(s + 1, startMonth, startDay).addDays(-1)) != year)
         --s;
     startDate = LedgerDates::startOfDay(windowStart(s, startMonth, startDay));
     endDate = DateHelper::endOfDay(windowStart(s + 1, startMonth, startDay).addDays(-1));

@@ -13,22 +13,43 @@ namespace {
 RecurReminderSheet* g_sheet = nullptr;
 
 // One step of the recurrence on the running date; false for an interval
-// that has no unit.
+// that has no unit. A step that would leave the range of dates (a huge
+// count) makes the date invalid and returns false, so every walk ends.
 bool stepDate(int interval, int count, QDateTime& date) {
     const QDate d = date.date();
+    // Whole years stay far inside int, whatever the stored count.
+    constexpr qint64 kLastYear = 1'000'000;
     QDate next;
     switch (interval) {
-        case 0:
-            next = DateHelper::makeDate(d.year() + count, d.month(), d.day());
+        case 0: {
+            const qint64 year = qint64(d.year()) + count;
+            if (year > kLastYear || year < -kLastYear) {
+                date = QDateTime();
+                return false;
+            }
+            next = DateHelper::makeDate(int(year), d.month(), d.day());
             break;
-        case 1:
-            next = DateHelper::makeDate(d.year(), d.month() + count, d.day());
+        }
+        case 1: {
+            const qint64 month = qint64(d.month()) + count;
+            if (month / 12 > kLastYear || month / 12 < -kLastYear) {
+                date = QDateTime();
+                return false;
+            }
+            const qint64 zeroBased = month - 1;
+            const qint64 carry = zeroBased >= 0 ? zeroBased / 12 : -((-zeroBased + 11) / 12);
+            next = DateHelper::makeDate(int(d.year() + carry), int(zeroBased - carry * 12 + 1), d.day());
             break;
+        }
         case 2:
-            next = DateHelper::makeDate(d.year(), d.month(), d.day() + count);
+            next = d.addDays(count);
             break;
         default:
             return false;
+    }
+    if (!next.isValid() || (count > 0 && next <= d)) {
+        date = QDateTime();
+        return false;
     }
     date = QDateTime(next, date.time());
     return true;

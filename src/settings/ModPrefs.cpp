@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -160,11 +161,37 @@ QString colorText(const QColor& color) {
 
 // Reads entries 0, 1, 2 … for as long as their tag is present; an entry past
 // the end of the array is passed over, and the first missing tag ends it.
+// One pass finds the first two occurrences of every numbered tag, so a file
+// with many entries reads in linear time.
 void readColors(const QString& content, const QString& prefix, QVector<QColor>& colors) {
+    struct Places {
+        qsizetype valueStart = -1;  // just after the first occurrence
+        qsizetype valueEnd = -1;    // where the second occurrence starts
+    };
+    QHash<qint64, Places> places;
+    for (qsizetype at = content.indexOf(prefix); at >= 0; at = content.indexOf(prefix, at + 1)) {
+        const qsizetype digitsStart = at + prefix.size();
+        qsizetype end = digitsStart;
+        while (end < content.size() && content.at(end).isDigit() && content.at(end).unicode() < 128) ++end;
+        const qsizetype digits = end - digitsStart;
+        // The tag of entry n is written with QString::number(n): no leading
+        // zero, and far fewer digits than would overflow.
+        if (digits == 0 || digits > 15 || end >= content.size() || content.at(end) != QLatin1Char('>')) continue;
+        if (digits > 1 && content.at(digitsStart) == QLatin1Char('0')) continue;
+        const qint64 number = QStringView(content).mid(digitsStart, digits).toLongLong();
+        Places& place = places[number];
+        if (place.valueStart < 0)
+            place.valueStart = end + 1;
+        else if (place.valueEnd < 0 && at >= place.valueStart)
+            place.valueEnd = at;
+    }
     for (qint64 i = 0;; ++i) {
-        const QString tag = prefix + QString::number(i) + QLatin1Char('>');
-        if (!content.contains(tag)) return;
-        if (i < colors.size()) colors[i] = colorFromText(between(content, tag).value_or(QString()));
+        const auto found = places.constFind(i);
+        if (found == places.constEnd()) return;
+        if (i >= colors.size()) continue;
+        const Places& place = found.value();
+        colors[i] = colorFromText(place.valueEnd < 0 ? QString()
+                                                     : content.mid(place.valueStart, place.valueEnd - place.valueStart));
     }
 }
 

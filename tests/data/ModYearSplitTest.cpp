@@ -89,6 +89,29 @@ TEST(FiscalYearNumberingTest, RangesAreContiguousWholeDays) {
     }
 }
 
+TEST(FiscalYearNumberingTest, YearZeroAndNegativeYearsFollowTheSameArithmetic) {
+    // The year before 1 is 0, and before that -1, each a whole fiscal year;
+    // the calendar has no year 0, so year 0 is the one Qt numbers -1.
+    QDateTime s, e;
+    ModYearSplit::FiscalYearDateRange(0, 1, 1, s, e);
+    EXPECT_EQ(s, QDateTime(QDate(-1, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(e, QDateTime(QDate(-1, 12, 31), QTime(23, 59, 59)));
+    ModYearSplit::FiscalYearDateRange(1, 7, 1, s, e);
+    EXPECT_EQ(s, QDateTime(QDate(-1, 7, 1), QTime(0, 0)));
+    EXPECT_EQ(e, QDateTime(QDate(1, 6, 30), QTime(23, 59, 59)));
+    for (int month : {1, 3, 7, 12}) {
+        for (qint64 y = -3; y <= 3; ++y) {
+            QDateTime s1, e1, s2, e2;
+            ModYearSplit::FiscalYearDateRange(y, month, 1, s1, e1);
+            ModYearSplit::FiscalYearDateRange(y + 1, month, 1, s2, e2);
+            ASSERT_TRUE(s1.isValid() && e1.isValid()) << y << " " << month;
+            EXPECT_EQ(e1.addSecs(1), s2) << y << " " << month;
+            EXPECT_EQ(ModYearSplit::FiscalYearForDate(s1, month, 1), y) << month;
+            EXPECT_EQ(ModYearSplit::FiscalYearForDate(e1, month, 1), y) << month;
+        }
+    }
+}
+
 TEST(FiscalYearNumberingTest, ReadsTheStartFromTheCompanySettings) {
     TempCompanyFile file;
     EXPECT_EQ(ModYearSplit::GetFiscalYearForDate(at(2023, 8, 15)), 2023);  // default: 1 January

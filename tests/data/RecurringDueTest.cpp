@@ -58,6 +58,8 @@ TEST_F(RecurringDueTest, RecurrenceTexts) {
               QStringLiteral("3/3/2025"));
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 1, QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
               QStringLiteral("3/1/2025"));
+    // No date lies that far ahead.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 2147483647, QDateTime(QDate(2024, 3, 10), QTime(0, 0))), QString());
 }
 
 // Each case: a pinned today, one item, and the occurrences found.
@@ -91,6 +93,12 @@ TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
         {{2024, 2, 29}, "2023-02-28 00:00:00", 0, 1, {"2024-02-28"}},
         {{2024, 2, 28}, "2023-03-01 00:00:00", 0, 1, {}},
         {{2024, 2, 29}, "2024-01-29 00:00:00", 1, 1, {"2024-02-29"}},
+        // A count so large that one step leaves the range of dates ends the
+        // walk instead of wrapping around or running for ever.
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 2147483647, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 1, 2147483647, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 2, 2147483647, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 999999, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 from %2 (%3 x %4)")

@@ -190,3 +190,19 @@ TEST_F(PrefsColors, AJobsColourSetIsACopy) {
 }
 
 }  // namespace
+
+TEST_F(PrefsColors, ColourTagsMatchOnlyTheirOwnNumber) {
+    AccountColors.fill(QColor(7, 7, 7));
+    // Out of order, a tag with a leading zero that stands for no entry, a
+    // longer number that starts like a shorter one, a tag seen only once, a
+    // value holding another entry's tag, and entries past the array's end.
+    load(kColorsUpdated + colorLine("AccountColors", 2, "3,3,3") + "<AccountColors-01>9,9,9<AccountColors-01>\n" +
+         colorLine("AccountColors", 10, "10,10,10") + colorLine("AccountColors", 0, "1,1,1") +
+         "<AccountColors-1>2,2,2<AccountColors-4>5<AccountColors-4><AccountColors-1>\n" + "<AccountColors-3>4,4,4\n" +
+         colorLine("AccountColors", 5, "6,6,6") + colorLine("AccountColors", 6, "7,6,6") +
+         colorLine("AccountColors", 7, "8,6,6") + colorLine("AccountColors", 8, "9,6,6") +
+         colorLine("AccountColors", 9, "10,6,6") + colorLine("AccountColors", 11, "11,11,11"));
+    const char* expected[] = {"1,1,1", "2,2,2", "3,3,3", "0,0,0", "5,0,0",
+                              "6,6,6", "7,6,6", "8,6,6", "9,6,6", "10,6,6"};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(rgbText(AccountColors[i]), expected[i]) << i;
+}
