@@ -27,10 +27,32 @@ void roundedDigits(double magnitude, int decimals, QString& integerDigits, QStri
         integerDigits = text.left(text.size() - decimals);
         fractionDigits = text.right(decimals);
     } else {
-        text = QString::number(magnitude, 'f', decimals);
-        const int point = text.indexOf(QLatin1Char('.'));
+        // The product would no longer be exact, and the double's binary
+        // expansion shows noise where its precision ends (100.1 is
+        // 100.0999999999999943...). Round the shortest text that reads back
+        // as the same double instead, at the last place.
+        text = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
         integerDigits = point < 0 ? text : text.left(point);
         fractionDigits = point < 0 ? QString() : text.mid(point + 1);
+        if (fractionDigits.size() > decimals) {
+            const bool up = fractionDigits[decimals] >= QLatin1Char('5');
+            fractionDigits.truncate(decimals);
+            if (up) {
+                QString digits = integerDigits + fractionDigits;
+                qsizetype at = digits.size() - 1;
+                for (; at >= 0 && digits[at] == QLatin1Char('9'); --at)
+                    digits[at] = QLatin1Char('0');
+                if (at < 0)
+                    digits.prepend(QLatin1Char('1'));
+                else
+                    digits[at] = QChar(digits[at].unicode() + 1);
+                integerDigits = digits.left(digits.size() - decimals);
+                fractionDigits = digits.right(decimals);
+            }
+        } else {
+            fractionDigits += QString(decimals - fractionDigits.size(), QLatin1Char('0'));
+        }
     }
     while (integerDigits.size() > 1 && integerDigits.startsWith(QLatin1Char('0')))
         integerDigits.remove(0, 1);

@@ -12,7 +12,9 @@
 //   -  a minus sign for a negative number, nothing otherwise
 //   +  a plus sign for a positive number, a minus sign for a negative one
 //   \x the character x, literally
-// The number is rounded half away from zero to the mask's last decimal.
+// The number is rounded half away from zero to the mask's last decimal; past
+// the precision of a double, the shortest decimal that stands for it is the
+// number rounded.
 // Integer positions set a minimum: more digits are all written.
 class NumberMask {
 public:

@@ -126,6 +126,26 @@ TEST_P(MoneyTextTest, LocaleNumberReading) {
     EXPECT_FALSE(ok);
 }
 
+TEST_P(MoneyTextTest, MoreDecimalsRoundAtTheLastPlace) {
+    const struct {
+        double number;
+        const char* expected;
+    } cases[] = {
+        {40, "40.00"},
+        {100.1, "100.10"},
+        {1234.56, "1,234.56"},
+        {-100.1, "-100.10"},
+        {0.1 + 0.2, ".30"},
+        {100.1 + 0.2, "100.30"},
+        {999999.995, "999,999.995"},
+        {1234567.123456789, "1,234,567.123456789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModDataDoers::cstb(c.number, true), local(c.expected)) << c.number;
+    // The rate form rounds at its own last place in the same way.
+    EXPECT_EQ(ModDataDoers::FRMmoney(100000000.1, true, false), local("100,000,000.10"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, MoneyTextTest, ::testing::Values("en_US", "de_DE"));
 
 TEST(NumberMaskTest, MaskCharacters) {
