@@ -43,7 +43,12 @@ private:
 };
 
 // Reads a typed or stored number in the user's locale: the locale's decimal
-// separator, grouping separators where the locale puts them, a leading sign.
+// separator, a leading sign, and digits grouped either by threes as the masks
+// write them or as the locale itself groups (lakhs in Indian locales, no
+// group in four-digit numbers where the locale leaves it out), so every text
+// a mask writes reads back as its number. Digits may be ASCII (as the masks
+// write them) or the locale's own; a typed space stands for a no-break space
+// separator and an apostrophe for a right single quote.
 // Empty text reads as 0. Text that is not wholly a number gives the number
 // at its start (0 when there is none) and *ok false.
 namespace LocaleNumber {
