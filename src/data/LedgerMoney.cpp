@@ -1,9 +1,9 @@
 #include "data/LedgerMoney.h"
 
-#include "base/UserLocale.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 
 #include <cmath>
 
@@ -49,8 +49,10 @@ QString moneyText(double value) {
 double readMoneyText(const QString& text) {
     if (text.trimmed().isEmpty())
         return 0.0;
+    // Read the way the money masks write, so every locale's grouping (lakhs,
+    // ungrouped four-digit numbers) keeps the balance's value.
     bool ok = false;
-    const double v = UserLocale::get().toDouble(text.trimmed(), &ok);
+    const double v = LocaleNumber::read(text.trimmed(), &ok);
     return ok ? v : 0.0;
 }
 

@@ -25,8 +25,10 @@ QString FRMmoney(double number, bool rateForm, bool trimmed) {
         return NumberMask::apply(number, QStringLiteral("-###,###,###,###,###.00######"));
     if (trimmed) {
         QString text = NumberMask::apply(number, QStringLiteral("-###,###,###,###,###.##"));
-        if (text.endsWith(QLatin1Char(',')) || text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+        // A whole amount ends in the decimal separator, whichever the locale's is.
+        const QString separator = NumberMask::localDecimalSeparator();
+        if (text.endsWith(separator))
+            text.chop(separator.size());
         return text;
     }
     return Formatters::formatmoney(cstb(number), false, false, QString());

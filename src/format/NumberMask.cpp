@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -27,10 +28,32 @@ void roundedDigits(double magnitude, int decimals, QString& integerDigits, QStri
         integerDigits = text.left(text.size() - decimals);
         fractionDigits = text.right(decimals);
     } else {
-        text = QString::number(magnitude, 'f', decimals);
-        const int point = text.indexOf(QLatin1Char('.'));
+        // The product would no longer be exact, and the double's binary
+        // expansion shows noise where its precision ends (100.1 is
+        // 100.0999999999999943...). Round the shortest text that reads back
+        // as the same double instead, at the last place.
+        text = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
         integerDigits = point < 0 ? text : text.left(point);
         fractionDigits = point < 0 ? QString() : text.mid(point + 1);
+        if (fractionDigits.size() > decimals) {
+            const bool up = fractionDigits[decimals] >= QLatin1Char('5');
+            fractionDigits.truncate(decimals);
+            if (up) {
+                QString digits = integerDigits + fractionDigits;
+                qsizetype at = digits.size() - 1;
+                for (; at >= 0 && digits[at] == QLatin1Char('9'); --at)
+                    digits[at] = QLatin1Char('0');
+                if (at < 0)
+                    digits.prepend(QLatin1Char('1'));
+                else
+                    digits[at] = QChar(digits[at].unicode() + 1);
+                integerDigits = digits.left(digits.size() - decimals);
+                fractionDigits = digits.right(decimals);
+            }
+        } else {
+            fractionDigits += QString(decimals - fractionDigits.size(), QLatin1Char('0'));
+        }
     }
     while (integerDigits.size() > 1 && integerDigits.startsWith(QLatin1Char('0')))
         integerDigits.remove(0, 1);
@@ -136,6 +159,161 @@ QString NumberMask::localDecimalSeparator() {
 
 namespace LocaleNumber {
 
+namespace {
+
+// Digit counts between grouping separators, the most significant group first.
+using Groups = QList<int>;
+
+// A grouping where the last group has `last` digits, every group before it
+// `others`, and the first at most `others`.
+bool groupedAs(const Groups& groups, int last, int others) {
+    if (groups.size() < 2)
+        return true;
+    if (groups.last() != last || groups.first() < 1 || groups.first() > others)
+        return false;
+    for (qsizetype i = 1; i + 1 < groups.size(); ++i)
+        if (groups[i] != others)
+            return false;
+    return true;
+}
+
+// Reads the longest start of a text that is a number grouped as the masks
+// write it (by threes) or as the locale groups it (Indian locales in lakhs;
+// Qt also refuses groups in four-digit numbers where the locale leaves them
+// out, while the masks always write them). Digits of any script, the
+// locale's signs and "-", "+", U+2212.
+class Scanner {
+public:
+    Scanner(const QString& text, const QLocale& locale) : text_(text), locale_(locale) {}
+
+    // The number and how many characters of the text it takes; 0 characters
+    // when the text does not start with a number.
+    double read(qsizetype& length) {
+        const bool negative = readSign();
+        Groups groups{0};
+        QString digits;  // ASCII digits and a "." for the C locale
+        qsizetype end = 0;
+        qsizetype digitsAtEnd = 0;
+        const auto markEnd = [&] {
+            end = at_;
+            digitsAtEnd = digits.size();
+        };
+
+        for (;;) {
+            if (const int digit = digitAt(at_); digit >= 0) {
+                digits += QLatin1Char(char('0' + digit));
+                ++groups.last();
+                at_ += digitWidth_;
+                if (validGrouping(groups))
+                    markEnd();
+            } else if (const qsizetype width = separatorAt(at_); width > 0 && groups.last() > 0 &&
+                                                                   digitAt(at_ + width) >= 0) {
+                groups.append(0);
+                at_ += width;
+            } else {
+                break;
+            }
+        }
+        // A decimal point only follows a whole integer part, or none (".5").
+        const bool integerRead = digits.isEmpty() || end == at_;
+        const QString point = locale_.decimalPoint();
+        if (integerRead && !point.isEmpty() && QStringView(text_).mid(at_).startsWith(point)) {
+            at_ += point.size();
+            digits += QLatin1Char('.');
+            if (digits.size() > 1)
+                markEnd();  // "12." as "#.##" writes it
+            for (int digit = digitAt(at_); digit >= 0; digit = digitAt(at_)) {
+                digits += QLatin1Char(char('0' + digit));
+                at_ += digitWidth_;
+                markEnd();
+            }
+        }
+        length = end;
+        if (end == 0)
+            return 0;
+        QString number = digits.left(digitsAtEnd);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+        const double magnitude = QLocale::c().toDouble(number);
+        return negative ? -magnitude : magnitude;
+    }
+
+private:
+    bool readSign() {
+        const QString minus[] = {locale_.negativeSign(), QStringLiteral("-"), QStringLiteral("\u2212")};
+        const QString plus[] = {locale_.positiveSign(), QStringLiteral("+")};
+        for (const QString& sign : minus)
+            if (!sign.isEmpty() && text_.startsWith(sign)) {
+                at_ = sign.size();
+                return true;
+            }
+        for (const QString& sign : plus)
+            if (!sign.isEmpty() && text_.startsWith(sign)) {
+                at_ = sign.size();
+                return false;
+            }
+        return false;
+    }
+
+    // The value of a decimal digit of any script at `at` (a code point of one
+    // or two UTF-16 units, its size left in digitWidth_), or -1.
+    int digitAt(qsizetype at) {
+        if (at >= text_.size())
+            return -1;
+        char32_t c = text_[at].unicode();
+        digitWidth_ = 1;
+        if (QChar::isHighSurrogate(c) && at + 1 < text_.size() && text_[at + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text_[at], text_[at + 1]);
+            digitWidth_ = 2;
+        }
+        return QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
+    }
+
+    // The size of a grouping separator at `at`, or 0. Where the locale
+    // separates with a space of some kind, any of the usual spaces does (a
+    // typed space for the no-break space written); where it uses a right
+    // single quotation mark, a typed apostrophe does.
+    qsizetype separatorAt(qsizetype at) const {
+        const QString separator = locale_.groupSeparator();
+        if (separator.isEmpty() || at >= text_.size())
+            return 0;
+        if (QStringView(text_).mid(at).startsWith(separator))
+            return separator.size();
+        if (separator.size() != 1)
+            return 0;
+        const QChar own = separator[0];
+        const QChar c = text_[at];
+        if (own.isSpace())
+            return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) ? 1 : 0;
+        if (own == QChar(0x2019))
+            return c == QLatin1Char('\'') ? 1 : 0;
+        return 0;
+    }
+
+    bool validGrouping(const Groups& groups) {
+        if (groupedAs(groups, 3, 3))
+            return true;
+        if (!ownLast_) {
+            // The locale's own group sizes, from how it writes a long number.
+            QLocale grouping = locale_;
+            grouping.setNumberOptions(QLocale::DefaultNumberOptions);
+            const QStringList runs = grouping.toString(Q_INT64_C(123456789012345)).split(locale_.groupSeparator());
+            ownLast_ = runs.size() >= 3 ? int(runs.last().toUcs4().size()) : 0;
+            ownOthers_ = runs.size() >= 3 ? int(runs[runs.size() - 2].toUcs4().size()) : 0;
+        }
+        return *ownLast_ > 0 && groupedAs(groups, *ownLast_, ownOthers_);
+    }
+
+    const QString& text_;
+    const QLocale& locale_;
+    qsizetype at_ = 0;
+    qsizetype digitWidth_ = 1;
+    std::optional<int> ownLast_;
+    int ownOthers_ = 0;
+};
+
+}  // namespace
+
 double read(const QString& text, bool* ok) { return read(text, UserLocale::get(), ok); }
 
 double read(const QString& text, const QLocale& locale, bool* ok) {
@@ -143,19 +321,14 @@ double read(const QString& text, const QLocale& locale, bool* ok) {
     bool whole = true;
     double value = 0;
     if (!trimmed.isEmpty()) {
+        // The locale's own way first (Qt also reads exponents), then the
+        // grouping the masks write, or the start of the text that is a number
+        // (a typed "12abc" reads as 12).
         value = locale.toDouble(trimmed, &whole);
         if (!whole) {
-            // The longest start of the text that reads as a number, as a
-            // typed "12abc" reads as 12.
-            value = 0;
-            for (qsizetype length = trimmed.size() - 1; length > 0; --length) {
-                bool partOk = false;
-                const double part = locale.toDouble(trimmed.left(length), &partOk);
-                if (partOk) {
-                    value = part;
-                    break;
-                }
-            }
+            qsizetype length = 0;
+            value = Scanner(trimmed, locale).read(length);
+            whole = length == trimmed.size();
         }
     }
     if (!std::isfinite(value)) {

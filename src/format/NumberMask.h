@@ -12,7 +12,9 @@
 //   -  a minus sign for a negative number, nothing otherwise
 //   +  a plus sign for a positive number, a minus sign for a negative one
 //   \x the character x, literally
-// The number is rounded half away from zero to the mask's last decimal.
+// The number is rounded half away from zero to the mask's last decimal; past
+// the precision of a double, the shortest decimal that stands for it is the
+// number rounded.
 // Integer positions set a minimum: more digits are all written.
 class NumberMask {
 public:
@@ -41,7 +43,12 @@ private:
 };
 
 // Reads a typed or stored number in the user's locale: the locale's decimal
-// separator, grouping separators where the locale puts them, a leading sign.
+// separator, a leading sign, and digits grouped either by threes as the masks
+// write them or as the locale itself groups (lakhs in Indian locales, no
+// group in four-digit numbers where the locale leaves it out), so every text
+// a mask writes reads back as its number. Digits may be ASCII (as the masks
+// write them) or the locale's own; a typed space stands for a no-break space
+// separator and an apostrophe for a right single quote.
 // Empty text reads as 0. Text that is not wholly a number gives the number
 // at its start (0 when there is none) and *ok false.
 namespace LocaleNumber {

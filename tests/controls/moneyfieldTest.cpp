@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "controls/MoneyFieldRules.h"
 #include "controls/ui/moneyfield.h"
+#include "format/ModDataDoers.h"
 #include "support/Pins.h"
 
 #include <QTest>
@@ -60,6 +61,29 @@ TEST(MoneyFieldRulesTest, RewritesByFlagsWithCommaDecimals) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MoneyFieldRules::calculatemyval(c.typed, c.flags), c.expected) << c.typed.toStdString();
+}
+
+// The field rewrites an amount it showed, or one typed as the locale writes
+// it, to the same amount wherever the locale groups digits otherwise than by
+// threes or separates them with other characters.
+TEST(MoneyFieldRulesTest, KeepsTheAmountInEveryLocale) {
+    const double amounts[] = {1234.5, 150000, 1234567.89, 0.5, 12345};
+    for (const char* name : {"en_US", "de_DE", "es_ES", "pl_PL", "pt_PT", "sq_AL", "be_BY", "en_IN", "hi_IN", "bn_IN",
+                             "fr_FR", "de_CH", "sv_SE", "ar_EG"}) {
+        PinnedLocale pinned(name);
+        const QLocale locale = UserLocale::get();
+        for (const double amount : amounts) {
+            const QString shown = ModDataDoers::cstb(amount);
+            const QString negative = QLatin1Char('-') + shown;
+            EXPECT_EQ(MoneyFieldRules::calculatemyval(shown, neverNegative()), shown) << name;
+            EXPECT_EQ(MoneyFieldRules::calculatemyval(negative, eitherSign()), negative) << name;
+            EXPECT_EQ(MoneyFieldRules::calculatemyval(shown, alwaysNegative()), negative) << name;
+            EXPECT_EQ(MoneyFieldRules::calculatemyval(locale.toString(amount, 'f', 2), neverNegative()), shown)
+                << name;
+            EXPECT_EQ(MoneyFieldRules::calculatemyval(locale.toString(-amount, 'f', 3), eitherSign()), negative)
+                << name;
+        }
+    }
 }
 
 TEST(MoneyFieldRulesTest, EqualsRecalculatesOnlyInAModeWithNoModifierHeld) {
@@ -132,6 +156,28 @@ TEST_F(moneyfieldTest, FocusLossRewritesUnlessTheOwnerAnswersTrue) {
     field->setText("7.5");
     other->setFocus();
     EXPECT_EQ(field->text(), "7.5");
+}
+
+TEST_F(moneyfieldTest, KeepsItsAmountWhenItRewritesItsOwnText) {
+    field->isthisamoneyfield = true;
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"es_ES", "1234,5", "1.234,50"},
+        {"en_IN", "1,50,000", "150,000.00"},
+        {"en_IN", "150000", "150,000.00"},
+    };
+    for (const auto& c : cases) {
+        PinnedLocale pinned(c.locale);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed) + QLatin1Char('='));
+        EXPECT_EQ(field->text(), c.shown) << c.locale;
+        other->setFocus();  // focus loss reads the shown text again
+        EXPECT_EQ(field->text(), c.shown) << c.locale;
+    }
 }
 
 TEST_F(moneyfieldTest, ExchangeRateFieldsAreNeverRewritten) {

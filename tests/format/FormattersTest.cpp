@@ -126,7 +126,130 @@ TEST_P(MoneyTextTest, LocaleNumberReading) {
     EXPECT_FALSE(ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, MoneyTextTest, ::testing::Values("en_US", "de_DE"));
+TEST_P(MoneyTextTest, MoreDecimalsRoundAtTheLastPlace) {
+    const struct {
+        double number;
+        const char* expected;
+    } cases[] = {
+        {40, "40.00"},
+        {100.1, "100.10"},
+        {1234.56, "1,234.56"},
+        {-100.1, "-100.10"},
+        {0.1 + 0.2, ".30"},
+        {100.1 + 0.2, "100.30"},
+        {999999.995, "999,999.995"},
+        {1234567.123456789, "1,234,567.123456789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModDataDoers::cstb(c.number, true), local(c.expected)) << c.number;
+    // The rate form rounds at its own last place in the same way.
+    EXPECT_EQ(ModDataDoers::FRMmoney(100000000.1, true, false), local("100,000,000.10"));
+}
+
+// Every money text the program writes reads back as its amount, and a money
+// text rewritten is unchanged; so is the locale's own way of writing it
+// (its grouping, its digits).
+TEST_P(MoneyTextTest, MoneyTextKeepsItsValue) {
+    const double amounts[] = {1234.5,  -1234.5,   150000,       1234567.89, -98765432.1,
+                              0.5,     999.99,    1000,         12345,      1234567890123.5};
+    const QLocale l = UserLocale::get();
+    for (const double amount : amounts) {
+        const QString text = ModDataDoers::cstb(amount);
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(text, &ok), amount) << text.toStdString();
+        EXPECT_TRUE(ok) << text.toStdString();
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::cstb(amount, true)), amount);
+        EXPECT_EQ(Formatters::formatmoney(text, false, false, QString()), text);
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::FRMmoney(amount, false, false)), amount);
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::FRMmoney(amount, false, true)), amount);
+
+        const QString own = l.toString(amount, 'f', 2);
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(own, &ok), amount) << own.toStdString();
+        EXPECT_TRUE(ok) << own.toStdString();
+        EXPECT_EQ(Formatters::formatmoney(own, false, false, QString()), text) << own.toStdString();
+    }
+}
+
+// Groupings other than by threes, separators other than "," and ".",
+// digits other than ASCII, and separators as people type them.
+INSTANTIATE_TEST_SUITE_P(Locales, MoneyTextTest,
+                         ::testing::Values("en_US", "de_DE", "es_ES", "pl_PL", "pt_PT", "sq_AL", "be_BY", "en_IN",
+                                           "hi_IN", "bn_IN", "fr_FR", "de_CH", "sv_SE", "ar_EG"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(LocaleNumberTest, ReadsTheMasksGroupingAndTheLocalesOwn) {
+    const struct {
+        const char* locale;
+        const char* text;  // UTF-8
+        double value;
+        bool whole;
+    } cases[] = {
+        // Four-digit numbers the locale leaves ungrouped.
+        {"es_ES", "1.234,50", 1234.5, true},
+        {"es_ES", "1234,50", 1234.5, true},
+        {"es_ES", "-1.234.567,5", -1234567.5, true},
+        {"es_ES", "1.234,5 \u20AC", 1234.5, false},
+        {"pl_PL", "1\u00A0234,50", 1234.5, true},
+        {"pl_PL", "1 234,50", 1234.5, true},
+        {"pt_PT", "-1\u00A0234", -1234, true},
+        // Lakhs and crores.
+        {"en_IN", "150,000.00", 150000, true},
+        {"en_IN", "1,50,000.00", 150000, true},
+        {"en_IN", "1,234,567.5", 1234567.5, true},
+        {"en_IN", "12,34,567.5", 1234567.5, true},
+        {"en_IN", "1,50,000.00 due", 150000, false},
+        {"en_IN", "1,50,000,0", 150000, false},
+        {"bn_IN", "\u09E7,\u09EB\u09E6,\u09E6\u09E6\u09E6.\u09E6\u09E6", 150000, true},
+        {"bn_IN", "150,000.00", 150000, true},
+        // Separators people type for the ones written.
+        {"fr_FR", "1\u202F234,50", 1234.5, true},
+        {"fr_FR", "1 234 567,5", 1234567.5, true},
+        {"de_CH", "1\u2019234.50", 1234.5, true},
+        {"de_CH", "1'234.50", 1234.5, true},
+        {"sv_SE", "\u22121\u00A0234,50", -1234.5, true},
+        {"sv_SE", "-1 234,50", -1234.5, true},
+        {"ar_EG", "1\u066C234\u066B50", 1234.5, true},
+        {"ar_EG", "-1\u066C234\u066B50", -1234.5, true},
+        {"ar_EG", "\u0661\u066C\u0662\u0663\u0664\u066B\u0665", 1234.5, true},
+        // A grouping neither writes is not one number.
+        {"en_US", "1,23", 1, false},
+        {"en_US", "1,2345.5", 1234, false},
+        {"de_DE", "1.5", 1, false},
+        {"en_US", "1,234.", 1234, true},
+        {"en_US", "+1,234", 1234, true},
+        {"en_US", "-", 0, false},
+        {"en_US", ",5", 0, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        bool ok = !c.whole;
+        EXPECT_DOUBLE_EQ(LocaleNumber::read(text, QLocale(QString::fromLatin1(c.locale)), &ok), c.value)
+            << c.locale << " " << c.text;
+        EXPECT_EQ(ok, c.whole) << c.locale << " " << c.text;
+    }
+}
+
+// Money text in every locale Qt knows, written by the masks and the locale
+// alike, reads back as its amount.
+TEST(LocaleNumberTest, MoneyTextReadsBackInEveryLocale) {
+    const double amounts[] = {1234.5, -1234.5, 150000, 12345678.91, 0.5, 1000};
+    QStringList failures;
+    for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        PinnedLocale pinned(l);
+        for (const double amount : amounts) {
+            const QString written[] = {ModDataDoers::cstb(amount), ModDataDoers::cstb(amount, true),
+                                       Formatters::formatmoney(ModDataDoers::cstb(amount), false, false, QString()),
+                                       l.toString(amount, 'f', 2)};
+            for (const QString& text : written) {
+                bool ok = false;
+                if (LocaleNumber::read(text, &ok) != amount || !ok)
+                    failures << l.name() + QStringLiteral(": ") + text;
+            }
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts, such as "
+                                    << failures.mid(0, 10).join(QStringLiteral(" | ")).toStdString();
+}
 
 TEST(NumberMaskTest, MaskCharacters) {
     const QLocale us(QStringLiteral("en_US"));
