@@ -59,8 +59,12 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // no schema yet, so it is made into a company file rather than connected.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
         // Linux keeps no file type or creator codes, so there is nothing to stamp.
-        if (!connectCompanyFile(*OrdersDB, path)) {
-            DisplayDatabaseError(false);
+        const auto connection = connectCompanyFile(*OrdersDB, path);
+        if (connection != CompanyOpener::Connection::Connected) {
+            if (connection == CompanyOpener::Connection::NotACompanyFile)
+                Ui::service().message(CompanyOpener::notACompanyFileText());
+            else
+                DisplayDatabaseError(false);
             OrdersDB->close();
             DoWhatNow(3);
             return false;
