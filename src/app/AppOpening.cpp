@@ -78,15 +78,23 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
 
     UpdateDataBaseFile();
 
-    const QString stored = CompanyPassword::readStored(OrdersDB.get());
-    if (!stored.isEmpty()) {
-        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(stored);
+    // A password that cannot be read is never taken for "no password": the
+    // file is not opened.
+    const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
+    if (!stored) {
+        DisplayDatabaseError(false);
+        OrdersDB->close();
+        DoWhatNow(3);
+        return false;
+    }
+    if (!stored->isEmpty()) {
+        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(*stored);
         if (!unlocked) {
             OrdersDB->close();
             DoWhatNow(1);
             return false;
         }
-        CompanyPassword::upgradeLegacy(*OrdersDB, stored);
+        CompanyPassword::upgradeLegacy(*OrdersDB, *stored);
     }
 
     CheckForDBVersionFunctions();

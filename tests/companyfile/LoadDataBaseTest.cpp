@@ -117,6 +117,32 @@ QStringList namesIn(const QString& file, const QString& type) {
     return names;
 }
 
+TEST_F(LoadDataBaseTest, PasswordThatCannotBeReadShowsTheErrorAndKeepsTheFileClosed) {
+    const struct {
+        const char* name;
+        const char* loginInfo;
+    } cases[] = {
+        {"no PWS column", "create table LoginInfo (ID integer NOT NULL PRIMARY KEY, Other varchar)"},
+        {"fails while read", "create view LoginInfo as select abs(-9223372036854775807 - 1) as PWS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QString::fromLatin1(c.name) + QStringLiteral(".rudo"));
+        changeFile(file, {QStringLiteral("drop table LoginInfo"), QString::fromLatin1(c.loginInfo)});
+        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
+        core().HASOPENEDMAINWIN = false;
+        EXPECT_FALSE(core().LoadDataBase(file, true, false));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Database Error: 1\n\n"))) << ui.messages()[0].toStdString();
+        // Never prompted, never shown: the what-now question of a file that
+        // cannot be opened.
+        EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 3"), QStringLiteral("quit")}));
+        EXPECT_FALSE(core().hasOpenCompany());
+        EXPECT_FALSE(core().HASOPENEDMAINWIN);
+        EXPECT_EQ(ModPrefs::LastLoadedFilePath, QStringLiteral("-1"));
+    }
+}
+
 TEST_F(LoadDataBaseTest, FileLockedByAnotherProgramIsReportedAsOneThatCannotBeOpened) {
     const struct {
         const char* name;
