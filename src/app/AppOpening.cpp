@@ -78,10 +78,11 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
 
     UpdateDataBaseFile();
 
-    // A password that cannot be read is never taken for "no password": the
-    // file is not opened.
+    // A password that cannot be read is never taken for "no password", and an
+    // upgrade that could not be committed leaves a file this session cannot
+    // write: either way the file is not opened.
     const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
-    if (!stored) {
+    if (!stored || OrdersDB->hasError()) {
         DisplayDatabaseError(false);
         OrdersDB->close();
         DoWhatNow(3);

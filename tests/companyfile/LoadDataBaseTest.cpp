@@ -143,6 +143,45 @@ TEST_F(LoadDataBaseTest, PasswordThatCannotBeReadShowsTheErrorAndKeepsTheFileClo
     }
 }
 
+TEST_F(LoadDataBaseTest, UpToDateFileHasItsUpgradeAndIndexesCommittedRightAfterOpening) {
+    const QString file = makeCompany(QStringLiteral("Current.rudo"));
+    const QStringList indexes = namesIn(file, QStringLiteral("index"));
+    ASSERT_EQ(readFrom(file, QStringLiteral("SELECT dbVers FROM DatabaseVersion")).toInt(), 2);
+    // As a file written by another program: stamped current, yet without the
+    // indexes and one of the upgrade's columns.
+    QStringList drops{QStringLiteral("alter table Dorivori drop column Currency")};
+    for (const QString& index : indexes) drops << QStringLiteral("drop index ") + index;
+    changeFile(file, drops);
+    const int progressBefore = ui.progressShown;
+
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_FALSE(core().db().inTransaction());
+    EXPECT_EQ(namesIn(file, QStringLiteral("index")),
+              (QStringList{QStringLiteral("DorivoriAccountAttachedTo"), QStringLiteral("HistoricalDataAccountFor"),
+                           QStringLiteral("TransactionsAccountFromDate"), QStringLiteral("TransactionsAccountToDate"),
+                           QStringLiteral("TransactionsTransactionAttachedTo")}));
+    db::Database other;
+    ASSERT_TRUE(other.open(file));
+    EXPECT_TRUE(other.columnNames(QStringLiteral("Dorivori")).contains(QStringLiteral("Currency")));
+    // Another program can write while the file is open here.
+    other.setBusyTimeout(0);
+    EXPECT_NO_THROW(other.execute(QStringLiteral("INSERT INTO People (FirstName) VALUES ('Elsewhere')")));
+    EXPECT_TRUE(other.commit());
+    other.close();
+    // Building the indexes showed the upgrade's progress window, and hid it.
+    EXPECT_EQ(ui.progressShown, progressBefore + 1);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(ui.shown.value(0).explanation,
+              QStringLiteral("Updating Database. This may take several minutes depending on the size of your database."));
+
+    // Closing keeps them: the next opening finds nothing to build.
+    core().OrdersDB.reset();
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_FALSE(core().db().inTransaction());
+    EXPECT_EQ(ui.progressShown, progressBefore + 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
 TEST_F(LoadDataBaseTest, FileLockedByAnotherProgramIsReportedAsOneThatCannotBeOpened) {
     const struct {
         const char* name;
