@@ -59,8 +59,12 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // no schema yet, so it is made into a company file rather than connected.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
         // Linux keeps no file type or creator codes, so there is nothing to stamp.
-        if (!connectCompanyFile(*OrdersDB, path)) {
-            DisplayDatabaseError(false);
+        const auto connection = connectCompanyFile(*OrdersDB, path);
+        if (connection != CompanyOpener::Connection::Connected) {
+            if (connection == CompanyOpener::Connection::NotACompanyFile)
+                Ui::service().message(CompanyOpener::notACompanyFileText());
+            else
+                DisplayDatabaseError(false);
             OrdersDB->close();
             DoWhatNow(3);
             return false;
@@ -74,15 +78,24 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
 
     UpdateDataBaseFile();
 
-    const QString stored = CompanyPassword::readStored(OrdersDB.get());
-    if (!stored.isEmpty()) {
-        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(stored);
+    // A password that cannot be read is never taken for "no password", and an
+    // upgrade that could not be committed leaves a file this session cannot
+    // write: either way the file is not opened.
+    const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
+    if (!stored || OrdersDB->hasError()) {
+        DisplayDatabaseError(false);
+        OrdersDB->close();
+        DoWhatNow(3);
+        return false;
+    }
+    if (!stored->isEmpty()) {
+        const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(*stored);
         if (!unlocked) {
             OrdersDB->close();
             DoWhatNow(1);
             return false;
         }
-        CompanyPassword::upgradeLegacy(*OrdersDB, stored);
+        CompanyPassword::upgradeLegacy(*OrdersDB, *stored);
     }
 
     CheckForDBVersionFunctions();

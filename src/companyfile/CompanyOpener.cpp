@@ -1,6 +1,7 @@
 #include "companyfile/CompanyOpener.h"
 
 #include "base/RunState.h"
+#include "base/localizations.h"
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 
@@ -61,19 +62,57 @@ std::vector<ListedFile> listDataFolder() {
     return out;
 }
 
-// An existing file that SQLite opens but cannot read (not a database, no
-// permission) counts as a failed connection, not as an empty company.
-bool connectCompanyFile(db::Database& db, const QString& path) {
+namespace {
+
+// Long enough for another program's short write (a backup, a checkpoint) to
+// finish, short enough that a file held open for writing is reported at once
+// instead of every statement of the opening waiting out the full timeout.
+constexpr int kLockProbeMs = 500;
+
+bool hasTable(db::Database& db, const QString& name) {
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                     {name})
+        .isValid();
+}
+
+}  // namespace
+
+QString notACompanyFileText() {
+    return localizations::getlocalstring(
+        QStringLiteral("This file is not a Tallymoor company file, so it cannot be opened."));
+}
+
+Connection connectCompanyFile(db::Database& db, const QString& path) {
     if (!db.open(path, db::Database::Mode::ReadWrite))
-        return false;
+        return Connection::Failed;
+    db.setBusyTimeout(kLockProbeMs);
+    bool companyFile = false;
     try {
-        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        st.step();
+        // Reading fails on a file that is not a database, cannot be read, or
+        // is held in exclusive mode by another program.
+        companyFile = hasTable(db, QStringLiteral("Dorivori")) && hasTable(db, QStringLiteral("Transactions"));
     } catch (const db::DatabaseError&) {
-        return false;
+        return Connection::Failed;
     }
+    // Checked before anything is written: the upgrade would add its tables to
+    // whatever database this is.
+    if (!companyFile)
+        return Connection::NotACompanyFile;
+    try {
+        // A writer elsewhere would make every write of this session wait and
+        // then fail; taking the write lock once tells now.
+        db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        db.rollback();
+    } catch (const db::DatabaseError& error) {
+        if (error.isBusy())
+            return Connection::Failed;
+        // A file that cannot be written at all (no write permission) opens as
+        // it always has; only a lock held elsewhere stops the opening.
+        db.clearError();
+    }
+    db.setBusyTimeout(db::Database::kBusyTimeoutMs);
     db.enableWal();
-    return true;
+    return Connection::Connected;
 }
 
 }  // namespace CompanyOpener

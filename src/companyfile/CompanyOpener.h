@@ -44,8 +44,14 @@ std::vector<ListedFile> listDataFolder();
 QString DataFolderPath();
 
 // Opens an existing company file for reading and writing. A file SQLite
-// opens but cannot read (not a database, no permission) counts as a failed
-// connection, not as an empty company.
-bool connectCompanyFile(db::Database& db, const QString& path);
+// opens but cannot read (not a database, no permission), or whose write lock
+// another program holds, is Failed with the reason kept on the connection; a
+// database without the Dorivori or Transactions table is NotACompanyFile and
+// is left unchanged. Only a Connected file is switched to WAL mode.
+enum class Connection { Connected, Failed, NotACompanyFile };
+Connection connectCompanyFile(db::Database& db, const QString& path);
+
+// The message for a NotACompanyFile connection.
+QString notACompanyFileText();
 
 }  // namespace CompanyOpener

@@ -56,16 +56,24 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 
 }  // namespace
 
-QString readStored(db::Database* db) {
+std::optional<QString> readStored(db::Database* db) {
     if (!db || !db->isOpen())
-        return {};
+        return std::nullopt;
     try {
+        // Only a missing table means "never had a password"; any other failure
+        // must not read as one, or a file would open without being asked.
+        if (!db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                                       "COLLATE NOCASE"),
+                        {QStringLiteral("LoginInfo")})
+                 .isValid())
+            return QString();
         auto st = db->prepare(QStringLiteral("SELECT PWS FROM LoginInfo WHERE 1"));
         if (st.step())
             return st.textValue(0);
+        return QString();
     } catch (const db::DatabaseError&) {
+        return std::nullopt;
     }
-    return {};
 }
 
 bool isHashed(const QString& stored) {

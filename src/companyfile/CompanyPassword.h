@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Database;
 }
@@ -16,9 +18,10 @@ namespace CompanyPassword {
 
 constexpr int kIterations = 100000;
 
-// The stored value of the first LoginInfo row; empty when there is none, the
-// query fails or no company is open (all read as "no password").
-QString readStored(db::Database* db);
+// The stored value of the first LoginInfo row; empty (no password) when the
+// file has no LoginInfo table or no row. Nothing when it could not be read or
+// no company is open; the connection then keeps the database error.
+std::optional<QString> readStored(db::Database* db);
 
 // True when `typed` is the password `stored` protects, letter case ignored
 // and nothing trimmed. An empty stored value matches only an empty text.

@@ -144,10 +144,25 @@ void UpdateDataBaseFile() {
     }
     // Indexes for the balance queries: they change no row, so every reader
     // still opens the file.
-    AccountBalances::EnsureBalanceIndexes(db);
+    struct Progress {
+        bool shown = false;
+        ~Progress() {
+            if (shown) Ui::service().hideProgress();
+        }
+    } progress;
+    AccountBalances::EnsureBalanceIndexes(db, [&progress] {
+        Ui::service().showProgress(QString(), processYearsLabel());
+        progress.shown = true;
+    });
     // The failures above are expected; left on the connection they would read
     // as a failure of whatever statement runs next.
     db.clearError();
+    // Committed now, whatever the version: left pending, the schema changes
+    // would hold the write lock against every other program for the whole
+    // session, and closing would throw the indexes away to be rebuilt at the
+    // next opening. A failed commit is rolled back and its error kept for the
+    // caller.
+    if (!db.commit()) db.rollback();
 }
 
 void CheckForDBVersionFunctions() {

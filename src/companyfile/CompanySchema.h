@@ -31,8 +31,10 @@ QString processYearsLabel();
 // On failure shows "Database Error" with the reason, closes the connection
 // and returns false (the caller asks what now).
 bool CreateDatabaseFile();
-// Runs the upgrade statements (their expected failures ignored) and makes
-// sure the balance indexes exist.
+// Runs the upgrade statements (their expected failures ignored), makes sure
+// the balance indexes exist (with the progress window while missing ones are
+// built) and commits. After a failed commit, rolled back, the connection
+// keeps the error; otherwise it holds none.
 void UpdateDataBaseFile();
 // Runs the fiscal-year pass on files older than the current version, then
 // stamps the version.

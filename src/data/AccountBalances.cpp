@@ -514,15 +514,43 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
     }
 }
 
-void EnsureBalanceIndexes(db::Database& db) {
-    db.executeScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
-        "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)"));
-    db.executeScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
-        "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)"));
-    db.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)"));
-    db.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"));
+void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding) {
+    static const struct {
+        const char* name;
+        const char* create;
+    } indexes[] = {
+        {"TransactionsAccountToDate",
+         "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
+         "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)"},
+        {"TransactionsAccountFromDate",
+         "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
+         "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)"},
+        {"DorivoriAccountAttachedTo", "CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)"},
+        {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"},
+        // A split's parts are found, changed and removed through their head.
+        {"TransactionsTransactionAttachedTo",
+         "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)"},
+    };
+    bool told = false;
+    for (const auto& index : indexes) {
+        bool present = false;
+        try {
+            present = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? "
+                                               "COLLATE NOCASE"),
+                                {QString::fromLatin1(index.name)})
+                          .isValid();
+        } catch (const db::DatabaseError&) {
+            // Unknown: building with IF NOT EXISTS settles it either way.
+        }
+        if (present)
+            continue;
+        // Building an index reads the whole table, seconds on a large file,
+        // so the caller gets to say so first.
+        if (!told && beforeBuilding)
+            beforeBuilding();
+        told = true;
+        db.executeScript(QString::fromLatin1(index.create));
+    }
 }
 
 }  // namespace AccountBalances

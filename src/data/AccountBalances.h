@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Database;
 }
@@ -49,8 +51,10 @@ double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fisc
 // include is cleared when the row is not to be listed. Never throws.
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
 
-// Indexes that let the balance queries read one account's rows without a
-// scan. They change no row; the upgrade creates them.
-void EnsureBalanceIndexes(db::Database& db);
+// Indexes that let the balance queries read one account's rows, and the
+// ledger find a split's parts, without a scan. They change no row; the upgrade
+// creates them. beforeBuilding runs once, before the first missing one is
+// built; nothing runs when all are there. Nothing is committed here.
+void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {});
 
 }  // namespace AccountBalances

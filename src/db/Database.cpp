@@ -9,6 +9,11 @@ namespace db {
 DatabaseError::DatabaseError(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
 
+bool DatabaseError::isBusy() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // ---- Statement -----------------------------------------------------------
 
 Statement::Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
@@ -240,8 +245,13 @@ bool Database::open(const QString& path, Mode mode) {
     owner_ = std::this_thread::get_id();
     path_ = path;
     clearError();
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return true;
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    if (db_)
+        sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void Database::close() {

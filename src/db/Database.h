@@ -22,6 +22,8 @@ public:
     DatabaseError(int code, const QString& message);
     int code() const { return code_; }
     QString message() const { return message_; }
+    // Another connection held the lock past the busy timeout.
+    bool isBusy() const;
 
 private:
     int code_;
@@ -96,6 +98,10 @@ class Database {
 public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked"; every connection starts with it.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     Database() = default;
     ~Database();
     Database(const Database&) = delete;
@@ -109,6 +115,10 @@ public:
 
     // Company files run in WAL mode so that workers' readers never wait.
     bool enableWal();
+
+    // Replaces the wait for other connections' locks (kBusyTimeoutMs after
+    // open); 0 fails at once.
+    void setBusyTimeout(int milliseconds);
 
     Statement prepare(const QString& sql);
     // Runs one statement with bound values; throws DatabaseError on failure.

@@ -22,6 +22,45 @@ TEST_F(CompanyPasswordTest, MatchingIgnoresCaseOnlyForHashAndLegacyValues) {
     EXPECT_FALSE(CompanyPassword::isHashed(QStringLiteral("pbkdf2-sha256$x$y$z")));
 }
 
+TEST_F(CompanyPasswordTest, ReadingTellsNoPasswordApartFromAFailedRead) {
+    const struct {
+        const char* name;
+        QStringList statements;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"no LoginInfo table", {}, QString()},
+        {"no row", {QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY, PWS varchar)")}, QString()},
+        {"empty value",
+         {QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY, PWS varchar)"),
+          QStringLiteral("insert into LoginInfo (PWS) values (NULL)")},
+         QString()},
+        {"first row",
+         {QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY, PWS varchar)"),
+          QStringLiteral("insert into LoginInfo (PWS) values ('one'), ('two')")},
+         QStringLiteral("one")},
+        {"no PWS column", {QStringLiteral("create table LoginInfo (ID integer NOT NULL PRIMARY KEY)")}, std::nullopt},
+        {"fails while read",
+         {QStringLiteral("create view LoginInfo as select abs(-9223372036854775807 - 1) as PWS")},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("Read.db"));
+        QFile::remove(file);
+        db::Database db;
+        ASSERT_TRUE(db.open(file));
+        for (const QString& sql : c.statements) db.execute(sql);
+        ASSERT_TRUE(db.commit());
+
+        EXPECT_EQ(CompanyPassword::readStored(&db), c.expected);
+        // A failed read leaves its reason for the error message.
+        EXPECT_EQ(db.hasError(), !c.expected.has_value());
+    }
+    db::Database closed;
+    EXPECT_EQ(CompanyPassword::readStored(&closed), std::nullopt);
+    EXPECT_EQ(CompanyPassword::readStored(nullptr), std::nullopt);
+}
+
 TEST_F(CompanyPasswordTest, StoringWritesOneCommittedHashAndRemovalIsCommitted) {
     const QString file = makeCompany(QStringLiteral("P.rudo"));
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
@@ -49,7 +88,7 @@ TEST_F(CompanyPasswordTest, FailedInsertKeepsTheOldPasswordAndShowsNoSuccess) {
 
     const auto result = CompanyPassword::applyChange(QStringLiteral("OLD"), QStringLiteral("new"),
                                                      QStringLiteral("NEW"),
-                                                     CompanyPassword::readStored(core().OrdersDB.get()));
+                                                     CompanyPassword::readStored(core().OrdersDB.get()).value());
     EXPECT_EQ(result, CompanyPassword::ChangeResult::Failed);
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Database Error: ")));
@@ -63,7 +102,7 @@ TEST_F(CompanyPasswordTest, ChangeChecksCurrentThenRepeatThenStores) {
     passwordAnswers << true;
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
     ui.shown.clear();
-    const QString stored = CompanyPassword::readStored(core().OrdersDB.get());
+    const QString stored = CompanyPassword::readStored(core().OrdersDB.get()).value();
     using R = CompanyPassword::ChangeResult;
     EXPECT_EQ(CompanyPassword::applyChange(QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("b"), stored),
               R::WrongCurrent);
@@ -73,13 +112,13 @@ TEST_F(CompanyPasswordTest, ChangeChecksCurrentThenRepeatThenStores) {
                                           "file password in order to change the password."),
                            QStringLiteral("The New Password and Repeat New Password fields must match. Please try "
                                           "again.")}));
-    EXPECT_EQ(CompanyPassword::readStored(core().OrdersDB.get()), stored);  // nothing written
+    EXPECT_EQ(CompanyPassword::readStored(core().OrdersDB.get()).value(), stored);  // nothing written
 
     EXPECT_EQ(CompanyPassword::applyChange(QStringLiteral("OLD"), QStringLiteral("Neu"), QStringLiteral("nEU"), stored),
               R::Updated);
     EXPECT_EQ(ui.messages().last(), QStringLiteral("Your password has been successfully updated!"));
     EXPECT_EQ(CompanyPassword::applyChange(QStringLiteral("neu"), QString(), QString(),
-                                           CompanyPassword::readStored(core().OrdersDB.get())),
+                                           CompanyPassword::readStored(core().OrdersDB.get()).value()),
               R::Removed);
     EXPECT_EQ(ui.messages().last(), QStringLiteral("Your password has been successfully removed!"));
     EXPECT_EQ(readFrom(file, QStringLiteral("SELECT COUNT(*) FROM LoginInfo")).toInt(), 0);

@@ -99,6 +99,145 @@ TEST_F(LoadDataBaseTest, UnreadableFileShowsTheDatabaseErrorThenWhatNow) {
     EXPECT_EQ(QFileInfo(file).size(), 4096);
 }
 
+// Statements run on a file through a connection of its own, committed.
+void changeFile(const QString& file, const QStringList& statements) {
+    db::Database other;
+    ASSERT_TRUE(other.open(file));
+    for (const QString& sql : statements) other.execute(sql);
+    ASSERT_TRUE(other.commit());
+}
+
+QStringList namesIn(const QString& file, const QString& type) {
+    db::Database other;
+    EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
+    QStringList names;
+    for (const auto& row : other.query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND sql IS NOT NULL ORDER BY name"), {type}))
+        names << row.values.value(0).toString();
+    return names;
+}
+
+TEST_F(LoadDataBaseTest, PasswordThatCannotBeReadShowsTheErrorAndKeepsTheFileClosed) {
+    const struct {
+        const char* name;
+        const char* loginInfo;
+    } cases[] = {
+        {"no PWS column", "create table LoginInfo (ID integer NOT NULL PRIMARY KEY, Other varchar)"},
+        {"fails while read", "create view LoginInfo as select abs(-9223372036854775807 - 1) as PWS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QString::fromLatin1(c.name) + QStringLiteral(".rudo"));
+        changeFile(file, {QStringLiteral("drop table LoginInfo"), QString::fromLatin1(c.loginInfo)});
+        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
+        core().HASOPENEDMAINWIN = false;
+        EXPECT_FALSE(core().LoadDataBase(file, true, false));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Database Error: 1\n\n"))) << ui.messages()[0].toStdString();
+        // Never prompted, never shown: the what-now question of a file that
+        // cannot be opened.
+        EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 3"), QStringLiteral("quit")}));
+        EXPECT_FALSE(core().hasOpenCompany());
+        EXPECT_FALSE(core().HASOPENEDMAINWIN);
+        EXPECT_EQ(ModPrefs::LastLoadedFilePath, QStringLiteral("-1"));
+    }
+}
+
+TEST_F(LoadDataBaseTest, UpToDateFileHasItsUpgradeAndIndexesCommittedRightAfterOpening) {
+    const QString file = makeCompany(QStringLiteral("Current.rudo"));
+    const QStringList indexes = namesIn(file, QStringLiteral("index"));
+    ASSERT_EQ(readFrom(file, QStringLiteral("SELECT dbVers FROM DatabaseVersion")).toInt(), 2);
+    // As a file written by another program: stamped current, yet without the
+    // indexes and one of the upgrade's columns.
+    QStringList drops{QStringLiteral("alter table Dorivori drop column Currency")};
+    for (const QString& index : indexes) drops << QStringLiteral("drop index ") + index;
+    changeFile(file, drops);
+    const int progressBefore = ui.progressShown;
+
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_FALSE(core().db().inTransaction());
+    EXPECT_EQ(namesIn(file, QStringLiteral("index")),
+              (QStringList{QStringLiteral("DorivoriAccountAttachedTo"), QStringLiteral("HistoricalDataAccountFor"),
+                           QStringLiteral("TransactionsAccountFromDate"), QStringLiteral("TransactionsAccountToDate"),
+                           QStringLiteral("TransactionsTransactionAttachedTo")}));
+    db::Database other;
+    ASSERT_TRUE(other.open(file));
+    EXPECT_TRUE(other.columnNames(QStringLiteral("Dorivori")).contains(QStringLiteral("Currency")));
+    // Another program can write while the file is open here.
+    other.setBusyTimeout(0);
+    EXPECT_NO_THROW(other.execute(QStringLiteral("INSERT INTO People (FirstName) VALUES ('Elsewhere')")));
+    EXPECT_TRUE(other.commit());
+    other.close();
+    // Building the indexes showed the upgrade's progress window, and hid it.
+    EXPECT_EQ(ui.progressShown, progressBefore + 1);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(ui.shown.value(0).explanation,
+              QStringLiteral("Updating Database. This may take several minutes depending on the size of your database."));
+
+    // Closing keeps them: the next opening finds nothing to build.
+    core().OrdersDB.reset();
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_FALSE(core().db().inTransaction());
+    EXPECT_EQ(ui.progressShown, progressBefore + 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(LoadDataBaseTest, FileLockedByAnotherProgramIsReportedAsOneThatCannotBeOpened) {
+    const struct {
+        const char* name;
+        QStringList hold;
+    } cases[] = {
+        {"open write transaction",
+         {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("INSERT INTO People (FirstName) VALUES ('Held')")}},
+        {"exclusive lock",
+         {QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), QStringLiteral("BEGIN EXCLUSIVE"),
+          QStringLiteral("INSERT INTO People (FirstName) VALUES ('Held')")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QString::fromLatin1(c.name) + QStringLiteral(".rudo"));
+        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
+        db::Database holder;
+        ASSERT_TRUE(holder.open(file));
+        for (const QString& sql : c.hold) holder.execute(sql);
+
+        EXPECT_FALSE(core().LoadDataBase(file, true, false));
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Database Error: 5\n\ndatabase is locked")});
+        EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 3"), QStringLiteral("quit")}));
+        EXPECT_FALSE(core().hasOpenCompany());
+        EXPECT_EQ(ModPrefs::LastLoadedFilePath, QStringLiteral("-1"));
+        // The other program's work is untouched and still its own to commit.
+        EXPECT_TRUE(holder.commit());
+        EXPECT_EQ(holder.scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Held'")).toInt(), 1);
+    }
+}
+
+TEST_F(LoadDataBaseTest, DatabaseWithoutTheLedgerTablesIsNotACompanyFileAndStaysUnchanged) {
+    const char* const cases[] = {
+        "create table Notes (ID integer NOT NULL PRIMARY KEY, Text varchar)",
+        "create table Dorivori (ID integer NOT NULL PRIMARY KEY, Name varchar)",
+        "create table Transactions (ID integer NOT NULL PRIMARY KEY, Amount double)",
+    };
+    int n = 0;
+    for (const char* table : cases) {
+        SCOPED_TRACE(table);
+        const QString file = path(QStringLiteral("Other%1.db").arg(++n));
+        changeFile(file, {QString::fromLatin1(table)});
+        const QStringList before = namesIn(file, QStringLiteral("table"));
+        ui.shown.clear();
+        log.clear();
+
+        EXPECT_FALSE(core().LoadDataBase(file, true, false));
+        EXPECT_EQ(ui.messages(),
+                  QStringList{QStringLiteral("This file is not a Tallymoor company file, so it cannot be opened.")});
+        EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 3"), QStringLiteral("quit")}));
+        EXPECT_FALSE(core().hasOpenCompany());
+        EXPECT_EQ(ModPrefs::LastLoadedFilePath, QStringLiteral("-1"));
+        EXPECT_EQ(namesIn(file, QStringLiteral("table")), before);
+        EXPECT_EQ(readFrom(file, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+}
+
 TEST_F(LoadDataBaseTest, WhatNowChoicesThatFailAgainAskAgainInOneLoop) {
     const QString file = makeCompany(QStringLiteral("Locked.rudo"), QStringLiteral("pw"));
     passwordAnswers << false << false;

@@ -111,7 +111,7 @@ void WinSetCompanyPassword::SetCompanyPassword() {
 }
 
 void WinSetCompanyPassword::SetupStuff() {
-    const QString stored = CompanyPassword::readStored(AppCore::instance().OrdersDB.get());
+    const QString stored = CompanyPassword::readStored(AppCore::instance().OrdersDB.get()).value_or(QString());
     if (!stored.isEmpty()) {
         label2_->setEnabled(true);
         textField1_->setEnabled(true);
