@@ -22,6 +22,9 @@ public:
     DatabaseError(int code, const QString& message);
     int code() const { return code_; }
     QString message() const { return message_; }
+    // "where: SQLite error code: message", the line logged where a caller
+    // goes on with a plain value instead (base/FailureLog writes the same).
+    QString describe(const char* where) const;
 
 private:
     int code_;
