@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/MenuBar1.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
 
 namespace Globals {
@@ -25,7 +26,8 @@ void BuildDorivoriMenu() {
     if (core.hasOpenCompany()) {
         try {
             rows = core.OrdersDB->query(QStringLiteral("SELECT Name, ID, Type FROM Dorivori ORDER BY Name COLLATE NOCASE"));
-        } catch (const db::DatabaseError&) {
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcApp(), "Globals::BuildDorivoriMenu", e);
             rows.clear();  // no record set: the empty line below
         }
     }

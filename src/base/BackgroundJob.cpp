@@ -1,5 +1,6 @@
 #include "base/BackgroundJob.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,9 @@ db::Database* currentConnection() {
         return nullptr;
     try {
         return &t_context->db();
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        // The job's reads then answer as with no company open.
+        FailureLog::swallowed(lcBase(), "BackgroundJob::currentConnection", e);
         return nullptr;
     }
 }

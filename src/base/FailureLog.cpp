@@ -3,7 +3,6 @@
 #include "db/Database.h"
 
 Q_LOGGING_CATEGORY(lcBase, "tallymoor.base")
-Q_LOGGING_CATEGORY(lcDb, "tallymoor.db")
 Q_LOGGING_CATEGORY(lcFormat, "tallymoor.format")
 Q_LOGGING_CATEGORY(lcData, "tallymoor.data")
 Q_LOGGING_CATEGORY(lcCompanyFile, "tallymoor.companyfile")
@@ -17,10 +16,7 @@ namespace FailureLog {
 
 QString describe(const char* where, const std::exception& failure) {
     if (const auto* dbFailure = dynamic_cast<const db::DatabaseError*>(&failure))
-        return QStringLiteral("%1: SQLite error %2: %3")
-            .arg(QString::fromUtf8(where))
-            .arg(dbFailure->code())
-            .arg(dbFailure->message());
+        return dbFailure->describe(where);
     return QStringLiteral("%1: %2").arg(QString::fromUtf8(where), QString::fromUtf8(failure.what()));
 }
 

@@ -10,7 +10,7 @@
 // database failure, SQLite's code and message. One category per folder, so
 // QT_LOGGING_RULES can quiet or raise one folder ("tallymoor.data.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcBase)
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
+Q_DECLARE_LOGGING_CATEGORY(lcDb)  // defined in db/, which cannot use this file
 Q_DECLARE_LOGGING_CATEGORY(lcFormat)
 Q_DECLARE_LOGGING_CATEGORY(lcData)
 Q_DECLARE_LOGGING_CATEGORY(lcCompanyFile)

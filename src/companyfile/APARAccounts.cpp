@@ -1,5 +1,6 @@
 #include "companyfile/APARAccounts.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 
@@ -10,7 +11,8 @@ namespace {
 qint64 lowestOfType(db::Database& db, int type) {
     try {
         return db.scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ? ORDER BY ID"), {type}).toLongLong();
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcCompanyFile(), "APARAccounts::CheckForAndCreateAPAR", e);
         return 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "data/AccountInfo.h"
 
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/RecordQuery.h"
@@ -98,7 +99,8 @@ QString AccountInfo::GetColumnFiveName() const {
 int AccountInfo::GetMyAccountType() const {
     try {
         return GetMyType();
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "AccountInfo::GetMyAccountType", e);
         return 0;
     }
 }
@@ -122,7 +124,8 @@ QDateTime AccountInfo::GetStartDate() const {
         QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!date.isValid()) date = QDateTime(QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         return date.isValid() ? date : QDateTime();
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "AccountInfo::GetStartDate", e);
         return {};
     }
 }

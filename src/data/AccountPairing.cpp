@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/RunState.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "data/AccountInfo.h"
 #include "settings/ModPrefs.h"
 
@@ -82,9 +83,11 @@ qint64 findNextTransaction(const QString& direction, qint64 transactionID, qint6
                 return e.id;
         }
         return -1;
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "Globals::findNextTransaction", e);
         return -1;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "Globals::findNextTransaction", e);
         return -1;
     }
 }

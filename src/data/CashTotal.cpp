@@ -1,5 +1,6 @@
 #include "data/CashTotal.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
 #include "data/LedgerMoney.h"
@@ -28,7 +29,8 @@ double GetCashTotalAtDate(const QDateTime& date) {
             sum += LedgerMoney::convert(currency, QString(), own, 0.0);
         }
         return sum;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "Globals::GetCashTotalAtDate", e);
         return 0.0;
     }
 }

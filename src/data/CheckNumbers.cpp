@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
@@ -19,9 +20,11 @@ int AccountInfo::GetNextCheckNumber() const {
         if (!st.step())
             return -1;
         return int(st.intValue(0)) + 1;
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountInfo::GetNextCheckNumber", e);
         return -1;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "AccountInfo::GetNextCheckNumber", e);
         return -1;
     }
 }
@@ -48,9 +51,11 @@ bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transaction
                 continue;
             clash = st.doubleValue(2) < 0 ? to == accountID : from == accountID;
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "Globals::ConfirmCheckNumber", e);
         return true;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "Globals::ConfirmCheckNumber", e);
         return true;
     }
     if (!clash)

@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/RunState.h"
 #include "base/BackgroundJob.h"
+#include "base/FailureLog.h"
 #include "data/LedgerAction.h"
 #include "format/VariantKinds.h"
 
@@ -117,8 +118,9 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
         if (kind.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0)
             return st.intValue(QStringLiteral("SettingBooleanValue")) != 0;
         return {};
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
         // A store that cannot be read answers as a file that lacks the key.
+        FailureLog::swallowed(lcData(), "Globals::GetCompanySetting", e);
         return fallback();
     }
 }

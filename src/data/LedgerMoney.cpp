@@ -1,5 +1,6 @@
 #include "data/LedgerMoney.h"
 
+#include "base/FailureLog.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -33,7 +34,8 @@ double RowConverter::operator()(const QString& rowCurrency, double amount, doubl
         return amount;
     try {
         return table_.totalincurrency(amount, rowCurrency, target_, rowRate);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "LedgerMoney::RowConverter", e);
         return amount;
     }
 }

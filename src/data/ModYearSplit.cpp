@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
+#include "base/FailureLog.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/LedgerAction.h"
@@ -133,8 +134,9 @@ QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
             if (!years.contains(y))
                 years.append(y);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
         // A failed query lists nothing.
+        FailureLog::swallowed(lcData(), "ModYearSplit::GetListOfFiscalYears", e);
         years.clear();
     }
     std::sort(years.begin(), years.end());
@@ -174,7 +176,8 @@ qint64 GetFiscalYearFromTransactionID(qint64 transactionID) {
         st.bindInt(1, transactionID);
         if (st.step())
             return readYear(st.value(0));
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "ModYearSplit::GetFiscalYearFromTransactionID", e);
     }
     return 0;
 }
@@ -249,8 +252,9 @@ bool ProcessAndSplitYears(bool selectCurrentYear) {
             if (!years.contains(y))
                 years.append(y);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
         // No readable transactions: today's year alone is listed.
+        FailureLog::swallowed(lcData(), "ModYearSplit::ProcessAndSplitYears", e);
         years.clear();
     }
     const qint64 thisYear = GetFiscalYearForDate(Clock::now());
@@ -283,7 +287,8 @@ bool GrabAllAccountYearStartingBalances() {
         auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != '3' AND Type != '4'"));
         while (st.step())
             ids.append(st.intValue(0));
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "ModYearSplit::GrabAllAccountYearStartingBalances", e);
         return true;  // nothing to recompute
     }
     // One write action for every account, committed once.

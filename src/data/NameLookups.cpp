@@ -1,5 +1,6 @@
 #include "data/NameLookups.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -17,7 +18,8 @@ Globals::AccountByNamePicker& accountPicker() {
 qint64 firstId(db::Database& db, const QString& sql, const QString& name) {
     try {
         return db.scalar(sql, {name}).toLongLong();
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "Globals::FindAccountFromName", e);
         return 0;
     }
 }
@@ -45,7 +47,8 @@ qint64 FindAccountFromName(const QString& name, bool ask) {
             return id;
         if (!ask) return 0;
         return accountPicker() ? accountPicker()(name) : -1;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "Globals::FindAccountFromName", e);
         return 0;
     }
 }
@@ -86,7 +89,8 @@ qint64 FindPayeeFromName(const QString& name) {
         }
         db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"), {3, first, last});
         return db.lastInsertRowId();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "Globals::FindPayeeFromName", e);
         return 0;
     }
 }
@@ -98,7 +102,8 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
             QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Name = ? ORDER BY ID"), {name});
         if (!found.isValid()) return true;
         owner = found.toLongLong();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "Globals::CheckSaveAccount", e);
         return true;
     }
     if (owner == id) return true;

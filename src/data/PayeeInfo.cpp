@@ -1,6 +1,7 @@
 #include "data/PayeeInfo.h"
 
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "data/RecordQuery.h"
 
 #include <QStringList>
@@ -19,7 +20,8 @@ QStringList readColumns(const QString& sql, qint64 id, const QStringList& column
         RecordQuery::firstRow(sql, {id}, [&](const db::Statement& st) {
             for (int i = 0; i < columns.size(); ++i) values[i] = st.textValue(columns[i]);
         });
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "PayeeInfo::readColumns", e);
     }
     return values;
 }

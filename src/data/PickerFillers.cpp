@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/RunState.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/PayeeInfo.h"
@@ -55,7 +56,9 @@ QStringList valueList(const QString& sql, const QStringList& seeds, const QStrin
     try {
         auto st = db.prepare(sql);
         while (st.step()) addUnique(st.textValue(0));
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        // The list goes on with the seeds and whatever rows came before.
+        FailureLog::swallowed(lcData(), "Globals::valueList", e);
     }
     list.removeIf([&](const QString& entry) { return entry.compare(noneText, Qt::CaseInsensitive) == 0; });
     std::stable_sort(list.begin(), list.end(),

@@ -1,5 +1,6 @@
 #include "data/RecordQuery.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 
 namespace RecordQuery {
@@ -12,7 +13,9 @@ bool firstRow(const QString& sql, const QVariantList& params, const std::functio
         st.step();
         read(st);
         return true;
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        // Every caller goes on with empty values, so the query names the place.
+        FailureLog::swallowed(lcData(), ("RecordQuery::firstRow (" + sql.toUtf8() + ')').constData(), e);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "data/CompanySettings.h"
 #include "format/DateHelper.h"
@@ -111,7 +112,8 @@ QString GetNextRecurDate(int interval, int count, const QDateTime& lastDate) {
         QDateTime next = lastDate;
         stepDate(interval, count, next);
         return DateHelper::shortDateText(next.date());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "ModDataDoers::GetNextRecurDate", e);
         return QStringLiteral("Error");
     }
 }
@@ -151,7 +153,8 @@ int CheckForRecurred(bool showAlerts, bool force) {
         if (count > 0 && showAlerts && g_sheet)
             g_sheet->domyendsort();
         return count;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "ModDataDoers::CheckForRecurred", e);
         return 0;
     }
 }

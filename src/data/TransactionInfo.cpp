@@ -1,6 +1,7 @@
 #include "data/TransactionInfo.h"
 
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "data/RecordQuery.h"
 
 namespace {
@@ -12,7 +13,8 @@ qint64 readInteger(const QString& sql, qint64 id) {
         qint64 value = 0;
         RecordQuery::firstRow(sql, {id}, [&](const db::Statement& st) { value = st.intValue(0); });
         return value;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "TransactionInfo::readInteger", e);
         return -1;
     }
 }
@@ -26,7 +28,8 @@ bool TransactionInfo::IsAttachedToAccount(qint64 accountID) const {
             QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"), {TransactionID},
             [&](const db::Statement& st) { attached = st.intValue(0) == accountID || st.intValue(1) == accountID; });
         return attached;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "TransactionInfo::IsAttachedToAccount", e);
         return false;
     }
 }
@@ -49,7 +52,8 @@ QString TransactionInfo::GetMemo() const {
         RecordQuery::firstRow(QStringLiteral("SELECT Memo FROM Transactions WHERE ID = ?"), {TransactionID},
                               [&](const db::Statement& st) { memo = st.textValue(QStringLiteral("Memo")); });
         return memo;
-    } catch (const TallymoorException&) {
+    } catch (const TallymoorException& e) {
+        FailureLog::swallowed(lcData(), "TransactionInfo::GetMemo", e);
         return {};
     }
 }

@@ -3,8 +3,21 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QLoggingCategory>
+
+// Declared with the other folders' categories in base/FailureLog.h; defined
+// here because db/ sits below base/ and logs its own swallowed failures.
+Q_LOGGING_CATEGORY(lcDb, "tallymoor.db")
 
 namespace db {
+
+namespace {
+
+void swallowed(const char* where, const DatabaseError& failure) {
+    qCWarning(lcDb).noquote() << failure.describe(where);
+}
+
+}  // namespace
 
 DatabaseError::DatabaseError(int code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
@@ -12,6 +25,10 @@ DatabaseError::DatabaseError(int code, const QString& message)
 bool DatabaseError::isBusy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString DatabaseError::describe(const char* where) const {
+    return QStringLiteral("%1: SQLite error %2: %3").arg(QString::fromUtf8(where)).arg(code_).arg(message_);
 }
 
 // ---- Statement -----------------------------------------------------------
@@ -272,7 +289,8 @@ bool Database::enableWal() {
         auto st = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (st.step())
             return st.textValue(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        swallowed("db::Database::enableWal", e);
     }
     return false;
 }
@@ -348,7 +366,8 @@ bool Database::executeScript(const QString& sql) {
     try {
         execute(sql);
         return true;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        swallowed("db::Database::executeScript", e);
         return false;
     }
 }

@@ -24,6 +24,9 @@ public:
     QString message() const { return message_; }
     // Another connection held the lock past the busy timeout.
     bool isBusy() const;
+    // "where: SQLite error code: message", the line logged where a caller
+    // goes on with a plain value instead (base/FailureLog writes the same).
+    QString describe(const char* where) const;
 
 private:
     int code_;

@@ -1,5 +1,6 @@
 #include "format/CurrencyTable.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "db/Database.h"
@@ -93,7 +94,8 @@ double CurrencyTable::convertRow(double amount, const QString& currency, const Q
         return amount;
     try {
         return totalincurrency(amount, currency, to, rowRate);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcFormat(), "CurrencyTable::convertRow", e);
         return amount;
     }
 }

@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "format/DateHelper.h"
 
 #include <QMutex>
@@ -121,7 +122,8 @@ bool parsedateb(const QString& text, QDateTime& date, bool insertYear) {
             parsed = parsed.addYears(2000);
         date = parsed;
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcFormat(), "ModDataDoers::parsedateb", e);
         return false;
     }
 }
