@@ -2,6 +2,7 @@
 
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 #include "db/Database.h"
 
@@ -99,6 +100,11 @@ bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBala
     RemovedRows removed;
     if (!LedgerAction::Run([&](db::Database& db) {
             removed = removeRows(db, transactionID, removePartAlone);
+            // Until the recalculated balances are stored, they are behind
+            // these rows; the mark tells an opening after a crash. With
+            // skipBalanceUpdate the caller recalculates after its own commit.
+            if (removed.found)
+                BalancesPending::Mark(db);
             return true;
         }))
         return false;
@@ -128,6 +134,8 @@ bool RemoveAccount(qint64 accountID) {
             for (qint64 other : removed.accounts)
                 AddOnce(splitAccounts, other);
         }
+        if (!accounts.isEmpty())
+            BalancesPending::Mark(db);
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
                    {qint64(-1), accountID});
