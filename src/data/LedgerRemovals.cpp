@@ -138,9 +138,14 @@ bool RemoveAccount(qint64 accountID) {
         const QString removedRows =
             QStringLiteral("ID IN (SELECT ID FROM Heads) OR TransactionAttachedTo IN (SELECT ID FROM Heads)");
         if (!accounts.isEmpty()) {
-            auto st = db.prepare(heads + QStringLiteral("SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM "
-                                                        "Transactions WHERE ") +
-                                 removedRows + QStringLiteral(" GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
+            // The removed rows are gathered first: grouped straight from the
+            // table, SQLite would walk a whole account index for the grouping
+            // and look up every row of the file.
+            auto st = db.prepare(heads + QStringLiteral(", Removed AS MATERIALIZED (SELECT ID, AccountTo, AccountFrom "
+                                                        "FROM Transactions WHERE ") +
+                                 removedRows +
+                                 QStringLiteral(") SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM Removed "
+                                                "GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
             st.bindInt(1, accountID);
             QVector<qint64> splitAccounts;
             while (st.step()) {
@@ -150,6 +155,8 @@ bool RemoveAccount(qint64 accountID) {
             for (qint64 other : splitAccounts)
                 AddOnce(accounts, other);
             db.execute(heads + QStringLiteral("DELETE FROM Transactions WHERE ") + removedRows, {accountID});
+            // As for a removed transaction: the balances are behind until the
+            // recalculation stores them.
             BalancesPending::Mark(db);
         }
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
