@@ -68,10 +68,6 @@ void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
     outstanding_.insert(accountID);
 }
 
-bool StoredBalanceWorkers::hasOutstanding() const {
-    return !outstanding_.empty() && outstandingPath_ == BackgroundJob::openCompanyPath();
-}
-
 void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
     runningYear_.erase(accountID);
     OpenCompany& app = OpenCompany::instance();
@@ -89,8 +85,8 @@ void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
         });
         return;
     }
-    // With this account's figures no recomputation is outstanding any more:
-    // the balances-pending mark goes in the same commit as the figures.
+    // When no other account is outstanding, these are the last figures
+    // missing: the balances-pending mark is cleared in the same commit.
     outstanding_.erase(accountID);
     const bool last = outstanding_.empty();
     const auto clearMark = [](db::Database& db) { BalancesPending::Clear(db); };

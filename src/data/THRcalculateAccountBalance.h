@@ -52,9 +52,6 @@ public:
     // Drops every run (its results are not delivered; their accounts stay
     // outstanding).
     void cancelAll();
-    // Accounts requested on the open company file whose figures are not
-    // stored yet.
-    bool hasOutstanding() const;
 
     // Tests: replaces the run's computation (nullptr restores it).
     using Computation = std::function<std::vector<BalanceCache::Write>(BackgroundJob::Context&, qint64 accountID,
