@@ -10,8 +10,10 @@
 #include "app/AppCore.h"
 #include "base/Clock.h"
 #include "data/AccountBalances.h"
+#include "data/AfterChange.h"
 #include "data/BalanceCache.h"
 #include "data/CompanySettings.h"
+#include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 
@@ -146,6 +148,10 @@ struct Company {
             AppCore::instance().UpdateDataBaseFile();
             AppCore::instance().db().commit();
         }
+        // The index the upgrade gives split parts' lookups by their head.
+        AppCore::instance().db().executeScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS TransactionsAttachedTo ON Transactions (TransactionAttachedTo)"));
+        AppCore::instance().db().commit();
         ModCurrency::reset();
         ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
         ModCurrency::toorfromstring(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());
@@ -210,5 +216,51 @@ void BM_RecomputeEveryAccountsCaches(benchmark::State& state) {
     state.counters["accounts"] = double(ids.size());
 }
 BENCHMARK(BM_RecomputeEveryAccountsCaches)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Removing the busiest Bank account (about 40,000 rows on the 1,000,000-row
+// file) with its rows and whole splits, as one committed action. Each
+// iteration removes from a fresh copy of the file, made while the clock is
+// stopped. Argument 0 drops the TransactionsAttachedTo index from the copy,
+// as on a file the upgrade has not given it yet.
+void BM_RemoveAccount(benchmark::State& state) {
+    Company& c = company();
+    AppCore& app = AppCore::instance();
+    const bool withIndex = state.range(0) != 0;
+    // The removal alone: the recalculation it asks for is not measured.
+    struct NoRecalculation : BalanceRecalculator {
+        void recalculate(qint64, qint64) override {}
+    } none;
+    AfterChange::setRecalculator(&none);
+    const QString source = benchFile();
+    const QString copy = source + QStringLiteral(".removal");
+    app.db().commit();
+    app.OrdersDB->close();
+    qint64 removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        if (!QFile::copy(source, copy) || !openCompany(copy))
+            std::abort();
+        if (!withIndex) {
+            app.db().executeScript(QStringLiteral("DROP INDEX IF EXISTS TransactionsAttachedTo"));
+            app.db().commit();
+        }
+        const qint64 before = app.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        state.ResumeTiming();
+        if (!Globals::RemoveAccount(c.bank))
+            std::abort();
+        state.PauseTiming();
+        removed = before - app.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        app.OrdersDB->close();
+        state.ResumeTiming();
+    }
+    QFile::remove(copy);
+    AfterChange::setRecalculator(nullptr);
+    if (!openCompany(source))
+        std::abort();
+    state.counters["account_rows"] = double(c.rows);
+    state.counters["rows_removed"] = double(removed);
+}
+BENCHMARK(BM_RemoveAccount)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

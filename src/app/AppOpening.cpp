@@ -5,6 +5,7 @@
 #include "companyfile/CompanyOpener.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/CompanySchema.h"
+#include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
 #include "platform/PlatformServices.h"
@@ -107,6 +108,11 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 13).toString());
     ModCurrency::loadsettings(
         Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
+
+    // A session that ended between a change's commit and the commit of its
+    // recalculated balances left the mark: every stored balance is recomputed
+    // (with the currencies just loaded) before anything shows one.
+    BalancesPending::RecomputeIfMarked();
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;

@@ -115,7 +115,8 @@ std::vector<Write> CollectingSink::take() {
     return out;
 }
 
-std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes) {
+std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
+                          const std::function<void(db::Database&)>& alongside) {
     std::vector<qint64> written;
     try {
         for (const Write& w : writes) {
@@ -126,6 +127,8 @@ std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes) {
             if (w.hasYearStarts || w.hasCurrentBalance)
                 written.push_back(w.accountID);
         }
+        if (alongside)
+            alongside(db);
     } catch (const db::DatabaseError&) {
         OpenCompany::instance().DisplayDatabaseError(true);
         return {};

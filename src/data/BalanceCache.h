@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -72,10 +73,12 @@ private:
     std::vector<Write> writes_;
 };
 
-// Main thread: writes collected values and commits them as one action.
-// Returns the accounts written; on a failure nothing is kept, the error is
-// shown and the result is empty.
-std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes);
+// Main thread: writes collected values and commits them as one action;
+// `alongside`, when given, runs its statements of the same action before the
+// commit. Returns the accounts written; on a failure nothing is kept, the
+// error is shown and the result is empty.
+std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
+                          const std::function<void(db::Database&)>& alongside = nullptr);
 
 // The sink for the calling thread: the main thread writes through the open
 // company file; any other thread collects into its own list, drained with

@@ -25,7 +25,9 @@
 //   BRNSYNClasttime                                                      string 12
 //   CURRENCIESSTRING                                                     string 13
 //   CURRENCYSETTINGS                                                     string 14
-// Number settings are written as integers and stored as doubles.
+//   BALANCESPENDING                                                      boolean -1
+// Number settings are written as integers and stored as doubles. Index -1
+// has no default: a missing row reads as 0 (false).
 
 namespace {
 
@@ -126,32 +128,37 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
 }
 
 void SaveCompanySetting(const QString& name, const QVariant& value) {
-    const QString column = columnFor(value);
     // A value with no column of its kind is not stored at all: a row holding
     // only the name would read back empty instead of the default.
-    if (column.isEmpty()) return;
+    if (columnFor(value).isEmpty()) return;
     LedgerAction::Run([&](db::Database& db) {
-        qint64 rowId = -1;
-        {
-            auto find = db.prepare(kFindSetting);
-            find.bindText(1, name);
-            if (find.step()) rowId = find.intValue(QStringLiteral("ID"));
-        }
-        // The column name comes from the fixed list above, never from data.
-        if (rowId >= 0) {
-            auto update = db.prepare(QStringLiteral("UPDATE CompanySettings SET %1 = ? WHERE ID = ?").arg(column));
-            bindValue(update, 1, value);
-            update.bindInt(2, rowId);
-            update.run();
-        } else {
-            auto insert =
-                db.prepare(QStringLiteral("INSERT INTO CompanySettings (SettingName, %1) VALUES (?, ?)").arg(column));
-            insert.bindText(1, name);
-            bindValue(insert, 2, value);
-            insert.run();
-        }
+        WriteCompanySetting(db, name, value);
         return true;
     });
+}
+
+void WriteCompanySetting(db::Database& db, const QString& name, const QVariant& value) {
+    const QString column = columnFor(value);
+    if (column.isEmpty()) return;
+    qint64 rowId = -1;
+    {
+        auto find = db.prepare(kFindSetting);
+        find.bindText(1, name);
+        if (find.step()) rowId = find.intValue(QStringLiteral("ID"));
+    }
+    // The column name comes from the fixed list above, never from data.
+    if (rowId >= 0) {
+        auto update = db.prepare(QStringLiteral("UPDATE CompanySettings SET %1 = ? WHERE ID = ?").arg(column));
+        bindValue(update, 1, value);
+        update.bindInt(2, rowId);
+        update.run();
+    } else {
+        auto insert =
+            db.prepare(QStringLiteral("INSERT INTO CompanySettings (SettingName, %1) VALUES (?, ?)").arg(column));
+        insert.bindText(1, name);
+        bindValue(insert, 2, value);
+        insert.run();
+    }
 }
 
 }  // namespace Globals

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace db {
+class Database;
+}
+
 // The company-settings store over the CompanySettings table.
 namespace Globals {
 // Reads a setting by kind ("date", "number", "string" or "boolean", case
@@ -10,4 +14,7 @@ namespace Globals {
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex);
 // Stores the value in the column for its kind and commits.
 void SaveCompanySetting(const QString& name, const QVariant& value);
+// The same write as one statement of a larger action: nothing is committed,
+// and a failure passes on as db::DatabaseError for the action to roll back.
+void WriteCompanySetting(db::Database& db, const QString& name, const QVariant& value);
 }  // namespace Globals

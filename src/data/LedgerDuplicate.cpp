@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 
 #include <QVector>
@@ -147,6 +148,9 @@ bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBal
             if (DuplicateActualRow(part, newHead) == -1)
                 return false;
         }
+        // The stored balances are behind the copy until the recalculation
+        // stores them; an opening after a crash in between recomputes them.
+        BalancesPending::Mark(db);
         return true;
     });
     if (wholeSplit > 0)

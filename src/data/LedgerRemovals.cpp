@@ -2,6 +2,7 @@
 
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 #include "db/Database.h"
 
@@ -99,6 +100,11 @@ bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBala
     RemovedRows removed;
     if (!LedgerAction::Run([&](db::Database& db) {
             removed = removeRows(db, transactionID, removePartAlone);
+            // Until the recalculated balances are stored, they are behind
+            // these rows; the mark tells an opening after a crash. With
+            // skipBalanceUpdate the caller recalculates after its own commit.
+            if (removed.found)
+                BalancesPending::Mark(db);
             return true;
         }))
         return false;
@@ -110,23 +116,48 @@ bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBala
 
 bool RemoveAccount(qint64 accountID) {
     QVector<qint64> accounts;
-    QVector<qint64> splitAccounts;
     const bool removed = LedgerAction::Run([&](db::Database& db) {
-        std::vector<db::Row> rows =
-            db.query(QStringLiteral("SELECT ID, AccountTo, AccountFrom FROM Transactions WHERE AccountTo = ? OR "
-                                    "AccountFrom = ?"),
-                     {accountID, accountID});
-        for (const db::Row& row : rows) {
-            const QVariant id = row.value(QStringLiteral("ID"));
-            if (id.isNull() || !id.isValid())
-                continue;
-            AddOnce(accounts, row.value(QStringLiteral("AccountTo")).toLongLong());
-            AddOnce(accounts, row.value(QStringLiteral("AccountFrom")).toLongLong());
-            // A row removed earlier in the walk (another part of the same
-            // split) finds nothing more to delete.
-            const RemovedRows removed = removeRows(db, id.toLongLong(), false);
-            for (qint64 other : removed.accounts)
-                AddOnce(splitAccounts, other);
+        // The accounts of the rows that name the account, in the order the
+        // rows were written, then the other accounts of the splits those rows
+        // belong to, which change too.
+        {
+            auto st = db.prepare(QStringLiteral(
+                "SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM Transactions "
+                "WHERE AccountTo = ?1 OR AccountFrom = ?1 GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
+            st.bindInt(1, accountID);
+            while (st.step()) {
+                AddOnce(accounts, st.intValue(0));
+                AddOnce(accounts, st.intValue(1));
+            }
+        }
+        // Whole splits go: a row that names the account stands for its split's
+        // head (itself, unless it is a part), and a head takes its parts.
+        const QString heads = QStringLiteral(
+            "WITH Heads AS (SELECT CASE WHEN TransactionAttachedTo > 0 THEN TransactionAttachedTo ELSE ID END AS ID "
+            "FROM Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1) ");
+        const QString removedRows =
+            QStringLiteral("ID IN (SELECT ID FROM Heads) OR TransactionAttachedTo IN (SELECT ID FROM Heads)");
+        if (!accounts.isEmpty()) {
+            // The removed rows are gathered first: grouped straight from the
+            // table, SQLite would walk a whole account index for the grouping
+            // and look up every row of the file.
+            auto st = db.prepare(heads + QStringLiteral(", Removed AS MATERIALIZED (SELECT ID, AccountTo, AccountFrom "
+                                                        "FROM Transactions WHERE ") +
+                                 removedRows +
+                                 QStringLiteral(") SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM Removed "
+                                                "GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
+            st.bindInt(1, accountID);
+            QVector<qint64> splitAccounts;
+            while (st.step()) {
+                AddOnce(splitAccounts, st.intValue(1));
+                AddOnce(splitAccounts, st.intValue(0));
+            }
+            for (qint64 other : splitAccounts)
+                AddOnce(accounts, other);
+            db.execute(heads + QStringLiteral("DELETE FROM Transactions WHERE ") + removedRows, {accountID});
+            // As for a removed transaction: the balances are behind until the
+            // recalculation stores them.
+            BalancesPending::Mark(db);
         }
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
@@ -135,10 +166,6 @@ bool RemoveAccount(qint64 accountID) {
     });
     if (!removed)
         return false;
-    // The other accounts of removed splits changed too: they follow the
-    // accounts of the rows that named the removed account.
-    for (qint64 other : splitAccounts)
-        AddOnce(accounts, other);
     LedgerAction::Recalculate(accounts, -2);
     return true;
 }

@@ -6,7 +6,8 @@
 // recurring items. Each removal is one action: every statement is checked,
 // and on a failure everything it did is rolled back, the database error is
 // shown and false is returned. Only after the commit are stored balances
-// recalculated (Globals::UpdateAccountBalances).
+// recalculated (Globals::UpdateAccountBalances); a removal that changed rows
+// commits the balances-pending mark with them (BalancesPending).
 namespace Globals {
 
 // Ask with "Delete"/"Cancel", then remove. -1 (nothing selected): false at

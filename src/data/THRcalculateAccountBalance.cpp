@@ -2,6 +2,8 @@
 
 #include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
+#include "data/BalancesPending.h"
+#include "data/LedgerAction.h"
 
 #include <QTimer>
 
@@ -52,8 +54,18 @@ void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
         worker.FiscalYearSelectionToDealWith = fiscalYear;
         return worker.Run(ctx);
     });
-    if (started == 0)
+    if (started == 0) {
         runningYear_.erase(accountID);
+        return;
+    }
+    const QString path = BackgroundJob::openCompanyPath();
+    if (path != outstandingPath_) {
+        // Another company file is open: what was outstanding there is not
+        // this file's business (its mark stays in that file).
+        outstanding_.clear();
+        outstandingPath_ = path;
+    }
+    outstanding_.insert(accountID);
 }
 
 void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
@@ -73,13 +85,32 @@ void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
         });
         return;
     }
+    // When no other account is outstanding, these are the last figures
+    // missing: the balances-pending mark is cleared in the same commit.
+    outstanding_.erase(accountID);
+    const bool last = outstanding_.empty();
+    const auto clearMark = [](db::Database& db) { BalancesPending::Clear(db); };
     if (writes.empty()) {
         // Nothing to store (a Income or Expense account for the latest year):
         // the stored values are as current as they get.
+        if (last && !LedgerAction::Run([&](db::Database& db) {
+                clearMark(db);
+                return true;
+            })) {
+            outstanding_.insert(accountID);
+            return;
+        }
         Globals::ListAccountBalanceUpdated(accountID);
         return;
     }
-    const std::vector<qint64> written = BalanceCache::Apply(*app.OrdersDB, writes);
+    const std::vector<qint64> written =
+        BalanceCache::Apply(*app.OrdersDB, writes, last ? std::function<void(db::Database&)>(clearMark) : nullptr);
+    if (written.empty()) {
+        // Not stored (the failure has been shown): the account stays
+        // outstanding, and with it the mark.
+        outstanding_.insert(accountID);
+        return;
+    }
     if (std::find(written.begin(), written.end(), accountID) != written.end())
         Globals::ListAccountBalanceUpdated(accountID);
 }

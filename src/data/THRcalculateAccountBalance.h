@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The stored-balance worker: recomputes one account's CurrentBalance (and,
@@ -31,6 +32,12 @@ public:
 // starts afresh (over every fiscal year when the two requests asked for
 // different years), so an older run can never store figures over a newer
 // one. Runs for different accounts go on side by side.
+//
+// An account is outstanding from its request until its figures are stored;
+// the commit that stores the last outstanding account's figures also clears
+// the company file's balances-pending mark (BalancesPending). A run that is
+// dropped, fails or cannot be stored keeps its account outstanding, so the
+// mark stays for the next opening to recompute.
 class StoredBalanceWorkers : public BalanceRecalculator {
 public:
     static StoredBalanceWorkers& instance();
@@ -42,7 +49,8 @@ public:
     // the event loop.
     void waitForAll();
     bool isRunning() const;
-    // Drops every run (its results are not delivered).
+    // Drops every run (its results are not delivered; their accounts stay
+    // outstanding).
     void cancelAll();
 
     // Tests: replaces the run's computation (nullptr restores it).
@@ -55,6 +63,8 @@ private:
     void deliver(qint64 accountID, Writes&& writes);
     std::map<qint64, std::unique_ptr<BackgroundJob::Job<Writes>>> jobs_;
     std::map<qint64, qint64> runningYear_;
+    std::set<qint64> outstanding_;
+    QString outstandingPath_;  // the company file they belong to
     Computation computation_;
     std::unique_ptr<QObject> retryContext_;
 };

@@ -2,7 +2,26 @@
 
 #include "LedgerFixture.h"
 
+#include <sqlite3.h>
+
 namespace {
+
+// Counts the statements a connection runs while it lives.
+class StatementCounter {
+public:
+    explicit StatementCounter(db::Database& db) : handle_(db.handle()) {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementCounter::counted, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    int count = 0;
+
+private:
+    static int counted(unsigned, void* self, void*, void*) {
+        ++static_cast<StatementCounter*>(self)->count;
+        return 0;
+    }
+    sqlite3* handle_;
+};
 
 class LedgerRemovalsTest : public LedgerFixture {
 protected:
@@ -122,6 +141,47 @@ TEST_F(LedgerRemovalsTest, AccountTakesItsRowsAndWholeSplitsAndFreesItsSubAccoun
               (std::vector<RecalcCall>{{parent, -2}, {income, -2}, {card, -2}, {cash, -2}}));
     EXPECT_EQ(sequence().last(), QStringLiteral("refresh"));
     EXPECT_EQ(sequence().count(QStringLiteral("refresh")), 1);
+}
+
+// Every way a split can name the account takes the whole split, and the work
+// does not grow statement by statement with the account's rows.
+TEST_F(LedgerRemovalsTest, AccountRemovalTakesWholeSplitsInTheSameStatementsWhateverItsSize) {
+    std::vector<int> statements;
+    for (const int plainRows : {2, 200}) {
+        SCOPED_TRACE(plainRows);
+        const qint64 gone = account(0);
+        const qint64 income = account(3), cash = account(1), card = account(2);
+        std::vector<qint64> removed, kept;
+        for (int i = 0; i < plainRows; ++i)
+            removed.push_back(row(income, gone, 1));
+        std::vector<qint64> parts;
+        // Its head names the account, its parts do not.
+        removed.push_back(split(gone, card, {cash, income}, &parts));
+        // One part names it, the head and the other part do not.
+        removed.push_back(split(cash, card, {gone, income}, &parts));
+        // The head and a part both name it.
+        removed.push_back(split(gone, card, {gone, cash}, &parts));
+        removed.insert(removed.end(), parts.begin(), parts.end());
+        parts.clear();
+        kept.push_back(split(cash, card, {income}, &parts));
+        kept.insert(kept.end(), parts.begin(), parts.end());
+        kept.push_back(row(income, cash, 7));
+        commit();
+        recalc.calls.clear();
+
+        {
+            StatementCounter counter(db());
+            ASSERT_TRUE(Globals::RemoveAccount(gone));
+            statements.push_back(counter.count);
+        }
+        for (qint64 id : removed)
+            EXPECT_FALSE(exists("Transactions", id)) << id;
+        for (qint64 id : kept)
+            EXPECT_TRUE(exists("Transactions", id)) << id;
+        EXPECT_FALSE(exists("Dorivori", gone));
+        EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{gone, -2}, {income, -2}, {card, -2}, {cash, -2}}));
+    }
+    EXPECT_EQ(statements[0], statements[1]);
 }
 
 TEST_F(LedgerRemovalsTest, AccountWithoutRowsRecalculatesNothing) {

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -166,4 +167,125 @@ TEST_F(THRcalculateAccountBalanceTest, AFailedComputationIsReportedOnTheMainThre
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("Tallymoor has encountered an OutOfBoundsException error"));
     ModPrefs::ShowErrorWarnings = warnings;
+}
+
+namespace {
+
+// The balances-pending mark as another connection sees it: only what is
+// committed counts.
+class BalancesPendingMarkTest : public THRcalculateAccountBalanceTest {
+protected:
+    void setMark() {
+        db().execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES "
+                                    "('BALANCESPENDING', 1)"));
+        commit();
+    }
+    bool markedElsewhere() {
+        db::Database other;
+        EXPECT_TRUE(other.open(file.path(), db::Database::Mode::ReadOnly));
+        return other
+                   .scalar(QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = "
+                                          "'BALANCESPENDING'"))
+                   .toInt() != 0;
+    }
+    static std::vector<BalanceCache::Write> balanceOf(qint64 account, double value) {
+        BalanceCache::Write w;
+        w.accountID = account;
+        w.hasCurrentBalance = true;
+        w.currentBalance = value;
+        return {w};
+    }
+    // Lets results in until the account is listed as stored.
+    static void deliveredFor(qint64 account) {
+        for (int i = 0; i < 2000 && !Globals::AccountBalanceUpdatedID().contains(account); ++i) {
+            QThread::msleep(1);
+            QCoreApplication::sendPostedEvents();
+        }
+        ASSERT_TRUE(Globals::AccountBalanceUpdatedID().contains(account));
+    }
+};
+
+}  // namespace
+
+TEST_F(BalancesPendingMarkTest, TheLastOutstandingAccountsCommitClearsTheMark) {
+    const qint64 bank = account(0), income = account(3);
+    commit();
+    setMark();
+    workers().setComputation([this, bank](BackgroundJob::Context&, qint64 id, qint64) {
+        if (id != bank)
+            return std::vector<BalanceCache::Write>{};  // nothing to store, as for Income in the latest year
+        while (!release)
+            QThread::msleep(2);
+        return balanceOf(bank, 70.0);
+    });
+    Globals::UpdateAccountBalances(bank, -2, true);
+    Globals::UpdateAccountBalances(income, 2025, true);
+    deliveredFor(income);
+    // The bank's figures are still to come: its stored balance is behind.
+    EXPECT_TRUE(markedElsewhere());
+    release = true;
+    settle();
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 70.0);
+    EXPECT_FALSE(markedElsewhere());
+    EXPECT_FALSE(db().inTransaction());
+
+    // The last one having nothing to store still clears it.
+    setMark();
+    Globals::UpdateAccountBalances(income, 2025, true);
+    settle();
+    EXPECT_FALSE(markedElsewhere());
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
+    const qint64 bank = account(0), cash = account(1);
+    commit();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases{
+        {"the run fails",
+         [&] {
+             workers().setComputation([](BackgroundJob::Context&, qint64, qint64) -> std::vector<BalanceCache::Write> {
+                 throw OutOfBoundsException();
+             });
+         },
+         [] {}},
+        {"the write fails",
+         [&] {
+             db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE OF CurrentBalance ON Dorivori "
+                                         "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+             commit();
+         },
+         [&] {
+             db().execute(QStringLiteral("DROP TRIGGER injected"));
+             commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMark();
+        workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 5.0); });
+        c.arrange();
+        Globals::UpdateAccountBalances(bank, -2, true);
+        settle();
+        EXPECT_TRUE(markedElsewhere());
+        EXPECT_FALSE(db().inTransaction());
+        c.undo();
+        // The bank stays outstanding: another account's figures leave the
+        // mark, a later run that stores the bank's clears it.
+        workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 9.0); });
+        Globals::UpdateAccountBalances(cash, -2, true);
+        settle();
+        EXPECT_DOUBLE_EQ(storedElsewhere(cash), 9.0);
+        EXPECT_TRUE(markedElsewhere());
+        Globals::UpdateAccountBalances(bank, -2, true);
+        settle();
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
+        EXPECT_FALSE(markedElsewhere());
+        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = 'BALANCESPENDING'"));
+        commit();
+    }
 }

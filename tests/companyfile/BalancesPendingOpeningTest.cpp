@@ -1,0 +1,139 @@
+#include "OpeningFixture.h"
+
+#include "data/AccountBalances.h"
+#include "data/AfterChange.h"
+#include "data/BalanceCache.h"
+#include "data/LedgerDuplicate.h"
+#include "data/LedgerRemovals.h"
+
+#include <functional>
+
+namespace {
+
+// Stands for a session killed after an action's commit: the recalculation is
+// asked for and never stored.
+class NeverStores : public BalanceRecalculator {
+public:
+    void recalculate(qint64, qint64) override { ++requests; }
+    int requests = 0;
+};
+
+class BalancesPendingOpeningTest : public OpeningFixture {
+protected:
+    void SetUp() override {
+        OpeningFixture::SetUp();
+        AfterChange::setRecalculator(&never);
+    }
+    void TearDown() override {
+        AfterChange::reset();
+        OpeningFixture::TearDown();
+    }
+
+    static db::Database& db() { return core().db(); }
+    static qint64 insert(const QString& sql, const QVariantList& values) {
+        db().execute(sql, values);
+        return db().lastInsertRowId();
+    }
+    qint64 account(int type) {
+        return insert(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
+                                     "CurrentBalance, Association) VALUES (?, ?, -1, 0, 0, 'None')"),
+                      {type, QStringLiteral("Account %1").arg(type)});
+    }
+    qint64 row(qint64 from, qint64 to, double amount, const QString& date) {
+        return insert(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, "
+                                     "AccountTo, Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, "
+                                     "CheckNumber, Memo) VALUES (0, ?, ?, ?, 0, ?, ?, 0, '', 0, 0, '')"),
+                      {date.left(4).toLongLong(), from, to, date, amount});
+    }
+    QVariant mark(const QString& file) const {
+        return readFrom(file, QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = "
+                                             "'BALANCESPENDING'"));
+    }
+    static double storedOnDisk(const QString& file, qint64 id) {
+        db::Database other;
+        EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
+        return other.scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {id}).toDouble();
+    }
+    // Every account's stored balances against a computation made now.
+    static void expectEveryStoredBalanceCurrent() {
+        for (const db::Row& stored :
+             db().query(QStringLiteral("SELECT ID, CurrentBalance, YearStartBalances FROM Dorivori"))) {
+            const qint64 id = stored.value(QStringLiteral("ID")).toLongLong();
+            BalanceCache::CollectingSink sink;
+            AccountBalances::CalculateMyBalance(db(), sink, id, 0, {}, {}, {}, false, {}, -2);
+            const std::vector<BalanceCache::Write> fresh = sink.take();
+            ASSERT_EQ(fresh.size(), 1u) << id;
+            EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("CurrentBalance")).toDouble(), fresh[0].currentBalance) << id;
+            EXPECT_EQ(stored.value(QStringLiteral("YearStartBalances")).toString(), fresh[0].yearStarts) << id;
+        }
+    }
+
+    NeverStores never;
+};
+
+}  // namespace
+
+// The action commits its rows, the session ends before the recalculated
+// balances are stored; the next opening puts every stored balance right.
+TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomputesEveryStoredBalance) {
+    struct Ids {
+        qint64 bank, card, expense, paid, toCard;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const Ids&)> act;
+        double bankAfter;
+    };
+    const std::vector<Case> cases{
+        {"a removed transaction", [](const Ids& ids) { return Globals::RemoveTransaction(ids.paid, false, false); },
+         80.0},
+        {"a removed account", [](const Ids& ids) { return Globals::RemoveAccount(ids.card); }, 70.0},
+        {"a duplicated transaction",
+         [](const Ids& ids) { return Globals::DuplicateTransaction(ids.paid, false, false); }, 20.0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QStringLiteral("Kill %1.rudo").arg(++n));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        Ids ids{};
+        ids.bank = account(0);
+        ids.card = account(2);
+        const qint64 income = account(3);
+        ids.expense = account(4);
+        row(income, ids.bank, 100, QStringLiteral("2024-05-01 00:00:00"));
+        ids.paid = row(ids.bank, ids.expense, 30, QStringLiteral("2025-02-01 00:00:00"));
+        ids.toCard = row(ids.bank, ids.card, 20, QStringLiteral("2025-02-02 00:00:00"));
+        db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)"));
+        // The stored balances as the last recalculation left them.
+        db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 50 WHERE ID = ?"), {ids.bank});
+        db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = -20 WHERE ID = ?"), {ids.card});
+        ASSERT_TRUE(db().commit());
+
+        never.requests = 0;
+        ASSERT_TRUE(c.act(ids));
+        EXPECT_GT(never.requests, 0);
+        // The mark went to disk with the rows; the balances did not follow.
+        EXPECT_EQ(mark(file).toInt(), 1);
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, ids.bank), 50.0);
+        core().OrdersDB.reset();
+
+        ui.shown.clear();
+        ui.progressShown = 0;
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        EXPECT_EQ(ui.progressShown, 1);
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_TRUE(ui.messages().isEmpty());
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(mark(file).toInt(), 0);
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, ids.bank), c.bankAfter);
+        expectEveryStoredBalanceCurrent();
+
+        // Once recomputed, the next opening has nothing to do.
+        core().OrdersDB.reset();
+        ui.progressShown = 0;
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        EXPECT_EQ(ui.progressShown, 0);
+        core().OrdersDB.reset();
+    }
+}
