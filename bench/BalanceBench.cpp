@@ -10,8 +10,10 @@
 #include "app/AppCore.h"
 #include "base/Clock.h"
 #include "data/AccountBalances.h"
+#include "data/AccountType.h"
 #include "data/AfterChange.h"
 #include "data/BalanceCache.h"
+#include "data/BalanceKinds.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
@@ -74,9 +76,13 @@ void generate(const QString& path) {
     ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
     ModCurrency::savecurrenciestodb();
 
-    static const int types[kAccounts] = {0, 0, 0, 1, 1, 2, 2, 7, 7, 8, 8, 9, 0, 0, 1, 2, 7, 8, 0, 0,
-                                          3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
-                                          4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    using enum AccountType;
+    static const AccountType types[kAccounts] = {
+        Bank, Bank, Bank, Cash, Cash, CreditCard, CreditCard, Asset, Asset, Liability,
+        Liability, Equity, Bank, Bank, Cash, CreditCard, Asset, Liability, Bank, Bank,
+        Income, Income, Income, Income, Income, Income, Income, Income, Income, Income,
+        Income, Income, Income, Income, Income, Expense, Expense, Expense, Expense, Expense,
+        Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense};
     QVector<qint64> ids;
     QVector<QString> currencyOf;
     auto account = db.prepare(QStringLiteral(
@@ -85,9 +91,10 @@ void generate(const QString& path) {
     for (int i = 0; i < kAccounts; ++i) {
         const QString currency = (i % 4 == 3) ? QStringLiteral("CU-2222") : QString();
         account.reset();
-        account.bindAll({types[i], QStringLiteral("Account %1").arg(i, 2, 10, QLatin1Char('0')),
+        const int type = AccountTypes::code(types[i]);
+        account.bindAll({type, QStringLiteral("Account %1").arg(i, 2, 10, QLatin1Char('0')),
                          (i == 12 || i == 13) ? ids.value(0) : -1, QStringLiteral("2020-07-01 00:00:00"),
-                         types[i] < 3 || types[i] > 4 ? 1000.0 * i : 0.0, currency});
+                         AccountTypes::isIncomeOrExpense(type) ? 0.0 : 1000.0 * i, currency});
         account.run();
         ids << db.lastInsertRowId();
         currencyOf << currency;
@@ -156,7 +163,11 @@ struct Company {
         ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
         ModCurrency::toorfromstring(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());
         // The busiest Bank account.
-        bank = AppCore::instance().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1")).toLongLong();
+        bank = AppCore::instance()
+                   .db()
+                   .scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ? ORDER BY ID LIMIT 1"),
+                           {AccountTypes::code(AccountType::Bank)})
+                   .toLongLong();
         rows = AppCore::instance()
                    .db()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = ? OR AccountFrom = ?"),
@@ -178,22 +189,28 @@ void BM_BalanceKind(benchmark::State& state) {
     BalanceCache::CollectingSink sink;  // measure the sum, not the writes
     db::Database& db = AppCore::instance().db();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(db, sink, c.bank, kind, {}, QDateTime(QDate(2023, 1, 1), QTime(0, 0)),
-                                                                     QDateTime(QDate(2023, 12, 31), QTime(0, 0)), false, QString(), -1));
+        benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(
+            db, sink, c.bank, kind, {}, QDateTime(QDate(2023, 1, 1), QTime(0, 0)),
+            QDateTime(QDate(2023, 12, 31), QTime(0, 0)), false, QString(), ModYearSplit::AllTime));
         sink.take();
     }
     state.counters["account_rows"] = double(c.rows);
 }
-BENCHMARK(BM_BalanceKind)->DenseRange(0, 20)->Arg(55)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceKind)
+    ->DenseRange(BalanceKinds::Balance, BalanceKinds::LastCalendarYear)
+    ->Arg(BalanceKinds::ExplicitRange)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EveryKindOfOneAccount(benchmark::State& state) {
     Company& c = company();
     BalanceCache::CollectingSink sink;
     db::Database& db = AppCore::instance().db();
     for (auto _ : state) {
-        for (int kind = 0; kind <= 20; ++kind)
-            benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(db, sink, c.bank, kind, {}, {}, {}, true, QString(), -1));
-        benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(db, sink, c.bank, 55, {}, {}, {}, true, QString(), -1));
+        for (int kind = BalanceKinds::Balance; kind <= BalanceKinds::LastCalendarYear; ++kind)
+            benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(db, sink, c.bank, kind, {}, {}, {}, true,
+                                                                         QString(), ModYearSplit::AllTime));
+        benchmark::DoNotOptimize(AccountBalances::CalculateMyBalance(db, sink, c.bank, BalanceKinds::ExplicitRange, {},
+                                                                     {}, {}, true, QString(), ModYearSplit::AllTime));
         sink.take();
     }
 }
@@ -210,7 +227,8 @@ void BM_RecomputeEveryAccountsCaches(benchmark::State& state) {
     for (auto _ : state) {
         BalanceCache::DirectSink sink(db, false);
         for (qint64 id : ids)
-            AccountBalances::CalculateMyBalance(db, sink, id, 0, {}, {}, {}, false, QString(), -2);
+            AccountBalances::CalculateMyBalance(db, sink, id, BalanceKinds::Balance, {}, {}, {}, false, QString(),
+                                                ModYearSplit::EveryYear);
         sink.finish();
     }
     state.counters["accounts"] = double(ids.size());

@@ -5,6 +5,7 @@
 #include "base/EditorOpeners.h"
 #include "base/UiService.h"
 #include "base/WindowService.h"
+#include "data/AccountType.h"
 #include "platform/PlatformServices.h"
 
 #include <QUrl>
@@ -140,12 +141,16 @@ AppCommands::AppCommands() {
     add(QStringLiteral("CompanySetPassword"), false, has(s.SetCompanyPassword), [&s] { s.SetCompanyPassword(); return true; });
     add(QStringLiteral("CompanyEditHistoricalData"), true, has(s.ShowHistoricalData),
         [&s] { s.ShowHistoricalData(); return false; });
-    add(QStringLiteral("CompanyNewPayableBill"), true, has(s.NewBillOrPayment), [&s] { s.NewBillOrPayment(6); return false; });
-    add(QStringLiteral("CompanyPayBills"), true, has(s.PayBillsOrPayments), [&s] { s.PayBillsOrPayments(6); return false; });
+    constexpr int payable = AccountTypes::code(AccountType::DorivoriPayable);
+    constexpr int receivable = AccountTypes::code(AccountType::DorivoriReceivable);
+    add(QStringLiteral("CompanyNewPayableBill"), true, has(s.NewBillOrPayment),
+        [&s] { s.NewBillOrPayment(payable); return false; });
+    add(QStringLiteral("CompanyPayBills"), true, has(s.PayBillsOrPayments),
+        [&s] { s.PayBillsOrPayments(payable); return false; });
     add(QStringLiteral("CompanyNewReceivablePayment"), true, has(s.NewBillOrPayment),
-        [&s] { s.NewBillOrPayment(5); return false; });
+        [&s] { s.NewBillOrPayment(receivable); return false; });
     add(QStringLiteral("CompanyReceivePayments"), true, has(s.PayBillsOrPayments),
-        [&s] { s.PayBillsOrPayments(5); return false; });
+        [&s] { s.PayBillsOrPayments(receivable); return false; });
 
     add(QStringLiteral("ReportsCharts"), true, has(s.ShowCharts), [&s] { s.ShowCharts(); return false; });
     for (auto it = reportNumbers().cbegin(); it != reportNumbers().cend(); ++it) {

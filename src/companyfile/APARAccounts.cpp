@@ -3,6 +3,7 @@
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
+#include "data/AccountType.h"
 
 namespace {
 
@@ -28,14 +29,18 @@ qint64 insertAccount(db::Database& db, int type, const QString& name) {
 
 qint64 APARAccounts::CheckForAndCreateAPAR(int accountType) {
     db::Database& orders = OpenCompany::instance().db();
-    qint64 receivable = lowestOfType(orders, 5);
-    qint64 payable = lowestOfType(orders, 6);
+    const int receivableCode = AccountTypes::code(AccountType::DorivoriReceivable);
+    const int payableCode = AccountTypes::code(AccountType::DorivoriPayable);
+    qint64 receivable = lowestOfType(orders, receivableCode);
+    qint64 payable = lowestOfType(orders, payableCode);
     // Receivable first, so a new file gets the lower ID for it. The callers
     // commit with their own work.
     if (!receivable)
-        receivable = insertAccount(orders, 5, localizations::getlocalstring(QStringLiteral("Dorivori Receivable")));
-    if (!payable) payable = insertAccount(orders, 6, localizations::getlocalstring(QStringLiteral("Dorivori Payable")));
-    if (accountType == 5) return receivable;
-    if (accountType == 6) return payable;
+        receivable =
+            insertAccount(orders, receivableCode, localizations::getlocalstring(QStringLiteral("Dorivori Receivable")));
+    if (!payable)
+        payable = insertAccount(orders, payableCode, localizations::getlocalstring(QStringLiteral("Dorivori Payable")));
+    if (accountType == receivableCode) return receivable;
+    if (accountType == payableCode) return payable;
     return 0;
 }

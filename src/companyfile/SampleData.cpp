@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "db/Database.h"
 #include "base/localizations.h"
+#include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 
@@ -19,12 +20,12 @@ std::function<void()>& chartWindow() {
 
 const QString kIncomeExpenseTotals = QStringLiteral("7,17,13,20,9,18,");
 
-qint64 insertAccount(db::Database& db, const char* name, int type, const QString& totals, const QVariant& startDate,
-                     const QVariant& startingBalance, bool taxable) {
+qint64 insertAccount(db::Database& db, const char* name, AccountType type, const QString& totals,
+                     const QVariant& startDate, const QVariant& startingBalance, bool taxable) {
     db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, TotalsFields, StartDate, StartingBalance, Taxable, "
                               "Inactive, Association, AccountAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {localizations::getlocalstring(QString::fromLatin1(name)), type, totals, startDate, startingBalance,
-                taxable ? 1 : 0, 0, QStringLiteral("None"), -1});
+               {localizations::getlocalstring(QString::fromLatin1(name)), AccountTypes::code(type), totals, startDate,
+                startingBalance, taxable ? 1 : 0, 0, QStringLiteral("None"), -1});
     return db.lastInsertRowId();
 }
 
@@ -54,12 +55,15 @@ void Insert(db::Database& db, const WholeNumber& draw) {
     // On 29 February Qt gives the 28th three years back: within a day.
     const QDateTime start = now.addYears(-3);
 
-    const qint64 bank = insertAccount(db, "Bank Account", 0, QStringLiteral("0,2,3,5,7,4,"), start, 10000.0, false);
-    const qint64 rent = insertAccount(db, "Office Rent", 4, kIncomeExpenseTotals, {}, {}, true);
-    const qint64 fees = insertAccount(db, "Payment Processing Fees", 4, kIncomeExpenseTotals, {}, {}, true);
-    const qint64 professional = insertAccount(db, "Professional Fees", 4, kIncomeExpenseTotals, {}, {}, true);
-    const qint64 sales = insertAccount(db, "General Sales", 3, kIncomeExpenseTotals, {}, {}, true);
-    insertAccount(db, "Misc Income", 3, kIncomeExpenseTotals, {}, {}, true);
+    const qint64 bank =
+        insertAccount(db, "Bank Account", AccountType::Bank, QStringLiteral("0,2,3,5,7,4,"), start, 10000.0, false);
+    const qint64 rent = insertAccount(db, "Office Rent", AccountType::Expense, kIncomeExpenseTotals, {}, {}, true);
+    const qint64 fees =
+        insertAccount(db, "Payment Processing Fees", AccountType::Expense, kIncomeExpenseTotals, {}, {}, true);
+    const qint64 professional =
+        insertAccount(db, "Professional Fees", AccountType::Expense, kIncomeExpenseTotals, {}, {}, true);
+    const qint64 sales = insertAccount(db, "General Sales", AccountType::Income, kIncomeExpenseTotals, {}, {}, true);
+    insertAccount(db, "Misc Income", AccountType::Income, kIncomeExpenseTotals, {}, {}, true);
 
     const qint64 landlord = insertPerson(db, 0, QStringLiteral("Office Leasing Agency, LLC"), QStringLiteral(""));
     const qint64 customer = insertPerson(db, 2, QStringLiteral("Sample"), QStringLiteral("Customer"));

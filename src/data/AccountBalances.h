@@ -40,15 +40,17 @@ QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountI
 QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID);
 
 // The balance the account starts from in a fiscal year: StartingBalance for
-// 0, -1 and -2, otherwise the stored year-start value (0 when none), in the
-// asked currency (empty: the account's own).
+// ModYearSplit's AllYears, AllTime and EveryYear, otherwise the stored
+// year-start value (0 when none), in the asked currency (empty: the
+// account's own).
 double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear);
 double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fiscalYear);
 
 // The signed amount by which a transaction counts for an account, in the
-// account's currency, for the account export: types 3, 4, 8 and 9 count
-// receipts negative. otherAccount gets the other side's name or "- split -";
-// include is cleared when the row is not to be listed. Never throws.
+// account's currency, for the account export (the sign follows
+// AccountTypes::exportCountsReceiptsNegative). otherAccount gets the other
+// side's name or "- split -"; include is cleared when the row is not to be
+// listed. Never throws.
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
 
 // Indexes that let the balance queries read one account's rows, and the

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/FailureLog.h"
 #include "base/localizations.h"
+#include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/RecordQuery.h"
 
@@ -18,23 +19,24 @@ struct TypeColumns {
 };
 
 TypeColumns columnsForType(int type) {
+    using AccountTypes::code;
     switch (type) {
-        case 0:
-        case 1:
+        case code(AccountType::Bank):
+        case code(AccountType::Cash):
             return {kWideColumns, "Payment", "Deposit"};
-        case 2:
+        case code(AccountType::CreditCard):
             return {kWideColumns, "Charge", "Payment"};
-        case 3:
+        case code(AccountType::Income):
             return {kOneAmountColumn, "Income", ""};
-        case 4:
+        case code(AccountType::Expense):
             return {kOneAmountColumn, "Expense", ""};
-        case 5:
+        case code(AccountType::DorivoriReceivable):
             return {kOneAmountColumn, "You're Owed", ""};
-        case 6:
+        case code(AccountType::DorivoriPayable):
             return {kOneAmountColumn, "You Owe", ""};
-        case 7:
-        case 8:
-        case 9:
+        case code(AccountType::Asset):
+        case code(AccountType::Liability):
+        case code(AccountType::Equity):
             return {kWideColumns, "Decrease", "Increase"};
         default:
             return {QString(), "", ""};

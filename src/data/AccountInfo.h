@@ -29,8 +29,8 @@ public:
     // As GetMyType, but every failure gives 0.
     int GetMyAccountType() const;
     // Ledger: the balance of a balance kind as number text; dates may be
-    // invalid (absent); currency "trans" is the account's own; fiscal year -1
-    // is all time.
+    // invalid (absent); currency "trans" is the account's own; fiscal year
+    // ModYearSplit::AllTime is all time.
     QString CalculateMyBalance(int kind, const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                                bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear) const;
     // Ledger: the balance as money text at a date (invalid: the current one).

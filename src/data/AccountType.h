@@ -26,4 +26,24 @@ constexpr bool isIncomeOrExpense(int stored) {
     return is(stored, AccountType::Income) || is(stored, AccountType::Expense);
 }
 
+// Money owed to and by the company; in their registers money moves the other
+// way round from a bank's.
+constexpr bool isReceivableOrPayable(int stored) {
+    return is(stored, AccountType::DorivoriReceivable) || is(stored, AccountType::DorivoriPayable);
+}
+
+// Credit card, liability and equity accounts: the balance is what the
+// company owes, to a lender or to its owners, so what the account gives
+// raises it and what it receives lowers it.
+constexpr bool balanceIsOwed(int stored) {
+    return is(stored, AccountType::CreditCard) || is(stored, AccountType::Liability) ||
+           is(stored, AccountType::Equity);
+}
+
+// The account export lists what income, expense, liability and equity
+// accounts receive as negative and what they give as positive.
+constexpr bool exportCountsReceiptsNegative(int stored) {
+    return isIncomeOrExpense(stored) || is(stored, AccountType::Liability) || is(stored, AccountType::Equity);
+}
+
 }  // namespace AccountTypes

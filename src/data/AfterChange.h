@@ -83,8 +83,8 @@ void reset();
 namespace Globals {
 
 // Starts the recalculation of the account's stored balances (fiscalYear: a
-// fiscal-year number, or -2 for every year); unless skipTotals, then refreshes
-// every view at once, without waiting for it.
+// fiscal-year number, or ModYearSplit::EveryYear); unless skipTotals, then
+// refreshes every view at once, without waiting for it.
 void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals);
 // Reloads the main register, re-reads the account list's balances, restarts
 // the main totals bar, then does the same for every separate account window.

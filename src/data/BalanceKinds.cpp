@@ -1,6 +1,7 @@
 #include "data/BalanceKinds.h"
 
 #include "base/Clock.h"
+#include "data/AccountType.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
 #include "data/ModFiscalDates.h"
@@ -55,7 +56,7 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
     case Balance:
     case AllTimeHigh:
     case AllTimeLow:
-        if (account.type == 3 || account.type == 4)
+        if (AccountTypes::isIncomeOrExpense(account.type))
             break;
         p.start = account.startDate;
         if (fiscalYear > 0)

@@ -46,16 +46,18 @@ struct Period {
 // The moment before every date a company file holds.
 QDateTime ZeroMoment();
 
-// What a balance computation needs to know of the account for kinds 0, 2 and 3.
+// What a balance computation needs to know of the account for Balance,
+// AllTimeHigh and AllTimeLow.
 struct AccountFacts {
-    int type = 0;
+    int type = 0;         // the stored AccountType code
     QDateTime startDate;  // null when the account has none
 };
 
 // The period of a kind. fiscalYear is the computation's normalised year: a
-// positive year (kind 0 with the latest fiscal year) bounds kinds 0, 2 and 3
-// to that fiscal year. An as-of moment replaces both bounds (zero moment to
-// as-of). A period that ends on a day includes the whole of that day.
+// positive year (Balance with the latest fiscal year) bounds Balance,
+// AllTimeHigh and AllTimeLow to that fiscal year. An as-of moment replaces
+// both bounds (zero moment to as-of). A period that ends on a day includes
+// the whole of that day.
 // `today` is the day the computation started on; "now" is read from Clock.
 Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                  const AccountFacts& account, qint64 fiscalYear, const QDate& today);

@@ -3,6 +3,7 @@
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
+#include "data/AccountType.h"
 #include "data/LedgerMoney.h"
 
 #include <utility>
@@ -18,7 +19,9 @@ double GetCashTotalAtDate(const QDateTime& date) {
         std::vector<std::pair<qint64, QString>> accounts;
         {
             auto st = db.prepare(QStringLiteral(
-                "SELECT ID, Type, Currency FROM Dorivori WHERE Type = '0' OR Type = '1' ORDER BY Name COLLATE NOCASE"));
+                "SELECT ID, Type, Currency FROM Dorivori WHERE Type = ? OR Type = ? ORDER BY Name COLLATE NOCASE"));
+            st.bindInt(1, AccountTypes::code(AccountType::Bank));
+            st.bindInt(2, AccountTypes::code(AccountType::Cash));
             while (st.step())
                 accounts.emplace_back(st.intValue(0), st.textValue(2));
         }

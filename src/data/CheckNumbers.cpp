@@ -6,11 +6,12 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
+#include "data/AccountType.h"
 
 int AccountInfo::GetNextCheckNumber() const {
     try {
         const int type = GetMyAccountType();
-        if (type == 3 || type == 4)
+        if (AccountTypes::isIncomeOrExpense(type))
             return -1;
         auto st = OpenCompany::instance().db().prepare(QStringLiteral(
             "SELECT CheckNumber FROM Transactions WHERE CheckNumber > 0 AND (( AccountTo = ? AND Amount < 0 ) OR "
@@ -37,7 +38,7 @@ bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transaction
         AccountInfo account;
         account.AccountNumber = accountID;
         const int type = account.GetMyType();
-        if (type == 3 || type == 4)
+        if (AccountTypes::isIncomeOrExpense(type))
             return true;
         auto st = OpenCompany::instance().db().prepare(
             QStringLiteral("SELECT AccountTo, AccountFrom, Amount, ID FROM Transactions WHERE CheckNumber = ?"));

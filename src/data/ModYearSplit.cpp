@@ -4,7 +4,9 @@
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "data/AccountBalances.h"
+#include "data/AccountType.h"
 #include "data/BalanceCache.h"
+#include "data/BalanceKinds.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
@@ -15,7 +17,7 @@
 
 namespace ModYearSplit {
 
-qint64 CurrentSelectedFiscalYear = 0;
+qint64 CurrentSelectedFiscalYear = AllYears;
 
 namespace {
 
@@ -284,7 +286,9 @@ bool GrabAllAccountYearStartingBalances() {
     db::Database& db = OpenCompany::instance().db();
     QVector<qint64> ids;
     try {
-        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != '3' AND Type != '4'"));
+        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != ? AND Type != ?"));
+        st.bindInt(1, AccountTypes::code(AccountType::Income));
+        st.bindInt(2, AccountTypes::code(AccountType::Expense));
         while (st.step())
             ids.append(st.intValue(0));
     } catch (const db::DatabaseError& e) {
@@ -294,8 +298,8 @@ bool GrabAllAccountYearStartingBalances() {
     // One write action for every account, committed once.
     BalanceCache::DirectSink sink(db, /*commitEach=*/false);
     for (const qint64 id : ids) {
-        AccountBalances::CalculateMyBalance(db, sink, id, 0, QDateTime(), QDateTime(), QDateTime(), false,
-                                            QString(), -2);
+        AccountBalances::CalculateMyBalance(db, sink, id, BalanceKinds::Balance, QDateTime(), QDateTime(),
+                                            QDateTime(), false, QString(), EveryYear);
         if (sink.failed())
             return false;
     }

@@ -15,8 +15,18 @@ class Database;
 // no fiscal year (a transaction without a date).
 namespace ModYearSplit {
 
-// The fiscal year chosen in the main window: a year number, -1 for
-// "All Time", 0 for nothing chosen. Written on the main thread only; a worker
+// Fiscal-year values that name no single year; every real year is positive.
+// AllYears: nothing chosen, so nothing bounds the rows.
+inline constexpr qint64 AllYears = 0;
+// AllTime: "All Time" chosen in the main window's year menu; a balance counts
+// it like AllYears.
+inline constexpr qint64 AllTime = -1;
+// EveryYear: a recalculation over the whole history that also stores each
+// listed year's start balance.
+inline constexpr qint64 EveryYear = -2;
+
+// The fiscal year chosen in the main window: a year number, AllTime, or
+// AllYears for nothing chosen. Written on the main thread only; a worker
 // takes a copy when its job starts.
 extern qint64 CurrentSelectedFiscalYear;
 

@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "data/AccountType.h"
 
 #include <QStringList>
 
@@ -123,14 +124,15 @@ bool checkAccountMatchTypeFilter(int type, const QString& filter) {
     const bool bank = sameText(filter, QStringLiteral("bank"));
     const bool expense = sameText(filter, QStringLiteral("expense"));
     const bool bankinc = sameText(filter, QStringLiteral("bankinc"));
+    using AccountTypes::code;
     switch (type) {
-        case 0:
-        case 1:
-        case 2:
+        case code(AccountType::Bank):
+        case code(AccountType::Cash):
+        case code(AccountType::CreditCard):
             return bank || bankinc;
-        case 3:
+        case code(AccountType::Income):
             return expense || bankinc;
-        case 4:
+        case code(AccountType::Expense):
             return expense;
         default:
             return false;

@@ -26,7 +26,8 @@ QString SplitNameFromString(const QString& name, const QString& part);
 bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage);
 
 // Whether an account type passes an account-list filter: "" passes every
-// type, "bank" 0-2, "expense" 3-4, "bankinc" 0-3 (filter case ignored).
+// type, "bank" Bank, Cash and Credit Card, "expense" Income and Expense,
+// "bankinc" Bank to Income (filter case ignored).
 bool checkAccountMatchTypeFilter(int type, const QString& filter);
 
 // The account picker FindAccountFromName opens when asking is allowed: gets

@@ -13,9 +13,9 @@
 #include <vector>
 
 // The stored-balance worker: recomputes one account's CurrentBalance (and,
-// for fiscal year -2, its YearStartBalances) on its own read-only connection
-// and hands the values to the main thread, which writes and commits them and
-// then lists the account in Globals::AccountBalanceUpdatedID.
+// for ModYearSplit::EveryYear, its YearStartBalances) on its own read-only
+// connection and hands the values to the main thread, which writes and
+// commits them and then lists the account in Globals::AccountBalanceUpdatedID.
 class THRcalculateAccountBalance {
 public:
     qint64 MyAccountForID = 0;

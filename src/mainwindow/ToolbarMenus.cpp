@@ -2,6 +2,7 @@
 
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
+#include "data/AccountType.h"
 
 namespace ToolbarMenus {
 
@@ -71,15 +72,17 @@ void resetCommands() { commands() = defaults(); }
 
 void PerformMenuAction(qint64 tag) {
     Commands& c = commands();
+    constexpr int payable = AccountTypes::code(AccountType::DorivoriPayable);
+    constexpr int receivable = AccountTypes::code(AccountType::DorivoriReceivable);
     switch (tag) {
     case 0: c.EditTransaction(-1, -1); break;
     case 1: c.EditAccount(-1, false); break;
     case 2: c.EditPerson(-1, false); break;
-    case 3: c.NewBillOrPayment(6); break;
-    case 4: c.NewBillOrPayment(5); break;
+    case 3: c.NewBillOrPayment(payable); break;
+    case 4: c.NewBillOrPayment(receivable); break;
     case 6: c.ShowCharts(); break;
-    case 8: c.PayBillsOrPayments(6); break;
-    case 9: c.PayBillsOrPayments(5); break;
+    case 8: c.PayBillsOrPayments(payable); break;
+    case 9: c.PayBillsOrPayments(receivable); break;
     case 10: c.DoBrannoscopeImport(QString()); break;
     case 11: c.ShowPreferences(); break;
     default: break;

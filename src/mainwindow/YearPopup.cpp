@@ -10,7 +10,7 @@ Rows build(const QVector<qint64>& years, qint64& current) {
     out.rows << Row{QStringLiteral("What is this?"), kHelpTag} << Row{QStringLiteral("Refresh Year List"), kRefreshTag}
              << Row{QStringLiteral("-"), std::nullopt};
     if (!years.contains(current) && current != kAllTimeTag)
-        current = 0;
+        current = ModYearSplit::AllYears;
     if (!years.isEmpty()) {
         for (qint64 year : years) {
             if (year == current)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ModYearSplit.h"
+
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -10,9 +12,9 @@
 // does.
 namespace YearPopup {
 
-inline constexpr qint64 kHelpTag = -10;     // "What is this?"
-inline constexpr qint64 kRefreshTag = -11;  // "Refresh Year List"
-inline constexpr qint64 kAllTimeTag = -1;   // "All Time"
+inline constexpr qint64 kHelpTag = -10;                       // "What is this?"
+inline constexpr qint64 kRefreshTag = -11;                    // "Refresh Year List"
+inline constexpr qint64 kAllTimeTag = ModYearSplit::AllTime;  // "All Time"
 
 struct Row {
     QString text;  // "-" for a separator
@@ -26,8 +28,8 @@ struct Rows {
 };
 
 // The rows for these fiscal years (ascending) with the chosen one; a
-// selected year that no longer exists becomes 0 (none chosen), and with no
-// year chosen "All Time" is shown chosen.
+// selected year that no longer exists becomes ModYearSplit::AllYears (none
+// chosen), and with no year chosen "All Time" is shown chosen.
 Rows build(const QVector<qint64>& years, qint64& currentSelectedFiscalYear);
 
 // The text of a menu item for a row: looked up, every "&" doubled.

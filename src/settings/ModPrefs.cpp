@@ -1,5 +1,6 @@
 #include "settings/ModPrefs.h"
 
+#include "data/AccountType.h"
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
 #include "format/VariantKinds.h"
@@ -52,11 +53,6 @@ QVector<QColor> OtherColors(OtherColorCount, QColor(0, 0, 0));
 namespace ModPrefs {
 namespace {
 
-constexpr int kIncome = 3;
-constexpr int kExpense = 4;
-constexpr int kReceivable = 5;
-constexpr int kPayable = 6;
-
 QString g_folder;  // empty: the user's configuration folder
 
 const QColor kBlack(0, 0, 0);
@@ -95,7 +91,8 @@ const QVector<Row>& rows() {
         {tagOf("ModPrefs.BackupFolderLocation"), &BackupFolderLocation, QString()},
         {tagOf("ModPrefs.BackupLastBackupDate"), &BackupLastBackupDate, QString()},
         {kColorsUpdatedTag, std::nullopt, QStringLiteral("true")},
-        {tagOf("ModYearSplit.CurrentSelectedFiscalYear"), &ModYearSplit::CurrentSelectedFiscalYear, qint64(0)},
+        {tagOf("ModYearSplit.CurrentSelectedFiscalYear"), &ModYearSplit::CurrentSelectedFiscalYear,
+         ModYearSplit::AllYears},
         {kVersionTag, &PrefsTallymoorVersion, QString()},
         {tagOf("ModPrefs.AccountFilterMode"), &AccountFilterMode, qint64(0)},
         {tagOf("ModPrefs.ToolBarHidden"), &ToolBarHidden, false},
@@ -299,13 +296,13 @@ QColor RowColor(const ColorSet& colors, const RowFacts& row) {
             if (row.isSplit) return entry(colors.otherColors, Split);
             return entry(colors.accountColors, row.otherAccountType);
         case 3: {
-            const auto incomeOrExpense = [](int type) { return type == kIncome || type == kExpense; };
-            if (!row.isSplit && !incomeOrExpense(row.registerAccountType) && !incomeOrExpense(row.otherAccountType))
+            using AccountTypes::isIncomeOrExpense;
+            if (!row.isSplit && !isIncomeOrExpense(row.registerAccountType) && !isIncomeOrExpense(row.otherAccountType))
                 return entry(colors.otherColors, Transfer);
             bool payment = row.inOutflowColumn;
             // In a receivable or payable register money owed moves the other
             // way, so the outflow column holds what is paid in.
-            if (row.registerAccountType == kReceivable || row.registerAccountType == kPayable) payment = !payment;
+            if (AccountTypes::isReceivableOrPayable(row.registerAccountType)) payment = !payment;
             return entry(colors.otherColors, payment ? Payment : Deposit);
         }
         default:
@@ -452,7 +449,7 @@ void resetForTests() {
     SplitTabEndofLineBehavior = 0;
     AccountColors.clear();
     OtherColors = QVector<QColor>(OtherColorCount, kBlack);
-    ModYearSplit::CurrentSelectedFiscalYear = 0;
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
     g_folder.clear();
 }
 

@@ -6,6 +6,7 @@
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/WinPasswordEntry.h"
 #include "settings/ModPrefs.h"
+#include "support/LedgerBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +74,7 @@ TEST_F(AppWiringTest, AHandedOverCompanyFileReplacesTheOpenOneThroughTheOpening)
     windows.order = {&a, &b};
     const QString old = path(QStringLiteral("Old.rudo"));
     ASSERT_TRUE(core().LoadDataBase(old, false, false));
-    core().db().execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
+    LedgerBuilder(core().db()).person({.first = "Ada"});
 
     const QString handed = path(QStringLiteral("Handed.RUDO"));
     App::instance()->Event_OpenDocument(handed);

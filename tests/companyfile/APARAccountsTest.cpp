@@ -1,5 +1,6 @@
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
+#include "support/LedgerBuilder.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,16 @@ namespace {
 
 class APARAccountsTest : public ::testing::Test {
 protected:
-    qint64 addAccount(const QString& name, int type, int inactive = 0) {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, Inactive) VALUES (?, ?, ?)"),
-                          {name, type, inactive});
-        return file.db().lastInsertRowId();
-    }
     int accountCount() { return file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori")).toInt(); }
     AppCore& app = AppCore::instance();
     TempCompanyFile file;
+    LedgerBuilder ledger;
+    static constexpr int receivableCode = AccountTypes::code(AccountType::DorivoriReceivable);
+    static constexpr int payableCode = AccountTypes::code(AccountType::DorivoriPayable);
 };
 
 TEST_F(APARAccountsTest, NewFileGetsReceivableThenPayableWithExactlyTheirColumns) {
-    const qint64 payable = app.CheckForAndCreateAPAR(6);
+    const qint64 payable = app.CheckForAndCreateAPAR(payableCode);
     const auto rows = file.db().query(QStringLiteral("SELECT * FROM Dorivori ORDER BY ID"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].value(QStringLiteral("ID")).toLongLong(), payable);
@@ -29,7 +28,7 @@ TEST_F(APARAccountsTest, NewFileGetsReceivableThenPayableWithExactlyTheirColumns
     const struct {
         int type;
         const char* name;
-    } expected[] = {{5, "Dorivori Receivable"}, {6, "Dorivori Payable"}};
+    } expected[] = {{receivableCode, "Dorivori Receivable"}, {payableCode, "Dorivori Payable"}};
     for (int i = 0; i < 2; ++i) {
         const db::Row& row = rows[size_t(i)];
         EXPECT_EQ(row.value(QStringLiteral("Type")).toInt(), expected[i].type);
@@ -46,34 +45,36 @@ TEST_F(APARAccountsTest, NewFileGetsReceivableThenPayableWithExactlyTheirColumns
     // No commit of its own: the caller's commit makes them durable.
     EXPECT_TRUE(file.db().inTransaction());
     // A second call finds both.
-    EXPECT_EQ(app.CheckForAndCreateAPAR(6), payable);
-    EXPECT_EQ(app.CheckForAndCreateAPAR(5), rows[0].value(QStringLiteral("ID")).toLongLong());
+    EXPECT_EQ(app.CheckForAndCreateAPAR(payableCode), payable);
+    EXPECT_EQ(app.CheckForAndCreateAPAR(receivableCode), rows[0].value(QStringLiteral("ID")).toLongLong());
     EXPECT_EQ(accountCount(), 2);
 }
 
 TEST_F(APARAccountsTest, AnyAccountOfTheTypeCountsAndTheLowestIsReturned) {
-    const qint64 lowReceivable = addAccount(QStringLiteral("Sub receivable"), 5);
-    addAccount(QStringLiteral("Main receivable"), 5);
-    const qint64 payable = addAccount(QStringLiteral("Old bills"), 6, 1);
+    const qint64 lowReceivable = ledger.account({.type = AccountType::DorivoriReceivable, .name = "Sub receivable"});
+    ledger.account({.type = AccountType::DorivoriReceivable, .name = "Main receivable"});
+    const qint64 payable =
+        ledger.account({.type = AccountType::DorivoriPayable, .name = "Old bills", .inactive = true});
     EXPECT_EQ(app.CheckForAndCreateAPAR(0), 0);
-    EXPECT_EQ(app.CheckForAndCreateAPAR(5), lowReceivable);
-    EXPECT_EQ(app.CheckForAndCreateAPAR(6), payable);
+    EXPECT_EQ(app.CheckForAndCreateAPAR(receivableCode), lowReceivable);
+    EXPECT_EQ(app.CheckForAndCreateAPAR(payableCode), payable);
     EXPECT_EQ(accountCount(), 3);
 }
 
 TEST_F(APARAccountsTest, ZeroOnlyMakesSureBothExist) {
-    const qint64 receivable = addAccount(QStringLiteral("Receivable"), 5);
+    const qint64 receivable = ledger.account({.type = AccountType::DorivoriReceivable, .name = "Receivable"});
     EXPECT_EQ(app.CheckForAndCreateAPAR(0), 0);
     EXPECT_EQ(accountCount(), 2);
-    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 6")).toLongLong(), receivable + 1);
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ?"), {payableCode}).toLongLong(),
+              receivable + 1);
 }
 
 TEST_F(APARAccountsTest, FailuresPassOn) {
     file.db().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(app.CheckForAndCreateAPAR(5), db::DatabaseError);
+    EXPECT_THROW(app.CheckForAndCreateAPAR(receivableCode), db::DatabaseError);
     app.OrdersDB.reset();
-    EXPECT_THROW(app.CheckForAndCreateAPAR(5), NilObjectException);
+    EXPECT_THROW(app.CheckForAndCreateAPAR(receivableCode), NilObjectException);
 }
 
 }  // namespace

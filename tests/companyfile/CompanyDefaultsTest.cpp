@@ -1,4 +1,5 @@
 #include "app/AppCore.h"
+#include "data/AccountType.h"
 #include "settings/ModPrefs.h"
 #include "support/Pins.h"
 
@@ -33,14 +34,31 @@ TEST(AccountTypes, PairingIsSymmetricAndFollowsTheTable) {
     AppCore::instance().LoadAccountTypes();
     for (int a = 0; a <= 9; ++a)
         for (int b = 0; b <= 9; ++b) EXPECT_EQ(pairs(a, b), pairs(b, a)) << a << "-" << b;
+    using enum AccountType;
+    const AccountType noType = AccountType(10);
     const struct {
-        int a, b;
+        AccountType a, b;
         bool allowed;
     } cases[] = {
-        {8, 5, true},  {8, 6, true},  {5, 8, true},  {6, 8, true},  {0, 0, true},  {2, 1, true},   {7, 7, false},
-        {7, 8, false}, {9, 3, false}, {9, 4, false}, {5, 6, false}, {3, 3, false}, {0, 10, false}, {10, 0, false},
+        {Liability, DorivoriReceivable, true},
+        {Liability, DorivoriPayable, true},
+        {DorivoriReceivable, Liability, true},
+        {DorivoriPayable, Liability, true},
+        {Bank, Bank, true},
+        {CreditCard, Cash, true},
+        {Asset, Asset, false},
+        {Asset, Liability, false},
+        {Equity, Income, false},
+        {Equity, Expense, false},
+        {DorivoriReceivable, DorivoriPayable, false},
+        {Income, Income, false},
+        {Bank, noType, false},
+        {noType, Bank, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(pairs(c.a, c.b), c.allowed) << c.a << "-" << c.b;
+    for (const auto& c : cases) {
+        const int a = AccountTypes::code(c.a), b = AccountTypes::code(c.b);
+        EXPECT_EQ(pairs(a, b), c.allowed) << a << "-" << b;
+    }
 }
 
 TEST(CompanySettingDefaults, ValuesByIndexAndPaymentMethods) {

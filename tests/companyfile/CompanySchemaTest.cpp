@@ -1,6 +1,7 @@
 #include "app/AppCore.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -303,7 +304,7 @@ TEST(CompanySchema, DisplayDatabaseErrorShowsCodeAndMessageAndRollsBackWhenAsked
         TempCompanyFile file;
         ScriptedUi ui;
         db::Database& db = file.db();
-        db.execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
+        LedgerBuilder(db).person({.first = "Ada"});
         EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO NoSuchTable (X) VALUES (1)")), db::DatabaseError);
         ASSERT_EQ(db.errorCode(), 1);
 

@@ -1,6 +1,7 @@
 #include "OpeningFixture.h"
 
 #include "companyfile/CompanyOpener.h"
+#include "support/LedgerBuilder.h"
 
 #include <QFileInfo>
 
@@ -13,7 +14,7 @@ protected:
     QString openWithPendingRow() {
         const QString file = makeCompany(QStringLiteral("Old.rudo"));
         EXPECT_TRUE(core().LoadDataBase(file, true, false));
-        core().db().execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Pending')"));
+        LedgerBuilder(core().db()).account({.name = "Pending"});
         core().HASOPENEDMAINWIN = true;
         log.clear();
         return file;
@@ -75,7 +76,7 @@ TEST_F(DoNewCompanyTest, ExistingFileIsOpenedUnchanged) {
     {
         db::Database db;
         ASSERT_TRUE(db.open(file));
-        db.execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Cash')"));
+        LedgerBuilder(db).account({.name = "Cash"});
         ASSERT_TRUE(db.commit());
     }
     ui.files << file;

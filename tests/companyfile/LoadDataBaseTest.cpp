@@ -2,6 +2,7 @@
 
 #include "companyfile/CompanyPassword.h"
 #include "format/ModCurrency.h"
+#include "support/LedgerBuilder.h"
 
 #include <QFileInfo>
 
@@ -254,7 +255,7 @@ TEST_F(LoadDataBaseTest, WhatNowChoicesThatFailAgainAskAgainInOneLoop) {
 TEST_F(LoadDataBaseTest, SelectFileToOpen) {
     const QString file = makeCompany(QStringLiteral("Books.rudo"));
     ASSERT_TRUE(core().LoadDataBase(file, true, false));
-    core().db().execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Pending')"));
+    LedgerBuilder(core().db()).account({.name = "Pending"});
     log.clear();
 
     // Cancelled without the report flag: nothing changes.

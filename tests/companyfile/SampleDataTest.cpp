@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "data/AccountInfo.h"
+#include "data/AccountType.h"
 #include "data/CompanySettings.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
@@ -56,16 +57,16 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
     ASSERT_EQ(accounts.size(), 6u);
     const struct {
         const char* name;
-        int type;
+        AccountType type;
         const char* totals;
         int taxable;
     } expectedAccounts[] = {
-        {"Bank Account", 0, "0,2,3,5,7,4,", 0},
-        {"Office Rent", 4, "7,17,13,20,9,18,", 1},
-        {"Payment Processing Fees", 4, "7,17,13,20,9,18,", 1},
-        {"Professional Fees", 4, "7,17,13,20,9,18,", 1},
-        {"General Sales", 3, "7,17,13,20,9,18,", 1},
-        {"Misc Income", 3, "7,17,13,20,9,18,", 1},
+        {"Bank Account", AccountType::Bank, "0,2,3,5,7,4,", 0},
+        {"Office Rent", AccountType::Expense, "7,17,13,20,9,18,", 1},
+        {"Payment Processing Fees", AccountType::Expense, "7,17,13,20,9,18,", 1},
+        {"Professional Fees", AccountType::Expense, "7,17,13,20,9,18,", 1},
+        {"General Sales", AccountType::Income, "7,17,13,20,9,18,", 1},
+        {"Misc Income", AccountType::Income, "7,17,13,20,9,18,", 1},
     };
     const QStringList setColumns = {"ID",        "Name",           "Type",        "TotalsFields",
                                     "Taxable",   "Inactive",       "Association", "AccountAttachedTo",
@@ -73,7 +74,7 @@ TEST_F(SampleDataTest, GeneratesTheSampleBusiness) {
     for (size_t i = 0; i < 6; ++i) {
         const db::Row& row = accounts[i];
         EXPECT_EQ(row.value("Name").toString(), QString::fromLatin1(expectedAccounts[i].name));
-        EXPECT_EQ(row.value("Type").toInt(), expectedAccounts[i].type);
+        EXPECT_EQ(row.value("Type").toInt(), AccountTypes::code(expectedAccounts[i].type));
         EXPECT_EQ(row.value("TotalsFields").toString(), QString::fromLatin1(expectedAccounts[i].totals));
         EXPECT_EQ(row.value("Taxable").toInt(), expectedAccounts[i].taxable);
         EXPECT_EQ(row.value("Inactive").toInt(), 0);

@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
 #include "base/localizations.h"
+#include "support/LedgerBuilder.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 class AccountInfoTest : public ::testing::Test {
 protected:
-    qint64 addAccount(const QString& name, int type, qint64 parent = -1, const QString& association = "None",
-                      const QVariant& startDate = {}, const QString& currency = {}) {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association, StartDate, "
-                                         "Currency) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {name, type, parent, association, startDate, currency});
-        return file.db().lastInsertRowId();
-    }
     QString associationOf(qint64 id) {
         return file.db().scalar(QStringLiteral("SELECT Association FROM Dorivori WHERE ID = ?"), {id}).toString();
     }
@@ -28,29 +22,34 @@ protected:
         return info;
     }
     TempCompanyFile file;
+    LedgerBuilder ledger;
 };
 
 TEST_F(AccountInfoTest, ReadsTheRowAsStored) {
-    const qint64 id = addAccount(QStringLiteral(" Visa Card "), 2, -1, QStringLiteral(" Cards "),
-                                 QStringLiteral("2021-03-04 05:06:07"), QStringLiteral("CU-2222"));
+    const qint64 id = ledger.account({.type = AccountType::CreditCard,
+                                      .name = " Visa Card ",
+                                      .startDate = "2021-03-04 05:06:07",
+                                      .currency = "CU-2222",
+                                      .association = " Cards "});
     const AccountInfo info = handle(id);
     EXPECT_EQ(info.GetMyName(), QStringLiteral(" Visa Card "));
     EXPECT_EQ(info.GetAssociation(), QStringLiteral(" Cards "));
-    EXPECT_EQ(info.GetMyType(), 2);
-    EXPECT_EQ(info.GetMyAccountType(), 2);
+    EXPECT_EQ(info.GetMyType(), AccountTypes::code(AccountType::CreditCard));
+    EXPECT_EQ(info.GetMyAccountType(), AccountTypes::code(AccountType::CreditCard));
     EXPECT_EQ(info.GetMyCurrencyID(), QStringLiteral("CU-2222"));
     EXPECT_EQ(info.GetStartDate(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)));
     EXPECT_EQ(Globals::GetAccountName(id), QStringLiteral(" Visa Card "));
 
     // Re-pointing the handle reads the other row.
     AccountInfo moving = info;
-    moving.AccountNumber = addAccount(QStringLiteral("Rent"), 4);
+    moving.AccountNumber = ledger.account({.type = AccountType::Expense, .name = "Rent"});
     EXPECT_EQ(moving.GetMyName(), QStringLiteral("Rent"));
-    EXPECT_EQ(moving.GetMyType(), 4);
+    EXPECT_EQ(moving.GetMyType(), AccountTypes::code(AccountType::Expense));
     EXPECT_FALSE(moving.GetStartDate().isValid());
 }
 
 TEST_F(AccountInfoTest, RegisterColumnsByType) {
+    using AccountTypes::code;
     struct Case {
         int type;
         const char* widths;
@@ -58,19 +57,19 @@ TEST_F(AccountInfoTest, RegisterColumnsByType) {
         const char* seven;
     };
     const Case cases[] = {
-        {0, "0,80,50,*,*,80,28,80,40,100", "Payment", "Deposit"},
-        {1, "0,80,50,*,*,80,28,80,40,100", "Payment", "Deposit"},
-        {2, "0,80,50,*,*,80,28,80,40,100", "Charge", "Payment"},
-        {3, "0,80,50,*,*,80,0,0,40,0", "Income", ""},
-        {4, "0,80,50,*,*,80,0,0,40,0", "Expense", ""},
-        {5, "0,80,50,*,*,80,0,0,40,0", "You're Owed", ""},
-        {6, "0,80,50,*,*,80,0,0,40,0", "You Owe", ""},
-        {7, "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
-        {8, "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
-        {9, "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
-        {12, "", "", ""},
+        {code(AccountType::Bank), "0,80,50,*,*,80,28,80,40,100", "Payment", "Deposit"},
+        {code(AccountType::Cash), "0,80,50,*,*,80,28,80,40,100", "Payment", "Deposit"},
+        {code(AccountType::CreditCard), "0,80,50,*,*,80,28,80,40,100", "Charge", "Payment"},
+        {code(AccountType::Income), "0,80,50,*,*,80,0,0,40,0", "Income", ""},
+        {code(AccountType::Expense), "0,80,50,*,*,80,0,0,40,0", "Expense", ""},
+        {code(AccountType::DorivoriReceivable), "0,80,50,*,*,80,0,0,40,0", "You're Owed", ""},
+        {code(AccountType::DorivoriPayable), "0,80,50,*,*,80,0,0,40,0", "You Owe", ""},
+        {code(AccountType::Asset), "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
+        {code(AccountType::Liability), "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
+        {code(AccountType::Equity), "0,80,50,*,*,80,28,80,40,100", "Decrease", "Increase"},
+        {12, "", "", ""},  // no type
     };
-    const AccountInfo info = handle(addAccount(QStringLiteral("A"), 0));
+    const AccountInfo info = handle(ledger.account({.type = AccountType::Bank, .name = "A"}));
     for (const Case& c : cases) {
         file.db().execute(QStringLiteral("UPDATE Dorivori SET Type = ? WHERE ID = ?"), {c.type, info.AccountNumber});
         EXPECT_EQ(info.GetMyType(), c.type);
@@ -82,7 +81,7 @@ TEST_F(AccountInfoTest, RegisterColumnsByType) {
 
 TEST_F(AccountInfoTest, HeadingsPassThroughTheTextLookup) {
     localizations::setlocalstrings({{QStringLiteral("Payment"), QStringLiteral("Zahlung")}});
-    const AccountInfo info = handle(addAccount(QStringLiteral("Bank"), 0));
+    const AccountInfo info = handle(ledger.account({.type = AccountType::Bank, .name = "Bank"}));
     EXPECT_EQ(info.GetColumnFiveName(), QStringLiteral("Zahlung"));
     EXPECT_EQ(info.GetColumnSevenName(), QStringLiteral("Deposit"));
     localizations::clearlocalstrings();
@@ -93,8 +92,8 @@ TEST_F(AccountInfoTest, MissingRowReadsAsAnEmptyBankAccount) {
         const AccountInfo info = handle(id);
         EXPECT_EQ(info.GetMyName(), QString());
         EXPECT_EQ(info.GetAssociation(), QString());
-        EXPECT_EQ(info.GetMyType(), 0);
-        EXPECT_EQ(info.GetMyAccountType(), 0);
+        EXPECT_EQ(info.GetMyType(), AccountTypes::code(AccountType::Bank));
+        EXPECT_EQ(info.GetMyAccountType(), AccountTypes::code(AccountType::Bank));
         EXPECT_EQ(info.GetMyCurrencyID(), QString());
         EXPECT_FALSE(info.GetStartDate().isValid());
         EXPECT_EQ(info.GetColumnWidths(), QStringLiteral("0,80,50,*,*,80,28,80,40,100"));
@@ -106,17 +105,18 @@ TEST_F(AccountInfoTest, MissingRowReadsAsAnEmptyBankAccount) {
 
 TEST_F(AccountInfoTest, StartDateIsACopyOrNothing) {
     const AccountInfo dated =
-        handle(addAccount(QStringLiteral("A"), 0, -1, "None", QStringLiteral("2020-01-31 00:00:00")));
+        handle(ledger.account({.type = AccountType::Bank, .name = "A", .startDate = "2020-01-31 00:00:00"}));
     QDateTime first = dated.GetStartDate();
     first = first.addDays(5);
     EXPECT_EQ(dated.GetStartDate(), QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
-    EXPECT_FALSE(handle(addAccount(QStringLiteral("B"), 0, -1, "None", QStringLiteral(""))).GetStartDate().isValid());
     EXPECT_FALSE(
-        handle(addAccount(QStringLiteral("C"), 0, -1, "None", QStringLiteral("soon"))).GetStartDate().isValid());
+        handle(ledger.account({.type = AccountType::Bank, .name = "B", .startDate = ""})).GetStartDate().isValid());
+    EXPECT_FALSE(
+        handle(ledger.account({.type = AccountType::Bank, .name = "C", .startDate = "soon"})).GetStartDate().isValid());
 }
 
 TEST_F(AccountInfoTest, RefusedQueryGivesTheNoResultValues) {
-    const qint64 id = addAccount(QStringLiteral("A"), 4);
+    const qint64 id = ledger.account({.type = AccountType::Expense, .name = "A"});
     file.db().execute(QStringLiteral("ALTER TABLE Dorivori RENAME TO Elsewhere"));
     const AccountInfo info = handle(id);
     EXPECT_EQ(info.GetMyName(), QString());
@@ -141,10 +141,12 @@ TEST_F(AccountInfoTest, WithoutAnOpenFileOnlyTheSwallowingReadersAnswer) {
 }
 
 TEST_F(AccountInfoTest, NestedAssociationsReachDirectSubAccountsAndAreCommitted) {
-    const qint64 parent = addAccount(QStringLiteral("Parent"), 0, -1, QStringLiteral("Old"));
-    const qint64 child = addAccount(QStringLiteral("Child"), 0, parent, QStringLiteral("Old"));
-    const qint64 grandChild = addAccount(QStringLiteral("Grandchild"), 0, child, QStringLiteral("Old"));
-    const qint64 other = addAccount(QStringLiteral("Other"), 0, -1, QStringLiteral("Old"));
+    const qint64 parent = ledger.account({.type = AccountType::Bank, .name = "Parent", .association = "Old"});
+    const qint64 child =
+        ledger.account({.type = AccountType::Bank, .name = "Child", .parent = parent, .association = "Old"});
+    const qint64 grandChild =
+        ledger.account({.type = AccountType::Bank, .name = "Grandchild", .parent = child, .association = "Old"});
+    const qint64 other = ledger.account({.type = AccountType::Bank, .name = "Other", .association = "Old"});
     ASSERT_TRUE(file.db().commit());
 
     // A quote in the typed association is just a character.
@@ -164,9 +166,9 @@ TEST_F(AccountInfoTest, NestedAssociationsReachDirectSubAccountsAndAreCommitted)
 
 TEST_F(AccountInfoTest, FailedNestedUpdateIsShownAndRolledBack) {
     ScriptedUi ui;
-    const qint64 parent = addAccount(QStringLiteral("Parent"), 0);
+    const qint64 parent = ledger.account({.type = AccountType::Bank, .name = "Parent"});
     ASSERT_TRUE(file.db().commit());
-    const qint64 pending = addAccount(QStringLiteral("Pending"), 0, parent);
+    const qint64 pending = ledger.account({.type = AccountType::Bank, .name = "Pending", .parent = parent});
     // A trigger stands in for any statement failure.
     file.db().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Dorivori BEGIN SELECT RAISE(ABORT, 'refused'); END"));

@@ -15,8 +15,7 @@ protected:
 
 TEST_F(AccountPairingTest, TheWholeMatrixIsSymmetricWithTheKnownPairs) {
     std::vector<qint64> ids;
-    for (int type = 0; type < 10; ++type)
-        ids.push_back(account(type));
+    for (int type = 0; type < 10; ++type) ids.push_back(ledger.account(static_cast<AccountType>(type)));
     commit();
     // Rows are types 0-9; '1' marks an allowed partner.
     const char* matrix[10] = {"1111100111", "1111100111", "1111100111", "1110011110", "1110011110",
@@ -27,13 +26,13 @@ TEST_F(AccountPairingTest, TheWholeMatrixIsSymmetricWithTheKnownPairs) {
             EXPECT_EQ(Globals::CheckAccountToAccount(ids[a], ids[b], -1), matrix[a][b] == '1');
             EXPECT_EQ(Globals::CheckAccountToAccount(ids[a], -1, b), matrix[a][b] == '1');
         }
-    const qint64 odd = account(12);
+    const qint64 odd = ledger.account(static_cast<AccountType>(12));
     commit();
     EXPECT_FALSE(Globals::CheckAccountToAccount(odd, ids[0], -1));
 }
 
 TEST_F(AccountPairingTest, ARecordNeedsTwoRealAccounts) {
-    const qint64 bank = account(0), income = account(3);
+    const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income);
     commit();
     EXPECT_FALSE(Globals::checkTransactionRecDorivori(nullptr));
     db::Row rec{{QStringLiteral("AccountTo"), QStringLiteral("AccountFrom")}, {bank, income}};
@@ -45,12 +44,13 @@ TEST_F(AccountPairingTest, ARecordNeedsTwoRealAccounts) {
 }
 
 TEST_F(AccountPairingTest, NeighboursFollowTheRegisterOrderInBothDisplayOrders) {
-    const qint64 bank = account(0), other = account(4);
-    const qint64 t1 = row(bank, other, 1, QStringLiteral("2025-01-01 00:00:00"));
-    const qint64 t3 = row(bank, other, 1, QStringLiteral("2025-01-05 00:00:00"));
-    const qint64 t2a = row(other, bank, 1, QStringLiteral("2025-01-03 00:00:00"));
-    const qint64 t2b = row(bank, other, 1, QStringLiteral("2025-01-03 00:00:00"));  // same date, higher ID
-    row(other, other, 1, QStringLiteral("2025-01-04 00:00:00"));                     // not the account's
+    const qint64 bank = ledger.account(AccountType::Bank), other = ledger.account(AccountType::Expense);
+    const qint64 t1 = ledger.transaction({.from = bank, .to = other, .amount = 1, .date = "2025-01-01 00:00:00"});
+    const qint64 t3 = ledger.transaction({.from = bank, .to = other, .amount = 1, .date = "2025-01-05 00:00:00"});
+    const qint64 t2a = ledger.transaction({.from = other, .to = bank, .amount = 1, .date = "2025-01-03 00:00:00"});
+    // The same date, a higher ID.
+    const qint64 t2b = ledger.transaction({.from = bank, .to = other, .amount = 1, .date = "2025-01-03 00:00:00"});
+    ledger.transaction({.from = other, .to = other, .amount = 1, .date = "2025-01-04 00:00:00"});  // not the account's
     commit();
 
     ModPrefs::DisplayOrder = 0;
@@ -71,13 +71,17 @@ TEST_F(AccountPairingTest, NeighboursFollowTheRegisterOrderInBothDisplayOrders) 
 }
 
 TEST_F(AccountPairingTest, SplitPartsAndTheEditedGroupAreSteppedOver) {
-    const qint64 to = account(4), from = account(0), partFrom = account(1);
-    const qint64 before = row(from, to, 1, QStringLiteral("2025-01-01 00:00:00"));
+    const qint64 to = ledger.account(AccountType::Expense), from = ledger.account(AccountType::Bank),
+                 partFrom = ledger.account(AccountType::Cash);
+    const qint64 before = ledger.transaction({.from = from, .to = to, .amount = 1, .date = "2025-01-01 00:00:00"});
     std::vector<qint64> parts;
-    const qint64 head = row(from, to, 1, QStringLiteral("2025-01-02 00:00:00"), -2);
-    parts.push_back(row(partFrom, to, 1, QStringLiteral("2025-01-02 00:00:00"), head));
-    const qint64 after = row(from, to, 1, QStringLiteral("2025-01-03 00:00:00"));
-    const qint64 partOwn = row(partFrom, account(2), 1, QStringLiteral("2025-01-04 00:00:00"));
+    const qint64 head = ledger.transaction(
+        {.from = from, .to = to, .amount = 1, .date = "2025-01-02 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    parts.push_back(ledger.transaction(
+        {.from = partFrom, .to = to, .amount = 1, .date = "2025-01-02 00:00:00", .attachedTo = head}));
+    const qint64 after = ledger.transaction({.from = from, .to = to, .amount = 1, .date = "2025-01-03 00:00:00"});
+    const qint64 partOwn = ledger.transaction(
+        {.from = partFrom, .to = ledger.account(AccountType::CreditCard), .amount = 1, .date = "2025-01-04 00:00:00"});
     commit();
 
     // From the To account only the head stands for the split.

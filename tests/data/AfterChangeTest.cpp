@@ -42,8 +42,10 @@ protected:
 }  // namespace
 
 TEST_F(AfterChangeTest, ABroadcastReachesTheRegistersThatShowOneOfTheRowsAccounts) {
-    const qint64 a = account(0), b = account(4), c = account(1);
-    const qint64 tx = row(a, b, 10);  // still uncommitted: read through the writer's connection
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense),
+                 c = ledger.account(AccountType::Cash);
+    // Still uncommitted: read through the writer's connection.
+    const qint64 tx = ledger.transaction({.from = a, .to = b, .amount = 10});
     openWindow(a, QStringLiteral("A"));
     openWindow(c, QStringLiteral("C"));
     openWindow(b, QStringLiteral("B"));

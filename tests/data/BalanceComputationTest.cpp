@@ -1,11 +1,13 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
+#include "data/BalanceKinds.h"
 #include "data/CashTotal.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 #include "settings/ModPrefs.h"
 
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -30,27 +32,12 @@ protected:
     }
     ~BalanceComputationTest() override { ModCurrency::reset(); }
 
-    qint64 account(int type, double startingBalance = 0, const QString& currency = {}, qint64 parent = -1,
-                   const QVariant& startDate = {}) {
-        db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, Currency, "
-                                    "StartDate, CurrentBalance) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-                     {type, QStringLiteral("Account %1").arg(++named), parent, startingBalance, currency, startDate});
-        return db().lastInsertRowId();
-    }
-    qint64 row(qint64 to, qint64 from, double amount, const QString& date, qint64 year = 0,
-               const QString& currency = {}, double rate = 0, qint64 attachedTo = 0) {
-        db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountTo, "
-                                    "AccountFrom, DateCreated, Amount, ExchangeRate, Currency) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {attachedTo, year ? year : date.left(4).toLongLong(), to, from, date, amount, rate, currency});
-        return db().lastInsertRowId();
-    }
     void listYears(std::initializer_list<int> years) {
         for (int y : years)
             db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {y});
     }
-    QString calc(qint64 id, int kind, qint64 fiscalYear = -1, const QString& currency = {}, bool subs = false,
-                 const QDateTime& asOf = {}, const QDateTime& from = {}, const QDateTime& to = {}) {
+    QString calc(qint64 id, int kind, qint64 fiscalYear = ModYearSplit::AllTime, const QString& currency = {},
+                 bool subs = false, const QDateTime& asOf = {}, const QDateTime& from = {}, const QDateTime& to = {}) {
         return AccountBalances::CalculateMyBalance(id, kind, asOf, from, to, subs, currency, fiscalYear);
     }
     QVariant stored(qint64 id, const char* column) {
@@ -62,51 +49,49 @@ protected:
     PinnedLocale locale;
     TempCompanyFile file;
     ScriptedUi ui;
-    int named = 0;
+    LedgerBuilder ledger;
 };
 
 }  // namespace
 
 TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
-    const qint64 bank = account(0);
-    const qint64 income = account(3);
-    const qint64 card = account(2);
-    const qint64 expense = account(4);
-    row(bank, income, 50, QStringLiteral("2024-01-05"));
-    row(income, bank, 80, QStringLiteral("2024-01-06"));
-    row(bank, income, 40, QStringLiteral("2024-01-07 14:30:00"));
-    row(expense, card, 25, QStringLiteral("2024-01-08"));
-    EXPECT_EQ(calc(bank, 0), QStringLiteral("10.00"));
-    EXPECT_EQ(calc(bank, 2), QStringLiteral("50.00"));
-    EXPECT_EQ(calc(bank, 3), QStringLiteral("-30.00"));
-    EXPECT_EQ(calc(bank, 1), QStringLiteral("10.00"));
-    // Income shows what it brought in; only kinds 2 and 3 keep the raw sign.
-    EXPECT_EQ(calc(income, 0), QStringLiteral("10.00"));
-    EXPECT_EQ(calc(card, 0), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(expense, 0), QStringLiteral("25.00"));
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 income = ledger.account(AccountType::Income);
+    const qint64 card = ledger.account(AccountType::CreditCard);
+    const qint64 expense = ledger.account(AccountType::Expense);
+    ledger.transaction({.from = income, .to = bank, .amount = 50, .date = "2024-01-05"});
+    ledger.transaction({.from = bank, .to = income, .amount = 80, .date = "2024-01-06"});
+    ledger.transaction({.from = income, .to = bank, .amount = 40, .date = "2024-01-07 14:30:00"});
+    ledger.transaction({.from = card, .to = expense, .amount = 25, .date = "2024-01-08"});
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("10.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::AllTimeHigh), QStringLiteral("50.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow), QStringLiteral("-30.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::FilteredBalance), QStringLiteral("10.00"));
+    // Income shows what it brought in; only the high and low marks keep the raw sign.
+    EXPECT_EQ(calc(income, BalanceKinds::Balance), QStringLiteral("10.00"));
+    EXPECT_EQ(calc(card, BalanceKinds::Balance), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(expense, BalanceKinds::Balance), QStringLiteral("25.00"));
 
-    const qint64 income2 = account(3);
-    row(bank, income2, 200, QStringLiteral("2024-02-01"));
-    EXPECT_EQ(calc(income2, 0), QStringLiteral("200.00"));
-    EXPECT_EQ(calc(income2, 2), QStringLiteral(".00"));
-    EXPECT_EQ(calc(income2, 3), QStringLiteral("-200.00"));
+    const qint64 income2 = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income2, .to = bank, .amount = 200, .date = "2024-02-01"});
+    EXPECT_EQ(calc(income2, BalanceKinds::Balance), QStringLiteral("200.00"));
+    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeHigh), QStringLiteral(".00"));
+    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeLow), QStringLiteral("-200.00"));
 }
 
 // The high and low marks follow the rows in date, then ID order, across the
 // rows the account receives and the rows it gives: same-day rows by ID (not by
 // amount), a time of day after the bare day, undated rows first.
 TEST_F(BalanceComputationTest, HighAndLowMarksFollowDateThenIdAcrossBothSides) {
-    const qint64 income = account(3);
-    const qint64 sameDay = account(0);
-    row(sameDay, income, 30, QStringLiteral("2024-03-01"));
-    row(income, sameDay, 100, QStringLiteral("2024-03-01"));
-    row(sameDay, income, 20, QStringLiteral("2024-03-01"));
-    const qint64 timesOfDay = account(0);
-    row(income, timesOfDay, 300, QStringLiteral("2024-03-01 09:00:00"));
-    row(timesOfDay, income, 200, QStringLiteral("2024-03-01 00:00:00"));
-    db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountTo, AccountFrom, "
-                                "DateCreated, Amount, ExchangeRate, Currency) VALUES (0, 0, ?, ?, NULL, 50, 0, '')"),
-                 {timesOfDay, income});
+    const qint64 income = ledger.account(AccountType::Income);
+    const qint64 sameDay = ledger.account(AccountType::Bank);
+    ledger.transaction({.from = income, .to = sameDay, .amount = 30, .date = "2024-03-01"});
+    ledger.transaction({.from = sameDay, .to = income, .amount = 100, .date = "2024-03-01"});
+    ledger.transaction({.from = income, .to = sameDay, .amount = 20, .date = "2024-03-01"});
+    const qint64 timesOfDay = ledger.account(AccountType::Bank);
+    ledger.transaction({.from = timesOfDay, .to = income, .amount = 300, .date = "2024-03-01 09:00:00"});
+    ledger.transaction({.from = income, .to = timesOfDay, .amount = 200, .date = "2024-03-01 00:00:00"});
+    ledger.transaction({.from = income, .to = timesOfDay, .amount = 50, .date = QVariant()});  // undated
 
     const struct {
         qint64 account;
@@ -119,117 +104,132 @@ TEST_F(BalanceComputationTest, HighAndLowMarksFollowDateThenIdAcrossBothSides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account);
-        EXPECT_EQ(calc(c.account, 0), QLatin1String(c.balance));
-        EXPECT_EQ(calc(c.account, 2), QLatin1String(c.high));
-        EXPECT_EQ(calc(c.account, 3), QLatin1String(c.low));
+        EXPECT_EQ(calc(c.account, BalanceKinds::Balance), QLatin1String(c.balance));
+        EXPECT_EQ(calc(c.account, BalanceKinds::AllTimeHigh), QLatin1String(c.high));
+        EXPECT_EQ(calc(c.account, BalanceKinds::AllTimeLow), QLatin1String(c.low));
     }
 }
 
 TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
-    const qint64 bank = account(0, 1000, {}, -1, QStringLiteral("2024-05-01 00:00:00"));
-    const qint64 income = account(3);
-    row(bank, income, 7, QStringLiteral("2024-04-30"));           // before the start date
-    row(bank, income, 11, QStringLiteral("2025-02-01"));
-    row(bank, income, 13, QStringLiteral("2025-02-15 16:45:00"));  // today, later than now
-    row(bank, income, 17, QStringLiteral("2025-01-31 23:00:00"));
-    EXPECT_EQ(calc(bank, 0), QStringLiteral("1,041.00"));
-    EXPECT_EQ(calc(bank, 4), QStringLiteral("13.00"));
-    EXPECT_EQ(calc(bank, 7), QStringLiteral("24.00"));
-    EXPECT_EQ(calc(bank, 17), QStringLiteral("17.00"));
-    EXPECT_EQ(calc(bank, 1), QStringLiteral("48.00"));
+    const qint64 bank =
+        ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2024-05-01 00:00:00"});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 7, .date = "2024-04-30"});  // before the start date
+    ledger.transaction({.from = income, .to = bank, .amount = 11, .date = "2025-02-01"});
+    // Today, later than now.
+    ledger.transaction({.from = income, .to = bank, .amount = 13, .date = "2025-02-15 16:45:00"});
+    ledger.transaction({.from = income, .to = bank, .amount = 17, .date = "2025-01-31 23:00:00"});
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("1,041.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::Today), QStringLiteral("13.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::ThisMonth), QStringLiteral("24.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::LastMonth), QStringLiteral("17.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::FilteredBalance), QStringLiteral("48.00"));
     // An as-of date opens the start but keeps the starting balance.
-    EXPECT_EQ(calc(bank, 0, -1, {}, false, t(2025, 1, 1)), QStringLiteral("1,007.00"));
-    EXPECT_EQ(calc(income, 55, -1, {}, false, {}, t(2025, 2, 1, 9), t(2025, 2, 15)), QStringLiteral("24.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::AllTime, {}, false, t(2025, 1, 1)),
+              QStringLiteral("1,007.00"));
+    EXPECT_EQ(calc(income, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2025, 2, 1, 9),
+                   t(2025, 2, 15)),
+              QStringLiteral("24.00"));
 }
 
 TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
     listYears({2022, 2023, 2024});
-    const qint64 bank = account(0, 10);
-    const qint64 income = account(3);
-    row(bank, income, 100, QStringLiteral("2022-06-01"));
-    EXPECT_EQ(calc(bank, 0, -2), QStringLiteral("110.00"));
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 100, .date = "2022-06-01"});
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::EveryYear), QStringLiteral("110.00"));
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 110);
     EXPECT_FALSE(db().inTransaction());
 
-    row(bank, income, 50, QStringLiteral("2024-03-01"));
-    EXPECT_EQ(calc(bank, 0, -2), QStringLiteral("160.00"));
+    ledger.transaction({.from = income, .to = bank, .amount = 50, .date = "2024-03-01"});
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::EveryYear), QStringLiteral("160.00"));
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 160);
     EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, 2024), 110);
     EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, 2021), 0);
-    for (int year : {0, -1, -2})
+    for (qint64 year : {ModYearSplit::AllYears, ModYearSplit::AllTime, ModYearSplit::EveryYear})
         EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(bank, {}, year), 10);
 
     // A row dated after the latest listed year, then a change recomputed with
     // that latest year: the stored balance still counts every row.
-    row(bank, income, 30, QStringLiteral("2025-01-10"), 2025);
-    row(bank, income, 5, QStringLiteral("2024-07-01"));
-    calc(bank, 0, 2024);
+    ledger.transaction({.from = income, .to = bank, .amount = 30, .date = "2025-01-10", .fiscalYear = 2025});
+    ledger.transaction({.from = income, .to = bank, .amount = 5, .date = "2024-07-01"});
+    calc(bank, BalanceKinds::Balance, 2024);
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 195);
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
 
     // An older year recomputes every year.
     db().execute(QStringLiteral("UPDATE Dorivori SET YearStartBalances = '' WHERE ID = ?"), {bank});
-    calc(bank, 0, 2023);
+    calc(bank, BalanceKinds::Balance, 2023);
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
 
     // The latest year on Income: no figure and no write.
     db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 42 WHERE ID = ?"), {income});
-    EXPECT_EQ(calc(income, 0, 2024), QString());
+    EXPECT_EQ(calc(income, BalanceKinds::Balance, 2024), QString());
     EXPECT_DOUBLE_EQ(stored(income, "CurrentBalance").toDouble(), 42);
 }
 
 TEST_F(BalanceComputationTest, HistoricalDataCountForIncomeAndExpenseOnly) {
-    const qint64 bank = account(0);
-    const qint64 expense = account(4);
-    const qint64 income = account(3);
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 expense = ledger.account(AccountType::Expense);
+    const qint64 income = ledger.account(AccountType::Income);
     for (qint64 id : {bank, expense, income})
         db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 25.004, '2024-3')"),
                      {id});
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 1), t(2024, 3, 31)), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2024, 3, 2), t(2024, 3, 31)), QStringLiteral(".00"));
-    EXPECT_EQ(calc(income, 0), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(bank, 0), QStringLiteral(".00"));
+    EXPECT_EQ(
+        calc(expense, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2024, 3, 1), t(2024, 3, 31)),
+        QStringLiteral("25.00"));
+    EXPECT_EQ(
+        calc(expense, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2024, 3, 2), t(2024, 3, 31)),
+        QStringLiteral(".00"));
+    EXPECT_EQ(calc(income, BalanceKinds::Balance), QStringLiteral("25.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral(".00"));
 
     Globals::SaveCompanySetting(QStringLiteral("HistoricalDataMode"), 1);
     db().execute(QStringLiteral("UPDATE HistoricalData SET DateInfo = '2023'"));
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2022, 12, 1), t(2023, 1, 1)), QStringLiteral("25.00"));
-    EXPECT_EQ(calc(expense, 55, -1, {}, false, {}, t(2023, 1, 2), t(2023, 12, 31)), QStringLiteral(".00"));
+    EXPECT_EQ(
+        calc(expense, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2022, 12, 1), t(2023, 1, 1)),
+        QStringLiteral("25.00"));
+    EXPECT_EQ(calc(expense, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2023, 1, 2),
+                   t(2023, 12, 31)),
+              QStringLiteral(".00"));
 }
 
 TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
-    const qint64 parent = account(0, 100, QStringLiteral("CU-1111"));
-    const qint64 child = account(0, 10, QStringLiteral("CU-2222"), parent);
-    const qint64 grandchild = account(0, 1, {}, child);
-    const qint64 income = account(3);
-    row(child, income, 20, QStringLiteral("2024-01-01"), 0, QStringLiteral("CU-2222"));
+    const qint64 parent = ledger.account({.type = AccountType::Bank, .startingBalance = 100, .currency = "CU-1111"});
+    const qint64 child =
+        ledger.account({.type = AccountType::Bank, .parent = parent, .startingBalance = 10, .currency = "CU-2222"});
+    const qint64 grandchild = ledger.account({.type = AccountType::Bank, .parent = child, .startingBalance = 1});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = child, .amount = 20, .date = "2024-01-01", .currency = "CU-2222"});
     // A stored loop must not recurse for ever.
     db().execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE ID = ?"), {grandchild, parent});
 
     ModPrefs::IncludeSubAccountTotalsinTicker = true;
     // Empty currency: each sub-account in its own currency, added as it is.
-    EXPECT_EQ(calc(parent, 0, -1, {}, true), QStringLiteral("131.00"));
+    EXPECT_EQ(calc(parent, BalanceKinds::Balance, ModYearSplit::AllTime, {}, true), QStringLiteral("131.00"));
     // "trans": the sub-accounts convert into the parent's currency.
-    EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true),
-              calc(parent, 0, -1, QStringLiteral("CU-1111"), true));
-    EXPECT_EQ(calc(parent, 0, -1, QStringLiteral("trans"), true), QStringLiteral("161.00"));
+    EXPECT_EQ(calc(parent, BalanceKinds::Balance, ModYearSplit::AllTime, QStringLiteral("trans"), true),
+              calc(parent, BalanceKinds::Balance, ModYearSplit::AllTime, QStringLiteral("CU-1111"), true));
+    EXPECT_EQ(calc(parent, BalanceKinds::Balance, ModYearSplit::AllTime, QStringLiteral("trans"), true),
+              QStringLiteral("161.00"));
     // The child's cache stays in its own currency whatever the parent asked.
     EXPECT_DOUBLE_EQ(stored(child, "CurrentBalance").toDouble(), 30);
     ModPrefs::IncludeSubAccountTotalsinTicker = false;
-    EXPECT_EQ(calc(parent, 0, -1, {}, true), QStringLiteral("100.00"));
+    EXPECT_EQ(calc(parent, BalanceKinds::Balance, ModYearSplit::AllTime, {}, true), QStringLiteral("100.00"));
     ModPrefs::IncludeSubAccountTotalsinTicker = true;
 }
 
 TEST_F(BalanceComputationTest, GetMyBalanceAnswersFromTheCacheWhenItCan) {
-    const qint64 bank = account(0, 5);
-    const qint64 foreign = account(0, 5, QStringLiteral("CU-2222"));
-    const qint64 income = account(3);
-    row(bank, income, 20, QStringLiteral("2024-01-01"));
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 5});
+    const qint64 foreign = ledger.account({.type = AccountType::Bank, .startingBalance = 5, .currency = "CU-2222"});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2024-01-01"});
     db().commit();
     // A zero cache recomputes and rewrites it.
     EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("25.00"));
@@ -238,7 +238,9 @@ TEST_F(BalanceComputationTest, GetMyBalanceAnswersFromTheCacheWhenItCan) {
     db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1234.5 WHERE ID IN (?, ?)"), {bank, foreign});
     EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("1,234.50"));
     // Another currency ID (empty text included) recomputes.
-    EXPECT_EQ(AccountBalances::GetMyBalance(foreign, {}, {}), AccountBalances::CalculateMyBalance(foreign, 0, {}, {}, {}, false, {}, -1));
+    EXPECT_EQ(AccountBalances::GetMyBalance(foreign, {}, {}),
+              AccountBalances::CalculateMyBalance(foreign, BalanceKinds::Balance, {}, {}, {}, false, {},
+                                                  ModYearSplit::AllTime));
     db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1234.5 WHERE ID = ?"), {foreign});
     EXPECT_EQ(AccountBalances::GetMyBalance(foreign, {}, QStringLiteral("cu-2222")), QStringLiteral("1,234.50"));
     EXPECT_EQ(AccountBalances::GetMyBalance(income, {}, {}), QString());
@@ -246,9 +248,9 @@ TEST_F(BalanceComputationTest, GetMyBalanceAnswersFromTheCacheWhenItCan) {
 }
 
 TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
-    const qint64 bank = account(0, 5);
-    const qint64 income = account(3);
-    row(bank, income, 20, QStringLiteral("2024-01-01"));
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 5});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2024-01-01"});
     db().commit();
 
     std::vector<BalanceCache::Write> collected;
@@ -256,8 +258,9 @@ TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
     std::thread worker([&] {
         db::Database readOnly;
         ASSERT_TRUE(readOnly.open(file.path(), db::Database::Mode::ReadOnly));
-        text = AccountBalances::CalculateMyBalance(readOnly, BalanceCache::ForCurrentThread(), bank, 0, {}, {}, {},
-                                                   false, {}, -2);
+        text =
+            AccountBalances::CalculateMyBalance(readOnly, BalanceCache::ForCurrentThread(), bank, BalanceKinds::Balance,
+                                                {}, {}, {}, false, {}, ModYearSplit::EveryYear);
         collected = BalanceCache::TakeCollected();
     });
     worker.join();
@@ -272,14 +275,14 @@ TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
 
 TEST_F(BalanceComputationTest, CashTotalConvertsEachBankAndCashBalance) {
     EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 0);
-    const qint64 bank = account(0, 1234.5);
-    account(0, -34.5, {}, bank);
-    account(1, 100, QStringLiteral("CU-2222"));
-    account(2, 999);
-    account(7, 999);
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 1234.5});
+    ledger.account({.type = AccountType::Bank, .parent = bank, .startingBalance = -34.5});
+    const qint64 cash = ledger.account({.type = AccountType::Cash, .startingBalance = 100, .currency = "CU-2222"});
+    ledger.account({.type = AccountType::CreditCard, .startingBalance = 999});
+    ledger.account({.type = AccountType::Asset, .startingBalance = 999});
     EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(QDateTime()), 0);
-    const double foreignInDefault = AccountBalances::GetStartingBalance(
-        db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 1")).toLongLong(), QStringLiteral("CU-1111"), -1);
+    const double foreignInDefault =
+        AccountBalances::GetStartingBalance(cash, QStringLiteral("CU-1111"), ModYearSplit::AllTime);
     EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(t(2025, 1, 1)), 1200 + foreignInDefault);
     EXPECT_DOUBLE_EQ(foreignInDefault, 200);
     PinnedLocale german("de_DE");
@@ -287,22 +290,25 @@ TEST_F(BalanceComputationTest, CashTotalConvertsEachBankAndCashBalance) {
 }
 
 TEST_F(BalanceComputationTest, ValueOfATransactionForTheExport) {
-    const qint64 bank = account(0);
-    const qint64 incomeA = account(3);
-    const qint64 incomeB = account(3);
-    const qint64 expense = account(4);
-    const qint64 card = account(2);
-    const qint64 loan = account(8);
-    const qint64 deposit = row(bank, incomeA, 100, QStringLiteral("2024-01-01"));
-    const qint64 purchase = row(expense, bank, 40, QStringLiteral("2024-01-02"));
-    const qint64 charge = row(expense, card, 25, QStringLiteral("2024-01-03"));
-    const qint64 payment = row(card, bank, 200, QStringLiteral("2024-01-04"));
-    const qint64 borrowed = row(bank, loan, 1000, QStringLiteral("2024-01-05"));
-    const qint64 head = row(bank, incomeA, 60, QStringLiteral("2024-01-06"), 0, {}, 0, -2);
-    const qint64 part = row(bank, incomeB, 40, QStringLiteral("2024-01-06"), 0, {}, 0, head);
-    const qint64 buyHead = row(expense, bank, 50, QStringLiteral("2024-01-07"), 0, {}, 0, -2);
-    row(expense, card, 30, QStringLiteral("2024-01-07"), 0, {}, 0, buyHead);
-    const qint64 self = row(bank, bank, 9, QStringLiteral("2024-01-08"));
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 incomeA = ledger.account(AccountType::Income);
+    const qint64 incomeB = ledger.account(AccountType::Income);
+    const qint64 expense = ledger.account(AccountType::Expense);
+    const qint64 card = ledger.account(AccountType::CreditCard);
+    const qint64 loan = ledger.account(AccountType::Liability);
+    const qint64 deposit = ledger.transaction({.from = incomeA, .to = bank, .amount = 100, .date = "2024-01-01"});
+    const qint64 purchase = ledger.transaction({.from = bank, .to = expense, .amount = 40, .date = "2024-01-02"});
+    const qint64 charge = ledger.transaction({.from = card, .to = expense, .amount = 25, .date = "2024-01-03"});
+    const qint64 payment = ledger.transaction({.from = bank, .to = card, .amount = 200, .date = "2024-01-04"});
+    const qint64 borrowed = ledger.transaction({.from = loan, .to = bank, .amount = 1000, .date = "2024-01-05"});
+    const qint64 head = ledger.transaction(
+        {.from = incomeA, .to = bank, .amount = 60, .date = "2024-01-06", .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part =
+        ledger.transaction({.from = incomeB, .to = bank, .amount = 40, .date = "2024-01-06", .attachedTo = head});
+    const qint64 buyHead = ledger.transaction(
+        {.from = bank, .to = expense, .amount = 50, .date = "2024-01-07", .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = card, .to = expense, .amount = 30, .date = "2024-01-07", .attachedTo = buyHead});
+    const qint64 self = ledger.transaction({.from = bank, .to = bank, .amount = 9, .date = "2024-01-08"});
     const QString bankName = stored(bank, "Name").toString();
     const QString split = QStringLiteral("- split -");
     struct Case {

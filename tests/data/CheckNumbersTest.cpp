@@ -17,20 +17,22 @@ protected:
 }  // namespace
 
 TEST_F(CheckNumbersTest, NextNumberCountsOnlyPaymentsOut) {
-    const qint64 bank = account(0), expense = account(4), income = account(3), other = account(0);
+    const qint64 bank = ledger.account(AccountType::Bank), expense = ledger.account(AccountType::Expense),
+                 income = ledger.account(AccountType::Income), other = ledger.account(AccountType::Bank);
     commit();
     EXPECT_EQ(next(bank), -1);  // no checks yet: nothing offered, not 1
 
-    row(bank, expense, 10, {}, 0, 100);
-    row(bank, expense, 10, {}, 0, 101);
-    row(bank, expense, 10, {}, 0, 250);
-    row(income, bank, 500, {}, 0, 900);  // a deposit carrying a number
-    row(bank, expense, 0, {}, 0, 300);   // zero amount out: not a check here
-    row(other, expense, 10, {}, 0, 700);  // another account's check
+    ledger.transaction({.from = bank, .to = expense, .amount = 10, .check = 100});
+    ledger.transaction({.from = bank, .to = expense, .amount = 10, .check = 101});
+    ledger.transaction({.from = bank, .to = expense, .amount = 10, .check = 250});
+    ledger.transaction({.from = income, .to = bank, .amount = 500, .check = 900});  // a deposit carrying a number
+    ledger.transaction({.from = bank, .to = expense, .amount = 0, .check = 300});   // zero amount out: not a check here
+    ledger.transaction({.from = other, .to = expense, .amount = 10, .check = 700});  // another account's check
     commit();
     EXPECT_EQ(next(bank), 251);
 
-    row(expense, bank, -5, {}, 0, 260);  // money out, written from the To side
+    // Money out, written from the To side.
+    ledger.transaction({.from = expense, .to = bank, .amount = -5, .check = 260});
     commit();
     EXPECT_EQ(next(bank), 261);
     EXPECT_EQ(next(expense), -1);
@@ -38,11 +40,12 @@ TEST_F(CheckNumbersTest, NextNumberCountsOnlyPaymentsOut) {
 }
 
 TEST_F(CheckNumbersTest, ConfirmAsksOnlyForAnotherPaymentOutOfTheSameAccount) {
-    const qint64 bank = account(0), expense = account(4), other = account(0);
-    const qint64 zero = row(bank, expense, 0, {}, 0, 300);
-    const qint64 negative = row(expense, bank, -5, {}, 0, 400);
-    row(other, expense, 10, {}, 0, 500);
-    row(expense, bank, 20, {}, 0, 600);  // a deposit with that number
+    const qint64 bank = ledger.account(AccountType::Bank), expense = ledger.account(AccountType::Expense),
+                 other = ledger.account(AccountType::Bank);
+    const qint64 zero = ledger.transaction({.from = bank, .to = expense, .amount = 0, .check = 300});
+    const qint64 negative = ledger.transaction({.from = expense, .to = bank, .amount = -5, .check = 400});
+    ledger.transaction({.from = other, .to = expense, .amount = 10, .check = 500});
+    ledger.transaction({.from = expense, .to = bank, .amount = 20, .check = 600});  // a deposit with that number
     commit();
 
     EXPECT_TRUE(Globals::ConfirmCheckNumber(300, bank, zero));     // its own row

@@ -1,5 +1,6 @@
 #include "app/AppCore.h"
 #include "data/CompanySettings.h"
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -131,7 +132,7 @@ TEST(CompanySettings, ADatabaseErrorIsShownRolledBackAndNotCommitted) {
         "CREATE TRIGGER refuse BEFORE INSERT ON CompanySettings BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
     ASSERT_TRUE(db.commit());
     // Someone's pending write, which the failed save must not make durable.
-    db.execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
+    LedgerBuilder(db).person({.first = "Ada"});
 
     SaveCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("Acme"));
 

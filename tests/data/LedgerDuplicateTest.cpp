@@ -13,8 +13,9 @@ protected:
 }  // namespace
 
 TEST_F(LedgerDuplicateTest, APlainCopyEqualsItsSourceInEveryColumnButID) {
-    const qint64 bank = account(0), expense = account(4);
-    const qint64 tx = row(bank, expense, 42.25, QStringLiteral("2024-11-30 14:05:09"), 0, 1234, 9);
+    const qint64 bank = ledger.account(AccountType::Bank), expense = ledger.account(AccountType::Expense);
+    const qint64 tx = ledger.transaction(
+        {.from = bank, .to = expense, .amount = 42.25, .date = "2024-11-30 14:05:09", .payee = 9, .check = 1234});
     const QByteArray picture("\xff\xd8\xff\xe0 jpeg bytes", 16);
     db().execute(QStringLiteral("UPDATE Transactions SET Reconciled = 1, ImageData = ?, Currency = 'CU-2222', "
                                 "ExchangeRate = 1.5, PaymentMethod = 'Check', BrannoscopeID = 'B1', "
@@ -42,7 +43,7 @@ TEST_F(LedgerDuplicateTest, APlainCopyEqualsItsSourceInEveryColumnButID) {
 }
 
 TEST_F(LedgerDuplicateTest, AMissingDateStaysMissingAndOtherEmptiesBecomeEmptyValues) {
-    const qint64 a = account(0), b = account(4);
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense);
     db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, AccountFrom, AccountTo, Amount) "
                                 "VALUES (0, ?, ?, 5)"),
                  {a, b});
@@ -59,7 +60,8 @@ TEST_F(LedgerDuplicateTest, AMissingDateStaysMissingAndOtherEmptiesBecomeEmptyVa
 }
 
 TEST_F(LedgerDuplicateTest, ASplitIsCopiedWholeFromAnyOfItsParts) {
-    const qint64 a = account(0), b = account(4), c = account(1), d = account(2);
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense),
+                 c = ledger.account(AccountType::Cash), d = ledger.account(AccountType::CreditCard);
     std::vector<qint64> parts;
     const qint64 head = split(a, b, {c, d, c}, &parts);
     commit();
@@ -88,7 +90,8 @@ TEST_F(LedgerDuplicateTest, ASplitIsCopiedWholeFromAnyOfItsParts) {
 }
 
 TEST_F(LedgerDuplicateTest, CancelAndNothingSelectedCopyNothing) {
-    const qint64 tx = row(account(0), account(4), 1);
+    const qint64 tx = ledger.transaction(
+        {.from = ledger.account(AccountType::Bank), .to = ledger.account(AccountType::Expense), .amount = 1});
     commit();
     EXPECT_FALSE(Globals::TryDuplicateTransaction(-1));
     EXPECT_TRUE(ui.shown.isEmpty());
@@ -99,9 +102,10 @@ TEST_F(LedgerDuplicateTest, CancelAndNothingSelectedCopyNothing) {
 }
 
 TEST_F(LedgerDuplicateTest, AFailedInsertHalfWayLeavesNoPartialCopy) {
-    const qint64 a = account(0), b = account(4), c = account(1);
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense),
+                 c = ledger.account(AccountType::Cash);
     const qint64 head = split(a, b, {c, c, c});
-    const qint64 plain = row(a, b, 3);
+    const qint64 plain = ledger.transaction({.from = a, .to = b, .amount = 3});
     commit();
     const qint64 before = transactions();
     // Rejects the second part inserted for any new head.

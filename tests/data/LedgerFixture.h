@@ -6,6 +6,7 @@
 
 #include "data/AfterChange.h"
 
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -61,31 +62,20 @@ protected:
 
     db::Database& db() { return file.db(); }
 
-    qint64 account(int type, qint64 parent = -1, const QString& name = {}) {
-        db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
-                                    "CurrentBalance, Association) VALUES (?, ?, ?, 0, 0, 'None')"),
-                     {type, name.isEmpty() ? QStringLiteral("Account %1").arg(++named) : name, parent});
-        return db().lastInsertRowId();
-    }
-    qint64 row(qint64 from, qint64 to, double amount, const QString& date = QStringLiteral("2025-01-10 00:00:00"),
-               qint64 attachedTo = 0, qint64 check = 0, qint64 payee = 0) {
-        db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, "
-                                    "AccountTo, Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, "
-                                    "CheckNumber, Memo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, '', 0, ?, ?)"),
-                     {attachedTo, date.left(4).toLongLong(), from, to, payee, date, amount, check,
-                      QStringLiteral("memo %1").arg(++named)});
-        return db().lastInsertRowId();
-    }
-    // A split: the head (From -> To) and its parts (each From -> the same To).
+    // A split: the head (From -> To) and its parts (each From -> the same To),
+    // each row with a memo of its own.
     qint64 split(qint64 headFrom, qint64 to, const std::vector<qint64>& partFroms, std::vector<qint64>* parts = nullptr) {
-        const qint64 head = row(headFrom, to, 10, QStringLiteral("2025-01-10 00:00:00"), -2);
+        const qint64 head = ledger.transaction(
+            {.from = headFrom, .to = to, .amount = 10, .attachedTo = LedgerBuilder::SplitHead, .memo = nextMemo()});
         for (qint64 f : partFroms) {
-            const qint64 p = row(f, to, 5, QStringLiteral("2025-01-10 00:00:00"), head);
+            const qint64 p =
+                ledger.transaction({.from = f, .to = to, .amount = 5, .attachedTo = head, .memo = nextMemo()});
             if (parts)
                 parts->push_back(p);
         }
         return head;
     }
+    QString nextMemo() { return QStringLiteral("memo %1").arg(++memos); }
     void commit() { ASSERT_TRUE(db().commit()); }
     qint64 count(const QString& sql, const QVariantList& params = {}) {
         return db().scalar(sql, params).toLongLong();
@@ -116,5 +106,6 @@ protected:
     ScriptedUi ui;
     RecordingRecalculator recalc;
     CountingMainWindow main;
-    int named = 0;
+    LedgerBuilder ledger;
+    int memos = 0;
 };

@@ -1,4 +1,5 @@
 #include "data/LedgerRemovals.h"
+#include "data/ModYearSplit.h"
 
 #include "LedgerFixture.h"
 
@@ -39,9 +40,9 @@ TEST_F(LedgerRemovalsTest, NothingSelectedAsksNothingAndCancelChangesNothing) {
     EXPECT_FALSE(Globals::TryDeleteRecurringTransaction(-1));
     EXPECT_TRUE(ui.shown.isEmpty());
 
-    const qint64 bank = account(0);
-    const qint64 income = account(3);
-    const qint64 tx = row(income, bank, 10);
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 income = ledger.account(AccountType::Income);
+    const qint64 tx = ledger.transaction({.from = income, .to = bank, .amount = 10});
     commit();
     ui.answers << 1 << 1;  // Cancel
     EXPECT_FALSE(Globals::TryDeleteTransaction(tx));
@@ -75,10 +76,10 @@ TEST_F(LedgerRemovalsTest, ConfirmationTextsAreTheProgramsOwn) {
 }
 
 TEST_F(LedgerRemovalsTest, PlainRowRecalculatesFromThenToForItsYearAndRefreshesOnce) {
-    const qint64 bank = account(0);
-    const qint64 expense = account(4);
-    const qint64 keep = row(bank, expense, 3);
-    const qint64 tx = row(bank, expense, 10, QStringLiteral("2024-06-01 00:00:00"));
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 expense = ledger.account(AccountType::Expense);
+    const qint64 keep = ledger.transaction({.from = bank, .to = expense, .amount = 3});
+    const qint64 tx = ledger.transaction({.from = bank, .to = expense, .amount = 10, .date = "2024-06-01 00:00:00"});
     commit();
     ui.answers << 0;
     EXPECT_TRUE(Globals::TryDeleteTransaction(tx));
@@ -90,7 +91,8 @@ TEST_F(LedgerRemovalsTest, PlainRowRecalculatesFromThenToForItsYearAndRefreshesO
 }
 
 TEST_F(LedgerRemovalsTest, AnyPartTakesTheWholeSplitUnlessRemovedAlone) {
-    const qint64 a = account(0), b = account(4), c = account(1), d = account(2);
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense),
+                 c = ledger.account(AccountType::Cash), d = ledger.account(AccountType::CreditCard);
     std::vector<qint64> parts;
     const qint64 head = split(a, b, {c, d}, &parts);
     commit();
@@ -117,15 +119,16 @@ TEST_F(LedgerRemovalsTest, AnyPartTakesTheWholeSplitUnlessRemovedAlone) {
 }
 
 TEST_F(LedgerRemovalsTest, AccountTakesItsRowsAndWholeSplitsAndFreesItsSubAccounts) {
-    const qint64 parent = account(0);
-    const qint64 child = account(0, parent);
-    const qint64 grandchild = account(0, child);
-    const qint64 income = account(3), cash = account(1), card = account(2);
-    row(income, parent, 10);
+    const qint64 parent = ledger.account(AccountType::Bank);
+    const qint64 child = ledger.account({.type = AccountType::Bank, .parent = parent});
+    const qint64 grandchild = ledger.account({.type = AccountType::Bank, .parent = child});
+    const qint64 income = ledger.account(AccountType::Income), cash = ledger.account(AccountType::Cash),
+                 card = ledger.account(AccountType::CreditCard);
+    ledger.transaction({.from = income, .to = parent, .amount = 10});
     // A split into the card whose one part comes from the removed account and
     // whose other part does not name it.
     split(cash, card, {parent, income});
-    const qint64 untouched = row(income, cash, 7);
+    const qint64 untouched = ledger.transaction({.from = income, .to = cash, .amount = 7});
     commit();
 
     ui.answers << 0;
@@ -137,8 +140,10 @@ TEST_F(LedgerRemovalsTest, AccountTakesItsRowsAndWholeSplitsAndFreesItsSubAccoun
     EXPECT_TRUE(exists("Transactions", untouched));
     // Every year of: the rows naming the account (To, From), then the other
     // accounts of the removed split, which changed too.
-    EXPECT_EQ(recalc.calls,
-              (std::vector<RecalcCall>{{parent, -2}, {income, -2}, {card, -2}, {cash, -2}}));
+    EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{parent, ModYearSplit::EveryYear},
+                                                     {income, ModYearSplit::EveryYear},
+                                                     {card, ModYearSplit::EveryYear},
+                                                     {cash, ModYearSplit::EveryYear}}));
     EXPECT_EQ(sequence().last(), QStringLiteral("refresh"));
     EXPECT_EQ(sequence().count(QStringLiteral("refresh")), 1);
 }
@@ -185,8 +190,8 @@ TEST_F(LedgerRemovalsTest, AccountRemovalTakesWholeSplitsInTheSameStatementsWhat
 }
 
 TEST_F(LedgerRemovalsTest, AccountWithoutRowsRecalculatesNothing) {
-    const qint64 parent = account(7);
-    const qint64 child = account(7, parent);
+    const qint64 parent = ledger.account(AccountType::Asset);
+    const qint64 child = ledger.account({.type = AccountType::Asset, .parent = parent});
     commit();
     ASSERT_TRUE(Globals::RemoveAccount(parent));
     EXPECT_EQ(count(QStringLiteral("SELECT AccountAttachedTo FROM Dorivori WHERE ID = ?"), {child}), -1);
@@ -195,9 +200,9 @@ TEST_F(LedgerRemovalsTest, AccountWithoutRowsRecalculatesNothing) {
 }
 
 TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsWithNoPayeeAndRecurringItemsLeaveTheirRows) {
-    db().execute(QStringLiteral("INSERT INTO People (ID, FirstName) VALUES (7, 'Ann')"));
-    const qint64 a = account(0), b = account(4);
-    const qint64 tx = row(a, b, 12.5, QStringLiteral("2025-01-10 00:00:00"), 0, 101, 7);
+    ledger.person({.id = 7, .first = "Ann"});
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense);
+    const qint64 tx = ledger.transaction({.from = a, .to = b, .amount = 12.5, .payee = 7, .check = 101});
     db().execute(QStringLiteral("INSERT INTO RecurringTransactions (ID, Payee) VALUES (3, 7)"));
     commit();
     const auto before = db().query(QStringLiteral("SELECT * FROM Transactions WHERE ID = ?"), {tx}).front();
@@ -224,14 +229,15 @@ TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsWithNoPayeeAndRecurringItemsLeav
 // before it is rolled back, the database error is shown, nothing is
 // recalculated and the caller hears false.
 TEST_F(LedgerRemovalsTest, AFailureHalfWayLeavesNothingHalfDone) {
-    const qint64 a = account(0), b = account(4), c = account(1);
+    const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense),
+                 c = ledger.account(AccountType::Cash);
     std::vector<qint64> parts;
     const qint64 head = split(a, b, {c, c}, &parts);
-    const qint64 plain = row(a, c, 4);
-    db().execute(QStringLiteral("INSERT INTO People (ID, FirstName) VALUES (7, 'Ann')"));
+    const qint64 plain = ledger.transaction({.from = a, .to = c, .amount = 4});
+    ledger.person({.id = 7, .first = "Ann"});
     db().execute(QStringLiteral("UPDATE Transactions SET Payee = 7 WHERE ID = ?"), {plain});
     db().execute(QStringLiteral("INSERT INTO RecurringTransactions (ID) VALUES (3)"));
-    account(0, a);
+    ledger.account({.type = AccountType::Bank, .parent = a});
     commit();
     const qint64 rowsBefore = transactions();
 

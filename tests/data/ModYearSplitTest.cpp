@@ -4,6 +4,7 @@
 #include "format/DateHelper.h"
 #include "data/ModYearSplit.h"
 
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -145,9 +146,9 @@ TEST(FiscalYearListTest, FilterAndStoredYearOfATransaction) {
     const qint64 saved = ModYearSplit::CurrentSelectedFiscalYear;
     ModYearSplit::CurrentSelectedFiscalYear = 2024;
     EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QStringLiteral(" AND FiscalYear = '2024' "));
-    ModYearSplit::CurrentSelectedFiscalYear = 0;
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
     EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QString());
-    ModYearSplit::CurrentSelectedFiscalYear = -1;
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
     EXPECT_EQ(ModYearSplit::GetFiscalYearSQLFilter(), QString());
     ModYearSplit::CurrentSelectedFiscalYear = saved;
 
@@ -191,21 +192,10 @@ TEST(YearStartTextTest, RoundTripIgnoresTheUserLocale) {
 
 class FiscalYearSplitTest : public ::testing::Test {
 protected:
-    void TearDown() override { ModYearSplit::CurrentSelectedFiscalYear = 0; }
-    qint64 account(int type, double startingBalance, const QString& yearStarts = QString()) {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
-                                         "YearStartBalances) VALUES (?, ?, -1, ?, ?)"),
-                          {type, QStringLiteral("A%1").arg(++named), startingBalance, yearStarts});
-        return file.db().lastInsertRowId();
-    }
-    void row(qint64 to, qint64 from, double amount, const QVariant& date, qint64 year) {
-        file.db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, AccountTo, AccountFrom, "
-                                         "Amount, DateCreated, FiscalYear) VALUES (0, ?, ?, ?, ?, ?)"),
-                          {to, from, amount, date, year});
-    }
+    void TearDown() override { ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears; }
     TempCompanyFile file;
     ScriptedUi ui;
-    int named = 0;
+    LedgerBuilder ledger;
 };
 
 TEST_F(FiscalYearSplitTest, EmptyFileListsTodaysYearAndSelectsIt) {
@@ -220,12 +210,13 @@ TEST_F(FiscalYearSplitTest, EmptyFileListsTodaysYearAndSelectsIt) {
 
 TEST_F(FiscalYearSplitTest, RenumbersRowsAndListsOnlyUsedYears) {
     PinnedClock clock(2025, 2, 15);
-    const qint64 bank = account(0, 10);
-    const qint64 income = account(3, 0, QStringLiteral("2020<colSep>5"));
-    row(bank, income, 100, QStringLiteral("2023-08-15 00:00:00"), 2023);
-    row(bank, income, 50, QStringLiteral("2023-03-15 10:00:00"), 2023);
-    row(bank, income, 1, QVariant(), 1999);  // undated: keeps its year
-    row(bank, income, 7, QStringLiteral("2019-05-01"), 2019);
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
+    const qint64 income = ledger.account({.type = AccountType::Income, .yearStartBalances = "2020<colSep>5"});
+    ledger.transaction({.from = income, .to = bank, .amount = 100, .date = "2023-08-15 00:00:00", .fiscalYear = 2023});
+    ledger.transaction({.from = income, .to = bank, .amount = 50, .date = "2023-03-15 10:00:00", .fiscalYear = 2023});
+    // Undated: keeps its year.
+    ledger.transaction({.from = income, .to = bank, .amount = 1, .date = QVariant(), .fiscalYear = 1999});
+    ledger.transaction({.from = income, .to = bank, .amount = 7, .date = "2019-05-01", .fiscalYear = 2019});
     file.db().commit();
     setFiscalStart(7);
 
@@ -272,5 +263,5 @@ TEST_F(FiscalYearSplitTest, AFailedRebuildKeepsTheOldListAndSaysSo) {
     EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears")), (QVector<qint64>{2024}));
     ASSERT_FALSE(ui.messages().isEmpty());
     EXPECT_TRUE(ui.messages().last().startsWith(QStringLiteral("Database Error: ")));
-    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 0);
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, ModYearSplit::AllYears);
 }

@@ -1,6 +1,7 @@
 #include "data/NameLookups.h"
 
 #include "app/AppCore.h"
+#include "support/LedgerBuilder.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 
@@ -11,18 +12,13 @@ namespace {
 class NameLookupsTest : public ::testing::Test {
 protected:
     void TearDown() override { Globals::setSelectAccountByName({}); }
-    qint64 addAccount(const QString& name) {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo) VALUES (?, 0, -1)"),
-                          {name});
-        return file.db().lastInsertRowId();
-    }
+    qint64 addAccount(const QString& name) { return ledger.account({.name = name}); }
     qint64 addPerson(const QString& first, const QString& last) {
-        file.db().execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (0, ?, ?)"),
-                          {first, last});
-        return file.db().lastInsertRowId();
+        return ledger.person({.first = first, .last = last});
     }
     int peopleCount() { return file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People")).toInt(); }
     TempCompanyFile file;
+    LedgerBuilder ledger;
 };
 
 TEST_F(NameLookupsTest, AccountNamesMatchExactlyOrIgnoringCaseButNeverAsPatterns) {

@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
+#include "support/LedgerBuilder.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
@@ -44,24 +45,14 @@ public:
 
 class PickerFillersTest : public ::testing::Test {
 protected:
-    qint64 addAccount(const QString& name, int type, qint64 parent = -1, const QVariant& association = "None") {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association, Inactive) "
-                                         "VALUES (?, ?, ?, ?, ?)"),
-                          {name, type, parent, association, type == 7 ? 1 : 0});
-        return file.db().lastInsertRowId();
-    }
-    qint64 addPerson(const QString& first, const QString& last, const QVariant& company,
-                     const QVariant& cardType = {}) {
-        file.db().execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, Company, CreditCardType) "
-                                         "VALUES (0, ?, ?, ?, ?)"),
-                          {first, last, company, cardType});
-        return file.db().lastInsertRowId();
-    }
     // One account of every type, named after it so the order by name is known.
     void addEveryType() {
         const char* names[] = {"Bank",       "Cash",    "Credit", "Income",    "Expense",
                                "Receivable", "Payable", "asset",  "Liability", "Equity"};
-        for (int type = 0; type < 10; ++type) ids << addAccount(QString::fromLatin1(names[type]), type);
+        for (int type = 0; type < 10; ++type)
+            ids << ledger.account({.type = static_cast<AccountType>(type),
+                                   .name = QString::fromLatin1(names[type]),
+                                   .inactive = AccountTypes::is(type, AccountType::Asset)});
     }
     QStringList comboAccounts(qint64 selected, const QString& fallback, qint64 partner, int partnerType) {
         FakePicker box;
@@ -69,12 +60,13 @@ protected:
         return box.texts();
     }
     TempCompanyFile file;
+    LedgerBuilder ledger;
     QList<qint64> ids;  // by type
 };
 
 TEST_F(PickerFillersTest, AccountComboIsLimitedToPartnerTypes) {
     addEveryType();
-    const qint64 sub = addAccount(QStringLiteral("Sub Bank"), 0, ids[0]);
+    const qint64 sub = ledger.account({.type = AccountType::Bank, .name = "Sub Bank", .parent = ids[0]});
     const QStringList bankPartners = {QStringLiteral("asset"),     QStringLiteral("Cash"),    QStringLiteral("Credit"),
                                       QStringLiteral("Equity"),    QStringLiteral("Expense"), QStringLiteral("Income"),
                                       QStringLiteral("Liability"), QStringLiteral("Sub Bank")};
@@ -84,9 +76,9 @@ TEST_F(PickerFillersTest, AccountComboIsLimitedToPartnerTypes) {
     EXPECT_EQ(comboAccounts(0, {}, 4711, -1),
               (QStringList{"asset", "Bank", "Cash", "Credit", "Equity", "Expense", "Income", "Liability", "Sub Bank"}));
     // No limit: every account, ordered by name ignoring case; partnerType is not read.
-    EXPECT_EQ(comboAccounts(0, {}, -2, 3).size(), 11);
+    EXPECT_EQ(comboAccounts(0, {}, -2, AccountTypes::code(AccountType::Income)).size(), 11);
     // partnerAccountID 0 with Income's partner list.
-    EXPECT_EQ(comboAccounts(0, {}, 0, 3),
+    EXPECT_EQ(comboAccounts(0, {}, 0, AccountTypes::code(AccountType::Income)),
               (QStringList{"asset", "Bank", "Cash", "Credit", "Liability", "Payable", "Receivable", "Sub Bank"}));
     // A limiting type the table lacks: nothing passes.
     EXPECT_EQ(comboAccounts(0, {}, 0, 42), QStringList());
@@ -127,12 +119,12 @@ TEST_F(PickerFillersTest, FallbackTextUnlessItIsThePrompt) {
 
 TEST_F(PickerFillersTest, PeopleAreOrderedByFirstNameAndIgnoreThePartner) {
     addEveryType();
-    const qint64 anna = addPerson(QStringLiteral("anna"), QStringLiteral("Berg"), QStringLiteral("None"));
-    const qint64 acme = addPerson(QString(), QString(), QStringLiteral("Acme"));
-    const qint64 blank = addPerson(QString(), QString(), QVariant());
-    const qint64 bob = addPerson(QStringLiteral("Bob"), QString(), QStringLiteral("Bobco"));
+    const qint64 anna = ledger.person({.first = "anna", .last = "Berg", .company = "None"});
+    const qint64 acme = ledger.person({.company = "Acme"});
+    const qint64 blank = ledger.person({});
+    const qint64 bob = ledger.person({.first = "Bob", .company = "Bobco"});
     FakePicker box;
-    Globals::LoadInfoToCombo(box, 1, anna, QStringLiteral("ignored"), ids[0], 7);
+    Globals::LoadInfoToCombo(box, 1, anna, QStringLiteral("ignored"), ids[0], AccountTypes::code(AccountType::Asset));
     EXPECT_EQ(box.texts(), (QStringList{"Acme (*)", "", "anna Berg", "Bob"}));
     EXPECT_EQ(box.tags(), (QList<qint64>{acme, blank, anna, bob}));
     EXPECT_EQ(box.index, 2);
@@ -150,7 +142,7 @@ TEST_F(PickerFillersTest, PopUps) {
     EXPECT_EQ(menu.index, 0);
 
     addEveryType();
-    const qint64 carl = addPerson(QStringLiteral("Carl"), QString(), QVariant());
+    const qint64 carl = ledger.person({.first = "Carl"});
     Globals::LoadInfoToPopUp(menu, 0, 999);
     EXPECT_EQ(menu.rowCount(), 10);
     EXPECT_EQ(menu.index, 0);
@@ -166,11 +158,11 @@ TEST_F(PickerFillersTest, PopUps) {
 }
 
 TEST_F(PickerFillersTest, ValueLists) {
-    addAccount(QStringLiteral("A"), 0, -1, QStringLiteral("Sales"));
-    addAccount(QStringLiteral("B"), 0, -1, QStringLiteral("sales"));
-    addAccount(QStringLiteral("C"), 0, -1, QStringLiteral("NONE"));
-    addAccount(QStringLiteral("D"), 0, -1, QString(""));
-    addAccount(QStringLiteral("E"), 0, -1, QStringLiteral("admin"));
+    ledger.account({.type = AccountType::Bank, .name = "A", .association = "Sales"});
+    ledger.account({.type = AccountType::Bank, .name = "B", .association = "sales"});
+    ledger.account({.type = AccountType::Bank, .name = "C", .association = "NONE"});
+    ledger.account({.type = AccountType::Bank, .name = "D", .association = ""});
+    ledger.account({.type = AccountType::Bank, .name = "E", .association = "admin"});
     FakePicker box;
     box.addRow(QStringLiteral("stale"));
     EXPECT_EQ(Globals::GetAssociationsList(&box), (QStringList{"", "admin", "Sales"}));
@@ -180,9 +172,9 @@ TEST_F(PickerFillersTest, ValueLists) {
 
     EXPECT_EQ(Globals::GetCardTypeList(&box), (QStringList{"American Express", "Discover", "Mastercard", "Visa"}));
     EXPECT_EQ(box.texts(), (QStringList{"None", "-", "American Express", "Discover", "Mastercard", "Visa"}));
-    addPerson(QStringLiteral("P"), QString(), QStringLiteral("zeta Ltd"), QStringLiteral("VISA"));
-    addPerson(QStringLiteral("Q"), QString(), QStringLiteral("Acme"), QStringLiteral("Diners"));
-    addPerson(QStringLiteral("R"), QString(), QStringLiteral("none"), QVariant());
+    ledger.person({.first = "P", .company = "zeta Ltd", .cardType = "VISA"});
+    ledger.person({.first = "Q", .company = "Acme", .cardType = "Diners"});
+    ledger.person({.first = "R", .company = "none"});
     EXPECT_EQ(Globals::GetCardTypeList(),
               (QStringList{"", "American Express", "Diners", "Discover", "Mastercard", "Visa"}));
     EXPECT_EQ(Globals::GetCompaniesList(&box), (QStringList{"Acme", "zeta Ltd"}));
@@ -191,7 +183,7 @@ TEST_F(PickerFillersTest, ValueLists) {
 
 TEST_F(PickerFillersTest, FailuresLeaveTheControlClearedAndPassOn) {
     addEveryType();
-    addPerson(QStringLiteral("Anna"), QString(), QVariant());
+    ledger.person({.first = "Anna"});
     file.db().execute(QStringLiteral("ALTER TABLE People RENAME TO Elsewhere"));
     FakePicker menu;
     EXPECT_THROW(Globals::LoadInfoToPopUp(menu, 1, 0), NilObjectException);

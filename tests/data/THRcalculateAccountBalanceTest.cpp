@@ -3,6 +3,8 @@
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
 #include "data/AccountBalances.h"
+#include "data/BalanceKinds.h"
+#include "data/ModYearSplit.h"
 #include "settings/ModPrefs.h"
 
 #include "LedgerFixture.h"
@@ -60,16 +62,17 @@ protected:
 }  // namespace
 
 TEST_F(THRcalculateAccountBalanceTest, StoresTheFullRecomputationAndListsTheAccountOnceAfterItIsCommitted) {
-    const qint64 bank = account(0), income = account(3), card = account(2);
-    row(income, bank, 100, QStringLiteral("2024-05-01 00:00:00"));
-    row(bank, card, 30, QStringLiteral("2025-02-01 00:00:00"));
+    const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income),
+                 card = ledger.account(AccountType::CreditCard);
+    ledger.transaction({.from = income, .to = bank, .amount = 100, .date = "2024-05-01 00:00:00"});
+    ledger.transaction({.from = bank, .to = card, .amount = 30, .date = "2025-02-01 00:00:00"});
     db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)"));
     commit();
 
-    Globals::UpdateAccountBalances(bank, -2, true);
-    Globals::UpdateAccountBalances(bank, -2, true);  // a second change before the tick
-    Globals::UpdateAccountBalances(income, -2, false);
-    Globals::UpdateAccountBalances(card, -2, true);
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);  // a second change before the tick
+    Globals::UpdateAccountBalances(income, ModYearSplit::EveryYear, false);
+    Globals::UpdateAccountBalances(card, ModYearSplit::EveryYear, true);
     EXPECT_TRUE(main.log.contains(QStringLiteral("main.IRFLoadTransactions")));  // at once, not waiting
     settle();
 
@@ -81,7 +84,8 @@ TEST_F(THRcalculateAccountBalanceTest, StoresTheFullRecomputationAndListsTheAcco
     EXPECT_DOUBLE_EQ(storedElsewhere(card), -30.0);  // a card owes what it paid
     // The worker's figures are those the main thread computes itself.
     BalanceCache::CollectingSink sink;
-    EXPECT_EQ(AccountBalances::CalculateMyBalance(db(), sink, bank, 0, {}, {}, {}, false, {}, -1),
+    EXPECT_EQ(AccountBalances::CalculateMyBalance(db(), sink, bank, BalanceKinds::Balance, {}, {}, {}, false, {},
+                                                  ModYearSplit::AllTime),
               QStringLiteral("70.00"));
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {bank})
                      .toString()
@@ -94,13 +98,13 @@ TEST_F(THRcalculateAccountBalanceTest, StoresTheFullRecomputationAndListsTheAcco
 }
 
 TEST_F(THRcalculateAccountBalanceTest, StartingAgainCancelsTheFirstRunAndOnlyTheLastRunsFiguresAreWritten) {
-    const qint64 bank = account(0);
+    const qint64 bank = ledger.account(AccountType::Bank);
     commit();
     blockingComputation();
     Globals::UpdateAccountBalances(bank, 2025, true);
     while (started < 1)
         QThread::msleep(1);
-    Globals::UpdateAccountBalances(bank, -2, true);  // the first run is still going
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);  // the first run is still going
     while (started < 2)
         QThread::msleep(1);
     // The second run ends first and is stored.
@@ -113,11 +117,11 @@ TEST_F(THRcalculateAccountBalanceTest, StartingAgainCancelsTheFirstRunAndOnlyThe
     EXPECT_DOUBLE_EQ(storedElsewhere(bank), 222.0);
     EXPECT_EQ(Globals::AccountBalanceUpdatedID(), (QVector<qint64>{bank}));
     // The replacing run covered every year the first one was asked for.
-    EXPECT_EQ(years, (std::vector<qint64>{2025, -2}));
+    EXPECT_EQ(years, (std::vector<qint64>{2025, ModYearSplit::EveryYear}));
 }
 
 TEST_F(THRcalculateAccountBalanceTest, ResultsWaitWhileAnotherActionsWritesArePending) {
-    const qint64 bank = account(0);
+    const qint64 bank = ledger.account(AccountType::Bank);
     commit();
     blockingComputation();
     release = true;
@@ -134,10 +138,10 @@ TEST_F(THRcalculateAccountBalanceTest, ResultsWaitWhileAnotherActionsWritesArePe
 }
 
 TEST_F(THRcalculateAccountBalanceTest, ClosingTheCompanyWhileItRunsIsSafe) {
-    const qint64 bank = account(0);
+    const qint64 bank = ledger.account(AccountType::Bank);
     commit();
     blockingComputation();
-    Globals::UpdateAccountBalances(bank, -2, true);
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
     while (started < 1)
         QThread::msleep(1);
     AppCore& app = AppCore::instance();
@@ -154,14 +158,14 @@ TEST_F(THRcalculateAccountBalanceTest, ClosingTheCompanyWhileItRunsIsSafe) {
 }
 
 TEST_F(THRcalculateAccountBalanceTest, AFailedComputationIsReportedOnTheMainThreadAndListsNothing) {
-    const qint64 bank = account(0);
+    const qint64 bank = ledger.account(AccountType::Bank);
     commit();
     workers().setComputation([](BackgroundJob::Context&, qint64, qint64) -> std::vector<BalanceCache::Write> {
         throw OutOfBoundsException();
     });
     const bool warnings = ModPrefs::ShowErrorWarnings;
     ModPrefs::ShowErrorWarnings = true;
-    Globals::UpdateAccountBalances(bank, -2, true);
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
     settle();
     EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
     ASSERT_EQ(ui.shown.size(), 1);

@@ -1,6 +1,7 @@
 #include "data/TransactionInfo.h"
 
 #include "app/AppCore.h"
+#include "support/LedgerBuilder.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,15 @@ namespace {
 
 class TransactionInfoTest : public ::testing::Test {
 protected:
-    qint64 addRow(qint64 to, qint64 from, qint64 attachedTo, const QVariant& memo = {}) {
-        file.db().execute(QStringLiteral("INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, "
-                                         "Memo, Amount) VALUES (?, ?, ?, ?, 10)"),
-                          {to, from, attachedTo, memo});
-        return file.db().lastInsertRowId();
-    }
     TempCompanyFile file;
+    LedgerBuilder ledger;
 };
 
 TEST_F(TransactionInfoTest, ReadsAccountsSplitLinkAndMemo) {
-    const qint64 head = addRow(1, 2, -2, QStringLiteral("  rent, May "));
-    const qint64 part = addRow(1, 3, head);
-    const qint64 plain = addRow(4, 4, 0);
+    const qint64 head = ledger.transaction(
+        {.from = 2, .to = 1, .amount = 10, .attachedTo = LedgerBuilder::SplitHead, .memo = "  rent, May "});
+    const qint64 part = ledger.transaction({.from = 3, .to = 1, .amount = 10, .attachedTo = head});
+    const qint64 plain = ledger.transaction({.from = 4, .to = 4, .amount = 10});
 
     TransactionInfo info;
     info.TransactionID = head;
@@ -62,7 +59,7 @@ TEST_F(TransactionInfoTest, FailureValues) {
     check(fresh, {0, 0, 0, true}, "missing row");
 
     TransactionInfo info;
-    info.TransactionID = addRow(5, 6, 0, QStringLiteral("memo"));
+    info.TransactionID = ledger.transaction({.from = 6, .to = 5, .amount = 10, .memo = "memo"});
     file.db().execute(QStringLiteral("ALTER TABLE Transactions RENAME TO Elsewhere"));
     check(info, {0, 0, 0, false}, "refused query");
 

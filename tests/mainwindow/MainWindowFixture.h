@@ -62,7 +62,7 @@ protected:
         MainWindowSeams::reset();
         ToolbarMenus::resetCommands();
         ModPrefs::resetForTests();
-        ModYearSplit::CurrentSelectedFiscalYear = 0;
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
         Globals::WantToAlertAfterUpdateCheck = false;
     }
 

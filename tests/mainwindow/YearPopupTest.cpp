@@ -26,13 +26,13 @@ TEST(YearPopupTest, RowsHoldTheYearsAndAllTimeWithTheChosenYear) {
 
     current = 2013;  // a year that no longer exists
     rows = YearPopup::build({2014, 2015}, current);
-    EXPECT_EQ(current, 0);
+    EXPECT_EQ(current, ModYearSplit::AllYears);
     EXPECT_EQ(rows.chosen, 6);
 
-    current = -1;
+    current = ModYearSplit::AllTime;
     rows = YearPopup::build({}, current);
     EXPECT_EQ(texts(rows), (QStringList{"What is this?", "Refresh Year List", "-", "All Time"}));
-    EXPECT_EQ(current, -1);
+    EXPECT_EQ(current, ModYearSplit::AllTime);
     EXPECT_EQ(rows.chosen, 3);
     EXPECT_EQ(YearPopup::menuText("Q&A"), "Q&&A");
 }
@@ -41,9 +41,9 @@ TEST(YearPopupTest, ChangeDecisions) {
     using YearPopup::Change;
     EXPECT_EQ(YearPopup::decide(true, 2015), Change::Nothing);
     EXPECT_EQ(YearPopup::decide(false, std::nullopt), Change::Nothing);
-    EXPECT_EQ(YearPopup::decide(false, -10), Change::OpenHelpArticle);
-    EXPECT_EQ(YearPopup::decide(false, -11), Change::ProcessYears);
-    EXPECT_EQ(YearPopup::decide(false, -1), Change::SelectYear);
+    EXPECT_EQ(YearPopup::decide(false, YearPopup::kHelpTag), Change::OpenHelpArticle);
+    EXPECT_EQ(YearPopup::decide(false, YearPopup::kRefreshTag), Change::ProcessYears);
+    EXPECT_EQ(YearPopup::decide(false, YearPopup::kAllTimeTag), Change::SelectYear);
     EXPECT_EQ(YearPopup::decide(false, 2015), Change::SelectYear);
 }
 
@@ -122,10 +122,10 @@ TEST_F(WinMainYearTest, ChoosingAYearSelectsItReloadsWhatShowsBalancesAndSaves) 
         qint64 year;
         QStringList calls;
     } cases[] = {
-        {1, "All Time", -1, {"search"}},
+        {1, "All Time", ModYearSplit::AllTime, {"search"}},
         {2, "2025", 2025, {}},
         {3, "2024", 2024, {}},
-        {4, "All Time", -1, {}},
+        {4, "All Time", ModYearSplit::AllTime, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -141,12 +141,12 @@ TEST_F(WinMainYearTest, ChoosingAYearSelectsItReloadsWhatShowsBalancesAndSaves) 
 
     calls.clear();
     choose(window, QString());  // dismissed
-    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, -1);
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, ModYearSplit::AllTime);
     EXPECT_TRUE(calls.isEmpty());
 
     choose(window, "Refresh Year List");
     EXPECT_EQ(calls, QStringList{"processYears"});
-    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, -1);
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, ModYearSplit::AllTime);
 
     calls.clear();
     choose(window, "What is this?");

@@ -1,5 +1,7 @@
 #include "settings/ModPrefs.h"
 
+#include "data/AccountType.h"
+
 #include "ModPrefsFixture.h"
 
 namespace {
@@ -141,7 +143,11 @@ TEST_F(PrefsColors, BalancesAndTheCurrentDateLine) {
 }
 
 TEST_F(PrefsColors, RowColourFollowsTheColourMode) {
-    enum { Bank = 0, Cash = 1, CreditCard = 2, Income = 3, Expense = 4, Receivable = 5, Payable = 6, Equity = 9 };
+    using AccountTypes::code;
+    constexpr int Bank = code(AccountType::Bank), Cash = code(AccountType::Cash),
+                  CreditCard = code(AccountType::CreditCard), Income = code(AccountType::Income),
+                  Expense = code(AccountType::Expense), Receivable = code(AccountType::DorivoriReceivable),
+                  Payable = code(AccountType::DorivoriPayable), Equity = code(AccountType::Equity);
     LoadDefaultOtherColors();
     AccountColors[CreditCard] = QColor(1, 1, 1);
     AccountColors[Expense] = QColor(4, 4, 4);
@@ -186,7 +192,9 @@ TEST_F(PrefsColors, AJobsColourSetIsACopy) {
     const ColorSet colors = CurrentColors();
     ColorMode = 0;
     OtherColors[Transfer] = QColor(9, 9, 9);
-    EXPECT_EQ(rgbText(RowColor(colors, {false, 0, 2, true})), "0,1,205");
+    EXPECT_EQ(rgbText(RowColor(colors, {false, AccountTypes::code(AccountType::Bank),
+                                        AccountTypes::code(AccountType::CreditCard), true})),
+              "0,1,205");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void setChangedValues() {
     BackupLimitMode = 1;
     BackupFolderLocation = QStringLiteral("/home/ann/Sicherungen Ü");
     BackupLastBackupDate = QStringLiteral("2026-03-04 05:06:07");
-    ModYearSplit::CurrentSelectedFiscalYear = -1;
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
     PrefsTallymoorVersion = QStringLiteral("3.0");
     AccountFilterMode = 2;
     ToolBarHidden = true;
@@ -207,7 +207,7 @@ TEST_F(PrefsFile, EveryKindOfValueSurvivesARoundTrip) {
     EXPECT_EQ(BackupLimitMode, 1);
     EXPECT_EQ(BackupFolderLocation, QStringLiteral("/home/ann/Sicherungen Ü"));
     EXPECT_EQ(BackupLastBackupDate, QStringLiteral("2026-03-04 05:06:07"));
-    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, -1);
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, ModYearSplit::AllTime);
     EXPECT_EQ(PrefsTallymoorVersion, QStringLiteral("4.1.1"));
     EXPECT_EQ(AccountFilterMode, 2);
     EXPECT_TRUE(ToolBarHidden);

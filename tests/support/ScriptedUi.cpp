@@ -1,5 +1,7 @@
 #include "support/ScriptedUi.h"
 
+#include <gtest/gtest.h>
+
 ScriptedUi::ScriptedUi() { Ui::install(this); }
 
 ScriptedUi::~ScriptedUi() { Ui::install(nullptr); }
@@ -11,7 +13,17 @@ void ScriptedUi::message(const QString& text, const QString& explanation) {
 int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
                     int cancelIndex) {
     shown.append({QStringLiteral("ask"), text, explanation, buttons, {}});
-    return answers.isEmpty() ? cancelIndex : answers.dequeue();
+    if (answers.isEmpty()) return cancelIndex;
+    const Answer answer = answers.dequeue();
+    if (!answer.byCaption) return answer.index;
+    const int index = int(buttons.indexOf(answer.caption));
+    if (index < 0) {
+        ADD_FAILURE() << "the scripted answer \"" << answer.caption.toStdString()
+                      << "\" is no button of the question \"" << text.toStdString() << "\"; its buttons: \""
+                      << buttons.join(QStringLiteral("\", \"")).toStdString() << "\"";
+        return cancelIndex;
+    }
+    return index;
 }
 
 void ScriptedUi::beep() { shown.append({QStringLiteral("beep"), {}, {}, {}, {}}); }

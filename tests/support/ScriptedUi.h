@@ -7,8 +7,22 @@
 
 // The UI seam for tests: records every message and question, and answers
 // from queues filled by the test. An unscripted question answers cancel.
+//
+//     ui.answers << QStringLiteral("Delete");  // the button with that caption
+//     ui.answers << 1;                         // the second button
 class ScriptedUi : public UiService {
 public:
+    // A queued answer to ask(): a button's index, or its caption. A caption
+    // the question does not offer fails the test and answers cancel.
+    struct Answer {
+        Answer(int index) : index(index) {}
+        Answer(const QString& caption) : byCaption(true), caption(caption) {}
+        Answer(const char* caption) : Answer(QString::fromUtf8(caption)) {}
+        int index = -1;
+        bool byCaption = false;
+        QString caption;
+    };
+
     struct Shown {
         QString kind;  // "message", "ask", "beep", "open", "save", "progress"
         QString text;
@@ -31,7 +45,7 @@ public:
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
 
-    QQueue<int> answers;       // for ask()
+    QQueue<Answer> answers;    // for ask()
     QQueue<QString> files;     // for chooseOpenFile() and chooseSaveFile()
     QList<Shown> shown;
     int progressShown = 0;

@@ -1,5 +1,6 @@
 #include "data/ui/ComboPickerTarget.h"
 
+#include "support/LedgerBuilder.h"
 #include "support/TempCompanyFile.h"
 
 #include <QComboBox>
@@ -11,12 +12,10 @@ namespace {
 
 class ComboPickerTargetTest : public ::testing::Test {
 protected:
-    qint64 addAccount(const QString& name) {
-        file.db().execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo) VALUES (?, 0, -1)"),
-                          {name});
-        return file.db().lastInsertRowId();
-    }
+    // No association stored, as in files whose accounts never had one.
+    qint64 addAccount(const QString& name) { return ledger.account({.name = name, .association = QVariant()}); }
     TempCompanyFile file;
+    LedgerBuilder ledger;
 };
 
 TEST_F(ComboPickerTargetTest, FillingSelectsOnlyWhatTheFillerSelectsAndRaisesNoSignal) {
