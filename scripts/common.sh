@@ -31,4 +31,10 @@ jobs() { nproc 2>/dev/null || echo 2; }
 if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="$ROOT"
     export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tallymoor-ccache}"
+    # Precompiled headers are cached only when ccache may ignore their
+    # timestamps and the macros they define.
+    # Debug builds carry their folder in the debug info; leaving it out of
+    # the hash lets work trees and clones share one cache.
+    export CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
