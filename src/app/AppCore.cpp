@@ -8,6 +8,7 @@
 #include "app/AccountReportMenu.h"
 #include "base/AppServices.h"
 #include "app/CommandRouter.h"
+#include "app/FileTypes.h"
 #include "base/Exceptions.h"
 #include "app/MenuBar1.h"
 #include "base/UiService.h"
@@ -39,6 +40,29 @@ AppCore::AppCore() : fiscalYearPass(CompanySchema::fiscalYearPass()) {
         Event_UnhandledException(failure);
     };
 }
+
+// An opening in progress: documents handed over meanwhile wait. Openings
+// nest; the end of the outermost one handles the documents that waited.
+class AppCore::OpeningScope {
+public:
+    explicit OpeningScope(AppCore& core) : core_(core) { ++core_.openingDepth_; }
+    // Left by a failure: the documents wait for the next calm moment.
+    ~OpeningScope() {
+        if (!finished_)
+            --core_.openingDepth_;
+    }
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+    void finish() {
+        finished_ = true;
+        if (--core_.openingDepth_ == 0)
+            core_.handlePendingDocuments();
+    }
+
+private:
+    AppCore& core_;
+    bool finished_ = false;
+};
 
 // ---- start-up ----------------------------------------------------------------
 
@@ -80,7 +104,10 @@ bool AppCore::CheckIfDebugComp() const {
     }
 }
 
-void AppCore::Event_Open() {
+void AppCore::Event_Open(const QString& companyFile) {
+    // Start-up is one opening: a document handed over by a later start while
+    // the remembered file opens, upgrades or asks for its password waits.
+    OpeningScope scope(*this);
     auto& services = AppServices::instance();
     MenuBar1& bar = MenuBar1::instance();
     if (MenuItem* item = bar.find(QStringLiteral("FileOpenDataFolder")))
@@ -109,8 +136,30 @@ void AppCore::Event_Open() {
         services.LoadPreferences();
     if (services.LoadCompanySettingDefaults)
         services.LoadCompanySettingDefaults();
-    if (services.LoadDataBase)
-        services.LoadDataBase(QString(), true, true);
+    // A company file the program was started with replaces the remembered one
+    // outright: the remembered file is not opened first (its password would
+    // be asked for nothing), nor is the new-company flow run.
+    const QString file = QFileInfo(companyFile).isFile() ? QFileInfo(companyFile).absoluteFilePath() : QString();
+    if (services.LoadDataBase) {
+        const bool opened = services.LoadDataBase(file, true, true);
+        // Nothing else brings the window forward for a file named at start.
+        if (opened && !file.isEmpty())
+            showMainWindow();
+    }
+    scope.finish();
+}
+
+AppCore::StartDocuments AppCore::splitStartDocuments(const QStringList& documents) {
+    StartDocuments out;
+    for (const QString& path : documents) {
+        const FileTypes::DocumentKind kind = FileTypes::documentKind(path);
+        const bool company = kind == FileTypes::DocumentKind::CompanyFile || kind == FileTypes::DocumentKind::Backup;
+        if (company && out.companyFile.isEmpty() && QFileInfo(path).isFile())
+            out.companyFile = path;
+        else
+            out.others << path;
+    }
+    return out;
 }
 
 // ---- the unhandled-error report ------------------------------------------------
@@ -170,24 +219,75 @@ void AppCore::requestQuit() {
 // ---- documents and reopen ------------------------------------------------------------
 
 void AppCore::Event_OpenDocument(const QString& path) {
-    if (ISLOCKED) {
-        Ui::service().beep();
+    // A path that names no file would reach the opening, which makes a new,
+    // empty company at any path it is given.
+    if (quitRequested_ || !QFileInfo(path).isFile())
         return;
+    if (!pendingDocuments_.contains(path))
+        pendingDocuments_ << path;
+    handlePendingDocuments();
+}
+
+bool AppCore::isCalm() const {
+    // Handling a document replaces the open company; under a running opening
+    // or dialog that would pull the connection away from the code using it.
+    return openingDepth_ == 0 && !inWhatNow_ && !ISLOCKED && !(opening.modalWindowOpen && opening.modalWindowOpen());
+}
+
+void AppCore::handlePendingDocuments() {
+    // A document handled below may run an opening whose end calls back here;
+    // the loop below takes whatever arrived meanwhile.
+    if (handlingDocuments_)
+        return;
+    struct Handling {
+        bool& flag;
+        explicit Handling(bool& f) : flag(f) { flag = true; }
+        ~Handling() { flag = false; }
+    } handling(handlingDocuments_);
+    while (!pendingDocuments_.isEmpty() && isCalm()) {
+        if (quitRequested_) {
+            pendingDocuments_.clear();
+            break;
+        }
+        const QString path = pendingDocuments_.takeFirst();
+        runAsOpening([&] { openDocumentNow(path); });
     }
+}
+
+void AppCore::runAsOpening(const std::function<void()>& step) {
+    OpeningScope scope(*this);
+    step();
+    scope.finish();
+}
+
+void AppCore::openDocumentNow(const QString& path) {
+    // It may have gone while it waited.
+    if (!QFileInfo(path).isFile())
+        return;
     auto& services = AppServices::instance();
-    const QString name = QFileInfo(path).fileName();
-    if (name.right(4).compare(QLatin1String(".iif"), Qt::CaseInsensitive) == 0) {
-        if (services.importQuickBooksFile)
-            services.importQuickBooksFile(path, QString());
-        return;
+    switch (FileTypes::documentKind(path)) {
+        case FileTypes::DocumentKind::QuickBooksImport:
+            if (services.importQuickBooksFile)
+                services.importQuickBooksFile(path, QString());
+            return;
+        case FileTypes::DocumentKind::CompanyFile:
+        case FileTypes::DocumentKind::Backup:
+            // A backup is opened in place, like a company file.
+            if (services.SwitchToFile)
+                services.SwitchToFile(path);
+            break;
+        case FileTypes::DocumentKind::Other:
+            return;
     }
-    const QString ending = name.right(5);
-    if (ending.compare(QLatin1String(".tymb"), Qt::CaseInsensitive) != 0 &&
-        ending.compare(QLatin1String(".rudo"), Qt::CaseInsensitive) != 0)
-        return;
-    // A backup is opened in place, like a company file.
-    if (services.SwitchToFile)
-        services.SwitchToFile(path);
+    // The desktop sends no reopen event after handing a document over, so
+    // the window the file opened in is brought forward here.
+    if (hasOpenCompany() && HASOPENEDMAINWIN && QFileInfo(OrdersDB->path()) == QFileInfo(path))
+        showMainWindow();
+}
+
+void AppCore::showMainWindow() {
+    if (AppServices::instance().ShowMainWindow)
+        AppServices::instance().ShowMainWindow();
 }
 
 bool AppCore::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID) {
@@ -247,6 +347,9 @@ void AppCore::resetForTests() {
     inWhatNow_ = false;
     pendingWhatNow_ = 0;
     quitRequested_ = false;
+    openingDepth_ = 0;
+    handlingDocuments_ = false;
+    pendingDocuments_.clear();
 }
 
 // ---- the company file's own steps, kept under their documented names ----------

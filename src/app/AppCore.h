@@ -107,6 +107,9 @@ public:
         std::function<void(bool)> setCompanySettingsIsCreation;
         std::function<bool()> showCompanySettingsModal;  // the setup assistant
         std::function<void()> quitApplication;     // requestQuit; default: QCoreApplication::quit
+        // True while a modal window, a progress window or a nested event
+        // loop runs (the shell knows its windows); default: none does.
+        std::function<bool()> modalWindowOpen;
     } opening;
 
     // ---- flags of the running application --------------------------------
@@ -137,8 +140,17 @@ public:
     bool addedlinethissession() const { return OpenCompany::instance().addedlinethissession(); }
 
     // ---- start-up -----------------------------------------------------------
-    // The start-up sequence; the last step opens the remembered company file.
-    void Event_Open();
+    // The start-up sequence; the last step opens `companyFile` (a company
+    // file the program was started with) or else the remembered one.
+    void Event_Open(const QString& companyFile = {});
+    // The documents a start was given: the company file start-up opens in
+    // place of the remembered one (the first company file or backup that
+    // exists), and the rest, handled afterwards as handed-over documents.
+    struct StartDocuments {
+        QString companyFile;
+        QStringList others;
+    };
+    static StartDocuments splitStartDocuments(const QStringList& documents);
     // 0 when the locale's short date text reads back to the same day, else 2.
     static int probeDateFormat(const QLocale& locale);
     bool CheckIfDebugComp() const;
@@ -167,7 +179,20 @@ public:
     void requestQuit();
 
     // ---- documents and reopen -------------------------------------------------
+    // A document handed to the program (by a later start or the command
+    // line). A path that names no file is ignored. While the program is not
+    // calm the document waits, and is handled when the opening, question or
+    // window ends; a company file that opens brings the main window forward.
     void Event_OpenDocument(const QString& path);
+    // No opening, what-now question, password prompt or modal window runs.
+    bool isCalm() const;
+    // Handles the documents that wait, in order, if the program is calm;
+    // the shell calls it again while any wait.
+    void handlePendingDocuments();
+    const QStringList& pendingDocuments() const { return pendingDocuments_; }
+    // Runs `step` as an opening: documents handed over meanwhile wait for its
+    // end. Openings nest; the outermost one handles the waiting documents.
+    void runAsOpening(const std::function<void()>& step);
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     void checkclosecalendarwindows() {}
 
@@ -185,4 +210,10 @@ private:
     bool inWhatNow_ = false;
     int pendingWhatNow_ = 0;
     bool quitRequested_ = false;
+    class OpeningScope;
+    void openDocumentNow(const QString& path);
+    void showMainWindow();
+    int openingDepth_ = 0;
+    bool handlingDocuments_ = false;
+    QStringList pendingDocuments_;
 };

@@ -130,8 +130,9 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
     } else if (useDefault) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
-            place = QDir(documents).filePath(CompanyOpener::kDefaultNewName);
-            if (!QFileInfo(place).isWritable()) place.clear();
+            // Never an existing file: it would be opened, not created.
+            place = QDir(documents).filePath(CompanyOpener::freeNameInFolder(documents, CompanyOpener::kDefaultNewName));
+            if (!QFileInfo(documents).isWritable()) place.clear();
         }
     }
     if (place.isEmpty()) {

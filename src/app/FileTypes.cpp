@@ -105,4 +105,15 @@ const FileType* named(const QString& name) {
     return nullptr;
 }
 
+DocumentKind documentKind(const QString& path) {
+    _Initialize();
+    if (pTallymoorData->accepts(path))
+        return DocumentKind::CompanyFile;
+    if (pTallymoorBackupFile->accepts(path))
+        return DocumentKind::Backup;
+    if (pQuickbooksIIFFile->accepts(path))
+        return DocumentKind::QuickBooksImport;
+    return DocumentKind::Other;
+}
+
 }  // namespace FileTypes

@@ -44,4 +44,8 @@ const FileType* TallymoorData();
 QList<const FileType*> all();
 // The type of this name, or null.
 const FileType* named(const QString& name);
+
+// What a document handed to the program is, by its extension (any case).
+enum class DocumentKind { CompanyFile, Backup, QuickBooksImport, Other };
+DocumentKind documentKind(const QString& path);
 }  // namespace FileTypes

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -221,19 +222,29 @@ TEST_F(DocumentsTest, HandedOverDocumentsAreRoutedByTheirEnding) {
     QStringList calls;
     services().importQuickBooksFile = [&](const QString& f, const QString& m) { calls << "iif " + f + " '" + m + "'"; };
     services().SwitchToFile = [&](const QString& f) { calls << "switch " + f; };
+    QTemporaryDir dir;
+    const auto file = [&](const char* name) {
+        const QString p = dir.filePath(QLatin1String(name));
+        QFile(p).open(QIODevice::WriteOnly);
+        return p;
+    };
 
-    core().Event_OpenDocument(QStringLiteral("/d/A.IIF"));
-    core().Event_OpenDocument(QStringLiteral("/d/a.iif.bak"));
-    core().Event_OpenDocument(QStringLiteral("/d/notes.txt"));
-    core().Event_OpenDocument(QStringLiteral("/d/x.RUDO"));
-    core().Event_OpenDocument(QStringLiteral("/d/y.tymb"));
-    EXPECT_EQ(calls, (QStringList{"iif /d/A.IIF ''", "switch /d/x.RUDO", "switch /d/y.tymb"}));
+    core().Event_OpenDocument(file("A.IIF"));
+    core().Event_OpenDocument(file("a.iif.bak"));
+    core().Event_OpenDocument(file("notes.txt"));
+    core().Event_OpenDocument(file("x.RUDO"));
+    core().Event_OpenDocument(file("y.tymb"));
+    EXPECT_EQ(calls, (QStringList{"iif " + dir.filePath("A.IIF") + " ''", "switch " + dir.filePath("x.RUDO"),
+                                  "switch " + dir.filePath("y.tymb")}));
 
+    // While the password prompt is up the document waits for it.
     calls.clear();
     core().ISLOCKED = true;
-    core().Event_OpenDocument(QStringLiteral("/d/z.rudo"));
+    core().Event_OpenDocument(file("z.rudo"));
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(ui.beeps(), 1);
+    core().ISLOCKED = false;
+    core().handlePendingDocuments();
+    EXPECT_EQ(calls, QStringList{"switch " + dir.filePath("z.rudo")});
 }
 
 TEST_F(DocumentsTest, ReopenShowsAHiddenMainWindowOnlyOnceACompanyWasLoaded) {

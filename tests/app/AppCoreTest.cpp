@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -189,6 +190,141 @@ TEST_F(StartupTest, DateProbeWithPinnedLocales) {
     PinnedLocale pin(fourDigits);
     core().Event_Open();
     EXPECT_EQ(core().DATEFORMATUSED, 0);
+}
+
+TEST_F(StartupTest, ACompanyFileGivenAtStartIsOpenedInsteadOfTheRememberedOneAndShown) {
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("Named.rudo"));
+    QFile(named).open(QIODevice::WriteOnly);
+    struct Case {
+        QString given;
+        bool opens;
+        QString loaded;
+        int shows;
+    };
+    const QList<Case> cases{
+        {named, true, named, 1},
+        {named, false, named, 0},  // its opening failed: nothing to show
+        {dir.filePath(QStringLiteral("Gone.rudo")), true, QString(), 0},  // the remembered file instead
+        {QString(), true, QString(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        QStringList loads;
+        int shows = 0;
+        services().LoadDataBase = [&](const QString& file, bool, bool) {
+            loads << file;
+            return c.opens;
+        };
+        services().ShowMainWindow = [&] { ++shows; };
+        core().Event_Open(c.given);
+        EXPECT_EQ(loads, QStringList{c.loaded});
+        EXPECT_EQ(shows, c.shows);
+    }
+}
+
+TEST_F(StartupTest, TheFirstExistingCompanyFileOfTheCommandLineIsTheOneStartUpOpens) {
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, bool make = true) {
+        const QString p = dir.filePath(name);
+        if (make)
+            QFile(p).open(QIODevice::WriteOnly);
+        return p;
+    };
+    const QString gone = file(QStringLiteral("Gone.rudo"), false);
+    const QString iif = file(QStringLiteral("In.iif"));
+    const QString first = file(QStringLiteral("First.RUDO"));
+    const QString backup = file(QStringLiteral("Copy.tymb"));
+    const QString second = file(QStringLiteral("Second.rudo"));
+    struct Case {
+        QStringList documents;
+        QString companyFile;
+        QStringList others;
+    };
+    const QList<Case> cases{
+        {{gone, iif, first, second}, first, {gone, iif, second}},
+        {{backup, first}, backup, {first}},
+        {{iif, gone}, QString(), {iif, gone}},
+        {{}, QString(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.documents.join(QLatin1Char(' ')).toStdString());
+        const AppCore::StartDocuments split = AppCore::splitStartDocuments(c.documents);
+        EXPECT_EQ(split.companyFile, c.companyFile);
+        EXPECT_EQ(split.others, c.others);
+    }
+}
+
+// Handed-over documents while the program is busy.
+class WaitingDocumentsTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        services().SwitchToFile = [this](const QString& f) { calls << "switch " + QFileInfo(f).fileName(); };
+        services().importQuickBooksFile = [this](const QString& f, const QString&) {
+            calls << "import " + QFileInfo(f).fileName();
+        };
+    }
+    QString file(const QString& name) {
+        const QString p = dir.filePath(name);
+        QFile(p).open(QIODevice::WriteOnly);
+        return p;
+    }
+    QTemporaryDir dir;
+    QStringList calls;
+};
+
+TEST_F(WaitingDocumentsTest, TheyWaitForTheOpeningAndItsQuestionThenRunInOrderOnce) {
+    const QString a = file(QStringLiteral("A.rudo")), b = file(QStringLiteral("B.rudo")),
+                  c = file(QStringLiteral("C.iif"));
+    services().SwitchToFile = [&](const QString& f) {
+        calls << "switch " + QFileInfo(f).fileName();
+        if (f == a)
+            core().Event_OpenDocument(c);  // arrives while A opens
+    };
+    core().opening.whatNow = [&](int) {
+        core().Event_OpenDocument(b);
+        core().Event_OpenDocument(b);
+        calls << "whatNow";
+        return AppCore::WhatNowChoice::Quit;
+    };
+    core().opening.quitApplication = [&] { calls << "quit"; };
+
+    core().runAsOpening([&] {
+        core().Event_OpenDocument(a);
+        calls << "opening";
+        core().DoWhatNow(2);
+        calls << "opening ends";
+    });
+
+    EXPECT_EQ(calls, (QStringList{"opening", "whatNow", "quit", "opening ends", "switch A.rudo", "switch B.rudo",
+                                  "import C.iif"}));
+    EXPECT_TRUE(core().pendingDocuments().isEmpty());
+}
+
+TEST_F(WaitingDocumentsTest, AModalWindowHoldsThemAndQuittingDropsThem) {
+    bool modal = true;
+    core().opening.modalWindowOpen = [&] { return modal; };
+    core().Event_OpenDocument(file(QStringLiteral("A.rudo")));
+    EXPECT_TRUE(calls.isEmpty());
+    core().handlePendingDocuments();
+    EXPECT_TRUE(calls.isEmpty());
+    modal = false;
+    core().handlePendingDocuments();
+    EXPECT_EQ(calls, QStringList{"switch A.rudo"});
+
+    calls.clear();
+    int quits = 0;
+    services().Quit = [&] { ++quits; };
+    core().runAsOpening([&] {
+        core().Event_OpenDocument(file(QStringLiteral("B.rudo")));
+        core().requestQuit();
+    });
+    core().Event_OpenDocument(file(QStringLiteral("C.rudo")));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(core().pendingDocuments().isEmpty());
+    EXPECT_EQ(quits, 1);
 }
 
 TEST(AppCoreConstants, TransactionFieldsWithoutImage) {

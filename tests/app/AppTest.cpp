@@ -10,8 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,11 +43,34 @@ protected:
         AppShellTest::TearDown();
     }
     QString path(const QString& name) const { return home.filePath(name); }
+    // A company file made by the program's own opening, then closed.
+    QString makeCompany(const QString& name) {
+        const QString file = path(name);
+        EXPECT_TRUE(core().LoadDataBase(file, false, false));
+        core().OrdersDB.reset();
+        return file;
+    }
+    // The main window's ends record instead of making the window.
+    void stubMainWindow() {
+        services().ShowMainWindow = [this] { ++mainWindowShows; };
+        services().IRFLoadDorivori = [] {};
+        core().opening.updateCompanyName = [] {};
+    }
+    QString openPath() { return core().hasOpenCompany() ? core().OrdersDB->path() : QString(); }
+    // Runs the event loop until `done` holds; false when it never did.
+    static bool waitFor(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
 
     QTemporaryDir home;
     QByteArray oldHome;
     QString remembered = QStringLiteral("-1");
     int quits = 0;
+    int mainWindowShows = 0;
 };
 
 TEST_F(AppWiringTest, AFailedOpeningAtStartUpAsksWhatNowAndQuitEndsTheProgram) {
@@ -72,11 +98,11 @@ TEST_F(AppWiringTest, AHandedOverCompanyFileReplacesTheOpenOneThroughTheOpening)
     FakeWindows windows;
     FakeWindow a(QStringLiteral("a"), FrameKind::Document), b(QStringLiteral("b"), FrameKind::Document);
     windows.order = {&a, &b};
+    const QString handed = makeCompany(QStringLiteral("Handed.RUDO"));
     const QString old = path(QStringLiteral("Old.rudo"));
     ASSERT_TRUE(core().LoadDataBase(old, false, false));
     LedgerBuilder(core().db()).person({.first = "Ada"});
 
-    const QString handed = path(QStringLiteral("Handed.RUDO"));
     App::instance()->Event_OpenDocument(handed);
 
     EXPECT_EQ(windows.log, (QStringList{"close b", "close a"}));
@@ -129,6 +155,124 @@ TEST_F(AppWiringTest, ThePasswordPromptCarriesTheMenusAndOnlyFourCommandsRunWhil
     EXPECT_EQ(ui.shown.last().explanation, WhatNowDialog::explanation(1));
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(core().hasOpenCompany());
+}
+
+TEST_F(AppWiringTest, AHandOverDuringTheUpgradeWaitsUntilTheOpeningEnds) {
+    const QString upgraded = makeCompany(QStringLiteral("Upgraded.rudo"));
+    const QString handed = makeCompany(QStringLiteral("Handed.rudo"));
+    {
+        db::Database old;  // an older file: the version pass runs on opening
+        ASSERT_TRUE(old.open(upgraded));
+        old.execute(QStringLiteral("DELETE FROM DatabaseVersion"));
+        ASSERT_TRUE(old.commit());
+    }
+    remembered = upgraded;
+    FakeWindows windows;
+    stubMainWindow();
+    QString openDuringPass;
+    core().fiscalYearPass = [&] {
+        // The pass reports a failure, and a later start hands a file over
+        // while the message is up.
+        Ui::service().message(QStringLiteral("The fiscal years could not be split."));
+        App::instance()->Event_OpenDocument(handed);
+        openDuringPass = openPath();
+    };
+
+    App::instance()->Event_Open();
+
+    EXPECT_EQ(openDuringPass, upgraded);
+    EXPECT_EQ(openPath(), handed);
+    EXPECT_EQ(mainWindowShows, 1);
+    EXPECT_TRUE(core().pendingDocuments().isEmpty());
+    db::Database check;  // the upgrade finished on its own file
+    ASSERT_TRUE(check.open(upgraded, db::Database::Mode::ReadOnly));
+    EXPECT_EQ(check.scalar(QStringLiteral("SELECT COUNT(*) FROM DatabaseVersion")).toInt(), 1);
+}
+
+TEST_F(AppWiringTest, AHandOverDuringAModalMessageIsHandledAfterItCloses) {
+    const QString open = makeCompany(QStringLiteral("Open.rudo"));
+    const QString handed = makeCompany(QStringLiteral("Handed.rudo"));
+    FakeWindows windows;
+    stubMainWindow();
+    ASSERT_TRUE(core().LoadDataBase(open, true, false));
+
+    QMessageBox box;
+    QString openWhileUp;
+    QTimer::singleShot(0, &box, [&] {
+        App::instance()->Event_OpenDocument(handed);
+        openWhileUp = openPath();
+        box.accept();
+    });
+    box.exec();
+
+    EXPECT_EQ(openWhileUp, open);
+    EXPECT_TRUE(waitFor([&] { return openPath() == handed; }));
+    EXPECT_EQ(mainWindowShows, 1);
+}
+
+TEST_F(AppWiringTest, MissingHandedOverPathsAreIgnored) {
+    const QString open = makeCompany(QStringLiteral("Open.rudo"));
+    FakeWindows windows;
+    stubMainWindow();
+    ASSERT_TRUE(core().LoadDataBase(open, true, false));
+    int imports = 0;
+    services().importQuickBooksFile = [&](const QString&, const QString&) { ++imports; };
+    QDir(home.path()).mkdir(QStringLiteral("Folder.rudo"));
+    const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ui.shown.clear();
+
+    for (int i = 0; i < 50; ++i) {
+        const QString ending = QStringList{"rudo", "tymb", "iif"}[i % 3];
+        App::instance()->Event_OpenDocument(path(QStringLiteral("Missing %1.%2").arg(i).arg(ending)));
+    }
+    App::instance()->Event_OpenDocument(path(QStringLiteral("Folder.rudo")));
+
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(openPath(), open);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(imports, 0);
+    EXPECT_EQ(mainWindowShows, 0);
+    EXPECT_TRUE(core().pendingDocuments().isEmpty());
+}
+
+TEST_F(AppWiringTest, ACompanyFileOnTheCommandLineOpensInPlaceOfTheRememberedOne) {
+    const QString locked = makeCompany(QStringLiteral("Remembered.rudo"));
+    {
+        db::Database db;
+        ASSERT_TRUE(db.open(locked));
+        db.execute(QStringLiteral("INSERT INTO LoginInfo (PWS) VALUES (?)"),
+                   {CompanyPassword::hash(QStringLiteral("pw"), 1000)});
+        ASSERT_TRUE(db.commit());
+    }
+    const QString named = makeCompany(QStringLiteral("Named.rudo"));
+    struct Case {
+        const char* what;
+        QString remembered;
+    };
+    const QList<Case> cases{{"a remembered file with a password", locked},
+                            {"no remembered file", QStringLiteral("-1")}};
+    FakeWindows windows;
+    stubMainWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core().OrdersDB.reset();
+        ui.shown.clear();
+        remembered = c.remembered;
+        mainWindowShows = 0;
+        int prompts = 0, creations = 0;
+        core().opening.passwordPrompt = [&](const QString&) { ++prompts; return false; };
+        core().opening.setCompanySettingsIsCreation = [&](bool) { ++creations; };
+
+        App::instance()->runStartUp({path(QStringLiteral("Gone.rudo")), named});
+
+        EXPECT_EQ(openPath(), named);
+        EXPECT_EQ(prompts, 0);
+        EXPECT_EQ(creations, 0);
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.value(0).text.toStdString();
+        EXPECT_EQ(mainWindowShows, 1);
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Gone.rudo"))));
+        EXPECT_FALSE(core().quitRequested());
+    }
 }
 
 }  // namespace

@@ -84,14 +84,53 @@ TEST_F(DoNewCompanyTest, ExistingFileIsOpenedUnchanged) {
     EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Name FROM Dorivori")).toString(), QStringLiteral("Cash"));
 }
 
-TEST_F(DoNewCompanyTest, WritableDefaultInDocumentsIsTakenWithoutAsking) {
-    const QString place = QDir(documents()).filePath(QStringLiteral("New Tallymoor Company.rudo"));
-    QFile(place).open(QIODevice::WriteOnly);  // an empty file is a new SQLite database
-    core().DoNewCompany(true, false);
-    EXPECT_TRUE(asked().isEmpty()) << asked().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(core().db().path(), place);
-    EXPECT_EQ(core().db().tableNames().size(), 11);  // the empty file became a whole company file
-    EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
+TEST_F(DoNewCompanyTest, TheDefaultInDocumentsIsTakenWithoutAskingAndNeverAnExistingFile) {
+    const QDir folder(documents());
+    const QString name = QStringLiteral("New Tallymoor Company.rudo");
+    const QString kept = makeCompany(QStringLiteral("Kept.rudo"));
+    struct Case {
+        const char* what;
+        QStringList present;  // made first, each an empty file but the first (a company with a row)
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"nothing of that name", {}, name},
+        {"a company of that name", {name}, QStringLiteral("New Tallymoor Company2.rudo")},
+        {"the name and the next taken", {name, QStringLiteral("New Tallymoor Company2.rudo")},
+         QStringLiteral("New Tallymoor Company3.rudo")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core().OrdersDB.reset();
+        for (const QString& f : folder.entryList(QDir::Files))
+            QFile::remove(folder.filePath(f));
+        for (int i = 0; i < c.present.size(); ++i) {
+            if (i == 0) {
+                ASSERT_TRUE(QFile::copy(kept, folder.filePath(c.present[i])));
+                db::Database db;
+                ASSERT_TRUE(db.open(folder.filePath(c.present[i])));
+                db.execute(QStringLiteral("INSERT INTO Dorivori (Name) VALUES ('Cash')"));
+                ASSERT_TRUE(db.commit());
+            } else {
+                QFile(folder.filePath(c.present[i])).open(QIODevice::WriteOnly);
+            }
+        }
+        ui.shown.clear();
+        log.clear();
+
+        core().DoNewCompany(true, false);
+
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(core().db().path(), folder.filePath(c.expected));
+        EXPECT_EQ(core().db().tableNames().size(), 11);
+        EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
+        if (!c.present.isEmpty()) {
+            const QVariant kept = readFrom(folder.filePath(name), QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Cash'"));
+            EXPECT_EQ(kept.toInt(), 1);
+        }
+        for (int i = 1; i < c.present.size(); ++i)
+            EXPECT_EQ(QFileInfo(folder.filePath(c.present[i])).size(), 0);
+    }
 }
 
 TEST_F(DoNewCompanyTest, SandboxedEditionNumbersNewFilesInTheDataFolder) {

@@ -70,6 +70,13 @@ TEST_F(WinMainTest, TheAccessorKeepsOneInstanceAndClosingHidesIt) {
     WinMain::installHooks();
     AppServices::instance().ShowMainWindow();
     EXPECT_TRUE(first->isVisible());
+
+    // A document handed over brings the window forward even from the dock.
+    first->hide();
+    first->setWindowState(Qt::WindowMinimized);
+    AppServices::instance().ShowMainWindow();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isMinimized());
 }
 
 TEST_F(WinMainTest, ActivationDrivesTheStripLook) {

@@ -20,6 +20,8 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
@@ -57,6 +59,15 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
         return chain;
     };
     menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance());
+
+    // Documents that had to wait are tried again until they are handled.
+    waitingDocuments_ = new QTimer(this);
+    waitingDocuments_->setInterval(200);
+    connect(waitingDocuments_, &QTimer::timeout, this, [this] {
+        core().handlePendingDocuments();
+        if (core().pendingDocuments().isEmpty())
+            waitingDocuments_->stop();
+    });
 }
 
 App::~App() {
@@ -107,14 +118,22 @@ void App::wireServices() {
     };
 
     // The company file: opening, switching, creating, protecting, showing.
+    // Each runs as an opening, so a document handed over meanwhile waits.
     services.LoadDataBase = [](const QString& file, bool refreshMain, bool useDefaultForNew) {
-        return AppCore::instance().LoadDataBase(file, refreshMain, useDefaultForNew);
+        bool opened = false;
+        AppCore::instance().runAsOpening(
+            [&] { opened = AppCore::instance().LoadDataBase(file, refreshMain, useDefaultForNew); });
+        return opened;
     };
-    services.SwitchToFile = [](const QString& file) { AppCore::instance().SwitchToFile(file); };
-    services.SelectFileToOpen = [](bool report) { AppCore::instance().SelectFileToOpen(report); };
+    services.SwitchToFile = [](const QString& file) {
+        AppCore::instance().runAsOpening([&] { AppCore::instance().SwitchToFile(file); });
+    };
+    services.SelectFileToOpen = [](bool report) {
+        AppCore::instance().runAsOpening([&] { AppCore::instance().SelectFileToOpen(report); });
+    };
     services.ShowOpenFileWindow = [] { WinOpenFile::showShared(); };
     services.DoNewCompany = [](bool useDefault, bool reportCancel) {
-        AppCore::instance().DoNewCompany(useDefault, reportCancel);
+        AppCore::instance().runAsOpening([&] { AppCore::instance().DoNewCompany(useDefault, reportCancel); });
     };
     services.SetCompanyPassword = [] { WinSetCompanyPassword::SetCompanyPassword(); };
     services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
@@ -125,6 +144,17 @@ void App::wireServices() {
     AppCore::OpeningHooks& opening = AppCore::instance().opening;
     opening.whatNow = WhatNowDialog::ask;
     opening.quitApplication = [] { AppCore::instance().requestQuit(); };
+    opening.modalWindowOpen = [] {
+        if (QApplication::activeModalWidget())
+            return true;
+        // A progress window processes events while work runs under it.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows)
+            if (qobject_cast<QProgressDialog*>(window) && window->isVisible())
+                return true;
+        // The main loop is level 1; anything deeper waits on something.
+        return QThread::currentThread()->loopLevel() > 1;
+    };
     opening.closeAllWindows = [](bool keepOpenFileWindows) {
         Windows::closeAllLastToFirst(keepOpenFileWindows ? WinOpenFile::shared() : nullptr);
     };
@@ -136,12 +166,16 @@ void App::wireServices() {
     WinMain::installHooks();
 }
 
-void App::Event_Open() {
-    core().Event_Open();
+void App::Event_Open(const QString& companyFile) {
+    core().Event_Open(companyFile);
     menus_->refresh(false);
 }
 
-void App::Event_OpenDocument(const QString& path) { core().Event_OpenDocument(path); }
+void App::Event_OpenDocument(const QString& path) {
+    core().Event_OpenDocument(path);
+    if (!core().pendingDocuments().isEmpty() && !waitingDocuments_->isActive())
+        waitingDocuments_->start();
+}
 
 bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID) {
     return core().Event_HandleAppleEvent(eventClass, eventID);
@@ -168,10 +202,9 @@ bool App::startUp(const QStringList& documents) {
 
 void App::runStartUp(const QStringList& documents) {
     try {
-        Event_Open();
-        // A document handed over at launch replaces the remembered file,
-        // after the start-up sequence has opened it.
-        for (const QString& path : documents) {
+        const AppCore::StartDocuments start = AppCore::splitStartDocuments(documents);
+        Event_Open(start.companyFile);
+        for (const QString& path : start.others) {
             if (core().quitRequested())
                 break;
             Event_OpenDocument(path);

@@ -12,6 +12,7 @@
 class AppMenuBar;
 class DesktopServices;
 class QPrinter;
+class QTimer;
 class SingleInstance;
 class WindowRegistry;
 
@@ -32,17 +33,22 @@ public:
     // The page setup every printout uses.
     QPrinter* GlobalPageSetup() const { return pageSetup_.get(); }
 
-    void Event_Open();
+    void Event_Open(const QString& companyFile = {});
+    // Hands the document to the core; one that has to wait is retried on a
+    // timer until the program is calm.
     void Event_OpenDocument(const QString& path);
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     bool Event_UnhandledException(const std::exception* failure);
     void addcurrentmethod(const QString& code) { core().addcurrentmethod(code); }
 
     // Starts as the running instance (documents handed over by later starts
-    // arrive here) and, once the event loop runs, the start-up sequence, then
-    // opens the documents given on the command line. False when a running
-    // instance took the documents and this one should end at once.
+    // arrive here) and, once the event loop runs, the start-up sequence with
+    // the documents given on the command line. False when a running instance
+    // took the documents and this one should end at once.
     bool startUp(const QStringList& documents);
+    // The start-up sequence: a company file among the documents is opened in
+    // place of the remembered one, the others are handled after it.
+    void runStartUp(const QStringList& documents);
 
     // Fills the application's services and the opening's seams from the
     // subsystems that exist (tests that reset them call it again).
@@ -52,7 +58,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void runStartUp(const QStringList& documents);
     QtUiService ui_;
     std::unique_ptr<DesktopServices> platform_;
     std::unique_ptr<WindowRegistry> windows_;
@@ -60,4 +65,5 @@ private:
     std::unique_ptr<QPrinter> pageSetup_;
     std::unique_ptr<SingleInstance> instance_;
     AppCommands commands_;
+    QTimer* waitingDocuments_ = nullptr;
 };

@@ -16,6 +16,9 @@ void WinMain::installHooks() {
     services.IRFLoadTransactions = [] { WinMain::instance()->IRFLoadTransactions(); };
     services.ShowMainWindow = [] {
         WinMain* w = WinMain::instance();
+        // show() leaves a minimized window minimized.
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
         w->raise();
         w->activateWindow();
