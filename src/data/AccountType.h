@@ -26,4 +26,26 @@ constexpr bool isIncomeOrExpense(int stored) {
     return is(stored, AccountType::Income) || is(stored, AccountType::Expense);
 }
 
+// The sign rules of the balance computation and of the account export.
+
+// Credit card, liability and equity accounts: the balance is what the company
+// owes, to a lender or to its owners, so what the account gives raises it and
+// what it receives lowers it.
+constexpr bool balanceIsOwed(int stored) {
+    return is(stored, AccountType::CreditCard) || is(stored, AccountType::Liability) ||
+           is(stored, AccountType::Equity);
+}
+
+// Income accounts give what the company earns, so their rows sum to a
+// negative figure; the balance shows it with the sign turned, and figures
+// that are already as shown (historical data, sub-account balances) are
+// taken away before the turn. The high and low marks keep the summed sign.
+constexpr bool balanceShownNegated(int stored) { return is(stored, AccountType::Income); }
+
+// The account export lists what income, expense, liability and equity
+// accounts receive as negative and what they give as positive.
+constexpr bool exportCountsReceiptsNegative(int stored) {
+    return isIncomeOrExpense(stored) || is(stored, AccountType::Liability) || is(stored, AccountType::Equity);
+}
+
 }  // namespace AccountTypes

@@ -20,6 +20,17 @@ namespace ModYearSplit {
 // takes a copy when its job starts.
 extern qint64 CurrentSelectedFiscalYear;
 
+// Fiscal-year arguments that name no single year (every real year is
+// positive). None of them bounds a balance to a fiscal year, and each starts
+// it from the account's own StartingBalance.
+// Nothing chosen; also the FiscalYear of a transaction without a date.
+inline constexpr qint64 kAllYears = 0;
+// "All Time" chosen in the main window's year menu.
+inline constexpr qint64 kAllTime = -1;
+// Every year: the balance computation also recomputes and stores the start
+// balance of every listed year (after a change, and by the fiscal-year split).
+inline constexpr qint64 kEveryYear = -2;
+
 // The fiscal-year number of a moment; 0 for a null (absent) date.
 qint64 GetFiscalYearForDate(const QDateTime& date);
 // The same rule for a fiscal year that starts on the given month and day.
