@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "data/AccountType.h"
 #include "data/BalanceCache.h"
@@ -55,8 +56,9 @@ AccountRow readAccount(db::Database& db, qint64 id) {
             a.yearStartBalances = st.textValue(4);
             a.currentBalance = st.doubleValue(5);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
         // An unreadable account counts as a Bank account without rows.
+        FailureLog::swallowed(lcData(), "AccountBalances::readAccount", e);
     }
     return a;
 }
@@ -344,7 +346,8 @@ bool sumRows(db::Database& db, const RowsAsked& asked, Tally& tally) {
             }
         }
         return true;
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::sumRows", e);
         return false;
     }
 }
@@ -391,7 +394,8 @@ void addHistoricalData(db::Database& db, qint64 id, int type, const BalanceKinds
             }
             tally.mark();
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::addHistoricalData", e);
     }
 }
 
@@ -406,7 +410,8 @@ void addSubAccounts(Computation& c, qint64 id, int type, const BalanceQuery& q, 
         st.bindInt(1, id);
         while (st.step())
             children.push_back(st.intValue(0));
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::addSubAccounts", e);
     }
     for (const qint64 child : children) {
         if (c.visited.contains(child))
@@ -456,7 +461,6 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
         return q.kind == BalanceKinds::AllTimeHigh ? tally.highest : tally.lowest;
     return AccountTypes::balanceShownNegated(type) ? -tally.running : tally.running;
 }
-
 
 }  // namespace
 
@@ -514,7 +518,8 @@ double GetStartingBalance(db::Database& db, qint64 accountID, const QString& cur
             a.yearStartBalances = st.textValue(1);
             a.currency = st.textValue(2);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::GetStartingBalance", e);
         return currency.isEmpty() ? 0.0 : convert(QString(), currency, 0.0, 0.0);
     }
     return startingBalanceOf(a, currency, fiscalYear);
@@ -588,7 +593,12 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
                 total -= s * p;
         } while (parts.step());
         return total;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::ValueForAccount", e);
+        include = false;
+        return 0.0;
     } catch (...) {
+        // An account that is gone leaves the row out as well.
         include = false;
         return 0.0;
     }
