@@ -3,7 +3,9 @@
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/localizations.h"
+#include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
 #include "data/CompanySettings.h"
@@ -30,7 +32,7 @@ using LedgerMoney::sameCurrency;
 // What one computation reads of the account's own row.
 struct AccountRow {
     bool found = false;
-    int type = 0;
+    int type = AccountTypes::code(AccountType::Bank);
     QString currency;
     QDateTime startDate;
     double startingBalance = 0.0;
@@ -54,16 +56,19 @@ AccountRow readAccount(db::Database& db, qint64 id) {
             a.yearStartBalances = st.textValue(4);
             a.currentBalance = st.doubleValue(5);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
         // An unreadable account counts as a Bank account without rows.
+        FailureLog::swallowed(lcData(), "AccountBalances::readAccount", e);
     }
     return a;
 }
 
 double startingBalanceOf(const AccountRow& a, const QString& currency, qint64 fiscalYear) {
-    double balance = (fiscalYear == 0 || fiscalYear == -1 || fiscalYear == -2)
-                         ? a.startingBalance
-                         : ModYearSplit::GetYearStartBalanceFromString(a.yearStartBalances, fiscalYear);
+    // No single year: the account's own opening balance.
+    const bool fromOpening = fiscalYear == ModYearSplit::AllYears || fiscalYear == ModYearSplit::AllTime ||
+                             fiscalYear == ModYearSplit::EveryYear;
+    const double balance =
+        fromOpening ? a.startingBalance : ModYearSplit::GetYearStartBalanceFromString(a.yearStartBalances, fiscalYear);
     if (currency.isEmpty() || sameCurrency(a.currency, currency))
         return balance;
     return convert(a.currency, currency, balance, 0.0);
@@ -145,245 +150,316 @@ struct Computation {
     QSet<qint64> visited;
 };
 
-// One account's balance before formatting; nullopt for the early exit.
-std::optional<double> compute(Computation& c, qint64 id, int kind, const QDateTime& asOf,
-                              const QDateTime& rangeStart, const QDateTime& rangeEnd, bool includeSubs,
-                              QString currencyID, qint64 fiscalYear) {
-    c.visited.insert(id);
-    const AccountRow acct = readAccount(c.db, id);
+// What a balance is asked for. Sub-accounts are asked the same, once their
+// parent has settled the currency and the fiscal year against its own row.
+struct BalanceQuery {
+    int kind = BalanceKinds::Balance;
+    QDateTime asOf;
+    QDateTime rangeStart;
+    QDateTime rangeEnd;
+    bool includeSubs = false;
+    QString currencyID;
+    qint64 fiscalYear = ModYearSplit::AllTime;
+};
 
-    if (currencyID.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0)
-        currencyID = acct.currency;
+bool isHighOrLowMark(int kind) { return kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow; }
 
+// "trans" becomes the account's currency, and a positive year that cannot
+// start from a stored year start becomes every year.
+void settle(db::Database& db, const AccountRow& acct, BalanceQuery& q) {
+    if (q.currencyID.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0)
+        q.currencyID = acct.currency;
     // Only kind 0 may start from the latest year's stored start; every other
     // positive year recomputes every year.
-    if (fiscalYear > 0 && !(kind == BalanceKinds::Balance && fiscalYear == ModYearSplit::MaxFiscalYear(c.db)))
-        fiscalYear = -2;
-    const int type = acct.type;
-    const bool incomeOrExpense = type == 3 || type == 4;
+    if (q.fiscalYear > 0 && !(q.kind == BalanceKinds::Balance && q.fiscalYear == ModYearSplit::MaxFiscalYear(db)))
+        q.fiscalYear = ModYearSplit::EveryYear;
     // Without a stored start for that year the shortcut would count from 0.
-    if (fiscalYear > 0 && !incomeOrExpense && !storesYear(acct.yearStartBalances, fiscalYear))
-        fiscalYear = -2;
+    if (q.fiscalYear > 0 && !AccountTypes::isIncomeOrExpense(acct.type) &&
+        !storesYear(acct.yearStartBalances, q.fiscalYear))
+        q.fiscalYear = ModYearSplit::EveryYear;
+}
 
-    const bool recordYears = fiscalYear == -2;
+// The running sum with its high and low marks and, when every year is
+// recomputed, the balance each listed year starts from.
+struct Tally {
+    explicit Tally(double start) : running(start), highest(start), lowest(start) {}
+
+    double running;
+    double highest;
+    double lowest;
+
+    bool recordYears = false;
     QVector<qint64> years;
     QVector<double> yearStarts;
-    if (recordYears) {
-        years = ModYearSplit::GetListOfFiscalYears(c.db, true);
+    int position = 0;  // the listed year the rows have reached
+
+    void recordYearStarts(const QVector<qint64>& listed) {
+        recordYears = true;
+        years = listed;
         yearStarts.fill(0.0, years.size());
+        if (!years.isEmpty())
+            yearStarts[0] = running;
+    }
+    void mark() {
+        if (running > highest)
+            highest = running;
+        if (running < lowest)
+            lowest = running;
+    }
+    // A row of the given fiscal year; rows come in date order when years are
+    // recorded.
+    void add(qint64 year, double amount) {
+        if (recordYears) {
+            while (position < years.size() && year > years[position]) {
+                ++position;
+                if (position < years.size())
+                    yearStarts[position] = running;
+            }
+        }
+        running += amount;
+        mark();
+    }
+    // The years after the last row start where the rows end.
+    void closeYears() {
+        for (int i = position + 1; i < years.size(); ++i)
+            yearStarts[i] = running;
+    }
+};
+
+// Which of the account's transaction rows count and how.
+struct RowsAsked {
+    qint64 account = 0;
+    BalanceKinds::Period period;
+    QString conversion;  // the currency the amounts are summed in
+    double sign = 1.0;   // applied to what the account receives
+    bool inDateOrder = false;
+};
+
+// One row as it counts for the account.
+struct Counted {
+    qint64 id;
+    qint64 year;
+    double amount;  // signed for the account, in the asked currency
+};
+
+class RowReader {
+public:
+    RowReader(const RowsAsked& asked, bool withYears)
+        : toConversion_(asked.conversion), sign_(asked.sign), withIds_(asked.inDateOrder), withYears_(withYears) {}
+    Counted operator()(const db::Statement& st, bool receives) {
+        const double amount = toConversion_(st.textValue(1), st.doubleValue(0), st.doubleValue(2)) * sign_;
+        return Counted{withIds_ ? st.intValue(5) : 0, withYears_ ? st.intValue(3) : 0, receives ? amount : -amount};
     }
 
-    const double sign = (type == 2 || type == 8 || type == 9) ? -1.0 : 1.0;
-    const QString conversion = currencyID.isEmpty() ? acct.currency : currencyID;
+private:
+    LedgerMoney::RowConverter toConversion_;
+    double sign_;
+    bool withIds_;
+    bool withYears_;
+};
 
-    const bool wholeBalanceKind =
-        kind == BalanceKinds::Balance || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow;
-    double startBalance = 0.0;
-    if (wholeBalanceKind) {
-        if (incomeOrExpense && fiscalYear > 0)
-            return std::nullopt;
-        startBalance = startingBalanceOf(acct, currencyID, fiscalYear);
+// Rows in date, then ID order: take every row of the earliest date left in
+// either half, then count them by ID.
+void mergeInDateOrder(db::Statement& received, db::Statement& given, RowReader& read, Tally& tally) {
+    struct Half {
+        db::Statement& st;
+        bool receives;
+        bool live = false;
+        RowDate date;
+        void next() {
+            live = st.step();
+            if (live)
+                date.read(st);
+        }
+    };
+    Half halves[2] = {{received, true, false, {}}, {given, false, false, {}}};
+    halves[0].next();
+    halves[1].next();
+    std::vector<Counted> sameDay;
+    while (halves[0].live || halves[1].live) {
+        const bool receivedFirst =
+            !halves[1].live || (halves[0].live && halves[0].date.compare(halves[1].date) <= 0);
+        const RowDate day = halves[receivedFirst ? 0 : 1].date;
+        sameDay.clear();
+        for (Half& h : halves) {
+            while (h.live && h.date.compare(day) == 0) {
+                sameDay.push_back(read(h.st, h.receives));
+                h.next();
+            }
+        }
+        if (sameDay.size() > 1)
+            std::sort(sameDay.begin(), sameDay.end(), [](const Counted& x, const Counted& y) { return x.id < y.id; });
+        for (const Counted& row : sameDay)
+            tally.add(row.year, row.amount);
     }
+}
 
-    BalanceKinds::Period period =
-        BalanceKinds::PeriodFor(kind, asOf, rangeStart, rangeEnd, {type, acct.startDate}, fiscalYear, c.today);
-    // The latest-year shortcut counts every row from that year's start on, so
-    // the stored balance still covers rows dated after the listed years.
-    if (fiscalYear > 0 && !asOf.isValid())
-        period.end = QDateTime();
-
-    double running = startBalance;
-    double highest = startBalance;
-    double lowest = startBalance;
-
-    // The caches hold the account's own currency over its whole history.
-    const bool ownCurrency = sameCurrency(conversion, acct.currency);
-    const bool wholeHistory = wholeBalanceKind && !asOf.isValid();
-
+// Sums the account's transaction rows into the tally. False when the rows
+// could not be read: then nothing of them is to be stored.
+bool sumRows(db::Database& db, const RowsAsked& asked, Tally& tally) {
     // Two halves, each read from its own covering index: the rows the account
     // receives and the rows it only gives (a transfer to itself counts once,
     // as received).
     QString dates;
     QVariantList dateParams;
-    if (period.start.isValid()) {
+    if (asked.period.start.isValid()) {
         dates += QStringLiteral(" AND DateCreated >= ? ");
-        dateParams << LedgerDates::toSqlDate(period.start);
+        dateParams << LedgerDates::toSqlDate(asked.period.start);
     }
-    if (period.end.isValid()) {
+    if (asked.period.end.isValid()) {
         dates += QStringLiteral(" AND DateCreated <= ? ");
-        dateParams << LedgerDates::toSqlDateTime(period.end);
+        dateParams << LedgerDates::toSqlDateTime(asked.period.end);
     }
-    // Date order matters only for the year starts and the high and low marks;
-    // a plain sum takes one half after the other.
-    const bool inDateOrder =
-        recordYears || kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow;
     // Each index gives its half in date order for free; ordering by ID as well
     // would make SQLite sort within every date, so same-date rows are put in
     // ID order here, which needs the date's storage class to compare dates.
     const QString columns =
         QStringLiteral("SELECT Amount, Currency, ExchangeRate, FiscalYear, DateCreated, ID") +
-        (inDateOrder ? QStringLiteral(", CASE typeof(DateCreated) WHEN 'text' THEN 3 WHEN 'null' THEN 0 "
-                                      "WHEN 'integer' THEN 1 WHEN 'real' THEN 2 ELSE 4 END")
-                     : QString()) +
+        (asked.inDateOrder ? QStringLiteral(", CASE typeof(DateCreated) WHEN 'text' THEN 3 WHEN 'null' THEN 0 "
+                                            "WHEN 'integer' THEN 1 WHEN 'real' THEN 2 ELSE 4 END")
+                           : QString()) +
         QStringLiteral(" FROM Transactions ");
-    const QString order = inDateOrder ? QStringLiteral(" ORDER BY DateCreated") : QString();
+    const QString order = asked.inDateOrder ? QStringLiteral(" ORDER BY DateCreated") : QString();
     QVariantList receivedParams;
-    receivedParams << id << dateParams;
+    receivedParams << asked.account << dateParams;
     QVariantList givenParams;
-    givenParams << id << id << dateParams;
+    givenParams << asked.account << asked.account << dateParams;
 
-    if (recordYears && !years.isEmpty())
-        yearStarts[0] = running;
-
-    bool queried = false;
-    int position = 0;
     try {
-        auto received = c.db.prepare(columns + QStringLiteral("WHERE AccountTo = ? ") + dates + order);
+        auto received = db.prepare(columns + QStringLiteral("WHERE AccountTo = ? ") + dates + order);
         received.bindAll(receivedParams);
-        auto given = c.db.prepare(columns + QStringLiteral("WHERE AccountFrom = ? AND AccountTo IS NOT ? ") +
-                                  dates + order);
+        auto given =
+            db.prepare(columns + QStringLiteral("WHERE AccountFrom = ? AND AccountTo IS NOT ? ") + dates + order);
         given.bindAll(givenParams);
-        LedgerMoney::RowConverter toConversion(conversion);
-        struct Counted {
-            qint64 id;
-            qint64 year;
-            double amount;  // signed for the account, in the asked currency
-        };
-        auto read = [&](const db::Statement& st, bool receives) {
-            const double amount = toConversion(st.textValue(1), st.doubleValue(0), st.doubleValue(2)) * sign;
-            return Counted{inDateOrder ? st.intValue(5) : 0, recordYears ? st.intValue(3) : 0,
-                           receives ? amount : -amount};
-        };
-        auto add = [&](const Counted& row) {
-            if (recordYears) {
-                while (position < years.size() && row.year > years[position]) {
-                    ++position;
-                    if (position < years.size())
-                        yearStarts[position] = running;
-                }
-            }
-            running += row.amount;
-            if (running > highest)
-                highest = running;
-            if (running < lowest)
-                lowest = running;
-        };
-        if (inDateOrder) {
-            // Rows in date, then ID order: take every row of the earliest date
-            // left in either half, then count them by ID.
-            struct Half {
-                db::Statement& st;
-                bool receives;
-                bool live = false;
-                RowDate date;
-                void next() {
-                    live = st.step();
-                    if (live)
-                        date.read(st);
-                }
-            };
-            Half halves[2] = {{received, true, false, {}}, {given, false, false, {}}};
-            halves[0].next();
-            halves[1].next();
-            std::vector<Counted> sameDay;
-            while (halves[0].live || halves[1].live) {
-                const bool receivedFirst =
-                    !halves[1].live || (halves[0].live && halves[0].date.compare(halves[1].date) <= 0);
-                const RowDate day = halves[receivedFirst ? 0 : 1].date;
-                sameDay.clear();
-                for (Half& h : halves) {
-                    while (h.live && h.date.compare(day) == 0) {
-                        sameDay.push_back(read(h.st, h.receives));
-                        h.next();
-                    }
-                }
-                if (sameDay.size() > 1)
-                    std::sort(sameDay.begin(), sameDay.end(),
-                              [](const Counted& x, const Counted& y) { return x.id < y.id; });
-                for (const Counted& row : sameDay)
-                    add(row);
-            }
+        RowReader read(asked, tally.recordYears);
+        if (asked.inDateOrder) {
+            mergeInDateOrder(received, given, read, tally);
         } else {
-            while (received.step())
-                add(read(received, true));
-            while (given.step())
-                add(read(given, false));
-        }
-        queried = true;
-    } catch (const db::DatabaseError&) {
-        // No record set: nothing is summed and nothing is stored.
-    }
-
-    if (queried) {
-        bool wrote = false;
-        if (recordYears && ownCurrency && wholeHistory) {
-            for (int i = position + 1; i < years.size(); ++i)
-                yearStarts[i] = running;
-            c.sink.yearStarts(id, ModYearSplit::GetCombinedYearStartBalanceString(years, yearStarts));
-            wrote = true;
-        }
-        if (kind == BalanceKinds::Balance && !asOf.isValid() && ownCurrency) {
-            c.sink.currentBalance(id, running);
-            wrote = true;
-        }
-        if (wrote)
-            c.sink.computationDone();
-    }
-
-    // Historical data change only Income and Expense balances.
-    if (incomeOrExpense) {
-        const int mode = Globals::GetCompanySetting(QStringLiteral("HistoricalDataMode"), QStringLiteral("number"), 4)
-                             .toInt();
-        try {
-            auto st = c.db.prepare(
-                QStringLiteral("SELECT AccountFor, Amount, DateInfo from HistoricalData WHERE AccountFor = ? "
-                               "ORDER BY DateInfo "));
-            st.bindInt(1, id);
-            while (st.step()) {
-                const QStringList parts = st.textValue(2).split(u'-');
-                const int year = int(parts.value(0).trimmed().toDouble());
-                const int month = mode == 0 ? int(parts.value(1).trimmed().toDouble()) : 1;
-                // The period's first day at 00:00:00, so the result does not
-                // depend on the time of day the balance is asked at.
-                const QDateTime when = LedgerDates::startOfDay(DateHelper::makeDate(year, month, 1));
-                const bool counts = (!period.start.isValid() || when >= period.start) &&
-                                    (!period.end.isValid() || when <= period.end);
-                if (counts) {
-                    const double amount = cents(st.doubleValue(1));
-                    running += type == 3 ? -amount : amount;
-                }
-                if (running > highest)
-                    highest = running;
-                if (running < lowest)
-                    lowest = running;
+            // A plain sum takes one half after the other.
+            while (received.step()) {
+                const Counted row = read(received, true);
+                tally.add(row.year, row.amount);
             }
-        } catch (const db::DatabaseError&) {
+            while (given.step()) {
+                const Counted row = read(given, false);
+                tally.add(row.year, row.amount);
+            }
         }
+        return true;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::sumRows", e);
+        return false;
     }
+}
 
-    if (includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker) {
-        std::vector<qint64> children;
-        try {
-            auto st = c.db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE AccountAttachedTo = ? ORDER BY Type, Name"));
-            st.bindInt(1, id);
-            while (st.step())
-                children.push_back(st.intValue(0));
-        } catch (const db::DatabaseError&) {
-        }
-        for (const qint64 child : children) {
-            if (c.visited.contains(child))
-                continue;  // a stored link that closes a loop
-            const std::optional<double> sub =
-                compute(c, child, kind, asOf, rangeStart, rangeEnd, includeSubs, currencyID, fiscalYear);
-            const double value = sub ? cents(*sub) : 0.0;
-            running += type == 3 ? -value : value;
-        }
+// The caches hold the account's own currency over its whole history.
+void storeCaches(BalanceCache::Sink& sink, qint64 id, const BalanceQuery& q, bool ownCurrency, Tally& tally) {
+    const bool wholeHistory = (q.kind == BalanceKinds::Balance || isHighOrLowMark(q.kind)) && !q.asOf.isValid();
+    bool wrote = false;
+    if (tally.recordYears && ownCurrency && wholeHistory) {
+        tally.closeYears();
+        sink.yearStarts(id, ModYearSplit::GetCombinedYearStartBalanceString(tally.years, tally.yearStarts));
+        wrote = true;
     }
+    if (q.kind == BalanceKinds::Balance && !q.asOf.isValid() && ownCurrency) {
+        sink.currentBalance(id, tally.running);
+        wrote = true;
+    }
+    if (wrote)
+        sink.computationDone();
+}
 
-    double result = kind == BalanceKinds::AllTimeHigh ? highest : kind == BalanceKinds::AllTimeLow ? lowest : running;
-    if (type == 3 && kind != BalanceKinds::AllTimeHigh && kind != BalanceKinds::AllTimeLow)
-        result = -result;
-    return result;
+// Historical data (period totals entered for the time before the company's
+// rows) change only Income and Expense balances.
+void addHistoricalData(db::Database& db, qint64 id, int type, const BalanceKinds::Period& period, Tally& tally) {
+    const int mode =
+        Globals::GetCompanySetting(QStringLiteral("HistoricalDataMode"), QStringLiteral("number"), 4).toInt();
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT AccountFor, Amount, DateInfo from HistoricalData WHERE AccountFor = ? "
+                                            "ORDER BY DateInfo "));
+        st.bindInt(1, id);
+        while (st.step()) {
+            const QStringList parts = st.textValue(2).split(u'-');
+            const int year = int(parts.value(0).trimmed().toDouble());
+            const int month = mode == 0 ? int(parts.value(1).trimmed().toDouble()) : 1;
+            // The period's first day at 00:00:00, so the result does not
+            // depend on the time of day the balance is asked at.
+            const QDateTime when = LedgerDates::startOfDay(DateHelper::makeDate(year, month, 1));
+            const bool counts = (!period.start.isValid() || when >= period.start) &&
+                                (!period.end.isValid() || when <= period.end);
+            if (counts) {
+                // Entered as the balance shows it.
+                const double amount = cents(st.doubleValue(1));
+                tally.running += AccountTypes::balanceShownNegated(type) ? -amount : amount;
+            }
+            tally.mark();
+        }
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::addHistoricalData", e);
+    }
+}
+
+std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q);
+
+// Each sub-account's balance, as it shows, is added to the running sum; the
+// marks stay those of the account's own rows.
+void addSubAccounts(Computation& c, qint64 id, int type, const BalanceQuery& q, Tally& tally) {
+    std::vector<qint64> children;
+    try {
+        auto st = c.db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE AccountAttachedTo = ? ORDER BY Type, Name"));
+        st.bindInt(1, id);
+        while (st.step())
+            children.push_back(st.intValue(0));
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::addSubAccounts", e);
+    }
+    for (const qint64 child : children) {
+        if (c.visited.contains(child))
+            continue;  // a stored link that closes a loop
+        const std::optional<double> sub = compute(c, child, q);
+        const double value = sub ? cents(*sub) : 0.0;
+        tally.running += AccountTypes::balanceShownNegated(type) ? -value : value;
+    }
+}
+
+// One account's balance before formatting; nullopt for the early exit.
+std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
+    c.visited.insert(id);
+    const AccountRow acct = readAccount(c.db, id);
+    settle(c.db, acct, q);
+    const int type = acct.type;
+
+    const bool wholeBalanceKind = q.kind == BalanceKinds::Balance || isHighOrLowMark(q.kind);
+    // Income and Expense accounts keep no balance to start a year from.
+    if (wholeBalanceKind && AccountTypes::isIncomeOrExpense(type) && q.fiscalYear > 0)
+        return std::nullopt;
+    Tally tally(wholeBalanceKind ? startingBalanceOf(acct, q.currencyID, q.fiscalYear) : 0.0);
+    if (q.fiscalYear == ModYearSplit::EveryYear)
+        tally.recordYearStarts(ModYearSplit::GetListOfFiscalYears(c.db, true));
+
+    RowsAsked rows;
+    rows.account = id;
+    rows.period = BalanceKinds::PeriodFor(q.kind, q.asOf, q.rangeStart, q.rangeEnd, {type, acct.startDate},
+                                          q.fiscalYear, c.today);
+    // The latest-year shortcut counts every row from that year's start on, so
+    // the stored balance still covers rows dated after the listed years.
+    if (q.fiscalYear > 0 && !q.asOf.isValid())
+        rows.period.end = QDateTime();
+    rows.conversion = q.currencyID.isEmpty() ? acct.currency : q.currencyID;
+    rows.sign = AccountTypes::balanceIsOwed(type) ? -1.0 : 1.0;
+    // Date order matters only for the year starts and the high and low marks.
+    rows.inDateOrder = tally.recordYears || isHighOrLowMark(q.kind);
+
+    if (sumRows(c.db, rows, tally))
+        storeCaches(c.sink, id, q, sameCurrency(rows.conversion, acct.currency), tally);
+    if (AccountTypes::isIncomeOrExpense(type))
+        addHistoricalData(c.db, id, type, rows.period, tally);
+    if (q.includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker)
+        addSubAccounts(c, id, type, q, tally);
+
+    if (isHighOrLowMark(q.kind))
+        return q.kind == BalanceKinds::AllTimeHigh ? tally.highest : tally.lowest;
+    return AccountTypes::balanceShownNegated(type) ? -tally.running : tally.running;
 }
 
 }  // namespace
@@ -392,8 +468,14 @@ QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 ac
                            const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                            bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear) {
     Computation c{db, sink, Clock::today(), {}};
-    const std::optional<double> value =
-        compute(c, accountID, kind, asOf, rangeStart, rangeEnd, includeSubAccounts, currencyID, fiscalYear);
+    const std::optional<double> value = compute(c, accountID,
+                                                BalanceQuery{.kind = kind,
+                                                             .asOf = asOf,
+                                                             .rangeStart = rangeStart,
+                                                             .rangeEnd = rangeEnd,
+                                                             .includeSubs = includeSubAccounts,
+                                                             .currencyID = currencyID,
+                                                             .fiscalYear = fiscalYear});
     return value ? LedgerMoney::moneyText(*value) : QString();
 }
 
@@ -410,13 +492,15 @@ QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountI
     QString currency = currencyID;
     if (currency.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0)
         currency = acct.currency;
-    if (acct.type == 3 || acct.type == 4)
+    if (AccountTypes::isIncomeOrExpense(acct.type))
         return QString();
     if (date.isValid())
-        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, date, {}, {}, false, currency, -1);
+        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, date, {}, {}, false, currency,
+                                  ModYearSplit::AllTime);
     const QString stored = LedgerMoney::moneyText(acct.currentBalance);
     if (cents(acct.currentBalance) == 0.0 || acct.currency.compare(currency, Qt::CaseInsensitive) != 0)
-        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, {}, {}, {}, false, currency, -1);
+        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, {}, {}, {}, false, currency,
+                                  ModYearSplit::AllTime);
     return stored;
 }
 
@@ -434,7 +518,8 @@ double GetStartingBalance(db::Database& db, qint64 accountID, const QString& cur
             a.yearStartBalances = st.textValue(1);
             a.currency = st.textValue(2);
         }
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::GetStartingBalance", e);
         return currency.isEmpty() ? 0.0 : convert(QString(), currency, 0.0, 0.0);
     }
     return startingBalanceOf(a, currency, fiscalYear);
@@ -474,7 +559,7 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
         const AccountRow acct = readAccount(db, accountID);
         if (!acct.found)
             throw NilObjectException();
-        const double s = (acct.type == 3 || acct.type == 4 || acct.type == 8 || acct.type == 9) ? -1.0 : 1.0;
+        const double s = AccountTypes::exportCountsReceiptsNegative(acct.type) ? -1.0 : 1.0;
         LedgerMoney::RowConverter toAccount(acct.currency);
         const double a = toAccount(row);
         const double base = receives ? s * a : -s * a;
@@ -508,7 +593,12 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
                 total -= s * p;
         } while (parts.step());
         return total;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::ValueForAccount", e);
+        include = false;
+        return 0.0;
     } catch (...) {
+        // An account that is gone leaves the row out as well.
         include = false;
         return 0.0;
     }

@@ -40,6 +40,12 @@ constexpr bool balanceIsOwed(int stored) {
            is(stored, AccountType::Equity);
 }
 
+// Income accounts give what the company earns, so their rows sum to a
+// negative figure; the balance shows it with the sign turned, and figures
+// that are already as shown (historical data, sub-account balances) are
+// taken away before the turn. The high and low marks keep the summed sign.
+constexpr bool balanceShownNegated(int stored) { return is(stored, AccountType::Income); }
+
 // The account export lists what income, expense, liability and equity
 // accounts receive as negative and what they give as positive.
 constexpr bool exportCountsReceiptsNegative(int stored) {

@@ -16,7 +16,10 @@ class Database;
 namespace ModYearSplit {
 
 // Fiscal-year values that name no single year; every real year is positive.
-// AllYears: nothing chosen, so nothing bounds the rows.
+// None of them bounds a balance to a fiscal year, and each starts it from the
+// account's own StartingBalance.
+// AllYears: nothing chosen, so nothing bounds the rows; also the FiscalYear of
+// a transaction without a date.
 inline constexpr qint64 AllYears = 0;
 // AllTime: "All Time" chosen in the main window's year menu; a balance counts
 // it like AllYears.

@@ -5,6 +5,7 @@
 #include "data/BalanceCache.h"
 #include "data/LedgerDuplicate.h"
 #include "data/LedgerRemovals.h"
+#include "support/LedgerBuilder.h"
 
 #include <functional>
 
@@ -30,21 +31,7 @@ protected:
     }
 
     static db::Database& db() { return core().db(); }
-    static qint64 insert(const QString& sql, const QVariantList& values) {
-        db().execute(sql, values);
-        return db().lastInsertRowId();
-    }
-    qint64 account(int type) {
-        return insert(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
-                                     "CurrentBalance, Association) VALUES (?, ?, -1, 0, 0, 'None')"),
-                      {type, QStringLiteral("Account %1").arg(type)});
-    }
-    qint64 row(qint64 from, qint64 to, double amount, const QString& date) {
-        return insert(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, "
-                                     "AccountTo, Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, "
-                                     "CheckNumber, Memo) VALUES (0, ?, ?, ?, 0, ?, ?, 0, '', 0, 0, '')"),
-                      {date.left(4).toLongLong(), from, to, date, amount});
-    }
+    LedgerBuilder ledger;
     QVariant mark(const QString& file) const {
         return readFrom(file, QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = "
                                              "'BALANCESPENDING'"));
@@ -97,13 +84,13 @@ TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomp
         const QString file = makeCompany(QStringLiteral("Kill %1.rudo").arg(++n));
         ASSERT_TRUE(core().LoadDataBase(file, false, false));
         Ids ids{};
-        ids.bank = account(0);
-        ids.card = account(2);
-        const qint64 income = account(3);
-        ids.expense = account(4);
-        row(income, ids.bank, 100, QStringLiteral("2024-05-01 00:00:00"));
-        ids.paid = row(ids.bank, ids.expense, 30, QStringLiteral("2025-02-01 00:00:00"));
-        ids.toCard = row(ids.bank, ids.card, 20, QStringLiteral("2025-02-02 00:00:00"));
+        ids.bank = ledger.account(AccountType::Bank);
+        ids.card = ledger.account(AccountType::CreditCard);
+        const qint64 income = ledger.account(AccountType::Income);
+        ids.expense = ledger.account(AccountType::Expense);
+        ledger.transaction({.from = income, .to = ids.bank, .amount = 100, .date = QStringLiteral("2024-05-01 00:00:00")});
+        ids.paid = ledger.transaction({.from = ids.bank, .to = ids.expense, .amount = 30, .date = QStringLiteral("2025-02-01 00:00:00")});
+        ids.toCard = ledger.transaction({.from = ids.bank, .to = ids.card, .amount = 20, .date = QStringLiteral("2025-02-02 00:00:00")});
         db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)"));
         // The stored balances as the last recalculation left them.
         db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 50 WHERE ID = ?"), {ids.bank});

@@ -154,11 +154,12 @@ TEST_F(LedgerRemovalsTest, AccountRemovalTakesWholeSplitsInTheSameStatementsWhat
     std::vector<int> statements;
     for (const int plainRows : {2, 200}) {
         SCOPED_TRACE(plainRows);
-        const qint64 gone = account(0);
-        const qint64 income = account(3), cash = account(1), card = account(2);
+        const qint64 gone = ledger.account(AccountType::Bank);
+        const qint64 income = ledger.account(AccountType::Income), cash = ledger.account(AccountType::Cash),
+                     card = ledger.account(AccountType::CreditCard);
         std::vector<qint64> removed, kept;
         for (int i = 0; i < plainRows; ++i)
-            removed.push_back(row(income, gone, 1));
+            removed.push_back(ledger.transaction({.from = income, .to = gone, .amount = 1}));
         std::vector<qint64> parts;
         // Its head names the account, its parts do not.
         removed.push_back(split(gone, card, {cash, income}, &parts));
@@ -170,7 +171,7 @@ TEST_F(LedgerRemovalsTest, AccountRemovalTakesWholeSplitsInTheSameStatementsWhat
         parts.clear();
         kept.push_back(split(cash, card, {income}, &parts));
         kept.insert(kept.end(), parts.begin(), parts.end());
-        kept.push_back(row(income, cash, 7));
+        kept.push_back(ledger.transaction({.from = income, .to = cash, .amount = 7}));
         commit();
         recalc.calls.clear();
 
@@ -184,7 +185,10 @@ TEST_F(LedgerRemovalsTest, AccountRemovalTakesWholeSplitsInTheSameStatementsWhat
         for (qint64 id : kept)
             EXPECT_TRUE(exists("Transactions", id)) << id;
         EXPECT_FALSE(exists("Dorivori", gone));
-        EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{gone, -2}, {income, -2}, {card, -2}, {cash, -2}}));
+        EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{gone, ModYearSplit::EveryYear},
+                                                         {income, ModYearSplit::EveryYear},
+                                                         {card, ModYearSplit::EveryYear},
+                                                         {cash, ModYearSplit::EveryYear}}));
     }
     EXPECT_EQ(statements[0], statements[1]);
 }

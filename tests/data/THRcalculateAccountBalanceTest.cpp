@@ -212,7 +212,7 @@ protected:
 }  // namespace
 
 TEST_F(BalancesPendingMarkTest, TheLastOutstandingAccountsCommitClearsTheMark) {
-    const qint64 bank = account(0), income = account(3);
+    const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income);
     commit();
     setMark();
     workers().setComputation([this, bank](BackgroundJob::Context&, qint64 id, qint64) {
@@ -222,7 +222,7 @@ TEST_F(BalancesPendingMarkTest, TheLastOutstandingAccountsCommitClearsTheMark) {
             QThread::msleep(2);
         return balanceOf(bank, 70.0);
     });
-    Globals::UpdateAccountBalances(bank, -2, true);
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
     Globals::UpdateAccountBalances(income, 2025, true);
     deliveredFor(income);
     // The bank's figures are still to come: its stored balance is behind.
@@ -242,7 +242,7 @@ TEST_F(BalancesPendingMarkTest, TheLastOutstandingAccountsCommitClearsTheMark) {
 }
 
 TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
-    const qint64 bank = account(0), cash = account(1);
+    const qint64 bank = ledger.account(AccountType::Bank), cash = ledger.account(AccountType::Cash);
     commit();
     struct Case {
         const char* name;
@@ -273,7 +273,7 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
         setMark();
         workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 5.0); });
         c.arrange();
-        Globals::UpdateAccountBalances(bank, -2, true);
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
         settle();
         EXPECT_TRUE(markedElsewhere());
         EXPECT_FALSE(db().inTransaction());
@@ -281,11 +281,11 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
         // The bank stays outstanding: another account's figures leave the
         // mark, a later run that stores the bank's clears it.
         workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 9.0); });
-        Globals::UpdateAccountBalances(cash, -2, true);
+        Globals::UpdateAccountBalances(cash, ModYearSplit::EveryYear, true);
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(cash), 9.0);
         EXPECT_TRUE(markedElsewhere());
-        Globals::UpdateAccountBalances(bank, -2, true);
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
         EXPECT_FALSE(markedElsewhere());
