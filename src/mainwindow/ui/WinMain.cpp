@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -63,67 +62,6 @@ std::function<QSize()> WinMain::mainScreenSize = [] {
 std::function<QAction*(QMenu&, const QPoint&)> WinMain::popUpMenu = [](QMenu& menu, const QPoint& at) {
     return menu.exec(at);
 };
-
-// ---- placeholder and content ------------------------------------------------------
-
-PlaceholderControl::PlaceholderControl(const QString& name, QWidget* parent) : QFrame(parent) {
-    setObjectName(name);
-    setFrameShape(QFrame::NoFrame);
-}
-
-void PlaceholderControl::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter g(this);
-    g.fillRect(rect(), QColor(250, 250, 250));
-    g.setPen(QColor(225, 225, 225));
-    g.drawRect(rect().adjusted(0, 0, -1, -1));
-    g.setPen(QColor(180, 180, 180));
-    g.drawText(rect(), Qt::AlignCenter, objectName());
-}
-
-MainWindowContent::MainWindowContent(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("WinMainContent"));
-    setMinimumSize(MainWindowFrame::kMinimumSize);
-    setMaximumSize(MainWindowFrame::kMaximumSize);
-}
-
-void MainWindowContent::add(const QString& name, QWidget* widget, const QString& container, int, const QRect& design,
-                            int locks) {
-    widget->setObjectName(name.startsWith(QLatin1String("AccountFilter")) ? QStringLiteral("AccountFilter") : name);
-    entries_.insert(name, Entry{widget, container, EdgeAnchor{design, kDesignContent, locks}});
-    order_ << name;
-}
-
-void MainWindowContent::setPlace(const QString& name, const QRect& rect) {
-    auto it = entries_.find(name);
-    if (it == entries_.end())
-        return;
-    it->anchor.rect = rect;
-    it->anchor.reference = size();
-    relayout();
-}
-
-QRect MainWindowContent::place(const QString& name) const {
-    auto it = entries_.constFind(name);
-    return it == entries_.cend() ? QRect() : it->anchor.at(size());
-}
-
-void MainWindowContent::relayout() {
-    for (const QString& name : std::as_const(order_)) {
-        const Entry& e = entries_[name];
-        QRect r = e.anchor.at(size());
-        // Places are in content coordinates; a contained control's widget is
-        // placed relative to its container.
-        if (!e.container.isEmpty())
-            r.translate(-place(e.container).topLeft());
-        e.widget->setGeometry(r);
-    }
-}
-
-void MainWindowContent::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
 
 // ---- the accessor -------------------------------------------------------------------
 

@@ -2,9 +2,9 @@
 
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
+#include "mainwindow/ui/MainWindowContent.h"
+#include "mainwindow/ui/PlaceholderControl.h"
 
-#include <QFrame>
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -27,45 +27,6 @@ class QTimer;
 class SelectAllEditField;
 class Toolbar2;
 class alternatelistbox;
-
-// A control whose own class another part of the program builds: it holds
-// its place, name and locks in the layout and is replaced there.
-class PlaceholderControl : public QFrame {
-    Q_OBJECT
-public:
-    PlaceholderControl(const QString& name, QWidget* parent);
-    bool IsLoading = false;  // the account list's loading flag
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The content area of the main window: places every control of the layout
-// by its edge locks whenever its size changes.
-class MainWindowContent : public QWidget {
-    Q_OBJECT
-public:
-    explicit MainWindowContent(QWidget* parent = nullptr);
-    void add(const QString& name, QWidget* widget, const QString& container, int page, const QRect& designRect,
-             int locks);
-    // Moves a control to a new place at the current size; its locks stay.
-    void setPlace(const QString& name, const QRect& rect);
-    QRect place(const QString& name) const;  // in content coordinates
-    void relayout();
-    QWidget* widget(const QString& name) const { return entries_.value(name).widget; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    struct Entry {
-        QWidget* widget = nullptr;
-        QString container;
-        MainWindowLayout::EdgeAnchor anchor;
-    };
-    QHash<QString, Entry> entries_;
-    QStringList order_;
-};
 
 // The company window: the account list on the left, the toolbar strip
 // across the top and the page panel on the right. One instance for the run,
