@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -26,9 +27,15 @@ int readWhole(const QString& text);
 // "l,t,w,h" as the frame to apply, before the screen check; a missing or
 // non-numeric field reads 0. Empty text: nothing to apply.
 std::optional<QRect> parseFrameText(const QString& text);
-// Pulls back only a left beyond the screen's width or a top beyond its
-// height (each becomes 200); everything else stays as asked.
-QRect placeOnScreen(QRect frame, const QSize& screen);
+// Keeps the window reachable. A frame that overlaps some screen, even in
+// part, stays as asked; one that lies off every screen (to either side,
+// negative positions included) comes back onto the primary screen, the
+// first of `screens` that has a size: on each axis where it misses the
+// primary it moves to 200 from the primary's edge, on the other it keeps its
+// place. A frame without a size counts by its top-left corner. With no
+// screens known the frame stays.
+inline constexpr int kPullBackOffset = 200;
+QRect placeOnScreen(QRect frame, const QList<QRect>& screens);
 // The frame as stored: four plain integers joined by commas.
 QString frameText(const QRect& frame);
 

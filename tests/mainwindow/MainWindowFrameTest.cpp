@@ -11,8 +11,8 @@ using MainWindowFrame::frameText;
 using MainWindowFrame::parseFrameText;
 using MainWindowFrame::placeOnScreen;
 
-TEST(MainWindowFrameTest, FrameTextsAreReadAndPulledBackOnlyPastTheScreen) {
-    const QSize screen(1440, 900);
+TEST(MainWindowFrameTest, FrameTextsAreReadAndPulledBackWhenOffTheScreen) {
+    const QList<QRect> screen{{0, 0, 1440, 900}};
     struct Case {
         QString text;
         QRect parsed;  // before the screen check
@@ -20,7 +20,7 @@ TEST(MainWindowFrameTest, FrameTextsAreReadAndPulledBackOnlyPastTheScreen) {
     } cases[] = {
         {"5000,100,900,600", {5000, 100, 900, 600}, {200, 100, 900, 600}},
         {"100,5000,900,600", {100, 5000, 900, 600}, {100, 200, 900, 600}},
-        {"1440,900,900,600", {1440, 900, 900, 600}, {1440, 900, 900, 600}},  // equal is not beyond
+        {"1440,900,900,600", {1440, 900, 900, 600}, {200, 200, 900, 600}},  // just past the last pixel
         {"1441,901,900,600", {1441, 901, 900, 600}, {200, 200, 900, 600}},
         {"-300,50,900,600", {-300, 50, 900, 600}, {-300, 50, 900, 600}},
         {"abc", {0, 0, 0, 0}, {0, 0, 0, 0}},
@@ -37,6 +37,42 @@ TEST(MainWindowFrameTest, FrameTextsAreReadAndPulledBackOnlyPastTheScreen) {
     }
     EXPECT_FALSE(parseFrameText("").has_value());
     EXPECT_EQ(frameText(QRect(-300, 50, 900, 600)), "-300,50,900,600");
+}
+
+TEST(MainWindowFrameTest, AFrameOffEveryScreenComesBackOntoThePrimary) {
+    const QRect primary(0, 0, 1440, 900);
+    const QRect right(1440, 0, 1920, 1080);
+    const QRect left(-1920, -200, 1920, 1080);
+    struct Case {
+        const char* what;
+        QList<QRect> screens;
+        QRect frame;
+        QRect placed;
+    } cases[] = {
+        {"off to the left", {primary}, {-1200, 100, 900, 600}, {200, 100, 900, 600}},
+        {"off to the top", {primary}, {100, -700, 900, 600}, {100, 200, 900, 600}},
+        {"off to the top left", {primary}, {-3000, -3000, 900, 600}, {200, 200, 900, 600}},
+        {"ends just left of the screen", {primary}, {-900, 100, 900, 600}, {200, 100, 900, 600}},
+        {"off to the right", {primary}, {1500, 100, 900, 600}, {200, 100, 900, 600}},
+        {"off to the bottom", {primary}, {100, 950, 900, 600}, {100, 200, 900, 600}},
+        {"partly off to the left", {primary}, {-899, 100, 900, 600}, {-899, 100, 900, 600}},
+        {"partly off to the top", {primary}, {100, -599, 900, 600}, {100, -599, 900, 600}},
+        {"partly off to the bottom right", {primary}, {1439, 899, 900, 600}, {1439, 899, 900, 600}},
+        {"on a screen to the right", {primary, right}, {2000, 300, 900, 600}, {2000, 300, 900, 600}},
+        {"on a screen to the left", {primary, left}, {-1500, -100, 900, 600}, {-1500, -100, 900, 600}},
+        {"across two screens", {primary, right}, {1000, 100, 900, 600}, {1000, 100, 900, 600}},
+        {"below the shorter screen", {primary, right}, {100, 950, 900, 600}, {100, 200, 900, 600}},
+        {"off both screens", {primary, left}, {-1500, 1000, 900, 600}, {200, 200, 900, 600}},
+        {"primary not at the origin", {right, primary}, {-1200, 100, 900, 600}, {1640, 100, 900, 600}},
+        {"a screen without a size is not known", {QRect(), primary}, {-1200, 100, 900, 600}, {200, 100, 900, 600}},
+        {"no screens known", {}, {-5000, 9000, 900, 600}, {-5000, 9000, 900, 600}},
+        {"no size, corner on the screen", {primary}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"no size, corner off the screen", {primary}, {-10, 5, 0, 0}, {200, 5, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placeOnScreen(c.frame, c.screens), c.placed);
+    }
 }
 
 TEST(MainWindowFrameTest, StylingStopsAfterTheFlagWhenTheVersionIsUnknown) {
@@ -68,7 +104,9 @@ TEST_F(WinMainFrameTest, TheOpenAppliesTheStoredFrameOnTheFakedScreen) {
     } cases[] = {
         {"5000,100,900,600", {200, 100, 900, 600}},
         {"-300,50,900,600", {-300, 50, 900, 600}},
-        {"1440,120,900,600", {1440, 120, 900, 600}},
+        {"1440,120,900,600", {200, 120, 900, 600}},
+        {"-1000,50,900,600", {200, 50, 900, 600}},
+        {"100,-650,900,600", {100, 200, 900, 600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());

@@ -54,9 +54,15 @@ QFont pointFont(double points, bool bold = false) {
 }
 }  // namespace
 
-std::function<QSize()> WinMain::mainScreenSize = [] {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+std::function<QList<QRect>()> WinMain::screenGeometries = [] {
+    QList<QRect> out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        out << primary->geometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            out << screen->geometry();
+    return out;
 };
 
 std::function<QAction*(QMenu&, const QPoint&)> WinMain::popUpMenu = [](QMenu& menu, const QPoint& at) {
@@ -380,7 +386,7 @@ void WinMain::GoToPosition(const QString& frameText) {
     const std::optional<QRect> asked = MainWindowFrame::parseFrameText(frameText);
     if (!asked)
         return;
-    setGeometry(MainWindowFrame::placeOnScreen(*asked, mainScreenSize()));
+    setGeometry(MainWindowFrame::placeOnScreen(*asked, screenGeometries()));
 }
 
 bool WinMain::isInFullScreen() const { return windowState().testFlag(Qt::WindowFullScreen); }

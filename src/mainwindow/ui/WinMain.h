@@ -44,8 +44,8 @@ public:
     // main window's.
     static void installHooks();
 
-    // The main screen's size; tests fake it.
-    static std::function<QSize()> mainScreenSize;
+    // Every screen's geometry, the primary first; tests fake it.
+    static std::function<QList<QRect>()> screenGeometries;
     // Shows a menu and answers the chosen action (null when dismissed);
     // tests answer for the user.
     static std::function<QAction*(QMenu& menu, const QPoint& at)> popUpMenu;
