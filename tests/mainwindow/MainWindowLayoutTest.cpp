@@ -6,6 +6,7 @@
 #include "data/CompanySettings.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "mainwindow/ui/MainWindowContent.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 
@@ -22,6 +23,46 @@
 namespace {
 
 using namespace MainWindowLayout;
+
+TEST(MainWindowContentTest, ContainedControlsGoWithTheirContainer) {
+    MainWindowContent content;
+    content.resize(kDesignContent);
+    auto* box = new QWidget(&content);
+    auto* tall = new QWidget(box);
+    content.add("Box", box, "", -1, {100, 100, 400, 300}, L | T | R | B);
+    content.add("Sibling", new QWidget(&content), "", -1, {0, 0, 50, 50}, L | T);
+    content.add("TopLeft", new QWidget(box), "Box", -1, {120, 110, 50, 20}, L | T);
+    content.add("TopRight", new QWidget(box), "Box", -1, {430, 110, 50, 20}, T | R);
+    content.add("Tall", tall, "Box", -1, {120, 150, 50, 200}, L | T | B);
+    content.add("Bottom", new QWidget(box), "Box", -1, {120, 370, 50, 20}, L | B);
+    content.add("InTall", new QWidget(tall), "Tall", -1, {125, 160, 20, 10}, L | T);
+    content.relayout();
+
+    // The box goes 40 up and grows as much: its bottom stays.
+    content.setPlace("Box", {100, 60, 400, 340});
+    struct Case {
+        const char* name;
+        QRect place;   // in content coordinates
+        QPoint inParent;
+    } cases[] = {
+        {"Sibling", {0, 0, 50, 50}, {0, 0}},
+        {"TopLeft", {120, 70, 50, 20}, {20, 10}},
+        {"TopRight", {430, 70, 50, 20}, {330, 10}},
+        {"Tall", {120, 110, 50, 240}, {20, 50}},
+        {"Bottom", {120, 370, 50, 20}, {20, 310}},
+        {"InTall", {125, 120, 20, 10}, {5, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(content.place(c.name), c.place);
+        EXPECT_EQ(content.widget(c.name)->geometry(), QRect(c.inParent, c.place.size()));
+    }
+    // Afterwards they follow their own locks as the content grows.
+    content.resize(kDesignContent + QSize(100, 50));
+    EXPECT_EQ(content.place("Box"), QRect(100, 60, 500, 390));
+    EXPECT_EQ(content.place("Tall"), QRect(120, 110, 50, 290));
+    EXPECT_EQ(content.place("TopRight"), QRect(530, 70, 50, 20));
+}
 
 class WinMainLayoutTest : public MainWindowFixture {
 protected:

@@ -18,12 +18,27 @@ void MainWindowContent::add(const QString& name, QWidget* widget, const QString&
 }
 
 void MainWindowContent::setPlace(const QString& name, const QRect& rect) {
-    auto it = entries_.find(name);
-    if (it == entries_.end())
+    if (!entries_.contains(name))
         return;
-    it->anchor.rect = rect;
-    it->anchor.reference = size();
+    placeWithContents(name, rect);
     relayout();
+}
+
+void MainWindowContent::placeWithContents(const QString& name, const QRect& rect) {
+    const QRect before = place(name);
+    Entry& e = entries_[name];
+    e.anchor.rect = rect;
+    e.anchor.reference = size();
+    // What a control contains goes with it: each contained control keeps its
+    // distances to the container's edges it is locked to, as it does to the
+    // content's when the window is resized.
+    for (const QString& inner : std::as_const(order_)) {
+        const Entry i = entries_.value(inner);
+        if (i.container != name)
+            continue;
+        const EdgeAnchor inside{place(inner).translated(-before.topLeft()), before.size(), i.anchor.locks};
+        placeWithContents(inner, inside.at(rect.size()).translated(rect.topLeft()));
+    }
 }
 
 QRect MainWindowContent::place(const QString& name) const {

@@ -15,6 +15,8 @@ public:
     void add(const QString& name, QWidget* widget, const QString& container, int page, const QRect& designRect,
              int locks);
     // Moves a control to a new place at the current size; its locks stay.
+    // The controls it contains go with it and follow their locks to its
+    // edges.
     void setPlace(const QString& name, const QRect& rect);
     QRect place(const QString& name) const;  // in content coordinates
     void relayout();
@@ -24,6 +26,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeWithContents(const QString& name, const QRect& rect);
+
     struct Entry {
         QWidget* widget = nullptr;
         QString container;
