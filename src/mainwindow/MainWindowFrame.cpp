@@ -56,12 +56,6 @@ QString frameText(const QRect& frame) {
 
 bool shouldSaveFrame(bool hasFinishedInitialOpen, bool fullScreen) { return hasFinishedInitialOpen && !fullScreen; }
 
-int minorVersionOrZero(const std::optional<int>& version) { return version.value_or(0); }
-
-bool isCurrentStyle(const std::optional<int>& version) {
-    return minorVersionOrZero(version) >= kCurrentStyleThreshold;
-}
-
 bool recordFullScreen(bool fullScreen, bool hasFinishedInitialOpen, bool& wasFullScreen) {
     if (!hasFinishedInitialOpen || wasFullScreen == fullScreen)
         return false;

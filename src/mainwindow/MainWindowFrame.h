@@ -10,9 +10,10 @@
 class NativeStyling;
 class QObject;
 
-// The main window's remembered frame, its full-screen memory and the choice
-// between the two control arrangements. The window applies what these
-// decide; the rules live here so they are checked without a window.
+// The main window's remembered frame, its full-screen memory, the native
+// styling it asks for and the arrangement of its controls. The window
+// applies what these decide; the rules live here so they are checked
+// without a window.
 namespace MainWindowFrame {
 
 // Content size of a new window, and the least it can be made.
@@ -43,15 +44,21 @@ QString frameText(const QRect& frame);
 // while the window is in full screen.
 bool shouldSaveFrame(bool hasFinishedInitialOpen, bool fullScreen);
 
-// Minor versions from 10 on get the current-style arrangement; a failed
-// version query counts as 0.
+// Minor versions from 10 on are current style; the version picks only the
+// native styling calls (MakeCocoaTransparent), not the arrangement.
 inline constexpr int kCurrentStyleThreshold = 10;
-int minorVersionOrZero(const std::optional<int>& version);
-bool isCurrentStyle(const std::optional<int>& version);
 
-// Current style: whether the remembered full-screen state changes on this
-// resize (and so the preferences are saved); updates `wasFullScreen`.
+// Whether the remembered full-screen state changes on this resize (and so
+// the preferences are saved); updates `wasFullScreen`.
 bool recordFullScreen(bool fullScreen, bool hasFinishedInitialOpen, bool& wasFullScreen);
+
+// The arrangement of the controls. The current-style one lets the strip
+// reach up under a transparent title area that an empty native toolbar
+// holds open. Qt draws no content under the title area, so that toolbar
+// would only be a bare band under the menu bar: whatever the system
+// version, the window takes the old-style arrangement, with no native
+// toolbar and the strip and panes right under the menu bar.
+inline constexpr bool kStripUnderTitleArea = false;
 
 // The old-style arrangement, applied once at open.
 namespace OldStyle {

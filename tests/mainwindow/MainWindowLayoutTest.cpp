@@ -93,13 +93,36 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
     const QSize small(850, 400), large(1280, 820);
     const QHash<QString, QRect> a = placesAt(window, small);
     const QHash<QString, QRect> b = placesAt(window, large);
+    // At the smallest size, where the strip and panes under the menu bar put
+    // the controls they move: the strip's row, the panes 36 points higher and
+    // as much taller, and what the panel's pages hold with them. Every other
+    // control stands where the design puts it.
+    const QHash<QString, QRect> arranged{
+        {"CanvToolbarBackground", {0, 0, 850, 41}},
+        {"EDSearchField", {11, 10, 268, 22}},
+        {"NSSearchFieldControlMBS1", {11, 10, 268, 22}},
+        {"POPYear", {291, 10, 131, 20}},
+        {"BTNOther", {742, 15, 41, 20}},
+        {"BTNNew", {794, 15, 41, 20}},
+        {"ListDorivori", {0, 40, 288, 360}},
+        {"PagePanel1", {287, 40, 563, 360}},
+        {"ListTransactions", {287, 40, 563, 337}},
+        {"ComboingField", {609, 386, 80, 20}},
+        {"EditingField", {473, 384, 80, 22}},
+        {"LBSearch", {287, 40, 563, 360}},
+        {"STNoResults", {307, 69, 523, 304}},
+        {"LBRecurringItems", {287, 130, 563, 241}},
+        {"CanvRecurringBack", {287, 42, 563, 88}},
+        {"PBReviewPendingRecur", {590, 58, 240, 20}},
+        {"STRecurExplain", {307, 58, 271, 20}},
+        {"LBPeople", {287, 40, 563, 331}},
+        {"STNoResultsContacts", {307, 69, 523, 282}},
+        {"CanvOverview", {287, 42, 563, 358}},
+    };
     for (const Control& c : controls()) {
         SCOPED_TRACE(c.name.toStdString());
         const QRect ra = a.value(c.name), rb = b.value(c.name);
-        // At the design size the control stands where the design puts it
-        // (the New and Other buttons 7 points lower, as they place themselves).
-        const int settle = (c.name == "BTNNew" || c.name == "BTNOther") ? 7 : 0;
-        EXPECT_EQ(ra, placeAt(c.name, small).translated(0, settle));
+        EXPECT_EQ(ra, arranged.value(c.name, placeAt(c.name, small)));
         auto rightGap = [](const QRect& r, const QSize& s) { return s.width() - (r.x() + r.width()); };
         auto bottomGap = [](const QRect& r, const QSize& s) { return s.height() - (r.y() + r.height()); };
         if (c.locks & L) {
@@ -122,10 +145,6 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
         }
     }
     // The design's own numbers at the smallest size.
-    EXPECT_EQ(a["CanvToolbarBackground"].width(), 850);
-    EXPECT_EQ(a["ListDorivori"].size(), QSize(288, 324));
-    EXPECT_EQ(a["PagePanel1"].size(), QSize(563, 324));
-    EXPECT_EQ(a["ListTransactions"].size(), QSize(563, 301));
     EXPECT_EQ(a["CanvTotals"], QRect(287, 376, 563, 24));
     EXPECT_EQ(850 - (a["BTNNew"].x() + a["BTNNew"].width()), 15);
     EXPECT_EQ(850 - (a["BTNOther"].x() + a["BTNOther"].width()), 67);
@@ -206,7 +225,9 @@ TEST_F(WinMainLayoutTest, RendersTheWholeWindowWithASampleCompany) {
     const QPoint strip = window->CanvToolbarBackground->mapTo(window, QPoint(0, 0));
     EXPECT_EQ(window->CanvToolbarBackground->PopupLeft, 291);
     EXPECT_EQ(window->CanvToolbarBackground->PopupRight, 291 + 131);
-    EXPECT_NE(image.pixelColor(strip + QPoint(291 + 60, 34 + 10)), image.pixelColor(strip + QPoint(600, 20)));
+    EXPECT_NE(image.pixelColor(strip + QPoint(291 + 60, 10 + 10)), image.pixelColor(strip + QPoint(600, 20)));
+    // No band between the menu bar and the strip.
+    EXPECT_EQ(strip.y(), window->menuWidget()->geometry().bottom() + 1);
     WinMain::destroyInstance();
 }
 

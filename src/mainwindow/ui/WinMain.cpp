@@ -19,7 +19,6 @@
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "mainwindow/ui/MainWindowPictures.h"
-#include "mainwindow/ui/Toolbar2.h"
 #include "platform/NativeStyling.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
@@ -99,7 +98,7 @@ WinMain::WinMain() {
         setMenuBar(app->menus().makeMenuBar(this));
     buildLayout();
     resize(sizeHint().expandedTo(QSize(kDesignContent.width(), 0)));
-    // The content gets its design size; the menu bar and toolbar add theirs.
+    // The content gets its design size; the menu bar adds its own.
     const QSize extra = size() - content->size();
     resize(kDesignContent + QSize(std::max(0, extra.width()), std::max(0, extra.height())));
     if (qApp)
@@ -325,9 +324,6 @@ void WinMain::buildLayout() {
     }
     content->relayout();
 
-    Toolbar21 = new Toolbar2(this);
-    addToolBar(Toolbar21);
-
     TMrecurringtrans = new QTimer(this);
     TMrecurringtrans->setInterval(kRecurringPeriodMs);
     connect(TMrecurringtrans, &QTimer::timeout, this, [this] { TMrecurringtrans_Action(); });
@@ -392,44 +388,37 @@ void WinMain::GoToPosition(const QString& frameText) {
 bool WinMain::isInFullScreen() const { return windowState().testFlag(Qt::WindowFullScreen); }
 
 void WinMain::SetupControlsForWindow(bool fromResize) {
-    if (!MainWindowFrame::isCurrentStyle(Platform::styling().systemMinorVersion())) {
-        if (fromResize)
-            return;
-        using namespace MainWindowFrame::OldStyle;
-        if (Toolbar21) {
-            Toolbar21->setVisible(false);
-            removeToolBar(Toolbar21);
-            Toolbar21->deleteLater();
-            Toolbar21 = nullptr;
-        }
-        const int h = content->height();
-        for (const QString& name : {QStringLiteral("ListDorivori"), QStringLiteral("PagePanel1")}) {
-            QRect r = content->place(name);
-            r.moveTop(kPanesTop);
-            r.setHeight(h - kPanesTop);
-            content->setPlace(name, r);
-        }
-        for (const QString& name : {QStringLiteral("POPYear"), QStringLiteral("BTNNew"), QStringLiteral("BTNOther"),
-                                    QStringLiteral("EDSearchField")})
-            content->setPlace(name, content->place(name).translated(0, kStripRowTop - content->place(name).top()));
-        QRect search = content->place(QStringLiteral("NSSearchFieldControlMBS1"));
-        search.moveTop(content->place(QStringLiteral("EDSearchField")).top());
-        content->setPlace(QStringLiteral("NSSearchFieldControlMBS1"), search);
-        for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")}) {
-            QRect r = content->place(name);
-            r.moveTop(kButtonsTop);
-            content->setPlace(name, r);
-        }
-        QRect strip = content->place(QStringLiteral("CanvToolbarBackground"));
-        strip.setHeight(kStripHeight);
-        content->setPlace(QStringLiteral("CanvToolbarBackground"), strip);
-        return;
-    }
-    const bool fullScreen = isInFullScreen();
-    if (Toolbar21)
-        Toolbar21->setVisible(!fullScreen);
-    if (MainWindowFrame::recordFullScreen(fullScreen, HasFinishedInitialOpen, ModPrefs::WasFullScreen))
+    if (!fromResize)
+        placeUnderMenuBar();
+    if (MainWindowFrame::recordFullScreen(isInFullScreen(), HasFinishedInitialOpen, ModPrefs::WasFullScreen))
         ModPrefs::SavePreferences();
+}
+
+void WinMain::placeUnderMenuBar() {
+    // The strip shrinks to its own row right under the menu bar and the panes
+    // follow it up; later resizes follow the locks only.
+    using namespace MainWindowFrame::OldStyle;
+    const int h = content->height();
+    for (const QString& name : {QStringLiteral("ListDorivori"), QStringLiteral("PagePanel1")}) {
+        QRect r = content->place(name);
+        r.moveTop(kPanesTop);
+        r.setHeight(h - kPanesTop);
+        content->setPlace(name, r);
+    }
+    for (const QString& name : {QStringLiteral("POPYear"), QStringLiteral("BTNNew"), QStringLiteral("BTNOther"),
+                                QStringLiteral("EDSearchField")})
+        content->setPlace(name, content->place(name).translated(0, kStripRowTop - content->place(name).top()));
+    QRect search = content->place(QStringLiteral("NSSearchFieldControlMBS1"));
+    search.moveTop(content->place(QStringLiteral("EDSearchField")).top());
+    content->setPlace(QStringLiteral("NSSearchFieldControlMBS1"), search);
+    for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")}) {
+        QRect r = content->place(name);
+        r.moveTop(kButtonsTop);
+        content->setPlace(name, r);
+    }
+    QRect strip = content->place(QStringLiteral("CanvToolbarBackground"));
+    strip.setHeight(kStripHeight);
+    content->setPlace(QStringLiteral("CanvToolbarBackground"), strip);
 }
 
 void WinMain::frameChanged() {

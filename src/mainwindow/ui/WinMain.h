@@ -25,7 +25,6 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class SelectAllEditField;
-class Toolbar2;
 class alternatelistbox;
 
 // The company window: the account list on the left, the toolbar strip
@@ -67,7 +66,6 @@ public:
     QPushButton* BTNNew = nullptr;
     QComboBox* POPYear = nullptr;
     PlaceholderControl* ListDorivori = nullptr;
-    Toolbar2* Toolbar21 = nullptr;
     QLineEdit* NSSearchFieldControlMBS1 = nullptr;
     QStackedWidget* PagePanel1 = nullptr;
     PlaceholderControl* CanvTotals = nullptr;
@@ -143,6 +141,7 @@ protected:
 
 private:
     void buildLayout();
+    void placeUnderMenuBar();
     void frameChanged();
     void popToolbarMenu(const QString& kind, QPushButton* button);
     static bool appIsQuitting();
