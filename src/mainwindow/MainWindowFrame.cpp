@@ -31,11 +31,22 @@ std::optional<QRect> parseFrameText(const QString& text) {
     return QRect(field(0), field(1), field(2), field(3));
 }
 
-QRect placeOnScreen(QRect frame, const QSize& screen) {
-    if (screen.width() < frame.left())
-        frame.moveLeft(200);
-    if (screen.height() < frame.top())
-        frame.moveTop(200);
+QRect placeOnScreen(QRect frame, const QList<QRect>& screens) {
+    QList<QRect> known;
+    for (const QRect& screen : screens)
+        if (!screen.isEmpty())
+            known << screen;
+    if (known.isEmpty())
+        return frame;
+    const QRect probe(frame.topLeft(), frame.size().expandedTo(QSize(1, 1)));
+    for (const QRect& screen : std::as_const(known))
+        if (screen.intersects(probe))
+            return frame;
+    const QRect& primary = known.first();
+    if (probe.right() < primary.left() || primary.right() < probe.left())
+        frame.moveLeft(primary.left() + kPullBackOffset);
+    if (probe.bottom() < primary.top() || primary.bottom() < probe.top())
+        frame.moveTop(primary.top() + kPullBackOffset);
     return frame;
 }
 
@@ -44,12 +55,6 @@ QString frameText(const QRect& frame) {
 }
 
 bool shouldSaveFrame(bool hasFinishedInitialOpen, bool fullScreen) { return hasFinishedInitialOpen && !fullScreen; }
-
-int minorVersionOrZero(const std::optional<int>& version) { return version.value_or(0); }
-
-bool isCurrentStyle(const std::optional<int>& version) {
-    return minorVersionOrZero(version) >= kCurrentStyleThreshold;
-}
 
 bool recordFullScreen(bool fullScreen, bool hasFinishedInitialOpen, bool& wasFullScreen) {
     if (!hasFinishedInitialOpen || wasFullScreen == fullScreen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -9,9 +10,10 @@
 class NativeStyling;
 class QObject;
 
-// The main window's remembered frame, its full-screen memory and the choice
-// between the two control arrangements. The window applies what these
-// decide; the rules live here so they are checked without a window.
+// The main window's remembered frame, its full-screen memory, the native
+// styling it asks for and the arrangement of its controls. The window
+// applies what these decide; the rules live here so they are checked
+// without a window.
 namespace MainWindowFrame {
 
 // Content size of a new window, and the least it can be made.
@@ -26,9 +28,15 @@ int readWhole(const QString& text);
 // "l,t,w,h" as the frame to apply, before the screen check; a missing or
 // non-numeric field reads 0. Empty text: nothing to apply.
 std::optional<QRect> parseFrameText(const QString& text);
-// Pulls back only a left beyond the screen's width or a top beyond its
-// height (each becomes 200); everything else stays as asked.
-QRect placeOnScreen(QRect frame, const QSize& screen);
+// Keeps the window reachable. A frame that overlaps some screen, even in
+// part, stays as asked; one that lies off every screen (to either side,
+// negative positions included) comes back onto the primary screen, the
+// first of `screens` that has a size: on each axis where it misses the
+// primary it moves to 200 from the primary's edge, on the other it keeps its
+// place. A frame without a size counts by its top-left corner. With no
+// screens known the frame stays.
+inline constexpr int kPullBackOffset = 200;
+QRect placeOnScreen(QRect frame, const QList<QRect>& screens);
 // The frame as stored: four plain integers joined by commas.
 QString frameText(const QRect& frame);
 
@@ -36,15 +44,21 @@ QString frameText(const QRect& frame);
 // while the window is in full screen.
 bool shouldSaveFrame(bool hasFinishedInitialOpen, bool fullScreen);
 
-// Minor versions from 10 on get the current-style arrangement; a failed
-// version query counts as 0.
+// Minor versions from 10 on are current style; the version picks only the
+// native styling calls (MakeCocoaTransparent), not the arrangement.
 inline constexpr int kCurrentStyleThreshold = 10;
-int minorVersionOrZero(const std::optional<int>& version);
-bool isCurrentStyle(const std::optional<int>& version);
 
-// Current style: whether the remembered full-screen state changes on this
-// resize (and so the preferences are saved); updates `wasFullScreen`.
+// Whether the remembered full-screen state changes on this resize (and so
+// the preferences are saved); updates `wasFullScreen`.
 bool recordFullScreen(bool fullScreen, bool hasFinishedInitialOpen, bool& wasFullScreen);
+
+// The arrangement of the controls. The current-style one lets the strip
+// reach up under a transparent title area that an empty native toolbar
+// holds open. Qt draws no content under the title area, so that toolbar
+// would only be a bare band under the menu bar: whatever the system
+// version, the window takes the old-style arrangement, with no native
+// toolbar and the strip and panes right under the menu bar.
+inline constexpr bool kStripUnderTitleArea = false;
 
 // The old-style arrangement, applied once at open.
 namespace OldStyle {

@@ -29,18 +29,19 @@ TEST_F(StripWindowTest, PaintsByFocusAndOpensTheMenuOnlyOnTheButton) {
     window.openSteps();
     CanvasToolbarBackgroundClass& strip = *window.CanvToolbarBackground;
     EXPECT_EQ(strip.MyWindow, &window);
-    EXPECT_TRUE(strip.IsOnYosemiteOrNewer);
-    strip.resize(854, 77);
+    EXPECT_FALSE(strip.IsOnYosemiteOrNewer) << "the strip has its own row under the menu bar";
+    ASSERT_EQ(strip.size(), QSize(854, 41));
     window.HasFocus = false;
     QImage inactive = strip.grab().toImage();
     EXPECT_EQ(inactive.pixelColor(600, 20), QColor(244, 244, 244));
     window.HasFocus = true;
     QImage active = strip.grab().toImage();
-    EXPECT_EQ(active.pixelColor(600, 1), QColor(223, 223, 223));
-    const int g76 = ToolbarStrip::activeRowGrey(76, 77);
-    EXPECT_EQ(active.pixelColor(600, 76), QColor(g76, g76, g76));
+    const int g1 = ToolbarStrip::activeRowGrey(1, 41), g40 = ToolbarStrip::activeRowGrey(40, 41);
+    EXPECT_EQ(active.pixelColor(600, 1), QColor(g1, g1, g1));
+    EXPECT_EQ(active.pixelColor(600, 40), QColor(g40, g40, g40));
     EXPECT_EQ(strip.PopupLeft, 291);
-    EXPECT_EQ(strip.PopupTop, 34);
+    EXPECT_EQ(strip.PopupTop, 10);
+    EXPECT_LT(strip.PopupBottom, strip.height()) << "the whole button lies in the strip";
 
     int popups = 0;
     WinMain::popUpMenu = [&](QMenu&, const QPoint&) -> QAction* {
@@ -48,7 +49,7 @@ TEST_F(StripWindowTest, PaintsByFocusAndOpensTheMenuOnlyOnTheButton) {
         EXPECT_TRUE(strip.IsPushed) << "drawn pressed while the menu is open";
         return nullptr;
     };
-    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(int(strip.PopupLeft) - 1, 40));
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(int(strip.PopupLeft) - 1, int(strip.PopupTop) + 5));
     EXPECT_EQ(popups, 0);
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(int(strip.PopupRight), int(strip.PopupBottom)));
     EXPECT_EQ(popups, 1);

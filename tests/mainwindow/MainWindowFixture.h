@@ -35,14 +35,14 @@ public:
     void hideNativeToolbar(QObject*) override { calls << "hideToolbar"; }
 };
 
-// A main window on a faked 1440 x 900 main screen, preferences in a
+// A main window on one faked 1440 x 900 screen, preferences in a
 // temporary folder and every seam of other subsystems empty.
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(prefsDir.isValid());
         savedPopUp = WinMain::popUpMenu;
-        savedScreen = WinMain::mainScreenSize;
+        savedScreens = WinMain::screenGeometries;
         WinMain::destroyInstance();
         ModPrefs::resetForTests();
         ModPrefs::setPreferencesFolder(prefsDir.path());
@@ -50,14 +50,14 @@ protected:
         MainWindowSeams::reset();
         ToolbarMenus::resetCommands();
         Platform::installStyling(&styling);
-        WinMain::mainScreenSize = [] { return QSize(1440, 900); };
+        WinMain::screenGeometries = [] { return QList<QRect>{QRect(0, 0, 1440, 900)}; };
         Globals::WantToAlertAfterUpdateCheck = false;
         AppCore::instance().APPSTOREBUILD = false;
     }
     void TearDown() override {
         WinMain::destroyInstance();
         WinMain::popUpMenu = savedPopUp;
-        WinMain::mainScreenSize = savedScreen;
+        WinMain::screenGeometries = savedScreens;
         Platform::installStyling(nullptr);
         MainWindowSeams::reset();
         ToolbarMenus::resetCommands();
@@ -68,6 +68,6 @@ protected:
 
     QTemporaryDir prefsDir;
     std::function<QAction*(QMenu&, const QPoint&)> savedPopUp;
-    std::function<QSize()> savedScreen;
+    std::function<QList<QRect>()> savedScreens;
     FakeStyling styling;
 };

@@ -6,6 +6,7 @@
 #include "data/CompanySettings.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "mainwindow/ui/MainWindowContent.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 
@@ -22,6 +23,46 @@
 namespace {
 
 using namespace MainWindowLayout;
+
+TEST(MainWindowContentTest, ContainedControlsGoWithTheirContainer) {
+    MainWindowContent content;
+    content.resize(kDesignContent);
+    auto* box = new QWidget(&content);
+    auto* tall = new QWidget(box);
+    content.add("Box", box, "", -1, {100, 100, 400, 300}, L | T | R | B);
+    content.add("Sibling", new QWidget(&content), "", -1, {0, 0, 50, 50}, L | T);
+    content.add("TopLeft", new QWidget(box), "Box", -1, {120, 110, 50, 20}, L | T);
+    content.add("TopRight", new QWidget(box), "Box", -1, {430, 110, 50, 20}, T | R);
+    content.add("Tall", tall, "Box", -1, {120, 150, 50, 200}, L | T | B);
+    content.add("Bottom", new QWidget(box), "Box", -1, {120, 370, 50, 20}, L | B);
+    content.add("InTall", new QWidget(tall), "Tall", -1, {125, 160, 20, 10}, L | T);
+    content.relayout();
+
+    // The box goes 40 up and grows as much: its bottom stays.
+    content.setPlace("Box", {100, 60, 400, 340});
+    struct Case {
+        const char* name;
+        QRect place;   // in content coordinates
+        QPoint inParent;
+    } cases[] = {
+        {"Sibling", {0, 0, 50, 50}, {0, 0}},
+        {"TopLeft", {120, 70, 50, 20}, {20, 10}},
+        {"TopRight", {430, 70, 50, 20}, {330, 10}},
+        {"Tall", {120, 110, 50, 240}, {20, 50}},
+        {"Bottom", {120, 370, 50, 20}, {20, 310}},
+        {"InTall", {125, 120, 20, 10}, {5, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(content.place(c.name), c.place);
+        EXPECT_EQ(content.widget(c.name)->geometry(), QRect(c.inParent, c.place.size()));
+    }
+    // Afterwards they follow their own locks as the content grows.
+    content.resize(kDesignContent + QSize(100, 50));
+    EXPECT_EQ(content.place("Box"), QRect(100, 60, 500, 390));
+    EXPECT_EQ(content.place("Tall"), QRect(120, 110, 50, 290));
+    EXPECT_EQ(content.place("TopRight"), QRect(530, 70, 50, 20));
+}
 
 class WinMainLayoutTest : public MainWindowFixture {
 protected:
@@ -52,13 +93,36 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
     const QSize small(850, 400), large(1280, 820);
     const QHash<QString, QRect> a = placesAt(window, small);
     const QHash<QString, QRect> b = placesAt(window, large);
+    // At the smallest size, where the strip and panes under the menu bar put
+    // the controls they move: the strip's row, the panes 36 points higher and
+    // as much taller, and what the panel's pages hold with them. Every other
+    // control stands where the design puts it.
+    const QHash<QString, QRect> arranged{
+        {"CanvToolbarBackground", {0, 0, 850, 41}},
+        {"EDSearchField", {11, 10, 268, 22}},
+        {"NSSearchFieldControlMBS1", {11, 10, 268, 22}},
+        {"POPYear", {291, 10, 131, 20}},
+        {"BTNOther", {742, 15, 41, 20}},
+        {"BTNNew", {794, 15, 41, 20}},
+        {"ListDorivori", {0, 40, 288, 360}},
+        {"PagePanel1", {287, 40, 563, 360}},
+        {"ListTransactions", {287, 40, 563, 337}},
+        {"ComboingField", {609, 386, 80, 20}},
+        {"EditingField", {473, 384, 80, 22}},
+        {"LBSearch", {287, 40, 563, 360}},
+        {"STNoResults", {307, 69, 523, 304}},
+        {"LBRecurringItems", {287, 130, 563, 241}},
+        {"CanvRecurringBack", {287, 42, 563, 88}},
+        {"PBReviewPendingRecur", {590, 58, 240, 20}},
+        {"STRecurExplain", {307, 58, 271, 20}},
+        {"LBPeople", {287, 40, 563, 331}},
+        {"STNoResultsContacts", {307, 69, 523, 282}},
+        {"CanvOverview", {287, 42, 563, 358}},
+    };
     for (const Control& c : controls()) {
         SCOPED_TRACE(c.name.toStdString());
         const QRect ra = a.value(c.name), rb = b.value(c.name);
-        // At the design size the control stands where the design puts it
-        // (the New and Other buttons 7 points lower, as they place themselves).
-        const int settle = (c.name == "BTNNew" || c.name == "BTNOther") ? 7 : 0;
-        EXPECT_EQ(ra, placeAt(c.name, small).translated(0, settle));
+        EXPECT_EQ(ra, arranged.value(c.name, placeAt(c.name, small)));
         auto rightGap = [](const QRect& r, const QSize& s) { return s.width() - (r.x() + r.width()); };
         auto bottomGap = [](const QRect& r, const QSize& s) { return s.height() - (r.y() + r.height()); };
         if (c.locks & L) {
@@ -81,10 +145,6 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
         }
     }
     // The design's own numbers at the smallest size.
-    EXPECT_EQ(a["CanvToolbarBackground"].width(), 850);
-    EXPECT_EQ(a["ListDorivori"].size(), QSize(288, 324));
-    EXPECT_EQ(a["PagePanel1"].size(), QSize(563, 324));
-    EXPECT_EQ(a["ListTransactions"].size(), QSize(563, 301));
     EXPECT_EQ(a["CanvTotals"], QRect(287, 376, 563, 24));
     EXPECT_EQ(850 - (a["BTNNew"].x() + a["BTNNew"].width()), 15);
     EXPECT_EQ(850 - (a["BTNOther"].x() + a["BTNOther"].width()), 67);
@@ -165,7 +225,9 @@ TEST_F(WinMainLayoutTest, RendersTheWholeWindowWithASampleCompany) {
     const QPoint strip = window->CanvToolbarBackground->mapTo(window, QPoint(0, 0));
     EXPECT_EQ(window->CanvToolbarBackground->PopupLeft, 291);
     EXPECT_EQ(window->CanvToolbarBackground->PopupRight, 291 + 131);
-    EXPECT_NE(image.pixelColor(strip + QPoint(291 + 60, 34 + 10)), image.pixelColor(strip + QPoint(600, 20)));
+    EXPECT_NE(image.pixelColor(strip + QPoint(291 + 60, 10 + 10)), image.pixelColor(strip + QPoint(600, 20)));
+    // No band between the menu bar and the strip.
+    EXPECT_EQ(strip.y(), window->menuWidget()->geometry().bottom() + 1);
     WinMain::destroyInstance();
 }
 

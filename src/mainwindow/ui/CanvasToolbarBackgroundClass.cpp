@@ -4,7 +4,6 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ui/MainWindowPictures.h"
 #include "mainwindow/ui/WinMain.h"
-#include "platform/NativeStyling.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +14,9 @@ CanvasToolbarBackgroundClass::CanvasToolbarBackgroundClass(QWidget* parent) : QW
 }
 
 void CanvasToolbarBackgroundClass::openEvent() {
-    IsOnYosemiteOrNewer = MainWindowFrame::isCurrentStyle(Platform::styling().systemMinorVersion());
+    // The button's place follows the arrangement the strip sits in, not the
+    // system version.
+    IsOnYosemiteOrNewer = MainWindowFrame::kStripUnderTitleArea;
     if (Open)
         Open();
 }

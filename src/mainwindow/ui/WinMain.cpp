@@ -19,7 +19,6 @@
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "mainwindow/ui/MainWindowPictures.h"
-#include "mainwindow/ui/Toolbar2.h"
 #include "platform/NativeStyling.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
@@ -32,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -55,75 +53,20 @@ QFont pointFont(double points, bool bold = false) {
 }
 }  // namespace
 
-std::function<QSize()> WinMain::mainScreenSize = [] {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+std::function<QList<QRect>()> WinMain::screenGeometries = [] {
+    QList<QRect> out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        out << primary->geometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            out << screen->geometry();
+    return out;
 };
 
 std::function<QAction*(QMenu&, const QPoint&)> WinMain::popUpMenu = [](QMenu& menu, const QPoint& at) {
     return menu.exec(at);
 };
-
-// ---- placeholder and content ------------------------------------------------------
-
-PlaceholderControl::PlaceholderControl(const QString& name, QWidget* parent) : QFrame(parent) {
-    setObjectName(name);
-    setFrameShape(QFrame::NoFrame);
-}
-
-void PlaceholderControl::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter g(this);
-    g.fillRect(rect(), QColor(250, 250, 250));
-    g.setPen(QColor(225, 225, 225));
-    g.drawRect(rect().adjusted(0, 0, -1, -1));
-    g.setPen(QColor(180, 180, 180));
-    g.drawText(rect(), Qt::AlignCenter, objectName());
-}
-
-MainWindowContent::MainWindowContent(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("WinMainContent"));
-    setMinimumSize(MainWindowFrame::kMinimumSize);
-    setMaximumSize(MainWindowFrame::kMaximumSize);
-}
-
-void MainWindowContent::add(const QString& name, QWidget* widget, const QString& container, int, const QRect& design,
-                            int locks) {
-    widget->setObjectName(name.startsWith(QLatin1String("AccountFilter")) ? QStringLiteral("AccountFilter") : name);
-    entries_.insert(name, Entry{widget, container, EdgeAnchor{design, kDesignContent, locks}});
-    order_ << name;
-}
-
-void MainWindowContent::setPlace(const QString& name, const QRect& rect) {
-    auto it = entries_.find(name);
-    if (it == entries_.end())
-        return;
-    it->anchor.rect = rect;
-    it->anchor.reference = size();
-    relayout();
-}
-
-QRect MainWindowContent::place(const QString& name) const {
-    auto it = entries_.constFind(name);
-    return it == entries_.cend() ? QRect() : it->anchor.at(size());
-}
-
-void MainWindowContent::relayout() {
-    for (const QString& name : std::as_const(order_)) {
-        const Entry& e = entries_[name];
-        QRect r = e.anchor.at(size());
-        // Places are in content coordinates; a contained control's widget is
-        // placed relative to its container.
-        if (!e.container.isEmpty())
-            r.translate(-place(e.container).topLeft());
-        e.widget->setGeometry(r);
-    }
-}
-
-void MainWindowContent::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
 
 // ---- the accessor -------------------------------------------------------------------
 
@@ -155,7 +98,7 @@ WinMain::WinMain() {
         setMenuBar(app->menus().makeMenuBar(this));
     buildLayout();
     resize(sizeHint().expandedTo(QSize(kDesignContent.width(), 0)));
-    // The content gets its design size; the menu bar and toolbar add theirs.
+    // The content gets its design size; the menu bar adds its own.
     const QSize extra = size() - content->size();
     resize(kDesignContent + QSize(std::max(0, extra.width()), std::max(0, extra.height())));
     if (qApp)
@@ -381,9 +324,6 @@ void WinMain::buildLayout() {
     }
     content->relayout();
 
-    Toolbar21 = new Toolbar2(this);
-    addToolBar(Toolbar21);
-
     TMrecurringtrans = new QTimer(this);
     TMrecurringtrans->setInterval(kRecurringPeriodMs);
     connect(TMrecurringtrans, &QTimer::timeout, this, [this] { TMrecurringtrans_Action(); });
@@ -442,50 +382,43 @@ void WinMain::GoToPosition(const QString& frameText) {
     const std::optional<QRect> asked = MainWindowFrame::parseFrameText(frameText);
     if (!asked)
         return;
-    setGeometry(MainWindowFrame::placeOnScreen(*asked, mainScreenSize()));
+    setGeometry(MainWindowFrame::placeOnScreen(*asked, screenGeometries()));
 }
 
 bool WinMain::isInFullScreen() const { return windowState().testFlag(Qt::WindowFullScreen); }
 
 void WinMain::SetupControlsForWindow(bool fromResize) {
-    if (!MainWindowFrame::isCurrentStyle(Platform::styling().systemMinorVersion())) {
-        if (fromResize)
-            return;
-        using namespace MainWindowFrame::OldStyle;
-        if (Toolbar21) {
-            Toolbar21->setVisible(false);
-            removeToolBar(Toolbar21);
-            Toolbar21->deleteLater();
-            Toolbar21 = nullptr;
-        }
-        const int h = content->height();
-        for (const QString& name : {QStringLiteral("ListDorivori"), QStringLiteral("PagePanel1")}) {
-            QRect r = content->place(name);
-            r.moveTop(kPanesTop);
-            r.setHeight(h - kPanesTop);
-            content->setPlace(name, r);
-        }
-        for (const QString& name : {QStringLiteral("POPYear"), QStringLiteral("BTNNew"), QStringLiteral("BTNOther"),
-                                    QStringLiteral("EDSearchField")})
-            content->setPlace(name, content->place(name).translated(0, kStripRowTop - content->place(name).top()));
-        QRect search = content->place(QStringLiteral("NSSearchFieldControlMBS1"));
-        search.moveTop(content->place(QStringLiteral("EDSearchField")).top());
-        content->setPlace(QStringLiteral("NSSearchFieldControlMBS1"), search);
-        for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")}) {
-            QRect r = content->place(name);
-            r.moveTop(kButtonsTop);
-            content->setPlace(name, r);
-        }
-        QRect strip = content->place(QStringLiteral("CanvToolbarBackground"));
-        strip.setHeight(kStripHeight);
-        content->setPlace(QStringLiteral("CanvToolbarBackground"), strip);
-        return;
-    }
-    const bool fullScreen = isInFullScreen();
-    if (Toolbar21)
-        Toolbar21->setVisible(!fullScreen);
-    if (MainWindowFrame::recordFullScreen(fullScreen, HasFinishedInitialOpen, ModPrefs::WasFullScreen))
+    if (!fromResize)
+        placeUnderMenuBar();
+    if (MainWindowFrame::recordFullScreen(isInFullScreen(), HasFinishedInitialOpen, ModPrefs::WasFullScreen))
         ModPrefs::SavePreferences();
+}
+
+void WinMain::placeUnderMenuBar() {
+    // The strip shrinks to its own row right under the menu bar and the panes
+    // follow it up; later resizes follow the locks only.
+    using namespace MainWindowFrame::OldStyle;
+    const int h = content->height();
+    for (const QString& name : {QStringLiteral("ListDorivori"), QStringLiteral("PagePanel1")}) {
+        QRect r = content->place(name);
+        r.moveTop(kPanesTop);
+        r.setHeight(h - kPanesTop);
+        content->setPlace(name, r);
+    }
+    for (const QString& name : {QStringLiteral("POPYear"), QStringLiteral("BTNNew"), QStringLiteral("BTNOther"),
+                                QStringLiteral("EDSearchField")})
+        content->setPlace(name, content->place(name).translated(0, kStripRowTop - content->place(name).top()));
+    QRect search = content->place(QStringLiteral("NSSearchFieldControlMBS1"));
+    search.moveTop(content->place(QStringLiteral("EDSearchField")).top());
+    content->setPlace(QStringLiteral("NSSearchFieldControlMBS1"), search);
+    for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")}) {
+        QRect r = content->place(name);
+        r.moveTop(kButtonsTop);
+        content->setPlace(name, r);
+    }
+    QRect strip = content->place(QStringLiteral("CanvToolbarBackground"));
+    strip.setHeight(kStripHeight);
+    content->setPlace(QStringLiteral("CanvToolbarBackground"), strip);
 }
 
 void WinMain::frameChanged() {

@@ -2,9 +2,9 @@
 
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
+#include "mainwindow/ui/MainWindowContent.h"
+#include "mainwindow/ui/PlaceholderControl.h"
 
-#include <QFrame>
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -25,47 +25,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class SelectAllEditField;
-class Toolbar2;
 class alternatelistbox;
-
-// A control whose own class another part of the program builds: it holds
-// its place, name and locks in the layout and is replaced there.
-class PlaceholderControl : public QFrame {
-    Q_OBJECT
-public:
-    PlaceholderControl(const QString& name, QWidget* parent);
-    bool IsLoading = false;  // the account list's loading flag
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The content area of the main window: places every control of the layout
-// by its edge locks whenever its size changes.
-class MainWindowContent : public QWidget {
-    Q_OBJECT
-public:
-    explicit MainWindowContent(QWidget* parent = nullptr);
-    void add(const QString& name, QWidget* widget, const QString& container, int page, const QRect& designRect,
-             int locks);
-    // Moves a control to a new place at the current size; its locks stay.
-    void setPlace(const QString& name, const QRect& rect);
-    QRect place(const QString& name) const;  // in content coordinates
-    void relayout();
-    QWidget* widget(const QString& name) const { return entries_.value(name).widget; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    struct Entry {
-        QWidget* widget = nullptr;
-        QString container;
-        MainWindowLayout::EdgeAnchor anchor;
-    };
-    QHash<QString, Entry> entries_;
-    QStringList order_;
-};
 
 // The company window: the account list on the left, the toolbar strip
 // across the top and the page panel on the right. One instance for the run,
@@ -83,8 +43,8 @@ public:
     // main window's.
     static void installHooks();
 
-    // The main screen's size; tests fake it.
-    static std::function<QSize()> mainScreenSize;
+    // Every screen's geometry, the primary first; tests fake it.
+    static std::function<QList<QRect>()> screenGeometries;
     // Shows a menu and answers the chosen action (null when dismissed);
     // tests answer for the user.
     static std::function<QAction*(QMenu& menu, const QPoint& at)> popUpMenu;
@@ -106,7 +66,6 @@ public:
     QPushButton* BTNNew = nullptr;
     QComboBox* POPYear = nullptr;
     PlaceholderControl* ListDorivori = nullptr;
-    Toolbar2* Toolbar21 = nullptr;
     QLineEdit* NSSearchFieldControlMBS1 = nullptr;
     QStackedWidget* PagePanel1 = nullptr;
     PlaceholderControl* CanvTotals = nullptr;
@@ -182,6 +141,7 @@ protected:
 
 private:
     void buildLayout();
+    void placeUnderMenuBar();
     void frameChanged();
     void popToolbarMenu(const QString& kind, QPushButton* button);
     static bool appIsQuitting();

@@ -4,7 +4,6 @@
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/WinMain.h"
 #include "mainwindow/HTTPSocket.h"
-#include "mainwindow/ui/Toolbar2.h"
 
 void WinMain::installHooks() {
     AppCore::OpeningHooks& opening = AppCore::instance().opening;
@@ -24,14 +23,10 @@ void WinMain::installHooks() {
         w->activateWindow();
     };
     services.MainWindowVisible = [] { return WinMain::existing() && WinMain::existing()->isVisible(); };
-    services.MainToolbarVisible = [] {
-        WinMain* w = WinMain::existing();
-        return w && w->Toolbar21 && w->Toolbar21->isVisible();
-    };
-    services.SetMainToolbarVisible = [](bool visible) {
-        if (WinMain* w = WinMain::instance(); w->Toolbar21)
-            w->Toolbar21->setVisible(visible);
-    };
+    // The window has no native toolbar (see MainWindowFrame): with these
+    // empty the show/hide toolbar command stays disabled.
+    services.MainToolbarVisible = nullptr;
+    services.SetMainToolbarVisible = nullptr;
     services.checkforupdates = [] { Globals::checkforupdates(); };
 
     // The request goes out on the main window's socket.
