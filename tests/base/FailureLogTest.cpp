@@ -8,6 +8,7 @@
 #include "data/CompanySettings.h"
 #include "data/NameLookups.h"
 #include "db/Database.h"
+#include "support/LogCapture.h"
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,7 @@
 
 namespace {
 
-struct Logged {
-    QtMsgType type;
-    QString category;
-    QString text;
-};
-
-QList<Logged>* g_logged = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (g_logged) g_logged->append({type, QString::fromUtf8(context.category), text});
-}
-
-// Collects every message logged while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(qInstallMessageHandler(capture)) { g_logged = &logged; }
-    ~LogCapture() {
-        qInstallMessageHandler(previous_);
-        g_logged = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    QList<Logged> logged;
-
-private:
-    QtMessageHandler previous_;
-};
+using Logged = LogCapture::Logged;
 
 TEST(FailureLogTest, DescribeGivesTheSqliteCodeAndMessageOfADatabaseFailureAndTheTextOfAnyOther) {
     const db::DatabaseError refused(1, QStringLiteral("no such table: Dorivori"));

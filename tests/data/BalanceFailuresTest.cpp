@@ -3,6 +3,8 @@
 #include "data/ModYearSplit.h"
 #include "settings/ModPrefs.h"
 
+#include "support/LedgerBuilder.h"
+#include "support/LogCapture.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -13,40 +15,13 @@
 
 namespace {
 
-QStringList* g_warnings = nullptr;
-
-void collectBalanceWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (g_warnings && type == QtWarningMsg && qstrcmp(context.category, "tallymoor.data") == 0 &&
-        text.startsWith(QLatin1String("AccountBalances::")))
-        g_warnings->append(text);
-}
-
-// The balance code's warnings in the data category while it lives.
-class BalanceWarnings {
-public:
-    BalanceWarnings() : previous_(qInstallMessageHandler(collectBalanceWarnings)) { g_warnings = &texts; }
-    ~BalanceWarnings() {
-        qInstallMessageHandler(previous_);
-        g_warnings = nullptr;
-    }
-    BalanceWarnings(const BalanceWarnings&) = delete;
-    BalanceWarnings& operator=(const BalanceWarnings&) = delete;
-    QStringList texts;
-
-private:
-    QtMessageHandler previous_;
-};
-
 class BalanceFailuresTest : public ::testing::Test {
 protected:
     BalanceFailuresTest() : clock(2025, 2, 15, 12), locale("en_US") {}
     ~BalanceFailuresTest() override { ModPrefs::IncludeSubAccountTotalsinTicker = true; }
 
-    qint64 account(int type, double startingBalance, qint64 parent = -1) {
-        db().execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, AccountAttachedTo, StartingBalance, "
-                                    "CurrentBalance) VALUES (?, ?, ?, ?, 0)"),
-                     {type, QStringLiteral("Account %1").arg(++named), parent, startingBalance});
-        return db().lastInsertRowId();
+    qint64 account(AccountType type, double startingBalance, qint64 parent = -1) {
+        return ledger.account({.type = type, .parent = parent, .startingBalance = startingBalance});
     }
     db::Database& db() { return file.db(); }
 
@@ -54,7 +29,7 @@ protected:
     PinnedLocale locale;
     TempCompanyFile file;
     ScriptedUi ui;
-    int named = 0;
+    LedgerBuilder ledger;
 };
 
 }  // namespace
@@ -63,13 +38,11 @@ protected:
 // could be read is counted, nothing is stored from a half-read sum), and each
 // refusal is logged once, naming the step that went on without it.
 TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
-    const qint64 bank = account(0, 10);
-    const qint64 income = account(3, 0);
-    account(0, 1, bank);
-    db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountTo, AccountFrom, "
-                                "DateCreated, Amount, ExchangeRate, Currency) VALUES (0, 2024, ?, ?, '2024-01-05', 20, 0, '')"),
-                 {bank, income});
-    const qint64 deposit = db().lastInsertRowId();
+    const qint64 bank = account(AccountType::Bank, 10);
+    const qint64 income = account(AccountType::Income, 0);
+    account(AccountType::Bank, 1, bank);
+    const qint64 deposit =
+        ledger.transaction({.from = income, .to = bank, .amount = 20, .date = QStringLiteral("2024-01-05")});
     db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 5, '2024-3')"),
                  {income});
     ModPrefs::IncludeSubAccountTotalsinTicker = true;
@@ -103,11 +76,12 @@ TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where.join(u',').toStdString());
         db().execute(QStringLiteral("ALTER TABLE %1 RENAME TO Refused").arg(QLatin1String(c.refused)));
-        BalanceWarnings warnings;
+        LogCapture log;
         EXPECT_EQ(c.run(), QLatin1String(c.value));
         EXPECT_EQ(sink.take().empty(), !c.stores);
         QStringList logged;
-        for (const QString& text : warnings.texts) {
+        for (const QString& text :
+             log.warnings(QStringLiteral("tallymoor.data"), QStringLiteral("AccountBalances::"))) {
             EXPECT_TRUE(text.contains(QLatin1String(": SQLite error "))) << text.toStdString();
             logged << text.section(QLatin1String(": "), 0, 0).mid(int(qstrlen("AccountBalances::")));
         }
