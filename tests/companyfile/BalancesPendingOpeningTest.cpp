@@ -3,6 +3,7 @@
 #include "data/AccountBalances.h"
 #include "data/AfterChange.h"
 #include "data/BalanceCache.h"
+#include "data/BalancesPending.h"
 #include "data/LedgerDuplicate.h"
 #include "data/LedgerRemovals.h"
 #include "support/LedgerBuilder.h"
@@ -33,8 +34,8 @@ protected:
     static db::Database& db() { return core().db(); }
     LedgerBuilder ledger;
     QVariant mark(const QString& file) const {
-        return readFrom(file, QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = "
-                                             "'BALANCESPENDING'"));
+        return readFrom(file, QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = ?"),
+                        {BalancesPending::kSettingName});
     }
     static double storedOnDisk(const QString& file, qint64 id) {
         db::Database other;

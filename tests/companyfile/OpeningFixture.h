@@ -70,10 +70,10 @@ protected:
         return file;
     }
 
-    static QVariant readFrom(const QString& file, const QString& sql) {
+    static QVariant readFrom(const QString& file, const QString& sql, const QVariantList& values = {}) {
         db::Database other;
         EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
-        return other.scalar(sql);
+        return other.scalar(sql, values);
     }
 
     QTemporaryDir home;

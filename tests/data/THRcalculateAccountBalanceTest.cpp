@@ -4,6 +4,7 @@
 #include "base/Exceptions.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceKinds.h"
+#include "data/BalancesPending.h"
 #include "data/ModYearSplit.h"
 #include "settings/ModPrefs.h"
 
@@ -180,16 +181,16 @@ namespace {
 class BalancesPendingMarkTest : public THRcalculateAccountBalanceTest {
 protected:
     void setMark() {
-        db().execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES "
-                                    "('BALANCESPENDING', 1)"));
+        db().execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES (?, 1)"),
+                     {BalancesPending::kSettingName});
         commit();
     }
     bool markedElsewhere() {
         db::Database other;
         EXPECT_TRUE(other.open(file.path(), db::Database::Mode::ReadOnly));
         return other
-                   .scalar(QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = "
-                                          "'BALANCESPENDING'"))
+                   .scalar(QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = ?"),
+                           {BalancesPending::kSettingName})
                    .toInt() != 0;
     }
     static std::vector<BalanceCache::Write> balanceOf(qint64 account, double value) {
@@ -289,7 +290,7 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
         EXPECT_FALSE(markedElsewhere());
-        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = 'BALANCESPENDING'"));
+        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {BalancesPending::kSettingName});
         commit();
     }
 }
