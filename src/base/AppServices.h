@@ -44,6 +44,8 @@ struct AppServices {
     std::function<void()> ShowAbout;
     std::function<void()> ShowPreferences;
     std::function<void()> ShowCompanySettings;  // in settings mode
+    // Settings mode, opened on one row of its page list (4: companion syncing).
+    std::function<void(int row)> ShowCompanySettingsRow;
     std::function<void()> ShowHistoricalData;
     std::function<void()> ShowCharts;
     std::function<void(int reportType)> OpenReport;  // a new report window
