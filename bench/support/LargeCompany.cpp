@@ -1,0 +1,170 @@
+#include "LargeCompany.h"
+
+#include "app/AppCore.h"
+#include "base/Clock.h"
+#include "data/AccountType.h"
+#include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <memory>
+
+namespace BenchCompany {
+
+namespace {
+constexpr int kAccounts = 50;
+constexpr int kFirstYear = 2021;
+constexpr int kYears = 5;
+}  // namespace
+
+
+qint64 transactionCount() {
+    bool ok = false;
+    const qint64 n = qEnvironmentVariable("TALLYMOOR_BENCH_TRANSACTIONS").toLongLong(&ok);
+    return ok && n > 0 ? n : 1000000;
+}
+
+QString benchFile() {
+    const QString set = qEnvironmentVariable("TALLYMOOR_BENCH_FILE");
+    if (!set.isEmpty())
+        return set;
+    return QDir::temp().filePath(QStringLiteral("tallymoor-bench-%1.rudo").arg(transactionCount()));
+}
+
+bool openCompany(const QString& path) {
+    AppCore& app = AppCore::instance();
+    app.LoadAccountTypes();
+    app.LoadCompanySettingDefaults();
+    auto connection = std::make_unique<db::Database>();
+    if (!connection->open(path) || !connection->enableWal())
+        return false;
+    app.OrdersDB = std::move(connection);
+    return true;
+}
+
+// Accounts: 20 balance-sheet accounts (every fourth in the second currency,
+// two of them sub-accounts), 15 Income and 15 Expense accounts.
+void generate(const QString& path) {
+    QFile::remove(path);
+    AppCore& app = AppCore::instance();
+    if (!openCompany(path) || !app.CreateDatabaseFile())
+        std::abort();
+    app.UpdateDataBaseFile();
+    db::Database& db = app.db();
+    Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"), QDateTime(QDate(2020, 7, 1), QTime(0, 0)));
+    ModCurrency::setcurrencies({{QStringLiteral("CU-1111"), QStringLiteral("$"), QStringLiteral("USD"),
+                                 QStringLiteral("1"), {}, {}, {}},
+                                {QStringLiteral("CU-2222"), QStringLiteral("E"), QStringLiteral("EUR"),
+                                 QStringLiteral("1.1"), {}, {}, {}}});
+    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    ModCurrency::savecurrenciestodb();
+
+    using enum AccountType;
+    static const AccountType types[kAccounts] = {
+        Bank, Bank, Bank, Cash, Cash, CreditCard, CreditCard, Asset, Asset, Liability,
+        Liability, Equity, Bank, Bank, Cash, CreditCard, Asset, Liability, Bank, Bank,
+        Income, Income, Income, Income, Income, Income, Income, Income, Income, Income,
+        Income, Income, Income, Income, Income, Expense, Expense, Expense, Expense, Expense,
+        Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense, Expense};
+    QVector<qint64> ids;
+    QVector<QString> currencyOf;
+    auto account = db.prepare(QStringLiteral(
+        "INSERT INTO Dorivori (Type, Name, Association, AccountAttachedTo, StartDate, StartingBalance, Currency, "
+        "CurrentBalance) VALUES (?, ?, 'None', ?, ?, ?, ?, 0)"));
+    for (int i = 0; i < kAccounts; ++i) {
+        const QString currency = (i % 4 == 3) ? QStringLiteral("CU-2222") : QString();
+        account.reset();
+        const int type = AccountTypes::code(types[i]);
+        account.bindAll({type, QStringLiteral("Account %1").arg(i, 2, 10, QLatin1Char('0')),
+                         (i == 12 || i == 13) ? ids.value(0) : -1, QStringLiteral("2020-07-01 00:00:00"),
+                         AccountTypes::isIncomeOrExpense(type) ? 0.0 : 1000.0 * i, currency});
+        account.run();
+        ids << db.lastInsertRowId();
+        currencyOf << currency;
+    }
+
+    QRandomGenerator rng(20250215);
+    const qint64 n = transactionCount();
+    const qint64 days = QDate(kFirstYear - 1, 7, 1).daysTo(QDate(kFirstYear + kYears - 1, 6, 30));
+    auto row = db.prepare(QStringLiteral(
+        "INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, "
+        "Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo) VALUES (?, 0, ?, ?, 0, ?, ?, ?, ?, 0, 0, '')"));
+    qint64 written = 0;
+    while (written < n) {
+        const QDate day = QDate(kFirstYear - 1, 7, 1).addDays(qint64(rng.bounded(int(days + 1))));
+        const QString when = day.toString(QStringLiteral("yyyy-MM-dd")) +
+                             (rng.bounded(4) == 0 ? QStringLiteral(" 14:30:00") : QStringLiteral(" 00:00:00"));
+        const int to = rng.bounded(kAccounts);
+        int from = rng.bounded(kAccounts);
+        if (from == to)
+            from = (from + 1) % kAccounts;
+        const double amount = rng.bounded(100000) / 100.0;
+        const QString currency = currencyOf[to];
+        const bool split = written + 3 <= n && rng.bounded(10) == 0;
+        row.reset();
+        row.bindAll({split ? -2 : 0, ids[from], ids[to], when, amount, currency.isEmpty() ? 0.0 : 1.1, currency});
+        row.run();
+        ++written;
+        if (split) {
+            const qint64 head = db.lastInsertRowId();
+            for (int part = 0; part < 2; ++part) {
+                row.reset();
+                row.bindAll({head, ids[rng.bounded(kAccounts)], ids[to], when, amount / 2, currency.isEmpty() ? 0.0 : 1.1,
+                             currency});
+                row.run();
+                ++written;
+            }
+        }
+    }
+    db.commit();
+    // The program's own pass numbers the rows, lists the years and fills the caches.
+    if (!ModYearSplit::PutYearsIntoTransactions() || !ModYearSplit::ProcessAndSplitYears(true))
+        std::abort();
+}
+
+Company::Company() {
+        const QString path = benchFile();
+        QElapsedTimer timer;
+        timer.start();
+        if (!QFile::exists(path)) {
+            generate(path);
+            std::fprintf(stderr, "generated %lld transactions in %.1f s: %s\n", transactionCount(),
+                         timer.elapsed() / 1000.0, qPrintable(path));
+        } else if (!openCompany(path)) {
+            std::abort();
+        } else {
+            // As an opening does: the upgrade adds what an older file lacks.
+            AppCore::instance().UpdateDataBaseFile();
+            AppCore::instance().db().commit();
+        }
+        // The index the upgrade gives split parts' lookups by their head.
+        AppCore::instance().db().executeScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS TransactionsAttachedTo ON Transactions (TransactionAttachedTo)"));
+        AppCore::instance().db().commit();
+        ModCurrency::reset();
+        ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
+        ModCurrency::toorfromstring(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());
+        // The busiest Bank account.
+        bank = AppCore::instance()
+                   .db()
+                   .scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ? ORDER BY ID LIMIT 1"),
+                           {AccountTypes::code(AccountType::Bank)})
+                   .toLongLong();
+        rows = AppCore::instance()
+                   .db()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = ? OR AccountFrom = ?"),
+                           {bank, bank})
+                   .toLongLong();
+}
+
+Company& company() {
+    static Company c;
+    return c;
+}
+}  // namespace BenchCompany
