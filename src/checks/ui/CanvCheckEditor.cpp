@@ -1,0 +1,234 @@
+#include "checks/ui/CanvCheckEditor.h"
+
+#include "checks/CheckDrawing.h"
+#include "checks/CheckFormats.h"
+#include "checks/PageSetupText.h"
+#include "controls/GraphicsExtras.h"
+#include "controls/ui/PrintDialogs.h"
+#include "data/CompanySettings.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+#include <cmath>
+
+CanvCheckEditor::CanvCheckEditor(QWidget* parent) : QWidget(parent) {}
+
+CheckLayout::CheckValues CanvCheckEditor::checkValues() const {
+    CheckLayout::CheckValues v;
+    v.AmountIn = AmountIn;
+    v.DateIn = DateIn;
+    v.Memo = Memo;
+    v.CheckNumber = CheckNumber;
+    v.Payee = Payee;
+    v.PayeeAddress = PayeeAddress;
+    v.AddressIn = AddressIn;
+    return v;
+}
+
+bool CanvCheckEditor::LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* surface,
+                                             bool dontDraw) {
+    Q_UNUSED(flag);
+    AddressIn = Globals::GetCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("string"), 1).toString();
+    if (check) {
+        AmountIn = check->Amount;
+        DateIn = check->Date;
+        Memo = check->Memo;
+        CheckNumber = check->CheckNumber;
+        Payee = check->PayeeName;
+        PayeeAddress = check->PayeeAddress;
+    } else {
+        const CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+        AmountIn = sample.AmountIn;
+        DateIn = sample.DateIn;
+        Memo = sample.Memo;
+        CheckNumber = sample.CheckNumber;
+        Payee = sample.Payee;
+        PayeeAddress = sample.PayeeAddress;
+    }
+    if (!dontDraw)
+        CreateMyDrawPict(surface, nullptr);
+    return true;
+}
+
+void CanvCheckEditor::CreateMyDrawPict(QPainter* surface, const QPageLayout* pageSetup) {
+    const CheckFormats::Format format = CheckFormats::read(CheckFormatTypeInteger);
+    if (!format.found)
+        return;
+    const QPageLayout layout = pageSetup ? *pageSetup : PageSetupText::layoutFor(format.PageSetupString);
+    const PageSetupText::PagePoints page = PageSetupText::pagePoints(layout);
+    mypicwidth = page.width;
+    mypicheight = page.height;
+
+    QPainter own;
+    QPainter* g = surface;
+    if (!g) {
+        MyDrawPict = GraphicsExtras::MakeNewPicture(nullptr, page.width, page.height, 32);
+        MyDrawPict.fill(Qt::white);
+        own.begin(&MyDrawPict);
+        g = &own;
+    }
+    if (ItemNameAndLocations.isEmpty())
+        LoadItemNameAndLocations(format.LayoutText, g);
+    CheckDrawing::drawPreprinted(*g, page, MODENOW == 0, ItemNameAndLocations, ItemDatas);
+    if (surface)
+        return;
+    own.end();
+    updatemyscrollbar();
+    scrollto(currentscrolly, currentscrollx);
+}
+
+void CanvCheckEditor::LoadItemNameAndLocations(const QString& layoutText, QPainter* surface) {
+    Q_UNUSED(surface);
+    ItemNameAndLocations = CheckLayout::parse(layoutText);
+    ItemDatas = CheckLayout::itemDatas(ItemNameAndLocations, MODENOW != 0, checkValues());
+}
+
+void CanvCheckEditor::NewVariable(const QString& name, bool redraw) {
+    ItemNameAndLocations << CheckLayout::newEntry(name);
+    ItemDatas.insert(name, name);
+    if (redraw)
+        CreateMyDrawPict(nullptr, nullptr);
+}
+
+bool CanvCheckEditor::SaveFormat() {
+    return CheckFormats::saveLayout(CheckFormatTypeInteger, CheckLayout::save(ItemNameAndLocations));
+}
+
+bool CanvCheckEditor::DoPrint() {
+    const CheckFormats::Format format = CheckFormats::read(CheckFormatTypeInteger);
+    if (!format.found) {
+        CheckFormats::reportMissing(true);
+        return false;
+    }
+    const QPageLayout layout = PageSetupText::layoutFor(format.PageSetupString);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout);
+    // The editor measures fields from the paper's corner, so the printout
+    // does too; otherwise every field would land the margins further in.
+    printer.setFullPage(true);
+    if (!PrintDialogs::service().print(printer, nullptr))
+        return false;
+    QPainter page;
+    if (!page.begin(&printer))
+        return false;
+    CheckDrawing::scaleToPoints(page);
+    CreateMyDrawPict(&page, &layout);
+    page.end();
+    return true;
+}
+
+bool CanvCheckEditor::Event_MouseDown(int x, int y) {
+    if (PartToHide)
+        PartToHide->hide();
+    const int px = x + 10 * currentscrollx;
+    const int py = y + 10 * currentscrolly;
+    for (int i = 0; i < ItemNameAndLocations.size(); ++i) {
+        const QString entry = ItemNameAndLocations.at(i);
+        if (!CheckLayout::hits(entry, px, py))
+            continue;
+        if (Removenextclick) {
+            DraggingItem = -1;
+            ItemNameAndLocations.removeAt(i);
+            CreateMyDrawPict(nullptr, nullptr);
+            Removenextclick = false;
+            // The entry that moved into this place is not tested.
+            continue;
+        }
+        const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
+        DragXOffset = static_cast<int>(std::trunc(px - n.x));
+        DragYOffset = static_cast<int>(std::trunc(py - n.y));
+        DraggingItem = i;
+        return true;
+    }
+    Removenextclick = false;
+    DraggingItem = -1;
+    return false;
+}
+
+void CanvCheckEditor::Event_MouseDrag(int x, int y) {
+    if (DraggingItem < 0 || DraggingItem >= ItemNameAndLocations.size())
+        return;
+    ItemNameAndLocations[DraggingItem] =
+        CheckLayout::movedEntry(ItemNameAndLocations.at(DraggingItem), x + 10 * currentscrollx - DragXOffset,
+                                y + 10 * currentscrolly - DragYOffset);
+    CreateMyDrawPict(nullptr, nullptr);
+}
+
+void CanvCheckEditor::Event_MouseUp(int, int) { DraggingItem = -1; }
+
+bool CanvCheckEditor::Event_MouseWheel(int, int, int deltaX, int deltaY) {
+    if (myscrolly)
+        myscrolly->setValue(myscrolly->value() + deltaY);
+    if (myscrollx)
+        myscrollx->setValue(myscrollx->value() + deltaX);
+    return false;
+}
+
+void CanvCheckEditor::updatemyscrollbar() {
+    const auto apply = [](QScrollBar* bar, int canvasSize, int pageSize) {
+        if (!bar)
+            return;
+        const CheckLayout::ScrollRange range = CheckLayout::scrollRange(canvasSize, pageSize, bar->value());
+        const QSignalBlocker quiet(bar);
+        bar->setRange(range.minimum, range.maximum);
+        bar->setValue(range.value);
+    };
+    apply(myscrolly, height(), mypicheight);
+    apply(myscrollx, width(), mypicwidth);
+    // The offsets follow the bars as their change events would.
+    if (myscrolly)
+        currentscrolly = myscrolly->value() - myscrolly->minimum();
+    if (myscrollx)
+        currentscrollx = myscrollx->value() - myscrollx->minimum();
+}
+
+void CanvCheckEditor::scrollto(int y, int x) {
+    if (y != -1)
+        currentscrolly = y;
+    if (x != -1)
+        currentscrollx = x;
+    if (!MyDrawPict.isNull())
+        update();
+}
+
+void CanvCheckEditor::paintEvent(QPaintEvent*) {
+    if (MyDrawPict.isNull())
+        return;
+    QPainter g(this);
+    g.drawPixmap(-10 * currentscrollx, -10 * currentscrolly, MyDrawPict);
+}
+
+void CanvCheckEditor::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    pressed_ = Event_MouseDown(at.x(), at.y());
+    event->accept();
+}
+
+void CanvCheckEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_)
+        return;
+    const QPoint at = event->position().toPoint();
+    Event_MouseDrag(at.x(), at.y());
+}
+
+void CanvCheckEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_)
+        return;
+    pressed_ = false;
+    const QPoint at = event->position().toPoint();
+    Event_MouseUp(at.x(), at.y());
+}
+
+void CanvCheckEditor::wheelEvent(QWheelEvent* event) {
+    // Qt counts away from the user as positive; a step here moves the page
+    // down (or right).
+    const int dy = wheelY_.add(-event->angleDelta().y(), -event->pixelDelta().y());
+    const int dx = wheelX_.add(-event->angleDelta().x(), -event->pixelDelta().x());
+    const QPoint at = event->position().toPoint();
+    Event_MouseWheel(at.x(), at.y(), dx, dy);
+    event->accept();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "checks/CheckLayout.h"
+#include "checks/CheckPrintClass.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStringList>
+#include <QWidget>
+
+class QPageLayout;
+class QPainter;
+
+// A preprinted-check layout: in the editor the page with greyed margins
+// whose fields the user drags and removes; for printing, the fields filled
+// with one check's values on the printer page.
+class CanvCheckEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvCheckEditor(QWidget* parent = nullptr);
+
+    int CheckFormatTypeInteger = 0;
+    int MODENOW = 0;  // 0 editing, 1 printing
+    QStringList ItemNameAndLocations;
+    QHash<QString, QString> ItemDatas;
+
+    double AmountIn = 0;
+    QString Payee;
+    QString PayeeAddress;
+    QDateTime DateIn;
+    QString Memo;
+    qint64 CheckNumber = 0;
+    QString AddressIn;
+
+    QPixmap MyDrawPict;
+    int mypicwidth = 0;
+    int mypicheight = 0;
+
+    int DraggingItem = -1;
+    int DragXOffset = 0;
+    int DragYOffset = 0;
+    bool Removenextclick = false;
+    QPointer<QWidget> PartToHide;
+    QPointer<QScrollBar> myscrolly;
+    QPointer<QScrollBar> myscrollx;
+    int currentscrollx = 0;
+    int currentscrolly = 0;
+
+    // Mouse handling in canvas coordinates; a true mouse-down starts a drag.
+    bool Event_MouseDown(int x, int y);
+    void Event_MouseDrag(int x, int y);
+    void Event_MouseUp(int x, int y);
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY);
+
+    // Takes the check (or the sample when none is given) and, unless
+    // dontDraw, draws onto the surface or the own picture. Always true.
+    bool LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* surface, bool dontDraw);
+    // Draws the format's layout; with no page setup the stored one (or the
+    // default) gives the page. Nothing is drawn when the format's row is
+    // missing.
+    void CreateMyDrawPict(QPainter* surface, const QPageLayout* pageSetup);
+    void NewVariable(const QString& name, bool redraw);
+    // Prints the loaded check with the format's page setup after the print
+    // dialog; false when nothing was printed (cancelled, or no such format,
+    // which is reported).
+    bool DoPrint();
+    void LoadItemNameAndLocations(const QString& layoutText, QPainter* surface);
+    // Writes the layout as the format's LayoutText and commits; false (and
+    // reported) when it could not be stored.
+    bool SaveFormat();
+    void updatemyscrollbar();
+    void scrollto(int y, int x);
+
+    CheckLayout::CheckValues checkValues() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool pressed_ = false;
+    CheckLayout::WheelSteps wheelX_;
+    CheckLayout::WheelSteps wheelY_;
+};

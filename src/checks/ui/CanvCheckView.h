@@ -1,0 +1,48 @@
+#pragma once
+
+#include "checks/CheckPrintClass.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+class QPrinter;
+
+// The full check: a whole 550 x 240 check with its bank line, drawn into
+// a picture of its own (which painting shows) or onto a given painter.
+class CanvCheckView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvCheckView(QWidget* parent = nullptr);
+
+    qint64 CheckNumber = 0;
+    QString AddressIn;
+    QDateTime DateIn;
+    double AmountIn = 0;
+    QString Payee;
+    QString Memo;
+    QString RoutingNumber;
+    QString AccountNumber;
+    QString MyCompanyName;
+    QPixmap MyDrawPict;
+
+    // Takes the check (or the sample when none is given) and the company's
+    // name and address, then draws; flag is not used. Always true.
+    bool LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* g);
+    // Onto g, or into a new MyDrawPict when g is null.
+    void CreateMyDrawPict(QPainter* g);
+    // The bank-line picture of a digit or symbol code ("-1" routing, "-2"
+    // end); anything else is the 0 picture. Loaded once per run.
+    static QImage GetPictureForRoutingNumber(const QString& code);
+
+    // Prints one check as a full check on `printer` (the shared page setup)
+    // after the print dialog; false when the user cancelled. The check sits
+    // at the corner of the printable area.
+    static bool PrintFullCheck(const CheckPrintClass* check, QPrinter& printer, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

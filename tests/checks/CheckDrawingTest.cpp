@@ -1,0 +1,269 @@
+#include "checks/CheckDrawing.h"
+#include "checks/CheckLayout.h"
+
+#include "RecordingPaintDevice.h"
+#include "support/Pins.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSeed = QStringLiteral(
+    "<0>Amount Text-33,128,76.1543<0><1>Payee-52,99,32.90039<1><2>Date-454,58,26.78906<2>"
+    "<3>Amount-472,100,46.23633<3><4>Memo-51,207,35.5957<4>");
+
+int widthIn(const QFont& font, const QString& text) {
+    return static_cast<int>(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+Painted drawPreprinted(const QString& layout, bool editing, double left = 18, double top = 36) {
+    const QStringList entries = CheckLayout::parse(layout);
+    CheckLayout::CheckValues check = CheckLayout::sampleValues();
+    check.AddressIn = QStringLiteral("1 Main St");
+    RecordingPaintDevice device;
+    QPainter g(&device);
+    CheckDrawing::drawPreprinted(g, {612, 792, left, top}, editing, entries,
+                                 CheckLayout::itemDatas(entries, !editing, check));
+    g.end();
+    return device.painted;
+}
+
+TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
+    PinnedLocale english("en_US");
+    PinnedClock clock(2026, 3, 14);
+    const Painted device = drawPreprinted(kSeed + QStringLiteral("<5>Check Number-33.9,20.7,5<5>"), false);
+    struct Case {
+        const char* text;
+        QPointF at;
+    };
+    const Case cases[] = {{"1,234.56", {472, 100}},
+                          {"John Doe", {52, 99}},
+                          {"One Thousand Two Hundred Thirty Four and 56/100", {33, 128}},
+                          {"3/14/2026", {454, 58}},
+                          {"sample memo", {51, 207}},
+                          {"1000", {33, 20}}};
+    for (const Case& c : cases) {
+        const auto* text = device.find(QString::fromLatin1(c.text));
+        ASSERT_NE(text, nullptr) << c.text;
+        EXPECT_EQ(text->at, c.at) << c.text;
+        EXPECT_EQ(text->colour, QColor(Qt::black));
+        EXPECT_EQ(text->font.pixelSize(), 12);
+        EXPECT_FALSE(text->font.bold());
+    }
+    EXPECT_TRUE(device.rects.isEmpty());  // no margins on paper
+}
+
+TEST(PreprintedDrawingTest, EditingGreysTheMarginsAndShowsFieldNames) {
+    const Painted device = drawPreprinted(kSeed, true);
+    const QColor band(180, 180, 180);
+    ASSERT_EQ(device.rects.size(), 5);
+    const QRectF bands[] = {{0, 0, 612, 36}, {0, 0, 18, 792}, {594, 0, 18, 792}, {0, 756, 612, 36}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(device.rects[i].rect, bands[i]) << i;
+        EXPECT_EQ(device.rects[i].fill, band) << i;
+    }
+    EXPECT_EQ(device.rects[4].rect, QRectF(18, 36, 576, 720));
+    EXPECT_EQ(device.rects[4].pen, QColor(80, 80, 80));
+    EXPECT_FALSE(device.rects[4].fill.isValid());
+
+    QStringList shown;
+    for (const auto& text : device.texts)
+        shown << text.text;
+    EXPECT_EQ(shown, (QStringList{"Amount Text", "Payee", "Date", "Amount", "Memo"}));
+    EXPECT_EQ(device.find(QStringLiteral("Payee"))->at, QPointF(52, 99));
+}
+
+// Stand-in bank-line pictures 9 units wide that note the codes asked for.
+struct StandInGlyphs {
+    QStringList codes;
+    CheckDrawing::GlyphSource source() {
+        return [this](const QString& code) {
+            codes << code;
+            QImage picture(9, 12, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::black);
+            return picture;
+        };
+    }
+};
+
+CheckDrawing::FullCheck sampleFullCheck() {
+    CheckDrawing::FullCheck check;
+    check.CheckNumber = 1000;
+    check.AccountNumber = QStringLiteral("222222222");
+    check.RoutingNumber = QStringLiteral("333333333");
+    check.DateIn = QDateTime(QDate(2026, 3, 14), QTime(9, 0));
+    check.Memo = QStringLiteral("sample memo");
+    check.Payee = QStringLiteral("John Doe");
+    check.AmountIn = 1234.56;
+    check.CurrencyWord = QStringLiteral("DOLLARS");
+    return check;
+}
+
+Painted drawFull(const CheckDrawing::FullCheck& check, StandInGlyphs& glyphs) {
+    RecordingPaintDevice device;
+    QPainter g(&device);
+    CheckDrawing::drawFullCheck(g, check, glyphs.source());
+    g.end();
+    return device.painted;
+}
+
+TEST(FullCheckDrawingTest, BankLineCodesAndPositions) {
+    const QString gap = QStringLiteral("gap");
+    const auto repeat = [](const char* code, int times) { return QStringList(times, QString::fromLatin1(code)); };
+    struct Case {
+        const char* name;
+        QString routing, account;
+        qint64 number;
+        QStringList expected;  // codes, with "gap" for each 14-unit gap
+    };
+    const QList<Case> cases = {
+        {"sample", "333333333", "222222222", 1000,
+         QStringList{"-1"} + repeat("3", 9) + QStringList{"-1", gap} + repeat("2", 9) +
+             QStringList{"-2", gap, "1", "0", "0", "0"}},
+        {"empty routing", "", "222222222", 1000, repeat("2", 9) + QStringList{"-2", gap, "1", "0", "0", "0"}},
+        {"empty account", "333333333", "", 1000,
+         QStringList{"-1"} + repeat("3", 9) + QStringList{"-1", gap, "1", "0", "0", "0"}},
+        {"check number 0", "", "", 0, repeat("0", 4)},
+        {"check number 12345", "", "", 12345, QStringList{"1", "2", "3", "4", "5"}},
+        // A dash or blank in a stored number is not printed as a digit.
+        {"dash and blank", "12-3", "4 5", 7, QStringList{"-1", "1", "2", "3", "-1", gap, "4", "5", "-2", gap, "0", "0", "0", "7"}},
+    };
+    for (const Case& c : cases) {
+        CheckDrawing::FullCheck check = sampleFullCheck();
+        check.RoutingNumber = c.routing;
+        check.AccountNumber = c.account;
+        check.CheckNumber = c.number;
+        StandInGlyphs glyphs;
+        const Painted device = drawFull(check, glyphs);
+
+        QStringList codes;
+        QList<double> xs;
+        int x = 15;
+        for (const QString& code : c.expected) {
+            if (code == gap) {
+                x += 14;
+                continue;
+            }
+            codes << code;
+            xs << x;
+            x += 9 - 1;
+        }
+        EXPECT_EQ(glyphs.codes, codes) << c.name;
+        ASSERT_EQ(device.pictures.size(), xs.size()) << c.name;
+        for (int i = 0; i < xs.size(); ++i) {
+            EXPECT_EQ(device.pictures[i].rect, QRectF(xs[i], 215, 9, 12)) << c.name << " #" << i;
+        }
+    }
+}
+
+TEST(FullCheckDrawingTest, RightAlignedNumberCurrencyWordAndPaddedWords) {
+    PinnedLocale english("en_US");
+    for (const char* word : {"DOLLARS", "CANADIAN DOLLARS"}) {
+        CheckDrawing::FullCheck check = sampleFullCheck();
+        check.CurrencyWord = QString::fromLatin1(word);
+        check.CheckNumber = 42;
+        StandInGlyphs glyphs;
+        const Painted device = drawFull(check, glyphs);
+
+        const auto* number = device.find(QStringLiteral("0042"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(number->font.bold());
+        EXPECT_EQ(number->font.pixelSize(), 14);
+        EXPECT_EQ(number->at, QPointF(530 - widthIn(number->font, QStringLiteral("0042")), 27));
+
+        const auto* currency = device.find(check.CurrencyWord);
+        ASSERT_NE(currency, nullptr);
+        const int C = widthIn(currency->font, check.CurrencyWord);
+        EXPECT_EQ(currency->at, QPointF(530 - C, 151));
+        EXPECT_EQ(currency->colour, QColor(170, 170, 170));
+
+        const auto* amount = device.find(QStringLiteral("1,234.56"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->at, QPointF(425, 123));
+
+        const Painted::Text* words = nullptr;
+        for (const auto& t : device.texts)
+            if (t.text.startsWith(QStringLiteral("One Thousand")))
+                words = &t;
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words->at, QPointF(20, 151));
+        ASSERT_TRUE(words->text.endsWith(QLatin1Char('*'))) << word;
+        // Padded just far enough: one star fewer would fall short.
+        const QFontMetricsF metrics(words->font);
+        EXPECT_GE(metrics.horizontalAdvance(words->text), 485 - C) << word;
+        EXPECT_LT(metrics.horizontalAdvance(words->text.chopped(1)), 485 - C) << word;
+    }
+}
+
+TEST(FullCheckDrawingTest, MemoIsCutToItsLine) {
+    for (const QString& memo : {QStringLiteral("rent"), QString(60, QLatin1Char('W'))}) {
+        CheckDrawing::FullCheck check = sampleFullCheck();
+        check.Memo = memo;
+        StandInGlyphs glyphs;
+        const Painted device = drawFull(check, glyphs);
+        const auto* caption = device.find(QStringLiteral("MEMO"));
+        ASSERT_NE(caption, nullptr);
+        const int M = widthIn(caption->font, QStringLiteral("MEMO"));
+        const Painted::Text* shown = nullptr;
+        for (const auto& t : device.texts)
+            if (t.at == QPointF(M + 25, 188))
+                shown = &t;
+        ASSERT_NE(shown, nullptr);
+        if (memo.size() < 10) {
+            EXPECT_EQ(shown->text, memo);
+        } else {
+            EXPECT_TRUE(shown->text.endsWith(QStringLiteral("..."))) << shown->text.toStdString();
+            EXPECT_LT(QFontMetricsF(shown->font).horizontalAdvance(shown->text), 175 - M);
+        }
+    }
+}
+
+TEST(FullCheckDrawingTest, CompanyNameHeadsTheAddressBlock) {
+    CheckDrawing::FullCheck check = sampleFullCheck();
+    check.AddressIn = QStringLiteral("1 Main St\nSpringfield");
+    check.MyCompanyName = QStringLiteral("Acme Ltd");
+    StandInGlyphs glyphs;
+    Painted device = drawFull(check, glyphs);
+    struct Line {
+        const char* text;
+        int y;
+        int size;
+        bool bold;
+    };
+    for (const Line& l : {Line{"Acme Ltd", 27, 11, true}, Line{"1 Main St", 41, 10, false}, Line{"Springfield", 55, 10, false}}) {
+        const auto* text = device.find(QString::fromLatin1(l.text));
+        ASSERT_NE(text, nullptr) << l.text;
+        EXPECT_EQ(text->at, QPointF(15, l.y)) << l.text;
+        EXPECT_EQ(text->font.pixelSize(), l.size) << l.text;
+        EXPECT_EQ(text->font.bold(), l.bold) << l.text;
+    }
+
+    check.MyCompanyName.clear();
+    device = drawFull(check, glyphs);
+    const auto* first = device.find(QStringLiteral("1 Main St"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->at, QPointF(15, 27));
+    EXPECT_EQ(first->font.pixelSize(), 10);
+    EXPECT_FALSE(first->font.bold());
+}
+
+TEST(FullCheckDrawingTest, FrameAndBoxes) {
+    StandInGlyphs glyphs;
+    const Painted device = drawFull(sampleFullCheck(), glyphs);
+    ASSERT_GE(device.lines.size(), 4);
+    const QLineF frame[] = {{4, 4, 546, 4}, {4, 4, 4, 236}, {4, 236, 546, 236}, {546, 4, 546, 236}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(device.lines[i].line, frame[i]);
+        EXPECT_EQ(device.lines[i].colour, QColor(170, 170, 170));
+        EXPECT_EQ(device.lines[i].width, 2);
+    }
+    ASSERT_EQ(device.rects.size(), 1);
+    EXPECT_EQ(device.rects[0].rect, QRectF(420, 105, 110, 26));
+    EXPECT_EQ(CheckDrawing::checkNumberText(7), QStringLiteral("0007"));
+    EXPECT_EQ(CheckDrawing::checkNumberText(123456), QStringLiteral("123456"));
+}
+
+}  // namespace
