@@ -94,7 +94,10 @@ std::optional<QPageLayout> read(const QString& text) {
         orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
     QPageLayout layout(pageSize, turn, QMarginsF(), QPageLayout::Point);
     // Margins that leave no paper to print on are not ours to keep.
-    if (!layout.setMargins(QMarginsF(m->at(0), m->at(1), m->at(2), m->at(3))))
+    const QMarginsF wanted(m->at(0), m->at(1), m->at(2), m->at(3));
+    const QRectF full = layout.fullRect(QPageLayout::Point);
+    if (wanted.left() + wanted.right() >= full.width() || wanted.top() + wanted.bottom() >= full.height() ||
+        !layout.setMargins(wanted))
         return std::nullopt;
     return layout;
 }

@@ -2,7 +2,8 @@
 
 #include <QPrinter>
 
-ScriptedPrintDialogs::ScriptedPrintDialogs() : pdfPath(dir_.filePath(QStringLiteral("printed.pdf"))) {
+ScriptedPrintDialogs::ScriptedPrintDialogs() {
+    pdfPath = dir_.filePath(QStringLiteral("printed.pdf"));
     PrintDialogs::install(this);
 }
 
@@ -13,10 +14,12 @@ bool ScriptedPrintDialogs::print(QPrinter& printer, QWidget*) {
     shownLayout = printer.pageLayout();
     if (!confirm)
         return false;
+    // Switching to the PDF engine must keep the page and origin shown.
+    const bool fullPage = printer.fullPage();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
-    // The PDF engine may start from its own page; keep the one shown.
     printer.setPageLayout(shownLayout);
+    printer.setFullPage(fullPage);
     return true;
 }
 

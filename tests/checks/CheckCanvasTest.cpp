@@ -1,0 +1,341 @@
+#include "checks/CheckFormats.h"
+#include "checks/PageSetupText.h"
+#include "checks/ui/CanvCheckEditor.h"
+#include "checks/ui/CanvCheckView.h"
+#include "data/CompanySettings.h"
+
+#include "ChecksFixture.h"
+#include "RecordingPaintDevice.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSeed = QString::fromLatin1(ChecksFixture::kSeed);
+
+// A layout canvas on format 3 showing the sample, as the editor opens it.
+struct EditorCanvas : ChecksFixture {
+    EditorCanvas() {
+        canvas.resize(785, 583);
+        canvas.CheckFormatTypeInteger = 3;
+        canvas.LoadTransactionAsCheck(nullptr, false, nullptr, false);
+    }
+    CanvCheckEditor canvas;
+};
+
+TEST(PageSetupTextTest, RoundTripsAndFallsBackToTheDefault) {
+    PinnedLocale locale("en_US");
+    const QPageLayout layouts[] = {
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 36, 20, 40), QPageLayout::Point),
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Point),
+        QPageLayout(QPageSize(QSizeF(432, 216), QPageSize::Point), QPageLayout::Portrait, QMarginsF(9.5, 7.25, 9, 9),
+                    QPageLayout::Point),
+    };
+    for (const QPageLayout& layout : layouts) {
+        const auto back = PageSetupText::read(PageSetupText::write(layout));
+        ASSERT_TRUE(back.has_value()) << PageSetupText::write(layout).toStdString();
+        EXPECT_TRUE(back->isEquivalentTo(layout)) << PageSetupText::write(layout).toStdString();
+    }
+    const PageSetupText::PagePoints landscape = PageSetupText::pagePoints(layouts[1]);
+    EXPECT_EQ(landscape.width, 842);
+    EXPECT_EQ(landscape.height, 595);
+
+    const QPageLayout fallback = PageSetupText::defaultLayout();
+    EXPECT_EQ(fallback.pageSize().id(), QPageSize::Letter);
+    for (const char* text : {"", "opaque platform setup", "TallymoorPageSetup 1\npaper=Letter",
+                             "TallymoorPageSetup 1\nsize=0,0\nmargins=1,1,1,1",
+                             "TallymoorPageSetup 1\npaper=Letter\nmargins=400,0,400,0"}) {
+        EXPECT_TRUE(PageSetupText::layoutFor(QString::fromLatin1(text)).isEquivalentTo(fallback)) << text;
+    }
+    PinnedLocale german("de_DE");
+    EXPECT_EQ(PageSetupText::defaultLayout().pageSize().id(), QPageSize::A4);
+}
+
+TEST(CheckEditorCanvasTest, EditorDrawsTheStoredLayoutWithFieldNames) {
+    EditorCanvas f;
+    EXPECT_EQ(f.canvas.ItemNameAndLocations, CheckLayout::parse(kSeed));
+    for (const QString& entry : f.canvas.ItemNameAndLocations)
+        EXPECT_EQ(f.canvas.ItemDatas.value(CheckLayout::entryName(entry)), CheckLayout::entryName(entry));
+    EXPECT_EQ(f.canvas.mypicwidth, 612);
+    EXPECT_EQ(f.canvas.mypicheight, 792);
+    EXPECT_FALSE(f.canvas.MyDrawPict.isNull());
+
+    f.canvas.NewVariable(QStringLiteral("Memo"), true);
+    f.canvas.NewVariable(QStringLiteral("Memo"), true);
+    ASSERT_EQ(f.canvas.ItemNameAndLocations.size(), 7);
+    for (int i : {5, 6})
+        EXPECT_TRUE(f.canvas.ItemNameAndLocations[i].startsWith(QStringLiteral("Memo-50,50,")));
+}
+
+TEST(CheckEditorCanvasTest, PrintingModeShowsTheCheckOnlyWhenDrawn) {
+    ChecksFixture f;
+    Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("1 Main St"));
+    CanvCheckEditor canvas;
+    canvas.CheckFormatTypeInteger = 2;
+    canvas.MODENOW = 1;
+    CheckPrintClass check;
+    check.Amount = 250;
+    check.PayeeName = QStringLiteral("Ann Smith");
+    check.Date = QDateTime(QDate(2026, 1, 2), QTime(0, 0));
+    EXPECT_TRUE(canvas.LoadTransactionAsCheck(&check, false, nullptr, true));
+    EXPECT_TRUE(canvas.ItemNameAndLocations.isEmpty());
+    EXPECT_TRUE(canvas.MyDrawPict.isNull());
+    EXPECT_EQ(canvas.AddressIn, QStringLiteral("1 Main St"));
+
+    RecordingPaintDevice device;
+    {
+        QPainter g(&device);
+        canvas.CreateMyDrawPict(&g, nullptr);
+    }
+    const Painted& painted = device.painted;
+    EXPECT_TRUE(painted.rects.isEmpty());
+    struct Case {
+        const char* text;
+        QPointF at;
+    };
+    for (const Case& c : {Case{"250.00", {472, 100}}, Case{"Ann Smith", {52, 99}}, Case{"1/2/2026", {454, 58}},
+                          Case{"Two Hundred Fifty and 00/100", {33, 128}}}) {
+        const auto* text = painted.find(QString::fromLatin1(c.text));
+        ASSERT_NE(text, nullptr) << c.text;
+        EXPECT_EQ(text->at, c.at) << c.text;
+    }
+    EXPECT_TRUE(canvas.MyDrawPict.isNull());  // a given surface leaves the own picture alone
+}
+
+TEST(CheckEditorCanvasTest, MouseDragsFieldsAndStopsThemAtTheEdge) {
+    EditorCanvas f;
+    // Payee is entry 1 at (52, 99); grab it 5 units right of its start.
+    EXPECT_TRUE(f.canvas.Event_MouseDown(57, 99));
+    EXPECT_EQ(f.canvas.DraggingItem, 1);
+    EXPECT_EQ(f.canvas.DragXOffset, 5);
+    EXPECT_EQ(f.canvas.DragYOffset, 0);
+    f.canvas.Event_MouseDrag(120, 150);
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-115,150,32.90039"));
+    f.canvas.Event_MouseDrag(3, 4);
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,4,32.90039"));
+    f.canvas.Event_MouseUp(3, 4);
+    EXPECT_EQ(f.canvas.DraggingItem, -1);
+    f.canvas.Event_MouseDrag(300, 300);  // no drag after the button is up
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,4,32.90039"));
+    // Stopped at the edge, the field can still be picked up.
+    EXPECT_TRUE(f.canvas.Event_MouseDown(2, 4));
+    EXPECT_EQ(f.canvas.DraggingItem, 1);
+
+    // Scrolled three steps down, canvas point (60, 70) is page point (60, 100).
+    f.canvas.Event_MouseUp(0, 0);
+    f.canvas.ItemNameAndLocations[1] = QStringLiteral("Payee-52,99,32.90039");
+    f.canvas.scrollto(3, -1);
+    EXPECT_TRUE(f.canvas.Event_MouseDown(60, 70));
+    EXPECT_EQ(f.canvas.DraggingItem, 1);
+    EXPECT_EQ(f.canvas.DragYOffset, 1);
+}
+
+TEST(CheckEditorCanvasTest, RemoveModeLastsOneClick) {
+    EditorCanvas f;
+    QWidget hint;
+    hint.show();
+    // A click on empty paper removes nothing and ends the request.
+    f.canvas.PartToHide = &hint;
+    f.canvas.Removenextclick = true;
+    EXPECT_FALSE(f.canvas.Event_MouseDown(300, 300));
+    EXPECT_FALSE(hint.isVisible());
+    EXPECT_FALSE(f.canvas.Removenextclick);
+    EXPECT_EQ(f.canvas.ItemNameAndLocations.size(), 5);
+    EXPECT_TRUE(f.canvas.Event_MouseDown(57, 99));  // the next click drags
+    f.canvas.Event_MouseUp(57, 99);
+
+    // A hit removes the field, and the save is numbered without a gap.
+    f.canvas.Removenextclick = true;
+    EXPECT_FALSE(f.canvas.Event_MouseDown(57, 99));
+    EXPECT_FALSE(f.canvas.Removenextclick);
+    ASSERT_EQ(f.canvas.ItemNameAndLocations.size(), 4);
+    EXPECT_FALSE(f.canvas.ItemNameAndLocations.join(QLatin1Char(' ')).contains(QStringLiteral("Payee")));
+    ASSERT_TRUE(f.canvas.SaveFormat());
+    EXPECT_EQ(f.layoutText(3), QStringLiteral("<0>Amount Text-33,128,76.1543<0><1>Date-454,58,26.78906<1>"
+                                              "<2>Amount-472,100,46.23633<2><3>Memo-51,207,35.5957<3>"));
+
+    // Removing every field brings the saved layout back at the redraw.
+    for (const QString& entry : f.canvas.ItemNameAndLocations.mid(0, 3)) {
+        Q_UNUSED(entry);
+        const CheckLayout::Numbers n = CheckLayout::entryNumbers(f.canvas.ItemNameAndLocations.first());
+        f.canvas.Removenextclick = true;
+        f.canvas.Event_MouseDown(static_cast<int>(n.x) + 2, static_cast<int>(n.y));
+    }
+    ASSERT_EQ(f.canvas.ItemNameAndLocations.size(), 1);
+    f.canvas.Removenextclick = true;
+    f.canvas.Event_MouseDown(53, 207);
+    EXPECT_EQ(f.canvas.ItemNameAndLocations.size(), 4);
+    EXPECT_EQ(f.canvas.ItemNameAndLocations.first(), QStringLiteral("Amount Text-33,128,76.1543"));
+}
+
+TEST(CheckEditorCanvasTest, AMissingFormatIsReportedNotSavedOrPrinted) {
+    EditorCanvas f;
+    f.file.db().execute(QStringLiteral("DELETE FROM CheckPrintFormats WHERE ActualType = 3"));
+    f.file.db().commit();
+    EXPECT_FALSE(f.canvas.SaveFormat());
+    ASSERT_EQ(f.ui.messages().size(), 1);
+    EXPECT_EQ(f.ui.messages().first(), QStringLiteral("This check format is missing from the company file."));
+
+    f.canvas.MODENOW = 1;
+    EXPECT_FALSE(f.canvas.DoPrint());
+    EXPECT_EQ(f.ui.messages().size(), 2);
+    EXPECT_EQ(f.dialogs.printDialogs, 0);
+}
+
+TEST(CheckEditorCanvasTest, AFailedWriteIsShownAndRolledBack) {
+    EditorCanvas f;
+    f.file.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CheckPrintFormats "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    f.file.db().commit();
+    f.canvas.NewVariable(QStringLiteral("Memo"), false);
+    EXPECT_FALSE(f.canvas.SaveFormat());
+    ASSERT_EQ(f.ui.messages().size(), 1);
+    EXPECT_TRUE(f.ui.messages().first().startsWith(QStringLiteral("Database Error: ")));
+    EXPECT_TRUE(f.ui.messages().first().contains(QStringLiteral("refused")));
+    EXPECT_FALSE(f.file.db().inTransaction());
+    EXPECT_EQ(f.layoutText(3), kSeed);
+}
+
+// The words pdftotext finds on the first page, with their boxes in points.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& pdf) {
+    const QString html = pdf + QStringLiteral(".html");
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return {};
+    QFile file(html);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    auto it = word.globalMatch(QString::fromUtf8(file.readAll()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.append({m.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+const PdfWord* findWord(const QList<PdfWord>& words, const QString& text) {
+    for (const PdfWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMargins) {
+    ChecksFixture f;
+    f.dialogs.confirm = true;
+    QList<QRectF> johns;
+    for (const QPageLayout& page : {ChecksFixture::letter(18, 36), ChecksFixture::letter(54, 90)}) {
+        f.storePageSetup(1, page);
+        CanvCheckEditor canvas;
+        canvas.CheckFormatTypeInteger = 1;
+        canvas.MODENOW = 1;
+        ASSERT_TRUE(canvas.LoadTransactionAsCheck(nullptr, false, nullptr, true));
+        ASSERT_TRUE(canvas.DoPrint());
+        EXPECT_TRUE(f.dialogs.shownLayout.isEquivalentTo(page));
+        const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
+        const PdfWord* john = findWord(words, QStringLiteral("John"));
+        ASSERT_NE(john, nullptr);
+        johns << john->box;
+        QFile::remove(f.dialogs.pdfPath);
+    }
+    for (const QRectF& box : johns) {
+        // "John Doe" starts at x 52 with its baseline at y 99 from the paper's corner.
+        EXPECT_NEAR(box.left(), 52, 1.5);
+        EXPECT_GT(box.top(), 99 - 14);
+        EXPECT_LT(box.top(), 99);
+        EXPECT_GT(box.bottom(), 99);
+        EXPECT_LT(box.bottom(), 99 + 5);
+    }
+    EXPECT_NEAR(johns[0].left(), johns[1].left(), 0.01);
+    EXPECT_NEAR(johns[0].top(), johns[1].top(), 0.01);
+}
+
+TEST(CheckPrintingTest, ACancelledDialogPrintsNothing) {
+    ChecksFixture f;
+    CanvCheckEditor canvas;
+    canvas.CheckFormatTypeInteger = 4;
+    canvas.MODENOW = 1;
+    canvas.LoadTransactionAsCheck(nullptr, false, nullptr, true);
+    EXPECT_FALSE(canvas.DoPrint());
+    EXPECT_EQ(f.dialogs.printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(f.dialogs.pdfPath));
+
+    QPrinter printer(QPrinter::HighResolution);
+    EXPECT_FALSE(CanvCheckView::PrintFullCheck(nullptr, printer));
+    EXPECT_EQ(f.dialogs.printDialogs, 2);
+    EXPECT_FALSE(QFile::exists(f.dialogs.pdfPath));
+}
+
+TEST(CheckPrintingTest, TheFullCheckFillsTheCornerOfThePrintableArea) {
+    ChecksFixture f;
+    Globals::SaveCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("Acme"));
+    Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("1 Main St"));
+    f.dialogs.confirm = true;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ChecksFixture::letter(36, 54));
+    CheckPrintClass check;
+    check.Amount = 75.5;
+    check.PayeeName = QStringLiteral("Zed");
+    check.Memo = QStringLiteral("invoice");
+    check.CheckNumber = 321;
+    check.Date = QDateTime(QDate(2026, 2, 1), QTime(0, 0));
+    ASSERT_TRUE(CanvCheckView::PrintFullCheck(&check, printer));
+    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
+    ASSERT_GE(words.size(), 10);
+    const QRectF check_area(36, 54, 550, 240);
+    for (const PdfWord& w : words)
+        EXPECT_TRUE(check_area.contains(w.box)) << w.text.toStdString();
+    for (const char* expected : {"Acme", "0321", "Zed", "75.50", "invoice", "DOLLARS"})
+        EXPECT_NE(findWord(words, QString::fromLatin1(expected)), nullptr) << expected;
+    // The check number sits at the right, 530 units in from the area's left.
+    EXPECT_NEAR(findWord(words, QStringLiteral("0321"))->box.right(), 36 + 530, 2);
+}
+
+TEST(FullCheckCanvasTest, TakesTheLegalNameFirstAndTheSampleWhenNoCheckIsGiven) {
+    ChecksFixture f;
+    Globals::SaveCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("Plain Co"));
+    Globals::SaveCompanySetting(QStringLiteral("LegalCompanyName"), QStringLiteral("Legal Co"));
+    CanvCheckView view;
+    EXPECT_TRUE(view.LoadTransactionAsCheck(nullptr, false, nullptr));
+    EXPECT_EQ(view.MyCompanyName, QStringLiteral("Legal Co"));
+    EXPECT_EQ(view.RoutingNumber, QStringLiteral("333333333"));
+    EXPECT_EQ(view.AccountNumber, QStringLiteral("222222222"));
+    EXPECT_EQ(view.CheckNumber, 1000);
+    EXPECT_EQ(view.DateIn.date(), QDate(2026, 3, 14));
+    EXPECT_EQ(view.MyDrawPict.deviceIndependentSize(), QSizeF(550, 240));
+
+    Globals::SaveCompanySetting(QStringLiteral("LegalCompanyName"), QString());
+    CheckPrintClass check;
+    check.RoutingNumber = QStringLiteral("1");
+    view.LoadTransactionAsCheck(&check, false, nullptr);
+    EXPECT_EQ(view.MyCompanyName, QStringLiteral("Plain Co"));
+    EXPECT_EQ(view.RoutingNumber, QStringLiteral("1"));
+    EXPECT_TRUE(view.AccountNumber.isEmpty());
+
+    // The bank-line art: digits and both symbols, anything else as the 0.
+    const QImage zero = CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("0"));
+    ASSERT_FALSE(zero.isNull());
+    EXPECT_EQ(zero.deviceIndependentSize(), QSizeF(10, 14));
+    EXPECT_EQ(CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("x")), zero);
+    EXPECT_NE(CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("8")), zero);
+    EXPECT_NE(CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("-1")),
+              CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("-2")));
+}
+
+}  // namespace
