@@ -10,6 +10,7 @@
 #include "app/ui/WindowRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
+#include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
@@ -17,7 +18,6 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
 
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -113,8 +113,7 @@ void App::wireServices() {
     services.RunPageSetup = [this] {
         if (!pageSetup_)
             pageSetup_ = std::make_unique<QPrinter>();
-        QPageSetupDialog dialog(pageSetup_.get(), nullptr);
-        dialog.exec();
+        PrintDialogs::service().pageSetup(*pageSetup_, nullptr);
     };
 
     // The company file: opening, switching, creating, protecting, showing.

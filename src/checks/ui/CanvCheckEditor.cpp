@@ -17,22 +17,11 @@
 
 CanvCheckEditor::CanvCheckEditor(QWidget* parent) : QWidget(parent) {}
 
-CheckLayout::CheckValues CanvCheckEditor::checkValues() const {
-    CheckLayout::CheckValues v;
-    v.AmountIn = AmountIn;
-    v.DateIn = DateIn;
-    v.Memo = Memo;
-    v.CheckNumber = CheckNumber;
-    v.Payee = Payee;
-    v.PayeeAddress = PayeeAddress;
-    v.AddressIn = AddressIn;
-    return v;
-}
-
 bool CanvCheckEditor::LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* surface,
                                              bool dontDraw) {
     Q_UNUSED(flag);
-    AddressIn = Globals::GetCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("string"), 1).toString();
+    CheckLayout::CheckValues& values = *this;
+    values = CheckLayout::sampleValues();
     if (check) {
         AmountIn = check->Amount;
         DateIn = check->Date;
@@ -40,15 +29,8 @@ bool CanvCheckEditor::LoadTransactionAsCheck(const CheckPrintClass* check, bool 
         CheckNumber = check->CheckNumber;
         Payee = check->PayeeName;
         PayeeAddress = check->PayeeAddress;
-    } else {
-        const CheckLayout::CheckValues sample = CheckLayout::sampleValues();
-        AmountIn = sample.AmountIn;
-        DateIn = sample.DateIn;
-        Memo = sample.Memo;
-        CheckNumber = sample.CheckNumber;
-        Payee = sample.Payee;
-        PayeeAddress = sample.PayeeAddress;
     }
+    AddressIn = Globals::GetCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("string"), 1).toString();
     if (!dontDraw)
         CreateMyDrawPict(surface, nullptr);
     return true;
@@ -84,7 +66,7 @@ void CanvCheckEditor::CreateMyDrawPict(QPainter* surface, const QPageLayout* pag
 void CanvCheckEditor::LoadItemNameAndLocations(const QString& layoutText, QPainter* surface) {
     Q_UNUSED(surface);
     ItemNameAndLocations = CheckLayout::parse(layoutText);
-    ItemDatas = CheckLayout::itemDatas(ItemNameAndLocations, MODENOW != 0, checkValues());
+    ItemDatas = CheckLayout::itemDatas(ItemNameAndLocations, MODENOW != 0, *this);
 }
 
 void CanvCheckEditor::NewVariable(const QString& name, bool redraw) {

@@ -17,7 +17,9 @@ class QPainter;
 // A preprinted-check layout: in the editor the page with greyed margins
 // whose fields the user drags and removes; for printing, the fields filled
 // with one check's values on the printer page.
-class CanvCheckEditor : public QWidget {
+// The check values (AmountIn, Payee, PayeeAddress, DateIn, Memo,
+// CheckNumber, AddressIn) are the canvas's own properties.
+class CanvCheckEditor : public QWidget, public CheckLayout::CheckValues {
     Q_OBJECT
 public:
     explicit CanvCheckEditor(QWidget* parent = nullptr);
@@ -26,14 +28,6 @@ public:
     int MODENOW = 0;  // 0 editing, 1 printing
     QStringList ItemNameAndLocations;
     QHash<QString, QString> ItemDatas;
-
-    double AmountIn = 0;
-    QString Payee;
-    QString PayeeAddress;
-    QDateTime DateIn;
-    QString Memo;
-    qint64 CheckNumber = 0;
-    QString AddressIn;
 
     QPixmap MyDrawPict;
     int mypicwidth = 0;
@@ -73,8 +67,6 @@ public:
     bool SaveFormat();
     void updatemyscrollbar();
     void scrollto(int y, int x);
-
-    CheckLayout::CheckValues checkValues() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

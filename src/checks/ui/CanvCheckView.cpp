@@ -62,17 +62,8 @@ bool CanvCheckView::LoadTransactionAsCheck(const CheckPrintClass* check, bool fl
 }
 
 void CanvCheckView::CreateMyDrawPict(QPainter* g) {
-    CheckDrawing::FullCheck check;
-    check.CheckNumber = CheckNumber;
-    check.AddressIn = AddressIn;
-    check.DateIn = DateIn;
-    check.AmountIn = AmountIn;
-    check.Payee = Payee;
-    check.Memo = Memo;
-    check.RoutingNumber = RoutingNumber;
-    check.AccountNumber = AccountNumber;
-    check.MyCompanyName = MyCompanyName;
-    check.CurrencyWord = Globals::GetCompanySetting(QStringLiteral("CurrencyString"), QStringLiteral("string"), 7).toString();
+    CurrencyWord = Globals::GetCompanySetting(QStringLiteral("CurrencyString"), QStringLiteral("string"), 7).toString();
+    const CheckDrawing::FullCheck& check = *this;
     if (g) {
         CheckDrawing::drawFullCheck(*g, check, &CanvCheckView::GetPictureForRoutingNumber);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/CheckDrawing.h"
 #include "checks/CheckPrintClass.h"
 
 #include <QDateTime>
@@ -13,20 +14,14 @@ class QPrinter;
 
 // The full check: a whole 550 x 240 check with its bank line, drawn into
 // a picture of its own (which painting shows) or onto a given painter.
-class CanvCheckView : public QWidget {
+// The check's values (CheckNumber, AddressIn, DateIn, AmountIn, Payee,
+// Memo, RoutingNumber, AccountNumber, MyCompanyName) are the canvas's own
+// properties.
+class CanvCheckView : public QWidget, public CheckDrawing::FullCheck {
     Q_OBJECT
 public:
     explicit CanvCheckView(QWidget* parent = nullptr);
 
-    qint64 CheckNumber = 0;
-    QString AddressIn;
-    QDateTime DateIn;
-    double AmountIn = 0;
-    QString Payee;
-    QString Memo;
-    QString RoutingNumber;
-    QString AccountNumber;
-    QString MyCompanyName;
     QPixmap MyDrawPict;
 
     // Takes the check (or the sample when none is given) and the company's

@@ -1,0 +1,221 @@
+#include "checks/CheckLayout.h"
+#include "checks/PageSetupText.h"
+#include "checks/ui/CanvCheckEditor.h"
+#include "checks/ui/CanvCheckView.h"
+#include "checks/ui/WinEditCheckPrintSetup.h"
+#include "db/Database.h"
+
+#include "ChecksFixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSeed = QString::fromLatin1(ChecksFixture::kSeed);
+
+struct SetupWindow : ChecksFixture {
+    ~SetupWindow() {
+        if (WinEditCheckPrintSetup* open = WinEditCheckPrintSetup::existing())
+            open->close();
+        settle();
+    }
+    // Opens the shared window on a format as the opener does.
+    WinEditCheckPrintSetup* open(int type) {
+        WinEditCheckPrintSetup* window = WinEditCheckPrintSetup::shared();
+        window->MyTypeFor = type;
+        window->LoadInType();
+        window->open();
+        return window;
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // Every stored format, as a second connection sees it.
+    QStringList formats() const {
+        db::Database reader;
+        reader.open(file.path(), db::Database::Mode::ReadOnly);
+        QStringList rows;
+        for (const db::Row& row : reader.query(QStringLiteral("SELECT * FROM CheckPrintFormats ORDER BY ID")))
+            for (const QVariant& value : row.values)
+                rows << value.toString();
+        return rows;
+    }
+    static void addField(WinEditCheckPrintSetup* window, int menuValue) {
+        const QList<QAction*> rows = window->BevelButton1Menu->actions();
+        ASSERT_EQ(rows.size(), 8);
+        rows.at(menuValue)->trigger();
+    }
+};
+
+TEST(WinEditCheckPrintSetupTest, TheFullCheckOnlyShowsTheSample) {
+    for (const bool ok : {true, false}) {
+        SetupWindow f;
+        const QStringList before = f.formats();
+        WinEditCheckPrintSetup* window = f.open(0);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Check Print Setup"));
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 1);
+        EXPECT_EQ(window->size(), QSize(590, 320));
+        EXPECT_EQ(window->PushButton1->pos(), QPoint(490, 280));
+        EXPECT_EQ(window->PushButton2->pos(), QPoint(398, 280));
+        EXPECT_FALSE(window->Canvas1->MyDrawPict.isNull());
+        EXPECT_EQ(window->Canvas1->Payee, QStringLiteral("John Doe"));
+        (ok ? window->PushButton1 : window->PushButton2)->click();
+        SetupWindow::settle();
+        EXPECT_EQ(WinEditCheckPrintSetup::existing(), nullptr);
+        EXPECT_EQ(f.formats(), before);
+    }
+}
+
+TEST(WinEditCheckPrintSetupTest, OkKeepsAnAddedFieldAndCancelDropsIt) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+    EXPECT_EQ(window->size(), QSize(802, 704));
+    EXPECT_EQ(window->PushButton1->pos(), QPoint(702, 664));
+    SetupWindow::addField(window, 6);
+    EXPECT_EQ(window->Canvas2->ItemNameAndLocations.size(), 6);
+    window->PushButton2->click();
+    SetupWindow::settle();
+    EXPECT_EQ(f.layoutText(3), kSeed);
+
+    // A new opening starts from the stored layout, without the dropped field.
+    window = f.open(3);
+    EXPECT_EQ(window->Canvas2->ItemNameAndLocations, CheckLayout::parse(kSeed));
+    SetupWindow::addField(window, 6);
+    window->PushButton1->click();
+    SetupWindow::settle();
+    EXPECT_EQ(WinEditCheckPrintSetup::existing(), nullptr);
+    EXPECT_EQ(f.layoutText(3), kSeed + QStringLiteral("<5>") + CheckLayout::newEntry(QStringLiteral("Memo")) +
+                                   QStringLiteral("<5>"));
+    EXPECT_EQ(f.layoutText(2), kSeed);
+}
+
+TEST(WinEditCheckPrintSetupTest, RemoveThenOkWithoutAClickRemovesNothing) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    EXPECT_FALSE(window->StaticText1->isVisible());
+    window->BevelButton3->click();
+    EXPECT_TRUE(window->StaticText1->isVisible());
+    EXPECT_TRUE(window->Canvas2->Removenextclick);
+    window->PushButton1->click();
+    SetupWindow::settle();
+    EXPECT_EQ(f.layoutText(3), kSeed);
+}
+
+TEST(WinEditCheckPrintSetupTest, PageSetupIsStoredAtOnceAndOutlivesCancel) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    const qint64 firstPicture = window->Canvas2->MyDrawPict.cacheKey();
+    f.dialogs.confirm = true;
+    f.dialogs.chosenLayout = ChecksFixture::letter(36, 72);
+    window->BevelButton2->click();
+    EXPECT_EQ(f.dialogs.pageSetupDialogs, 1);
+    EXPECT_TRUE(f.dialogs.shownLayout.isEquivalentTo(PageSetupText::defaultLayout()));
+    EXPECT_EQ(f.pageSetupText(3), PageSetupText::write(f.dialogs.chosenLayout));
+    EXPECT_NE(window->Canvas2->MyDrawPict.cacheKey(), firstPicture);
+    window->PushButton2->click();
+    SetupWindow::settle();
+    EXPECT_EQ(f.pageSetupText(3), PageSetupText::write(f.dialogs.chosenLayout));
+
+    // The stored setup is offered next time; a cancelled dialog changes nothing.
+    window = f.open(3);
+    const qint64 picture = window->Canvas2->MyDrawPict.cacheKey();
+    f.dialogs.confirm = false;
+    window->BevelButton2->click();
+    EXPECT_TRUE(f.dialogs.shownLayout.isEquivalentTo(f.dialogs.chosenLayout));
+    EXPECT_EQ(f.pageSetupText(3), PageSetupText::write(f.dialogs.chosenLayout));
+    EXPECT_EQ(window->Canvas2->MyDrawPict.cacheKey(), picture);
+    EXPECT_TRUE(f.ui.messages().isEmpty());
+}
+
+TEST(WinEditCheckPrintSetupTest, AFailedSaveKeepsTheWindowOpen) {
+    SetupWindow f;
+    f.file.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CheckPrintFormats "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    f.file.db().commit();
+    WinEditCheckPrintSetup* window = f.open(3);
+    SetupWindow::addField(window, 0);
+    window->PushButton1->click();
+    SetupWindow::settle();
+    ASSERT_EQ(WinEditCheckPrintSetup::existing(), window);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(f.ui.messages().size(), 1);
+    EXPECT_TRUE(f.ui.messages().first().startsWith(QStringLiteral("Database Error: ")));
+    EXPECT_EQ(window->Canvas2->ItemNameAndLocations.size(), 6);
+}
+
+TEST(WinEditCheckPrintSetupTest, EscapeIsCancel) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    SetupWindow::addField(window, 1);
+    QTest::keyClick(window, Qt::Key_Escape);
+    SetupWindow::settle();
+    EXPECT_EQ(WinEditCheckPrintSetup::existing(), nullptr);
+    EXPECT_EQ(f.layoutText(3), kSeed);
+}
+
+TEST(WinEditCheckPrintSetupTest, ScrollBarsAndWheelMoveThePage) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    CanvCheckEditor* canvas = window->Canvas2;
+    // A letter page (792 high) on a 583-high canvas scrolls; its width does not.
+    EXPECT_EQ(window->ScrollBar1->minimum(), 58);
+    EXPECT_EQ(window->ScrollBar1->maximum(), 79);
+    EXPECT_EQ(window->ScrollBar1->value(), 58);
+    EXPECT_EQ(window->ScrollBar2->minimum(), 1);
+    EXPECT_EQ(window->ScrollBar2->maximum(), 1);
+
+    const QPointF at(100, 100);
+    QWheelEvent notch(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &notch);
+    EXPECT_EQ(window->ScrollBar1->value(), 59);
+    EXPECT_EQ(canvas->currentscrolly, 1);
+
+    window->ScrollBar1->setValue(61);
+    EXPECT_EQ(canvas->currentscrolly, 3);
+    // Redrawing keeps the page where it was.
+    canvas->CreateMyDrawPict(nullptr, nullptr);
+    EXPECT_EQ(canvas->currentscrolly, 3);
+    EXPECT_EQ(window->ScrollBar1->value(), 61);
+
+    // Canvas (60, 70) is page (60, 100): the payee is picked up and dragged.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(60, 70));
+    EXPECT_EQ(canvas->DraggingItem, 1);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(80, 90), canvas->mapToGlobal(QPointF(80, 90)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drag);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(80, 90));
+    EXPECT_EQ(canvas->DraggingItem, -1);
+    EXPECT_EQ(canvas->ItemNameAndLocations[1], QStringLiteral("Payee-72,119,32.90039"));
+}
+
+bool near(QRgb pixel, int grey) {
+    return std::abs(qRed(pixel) - grey) <= 3 && std::abs(qGreen(pixel) - grey) <= 3 && std::abs(qBlue(pixel) - grey) <= 3;
+}
+
+TEST(WinEditCheckPrintSetupTest, RendersThePageAndTheFullCheck) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    QImage sheet = window->grab().toImage();
+    const QPoint canvas = window->Canvas2->mapTo(window, QPoint(0, 0));
+    EXPECT_TRUE(near(sheet.pixel(canvas + QPoint(5, 5)), 180));        // the top margin band
+    EXPECT_TRUE(near(sheet.pixel(canvas + QPoint(18, 300)), 80));      // the frame of the printable area
+    EXPECT_TRUE(near(sheet.pixel(canvas + QPoint(300, 300)), 255));    // paper
+    window->close();
+    SetupWindow::settle();
+
+    window = f.open(0);
+    sheet = window->grab().toImage();
+    const QPoint check = window->Canvas1->mapTo(window, QPoint(0, 0));
+    EXPECT_EQ(check, QPoint(21, 20));
+    EXPECT_TRUE(near(sheet.pixel(check + QPoint(4, 120)), 170));  // the check's frame
+    EXPECT_TRUE(near(sheet.pixel(check + QPoint(200, 20)), 255));
+}
+
+}  // namespace
