@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,14 @@ TEST(BooleanTextTest, WritesLowerCaseAndReadsOnlyTrue) {
 }
 
 TEST(PictureBytesTest, RoundTripInMemoryWithoutTemporaryFiles) {
+    // A temporary folder of this test's own: other tests running at the same
+    // time write into the shared one.
+    QTemporaryDir privateTemp;
+    ASSERT_TRUE(privateTemp.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
     const QStringList before = QDir::temp().entryList(QDir::Files);
+    ASSERT_TRUE(before.isEmpty());
     QImage picture(37, 21, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 30));
 
@@ -36,6 +45,10 @@ TEST(PictureBytesTest, RoundTripInMemoryWithoutTemporaryFiles) {
     EXPECT_TRUE(ModDataDoers::StringToImage(QByteArray()).isNull());
     EXPECT_TRUE(ModDataDoers::StringToImage(QByteArray("not a picture at all")).isNull());
     EXPECT_EQ(QDir::temp().entryList(QDir::Files), before);
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }
 
 TEST(CopyArrayTest, DestinationTakesTheSourcesLengthAndStaysSeparate) {
