@@ -16,6 +16,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
+#include "settings/ui/WinPrefs.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -164,6 +165,7 @@ void App::wireServices() {
     };
     CompanyFileWindows::install();
     WinMain::installHooks();
+    WinPrefs::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
