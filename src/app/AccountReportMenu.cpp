@@ -3,9 +3,16 @@
 #include "app/AppCore.h"
 #include "app/MenuBar1.h"
 #include "base/FailureLog.h"
+#include "base/WindowService.h"
 #include "base/localizations.h"
+#include "controls/GraphicsExtras.h"
 
 namespace Globals {
+
+float ScalingFactor() {
+    const double scale = GraphicsExtras::backingScale(Windows::service().mainWindow());
+    return scale > 0 ? static_cast<float>(scale) : 1.0f;
+}
 
 QString menuText(const QString& name) {
     QString out = name;

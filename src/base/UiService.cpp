@@ -2,6 +2,10 @@
 
 #include <QDebug>
 
+QColor UiService::chooseColor(const QColor&, const QString&) { return {}; }
+
+QString UiService::chooseFolder(const QString&, const QString&) { return {}; }
+
 namespace {
 
 class SilentUi : public UiService {

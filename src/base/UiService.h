@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,13 @@ public:
     // caller shows it, works, and hides it. Events are processed on show.
     virtual void showProgress(const QString& caption, const QString& label) = 0;
     virtual void hideProgress() = 0;
+
+    // The system colour picker, opened on `initial` with a prompt; an
+    // invalid colour means the user cancelled. The default answers cancel.
+    virtual QColor chooseColor(const QColor& initial, const QString& prompt);
+    // The system folder chooser; an empty result means the user cancelled.
+    // The default answers cancel.
+    virtual QString chooseFolder(const QString& caption, const QString& folder);
 };
 
 // The seam in use for this run. Never null: until the application installs

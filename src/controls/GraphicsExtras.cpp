@@ -35,6 +35,10 @@ void setPoints(QPainter& g, double points) {
     g.setFont(font);
 }
 
+}  // namespace
+
+namespace GraphicsExtras {
+
 double backingScale(QObject* window) {
     if (auto* native = qobject_cast<QWindow*>(window))
         return native->devicePixelRatio();
@@ -45,10 +49,6 @@ double backingScale(QObject* window) {
         return screen->devicePixelRatio();
     return 1.0;
 }
-
-}  // namespace
-
-namespace GraphicsExtras {
 
 void drawshadowedtext(QPainter& g, const QString& text, int x, int y, bool white) {
     const QPen saved = g.pen();

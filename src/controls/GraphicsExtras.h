@@ -27,6 +27,10 @@ void DrawAlignedTextWithinBounds(QPainter& g, const QString& text, int x, int y,
 // is y. selected does not change the look.
 void DrawCircleText(QPainter& g, const QString& text, int x, int y, bool selected);
 
+// The backing scale of a window (a QWindow or a widget window), or of the
+// main screen when none is given; 1.0 when there is no screen either.
+double backingScale(QObject* window);
+
 // An off-screen picture of width by height points at the backing scale of a
 // window (the main window when none is given). Negative sizes become 1; depth
 // is not used. Starts transparent.

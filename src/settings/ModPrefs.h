@@ -41,6 +41,10 @@ extern qint64 BackupInterval;
 extern qint64 BackupLimitAmount;
 // Unit of the backup-folder limit: 0 megabytes, 1 number of files. Default 0.
 extern qint64 BackupLimitMode;
+// Whether a limit of this amount trims the backup folder at all. The window
+// stores whatever is typed (a cleared field is 0), and such a limit must
+// never empty the folder: below 1 nothing is trimmed.
+inline bool BackupLimitTrims(qint64 amount) { return amount >= 1; }
 // The backup folder the user chose; empty means the default one.
 extern QString BackupFolderLocation;
 // SQL date-time text of the last timed backup; empty means none yet.

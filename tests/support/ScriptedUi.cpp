@@ -48,6 +48,17 @@ void ScriptedUi::showProgress(const QString& caption, const QString& label) {
 
 void ScriptedUi::hideProgress() { progressVisible = false; }
 
+QColor ScriptedUi::chooseColor(const QColor& initial, const QString& prompt) {
+    shown.append({QStringLiteral("color"), prompt, {}, {}, {}});
+    initialColors << initial;
+    return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+QString ScriptedUi::chooseFolder(const QString& caption, const QString&) {
+    shown.append({QStringLiteral("folder"), caption, {}, {}, {}});
+    return folders.isEmpty() ? QString() : folders.dequeue();
+}
+
 QStringList ScriptedUi::messages() const {
     QStringList out;
     for (const auto& s : shown)

@@ -2,6 +2,7 @@
 
 #include "base/UiService.h"
 
+#include <QColor>
 #include <QQueue>
 #include <QStringList>
 
@@ -24,7 +25,7 @@ public:
     };
 
     struct Shown {
-        QString kind;  // "message", "ask", "beep", "open", "save", "progress"
+        QString kind;  // "message", "ask", "beep", "open", "save", "progress", "color", "folder"
         QString text;
         QString explanation;
         QStringList buttons;
@@ -44,9 +45,14 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
+    QColor chooseColor(const QColor& initial, const QString& prompt) override;
+    QString chooseFolder(const QString& caption, const QString& folder) override;
 
     QQueue<Answer> answers;    // for ask()
     QQueue<QString> files;     // for chooseOpenFile() and chooseSaveFile()
+    QQueue<QColor> colors;     // for chooseColor(); none left, or an invalid one, cancels
+    QQueue<QString> folders;   // for chooseFolder(); none left, or an empty one, cancels
+    QList<QColor> initialColors;  // the colour each picker opened on
     QList<Shown> shown;
     int progressShown = 0;
     bool progressVisible = false;

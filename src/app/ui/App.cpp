@@ -17,6 +17,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
+#include "settings/ui/WinPrefs.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -163,6 +164,7 @@ void App::wireServices() {
     };
     CompanyFileWindows::install();
     WinMain::installHooks();
+    WinPrefs::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -85,4 +86,12 @@ void QtUiService::hideProgress() {
         progress_->hide();
         progress_->deleteLater();
     }
+}
+
+QColor QtUiService::chooseColor(const QColor& initial, const QString& prompt) {
+    return QColorDialog::getColor(initial, dialogParent(), prompt);
+}
+
+QString QtUiService::chooseFolder(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(dialogParent(), caption, folder);
 }

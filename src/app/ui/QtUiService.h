@@ -19,6 +19,8 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
+    QColor chooseColor(const QColor& initial, const QString& prompt) override;
+    QString chooseFolder(const QString& caption, const QString& folder) override;
 
 private:
     QPointer<QProgressDialog> progress_;

@@ -33,13 +33,28 @@ public:
             painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
 
         const QString text = index.data(Qt::DisplayRole).toString();
+        const QColor textColor =
+            option.palette.color(QPalette::Active, selected && !handled ? QPalette::HighlightedText : QPalette::Text);
+        const int left = 3 + list_->ColumnAlignmentOffset(index.column());
+        {
+            painter->save();
+            painter->translate(rect.topLeft());
+            painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
+            painter->setFont(option.font);
+            painter->setPen(textColor);
+            const QFontMetrics metrics(option.font);
+            const int baseline = (rect.height() - metrics.height()) / 2 + metrics.ascent();
+            ListCellGraphics g{painter, rect.width(), rect.height()};
+            const bool drawn = list_->paintCellText(g, index.row(), index.column(), left, baseline);
+            painter->restore();
+            if (drawn)
+                return;
+        }
         if (text.isEmpty())
             return;
         painter->save();
         painter->setFont(option.font);
-        painter->setPen(option.palette.color(QPalette::Active,
-                                             selected && !handled ? QPalette::HighlightedText : QPalette::Text));
-        const int left = 3 + list_->ColumnAlignmentOffset(index.column());
+        painter->setPen(textColor);
         const QRect textRect = rect.adjusted(left, 0, -2, 0);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
@@ -168,6 +183,10 @@ bool LocalizedListBox::paintCellBackground(ListCellGraphics& g, int row, int col
     return Event_CellBackgroundPaint(g, row, column);
 }
 
+bool LocalizedListBox::paintCellText(ListCellGraphics& g, int row, int column, int x, int y) {
+    return Event_CellTextPaint(g, row, column, x, y);
+}
+
 // ---- open ----------------------------------------------------------------------
 
 void LocalizedListBox::openEvent() {
@@ -212,6 +231,10 @@ void LocalizedListBox::Event_MouseMove(int x, int y) {
 
 bool LocalizedListBox::Event_CellBackgroundPaint(ListCellGraphics& g, int row, int column) {
     return CellBackgroundPaint ? CellBackgroundPaint(g, row, column) : false;
+}
+
+bool LocalizedListBox::Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y) {
+    return CellTextPaint ? CellTextPaint(g, row, column, x, y) : false;
 }
 
 void LocalizedListBox::raiseChange() {

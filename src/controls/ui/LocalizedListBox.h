@@ -96,9 +96,15 @@ public:
     std::function<bool(int row, int column, int x, int y)> CellClick;
     std::function<void(int x, int y)> MouseMove;
     std::function<bool(ListCellGraphics& g, int row, int column)> CellBackgroundPaint;
+    // Draws a cell's text instead of the list; x is where the list would
+    // start the text and y its baseline. The painter comes with the cell's
+    // font and text colour; answering true means the text is drawn.
+    std::function<bool(ListCellGraphics& g, int row, int column, int x, int y)> CellTextPaint;
 
     // Paints one cell's background through the events; the delegate calls it.
     bool paintCellBackground(ListCellGraphics& g, int row, int column);
+    // Offers one cell's text to the events; the delegate calls it.
+    bool paintCellText(ListCellGraphics& g, int row, int column, int x, int y);
 
 protected:
     void openEvent() override;
@@ -110,6 +116,7 @@ protected:
     virtual bool Event_CellClick(int row, int column, int x, int y);
     virtual void Event_MouseMove(int x, int y);
     virtual bool Event_CellBackgroundPaint(ListCellGraphics& g, int row, int column);
+    virtual bool Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y);
     virtual void raiseChange();
     virtual void raiseDoubleClick();
 
