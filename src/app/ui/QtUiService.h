@@ -2,10 +2,6 @@
 
 #include "base/UiService.h"
 
-#include <QPointer>
-
-class QProgressDialog;
-
 // The seam answered with real Qt dialogs.
 class QtUiService : public UiService {
 public:
@@ -19,7 +15,4 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
-
-private:
-    QPointer<QProgressDialog> progress_;
 };
