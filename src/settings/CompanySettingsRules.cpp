@@ -37,10 +37,10 @@ const QVector<PageRow>& assistantRows() {
 
 int pageForTag(const QString& tag) {
     static const QHash<QString, int> pages{
-        {QStringLiteral("company"), 0},      {QStringLiteral("calendar"), 1}, {QStringLiteral("welcome"), 2},
-        {QStringLiteral("checks"), 3},       {QStringLiteral("intro"), 4},    {QStringLiteral("dorivori"), 5},
-        {QStringLiteral("people"), 6},       {QStringLiteral("transactions"), 7}, {QStringLiteral("tutorial"), 8},
-        {QStringLiteral("brannoscope"), 9},  {QStringLiteral("currencies"), 10},
+        {QStringLiteral("company"), 0},     {QStringLiteral("calendar"), 1},     {QStringLiteral("welcome"), 2},
+        {QStringLiteral("checks"), 3},      {QStringLiteral("intro"), 4},        {QStringLiteral("dorivori"), 5},
+        {QStringLiteral("people"), 6},      {QStringLiteral("transactions"), 7}, {QStringLiteral("tutorial"), 8},
+        {QStringLiteral("brannoscope"), 9}, {QStringLiteral("currencies"), 10},
     };
     return pages.value(tag.toLower(), -1);
 }
@@ -80,11 +80,9 @@ QDateTime monthStartDate(const QDateTime& now, int row) {
 QString lastImportLabel(const QString& stored, const QLocale& locale) {
     const QString head = localizations::getlocalstring(QStringLiteral("Last Import")) + QStringLiteral(": ");
     const QString none = head + localizations::getlocalstring(QStringLiteral("None"));
-    if (stored.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0)
-        return none;
+    if (stored.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0) return none;
     const QDateTime moment = QDateTime::fromString(stored.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!moment.isValid())
-        return none;
+    if (!moment.isValid()) return none;
     return head + locale.toString(moment.date(), QLocale::ShortFormat) + QStringLiteral("  -  ") +
            locale.toString(moment.time(), QLocale::LongFormat);
 }
@@ -100,8 +98,7 @@ QString arapExplanation(bool useReceivables) {
 }
 
 bool SetUseDorivoriPayable(bool useReceivables) {
-    if (!useReceivables)
-        return Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), false);
+    if (!useReceivables) return Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), false);
     // The accounts are committed with the setting: left pending, another
     // action's rollback would drop them while the setting says they exist.
     return LedgerAction::Run([](db::Database& db) {

@@ -56,8 +56,7 @@ protected:
     QStringList writes() const {
         QStringList out;
         auto st = db().prepare(QStringLiteral("SELECT Name, Value FROM SettingsLog ORDER BY rowid"));
-        while (st.step())
-            out << st.textValue(0) + QLatin1Char('=') + st.textValue(1);
+        while (st.step()) out << st.textValue(0) + QLatin1Char('=') + st.textValue(1);
         return out;
     }
     QStringList writesOf(const QString& name) const { return writes().filter(QRegularExpression("^" + name + "=")); }

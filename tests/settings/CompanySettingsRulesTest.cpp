@@ -12,16 +12,14 @@ using namespace CompanySettingsRules;
 
 TEST(CompanySettingsRulesTest, TagsChooseTheirPagesIgnoringCase) {
     const std::pair<const char*, int> cases[] = {
-        {"company", 0},  {"CALENDAR", 1},      {"Welcome", 2}, {"checks", 3},      {"intro", 4},    {"dorivori", 5},
-        {"people", 6},   {"transactions", 7}, {"tutorial", 8}, {"BrannoScope", 9}, {"currencies", 10},
-        {"", -1},        {"company ", -1},
+        {"company", 0},     {"CALENDAR", 1}, {"Welcome", 2},      {"checks", 3},   {"intro", 4},
+        {"dorivori", 5},    {"people", 6},   {"transactions", 7}, {"tutorial", 8}, {"BrannoScope", 9},
+        {"currencies", 10}, {"", -1},        {"company ", -1},
     };
-    for (const auto& [tag, page] : cases)
-        EXPECT_EQ(pageForTag(tag), page) << tag;
+    for (const auto& [tag, page] : cases) EXPECT_EQ(pageForTag(tag), page) << tag;
     // Every row of both lists reaches a page.
     for (const auto* rows : {&settingsRows(), &assistantRows()})
-        for (const PageRow& row : *rows)
-            EXPECT_GE(pageForTag(row.tag), 0) << row.tag.toStdString();
+        for (const PageRow& row : *rows) EXPECT_GE(pageForTag(row.tag), 0) << row.tag.toStdString();
     EXPECT_EQ(settingsRows().at(4).tag, "brannoscope");
 }
 
@@ -45,8 +43,7 @@ TEST(CompanySettingsRulesTest, AStartMonthTakesDayOneBeforeItsMonth) {
         {QDateTime(QDate(2024, 12, 31), QTime(12, 0)), 0, QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
         {QDateTime(QDate(2024, 8, 30), QTime(12, 0)), 11, QDateTime(QDate(2024, 12, 1), QTime(0, 0))},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(monthStartDate(c.now, c.row), c.stored) << c.now.toString().toStdString();
+    for (const Case& c : cases) EXPECT_EQ(monthStartDate(c.now, c.row), c.stored) << c.now.toString().toStdString();
 }
 
 TEST(CompanySettingsRulesTest, TheLastImportLabelReadsOnlyRealDateTimes) {
@@ -61,10 +58,9 @@ TEST(CompanySettingsRulesTest, TheLastImportLabelReadsOnlyRealDateTimes) {
         {"not a date", none},
         {"2024-03-05", none},
         {"2024-03-05 14:07:09", "Last Import: " + us.toString(QDate(2024, 3, 5), QLocale::ShortFormat) + "  -  " +
-                                     us.toString(QTime(14, 7, 9), QLocale::LongFormat)},
+                                    us.toString(QTime(14, 7, 9), QLocale::LongFormat)},
     };
-    for (const auto& [stored, label] : cases)
-        EXPECT_EQ(lastImportLabel(stored, us), label) << stored;
+    for (const auto& [stored, label] : cases) EXPECT_EQ(lastImportLabel(stored, us), label) << stored;
 }
 
 namespace {
@@ -88,8 +84,9 @@ TEST(CompanySettingsRulesTest, ReceivablesOnCreatesOnlyTheMissingAccounts) {
         SCOPED_TRACE(testing::Message() << c.receivable << c.payable);
         EXPECT_EQ(accountsOfType(file.db(), 5), 1);
         EXPECT_EQ(accountsOfType(file.db(), 6), 1);
-        EXPECT_EQ(file.db().scalar("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Dorivori Receivable' AND "
-                                   "AccountAttachedTo = -1 AND Association = 'None'")
+        EXPECT_EQ(file.db()
+                      .scalar("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Dorivori Receivable' AND "
+                              "AccountAttachedTo = -1 AND Association = 'None'")
                       .toInt(),
                   c.receivable ? 0 : 1);
         EXPECT_EQ(file.db().scalar("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Dorivori Payable'").toInt(),
@@ -105,8 +102,9 @@ TEST(CompanySettingsRulesTest, ReceivablesOnCreatesOnlyTheMissingAccounts) {
 TEST(CompanySettingsRulesTest, AFailedAccountInsertLeavesNothing) {
     TempCompanyFile file;
     ScriptedUi ui;
-    file.db().execute("CREATE TRIGGER refuse BEFORE INSERT ON Dorivori WHEN NEW.Type = 6 "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    file.db().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Dorivori WHEN NEW.Type = 6 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     file.db().commit();
     EXPECT_FALSE(SetUseDorivoriPayable(true));
     EXPECT_EQ(accountsOfType(file.db(), 5), 0);

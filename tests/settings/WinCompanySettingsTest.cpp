@@ -22,12 +22,11 @@
 
 namespace {
 
-const QString kDirect =
-    QStringLiteral("When entering a new Transaction, you simply enter the transaction directly to the correct account.");
+const QString kDirect = QStringLiteral(
+    "When entering a new Transaction, you simply enter the transaction directly to the correct account.");
 
 void typeInto(QLineEdit* field, const QString& text) {
-    for (const QChar c : text)
-        field->insert(QString(c));
+    for (const QChar c : text) field->insert(QString(c));
 }
 
 }  // namespace
@@ -103,8 +102,7 @@ TEST_F(WinCompanySettingsTest, AStoredDefaultAccountIsSelectedAndNoneIsStoredTwi
     int changes = 0;
     WinCompanySettings::hooks().PopupMenu3_Change = [&](WinCompanySettings& w) {
         ++changes;
-        if (!w.IsLoading)
-            Globals::SaveCompanySetting("BRNSYNCdefaultbank", w.PopupMenu3->currentData().toLongLong());
+        if (!w.IsLoading) Globals::SaveCompanySetting("BRNSYNCdefaultbank", w.PopupMenu3->currentData().toLongLong());
     };
     WinCompanySettings* w = open(false);
     EXPECT_EQ(w->PopupMenu3->itemText(0), "Alpha");
@@ -402,8 +400,9 @@ TEST_F(WinCompanySettingsTest, AFailedStoreSkipsThePassAndPutsTheMonthBack) {
     const qint64 bank = ledger.account(AccountType::Bank);
     const qint64 id = ledger.transaction({.from = bank, .to = bank, .amount = 5, .date = "2023-07-01 00:00:00"});
     db().commit();
-    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CompanySettings WHEN NEW.SettingName = "
-                 "'FiscalYearStartDate' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON CompanySettings WHEN NEW.SettingName = "
+        "'FiscalYearStartDate' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     db().commit();
     WinCompanySettings* w = open(false);
     ui.answers << "Save";
@@ -426,10 +425,9 @@ TEST_F(WinCompanySettingsTest, ControlsStartInTheirLayoutStates) {
     EXPECT_TRUE(w->BRANDCmode[1]->isHidden());
     EXPECT_TRUE(w->CHBRNconvertDCwhenpaid->isHidden());
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{w->ARAPradio[1], w->BranSyncing[0],
-                                                                       w->RDupdatefrom[0], w->BRANDCmode[0]})
+                                                                      w->RDupdatefrom[0], w->BRANDCmode[0]})
         EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
-    for (QCheckBox* c : w->findChildren<QCheckBox*>())
-        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+    for (QCheckBox* c : w->findChildren<QCheckBox*>()) EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
     EXPECT_EQ(w->PagePanel1->currentIndex(), 0);
     EXPECT_EQ(w->PagePanel1->count(), 11);
     EXPECT_EQ(w->size(), QSize(858, 574));
@@ -441,8 +439,7 @@ TEST_F(WinCompanySettingsTest, TheFourRadioGroupsAreIndependent) {
     // The second line of the companion page is member 2.
     QAbstractButton* secondLine = nullptr;
     for (QAbstractButton* b : w->BranSyncingGroup->buttons())
-        if (b->y() > w->BranSyncing[0]->y() && (!secondLine || b->y() < secondLine->y()))
-            secondLine = b;
+        if (b->y() > w->BranSyncing[0]->y() && (!secondLine || b->y() < secondLine->y())) secondLine = b;
     secondLine->click();
     EXPECT_EQ(w->BranSyncingGroup->checkedId(), 2);
     w->RDupdatefrom[2]->click();
@@ -492,9 +489,8 @@ TEST_F(WinCompanySettingsTest, RendersBothModes) {
         int row;
         const char* file;
     };
-    const Case cases[] = {{false, 0, "settings-company.png"},
-                          {false, 1, "settings-dates.png"},
-                          {true, 0, "assistant-welcome.png"}};
+    const Case cases[] = {
+        {false, 0, "settings-company.png"}, {false, 1, "settings-dates.png"}, {true, 0, "assistant-welcome.png"}};
     const QDir out(QDir::current().filePath("rendered"));
     QDir().mkpath(out.path());
     for (const Case& c : cases) {

@@ -24,8 +24,7 @@ protected:
         WinProcessYears::work() = {
             [this] {
                 calls << "put";
-                if (putThrows)
-                    throw std::runtime_error("put failed");
+                if (putThrows) throw std::runtime_error("put failed");
                 return putSucceeds;
             },
             [this](bool select) {
@@ -55,8 +54,7 @@ protected:
 TEST_F(WinProcessYearsTest, TicksDoNothingUntilArmed) {
     QPointer<WinProcessYears> w = WinProcessYears::instance();
     w->showNow();
-    for (int i = 0; i < 5; ++i)
-        w->Timer1_Action();
+    for (int i = 0; i < 5; ++i) w->Timer1_Action();
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(600, 196));
@@ -92,8 +90,7 @@ TEST_F(WinProcessYearsTest, AFailingPassStillClosesAndIsNotRetried) {
         else
             w->Timer1_Action();
         EXPECT_FALSE(w.isNull() || w->DoDelayedStart);
-        if (w)
-            w->Timer1_Action();
+        if (w) w->Timer1_Action();
         EXPECT_EQ(calls, QStringList({"put"}));
         EXPECT_TRUE(gone(w));
     }

@@ -63,13 +63,10 @@ const QHash<QString, Icon>& icons() {
 }  // namespace
 
 QPixmap CompanySettingsPictures::named(const QString& name, int size) {
-    if (name == QLatin1String("selectionbgTWENTY"))
-        return strip(20);
-    if (name == QLatin1String("selectionbg48"))
-        return strip(48);
+    if (name == QLatin1String("selectionbgTWENTY")) return strip(20);
+    if (name == QLatin1String("selectionbg48")) return strip(48);
     const auto it = icons().constFind(name);
-    if (it == icons().constEnd())
-        return {};
+    if (it == icons().constEnd()) return {};
     // The 64 twin is drawn at twice the size and scaled down by the painter.
     const int own = name == QLatin1String("Brannoscope64") ? 64 : 32;
     return tile(it->colour, it->mark, size > 0 ? (own == 64 ? size * 2 : size) : own);

@@ -52,7 +52,9 @@ constexpr int kPageWidth = 672;
 constexpr int kFullHeight = 574;
 constexpr int kSettingsHeight = 506;
 
-QString L(const QString& text) { return localizations::getlocalstring(text); }
+QString L(const QString& text) {
+    return localizations::getlocalstring(text);
+}
 
 // Sets IsLoading for a scope and clears it on every way out, so that a
 // failure part-way never leaves the controls storing nothing.
@@ -87,8 +89,8 @@ void coloured(QWidget* w, int r, int g, int b) {
     w->setPalette(palette);
 }
 
-QLabel* label(QWidget* page, const QString& name, const QString& text, int x, int y, int w, int h,
-              double points = 12, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
+QLabel* label(QWidget* page, const QString& name, const QString& text, int x, int y, int w, int h, double points = 12,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
     auto* l = named(new QLabel(L(text), page), name, x, y, w, h);
     sized(l, points);
     l->setAlignment(align);
@@ -103,8 +105,8 @@ QLabel* heading(QWidget* page, const QString& name, const QString& text, int x =
     return l;
 }
 
-LocalizedStaticText* localizedLabel(QWidget* page, const QString& name, const QString& text, int x, int y, int w,
-                                    int h, double points = 12, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
+LocalizedStaticText* localizedLabel(QWidget* page, const QString& name, const QString& text, int x, int y, int w, int h,
+                                    double points = 12, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
     auto* l = named(new LocalizedStaticText(text, page), name, x, y, w, h);
     sized(l, points);
     l->setAlignment(align);
@@ -120,8 +122,7 @@ QPushButton* button(QWidget* page, const QString& name, const QString& caption, 
     return b;
 }
 
-LocalizedPushButton* localizedButton(QWidget* page, const QString& name, const QString& caption, int x, int y,
-                                     int w) {
+LocalizedPushButton* localizedButton(QWidget* page, const QString& name, const QString& caption, int x, int y, int w) {
     return named(new LocalizedPushButton(caption, page), name, x, y, w, 26);
 }
 
@@ -149,8 +150,7 @@ void selectInGroup(QButtonGroup* group, int id) {
         return;
     }
     group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons())
-        b->setChecked(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
     group->setExclusive(true);
 }
 
@@ -181,8 +181,7 @@ private:
         const QString icon = CompanySettingsRules::rowIconName(tag, creation, window_->MyscalingFactor());
         const int iconSize = creation ? 16 : 32;
         const QRect iconBox = creation ? QRect(0, 3, 16, 16) : QRect(0, 1, 32, 32);
-        if (!icon.isEmpty())
-            g.drawPixmap(iconBox, CompanySettingsPictures::named(icon, iconSize));
+        if (!icon.isEmpty()) g.drawPixmap(iconBox, CompanySettingsPictures::named(icon, iconSize));
         const QPoint at = creation ? QPoint(20, 15) : QPoint(36, 21);
         const QString text = list_->Cell(row, 0);
         if (selected) {
@@ -219,7 +218,9 @@ WinCompanySettings* WinCompanySettings::instance() {
     return s_window;
 }
 
-WinCompanySettings* WinCompanySettings::existing() { return s_window; }
+WinCompanySettings* WinCompanySettings::existing() {
+    return s_window;
+}
 
 void WinCompanySettings::showSettings(int row) {
     WinCompanySettings* w = instance();
@@ -228,8 +229,7 @@ void WinCompanySettings::showSettings(int row) {
     w->show();
     w->raise();
     w->activateWindow();
-    if (row != 0 && w->ListBox8 && row < w->ListBox8->ListCount())
-        w->ListBox8->setListIndex(row);
+    if (row != 0 && w->ListBox8 && row < w->ListBox8->ListCount()) w->ListBox8->setListIndex(row);
 }
 
 void WinCompanySettings::installHooks() {
@@ -286,8 +286,7 @@ void WinCompanySettings::createWindowControls() {
     // The striped background is the list's own; the selected row gets the
     // mode's selection picture instead of the system highlight.
     ListBox8->CellBackgroundPaint = [this](ListCellGraphics& g, int row, int) {
-        if (ListBox8->ListIndex() != row)
-            return false;
+        if (ListBox8->ListIndex() != row) return false;
         const bool creation = IsCreation;
         const QPixmap strip = CompanySettingsPictures::named(
             creation ? QStringLiteral("selectionbgTWENTY") : QStringLiteral("selectionbg48"), 0);
@@ -295,8 +294,8 @@ void WinCompanySettings::createWindowControls() {
         return true;
     };
 
-    PagePanel1 = named(new QStackedWidget(this), QStringLiteral("PagePanel1"), kPanelLeft, 0, kPageWidth,
-                       kSettingsHeight);
+    PagePanel1 =
+        named(new QStackedWidget(this), QStringLiteral("PagePanel1"), kPanelLeft, 0, kPageWidth, kSettingsHeight);
     for (int i = 0; i < 11; ++i) {
         auto* page = new QWidget(PagePanel1);
         page->setObjectName(QStringLiteral("Page%1").arg(i));
@@ -310,8 +309,8 @@ void WinCompanySettings::createWindowControls() {
                         QStringLiteral("PushButton3"), 206, 534, 180, 26);
     PushButton2 = named(new LocalizedPushButton(QStringLiteral("Previous"), this), QStringLiteral("PushButton2"), 668,
                         534, 80, 26);
-    PushButton1 = named(new LocalizedPushButton(QStringLiteral("Next"), this), QStringLiteral("PushButton1"), 758, 534,
-                        80, 26);
+    PushButton1 =
+        named(new LocalizedPushButton(QStringLiteral("Next"), this), QStringLiteral("PushButton1"), 758, 534, 80, 26);
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);
 
@@ -377,15 +376,13 @@ void WinCompanySettings::createCompanyPage() {
     ARAPradio[1]->setChecked(true);
     for (int i = 0; i < 2; ++i)
         connect(ARAPradio[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                ARAPradio_Action(i);
+            if (on) ARAPradio_Action(i);
         });
     StaticText38 = label(p, QStringLiteral("StaticText38"),
                          QStringLiteral("Click Here for more information regarding Dorivori Payable and Receivable"),
                          420, 352, 240, 70, 11, Qt::AlignCenter);
     StaticText38->installEventFilter(this);
-    ARAPEXP =
-        label(p, QStringLiteral("ARAPEXP"), CompanySettingsRules::arapExplanation(true), kLeft, 428, 626, 60, 11);
+    ARAPEXP = label(p, QStringLiteral("ARAPEXP"), CompanySettingsRules::arapExplanation(true), kLeft, 428, 626, 60, 11);
     coloured(ARAPEXP, 124, 124, 124);
 
     // Tab order as the page reads, the name first.
@@ -410,18 +407,19 @@ void WinCompanySettings::createCompanyPage() {
 void WinCompanySettings::createDatesPage() {
     QWidget* p = PagePanel1->widget(1);
     heading(p, QStringLiteral("StaticText34"), QStringLiteral("Dates"), 206 - kPanelLeft);
-    label(p, QStringLiteral("StaticText35"),
-          QStringLiteral("These dates are used by Tallymoor to generate several totals and reports.\nThese dates can be "
-                         "modified in the future by editing your Company Settings."),
-          kLeft, 50, 626, 40, 12, Qt::AlignHCenter | Qt::AlignTop);
+    label(
+        p, QStringLiteral("StaticText35"),
+        QStringLiteral("These dates are used by Tallymoor to generate several totals and reports.\nThese dates can be "
+                       "modified in the future by editing your Company Settings."),
+        kLeft, 50, 626, 40, 12, Qt::AlignHCenter | Qt::AlignTop);
     label(p, QStringLiteral("StaticText1"), QStringLiteral("Fiscal Year Start Month:"), 40, 112, 200, 20, 12,
           Qt::AlignRight | Qt::AlignVCenter);
     PopFYStart = named(new LocalizedPopupMenu(p), QStringLiteral("PopFYStart"), 248, 110, 166, 24);
     label(p, QStringLiteral("StaticText36"),
-                         QStringLiteral("The Fiscal Year Start Month is the first month of your business's fiscal "
-                                        "year. Your fiscal quarters will be calculated based on the month entered "
-                                        "here."),
-                         248, 140, 390, 50, 11);
+          QStringLiteral("The Fiscal Year Start Month is the first month of your business's fiscal "
+                         "year. Your fiscal quarters will be calculated based on the month entered "
+                         "here."),
+          248, 140, 390, 50, 11);
     label(p, QStringLiteral("StaticText13"), QStringLiteral("Tax Year Start Month:"), 40, 212, 200, 20, 12,
           Qt::AlignRight | Qt::AlignVCenter);
     PopTYstart = named(new LocalizedPopupMenu(p), QStringLiteral("PopTYstart"), 248, 210, 166, 24);
@@ -492,7 +490,8 @@ void WinCompanySettings::createIntroPage() {
             "and create your Dorivori, People, and Transactions and get you to the point where you can begin using "
             "Tallymoor to track your businesses income, expenses, and balances."),
         kLeft, 48, 626, 276, 12);
-    PushButton18 = button(p, QStringLiteral("PushButton18"), QStringLiteral("Generate Sample Data..."), kLeft, 340, 200);
+    PushButton18 =
+        button(p, QStringLiteral("PushButton18"), QStringLiteral("Generate Sample Data..."), kLeft, 340, 200);
     localizedLabel(p, QStringLiteral("StaticText59"),
                    QStringLiteral("If you'd like to simply browse the program, you can have Tallymoor generate some "
                                   "random Sample Data for you. This will exit the setup assistant and create some "
@@ -529,7 +528,8 @@ void WinCompanySettings::createAccountsPage() {
                          "this Company Setup Assistant."),
           kLeft, 334, 358, 64, 11);
     PushButton5 = button(p, QStringLiteral("PushButton5"), QStringLiteral("Create New Account..."), kLeft, 402, 175);
-    PushButton4 = button(p, QStringLiteral("PushButton4"), QStringLiteral("Import From File..."), kLeft + 183, 402, 175);
+    PushButton4 =
+        button(p, QStringLiteral("PushButton4"), QStringLiteral("Import From File..."), kLeft + 183, 402, 175);
     PushButton14 = button(p, QStringLiteral("PushButton14"),
                           QStringLiteral("Import Dorivori From Brannoscope Debt/Credit Types..."), kLeft, 434, 358);
 }
@@ -537,14 +537,15 @@ void WinCompanySettings::createAccountsPage() {
 void WinCompanySettings::createPeoplePage() {
     QWidget* p = PagePanel1->widget(6);
     heading(p, QStringLiteral("StaticText10"), QStringLiteral("People"));
-    localizedLabel(p, QStringLiteral("StaticText23"),
-                   QStringLiteral("Here you can import and create your People. People can be classified as Employees, "
-                                  "Customers, Vendors, or Other. Each transaction in Tallymoor can be associated with a "
-                                  "person (or multiple people in the case of split transactions), and you can easily "
-                                  "view the transaction history for each person.\n\nYou can pre-enter people using "
-                                  "this company setup window, pre-enter people using the People Tracker after you exit "
-                                  "this window, or you can enter People while entering transactions."),
-                   kLeft, 48, 358, 150, 11);
+    localizedLabel(
+        p, QStringLiteral("StaticText23"),
+        QStringLiteral("Here you can import and create your People. People can be classified as Employees, "
+                       "Customers, Vendors, or Other. Each transaction in Tallymoor can be associated with a "
+                       "person (or multiple people in the case of split transactions), and you can easily "
+                       "view the transaction history for each person.\n\nYou can pre-enter people using "
+                       "this company setup window, pre-enter people using the People Tracker after you exit "
+                       "this window, or you can enter People while entering transactions."),
+        kLeft, 48, 358, 150, 11);
     ListPeople = named(new alternatelistbox(p), QStringLiteral("ListPeople"), 579 - kPanelLeft, 48, 259, 425);
     ListPeople->setColumnCount(2);
     ListPeople->setDefaultRowHeight(18);
@@ -553,8 +554,8 @@ void WinCompanySettings::createPeoplePage() {
           QStringLiteral("Tallymoor can import your People from Apple's Address Book. You can do a mass import for "
                          "each Tallymoor People type (Employee, Customer, Vendor, Other)."),
           kLeft, 204, 358, 48, 11);
-    PushButton9 = button(p, QStringLiteral("PushButton9"), QStringLiteral("Import People From Address Book..."), kLeft,
-                         254, 283);
+    PushButton9 =
+        button(p, QStringLiteral("PushButton9"), QStringLiteral("Import People From Address Book..."), kLeft, 254, 283);
     auto* note = label(p, QStringLiteral("StaticText26"),
                        QStringLiteral("Please note: this is a one time import. Tallymoor does not yet sync with "
                                       "Address Book, but it does however save the ID number for future syncing "
@@ -567,8 +568,10 @@ void WinCompanySettings::createPeoplePage() {
                          "Company Setup Assistant."),
           kLeft, 334, 358, 62, 11);
     PushButton8 = button(p, QStringLiteral("PushButton8"), QStringLiteral("Create New Person..."), kLeft, 400, 175);
-    PushButton7 = button(p, QStringLiteral("PushButton7"), QStringLiteral("Import From File..."), kLeft + 183, 400, 175);
-    PushButton15 = button(p, QStringLiteral("PushButton15"), QStringLiteral("Brannoscope Contacts..."), kLeft, 432, 175);
+    PushButton7 =
+        button(p, QStringLiteral("PushButton7"), QStringLiteral("Import From File..."), kLeft + 183, 400, 175);
+    PushButton15 =
+        button(p, QStringLiteral("PushButton15"), QStringLiteral("Brannoscope Contacts..."), kLeft, 432, 175);
     PushButton16 =
         button(p, QStringLiteral("PushButton16"), QStringLiteral("Brannoscope Employees..."), kLeft + 183, 432, 175);
 }
@@ -608,8 +611,8 @@ void WinCompanySettings::createTransactionsPage() {
 void WinCompanySettings::createTutorialPage() {
     QWidget* p = PagePanel1->widget(8);
     heading(p, QStringLiteral("StaticText12"), QStringLiteral("Tutorial"));
-    auto* first = label(p, QStringLiteral("StaticText41"), QStringLiteral("Double Entry Book-Keeping"), kLeft, 44, 400,
-                        20, 12);
+    auto* first =
+        label(p, QStringLiteral("StaticText41"), QStringLiteral("Double Entry Book-Keeping"), kLeft, 44, 400, 20, 12);
     sized(first, 12, true);
     label(p, QStringLiteral("StaticText39"),
           QStringLiteral(
@@ -630,10 +633,9 @@ void WinCompanySettings::createTutorialPage() {
               "instead totals for periods of time. Expense and income accounts are basically paths for money to enter "
               "or leave your company, while allowing you to maintain accurate books and easily generate reports."),
           kLeft, 68, 626, 214, 11);
-    StaticText40 =
-        label(p, QStringLiteral("StaticText40"),
-              QStringLiteral("Click Here for more information regarding Double-Entry Bookkeeping"), kLeft, 288, 626,
-              20, 11, Qt::AlignHCenter | Qt::AlignTop);
+    StaticText40 = label(p, QStringLiteral("StaticText40"),
+                         QStringLiteral("Click Here for more information regarding Double-Entry Bookkeeping"), kLeft,
+                         288, 626, 20, 11, Qt::AlignHCenter | Qt::AlignTop);
     auto* second = label(p, QStringLiteral("StaticText42"), QStringLiteral("Interface and Tallymoor Specific Tutorial"),
                          kLeft, 320, 400, 20, 12);
     sized(second, 12, true);
@@ -645,8 +647,8 @@ void WinCompanySettings::createTutorialPage() {
     StaticText44 = label(p, QStringLiteral("StaticText44"),
                          QStringLiteral("Click Here to launch the Tallymoor Beginners Tutorial"), kLeft, 396, 626, 20,
                          11, Qt::AlignHCenter | Qt::AlignTop);
-    auto* done = label(p, QStringLiteral("StaticText45"), QStringLiteral("Company Setup Complete!"), kLeft, 430, 400,
-                       20, 12);
+    auto* done =
+        label(p, QStringLiteral("StaticText45"), QStringLiteral("Company Setup Complete!"), kLeft, 430, 400, 20, 12);
     sized(done, 12, true);
     label(p, QStringLiteral("StaticText46"), QStringLiteral("Click the Finish button below to begin using Tallymoor!"),
           kLeft, 454, 500, 20, 11);
@@ -710,12 +712,10 @@ void WinCompanySettings::createCompanionPage() {
         kLeft, 446, 626, 44, 10, Qt::AlignHCenter | Qt::AlignTop);
     coloured(bottom, 113, 113, 113);
     connect(PopupMenu2, &QComboBox::currentIndexChanged, this, [this] {
-        if (hooks().PopupMenu2_Change)
-            hooks().PopupMenu2_Change(*this);
+        if (hooks().PopupMenu2_Change) hooks().PopupMenu2_Change(*this);
     });
     connect(PopupMenu3, &QComboBox::currentIndexChanged, this, [this] {
-        if (hooks().PopupMenu3_Change)
-            hooks().PopupMenu3_Change(*this);
+        if (hooks().PopupMenu3_Change) hooks().PopupMenu3_Change(*this);
     });
 }
 
@@ -742,10 +742,9 @@ void WinCompanySettings::createCurrenciesPage() {
     RDupdatefrom[0]->setChecked(true);
     pushbuttonupdate = localizedButton(p, QStringLiteral("pushbuttonupdate"), QStringLiteral("Update Now"),
                                        boxLeft + 566 - 107, 94, 107);
-    stcuredescription =
-        label(p, QStringLiteral("stcuredescription"),
-              QStringLiteral("Tallymoor will occasionally grab exchange rates from the Internet."), boxLeft + 22, 122,
-              540, 18, 11);
+    stcuredescription = label(p, QStringLiteral("stcuredescription"),
+                              QStringLiteral("Tallymoor will occasionally grab exchange rates from the Internet."),
+                              boxLeft + 22, 122, 540, 18, 11);
     coloured(stcuredescription, 115, 115, 115);
     LBcurrencies = named(new alternatelistbox(p), QStringLiteral("LBcurrencies"), boxLeft, 146, 566, 100);
     LBcurrencies->setColumnCount(4);
@@ -816,8 +815,7 @@ void WinCompanySettings::DoCreationSetup() {
             // the layout's, so none of them may store a month.
             const QSignalBlocker block(popup);
             popup->clear();
-            for (int month = 1; month <= 12; ++month)
-                popup->addItem(Formatters::getmonthtext(month, false));
+            for (int month = 1; month <= 12; ++month) popup->addItem(Formatters::getmonthtext(month, false));
             popup->setCurrentIndex(0);
         }
     }
@@ -830,8 +828,7 @@ void WinCompanySettings::DoCreationSetup() {
         // The assistant's fields keep their layout values; the explanation
         // matches the choice that shows.
         ARAPEXP->setText(CompanySettingsRules::arapExplanation(ARAPradio[0]->isChecked()));
-        if (hooks().AssistantSetup)
-            hooks().AssistantSetup(*this);
+        if (hooks().AssistantSetup) hooks().AssistantSetup(*this);
         return;
     }
     LoadCheckTypes();
@@ -859,8 +856,12 @@ void WinCompanySettings::fillPageList(bool creation) {
 void WinCompanySettings::IRFloadall() {
     LoadingScope loading(IsLoading);
     using Globals::GetCompanySetting;
-    const auto text = [](const QString& name, int index) { return GetCompanySetting(name, QStringLiteral("string"), index).toString(); };
-    const auto flag = [](const QString& name, int index) { return GetCompanySetting(name, QStringLiteral("boolean"), index).toBool(); };
+    const auto text = [](const QString& name, int index) {
+        return GetCompanySetting(name, QStringLiteral("string"), index).toString();
+    };
+    const auto flag = [](const QString& name, int index) {
+        return GetCompanySetting(name, QStringLiteral("boolean"), index).toBool();
+    };
     const auto whole = [](const QString& name, int index) {
         return qRound(GetCompanySetting(name, QStringLiteral("number"), index).toDouble());
     };
@@ -905,8 +906,7 @@ void WinCompanySettings::fillAccountPopup(QComboBox* popup, int type, const QStr
             while (st.step()) {
                 const qint64 id = st.intValue(QStringLiteral("ID"));
                 popup->addItem(st.textValue(QStringLiteral("Name")), id);
-                if (id == stored && chosen < 0)
-                    chosen = popup->count() - 1;
+                if (id == stored && chosen < 0) chosen = popup->count() - 1;
             }
         } catch (const db::DatabaseError& e) {
             FailureLog::swallowed(lcData(), "WinCompanySettings::fillAccountPopup", e);
@@ -926,32 +926,45 @@ void WinCompanySettings::fillAccountPopup(QComboBox* popup, int type, const QStr
 
 namespace {
 void runHook(const std::function<void(WinCompanySettings&)>& hook, WinCompanySettings& w) {
-    if (hook)
-        hook(w);
+    if (hook) hook(w);
 }
 }  // namespace
 
-void WinCompanySettings::LoadPresetList() { runHook(hooks().LoadPresetList, *this); }
-void WinCompanySettings::LoadCheckTypes() { runHook(hooks().LoadCheckTypes, *this); }
-void WinCompanySettings::loadnewcurrencies() { runHook(hooks().loadnewcurrencies, *this); }
-void WinCompanySettings::BRNDoEnableBasedonRadios() { runHook(hooks().BRNDoEnableBasedonRadios, *this); }
-void WinCompanySettings::IRFloadaccounts() { runHook(hooks().IRFloadaccounts, *this); }
-void WinCompanySettings::CheckSetupBasicDorivori() { runHook(hooks().CheckSetupBasicDorivori, *this); }
-bool WinCompanySettings::CheckForClose() { return hooks().CheckForClose ? hooks().CheckForClose(*this) : true; }
+void WinCompanySettings::LoadPresetList() {
+    runHook(hooks().LoadPresetList, *this);
+}
+void WinCompanySettings::LoadCheckTypes() {
+    runHook(hooks().LoadCheckTypes, *this);
+}
+void WinCompanySettings::loadnewcurrencies() {
+    runHook(hooks().loadnewcurrencies, *this);
+}
+void WinCompanySettings::BRNDoEnableBasedonRadios() {
+    runHook(hooks().BRNDoEnableBasedonRadios, *this);
+}
+void WinCompanySettings::IRFloadaccounts() {
+    runHook(hooks().IRFloadaccounts, *this);
+}
+void WinCompanySettings::CheckSetupBasicDorivori() {
+    runHook(hooks().CheckSetupBasicDorivori, *this);
+}
+bool WinCompanySettings::CheckForClose() {
+    return hooks().CheckForClose ? hooks().CheckForClose(*this) : true;
+}
 
-double WinCompanySettings::MyscalingFactor() const { return devicePixelRatioF(); }
+double WinCompanySettings::MyscalingFactor() const {
+    return devicePixelRatioF();
+}
 
 // ---- page list and closing ---------------------------------------------------
 
 void WinCompanySettings::ListBox8_Change() {
     const int row = ListBox8->ListIndex();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const int page = CompanySettingsRules::pageForTag(ListBox8->CellTag(row, 0).toString());
     if (page >= 0) {
         PagePanel1->setCurrentIndex(page);
-        if (page == 0)
-            EDcompanyname->setFocus();
+        if (page == 0) EDcompanyname->setFocus();
     }
     setWindowTitle(L(QStringLiteral("Company Settings")) + QStringLiteral(" - ") + ListBox8->Cell(row, 0));
     PushButton1->setText(L(row == ListBox8->ListCount() - 1 ? QStringLiteral("Finish") : QStringLiteral("Next")));
@@ -959,8 +972,7 @@ void WinCompanySettings::ListBox8_Change() {
 
 bool WinCompanySettings::Event_CancelClose(bool) {
     if (IsCreation && !IsFinished) {
-        if (!CheckForClose())
-            return true;
+        if (!CheckForClose()) return true;
         CheckSetupBasicDorivori();
     }
     return false;
@@ -988,23 +1000,23 @@ bool WinCompanySettings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StaticText38 || watched == StaticText40 || watched == StaticText44) {
         auto* link = static_cast<QLabel*>(watched);
         switch (event->type()) {
-        case QEvent::Enter:
-            linkLook(link, true);
-            break;
-        case QEvent::Leave:
-            linkLook(link, false);
-            break;
-        case QEvent::MouseButtonPress:
-            if (link == StaticText38) {
-                StaticText38_MouseDown();
-            } else {
-                Platform::services().openUrl(QUrl(
-                    link == StaticText40 ? QStringLiteral("https://en.wikipedia.org/wiki/Double-entry_bookkeeping")
-                                         : AppCore::siteUrl(QStringLiteral("support/tutorial/"))));
-            }
-            return true;
-        default:
-            break;
+            case QEvent::Enter:
+                linkLook(link, true);
+                break;
+            case QEvent::Leave:
+                linkLook(link, false);
+                break;
+            case QEvent::MouseButtonPress:
+                if (link == StaticText38) {
+                    StaticText38_MouseDown();
+                } else {
+                    Platform::services().openUrl(QUrl(
+                        link == StaticText40 ? QStringLiteral("https://en.wikipedia.org/wiki/Double-entry_bookkeeping")
+                                             : AppCore::siteUrl(QStringLiteral("support/tutorial/"))));
+                }
+                return true;
+            default:
+                break;
         }
     }
     return LocalizedWindow::eventFilter(watched, event);
@@ -1013,29 +1025,32 @@ bool WinCompanySettings::eventFilter(QObject* watched, QEvent* event) {
 // ---- company information page ---------------------------------------------------
 
 void WinCompanySettings::storeText(const QString& setting, const QString& text) {
-    if (IsLoading)
-        return;
+    if (IsLoading) return;
     Globals::SaveCompanySetting(setting, text);
 }
 
 void WinCompanySettings::EDcompanyname_TextChange() {
-    if (IsLoading)
-        return;
+    if (IsLoading) return;
     Globals::SaveCompanySetting(QStringLiteral("CompanyName"), EDcompanyname->text());
     if (AppCore::instance().HASOPENEDMAINWIN && AppCore::instance().opening.updateCompanyName)
         AppCore::instance().opening.updateCompanyName();
 }
 
 void WinCompanySettings::EDlglname_GotFocus() {
-    if (!EDlglname->text().isEmpty())
-        return;
+    if (!EDlglname->text().isEmpty()) return;
     EDlglname->setText(EDcompanyname->text());
     EDlglname->setSelection(0, EDlglname->text().size());
 }
 
-void WinCompanySettings::EDlglname_TextChange() { storeText(QStringLiteral("LegalCompanyName"), EDlglname->text()); }
-void WinCompanySettings::EDtaxid_TextChange() { storeText(QStringLiteral("TaxID"), EDtaxid->text()); }
-void WinCompanySettings::EDemail_TextChange() { storeText(QStringLiteral("CompanyEmail"), EDemail->text()); }
+void WinCompanySettings::EDlglname_TextChange() {
+    storeText(QStringLiteral("LegalCompanyName"), EDlglname->text());
+}
+void WinCompanySettings::EDtaxid_TextChange() {
+    storeText(QStringLiteral("TaxID"), EDtaxid->text());
+}
+void WinCompanySettings::EDemail_TextChange() {
+    storeText(QStringLiteral("CompanyEmail"), EDemail->text());
+}
 void WinCompanySettings::EDaddress_TextChange() {
     storeText(QStringLiteral("CompanyAddress"), EDaddress->toPlainText());
 }
@@ -1043,12 +1058,9 @@ void WinCompanySettings::EDaddress_TextChange() {
 void WinCompanySettings::ARAPradio_Action(int index) {
     const bool use = index == 0;
     ARAPEXP->setText(CompanySettingsRules::arapExplanation(use));
-    if (IsLoading)
-        return;
-    if (!CompanySettingsRules::SetUseDorivoriPayable(use))
-        return;  // rolled back and shown
-    if (use && IsCreation)
-        IRFloadaccounts();
+    if (IsLoading) return;
+    if (!CompanySettingsRules::SetUseDorivoriPayable(use)) return;  // rolled back and shown
+    if (use && IsCreation) IRFloadaccounts();
 }
 
 void WinCompanySettings::StaticText38_MouseDown() {
@@ -1057,16 +1069,14 @@ void WinCompanySettings::StaticText38_MouseDown() {
 }
 
 void WinCompanySettings::PushButton19_Action() {
-    if (AppServices::instance().SetCompanyPassword)
-        AppServices::instance().SetCompanyPassword();
+    if (AppServices::instance().SetCompanyPassword) AppServices::instance().SetCompanyPassword();
 }
 
 // ---- dates page ---------------------------------------------------------------------
 
 void WinCompanySettings::PopTYstart_Change() {
     const int row = PopTYstart->currentIndex();
-    if (IsLoading || row < 0)
-        return;
+    if (IsLoading || row < 0) return;
     Globals::SaveCompanySetting(QStringLiteral("TaxYearStartDate"),
                                 CompanySettingsRules::monthStartDate(Clock::now(), row));
 }
@@ -1078,8 +1088,7 @@ void WinCompanySettings::restoreFiscalMonth() {
 
 void WinCompanySettings::PopFYStart_Change() {
     const int row = PopFYStart->currentIndex();
-    if (IsLoading || row < 0)
-        return;
+    if (IsLoading || row < 0) return;
     const QDateTime start = CompanySettingsRules::monthStartDate(Clock::now(), row);
     if (IsCreation) {
         // The assistant keeps the user's choice; the pass is quick on the

@@ -19,8 +19,7 @@ WinProcessYears::Work defaultWork() {
         [] { return ModYearSplit::PutYearsIntoTransactions(); },
         [](bool selectCurrentYear) { return ModYearSplit::ProcessAndSplitYears(selectCurrentYear); },
         [] {
-            if (AppServices::instance().IRFLoadDorivori)
-                AppServices::instance().IRFLoadDorivori();
+            if (AppServices::instance().IRFLoadDorivori) AppServices::instance().IRFLoadDorivori();
         },
     };
 }
@@ -32,7 +31,9 @@ WinProcessYears::Work& WinProcessYears::work() {
     return w;
 }
 
-void WinProcessYears::resetWork() { work() = defaultWork(); }
+void WinProcessYears::resetWork() {
+    work() = defaultWork();
+}
 
 WinProcessYears* WinProcessYears::instance() {
     if (!s_window) {
@@ -42,7 +43,9 @@ WinProcessYears* WinProcessYears::instance() {
     return s_window;
 }
 
-WinProcessYears* WinProcessYears::existing() { return s_window; }
+WinProcessYears* WinProcessYears::existing() {
+    return s_window;
+}
 
 WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
     setObjectName(QStringLiteral("WinProcessYears"));
@@ -53,8 +56,8 @@ WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
     setFixedSize(600, 196);
 
     Label1 = new QLabel(
-        localizations::getlocalstring(QStringLiteral(
-            "Updating Database. This may take several minutes depending on the size of your database.")),
+        localizations::getlocalstring(
+            QStringLiteral("Updating Database. This may take several minutes depending on the size of your database.")),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(20, 113, 560, 20);
@@ -86,8 +89,7 @@ void WinProcessYears::showNow() {
 }
 
 void WinProcessYears::Timer1_Action() {
-    if (!DoDelayedStart)
-        return;
+    if (!DoDelayedStart) return;
     DoDelayedStart = false;
     struct CloseAfter {
         WinProcessYears* window;
