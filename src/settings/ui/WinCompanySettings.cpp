@@ -419,14 +419,14 @@ void WinCompanySettings::createDatesPage() {
           QStringLiteral("The Fiscal Year Start Month is the first month of your business's fiscal "
                          "year. Your fiscal quarters will be calculated based on the month entered "
                          "here."),
-          248, 140, 390, 50, 11);
+          248, 140, 390, 56, 11);
     label(p, QStringLiteral("StaticText13"), QStringLiteral("Tax Year Start Month:"), 40, 212, 200, 20, 12,
           Qt::AlignRight | Qt::AlignVCenter);
     PopTYstart = named(new LocalizedPopupMenu(p), QStringLiteral("PopTYstart"), 248, 210, 166, 24);
     label(p, QStringLiteral("StaticText37"),
           QStringLiteral("The Tax Year Start Month usually matches the Fiscal Year Start Month, and is used when "
                          "generating reports specifically for tax purposes."),
-          248, 240, 390, 50, 11);
+          248, 240, 390, 56, 11);
     PopFYStart->Change = [this] { PopFYStart_Change(); };
     PopTYstart->Change = [this] { PopTYstart_Change(); };
 }
