@@ -127,11 +127,11 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
     }
 }
 
-void SaveCompanySetting(const QString& name, const QVariant& value) {
+bool SaveCompanySetting(const QString& name, const QVariant& value) {
     // A value with no column of its kind is not stored at all: a row holding
     // only the name would read back empty instead of the default.
-    if (columnFor(value).isEmpty()) return;
-    LedgerAction::Run([&](db::Database& db) {
+    if (columnFor(value).isEmpty()) return false;
+    return LedgerAction::Run([&](db::Database& db) {
         WriteCompanySetting(db, name, value);
         return true;
     });

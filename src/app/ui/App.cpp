@@ -18,6 +18,8 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
 #include "settings/ui/WinPrefs.h"
+#include "settings/ui/WinCompanySettings.h"
+#include "settings/ui/WinProcessYears.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -152,6 +154,8 @@ void App::wireServices() {
         for (QWidget* window : windows)
             if (qobject_cast<QProgressDialog*>(window) && window->isVisible())
                 return true;
+        if (WinProcessYears::existing() && WinProcessYears::existing()->isVisible())
+            return true;
         // The main loop is level 1; anything deeper waits on something.
         return QThread::currentThread()->loopLevel() > 1;
     };
@@ -165,6 +169,7 @@ void App::wireServices() {
     CompanyFileWindows::install();
     WinMain::installHooks();
     WinPrefs::install();
+    WinCompanySettings::installHooks();
 }
 
 void App::Event_Open(const QString& companyFile) {

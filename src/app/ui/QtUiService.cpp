@@ -1,13 +1,13 @@
 #include "app/ui/QtUiService.h"
 
 #include "app/FileTypes.h"
+#include "settings/ui/WinProcessYears.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -68,24 +68,17 @@ QString QtUiService::chooseSaveFile(const QString& caption, const QString& folde
 }
 
 void QtUiService::showProgress(const QString& caption, const QString& label) {
-    if (!progress_) {
-        progress_ = new QProgressDialog(dialogParent());
-        progress_->setCancelButton(nullptr);
-        progress_->setRange(0, 0);
-        progress_->setMinimumDuration(0);
-        progress_->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    }
-    progress_->setWindowTitle(caption);
-    progress_->setLabelText(label);
-    progress_->show();
-    QApplication::processEvents();
+    // The program's waiting window, shown over the work on the main thread.
+    WinProcessYears* window = WinProcessYears::instance();
+    window->setWindowTitle(caption);
+    if (!label.isEmpty())
+        window->Label1->setText(label);
+    window->showNow();
 }
 
 void QtUiService::hideProgress() {
-    if (progress_) {
-        progress_->hide();
-        progress_->deleteLater();
-    }
+    if (WinProcessYears* window = WinProcessYears::existing())
+        window->close();
 }
 
 QColor QtUiService::chooseColor(const QColor& initial, const QString& prompt) {

@@ -2,10 +2,6 @@
 
 #include "base/UiService.h"
 
-#include <QPointer>
-
-class QProgressDialog;
-
 // The seam answered with real Qt dialogs.
 class QtUiService : public UiService {
 public:
@@ -21,7 +17,4 @@ public:
     void hideProgress() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
-
-private:
-    QPointer<QProgressDialog> progress_;
 };

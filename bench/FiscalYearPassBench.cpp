@@ -1,0 +1,46 @@
+// The fiscal-year pass a new fiscal start month runs: every transaction's
+// fiscal year rewritten, then the year list and the year-start balances
+// rebuilt, on the shared large company file (support/LargeCompany.h).
+//
+//   cmake --build build/bench --target FiscalYearPassBench && build/bench/bench/FiscalYearPassBench
+
+#include "support/LargeCompany.h"
+
+#include "base/Clock.h"
+#include "data/CompanySettings.h"
+#include "settings/CompanySettingsRules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void storeStartMonth(int row) {
+    if (!Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"),
+                                     CompanySettingsRules::monthStartDate(Clock::now(), row)))
+        std::abort();
+}
+
+// One pass per iteration, each under a start month other than the last.
+// The file is left under July, as it was made, for the other benchmarks.
+void BM_FiscalYearPassAfterNewStartMonth(benchmark::State& state) {
+    BenchCompany::company();
+    constexpr int july = 6;
+    int row = july;
+    for (auto _ : state) {
+        state.PauseTiming();
+        row = row == july ? 0 : july;
+        storeStartMonth(row);
+        state.ResumeTiming();
+        if (!CompanySettingsRules::RunFiscalYearPass()) std::abort();
+    }
+    if (row != july) {
+        storeStartMonth(july);
+        if (!CompanySettingsRules::RunFiscalYearPass()) std::abort();
+    }
+    state.counters["transactions"] = double(BenchCompany::transactionCount());
+}
+BENCHMARK(BM_FiscalYearPassAfterNewStartMonth)->Unit(benchmark::kSecond)->Iterations(2);
+
+}  // namespace

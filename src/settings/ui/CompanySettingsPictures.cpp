@@ -1,0 +1,105 @@
+#include "settings/ui/CompanySettingsPictures.h"
+
+#include "settings/ui/WinCompanySettings.h"
+
+#include <QHash>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QPixmap strip(int height) {
+    QPixmap pixmap(1, height);
+    QPainter g(&pixmap);
+    QLinearGradient fill(0, 0, 0, height);
+    fill.setColorAt(0, QColor(96, 140, 206));
+    fill.setColorAt(1, QColor(40, 84, 160));
+    g.fillRect(0, 0, 1, height, fill);
+    return pixmap;
+}
+
+// A rounded tile in the page's colour with a short mark on it.
+QPixmap tile(const QColor& colour, const QString& mark, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter g(&pixmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(colour.darker(140));
+    g.setBrush(colour);
+    g.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+    QFont font = g.font();
+    font.setPixelSize(qMax(6, size * 5 / 8));
+    font.setBold(true);
+    g.setFont(font);
+    g.setPen(Qt::white);
+    g.drawText(QRect(0, 0, size, size), Qt::AlignCenter, mark);
+    return pixmap;
+}
+
+struct Icon {
+    QColor colour;
+    QString mark;
+};
+
+const QHash<QString, Icon>& icons() {
+    static const QHash<QString, Icon> all{
+        {QStringLiteral("A1INFO"), {QColor(70, 130, 200), QStringLiteral("i")}},
+        {QStringLiteral("A1COMPANYSETTINGS"), {QColor(90, 110, 140), QStringLiteral("C")}},
+        {QStringLiteral("A1DATES"), {QColor(200, 70, 60), QStringLiteral("D")}},
+        {QStringLiteral("A1dorivori"), {QColor(60, 150, 90), QStringLiteral("A")}},
+        {QStringLiteral("A1personother"), {QColor(150, 100, 60), QStringLiteral("P")}},
+        {QStringLiteral("A1transaction"), {QColor(120, 80, 170), QStringLiteral("T")}},
+        {QStringLiteral("I8MyInfo"), {QColor(90, 110, 140), QStringLiteral("C")}},
+        {QStringLiteral("I8Calendars"), {QColor(200, 70, 60), QStringLiteral("31")}},
+        {QStringLiteral("Cheque"), {QColor(60, 150, 90), QStringLiteral("#")}},
+        {QStringLiteral("I8Currencies"), {QColor(210, 160, 40), QStringLiteral("$")}},
+        {QStringLiteral("Brannoscope32"), {QColor(40, 120, 170), QStringLiteral("B")}},
+        {QStringLiteral("Brannoscope64"), {QColor(40, 120, 170), QStringLiteral("B")}},
+    };
+    return all;
+}
+
+}  // namespace
+
+QPixmap CompanySettingsPictures::named(const QString& name, int size) {
+    if (name == QLatin1String("selectionbgTWENTY")) return strip(20);
+    if (name == QLatin1String("selectionbg48")) return strip(48);
+    const auto it = icons().constFind(name);
+    if (it == icons().constEnd()) return {};
+    // The 64 twin is drawn at twice the size and scaled down by the painter.
+    const int own = name == QLatin1String("Brannoscope64") ? 64 : 32;
+    return tile(it->colour, it->mark, size > 0 ? (own == 64 ? size * 2 : size) : own);
+}
+
+CompanySettingsBanner::CompanySettingsBanner(WinCompanySettings* window, QWidget* parent)
+    : QWidget(parent), window_(window) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CompanySettingsBanner::paintEvent(QPaintEvent*) {
+    // IMGCompanyTop, or its twin at double resolution.
+    const double scale = window_->MyscalingFactor() > 1 ? 2.0 : 1.0;
+    QPixmap banner(QSize(width(), height()) * scale);
+    banner.setDevicePixelRatio(scale);
+    QPainter b(&banner);
+    b.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height());
+    sky.setColorAt(0, QColor(52, 92, 150));
+    sky.setColorAt(1, QColor(120, 170, 220));
+    b.fillRect(rect(), sky);
+    b.setPen(Qt::NoPen);
+    b.setBrush(QColor(255, 255, 255, 40));
+    for (int i = 0; i < 5; ++i)
+        b.drawEllipse(QPointF(width() * (0.15 + 0.18 * i), height() * 0.85), 90.0 - 10 * i, 40.0);
+    QFont font = b.font();
+    font.setPixelSize(38);
+    font.setBold(true);
+    b.setFont(font);
+    b.setPen(Qt::white);
+    b.drawText(rect(), Qt::AlignCenter, QStringLiteral("Tallymoor"));
+    b.end();
+    QPainter g(this);
+    g.drawPixmap(rect(), banner);
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "controls/ui/LocalizedWindow.h"
+
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+class alternatelistbox;
+class LocalizedBevelButton;
+class LocalizedCheckBox;
+class LocalizedGroupBox;
+class LocalizedPopupMenu;
+class LocalizedPushButton;
+class LocalizedRadioButton;
+class LocalizedStaticText;
+class NewContMenu;
+class HTTPSocket;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+class SelectAllEditField;
+
+// The company settings window and, with IsCreation set, the new-company
+// setup assistant: a page list at the left and eleven pages. Every settings
+// control stores its setting as it changes; IsLoading keeps the window's own
+// filling from storing anything. One shared instance, destroyed on close.
+class WinCompanySettings : public LocalizedWindow {
+    Q_OBJECT
+public:
+    // The shared window, made (and opened) when none is open.
+    static WinCompanySettings* instance();
+    // The open window, or none; for callers that must not make one.
+    static WinCompanySettings* existing();
+
+    // Settings mode, prepared afresh, shown in front, on a row of its list.
+    static void showSettings(int row = 0);
+    // Fills the application's seams this window answers.
+    static void installHooks();
+
+    bool IsLoading = false;
+    bool IsCreation = false;
+    bool IsFinished = false;
+    bool CURloadingbottom = false;
+
+    // What the setup assistant and the other settings pages add to this
+    // window. Each is called with the window; an empty one does nothing
+    // (CheckForClose: closes without asking).
+    struct Hooks {
+        std::function<void(WinCompanySettings&)> LoadPresetList;
+        std::function<void(WinCompanySettings&)> LoadCheckTypes;
+        std::function<void(WinCompanySettings&)> loadnewcurrencies;
+        std::function<void(WinCompanySettings&)> BRNDoEnableBasedonRadios;
+        std::function<void(WinCompanySettings&)> PopupMenu2_Change;
+        std::function<void(WinCompanySettings&)> PopupMenu3_Change;
+        // The assistant's part of DoCreationSetup, after its row 0 is chosen.
+        std::function<void(WinCompanySettings&)> AssistantSetup;
+        std::function<void(WinCompanySettings&)> IRFloadaccounts;
+        std::function<void(WinCompanySettings&)> CheckSetupBasicDorivori;
+        std::function<bool(WinCompanySettings&)> CheckForClose;
+    };
+    static Hooks& hooks();
+
+    // ---- own operations
+    void Event_Open();
+    // True keeps the window open.
+    bool Event_CancelClose(bool quitting);
+    void DoCreationSetup();
+    void IRFloadall();
+    void LoadPresetList();
+    void LoadCheckTypes();
+    void loadnewcurrencies();
+    void BRNDoEnableBasedonRadios();
+    void IRFloadaccounts();
+    void CheckSetupBasicDorivori();
+    bool CheckForClose();
+    double MyscalingFactor() const;
+
+    // ---- page list
+    void ListBox8_Change();
+
+    // ---- company information page
+    void EDcompanyname_TextChange();
+    void EDlglname_GotFocus();
+    void EDlglname_TextChange();
+    void EDtaxid_TextChange();
+    void EDemail_TextChange();
+    void EDaddress_TextChange();
+    void ARAPradio_Action(int index);
+    void StaticText38_MouseDown();
+    void PushButton19_Action();
+
+    // ---- dates page
+    void PopTYstart_Change();
+    void PopFYStart_Change();
+
+    // ---- the window itself
+    alternatelistbox* ListBox8 = nullptr;
+    QStackedWidget* PagePanel1 = nullptr;
+    QFrame* Separator1 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    LocalizedPushButton* PushButton2 = nullptr;
+    LocalizedPushButton* PushButton1 = nullptr;
+    HTTPSocket* TCPSocket1 = nullptr;
+    NewContMenu* ContCheck = nullptr;
+    std::array<LocalizedRadioButton*, 2> BRANDCmode{};
+    QButtonGroup* BRANDCmodeGroup = nullptr;
+    LocalizedCheckBox* CHBRNconvertDCwhenpaid = nullptr;
+
+    // ---- page 0: company information
+    SelectAllEditField* EDcompanyname = nullptr;
+    SelectAllEditField* EDtaxid = nullptr;
+    SelectAllEditField* EDlglname = nullptr;
+    SelectAllEditField* EDemail = nullptr;
+    QLabel* StaticText15 = nullptr;
+    QPlainTextEdit* EDaddress = nullptr;
+    LocalizedPushButton* PushButton19 = nullptr;
+    std::array<QRadioButton*, 2> ARAPradio{};
+    QButtonGroup* ARAPradioGroup = nullptr;
+    QLabel* StaticText38 = nullptr;
+    QLabel* ARAPEXP = nullptr;
+
+    // ---- page 1: dates
+    LocalizedPopupMenu* PopFYStart = nullptr;
+    LocalizedPopupMenu* PopTYstart = nullptr;
+
+    // ---- page 2: welcome
+    QWidget* Canvas1 = nullptr;
+    QLabel* StaticText5 = nullptr;
+
+    // ---- page 3: checks
+    SelectAllEditField* EDcurstring = nullptr;
+    SelectAllEditField* EDcursymb = nullptr;
+    alternatelistbox* ListCheckPrintFormats = nullptr;
+    QToolButton* BevelButton1 = nullptr;
+    alternatelistbox* ListAccountCheckPF = nullptr;
+
+    // ---- page 4: intro
+    QPushButton* PushButton18 = nullptr;
+
+    // ---- page 5: accounts
+    alternatelistbox* ListDorivori = nullptr;
+    QComboBox* PopupMenu1 = nullptr;
+    QPushButton* PushButton6 = nullptr;
+    QPushButton* PushButton5 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton14 = nullptr;
+
+    // ---- page 6: people
+    alternatelistbox* ListPeople = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton15 = nullptr;
+    QPushButton* PushButton16 = nullptr;
+
+    // ---- page 7: transactions
+    QLabel* STtransactionstotal = nullptr;
+    QPushButton* PushButton10 = nullptr;
+    QPushButton* PushButton11 = nullptr;
+
+    // ---- page 8: tutorial
+    QLabel* StaticText40 = nullptr;
+    QLabel* StaticText44 = nullptr;
+
+    // ---- page 9: companion syncing
+    QComboBox* PopupMenu2 = nullptr;
+    QComboBox* PopupMenu3 = nullptr;
+    std::array<LocalizedRadioButton*, 4> BranSyncing{};
+    QButtonGroup* BranSyncingGroup = nullptr;
+    LocalizedCheckBox* CHBRNconvertDCwhenpaid1 = nullptr;
+    QLabel* StaticText55 = nullptr;
+    LocalizedPushButton* PushButton17 = nullptr;
+    LocalizedPushButton* PushButton171 = nullptr;
+
+    // ---- page 10: currencies
+    LocalizedCheckBox* CHusecurrencies = nullptr;
+    QLabel* stcuredescription1 = nullptr;
+    std::array<LocalizedRadioButton*, 3> RDupdatefrom{};
+    QButtonGroup* RDupdatefromGroup = nullptr;
+    LocalizedPushButton* pushbuttonupdate = nullptr;
+    QLabel* stcuredescription = nullptr;
+    alternatelistbox* LBcurrencies = nullptr;
+    LocalizedBevelButton* BBdefaultcurrency = nullptr;
+    QToolButton* BBdeletecurrency = nullptr;
+    QToolButton* BBnewcurrency = nullptr;
+    LocalizedGroupBox* GroupBox15 = nullptr;
+    SelectAllEditField* EDcursign = nullptr;
+    SelectAllEditField* EDcurexchange = nullptr;
+    LocalizedStaticText* STcurintag = nullptr;
+    LocalizedPopupMenu* POPcuronlinetag = nullptr;
+    LocalizedCheckBox* CHsaveperitem = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    WinCompanySettings();
+    void Layout();
+    void CreateControls();
+    void createWindowControls();
+    void createCompanyPage();
+    void createDatesPage();
+    void createWelcomePage();
+    void createChecksPage();
+    void createIntroPage();
+    void createAccountsPage();
+    void createPeoplePage();
+    void createTransactionsPage();
+    void createTutorialPage();
+    void createCompanionPage();
+    void createCurrenciesPage();
+    void fillPageList(bool creation);
+    void fillAccountPopup(QComboBox* popup, int type, const QString& setting);
+    void restoreFiscalMonth();
+    void storeText(const QString& setting, const QString& text);
+};

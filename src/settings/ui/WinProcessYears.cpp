@@ -1,0 +1,102 @@
+#include "settings/ui/WinProcessYears.h"
+
+#include "base/AppServices.h"
+#include "base/localizations.h"
+#include "data/ModYearSplit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+QPointer<WinProcessYears> s_window;
+
+WinProcessYears::Work defaultWork() {
+    return {
+        [] { return ModYearSplit::PutYearsIntoTransactions(); },
+        [](bool selectCurrentYear) { return ModYearSplit::ProcessAndSplitYears(selectCurrentYear); },
+        [] {
+            if (AppServices::instance().IRFLoadDorivori) AppServices::instance().IRFLoadDorivori();
+        },
+    };
+}
+
+}  // namespace
+
+WinProcessYears::Work& WinProcessYears::work() {
+    static Work w = defaultWork();
+    return w;
+}
+
+void WinProcessYears::resetWork() {
+    work() = defaultWork();
+}
+
+WinProcessYears* WinProcessYears::instance() {
+    if (!s_window) {
+        s_window = new WinProcessYears();
+        s_window->ensureOpened();
+    }
+    return s_window;
+}
+
+WinProcessYears* WinProcessYears::existing() {
+    return s_window;
+}
+
+WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
+    setObjectName(QStringLiteral("WinProcessYears"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A title bar and nothing to close, shrink or grow it with.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QString());
+    setFixedSize(600, 196);
+
+    Label1 = new QLabel(
+        localizations::getlocalstring(
+            QStringLiteral("Updating Database. This may take several minutes depending on the size of your database.")),
+        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(20, 113, 560, 20);
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont font = Label1->font();
+    font.setPointSize(12);
+    Label1->setFont(font);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &WinProcessYears::Timer1_Action);
+    Timer1->start();
+
+    // A busy bar stands in for the spinning wheel.
+    ProgressWheel1 = new QProgressBar(this);
+    ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
+    ProgressWheel1->setGeometry(274, 57, 52, 52);
+    ProgressWheel1->setRange(0, 0);
+    ProgressWheel1->setTextVisible(false);
+}
+
+void WinProcessYears::showNow() {
+    show();
+    raise();
+    // The work that follows blocks the event loop: paint first.
+    repaint();
+    QApplication::processEvents();
+}
+
+void WinProcessYears::Timer1_Action() {
+    if (!DoDelayedStart) return;
+    DoDelayedStart = false;
+    struct CloseAfter {
+        WinProcessYears* window;
+        ~CloseAfter() { window->close(); }
+    } closeAfter{this};
+    Work& w = work();
+    if (!w.PutYearsIntoTransactions() || !w.ProcessAndSplitYears(true))
+        return;  // the failed step has shown its database error
+    w.IRFLoadDorivori();
+}

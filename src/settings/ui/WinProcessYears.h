@@ -1,0 +1,51 @@
+#pragma once
+
+#include "controls/ui/LocalizedWindow.h"
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The waiting window shown while the fiscal-year pass runs on the main
+// thread. One shared instance, destroyed when it closes. A caller either
+// runs the pass itself between show and close (notice only), or sets
+// DoDelayedStart after showing it and the next tick runs the pass, reloads
+// the main window's account list and closes the window.
+class WinProcessYears : public LocalizedWindow {
+    Q_OBJECT
+public:
+    // The shared window, made when none is open.
+    static WinProcessYears* instance();
+    // The open window, or none; never makes one.
+    static WinProcessYears* existing();
+
+    // Shows the window and paints it before the caller blocks the event loop
+    // with its work.
+    void showNow();
+
+    bool DoDelayedStart = false;
+
+    QLabel* Label1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QProgressBar* ProgressWheel1 = nullptr;
+
+    // The timer's tick: with DoDelayedStart set it clears the flag first and
+    // runs the work; the window closes whatever the work does, so a failure
+    // never leaves a window without a close box up.
+    void Timer1_Action();
+
+    // The delayed start's work; tests replace it to record calls. The
+    // defaults run the ledger's pass and the main window's account reload.
+    struct Work {
+        std::function<bool()> PutYearsIntoTransactions;
+        std::function<bool(bool selectCurrentYear)> ProcessAndSplitYears;
+        std::function<void()> IRFLoadDorivori;
+    };
+    static Work& work();
+    static void resetWork();
+
+private:
+    WinProcessYears();
+};

@@ -1,0 +1,109 @@
+#include "settings/ui/WinProcessYears.h"
+
+#include "data/ModYearSplit.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "settings/ui/WinCompanySettings.h"
+#include "support/Pins.h"
+#include "support/TempCompanyFile.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// The delayed start's work replaced by a recorder; put decides what the
+// first step answers (or throws).
+class WinProcessYearsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WinProcessYears::work() = {
+            [this] {
+                calls << "put";
+                if (putThrows) throw std::runtime_error("put failed");
+                return putSucceeds;
+            },
+            [this](bool select) {
+                calls << QString("process %1").arg(select);
+                return true;
+            },
+            [this] { calls << "reload"; },
+        };
+    }
+    void TearDown() override {
+        WinProcessYears::resetWork();
+        delete WinProcessYears::existing();
+    }
+
+    bool gone(const QPointer<WinProcessYears>& w) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    }
+
+    QStringList calls;
+    bool putSucceeds = true;
+    bool putThrows = false;
+};
+
+}  // namespace
+
+TEST_F(WinProcessYearsTest, TicksDoNothingUntilArmed) {
+    QPointer<WinProcessYears> w = WinProcessYears::instance();
+    w->showNow();
+    for (int i = 0; i < 5; ++i) w->Timer1_Action();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(600, 196));
+    EXPECT_EQ(w->windowTitle(), QString());
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(w->Label1->text(),
+              "Updating Database. This may take several minutes depending on the size of your database.");
+}
+
+TEST_F(WinProcessYearsTest, AnArmedTickRunsThePassInOrderAndCloses) {
+    MainWindowSeams::reset();
+    WinCompanySettings::installHooks();
+    MainWindowSeams::seams().ShowProcessYears();  // shows and arms, as the year pop-up does
+    QPointer<WinProcessYears> w = WinProcessYears::existing();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->DoDelayedStart);
+    w->Timer1_Action();
+    EXPECT_EQ(calls, QStringList({"put", "process 1", "reload"}));
+    EXPECT_TRUE(gone(w));
+    MainWindowSeams::reset();
+}
+
+TEST_F(WinProcessYearsTest, AFailingPassStillClosesAndIsNotRetried) {
+    for (const bool throws : {false, true}) {
+        calls.clear();
+        putSucceeds = false;
+        putThrows = throws;
+        QPointer<WinProcessYears> w = WinProcessYears::instance();
+        w->showNow();
+        w->DoDelayedStart = true;
+        if (throws)
+            EXPECT_THROW(w->Timer1_Action(), std::runtime_error);
+        else
+            w->Timer1_Action();
+        EXPECT_FALSE(w.isNull() || w->DoDelayedStart);
+        if (w) w->Timer1_Action();
+        EXPECT_EQ(calls, QStringList({"put"}));
+        EXPECT_TRUE(gone(w));
+    }
+}
+
+TEST_F(WinProcessYearsTest, TheRealPassOnAnEmptyLedgerListsTodaysYear) {
+    WinProcessYears::resetWork();
+    TempCompanyFile file;
+    PinnedClock clock(2024, 5, 10);
+    QPointer<WinProcessYears> w = WinProcessYears::instance();
+    w->DoDelayedStart = true;
+    w->Timer1_Action();
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), QVector<qint64>({2024}));
+    EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2024);
+    EXPECT_TRUE(gone(w));
+}
