@@ -301,15 +301,6 @@ AccountListRows::RowKind AccountListRows::kindOf(const CanvRow& row) {
 
 int AccountListRows::heightOf(RowKind kind) { return kind == RowKind::Account ? 24 : 30; }
 
-int AccountListRows::offsetOf(RowKind kind) {
-    switch (kind) {
-    case RowKind::Association: return 6;
-    case RowKind::Special: return -3;
-    case RowKind::Account: return 1;
-    }
-    return 0;
-}
-
 int AccountListRows::layoutRows() {
     qint64 y = 10 - ScrollAt;
     int count = 0;

@@ -125,8 +125,8 @@ public:
     // ---- what a paint records and draws
     enum class RowKind { Association, Special, Account };
     static RowKind kindOf(const CanvRow& row);
+    // 30 for headers and special rows, 24 for accounts.
     static int heightOf(RowKind kind);
-    static int offsetOf(RowKind kind);
     // Records Y and Height from 10 - ScrollAt down to the first row that
     // reaches below the canvas; answers how many rows that covers.
     int layoutRows();

@@ -367,4 +367,22 @@ TEST_F(AccountListWindow, TheBalanceTimerRepaintsOnceForEveryReportedAccount) {
         EXPECT_EQ(list().CachedBalances.value(i), "") << i;
 }
 
+TEST_F(MainWindowFixture, OtherWindowsReadTheListsSelectionAndItsBalanceTimer) {
+    TempCompanyFile file;
+    const EditorOpeners::Factories saved = EditorOpeners::factories();
+    WinMain::installHooks();
+    EditorOpeners::AccountListSelection* none = EditorOpeners::factories().mainAccountList();
+    EXPECT_EQ(none, nullptr) << "no main window yet";
+    WinMain::instance()->IRFLoadDorivori();
+    EditorOpeners::AccountListSelection* selection = EditorOpeners::factories().mainAccountList();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->ListIndex(), 0);
+    EXPECT_FALSE(selection->CellTag(0, 0).isValid());
+    Globals::ListAccountBalanceUpdated(1);
+    MainWindowSeams::seams().AccountListBalanceTick();
+    EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+    WinMain::destroyInstance();
+    EditorOpeners::factories() = saved;
+}
+
 }  // namespace
