@@ -1,10 +1,14 @@
 #include "base/Clock.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+
+#include <optional>
 
 namespace {
 QMutex clockMutex;
 QDateTime pinnedMoment;
+std::optional<qint64> pinnedTicks;
 }  // namespace
 
 namespace Clock {
@@ -26,6 +30,33 @@ void pin(const QDateTime& moment) {
 void unpin() {
     QMutexLocker lock(&clockMutex);
     pinnedMoment = QDateTime();
+}
+
+qint64 ticks() {
+    QMutexLocker lock(&clockMutex);
+    if (pinnedTicks)
+        return *pinnedTicks;
+    static QElapsedTimer running = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return running.elapsed() * 60 / 1000;
+}
+
+void pinTicks(qint64 value) {
+    QMutexLocker lock(&clockMutex);
+    pinnedTicks = value;
+}
+
+void stepTicks(qint64 count) {
+    QMutexLocker lock(&clockMutex);
+    pinnedTicks = pinnedTicks.value_or(0) + count;
+}
+
+void unpinTicks() {
+    QMutexLocker lock(&clockMutex);
+    pinnedTicks.reset();
 }
 
 }  // namespace Clock

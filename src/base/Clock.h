@@ -10,4 +10,11 @@ QDateTime now();
 QDate today();
 void pin(const QDateTime& moment);  // tests only
 void unpin();
+
+// A monotonic count of ticks, 60 a second, for double-click timing. Tests pin
+// it and step it by hand.
+qint64 ticks();
+void pinTicks(qint64 value);  // tests only
+void stepTicks(qint64 count);  // tests only: moves a pinned count on
+void unpinTicks();
 }  // namespace Clock

@@ -172,6 +172,68 @@ void ListBoxModel::setRowTag(int row, const QVariant& tag) {
         emit dataChanged(index(row, 0), index(row, columns_ - 1), {RowTagRole});
 }
 
+int ListBoxModel::ColumnType(int column) const { return columnTypes_.value(column, TypeDefault); }
+
+void ListBoxModel::setColumnType(int column, int type) {
+    if (column < 0)
+        return;
+    if (columnTypes_.size() <= column)
+        columnTypes_.resize(column + 1);
+    columnTypes_[column] = type;
+    if (reported_ > 0 && column < columns_)
+        emit dataChanged(index(0, column), index(reported_ - 1, column), {Qt::CheckStateRole});
+}
+
+int ListBoxModel::CellType(int row, int column) const {
+    checkCell(row, column);
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags ? int(tags->types.value(column, qint8(TypeDefault))) : int(TypeDefault);
+}
+
+void ListBoxModel::setCellType(int row, int column, int type) {
+    checkCell(row, column);
+    QVector<qint8>& types = tagsOf(row).types;
+    if (types.size() <= column)
+        types.resize(column + 1);
+    types[column] = qint8(type);
+    cellChanged(row, column, Qt::CheckStateRole);
+}
+
+bool ListBoxModel::IsCheckable(int row, int column) const {
+    const int own = CellType(row, column);
+    return own == TypeCheckBox || (own == TypeDefault && ColumnType(column) == TypeCheckBox);
+}
+
+bool ListBoxModel::CellCheck(int row, int column) const {
+    checkCell(row, column);
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags && tags->checks.value(column, false);
+}
+
+void ListBoxModel::setCellCheck(int row, int column, bool checked) {
+    checkCell(row, column);
+    QVector<bool>& checks = tagsOf(row).checks;
+    if (checks.size() <= column)
+        checks.resize(column + 1);
+    checks[column] = checked;
+    cellChanged(row, column, Qt::CheckStateRole);
+}
+
+Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.row() < ListCount() && IsCheckable(index.row(), index.column()))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool ListBoxModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= ListCount() ||
+        !IsCheckable(index.row(), index.column()))
+        return false;
+    setCellCheck(index.row(), index.column(), value.toInt() == Qt::Checked);
+    return true;
+}
+
 void ListBoxModel::cellChanged(int row, int column, int role) {
     // The views have not been told of the row yet, or show no such column
     // (a list without columns still keeps its first cell).
@@ -242,6 +304,10 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
         return row.tags && index.column() < row.tags->cells.size() ? row.tags->cells.at(index.column()) : QVariant();
     case RowTagRole:
         return row.tags ? row.tags->row : QVariant();
+    case Qt::CheckStateRole:
+        if (!IsCheckable(index.row(), index.column()))
+            return {};
+        return row.tags && row.tags->checks.value(index.column(), false) ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }

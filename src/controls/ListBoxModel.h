@@ -54,6 +54,18 @@ public:
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant& tag);
 
+    // Cell types: a cell of TypeDefault takes its column's type; a cell or
+    // column of TypeCheckBox shows a check box the user can toggle.
+    enum CellType { TypeDefault = 0, TypeNormal = 1, TypeCheckBox = 2 };
+    int ColumnType(int column) const;
+    void setColumnType(int column, int type);
+    int CellType(int row, int column) const;
+    void setCellType(int row, int column, int type);
+    // Whether the cell shows a check box (its own type, else its column's).
+    bool IsCheckable(int row, int column) const;
+    bool CellCheck(int row, int column) const;
+    void setCellCheck(int row, int column, bool checked);
+
     // Answers true with result (-1 before, 0 equal, 1 after) when it decides
     // the order of two rows; false leaves it to the text comparison.
     using RowComparator = std::function<bool(int row1, int row2, int column, int& result)>;
@@ -70,6 +82,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
     // Tags live apart from the texts, made on the first tag of a row, so
@@ -77,6 +91,8 @@ private:
     struct Tags {
         QVector<QVariant> cells;
         QVariant row;
+        QVector<qint8> types;
+        QVector<bool> checks;
     };
     struct Row {
         QStringList cells;
@@ -90,6 +106,7 @@ private:
 
     std::vector<Row> rows_;
     QStringList headings_;
+    QVector<int> columnTypes_;
     int columns_ = 1;
     int lastIndex_ = -1;
     int reported_ = 0;  // rows the views know of

@@ -24,11 +24,16 @@ struct Seams {
     std::function<QString()> LongVersion;
     std::function<QString()> ShortVersion;  // the running version the reply is compared with
     // ---- pages and lists built by their own subsystems
-    std::function<void()> LoadAccountList;   // the account-list part of IRFLoadDorivori
+    // The account-list part of IRFLoadDorivori: empty runs the window's own;
+    // tests put a failing step here.
+    std::function<void()> LoadAccountList;
     std::function<void()> LoadTransactions;  // IRFLoadTransactions (register host)
     std::function<void()> StartSearch;       // the toolbar search
     std::function<void()> ShowProcessYears;  // WinProcessYears with DoDelayedStart set
     std::function<void()> AccountListBalanceTick;  // TimerCheckUpdateAccountListBalances
+    std::function<void()> LoadRecurringItems;      // IRFLoadRecurringItems
+    std::function<void()> LoadOverview;            // IRFLoadOverview
+    std::function<void()> LoadPeople;              // IRFLoadPeople
 };
 
 Seams& seams();

@@ -10,7 +10,11 @@
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "base/EditorOpeners.h"
+#include "base/OpenCompany.h"
+#include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
+#include "mainwindow/AccountListCommands.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/MainWindowSeams.h"
@@ -44,6 +48,41 @@ using namespace MainWindowLayout;
 namespace {
 WinMain* s_instance = nullptr;
 bool s_quitting = false;
+
+// The account list's context menu pops up through the window's pop-up hook,
+// which tests answer.
+class ListContextMenu : public NewContMenu {
+public:
+    using NewContMenu::NewContMenu;
+
+protected:
+    QAction* popUp(QMenu& menu) override { return WinMain::popUpMenu(menu, QCursor::pos()); }
+};
+
+// Stands in for the register until the register's own part of the window
+// exists: it shows no account.
+class NoRegister : public RegisterView {
+public:
+    qint64 MyAccountFrom() const override { return -1; }
+    void LoadRecordBack(qint64, bool) override {}
+};
+
+// The window as the ledger's refresh sees it. The register and the totals
+// bar fill their members when they come.
+class WinMainView : public MainWindowView {
+public:
+    explicit WinMainView(WinMain& window) : w_(window) {}
+    RegisterView& ListTransactions() override { return register_; }
+    void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
+    void UpdateListBalances() override { w_.ListDorivori->UpdateBalances(); }
+    void RepaintList() override { w_.ListDorivori->Refresh(); }
+    void LoadTotals(bool) override {}
+    void RepaintTotals() override { w_.CanvTotals->repaint(); }
+
+private:
+    WinMain& w_;
+    NoRegister register_;
+};
 
 QFont pointFont(double points, bool bold = false) {
     QFont f = QApplication::font();
@@ -103,9 +142,13 @@ WinMain::WinMain() {
     resize(kDesignContent + QSize(std::max(0, extra.width()), std::max(0, extra.height())));
     if (qApp)
         connect(qApp, &QCoreApplication::aboutToQuit, this, [] { s_quitting = true; });
+    view_ = std::make_unique<WinMainView>(*this);
+    AfterChange::setMainWindow(view_.get());
 }
 
 WinMain::~WinMain() {
+    if (AfterChange::mainWindow() == view_.get())
+        AfterChange::setMainWindow(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -147,6 +190,10 @@ void WinMain::buildLayout() {
         const QString& n = c.name;
         if (n == "ListDorivoriBackdropNotTransparent") {
             w = ListDorivoriBackdropNotTransparent = new QWidget(parent);
+            // One flat grey wherever the list leaves its background undrawn.
+            QPalette backdrop = w->palette();
+            backdrop.setColor(QPalette::Window, QColor(232, 232, 232));
+            w->setPalette(backdrop);
             w->setAutoFillBackground(true);
             w->setFocusPolicy(Qt::NoFocus);
         } else if (n == "CanvToolbarBackground") {
@@ -181,8 +228,14 @@ void WinMain::buildLayout() {
             accountFilter_ << b;
             w = b;
         } else if (n == "ListDorivori") {
-            w = ListDorivori = new PlaceholderControl(n, parent);
-            ListDorivori->setFocusPolicy(Qt::StrongFocus);
+            w = ListDorivori = new LBmainwinCanv(parent);
+            ListDorivori->setObjectName(n);
+            ListDorivori->ColumnCount = 1;
+            ListDorivori->setListIndex(0);
+            ListDorivori->Change = [this] { ListDorivori_Change(); };
+            ListDorivori->WasDoubleClick = [this] { ListDorivori_WasDoubleClick(); };
+            ListDorivori->MakeContextualMenu = [this] { ListDorivori_MakeContextualMenu(); };
+            ListDorivori->WantsRecurAmount = [this] { return ListDorivori_WantsRecurAmount(); };
         } else if (n == "NSSearchFieldControlMBS1") {
             auto* field = new QLineEdit(parent);
             field->setPlaceholderText(localizations::getlocalstring(QStringLiteral("Search...")));
@@ -343,7 +396,10 @@ void WinMain::buildLayout() {
     TCPSocket1 = new HTTPSocket(this);
     connect(TCPSocket1, &HTTPSocket::PageReceived, this,
             [this](const QUrl&, const UpdateCheck::Reply& reply) { TCPSocket1_PageReceived(reply); });
-    ContextualMenuPLActions = new NewContMenu(this);
+    ContextualMenuPLActions = new ListContextMenu(this);
+    ContextualMenuPLActions->Action = [this](const QString& text, const QString& tag) {
+        ContextualMenuPLActions_Action(text, tag);
+    };
 
     // The controls open before the window: the strip learns its window and
     // the style, the New and Other buttons settle 7 points lower.
@@ -470,6 +526,12 @@ void WinMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event
 
 void WinMain::IRFLoadDorivori() {
     ListDorivori->IsLoading = true;
+    // A failing step still ends the loading, or the year pop-up and the
+    // list would stop reloading the register until the next full rebuild.
+    struct LoadingFlag {
+        LBmainwinCanv* list;
+        ~LoadingFlag() { list->IsLoading = false; }
+    } loading{ListDorivori};
     {
         // Filling raises no change: the rebuild's own selection is not a
         // choice of the user.
@@ -489,14 +551,136 @@ void WinMain::IRFLoadDorivori() {
     }
     if (auto& load = MainWindowSeams::seams().LoadAccountList)
         load();
+    else if (AppCore::instance().hasOpenCompany()) {
+        const QString company = OpenCompany::instance().db().path();
+        AccountListCommands::rebuildRows(*ListDorivori, accountFilterWord(), company != listedCompany_);
+        listedCompany_ = company;
+        if (ListDorivori->ListIndex() == -1)
+            IRFLoadTransactions();
+        if (ListDorivori->ListIndex() == -1 && ListDorivori->ListCount() > 0)
+            ListDorivori->setListIndex(0);
+        IRFLoadRecurringItems();
+        ListDorivori->Refresh();
+    }
     CanvToolbarBackground->update();
-    ListDorivori->IsLoading = false;
 }
 
 void WinMain::IRFLoadTransactions() {
     if (auto& load = MainWindowSeams::seams().LoadTransactions)
         load();
 }
+
+void WinMain::IRFLoadRecurringItems() {
+    if (auto& load = MainWindowSeams::seams().LoadRecurringItems)
+        load();
+}
+
+void WinMain::IRFLoadOverview() {
+    if (auto& load = MainWindowSeams::seams().LoadOverview)
+        load();
+}
+
+void WinMain::IRFLoadPeople() {
+    if (auto& load = MainWindowSeams::seams().LoadPeople)
+        load();
+}
+
+// ---- the account list ------------------------------------------------------------------------
+
+QString WinMain::accountFilterWord() const {
+    QList<bool> pressed;
+    for (LocalizedBevelButton* b : accountFilter_)
+        pressed << b->isChecked();
+    return AccountListCommands::filterWord(pressed);
+}
+
+void WinMain::ChooseFilter(int k) {
+    for (int i = 0; i < accountFilter_.size(); ++i) {
+        const QSignalBlocker block(accountFilter_.at(i));
+        accountFilter_.at(i)->setChecked(i == k);
+    }
+    ModPrefs::AccountFilterMode = k;
+    ModPrefs::SavePreferences();
+    IRFLoadDorivori();
+}
+
+void WinMain::ListDorivori_Change() {
+    using AccountListCommands::Reload;
+    const AccountListCommands::Route route = AccountListCommands::routeFor(*ListDorivori);
+    switch (route.reload) {
+    case Reload::RecurringItems: IRFLoadRecurringItems(); break;
+    case Reload::Overview: IRFLoadOverview(); break;
+    case Reload::People: IRFLoadPeople(); break;
+    case Reload::None:
+    case Reload::Register: break;
+    }
+    PagePanel1->setCurrentIndex(route.page);
+    if (route.reload != Reload::Register)
+        return;
+    if (!ListDorivori->IsLoading)
+        IRFLoadTransactions();
+    CanvTotals->IsLoading = true;
+    CanvTotals->repaint();
+}
+
+void WinMain::ListDorivori_WasDoubleClick() {
+    const AccountListCommands::Opening open = AccountListCommands::doubleClickFor(*ListDorivori);
+    if (open.kind == AccountListCommands::Opening::EditAssociation)
+        Globals::EditAssociation(open.association);
+    else if (open.kind == AccountListCommands::Opening::EditAccount)
+        Globals::EditAccount(open.accountID, false);
+}
+
+void WinMain::ListDorivori_MakeContextualMenu() {
+    ContextualMenuPLActions->DeleteAllRows();
+    for (const QString& row : AccountListCommands::menuRows(*ListDorivori)) {
+        if (row == QLatin1String("-"))
+            ContextualMenuPLActions->AddSeparator();
+        else
+            ContextualMenuPLActions->AddRow(localizations::getlocalstring(row), QString());
+    }
+    ContextualMenuPLActions->Open();
+}
+
+void WinMain::ContextualMenuPLActions_Action(const QString& text, const QString&) {
+    using AccountListCommands::Command;
+    const qint64 account = AccountListCommands::selectedAccount(*ListDorivori);
+    switch (AccountListCommands::commandFor(text)) {
+    case Command::ViewInNewWindow:
+        if (account != 0)
+            Globals::ViewAccountInNewWindow(int(account));
+        break;
+    case Command::EditAccount:
+        if (account != 0)
+            Globals::EditAccount(account, false);
+        break;
+    case Command::DeleteAccount:
+        if (account != 0 && Globals::TryDeleteAccount(account)) {
+            IRFLoadDorivori();
+            IRFLoadTransactions();
+        }
+        break;
+    case Command::FilterAll: ChooseFilter(0); break;
+    case Command::FilterBank: ChooseFilter(1); break;
+    case Command::FilterIncomeExpense: ChooseFilter(2); break;
+    case Command::None: break;
+    }
+}
+
+void WinMain::SelectAccount(qint64 accountID) {
+    const qint64 row = AccountListCommands::rowOfAccount(*ListDorivori, accountID);
+    if (row != -1)
+        ListDorivori->setListIndex(row);
+}
+
+void WinMain::setCachedRecurringCount(qint64 count) {
+    if (count == mCachedRecurringCount)
+        return;
+    mCachedRecurringCount = count;
+    ListDorivori->Refresh();
+}
+
+
 
 void WinMain::StartSearch() {
     if (auto& search = MainWindowSeams::seams().StartSearch)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/AfterChange.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
+#include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/MainWindowContent.h"
 #include "mainwindow/ui/PlaceholderControl.h"
 
@@ -9,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CanvasToolbarBackgroundClass;
@@ -65,7 +68,7 @@ public:
     QPushButton* BTNOther = nullptr;
     QPushButton* BTNNew = nullptr;
     QComboBox* POPYear = nullptr;
-    PlaceholderControl* ListDorivori = nullptr;
+    LBmainwinCanv* ListDorivori = nullptr;
     QLineEdit* NSSearchFieldControlMBS1 = nullptr;
     QStackedWidget* PagePanel1 = nullptr;
     PlaceholderControl* CanvTotals = nullptr;
@@ -102,8 +105,26 @@ public:
     NewContMenu* ContextualMenuPLActions = nullptr;
 
     // ---- operations
+    // Rebuilds the year pop-up and the account list; the list's IsLoading is
+    // true throughout and false after it, a failure included.
     void IRFLoadDorivori();
     void IRFLoadTransactions();
+    // The pages of the main-window pages subsystem, through its seams.
+    void IRFLoadRecurringItems();
+    void IRFLoadOverview();
+    void IRFLoadPeople();
+    // Selects the first row of the account (Change follows); an account the
+    // list does not show changes nothing.
+    void SelectAccount(qint64 accountID);
+    // The number on the recurring row; a new value repaints the list.
+    qint64 CachedRecurringCount() const { return mCachedRecurringCount; }
+    void setCachedRecurringCount(qint64 count);
+    // Presses filter k alone, stores it and rebuilds the list.
+    void ChooseFilter(int k);
+    // The account list's selection, for other windows.
+    EditorOpeners::AccountListSelection* accountListSelection() { return &ListDorivori->selection; }
+    // The filter word of the pressed AccountFilter member.
+    QString accountFilterWord() const;
     void GoToPosition(const QString& frameText);
     void updatecompanyname();
     void MakeCocoaTransparent();
@@ -115,6 +136,11 @@ public:
     bool isInFullScreen() const;
 
     // ---- handlers
+    void ListDorivori_Change();
+    void ListDorivori_WasDoubleClick();
+    void ListDorivori_MakeContextualMenu();
+    qint64 ListDorivori_WantsRecurAmount() const { return CachedRecurringCount(); }
+    void ContextualMenuPLActions_Action(const QString& text, const QString& tag);
     QString CanvToolbarBackground_WantsText() const;
     void CanvToolbarBackground_WantsPopup();
     void POPYear_Change();
@@ -132,6 +158,10 @@ public:
     // The frame the window stores: its geometry.
     QRect frame() const { return geometry(); }
 
+    // What the ledger's refresh after a change reaches of this window
+    // (AfterChange::mainWindow() while the window exists).
+    MainWindowView& view() { return *view_; }
+
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -147,4 +177,7 @@ private:
     static bool appIsQuitting();
     QList<LocalizedBevelButton*> accountFilter_;
     QRect lastFrame_;
+    qint64 mCachedRecurringCount = 0;
+    std::unique_ptr<MainWindowView> view_;
+    QString listedCompany_;  // the company file the list was last filled from
 };

@@ -1,5 +1,7 @@
 #include "app/AppCore.h"
 #include "base/AppServices.h"
+#include "base/EditorOpeners.h"
+#include "data/AfterChange.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/WinMain.h"
@@ -28,6 +30,14 @@ void WinMain::installHooks() {
     services.MainToolbarVisible = nullptr;
     services.SetMainToolbarVisible = nullptr;
     services.checkforupdates = [] { Globals::checkforupdates(); };
+
+    // The balance timer re-reads and repaints the list after stored balances
+    // were written.
+    MainWindowSeams::seams().AccountListBalanceTick = [] { Globals::CheckUpdateAccountListBalances(); };
+    EditorOpeners::factories().mainAccountList = []() -> EditorOpeners::AccountListSelection* {
+        WinMain* w = WinMain::existing();
+        return w ? w->accountListSelection() : nullptr;
+    };
 
     // The request goes out on the main window's socket.
     MainWindowSeams::seams().SendUpdateRequest = [](const QUrl& url) { WinMain::instance()->TCPSocket1->Get(url); };
