@@ -275,9 +275,9 @@ TEST_F(VersionWindowsTest, AboutIconAtEachScale) {
     auto paint = [](qreal scale, qreal dpr) {
         QImage image(QSize(128, 128) * dpr, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
-        image.fill(Qt::red);  // cleared first
+        image.fill(Qt::transparent);
         QPainter p(&image);
-        WinAbout::drawIcon(p, QSize(128, 128), scale);
+        WinAbout::drawIcon(p, scale);
         p.end();
         image.setDevicePixelRatio(1);
         return image;

@@ -30,7 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        WinAbout::drawIcon(p, size(), WinAbout::ScalingFactor ? WinAbout::ScalingFactor() : 1.0);
+        WinAbout::drawIcon(p, WinAbout::ScalingFactor ? WinAbout::ScalingFactor() : 1.0);
     }
 };
 
@@ -69,7 +69,6 @@ WinAbout::WinAbout(QWidget* parent) : QWidget(parent) {
 
     Canvas1 = new IconCanvas(this);
     Canvas1->setGeometry(111, 14, 128, 128);
-    Canvas1->setAttribute(Qt::WA_TranslucentBackground);
     Canvas1->setFocusPolicy(Qt::NoFocus);
     StaticText1 = new LocalizedStaticText(this);
     StaticText1->setText(QStringLiteral("Tallymoor"));
@@ -102,11 +101,10 @@ WinAbout* WinAbout::showShared() {
     return w;
 }
 
-void WinAbout::drawIcon(QPainter& painter, const QSize& canvas, qreal scale) {
+void WinAbout::drawIcon(QPainter& painter, qreal scale) {
+    // The canvas is transparent: what lies under it stands for the cleared
+    // area, and the picture's own transparency shows it.
     painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(QRect(QPoint(0, 0), canvas), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (scale > 1.0) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRect(0, 0, 128, 128), AppPictures::picture(QStringLiteral("icon_128x128@2x.png")),

@@ -28,7 +28,7 @@ public:
 
     // The icon for a display scale: above 1 the 256-pixel picture into 128
     // points, else the 128-pixel one at its own size.
-    static void drawIcon(QPainter& painter, const QSize& canvas, qreal scale);
+    static void drawIcon(QPainter& painter, qreal scale);
 
     void Event_Open();
     void Event_Activate();

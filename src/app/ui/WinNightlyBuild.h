@@ -11,8 +11,7 @@ class WinNightlyBuild : public LocalizedWindow {
     Q_OBJECT
 public:
     static constexpr const char* kNotice =
-        "This version of Tallymoor is a Nightly Build. It is meant to be used the way you would use a beta "
-        "version. This program can contain pre-release bugs, and data entered into this program may not work "
+        "This version of Tallymoor is a Nightly Build. Use it as you would a beta version. This program can contain pre-release bugs, and data entered into this program may not work "
         "with the official release of the upcoming version. Use Nightly Builds at your own risk.";
 
     explicit WinNightlyBuild(QWidget* parent = nullptr);

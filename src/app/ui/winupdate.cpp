@@ -30,9 +30,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.fillRect(rect(), Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(rect(), AppPictures::picture(QStringLiteral("icon_128x128.png")), QRect(0, 0, 128, 128));
     }
@@ -65,7 +62,6 @@ winupdate::winupdate(QWidget* parent) : LocalizedWindow(parent, Document) {
 
     Canvas1 = new IconCanvas(this);
     Canvas1->setGeometry(20, 14, 64, 64);
-    Canvas1->setAttribute(Qt::WA_TranslucentBackground);
     Canvas1->setFocusPolicy(Qt::NoFocus);
     const EdgeLocks across{true, true, true, false};
     StaticText2 = label(this, QRect(99, 16, 525, 18), 12, true, across);
