@@ -36,6 +36,7 @@ void makeBackup(const QDir& dir, int i) {
     QFile f(dir.filePath(QStringLiteral("RUDO%1.tymb").arg(i, 4, 10, QLatin1Char('0'))));
     f.open(QIODevice::WriteOnly);
     f.write("x");
+    f.flush();  // a later flush would stamp the time again
     f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 3600), QFileDevice::FileModificationTime);
 }
 
@@ -50,11 +51,14 @@ void BM_TrimThousandBackups(benchmark::State& state) {
         THRlimitbackupsize thread(folder.path(), THRlimitbackupsize::Files, 500, listing);
         const QStringList removed = thread.limitsize();
         state.PauseTiming();
-        if (removed.size() != 500)
-            state.SkipWithError("the older half was not deleted");
+        const bool olderHalf = removed.size() == 500;
         for (int i = 0; i < 500; ++i)
             makeBackup(dir, i);
         state.ResumeTiming();
+        if (!olderHalf) {
+            state.SkipWithError("the older half was not deleted");
+            break;
+        }
     }
 }
 BENCHMARK(BM_TrimThousandBackups)->Unit(benchmark::kMillisecond);
