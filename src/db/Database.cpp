@@ -449,16 +449,27 @@ bool Database::backupTo(const QString& destinationPath) {
         sqlite3_close(dest);
         return false;
     }
-    do {
-        rc = sqlite3_backup_step(backup, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(20);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    // All pages in one step: one consistent copy that commits made on other
+    // connections meanwhile never restart. A lock held elsewhere is waited
+    // for a bounded time, never without end.
+    constexpr int kRetryMs = 20;
+    int waited = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kBusyTimeoutMs)
+            break;
+        sqlite3_sleep(kRetryMs);
+        waited += kRetryMs;
+    }
     sqlite3_backup_finish(backup);
-    const bool ok = rc == SQLITE_DONE;
+    bool ok = rc == SQLITE_DONE;
+    // A copy is one file on its own: no write-ahead log beside it.
+    if (ok)
+        ok = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-        lastErrorCode_ = sqlite3_errcode(dest);
-        lastErrorMessage_ = QString::fromUtf8(sqlite3_errmsg(dest));
+        lastErrorCode_ = sqlite3_errcode(dest) != SQLITE_OK ? sqlite3_errcode(dest) : rc;
+        lastErrorMessage_ = sqlite3_errcode(dest) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(dest))
+                                                               : QString::fromUtf8(sqlite3_errstr(rc));
     }
     sqlite3_close(dest);
     return ok;

@@ -7,6 +7,7 @@
 #include "base/WindowService.h"
 #include "app/ui/AppMenuBar.h"
 #include "app/ui/TextEditingTarget.h"
+#include "app/ui/VersionWindowServices.h"
 #include "app/ui/WindowRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
@@ -170,6 +171,7 @@ void App::wireServices() {
     WinMain::installHooks();
     WinPrefs::install();
     WinCompanySettings::installHooks();
+    VersionWindowServices::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

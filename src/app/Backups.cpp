@@ -1,0 +1,221 @@
+#include "app/Backups.h"
+
+#include "app/THRlimitbackupsize.h"
+#include "base/BackgroundJob.h"
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/UserLocale.h"
+#include "base/localizations.h"
+#include "data/CompanySettings.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "settings/ModPrefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace {
+
+QString& defaultFolderParent() {
+    static QString parent;
+    return parent;
+}
+
+struct Outcome {
+    bool copied = false;
+    QString error;
+    QStringList trimmed;
+};
+
+BackgroundJob::Job<Outcome>& job() {
+    static BackgroundJob::Job<Outcome> j([](Outcome&& out) {
+        if (!out.error.isEmpty())
+            qCWarning(lcApp) << "Timed backup failed:" << out.error;
+    });
+    return j;
+}
+
+// The copy (when a name is given) and the trimming, with the settings of the
+// moment the backup was decided.
+void startBackupJob(const QString& folder, const QString& name, bool trim, qint64 mode, qint64 limit) {
+    job().start([folder, name, trim, mode, limit](BackgroundJob::Context& ctx) {
+        Outcome out;
+        if (!name.isEmpty()) {
+            try {
+                out.copied = Backups::copyCompanyFile(ctx.db(), QDir(folder).filePath(name), &out.error);
+            } catch (const db::DatabaseError& e) {
+                out.error = e.message();
+            }
+        }
+        if (trim) {
+            DiskBackupFolderListing listing;
+            THRlimitbackupsize thread(folder, mode, limit, listing);
+            out.trimmed = thread.limitsize();
+        }
+        return out;
+    });
+}
+
+std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+}  // namespace
+
+namespace Backups {
+
+qint64 intervalSeconds(qint64 interval) {
+    switch (interval) {
+    case 1:
+        return 86400;
+    case 2:
+        return 604800;
+    case 3:
+        return 2592000;
+    default:
+        return 0;
+    }
+}
+
+bool isDue(qint64 interval, const QString& lastBackupDate, const QDateTime& now) {
+    if (interval <= 0)
+        return false;
+    const QDateTime last = DateHelper::fromSqlText(lastBackupDate);
+    if (lastBackupDate.isEmpty() || !last.isValid())
+        return true;
+    const qint64 seconds = intervalSeconds(interval);
+    if (seconds == 0)
+        return false;
+    // Wall-clock seconds, as stored: a change to or from summer time moves
+    // the next backup by an hour at most.
+    const QDateTime from(last.date(), last.time(), Qt::UTC);
+    const QDateTime to(now.date(), now.time(), Qt::UTC);
+    return from.secsTo(to) > seconds;
+}
+
+QString timedBackupName(const QDateTime& now) {
+    const QString date = DateHelper::shortDateText(now.date());
+    const QString time = UserLocale::get().toString(now.time(), QLocale::ShortFormat);
+    QString name = QStringLiteral("RUDO") + date + QLatin1Char('(') + time + QStringLiteral(").") +
+                   QLatin1String(kExtension);
+    // A "/" of a short date would be a folder here.
+    for (const QChar bad : {QChar(u':'), QChar(u'/'), QChar(u'\\'), QChar(u'\0')})
+        name.replace(bad, QLatin1Char('.'));
+    return name;
+}
+
+QString manualBackupName(const QString& companyName) {
+    return companyName + QStringLiteral(" Backup.") + QLatin1String(kExtension);
+}
+
+QString defaultFolder() {
+    const QString parent = defaultFolderParent().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                               : defaultFolderParent();
+    return QDir(parent).filePath(QLatin1String(kDefaultFolderName));
+}
+
+void setDefaultFolderParent(const QString& folder) { defaultFolderParent() = folder; }
+
+QString chooseFolder(const QString& chosen) {
+    if (!chosen.isEmpty() && QFileInfo(chosen).isDir())
+        return QFileInfo(chosen).absoluteFilePath();
+    const QString folder = defaultFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool copyCompanyFile(db::Database& source, const QString& destination, QString* error) {
+    QString reason;
+    const QFileInfo target(destination);
+    // Never a name ending in the backup extension: the trimming must not
+    // count a copy still being written.
+    QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        if (error)
+            *error = temp.errorString();
+        return false;
+    }
+    const QString tempPath = temp.fileName();
+    temp.close();
+    bool ok = source.backupTo(tempPath);
+    if (!ok) {
+        reason = source.errorMessage();
+    } else {
+        std::error_code ec;
+        std::filesystem::rename(fsPath(tempPath), fsPath(target.absoluteFilePath()), ec);
+        if (ec) {
+            ok = false;
+            reason = QString::fromStdString(ec.message());
+        }
+    }
+    if (!ok) {
+        QFile::remove(tempPath);
+        if (error)
+            *error = reason;
+    }
+    return ok;
+}
+
+bool copyCompanyFile(const QString& sourcePath, const QString& destination, QString* error) {
+    db::Database source;
+    if (!source.open(sourcePath, db::Database::Mode::ReadOnly)) {
+        if (error)
+            *error = source.errorMessage();
+        return false;
+    }
+    return copyCompanyFile(source, destination, error);
+}
+
+void waitForBackgroundWork() { job().waitForAll(); }
+
+}  // namespace Backups
+
+namespace ModPrefs {
+
+void CheckDoBackup() {
+    OpenCompany& company = OpenCompany::instance();
+    company.addcurrentmethod(QStringLiteral("0003001"));
+    const QDateTime now = Clock::now();
+    if (BackupInterval <= 0 || !company.hasOpenCompany())
+        return;
+    if (!Backups::isDue(BackupInterval, BackupLastBackupDate, now))
+        return;
+    // Stamped before the copy: a backup that fails waits for the next interval.
+    BackupLastBackupDate = DateHelper::toSqlText(now);
+    SavePreferences();
+    const QString folder = Backups::chooseFolder(BackupFolderLocation);
+    startBackupJob(folder, Backups::timedBackupName(now), BackupDoLimit, BackupLimitMode, BackupLimitAmount);
+}
+
+void LimitBackupSize(const QString& folder) {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0003010"));
+    startBackupJob(folder, QString(), true, BackupLimitMode, BackupLimitAmount);
+}
+
+void BackupData() {
+    OpenCompany& company = OpenCompany::instance();
+    company.addcurrentmethod(QStringLiteral("0003002"));
+    UiService& ui = Ui::service();
+    if (!company.hasOpenCompany()) {
+        ui.beep();
+        return;
+    }
+    const QString proposed =
+        Backups::manualBackupName(Globals::GetCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("string"), 1).toString());
+    const QString chosen = ui.chooseSaveFile({}, {}, proposed, localizations::getlocalstring(QLatin1String(Backups::kFileTypeName)),
+                                             {QLatin1String(Backups::kExtension)});
+    if (chosen.isEmpty() || !company.hasOpenCompany())
+        return;
+    QString error;
+    if (!Backups::copyCompanyFile(company.OrdersDB->path(), chosen, &error))
+        ui.message(localizations::getlocalstring(QStringLiteral("The backup could not be saved.")), error);
+}
+
+}  // namespace ModPrefs

@@ -1,0 +1,377 @@
+#include "app/Backups.h"
+#include "app/THRlimitbackupsize.h"
+#include "data/CompanySettings.h"
+#include "settings/ModPrefs.h"
+#include "support/Pins.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Rows of the marker table in a copy, or -1 when it is no readable database.
+qint64 markerRows(const QString& path) {
+    db::Database copy;
+    if (!copy.open(path, db::Database::Mode::ReadOnly))
+        return -1;
+    try {
+        return copy.scalar(QStringLiteral("SELECT COUNT(*) FROM Marker")).toLongLong();
+    } catch (const db::DatabaseError&) {
+        return -1;
+    }
+}
+
+TEST(BackupsTest, DueTable) {
+    const QDateTime now(QDate(2026, 12, 12), QTime(1, 20, 0));
+    struct Case {
+        const char* name;
+        qint64 interval;
+        QString last;
+        bool due;
+    } cases[] = {
+        {"daily, exactly one day", 1, "2026-12-11 01:20:00", false},
+        {"daily, one second more", 1, "2026-12-11 01:19:59", true},
+        {"daily, empty stamp", 1, "", true},
+        {"daily, unreadable stamp", 1, "12/11/2026", true},
+        {"never", 0, "", false},
+        {"negative", -1, "", false},
+        {"weekly, exactly seven days", 2, "2026-12-05 01:20:00", false},
+        {"weekly, one second more", 2, "2026-12-05 01:19:59", true},
+        {"monthly, exactly thirty days", 3, "2026-11-12 01:20:00", false},
+        {"monthly, one second more", 3, "2026-11-12 01:19:59", true},
+        {"unknown interval, empty stamp", 4, "", true},
+        {"unknown interval, stamped long ago", 4, "2001-01-01 00:00:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Backups::isDue(c.interval, c.last, now), c.due);
+    }
+}
+
+TEST(BackupsTest, NamesUnderTwoLocales) {
+    PinnedClock clock(2026, 3, 5, 1, 20, 0);
+    struct Case {
+        const char* locale;
+        QString start;
+        QString end;
+    } cases[] = {
+        {"de_DE", "RUDO05.03.2026(01.20).tymb", "RUDO05.03.2026(01.20).tymb"},
+        // The slashes of the short date would be folders.
+        {"en_US", "RUDO3.5.2026(1.20", ").tymb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        PinnedLocale locale(c.locale);
+        const QString name = Backups::timedBackupName(Clock::now());
+        EXPECT_TRUE(name.startsWith(c.start)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(c.end)) << name.toStdString();
+        EXPECT_FALSE(name.contains('/'));
+        EXPECT_FALSE(name.contains(':'));
+    }
+    EXPECT_EQ(Backups::manualBackupName("Harbour Books"), "Harbour Books Backup.tymb");
+    EXPECT_EQ(Backups::manualBackupName(""), " Backup.tymb");
+}
+
+TEST(BackupsTest, FolderFallsBackToTheDefaultOne) {
+    QTemporaryDir home, chosen;
+    Backups::setDefaultFolderParent(home.path());
+    const QString fallback = QDir(home.path()).filePath("Tallymoor Backups");
+    EXPECT_EQ(Backups::chooseFolder(chosen.path()), chosen.path());
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+    EXPECT_EQ(Backups::chooseFolder(chosen.filePath("gone")), fallback);
+    EXPECT_TRUE(QFileInfo(fallback).isDir());
+    EXPECT_EQ(Backups::chooseFolder(""), fallback);
+    Backups::setDefaultFolderParent({});
+}
+
+class BackupFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModPrefs::resetForTests();
+        ModPrefs::setPreferencesFolder(prefs.path());
+        Backups::setDefaultFolderParent(home.path());
+        file.db().execute("CREATE TABLE Marker (ID INTEGER)");
+        file.db().execute("INSERT INTO Marker VALUES (1), (2)");
+        file.db().commit();
+    }
+    void TearDown() override {
+        Backups::waitForBackgroundWork();
+        Backups::setDefaultFolderParent({});
+        ModPrefs::resetForTests();
+    }
+    QStringList folderEntries(const QString& folder) const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QTemporaryDir prefs, home, folder;
+    TempCompanyFile file;
+    ScriptedUi ui;
+};
+
+TEST_F(BackupFileTest, ACopyHoldsOnlyCommittedRows) {
+    file.db().execute("INSERT INTO Marker VALUES (3)");  // pending
+    ASSERT_TRUE(file.db().inTransaction());
+    const QString copy = folder.filePath("copy.tymb");
+    QString error;
+    ASSERT_TRUE(Backups::copyCompanyFile(file.path(), copy, &error)) << error.toStdString();
+    EXPECT_EQ(markerRows(copy), 2);
+    // The copy is one file that opens on its own, and the main connection
+    // kept its pending row.
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"copy.tymb"});
+    EXPECT_TRUE(file.db().inTransaction());
+    file.db().rollback();
+}
+
+TEST_F(BackupFileTest, AFailedCopyKeepsTheOldBackupAndLeavesNoTemporaryFile) {
+    const QString old = folder.filePath("RUDO.tymb");
+    writeBytes(old, "earlier backup");
+    const QString notADatabase = home.filePath("broken.rudo");
+    writeBytes(notADatabase, QByteArray(4096, 'x'));
+    QString error;
+    EXPECT_FALSE(Backups::copyCompanyFile(notADatabase, old, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(old), "earlier backup");
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"RUDO.tymb"});
+    // A good copy replaces it.
+    EXPECT_TRUE(Backups::copyCompanyFile(file.path(), old, &error));
+    EXPECT_EQ(markerRows(old), 2);
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"RUDO.tymb"});
+}
+
+TEST_F(BackupFileTest, TimedBackupStampsCopiesReplacesAndTrims) {
+    PinnedClock clock(2026, 12, 12, 1, 20, 0);
+    PinnedLocale locale("de_DE");
+    ModPrefs::BackupInterval = 1;
+    ModPrefs::BackupFolderLocation = folder.path();
+    ModPrefs::BackupDoLimit = true;
+    ModPrefs::BackupLimitMode = 1;
+    ModPrefs::BackupLimitAmount = 2;
+    const QString name = "RUDO12.12.2026(01.20).tymb";
+    writeBytes(folder.filePath(name), "same name, older");
+    for (const char* older : {"a old.tymb", "b older.tymb"}) {
+        writeBytes(folder.filePath(older), "x");
+        QFile f(folder.filePath(older));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime(QDate(2026, 1, older[0] == 'a' ? 2 : 1), QTime(0, 0)), QFileDevice::FileModificationTime);
+    }
+
+    ModPrefs::CheckDoBackup();
+    EXPECT_EQ(ModPrefs::BackupLastBackupDate, "2026-12-12 01:20:00");
+    EXPECT_TRUE(readAll(ModPrefs::PreferencesFilePath()).contains("2026-12-12 01:20:00"));
+    Backups::waitForBackgroundWork();
+    EXPECT_EQ(markerRows(folder.filePath(name)), 2);
+    // Limit 2 files: the new one and the newer of the two old ones stay.
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{name, "a old.tymb"}));
+
+    // Not due again ten minutes later; nothing is stamped.
+    PinnedClock later(2026, 12, 12, 1, 30, 0);
+    ModPrefs::CheckDoBackup();
+    EXPECT_EQ(ModPrefs::BackupLastBackupDate, "2026-12-12 01:20:00");
+}
+
+TEST_F(BackupFileTest, TimedBackupFallsBackAndIsStampedEvenWhenNothingCopies) {
+    PinnedClock clock(2026, 12, 12, 1, 20, 0);
+    PinnedLocale locale("de_DE");
+    ModPrefs::BackupInterval = 2;
+    ModPrefs::BackupFolderLocation = folder.filePath("removed disk");
+    ModPrefs::BackupDoLimit = false;
+    ModPrefs::CheckDoBackup();
+    Backups::waitForBackgroundWork();
+    const QString fallback = QDir(home.path()).filePath("Tallymoor Backups");
+    EXPECT_EQ(folderEntries(fallback), QStringList{"RUDO12.12.2026(01.20).tymb"});
+    EXPECT_EQ(ModPrefs::BackupFolderLocation, folder.filePath("removed disk"));
+
+    // A copy that cannot be put in place (a folder holds its name): stamped
+    // all the same, and nothing is left behind.
+    PinnedClock weekLater(2026, 12, 20, 1, 20, 0);
+    QDir(fallback).mkdir("RUDO20.12.2026(01.20).tymb");
+    ModPrefs::CheckDoBackup();
+    Backups::waitForBackgroundWork();
+    EXPECT_EQ(ModPrefs::BackupLastBackupDate, "2026-12-20 01:20:00");
+    EXPECT_EQ(folderEntries(fallback), (QStringList{"RUDO12.12.2026(01.20).tymb", "RUDO20.12.2026(01.20).tymb"}));
+    EXPECT_TRUE(QFileInfo(QDir(fallback).filePath("RUDO20.12.2026(01.20).tymb")).isDir());
+}
+
+TEST(BackupsNoCompanyTest, NothingHappensAndNothingIsStamped) {
+    QTemporaryDir prefs, home;
+    ModPrefs::resetForTests();
+    ModPrefs::setPreferencesFolder(prefs.path());
+    Backups::setDefaultFolderParent(home.path());
+    ModPrefs::BackupInterval = 1;
+    ModPrefs::CheckDoBackup();
+    EXPECT_TRUE(ModPrefs::BackupLastBackupDate.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ModPrefs::PreferencesFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("Tallymoor Backups")));
+    Backups::setDefaultFolderParent({});
+    ModPrefs::resetForTests();
+}
+
+TEST_F(BackupFileTest, ManualBackup) {
+    Globals::SaveCompanySetting("CompanyName", "Harbour Books");
+    file.db().commit();
+    ModPrefs::BackupInterval = 1;
+
+    // Cancel: nothing.
+    ModPrefs::BackupData();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown.at(0).kind, "save");
+    EXPECT_EQ(ui.shown.at(0).explanation, "Harbour Books Backup.tymb");
+    EXPECT_EQ(ui.shown.at(0).typeName, "Tallymoor Backup File");
+    EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
+
+    // Replacing a file the user chose to replace.
+    const QString chosen = folder.filePath("Harbour Books Backup.tymb");
+    writeBytes(chosen, "older");
+    ui.files << chosen;
+    ModPrefs::BackupData();
+    EXPECT_EQ(markerRows(chosen), 2);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(ModPrefs::BackupLastBackupDate.isEmpty());
+
+    // A failure is told, not taken for a backup.
+    ui.files << folder.filePath("no such folder/x.tymb");
+    ModPrefs::BackupData();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().at(0), "The backup could not be saved.");
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"Harbour Books Backup.tymb"});
+}
+
+// ---- trimming ----------------------------------------------------------------------------------
+
+class FakeListing : public BackupFolderListing {
+public:
+    bool exists(const QString& f) override { return f == folder; }
+    QList<Entry> entries(const QString&) override {
+        QList<Entry> sorted = items;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return sorted;
+    }
+    std::optional<quint64> measure(const QString&, int allowanceMs) override {
+        allowance = allowanceMs;
+        if (!finished)
+            return std::nullopt;
+        quint64 total = other;
+        for (const Entry& e : items)
+            total += e.allocated;
+        return total;
+    }
+    bool remove(const QString& path) override {
+        removed << path.section('/', -1);
+        return true;
+    }
+    QString folder = "/backups";
+    QList<Entry> items;
+    quint64 other = 0;  // bytes of everything that is not a listed entry
+    bool finished = true;
+    int allowance = -1;
+    QStringList removed;
+};
+
+constexpr quint64 MB = 1048576;
+
+BackupFolderListing::Entry entry(const QString& name, qint64 modified, quint64 bytes = MB, bool file = true) {
+    return {name, "/backups/" + name, modified, bytes, file};
+}
+
+TEST(THRlimitbackupsizeTest, Trimming) {
+    struct Case {
+        const char* name;
+        qint64 mode;
+        qint64 limit;
+        QList<BackupFolderListing::Entry> items;
+        quint64 other;
+        bool finished;
+        QStringList removed;
+    } cases[] = {
+        {"files, 7 over 5", 1, 5,
+         {entry("1.tymb", 1), entry("2.tymb", 2), entry("3.tymb", 3), entry("4.tymb", 4), entry("5.tymb", 5),
+          entry("6.tymb", 6), entry("7.tymb", 7)},
+         0, true, {"2.tymb", "1.tymb"}},
+        {"files, exactly 5", 1, 5,
+         {entry("1.tymb", 1), entry("2.tymb", 2), entry("3.tymb", 3), entry("4.tymb", 4), entry("5.tymb", 5)},
+         0, true, {}},
+        {"files, limit 0 trims nothing", 1, 0, {entry("1.tymb", 1), entry("2.tymb", 2)}, 0, true, {}},
+        {"files, limit -3 trims nothing", 1, -3, {entry("1.tymb", 1), entry("2.tymb", 2)}, 0, true, {}},
+        {"files, equal times at the cut: the earlier listed stays", 1, 2,
+         {entry("c.tymb", 9), entry("b.tymb", 5), entry("a.tymb", 5)}, 0, true, {"b.tymb"}},
+        {"files, only backup names count", 1, 1,
+         {entry("Company Backup.TYMB", 1), entry("notestymb", 2), entry("backup.tymb.zip", 0)}, 0, true,
+         {"Company Backup.TYMB"}},
+        {"files, a folder is never deleted", 1, 1, {entry("new.tymb", 5), entry("dir.tymb", 1, 0, false)}, 0, true, {}},
+        {"megabytes, three of 40 over 100", 0, 100,
+         {entry("old.tymb", 1, 40 * MB), entry("mid.tymb", 2, 40 * MB), entry("new.tymb", 3, 40 * MB)}, 0, true,
+         {"old.tymb"}},
+        {"megabytes, a single backup over the limit stays", 0, 100, {entry("big.tymb", 1, 300 * MB)}, 0, true, {}},
+        {"megabytes, other files do not count", 0, 100, {entry("a.tymb", 1, 5 * MB), entry("b.tymb", 2, 5 * MB)},
+         150 * MB, true, {}},
+        {"megabytes, an unfinished measure deletes nothing", 0, 100,
+         {entry("old.tymb", 1, 40 * MB), entry("mid.tymb", 2, 40 * MB), entry("new.tymb", 3, 40 * MB)}, 0, false, {}},
+        {"megabytes, limit 0 keeps the newest", 0, 0, {entry("a.tymb", 1), entry("b.tymb", 2), entry("c.tymb", 3)}, 0,
+         true, {"b.tymb", "a.tymb"}},
+        {"megabytes, at the limit nothing", 0, 100, {entry("a.tymb", 1, 50 * MB), entry("b.tymb", 2, 50 * MB)}, 0, true,
+         {}},
+        {"mode 2 does nothing", 2, 0, {entry("a.tymb", 1), entry("b.tymb", 2)}, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeListing listing;
+        listing.items = c.items;
+        listing.other = c.other;
+        listing.finished = c.finished;
+        THRlimitbackupsize thread("/backups", c.mode, c.limit, listing);
+        const QStringList removed = thread.limitsize();
+        EXPECT_EQ(listing.removed, c.removed);
+        EXPECT_EQ(removed.size(), c.removed.size());
+        if (c.mode == 0) {
+            EXPECT_EQ(listing.allowance, THRlimitbackupsize::kMeasureAllowanceMs);
+        }
+    }
+    FakeListing listing;
+    listing.items = {entry("a.tymb", 1), entry("b.tymb", 2)};
+    THRlimitbackupsize missing("/elsewhere", 1, 1, listing);
+    EXPECT_TRUE(missing.limitsize().isEmpty());
+    EXPECT_EQ(THRlimitbackupsize::kMeasureAllowanceMs, 166);
+}
+
+TEST(THRlimitbackupsizeTest, DiskListingDeletesOnlyFilesAndLooksNoDeeper) {
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("a.tymb"), QByteArray(10000, 'a'));
+    writeBytes(dir.filePath("b.tymb"), QByteArray(10000, 'b'));
+    QDir(dir.path()).mkpath("inner.tymb/deep.tymb");
+    writeBytes(dir.filePath("inner.tymb/c.tymb"), "c");
+    for (auto [name, days] : {std::pair{"a.tymb", -2}, std::pair{"b.tymb", 2}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addDays(days), QFileDevice::FileModificationTime);
+    }
+    DiskBackupFolderListing listing;
+    const auto entries = listing.entries(dir.path());
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(0).name, "a.tymb");
+    EXPECT_GE(entries.at(0).allocated, 10000u);
+    EXPECT_FALSE(entries.at(2).regularFile);
+    EXPECT_GE(listing.measure(dir.path(), 5000).value_or(0), 20000u);
+    EXPECT_FALSE(listing.remove(dir.filePath("inner.tymb")));
+    THRlimitbackupsize thread(dir.path(), 1, 1, listing);
+    thread.limitsize();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.tymb")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("inner.tymb/c.tymb")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("b.tymb")));
+}
+
+}  // namespace
