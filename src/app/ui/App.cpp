@@ -11,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
 #include "data/CompanySettings.h"
+#include "import/ImportServices.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
@@ -138,6 +139,7 @@ void App::wireServices() {
     services.SetCompanyPassword = [] { WinSetCompanyPassword::SetCompanyPassword(); };
     services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
     services.OpenDataFolder = [] { AppCore::instance().OpenDataFolder(); };
+    ImportServices::install(services);
 
     // What the opening asks of the shell. The main window and the setup
     // assistant keep their seams until their windows exist.

@@ -73,6 +73,8 @@ void QtUiService::showProgress(const QString& caption, const QString& label) {
         progress_->setRange(0, 0);
         progress_->setMinimumDuration(0);
         progress_->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // Work on the main thread runs under it: nothing else may start.
+        progress_->setWindowModality(Qt::ApplicationModal);
     }
     progress_->setWindowTitle(caption);
     progress_->setLabelText(label);
