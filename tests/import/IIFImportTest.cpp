@@ -2,7 +2,10 @@
 
 #include "import/IIFImport.h"
 
+#include "base/RunState.h"
 #include "data/ModYearSplit.h"
+#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/WinMainRules.h"
 
 using ModDataDoers::importQuickBooksFile;
 
@@ -314,4 +317,40 @@ TEST_F(IIFImportTest, AmountsReadCurrencySignsAndPlainDecimalsInAnyLocale) {
         ASSERT_EQ(rows().size(), 1u) << c.text;
         EXPECT_DOUBLE_EQ(rows()[0].amount, c.amount) << c.locale << " " << c.text;
     }
+}
+
+namespace {
+
+// Notes, each time the progress window shows, whether the run has the
+// recurring-items check waiting, and whether that check then stays quiet.
+class ProgressUi : public ScriptedUi {
+public:
+    void showProgress(const QString& caption, const QString& label) override {
+        ScriptedUi::showProgress(caption, label);
+        labels << label;
+        quietDuringRun = quietDuringRun && RunState::instance().ImportRunning;
+        WinMainRules::recurringTick();
+    }
+    QStringList labels;
+    bool quietDuringRun = true;
+};
+
+}  // namespace
+
+TEST_F(IIFImportTest, ALongRunShowsItsCountAndHoldsTheRecurringCheck) {
+    int recurringChecks = 0;
+    MainWindowSeams::seams().CheckForRecurred = [&](bool, bool) { ++recurringChecks; };
+    ProgressUi progressUi;
+    QString text = kHeaders;
+    for (int i = 0; i < 2500; ++i)
+        text += group(QStringLiteral("1/1/2025"), QStringLiteral("Checking"), {QStringLiteral("Rent\t1\t\t")});
+    import(text);
+    MainWindowSeams::reset();
+    EXPECT_EQ(rows().size(), 2500u);
+    ASSERT_EQ(progressUi.labels.size(), 3);
+    EXPECT_TRUE(progressUi.labels[2].endsWith(QStringLiteral("2000 / 2500")));
+    EXPECT_TRUE(progressUi.quietDuringRun);
+    EXPECT_EQ(recurringChecks, 0);
+    EXPECT_FALSE(progressUi.progressVisible);
+    EXPECT_FALSE(RunState::instance().ImportRunning);
 }

@@ -1,10 +1,7 @@
 // Random input through every parser: no crash, no hang, and a result whose
 // shape holds. The seed is fixed, so a failure repeats.
 
-#include "import/DelimitedText.h"
-#include "import/IIFImport.h"
-#include "import/QIFImport.h"
-#include "import/ImportText.h"
+#include "fuzz/FuzzTargets.h"
 
 #include "support/Pins.h"
 
@@ -14,8 +11,8 @@
 
 namespace {
 
-// Text built from the pieces the parsers look for, so that random input
-// reaches their deeper states instead of stopping at the first character.
+// Bytes built from the pieces a parser looks for, so that random input
+// reaches its deeper states instead of stopping at the first character.
 QByteArray randomInput(QRandomGenerator& random, const QList<QByteArray>& pieces) {
     QByteArray out;
     const int parts = random.bounded(1, 80);
@@ -31,80 +28,37 @@ QByteArray randomInput(QRandomGenerator& random, const QList<QByteArray>& pieces
     return out;
 }
 
-constexpr int kRounds = 1500;
+constexpr int kRounds = 3000;
+
+void run(quint32 seed, const QList<QByteArray>& pieces, bool (*target)(const uint8_t*, size_t)) {
+    QRandomGenerator random(seed);
+    for (int round = 0; round < kRounds; ++round) {
+        const QByteArray input = randomInput(random, pieces);
+        ASSERT_TRUE(target(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size())))
+            << "round " << round << ": " << input.toHex().constData();
+    }
+}
 
 }  // namespace
 
 TEST(ParserFuzz, IIF) {
     PinnedLocale locale("en_US");
-    QRandomGenerator random(20250101);
-    const QList<QByteArray> pieces = {"!TRNS", "!SPL", "!ENDTRNS", "!ACCNT", "!VEND", "!CUST", "TRNS", "SPL",
-                                      "ENDTRNS", "ACCNT", "VEND", "EMP", "OTHERNAME", "\t", "\n", "\r", "\r\n",
-                                      "DATE", "ACCNT", "AMOUNT", "MEMO", "NAME", "OBAMOUNT", "BADDR2", "FIRSTNAME",
-                                      "\"", "-", "1,234.56", "$", "1e308", "x", "", "\xC3\xA9", "\xFF"};
-    for (int round = 0; round < kRounds; ++round) {
-        const QByteArray bytes = randomInput(random, pieces);
-        QStringList lines;
-        ImportText::Problem problem;
-        if (!ImportText::splitLines(ImportText::decode(bytes), lines, problem))
-            continue;
-        for (IIF::Mode mode : {IIF::Mode::Transactions, IIF::Mode::Accounts, IIF::Mode::People}) {
-            IIF::Parsed parsed;
-            ImportText::Problem p;
-            if (!IIF::parse(lines, mode, parsed, p)) {
-                EXPECT_GE(p.line, 1);
-                EXPECT_LE(p.line, lines.size());
-                continue;
-            }
-            for (const IIF::Group& g : parsed.groups)
-                for (const IIF::Split& s : g.splits)
-                    EXPECT_LE(std::fabs(s.amount), ImportText::kMaxAmount);
-        }
-    }
+    run(20250101,
+        {"!TRNS", "!SPL", "!ENDTRNS", "!ACCNT", "!VEND", "!CUST", "TRNS", "SPL", "ENDTRNS", "ACCNT", "VEND", "EMP",
+         "OTHERNAME", "\t", "\n", "\r", "\r\n", "DATE", "ACCNT", "AMOUNT", "MEMO", "NAME", "OBAMOUNT", "BADDR2",
+         "FIRSTNAME", "\"", "-", "1,234.56", "$", "1e308", "x", "\xC3\xA9", "\xFF"},
+        ImportFuzz::iif);
 }
 
 TEST(ParserFuzz, QIF) {
     PinnedLocale locale("de_DE");
-    QRandomGenerator random(20250102);
-    const QList<QByteArray> pieces = {"!Type:Bank", "!Type:Cat", "!Account", "!type:class", "D", "T", "t", "$",
-                                      "S", "E", "L", "M", "P", "^", "\n", "\r", "\t", "1/2'24", "-$12.50",
-                                      "\xE2\x82\xAC", "\xA3", "99999999999999", "x", "[a:b]"};
-    for (int round = 0; round < kRounds; ++round) {
-        QStringList lines;
-        ImportText::Problem problem;
-        if (!ImportText::splitLines(ImportText::decode(randomInput(random, pieces)), lines, problem))
-            continue;
-        QVector<QIF::Record> records;
-        if (!QIF::parse(lines, records, problem)) {
-            EXPECT_GE(problem.line, 1);
-            continue;
-        }
-        for (const QIF::Record& r : records) {
-            EXPECT_LE(std::fabs(r.amount), ImportText::kMaxAmount);
-            if (!r.splitStarted)
-                continue;
-            EXPECT_FALSE(r.splitCategories.isEmpty());
-        }
-    }
+    run(20250102,
+        {"!Type:Bank", "!Type:Cat", "!Account", "!type:class", "D", "T", "t", "$", "S", "E", "L", "M", "P", "^", "\n",
+         "\r", "\t", "1/2'24", "-$12.50", "\xE2\x82\xAC", "\xA3", "99999999999999", "x", "[a:b]"},
+        ImportFuzz::qif);
 }
 
 TEST(ParserFuzz, DelimitedText) {
-    QRandomGenerator random(20250103);
-    const QList<QByteArray> pieces = {",", ";", "\t", " ", "\"", "'", "\n", "\r\n", "x", "X", "ab", ""};
-    for (int round = 0; round < kRounds; ++round) {
-        const QString text = QString::fromUtf8(randomInput(random, pieces));
-        std::array<bool, 5> flags{};
-        for (bool& f : flags)
-            f = random.bounded(2) == 1;
-        const QString qualifier = random.bounded(3) == 0 ? QString() : QStringLiteral("\"");
-        const QString lineBreak = random.bounded(2) ? QStringLiteral("\n") : QStringLiteral("\r\n");
-        const qint64 firstRow = random.bounded(-2, 6);
-        const auto table = ModDataDoers::delimitedtoarray(text, flags, QStringLiteral("x"), random.bounded(2) == 1,
-                                                          qualifier, lineBreak, firstRow);
-        if (table.isEmpty())
-            continue;
-        for (const auto& row : table)
-            EXPECT_EQ(row.size(), table.first().size());
-        EXPECT_EQ(table.size(), text.split(lineBreak).size() - (firstRow - 1));
-    }
+    run(20250103, {",", ";", "\t", " ", "\"", "'", "\n", "\r\n", "x", "X", "ab", "\x01", "\xFE"},
+        ImportFuzz::delimited);
 }
