@@ -19,10 +19,14 @@ struct RunState {
     bool HASOPENEDMAINWIN = false;
     // The sandboxed edition: company files live in the data folder.
     bool APPSTOREBUILD = false;
+    // An import is writing its rows: timers that would write or ask on their
+    // own (the recurring-items check) wait for their next turn.
+    bool ImportRunning = false;
 
     void resetForTests() {
         ISLOCKED = false;
         HASOPENEDMAINWIN = false;
         APPSTOREBUILD = false;
+        ImportRunning = false;
     }
 };

@@ -15,6 +15,11 @@ Globals::AccountByNamePicker& accountPicker() {
     return picker;
 }
 
+Globals::AccountPromptPicker& promptPicker() {
+    static Globals::AccountPromptPicker picker;
+    return picker;
+}
+
 // The ID of the first row, or 0 when there is none or the query is refused.
 qint64 firstId(db::Database& db, const QString& sql, const QString& name) {
     try {
@@ -37,6 +42,18 @@ void setSelectAccountByName(AccountByNamePicker picker) {
     accountPicker() = std::move(picker);
 }
 
+void setSelectAccountByNamePrompt(AccountPromptPicker picker) {
+    promptPicker() = std::move(picker);
+}
+
+qint64 SelectAccountByName(const QString& name, int modein) {
+    if (promptPicker())
+        return promptPicker()(name, modein);
+    if (modein == -1 && accountPicker())
+        return accountPicker()(name);
+    return -1;
+}
+
 qint64 FindAccountFromName(const QString& name, bool ask) {
     try {
         db::Database& db = OpenCompany::instance().db();
@@ -47,7 +64,7 @@ qint64 FindAccountFromName(const QString& name, bool ask) {
                 firstId(db, QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ? COLLATE NOCASE ORDER BY ID"), name))
             return id;
         if (!ask) return 0;
-        return accountPicker() ? accountPicker()(name) : -1;
+        return SelectAccountByName(name, -1);
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcData(), "Globals::FindAccountFromName", e);
         return 0;

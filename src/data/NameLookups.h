@@ -35,4 +35,12 @@ bool checkAccountMatchTypeFilter(int type, const QString& filter);
 // Cancel. The account dialogs install theirs; until then asking cancels.
 using AccountByNamePicker = std::function<qint64(const QString& name)>;
 void setSelectAccountByName(AccountByNamePicker picker);  // empty restores the default
+
+// The picker with the prompt its `modein` chooses (-1 names the missing
+// account; 1, 2 and 3 ask for an import's From, To or default account).
+// Returns the chosen account's ID or -1 on Cancel. Until the account dialogs
+// install this one, -1 goes to the picker above and any other prompt cancels.
+using AccountPromptPicker = std::function<qint64(const QString& name, int modein)>;
+void setSelectAccountByNamePrompt(AccountPromptPicker picker);  // empty restores the default
+qint64 SelectAccountByName(const QString& name, int modein);
 }  // namespace Globals

@@ -161,6 +161,8 @@ namespace LocaleNumber {
 
 namespace {
 
+constexpr qsizetype kLeadingNumberSearch = 64;
+
 // Digit counts between grouping separators, the most significant group first.
 using Groups = QList<int>;
 
@@ -326,8 +328,12 @@ double read(const QString& text, const QLocale& locale, bool* ok) {
         // (a typed "12abc" reads as 12).
         value = locale.toDouble(trimmed, &whole);
         if (!whole) {
+            // The leading number is looked for in the first characters only:
+            // the grouping checks grow with the digits read, and no number
+            // the program writes or accepts is longer.
+            const QString head = trimmed.left(kLeadingNumberSearch);
             qsizetype length = 0;
-            value = Scanner(trimmed, locale).read(length);
+            value = Scanner(head, locale).read(length);
             whole = length == trimmed.size();
         }
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/WinMainRules.h"
 
 #include "base/OpenCompany.h"
+#include "base/RunState.h"
 #include "base/localizations.h"
 #include "data/CompanySettings.h"
 #include "data/RecurringDue.h"
@@ -30,6 +31,8 @@ bool showsNightlyNotice(const QString& longVersion, bool storeBuild) {
 }
 
 void recurringTick() {
+    if (RunState::instance().ImportRunning)
+        return;
     auto& s = MainWindowSeams::seams();
     if (s.CheckForRecurred)
         s.CheckForRecurred(true, false);

@@ -13,6 +13,7 @@
 #include "platform/ui/DesktopServices.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
+#include "import/ImportServices.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
@@ -141,6 +142,7 @@ void App::wireServices() {
     services.SetCompanyPassword = [] { WinSetCompanyPassword::SetCompanyPassword(); };
     services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
     services.OpenDataFolder = [] { AppCore::instance().OpenDataFolder(); };
+    ImportServices::install(services);
 
     // What the opening asks of the shell. The main window and the setup
     // assistant keep their seams until their windows exist.

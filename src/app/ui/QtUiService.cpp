@@ -73,6 +73,8 @@ void QtUiService::showProgress(const QString& caption, const QString& label) {
     window->setWindowTitle(caption);
     if (!label.isEmpty())
         window->Label1->setText(label);
+    // Work on the main thread runs under it: nothing else may start.
+    window->setWindowModality(Qt::ApplicationModal);
     window->showNow();
 }
 

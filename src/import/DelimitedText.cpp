@@ -1,0 +1,103 @@
+#include "import/DelimitedText.h"
+
+#include "base/OpenCompany.h"
+
+#include <QStringList>
+
+namespace ModDataDoers {
+
+namespace {
+bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+QString getimportlabels(const QString& kind) {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000845"));
+    if (same(kind, "account"))
+        return QStringLiteral("Name,Account Number,Description,Notes,Type,Notes,Association,Opening Date,"
+                              "Opening Balance,Taxable");
+    if (same(kind, "transaction"))
+        return QStringLiteral("Account To,Account From,Payee,Amount,Debit Amount,Credit Amount,Date,Number,Memo");
+    if (same(kind, "person"))
+        return QStringLiteral("Full Name,First Name,Last Name,Title,Company,Email,Work Phone,Home Phone,Mobile,"
+                              "Fax,Address 1,Address 2,City,State,Postal Code,Country,Notes");
+    return QString();
+}
+
+TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
+                           bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
+                           qint64 firstRow) {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000839"));
+    // Only single characters can match a character of the text; the rest of
+    // the list never splits, so it is left out.
+    QString delimiters;
+    const QString fixed[4] = {QStringLiteral("\t"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral(" ")};
+    for (int i = 0; i < 4; ++i)
+        if (flags[i])
+            delimiters += fixed[i];
+    if (flags[4] && other.size() == 1)
+        delimiters += other;
+
+    const QStringList lines = lineBreak.isEmpty() ? QStringList{text} : text.split(lineBreak);
+    TextTable table;
+    if (text.isEmpty() || firstRow < 1 || firstRow > lines.size())
+        return table;
+    const qsizetype first = qsizetype(firstRow - 1);
+    table.resize(lines.size() - first);
+    qsizetype columns = 1;
+    bool insideQualifier = false;
+    bool afterDelimiter = false;
+    const bool hasQualifier = qualifier.size() == 1;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        QVector<QString>& row = table[i - first];
+        row.resize(1);
+        qsizetype j = 0;
+        for (const QChar c : lines[i]) {
+            if (hasQualifier && QString(c).compare(qualifier, Qt::CaseInsensitive) == 0)
+                insideQualifier = !insideQualifier;
+            if (!insideQualifier && delimiters.contains(c, Qt::CaseInsensitive)) {
+                if (!(consecutiveAsOne && afterDelimiter)) {
+                    ++j;
+                    row.resize(j + 1);
+                    columns = std::max(columns, j + 1);
+                }
+                afterDelimiter = true;
+            } else {
+                row[j] += c;
+                afterDelimiter = false;
+            }
+        }
+    }
+    for (QVector<QString>& row : table)
+        row.resize(columns);
+    return table;
+}
+
+int FigureAccountTypeFromString(const QString& text) {
+    static const QVector<QPair<int, QStringList>> words = {
+        {0, {QStringLiteral("BANK"), QStringLiteral("0")}},
+        {1, {QStringLiteral("CASH"), QStringLiteral("1")}},
+        {2,
+         {QStringLiteral("CREDIT"), QStringLiteral("CARD"), QStringLiteral("CREDITCARD"),
+          QStringLiteral("CREDIT CARD"), QStringLiteral("2")}},
+        {3, {QStringLiteral("INC"), QStringLiteral("INCOME"), QStringLiteral("EXINC"), QStringLiteral("3")}},
+        {4, {QStringLiteral("EXP"), QStringLiteral("EXPENSE"), QStringLiteral("EXEXP"), QStringLiteral("4")}},
+        {5,
+         {QStringLiteral("AR"), QStringLiteral("DORIVORIRECEIVABLE"), QStringLiteral("ACCOUNTRECEIVABLE"),
+          QStringLiteral("DORIVORI RECEIVABLE"), QStringLiteral("ACCOUNT RECEIVABLE"), QStringLiteral("5")}},
+        {6,
+         {QStringLiteral("AP"), QStringLiteral("DORIVORIPAYABLE"), QStringLiteral("ACCOUNTPAYABLE"),
+          QStringLiteral("DORIVORI PAYABLE"), QStringLiteral("ACCOUNT PAYABLE"), QStringLiteral("6")}},
+    };
+    for (const auto& [code, list] : words)
+        if (list.contains(text, Qt::CaseInsensitive))
+            return code;
+    return 0;
+}
+
+bool FigureTaxableFromString(const QString& text) {
+    static const QStringList no = {QString(), QStringLiteral("NO"), QStringLiteral("NO TAX"),
+                                   QStringLiteral("NOT TAXABLE"), QStringLiteral("0")};
+    return !no.contains(text, Qt::CaseInsensitive);
+}
+
+}  // namespace ModDataDoers

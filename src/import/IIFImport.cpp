@@ -1,0 +1,416 @@
+#include "import/IIFImport.h"
+
+#include "base/FailureLog.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/ModYearSplit.h"
+#include "data/NameLookups.h"
+#include "db/Database.h"
+#include "import/ImportRun.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace ModDataDoers {
+
+QString TrimQuotes(const QString& text, int mode) {
+    QChar quote;
+    if (mode == 0)
+        quote = QLatin1Char('"');
+    else if (mode == 1)
+        quote = QLatin1Char('\'');
+    else
+        return text;
+    if (text.startsWith(quote) && text.endsWith(quote))
+        return text.size() <= 2 ? QString() : text.mid(1, text.size() - 2);
+    return text;
+}
+
+QString GetTallymoorTypeNumberFromQuickbooksType(const QString& iifType) {
+    static const QVector<QPair<QString, QString>> types = {
+        {QStringLiteral("BANK"), QStringLiteral("0")}, {QStringLiteral("INC"), QStringLiteral("3")},
+        {QStringLiteral("EXINC"), QStringLiteral("3")}, {QStringLiteral("EXP"), QStringLiteral("4")},
+        {QStringLiteral("EXEXP"), QStringLiteral("4")}, {QStringLiteral("AR"), QStringLiteral("5")},
+        {QStringLiteral("AP"), QStringLiteral("6")},
+    };
+    for (const auto& [word, code] : types)
+        if (iifType.compare(word, Qt::CaseInsensitive) == 0)
+            return code;
+    return QStringLiteral("-1");
+}
+
+}  // namespace ModDataDoers
+
+namespace IIF {
+
+namespace {
+
+bool is(const QString& text, const char* word) { return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+
+// The header list of the latest run of header lines, each split into fields.
+class Headers {
+public:
+    void line(const QString& text) {
+        if (!inRun_)
+            list_.clear();
+        list_.append(text.split(QLatin1Char('\t')));
+        inRun_ = true;
+    }
+    void recordLine() { inRun_ = false; }
+    // The first header whose tag is "!" + the record type; null without one.
+    const QStringList* forType(const QString& type) const {
+        for (const QStringList& header : list_) {
+            const QString& tag = header.first();
+            if (tag.size() == type.size() + 1 && tag.startsWith(QLatin1Char('!')) &&
+                QStringView(tag).mid(1).compare(type, Qt::CaseInsensitive) == 0)
+                return &header;
+        }
+        return nullptr;
+    }
+
+private:
+    QVector<QStringList> list_;
+    bool inRun_ = false;
+};
+
+// The value of field n (from 1) of a record line's fields.
+QString value(const QStringList& fields, qsizetype n) {
+    return ModDataDoers::TrimQuotes(n <= fields.size() ? fields[n - 1] : QString(), 0);
+}
+
+class Parser {
+public:
+    Parser(Mode mode, Parsed& parsed, ImportText::Problem& problem)
+        : mode_(mode), parsed_(parsed), problem_(problem) {}
+
+    bool line(const QString& text, int lineNumber) {
+        if (text.startsWith(QLatin1Char('!'))) {
+            headers_.line(text);
+            return true;
+        }
+        headers_.recordLine();
+        line_ = lineNumber;
+        const QStringList fields = text.split(QLatin1Char('\t'));
+        const QString& type = fields.first();
+        if (is(type, "TRNS") || is(type, "SPL") || is(type, "ENDTRNS")) {
+            if (mode_ != Mode::Transactions)
+                return true;
+            if (is(type, "TRNS"))
+                trns(fields);
+            else if (is(type, "SPL"))
+                return spl(fields);
+            else
+                endtrns();
+        } else if (is(type, "ACCNT")) {
+            if (mode_ == Mode::Accounts)
+                return accnt(fields);
+        } else if (mode_ == Mode::People) {
+            static const char* const kinds[] = {"VEND", "EMP", "CUST", "OTHERNAME"};
+            for (int code = 0; code < 4; ++code)
+                if (is(type, kinds[code]))
+                    person(fields, code);
+        }
+        return true;
+    }
+
+private:
+    bool amount(const QString& text, double& out) {
+        if (ImportText::readAmount(text, out))
+            return true;
+        problem_ = {line_, localizations::getlocalstring(QStringLiteral("The amount \"%1\" is out of range.")).arg(text)};
+        return false;
+    }
+
+    void trns(const QStringList& fields) {
+        const QStringList* header = headers_.forType(QStringLiteral("TRNS"));
+        if (!header)
+            return;
+        for (qsizetype n = 1; n <= header->size(); ++n) {
+            const QString& column = (*header)[n - 1];
+            if (is(column, "DATE"))
+                headDate_ = value(fields, n);
+            else if (is(column, "ACCNT"))
+                headAccount_ = value(fields, n);
+        }
+    }
+
+    bool spl(const QStringList& fields) {
+        const QStringList* header = headers_.forType(QStringLiteral("SPL"));
+        if (!header)
+            return true;
+        for (qsizetype n = 1; n <= header->size(); ++n) {
+            const QString& column = (*header)[n - 1];
+            if (is(column, "ACCNT")) {
+                accounts_ << value(fields, n);
+            } else if (is(column, "NAME")) {
+                names_ << value(fields, n);
+            } else if (is(column, "AMOUNT")) {
+                double a = 0;
+                if (!amount(value(fields, n), a))
+                    return false;
+                amounts_ << a;
+            } else if (is(column, "MEMO")) {
+                memos_ << value(fields, n);
+            }
+        }
+        const qsizetype longest = std::max({accounts_.size(), names_.size(), amounts_.size(), memos_.size()});
+        for (QStringList* list : {&accounts_, &names_, &memos_})
+            while (list->size() < longest)
+                list->append(QString());
+        amounts_.resize(longest, 0.0);
+        return true;
+    }
+
+    void endtrns() {
+        if (accounts_.isEmpty())
+            return;
+        Group group{headDate_, headAccount_, {}};
+        group.splits.reserve(accounts_.size());
+        for (qsizetype i = 0; i < accounts_.size(); ++i)
+            group.splits.append({accounts_[i], names_[i], amounts_[i], memos_[i]});
+        parsed_.groups.append(std::move(group));
+        for (QStringList* list : {&accounts_, &names_, &memos_})
+            list->clear();
+        amounts_.clear();
+    }
+
+    bool accnt(const QStringList& fields) {
+        Account account;
+        QString obamount;
+        if (const QStringList* header = headers_.forType(QStringLiteral("ACCNT"))) {
+            for (qsizetype n = 1; n <= header->size(); ++n) {
+                const QString& column = (*header)[n - 1];
+                if (is(column, "NAME"))
+                    account.name = value(fields, n);
+                else if (is(column, "DESC"))
+                    account.description = value(fields, n);
+                else if (is(column, "ACCNTTYPE"))
+                    account.type = value(fields, n);
+                else if (is(column, "OBAMOUNT"))
+                    obamount = value(fields, n);
+            }
+        }
+        if (!amount(obamount, account.openingBalance))
+            return false;
+        parsed_.accounts.append(account);
+        return true;
+    }
+
+    void person(const QStringList& fields, int type) {
+        Person person{type, {}};
+        const QStringList* header = headers_.forType(fields.first());
+        auto has = [&person](const char* column) {
+            for (const auto& pair : person.fields)
+                if (pair.first == QLatin1String(column))
+                    return true;
+            return false;
+        };
+        auto add = [&person](const char* column, const QString& v) {
+            person.fields.append({QString::fromLatin1(column), v});
+        };
+        for (qsizetype n = 1; header && n <= header->size(); ++n) {
+            const QString& column = (*header)[n - 1];
+            const QString v = value(fields, n);
+            if (is(column, "NAME")) {
+                add("FirstName", Globals::SplitNameFromString(v, QStringLiteral("first")));
+                add("LastName", Globals::SplitNameFromString(v, QStringLiteral("last")));
+            } else if (is(column, "PHONE1")) {
+                add("Phone1", v);
+            } else if (is(column, "PHONE2")) {
+                add("Phone2", v);
+            } else if (is(column, "FAXNUM")) {
+                add("Fax", v);
+            } else if (is(column, "NOTE")) {
+                add("Notes", v);
+            } else if (is(column, "ADDR2")) {
+                add("Address1", v);
+            } else if (is(column, "ADDR3")) {
+                add("Address2", v);
+            } else if (is(column, "BADDR2") || is(column, "SADDR2")) {
+                if (!has("Address1"))
+                    add("Address1", v);
+            } else if (is(column, "BADDR3") || is(column, "SADDR3")) {
+                if (!has("Address2"))
+                    add("Address2", v);
+            } else if (is(column, "FIRSTNAME")) {
+                if (!has("FirstName"))
+                    add("FirstName", v);
+            } else if (is(column, "LASTNAME")) {
+                if (!has("LastName"))
+                    add("LastName", v);
+            } else if (is(column, "COMPANYNAME")) {
+                add("Company", v);
+            } else if (is(column, "CUSTFIELD1")) {
+                add("Other1", v);
+            } else if (is(column, "CUSTFIELD2")) {
+                add("Other2", v);
+            }
+        }
+        parsed_.people.append(person);
+    }
+
+    Mode mode_;
+    Parsed& parsed_;
+    ImportText::Problem& problem_;
+    Headers headers_;
+    int line_ = 0;
+    QString headDate_;
+    QString headAccount_;
+    QStringList accounts_, names_, memos_;
+    QVector<double> amounts_;
+};
+
+}  // namespace
+
+Mode modeFromText(const QString& mode) {
+    if (mode.isEmpty())
+        return Mode::Transactions;
+    if (is(mode, "dorivori"))
+        return Mode::Accounts;
+    if (is(mode, "people"))
+        return Mode::People;
+    return Mode::Nothing;
+}
+
+bool parse(const QStringList& lines, Mode mode, Parsed& parsed, ImportText::Problem& problem) {
+    Parser parser(mode, parsed, problem);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!parser.line(lines[i], int(i + 1)))
+            return false;
+    return true;
+}
+
+}  // namespace IIF
+
+namespace ModDataDoers {
+
+namespace {
+
+QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+// TRNS and SPL rows: the head account receives what each split line gives.
+bool importGroups(const QVector<IIF::Group>& groups) {
+    ImportRun::Dating dating;
+    ImportRun::Accounts accounts;
+    ImportRun::FiscalYears years;
+    QVector<ImportRun::Group> rows;
+    rows.reserve(groups.size());
+    for (const IIF::Group& group : groups) {
+        ImportRun::Group out;
+        out.reserve(group.splits.size());
+        for (const IIF::Split& split : group.splits) {
+            ImportRun::Row row;
+            dating.date(group.headDate, row);
+            years.add(row.fiscalYear);
+            row.amount = split.amount == 0 ? 0 : -split.amount;
+            row.to = accounts.resolveAndTouch(group.headAccount);
+            row.from = accounts.resolveAndTouch(split.account);
+            row.memo = split.memo;
+            row.payeeName = split.name;
+            out.append(row);
+        }
+        rows.append(out);
+    }
+    if (!ImportRun::writeGroups(rows))
+        return false;
+    ImportRun::finish(accounts.touched(), years.argument());
+    return true;
+}
+
+bool importAccounts(const QVector<IIF::Account>& accounts) {
+    QVector<qint64> withBalance;
+    const bool ok = ImportRun::writeEachLine(
+        accounts.size(),
+        [&accounts](db::Database& db, qint64 i) -> qint64 {
+            const IIF::Account& a = accounts[i];
+            if (!Globals::CheckSaveAccount(a.name, -1, false))
+                return 0;
+            const QString code = GetTallymoorTypeNumberFromQuickbooksType(a.type);
+            if (code == QLatin1String("-1"))
+                return 0;
+            const bool totalsOfPeriod = code == QLatin1String("3") || code == QLatin1String("4");
+            db.execute(QStringLiteral("INSERT INTO Dorivori (Type, AccountAttachedTo, StartingBalance, Name, "
+                                      "Description, Association, TotalsFields, Inactive, Taxable) "
+                                      "VALUES (?, -1, ?, ?, ?, 'None', ?, 0, 1)"),
+                       {code.toInt(), a.openingBalance, a.name, a.description,
+                        totalsOfPeriod ? QStringLiteral("7,17,13,20,9,18,") : QStringLiteral("0,2,3,5,7,4,")});
+            return a.openingBalance != 0 ? db.lastInsertRowId() : 0;
+        },
+        withBalance);
+    if (ok)
+        ImportRun::finish(withBalance, ModYearSplit::EveryYear);
+    return ok;
+}
+
+bool importPeople(const QVector<IIF::Person>& people) {
+    QVector<qint64> none;
+    const bool ok = ImportRun::writeEachLine(
+        people.size(),
+        [&people](db::Database& db, qint64 i) -> qint64 {
+            // A column named twice keeps its later value. The column names
+            // come from the fixed table of the reader, never from the file.
+            QMap<QString, QString> columns;
+            for (const auto& [column, value] : people[i].fields)
+                columns.insert(column, value);
+            QString names = QStringLiteral("Type");
+            QString marks = QStringLiteral("?");
+            QVariantList values{people[i].type};
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                names += QStringLiteral(", ") + it.key();
+                marks += QStringLiteral(", ?");
+                values << it.value();
+            }
+            db.execute(QStringLiteral("INSERT INTO People (") + names + QStringLiteral(") VALUES (") + marks +
+                           QStringLiteral(")"),
+                       values);
+            return 0;
+        },
+        none);
+    if (ok)
+        ImportRun::finish({}, ModYearSplit::EveryYear);
+    return ok;
+}
+
+}  // namespace
+
+void importQuickBooksFile(const QString& file, const QString& mode) {
+    if (file.isEmpty() || file.right(4).compare(QLatin1String(".iif"), Qt::CaseInsensitive) != 0) {
+        Ui::service().message(tr("This file cannot be imported as an IIF file."));
+        return;
+    }
+    try {
+        QString text;
+        QStringList lines;
+        ImportText::Problem problem;
+        IIF::Parsed parsed;
+        const IIF::Mode kind = IIF::modeFromText(mode);
+        if (!ImportText::readFile(file, text, problem) || !ImportText::splitLines(text, lines, problem) ||
+            !IIF::parse(lines, kind, parsed, problem)) {
+            ImportText::showProblem(problem);
+            return;
+        }
+        text.clear();
+        lines.clear();
+        switch (kind) {
+        case IIF::Mode::Transactions:
+            importGroups(parsed.groups);
+            break;
+        case IIF::Mode::Accounts:
+            importAccounts(parsed.accounts);
+            break;
+        case IIF::Mode::People:
+            importPeople(parsed.people);
+            break;
+        case IIF::Mode::Nothing:
+            ImportRun::writeGroups({});
+            ImportRun::finish({}, ModYearSplit::EveryYear);
+            break;
+        }
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "ModDataDoers::importQuickBooksFile", e);
+        ImportRun::failUnexpected();
+    }
+}
+
+}  // namespace ModDataDoers

@@ -1,0 +1,229 @@
+#include "import/ImportRun.h"
+
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "base/UiService.h"
+#include "base/WindowService.h"
+#include "base/localizations.h"
+#include "data/LedgerAction.h"
+#include "data/LedgerDates.h"
+#include "data/ModYearSplit.h"
+#include "data/NameLookups.h"
+#include "db/Database.h"
+#include "format/ModDataDoers.h"
+
+#include <QMetaObject>
+
+namespace ImportRun {
+
+Dating::Dating() : now_(Clock::now()) {
+    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), startMonth_, startDay_);
+}
+
+void Dating::date(const QString& text, Row& row) {
+    auto found = parsed_.constFind(text);
+    if (found == parsed_.constEnd()) {
+        QDateTime date;
+        if (!ModDataDoers::parsedateb(text, date, false) || !date.isValid())
+            date = now_;
+        // The row stores whole seconds; its fiscal year comes from that.
+        date = QDateTime(date.date(), QTime(date.time().hour(), date.time().minute(), date.time().second()));
+        found = parsed_.insert(text, date);
+    }
+    row.date = *found;
+    row.fiscalYear = ModYearSplit::FiscalYearForDate(row.date, startMonth_, startDay_);
+}
+
+qint64 Accounts::resolve(const QString& name) {
+    const QString key = name.toCaseFolded();
+    auto found = cache_.constFind(key);
+    if (found == cache_.constEnd())
+        found = cache_.insert(key, Globals::FindAccountFromName(name, true));
+    return *found;
+}
+
+qint64 Accounts::resolveAndTouch(const QString& name) {
+    const qint64 id = resolve(name);
+    touch(id);
+    return id;
+}
+
+void Accounts::touch(qint64 account) {
+    if (account > 0)
+        LedgerAction::AddOnce(touched_, account);
+}
+
+void FiscalYears::add(qint64 year) {
+    if (!years_.contains(year))
+        years_.append(year);
+}
+
+qint64 FiscalYears::argument() const { return years_.size() == 1 ? years_.first() : ModYearSplit::EveryYear; }
+
+Progress::Progress(const QString& label, qint64 total) : label_(label), total_(total) {
+    wasRunning_ = RunState::instance().ImportRunning;
+    RunState::instance().ImportRunning = true;
+}
+
+Progress::~Progress() {
+    if (shown_)
+        Ui::service().hideProgress();
+    RunState::instance().ImportRunning = wasRunning_;
+}
+
+void Progress::advance() {
+    ++done_;
+    if (total_ < kShowFrom || (done_ % kStep != 0 && done_ != 1))
+        return;
+    shown_ = true;
+    Ui::service().showProgress(localizations::getlocalstring(QStringLiteral("Import")),
+                               label_ + QStringLiteral(" ") + QString::number(done_) + QStringLiteral(" / ") +
+                                   QString::number(total_));
+}
+
+namespace {
+
+// Rows whose both accounts are known are the ones written.
+bool writable(const Row& row) { return row.to > 0 && row.from > 0; }
+
+}  // namespace
+
+bool writeGroups(const QVector<Group>& groups) {
+    qint64 total = 0;
+    for (const Group& g : groups)
+        total += g.size();
+    Progress progress(localizations::getlocalstring(QStringLiteral("Importing transactions:")), total);
+    return LedgerAction::Run([&](db::Database& db) {
+        try {
+            QHash<QString, qint64> payees;
+            auto insert = db.prepare(QStringLiteral(
+                "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
+                "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const Group& group : groups) {
+                int toWrite = 0;
+                for (const Row& row : group)
+                    toWrite += writable(row) ? 1 : 0;
+                qint64 head = 0;  // the head row's ID once written
+                for (const Row& row : group) {
+                    const QString payeeKey = row.payeeName.toCaseFolded();
+                    auto payee = payees.constFind(payeeKey);
+                    if (payee == payees.constEnd())
+                        payee = payees.insert(payeeKey, Globals::FindPayeeFromName(row.payeeName));
+                    progress.advance();
+                    if (!writable(row))
+                        continue;
+                    const qint64 attachedTo = toWrite == 1 ? 0 : (head == 0 ? -2 : head);
+                    insert.reset();
+                    insert.bindText(1, LedgerDates::toSqlDateTime(row.date))
+                        .bindInt(2, row.fiscalYear)
+                        .bindDouble(3, row.amount)
+                        .bindInt(4, row.to)
+                        .bindInt(5, row.from)
+                        .bindText(6, row.memo)
+                        .bindInt(7, *payee)
+                        .bindInt(8, attachedTo);
+                    insert.run();
+                    if (attachedTo == -2)
+                        head = db.lastInsertRowId();
+                }
+            }
+            return true;
+        } catch (const db::DatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            FailureLog::swallowed(lcData(), "ImportRun::writeGroups", e);
+            failUnexpected();
+            return false;
+        }
+    });
+}
+
+namespace {
+
+// Errors after which no further line can be written either.
+bool companyFileFailing(int code) {
+    switch (code & 0xFF) {
+    case 5:   // SQLITE_BUSY
+    case 6:   // SQLITE_LOCKED
+    case 7:   // SQLITE_NOMEM
+    case 8:   // SQLITE_READONLY
+    case 10:  // SQLITE_IOERR
+    case 11:  // SQLITE_CORRUPT
+    case 13:  // SQLITE_FULL
+    case 14:  // SQLITE_CANTOPEN
+    case 26:  // SQLITE_NOTADB
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
+                   QVector<qint64>& written) {
+    Progress progress(localizations::getlocalstring(QStringLiteral("Importing:")), count);
+    QVector<qint64> kept;
+    const bool ok = LedgerAction::Run([&](db::Database& db) {
+        try {
+            // The savepoints must nest in a transaction of the action's own:
+            // releasing an outermost savepoint would commit the line.
+            if (!db.inTransaction())
+                db.execute(QStringLiteral("BEGIN"));
+            for (qint64 i = 0; i < count; ++i) {
+                progress.advance();
+                db.execute(QStringLiteral("SAVEPOINT importline"));
+                try {
+                    const qint64 account = writeLine(db, i);
+                    db.execute(QStringLiteral("RELEASE importline"));
+                    if (account > 0)
+                        kept.append(account);
+                } catch (const db::DatabaseError& e) {
+                    if (companyFileFailing(e.code()) || !db.inTransaction())
+                        throw;
+                    db.execute(QStringLiteral("ROLLBACK TO importline"));
+                    db.execute(QStringLiteral("RELEASE importline"));
+                    // The connection still holds the refused statement's error.
+                    OpenCompany::instance().DisplayDatabaseError(false);
+                }
+            }
+            return true;
+        } catch (const db::DatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            FailureLog::swallowed(lcData(), "ImportRun::writeEachLine", e);
+            failUnexpected();
+            return false;
+        }
+    });
+    if (ok)
+        written = kept;
+    return ok;
+}
+
+void failUnexpected() {
+    OpenCompany& company = OpenCompany::instance();
+    if (company.hasOpenCompany())
+        company.OrdersDB->rollback();
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("There was an error importing the file.")));
+}
+
+void reloadCompanySettingsWindow() {
+    QObject* window = Windows::service().companySettingsWindow();
+    if (!window)
+        return;
+    // Reached by name: the window declares its reloads invokable, and the
+    // imports need nothing else of it.
+    for (const char* reload : {"IRFloadtransactionAmount", "IRFloadaccounts", "IRFloadPeople"})
+        if (window->metaObject()->indexOfMethod(QByteArray(reload) + "()") >= 0)
+            QMetaObject::invokeMethod(window, reload, Qt::DirectConnection);
+}
+
+void finish(const QVector<qint64>& touched, qint64 fiscalYear) {
+    LedgerAction::Recalculate(touched, fiscalYear);
+    reloadCompanySettingsWindow();
+}
+
+}  // namespace ImportRun

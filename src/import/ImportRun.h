@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+// What the transaction imports share once a file is read: dating rows,
+// resolving account names (the only questions a run asks, all before the
+// first write), writing the rows as one action, and the end of a run.
+namespace ImportRun {
+
+// One Transactions row of an import, before and after its names are
+// resolved.
+struct Row {
+    QDateTime date;
+    qint64 fiscalYear = 0;
+    double amount = 0;
+    QString toName;  // unused when the run has a fixed target
+    QString fromName;
+    QString memo;
+    QString payeeName;
+    qint64 to = 0;    // resolved: an account ID, or 0/-1 for none
+    qint64 from = 0;
+};
+
+// Rows written together: more than one written row makes a split.
+using Group = QVector<Row>;
+
+// Dates of one run: a date text parsed once, the current moment for text
+// that is no date, and the company's fiscal year of each.
+class Dating {
+public:
+    Dating();
+    void date(const QString& text, Row& row);
+
+private:
+    QHash<QString, QDateTime> parsed_;
+    QDateTime now_;
+    int startMonth_ = 1;
+    int startDay_ = 1;
+};
+
+// Account names to IDs for one run: each distinct name (case ignored) is
+// looked up, and the user asked, at most once; a cancelled choice is kept.
+class Accounts {
+public:
+    qint64 resolve(const QString& name);
+    // A resolved account joins the touched list once.
+    qint64 resolveAndTouch(const QString& name);
+    void touch(qint64 account);
+    const QVector<qint64>& touched() const { return touched_; }
+
+private:
+    QHash<QString, qint64> cache_;
+    QVector<qint64> touched_;
+};
+
+// The fiscal years of a run, each once; the recalculation takes the only
+// one, or every year (-2) when there are none or several.
+class FiscalYears {
+public:
+    void add(qint64 year);
+    qint64 argument() const;
+
+private:
+    QVector<qint64> years_;
+};
+
+// Counts rows written in a long run on the seam's progress window and keeps
+// the recurring-items timer quiet meanwhile.
+class Progress {
+public:
+    static constexpr int kShowFrom = 2000;
+    static constexpr int kStep = 1000;
+    Progress(const QString& label, qint64 total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    void advance();
+
+private:
+    QString label_;
+    qint64 total_;
+    qint64 done_ = 0;
+    bool shown_ = false;
+    bool wasRunning_ = false;
+};
+
+// Writes every group as one action and commits: in each group the first row
+// actually written (both accounts resolved) is the head (-2) of the others;
+// a lone written row is a plain one (0). Each row's payee is found (or
+// added) whether or not its row is written. False when the action failed
+// and was rolled back (the failure is shown).
+bool writeGroups(const QVector<Group>& groups);
+
+// Writes `count` lines as one action and commits. Each line runs inside a
+// savepoint of the action's transaction: a line the database refuses is
+// undone alone, its error shown, and the run goes on; a company file that
+// fails as a whole (read-only, full, unreadable) ends the run with everything
+// rolled back. `writeLine` returns an account to recalculate afterwards (0
+// for none), collected in `written`. False when the run failed.
+bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
+                   QVector<qint64>& written);
+
+// After a committed run: recalculation of the touched accounts, then the
+// open company settings window's reloads.
+void finish(const QVector<qint64>& touched, qint64 fiscalYear);
+void reloadCompanySettingsWindow();
+
+// Ends an action after a failure that is not the database's: rolls back
+// what the run wrote and says the import failed.
+void failUnexpected();
+
+}  // namespace ImportRun

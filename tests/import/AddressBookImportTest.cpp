@@ -1,0 +1,145 @@
+#include "ImportFixture.h"
+
+#include "import/AddressBookImport.h"
+
+#include "base/OpenCompany.h"
+
+using ModDataDoers::importAddressBookPersonMBS;
+
+namespace {
+
+ContactRecord fullContact() {
+    ContactRecord c;
+    c.uniqueId = QStringLiteral("AB-1'x");
+    c.firstName = QStringLiteral("Ann");
+    c.lastName = QStringLiteral("Lee");
+    c.organization = QStringLiteral("Acme");
+    c.note = QStringLiteral("note");
+    c.jobTitle = QStringLiteral("Boss");
+    c.emails = ContactMultiValue<QString>{{{QStringLiteral("home"), QStringLiteral("a@home")},
+                                           {QStringLiteral("work"), QStringLiteral("a@work")}},
+                                          1};
+    c.phones = ContactMultiValue<QString>{{{QStringLiteral("main"), QStringLiteral("0")},
+                                           {QStringLiteral("WORK"), QStringLiteral("1")},
+                                           {QStringLiteral("work"), QStringLiteral("1b")},
+                                           {QStringLiteral("home"), QStringLiteral("2")},
+                                           {QStringLiteral("mobile"), QStringLiteral("3")},
+                                           {QStringLiteral("home fax"), QStringLiteral("4")},
+                                           {QStringLiteral("work fax"), QStringLiteral("5")},
+                                           {QStringLiteral("pager"), QStringLiteral("6")}},
+                                          0};
+    c.addresses = ContactMultiValue<ContactAddress>{
+        {{QStringLiteral("home"), {{ContactAddressKeys::Street, QStringLiteral("Old Rd")}}},
+         {QStringLiteral("work"),
+          {{ContactAddressKeys::Street, QStringLiteral("1 Main St\nSuite 2")},
+           {ContactAddressKeys::ZIP, QStringLiteral("12345")},
+           {ContactAddressKeys::City, QStringLiteral("Town")},
+           {ContactAddressKeys::Country, QStringLiteral("Land")}}}},
+        1};
+    return c;
+}
+
+}  // namespace
+
+class AddressBookImportTest : public ImportFixture {
+protected:
+    AddressBookImportTest() {
+        Platform::setContactSourceFactory([this] {
+            ++made;
+            auto source = std::make_unique<ForwardingSource>();
+            source->owner = this;
+            return source;
+        });
+        ContactRecord group;
+        group.uniqueId = QStringLiteral("G-1");
+        group.isPerson = false;
+        book.records = {fullContact(), group};
+    }
+    ~AddressBookImportTest() override { Platform::setContactSourceFactory({}); }
+
+    struct ForwardingSource : ContactSource {
+        std::optional<ContactRecord> recordForUniqueId(const QString& id) override {
+            return owner->book.recordForUniqueId(id);
+        }
+        QList<ContactRecord> people() override { return owner->book.people(); }
+        AddressBookImportTest* owner = nullptr;
+    };
+
+    QStringList person(const QString& abId) {
+        const auto found = db().query(QStringLiteral("SELECT * FROM People WHERE AddressBookID = ?"), {abId});
+        QStringList out;
+        for (const db::Row& row : found)
+            for (int i = 0; i < row.names.size(); ++i)
+                if (!row.values[i].isNull() && row.names[i] != QLatin1String("ID"))
+                    out << row.names[i] + QLatin1Char('=') + row.values[i].toString();
+        return out;
+    }
+
+    InMemoryContactSource book;
+    int made = 0;
+};
+
+TEST_F(AddressBookImportTest, ANewContactIsAddedWithEveryMappedColumn) {
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 0), 2);
+    EXPECT_EQ(person(QStringLiteral("AB-1'x")),
+              (QStringList{"Company=Acme", "Type=0", "Address1=1 Main St\nSuite 2", "AddressBookID=AB-1'x",
+                           "City=Town", "Country=Land", "Email=a@work", "Fax=5", "FirstName=Ann", "LastName=Lee",
+                           "Mobile=3", "Notes=note", "Phone1=1", "Phone2=2", "State=", "Title=Boss", "Zip=12345"}));
+    EXPECT_EQ(OpenCompany::instance().traceTrail().last(), QStringLiteral("0000978"));
+    EXPECT_TRUE(db().inTransaction());  // the caller commits
+}
+
+TEST_F(AddressBookImportTest, ImportingAgainUpdatesTheSameRowAndKeepsWhatItDoesNotWrite) {
+    ASSERT_EQ(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 0), 2);
+    const qint64 id = count(QStringLiteral("SELECT ID FROM People"));
+    db().execute(QStringLiteral("UPDATE People SET Address2 = 'a2', BrannoscopeID = 'b', CreditCard = 'c', Other1 = "
+                                "'o1', Other2 = 'o2', SyncingMode = 1"));
+    ContactRecord& c = book.records[0];
+    c.phones->entries.removeAt(1);
+    c.phones->entries.removeAt(1);  // both work numbers
+    c.emails->primary = 7;          // names no entry
+    c.lastName.clear();
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 2), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT ID FROM People")), id);
+    const QStringList p = person(QStringLiteral("AB-1'x"));
+    for (const char* kept : {"Address2=a2", "BrannoscopeID=b", "CreditCard=c", "Other1=o1", "Other2=o2",
+                             "SyncingMode=1", "Type=2", "Phone1=", "Email=", "LastName="})
+        EXPECT_TRUE(p.contains(QString::fromLatin1(kept))) << kept;
+    EXPECT_EQ(made, 1);  // the address book is opened once
+}
+
+TEST_F(AddressBookImportTest, NothingIsWrittenWithoutAPerson) {
+    OpenCompany::instance().clearTraceTrail();
+    EXPECT_EQ(importAddressBookPersonMBS(std::nullopt, 0), 0);
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("unknown"), 0), 0);
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("G-1"), 0), 0);
+    Platform::setContactSourceFactory({});
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 0), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 0);
+    EXPECT_FALSE(OpenCompany::instance().traceTrail().contains(QStringLiteral("0000978")));
+}
+
+TEST_F(AddressBookImportTest, AContactWithoutListsIsStillAdded) {
+    ContactRecord bare;
+    bare.uniqueId = QStringLiteral("bare");
+    bare.firstName = QStringLiteral("Bo");
+    book.records << bare;
+    EXPECT_EQ(importAddressBookPersonMBS(QStringLiteral("bare"), 3), 2);
+    EXPECT_TRUE(person(QStringLiteral("bare")).contains(QStringLiteral("Phone1=")));
+}
+
+TEST_F(AddressBookImportTest, ARefusedWritePassesOnAsTheDatabaseError) {
+    inject(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON People BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    EXPECT_THROW(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 0), db::DatabaseError);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 0);
+}
+
+TEST(AddressBookLabels, FirstMatchIgnoringCase) {
+    const ContactMultiValue<QString> phones{{{QStringLiteral("Work"), QStringLiteral("1")},
+                                             {QStringLiteral("work"), QStringLiteral("2")}},
+                                            0};
+    EXPECT_EQ(ModDataDoers::abtrylabel(phones, QStringLiteral("WORK")), QStringLiteral("1"));
+    EXPECT_EQ(ModDataDoers::abtrylabel(phones, QStringLiteral("home")), QString());
+    EXPECT_EQ(ModDataDoers::abtrylabel(std::nullopt, QStringLiteral("work")), QString());
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// One entry per parser, taking raw bytes as a file would give them. The
+// seeded ctest (ParserFuzzTest) and the libFuzzer drivers (LibFuzzerMain.cpp,
+// built with clang) both call these. Each returns false when a result breaks
+// a rule every parse must keep.
+
+#include "import/DelimitedText.h"
+#include "import/IIFImport.h"
+#include "import/ImportText.h"
+#include "import/QIFImport.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace ImportFuzz {
+
+inline bool lines(const uint8_t* data, size_t size, QStringList& out) {
+    ImportText::Problem problem;
+    return ImportText::splitLines(
+        ImportText::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))), out, problem);
+}
+
+inline bool iif(const uint8_t* data, size_t size) {
+    QStringList text;
+    if (!lines(data, size, text))
+        return true;
+    for (IIF::Mode mode : {IIF::Mode::Transactions, IIF::Mode::Accounts, IIF::Mode::People}) {
+        IIF::Parsed parsed;
+        ImportText::Problem problem;
+        if (!IIF::parse(text, mode, parsed, problem)) {
+            if (problem.line < 1 || problem.line > text.size())
+                return false;
+            continue;
+        }
+        for (const IIF::Group& g : parsed.groups)
+            for (const IIF::Split& s : g.splits)
+                if (!(std::fabs(s.amount) <= ImportText::kMaxAmount))
+                    return false;
+        for (const IIF::Account& a : parsed.accounts)
+            if (!(std::fabs(a.openingBalance) <= ImportText::kMaxAmount))
+                return false;
+    }
+    return true;
+}
+
+inline bool qif(const uint8_t* data, size_t size) {
+    QStringList text;
+    if (!lines(data, size, text))
+        return true;
+    QVector<QIF::Record> records;
+    ImportText::Problem problem;
+    if (!QIF::parse(text, records, problem))
+        return problem.line >= 1 && problem.line <= text.size();
+    for (const QIF::Record& r : records) {
+        if (!(std::fabs(r.amount) <= ImportText::kMaxAmount))
+            return false;
+        if (r.splitStarted && r.splitCategories.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The first bytes choose the options; the rest is the text.
+inline bool delimited(const uint8_t* data, size_t size) {
+    if (size < 3)
+        return true;
+    std::array<bool, 5> flags{};
+    for (int i = 0; i < 5; ++i)
+        flags[i] = (data[0] >> i) & 1;
+    const bool consecutive = (data[0] >> 5) & 1;
+    const QString qualifier = (data[0] >> 6) & 1 ? QStringLiteral("\"") : QString();
+    const QString lineBreak = (data[0] >> 7) & 1 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const qint64 firstRow = qint64(int8_t(data[1]) % 8);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+    const auto table =
+        ModDataDoers::delimitedtoarray(text, flags, QStringLiteral("x"), consecutive, qualifier, lineBreak, firstRow);
+    if (table.isEmpty())
+        return true;
+    for (const auto& row : table)
+        if (row.size() != table.first().size())
+            return false;
+    return table.size() == text.split(lineBreak).size() - (firstRow - 1);
+}
+
+}  // namespace ImportFuzz
