@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPagedPaintDevice;
+
 // What core code may ask of the person at the screen. The application answers
 // with real dialogs; tests with a scripted fake. Callers pass texts that have
 // already been through the text lookup where the program looks them up.
@@ -33,6 +35,11 @@ public:
     // caller shows it, works, and hides it. Events are processed on show.
     virtual void showProgress(const QString& caption, const QString& label) = 0;
     virtual void hideProgress() = 0;
+
+    // The print dialog for the shared page setup, with no parent window. The
+    // device to print on (kept by the seam), or null when the user cancelled;
+    // a seam without printers answers cancel.
+    virtual QPagedPaintDevice* choosePrinter() { return nullptr; }
 };
 
 // The seam in use for this run. Never null: until the application installs

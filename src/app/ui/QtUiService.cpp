@@ -1,11 +1,15 @@
 #include "app/ui/QtUiService.h"
 
 #include "app/FileTypes.h"
+#include "app/ui/App.h"
+#include "base/AppServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -85,4 +89,17 @@ void QtUiService::hideProgress() {
         progress_->hide();
         progress_->deleteLater();
     }
+}
+
+QPagedPaintDevice* QtUiService::choosePrinter() {
+    App* app = App::instance();
+    if (!app)
+        return nullptr;
+    if (!app->GlobalPageSetup() && AppServices::instance().NewPageSetup)
+        AppServices::instance().NewPageSetup();
+    QPrinter* printer = app->GlobalPageSetup();
+    if (!printer)
+        return nullptr;
+    QPrintDialog dialog(printer, nullptr);
+    return dialog.exec() == QDialog::Accepted ? printer : nullptr;
 }

@@ -19,6 +19,7 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
+    QPagedPaintDevice* choosePrinter() override;
 
 private:
     QPointer<QProgressDialog> progress_;
