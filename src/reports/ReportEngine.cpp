@@ -80,7 +80,12 @@ double valueOf(const QString& text) { return LedgerMoney::readMoneyText(text); }
 
 ReportEngine::ReportEngine(db::Database& db, BalanceCache::Sink& sink, ReportSettings settings,
                            std::function<bool()> cancelled)
-    : db_(db), sink_(sink), s_(std::move(settings)), cancelled_(std::move(cancelled)) {}
+    : db_(db), sink_(sink), s_(std::move(settings)), cancelled_(std::move(cancelled)) {
+    if (s_.startdate.isValid())
+        startText_ = DateHelper::toSqlText(s_.startdate);
+    if (s_.stopdate.isValid())
+        stopText_ = DateHelper::toSqlText(DateHelper::endOfDay(s_.stopdate.date()));
+}
 
 bool ReportEngine::giveWay() { return cancelled_ && cancelled_(); }
 
@@ -251,11 +256,56 @@ QString ReportEngine::moneyRow(double amount, bool signedSum) const {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, signedSum, QString());
 }
 
-bool ReportEngine::dateInPeriod(const QDateTime& date) const {
-    if (s_.startdate.isValid() && date < s_.startdate)
+// The rows of one account, in two halves that each read one index: the rows
+// it receives (a transfer to itself counts once, as received) and the rows
+// it only gives. The first column is the row's direction for the account.
+// The period narrows what is read by whole days; each row's moment is then
+// tested to the second. Drawn rows need the columns the indexes lack.
+QString ReportEngine::rowQuery(bool drawn) const {
+    QString dates;
+    if (s_.startdate.isValid())
+        dates += QStringLiteral(" AND DateCreated >= ?");
+    if (s_.stopdate.isValid())
+        dates += QStringLiteral(" AND DateCreated < ?");
+    const QString columns = QStringLiteral(", DateCreated, Amount, Currency, ExchangeRate") +
+                            (drawn ? QStringLiteral(", AccountTo, AccountFrom, CheckNumber, Payee, Memo") : QString()) +
+                            QStringLiteral(" FROM Transactions ");
+    return QStringLiteral("SELECT 1") + columns + QStringLiteral("WHERE AccountTo = ?") + dates +
+           QStringLiteral(" UNION ALL SELECT -1") + columns + QStringLiteral("WHERE AccountFrom = ? AND AccountTo IS NOT ?") +
+           dates + (drawn ? QStringLiteral(" ORDER BY DateCreated") : QString());
+}
+
+QVariantList ReportEngine::rowParameters(qint64 accountid) const {
+    QVariantList dates;
+    if (s_.startdate.isValid())
+        dates << s_.startdate.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (s_.stopdate.isValid())
+        dates << s_.stopdate.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return QVariantList{accountid} + dates + QVariantList{accountid, accountid} + dates;
+}
+
+// A stored DateCreated as "YYYY-MM-DD HH:MM:SS" (a day alone is its first
+// second), which compares as text; empty when it holds no date.
+QString ReportEngine::momentText(const QString& stored, QDate& day) {
+    if (stored.size() < 10 || stored.at(4) != QLatin1Char('-') || stored.at(7) != QLatin1Char('-'))
+        return {};
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int y = QStringView(stored).left(4).toInt(&ok1);
+    const int m = QStringView(stored).mid(5, 2).toInt(&ok2);
+    const int d = QStringView(stored).mid(8, 2).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || !QDate::isValid(y, m, d))
+        return {};
+    day = QDate(y, m, d);
+    if (stored.size() == 19 && stored.at(10) == QLatin1Char(' '))
+        return stored;
+    return stored.left(10) + QStringLiteral(" 00:00:00");
+}
+
+bool ReportEngine::inPeriod(const QString& moment) const {
+    if (!startText_.isEmpty() && moment < startText_)
         return false;
     // The stop day counts whole, whatever time of day the stop date carries.
-    if (s_.stopdate.isValid() && date > DateHelper::endOfDay(s_.stopdate.date()))
+    if (!stopText_.isEmpty() && moment > stopText_)
         return false;
     return true;
 }
@@ -296,6 +346,9 @@ bool ReportEngine::AddAccount(qint64 accountid, ReportSurface& g, int x, int& y,
         ~Leave() { path.remove(id); }
     } leave{path_, accountid};
 
+    // On paper a sub-section's heading may fall at the page's foot when no
+    // rows were drawn above it.
+    paperCheck(toscreen, g, y);
     const int s = s_.fontadjust;
     const int step = s + 15;
     const int W = g.width();
@@ -343,59 +396,45 @@ bool ReportEngine::AddAccount(qint64 accountid, ReportSurface& g, int x, int& y,
     if (s_.reporttype != BalanceSheet) {
         const bool trans = s_.DisplayedCurrency.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0;
         const bool negate = AccountTypes::is(type, AccountType::Income) || AccountTypes::is(type, AccountType::Equity);
+        const QString sumCurrency = trans ? s_.currencies.defaultcurrency : s_.DisplayedCurrency;
         QHash<qint64, QString> names;
-        QString sql = QStringLiteral(
-            "SELECT DateCreated, AccountTo, AccountFrom, Amount, Currency, ExchangeRate, CheckNumber, Payee, Memo "
-            "FROM Transactions WHERE (AccountTo = ? OR AccountFrom = ?)");
-        // The period narrows the rows read; each row is still tested below.
-        if (s_.startdate.isValid())
-            sql += QStringLiteral(" AND DateCreated >= ?");
-        if (s_.stopdate.isValid())
-            sql += QStringLiteral(" AND DateCreated <= ?");
-        sql += QStringLiteral(" ORDER BY DateCreated");
-        auto st = db_.prepare(sql);
-        int p = 1;
-        st.bindInt(p++, accountid);
-        st.bindInt(p++, accountid);
-        if (s_.startdate.isValid())
-            st.bindText(p++, DateHelper::toSqlText(s_.startdate));
-        if (s_.stopdate.isValid())
-            st.bindText(p++, DateHelper::toSqlText(DateHelper::endOfDay(s_.stopdate.date())));
+        auto st = db_.prepare(rowQuery(each));
+        st.bindAll(rowParameters(accountid));
         while (st.step()) {
-            const QDateTime date = DateHelper::fromSqlText(st.textValue(0));
-            if (date.isValid() && dateInPeriod(date)) {
-                const bool plus = st.intValue(1) == accountid;
-                const qint64 other = plus ? st.intValue(2) : st.intValue(1);
-                const double dir = plus ? 1.0 : -1.0;
-                double summed, shown;
-                if (trans) {
-                    summed = dir * s_.currencies.recordtotalincurrency(&st, s_.currencies.defaultcurrency);
-                    shown = dir * s_.currencies.recordtotalincurrency(&st, QStringLiteral("trans"));
-                } else {
-                    summed = shown = dir * s_.currencies.recordtotalincurrency(&st, s_.DisplayedCurrency);
-                }
+            QDate day;
+            const QString moment = momentText(st.textValue(1), day);
+            if (!moment.isEmpty() && inPeriod(moment)) {
+                const double dir = double(st.intValue(0));
+                const double amount = st.doubleValue(2);
+                const QString currency = st.textValue(3);
+                const double rate = st.doubleValue(4);
+                double summed = dir * s_.currencies.rowtotalincurrency(amount, currency, rate, sumCurrency);
+                const double shown =
+                    trans ? dir * s_.currencies.rowtotalincurrency(amount, currency, rate, QStringLiteral("trans"))
+                          : summed;
                 if (negate)
                     summed = -summed;
                 runningtotal += summed;
                 if (each) {
+                    const qint64 other = dir > 0 ? st.intValue(6) : st.intValue(5);
                     auto known = names.constFind(other);
                     const QString otherName = known != names.constEnd() ? *known : names[other] = accountName(other);
                     g.setForeColor(kBlack);
                     g.setTextSize(s + 10);
                     g.setBold(false);
                     const auto measure = [&g](const QString& text) { return g.exactWidth(text); };
-                    g.DrawString(shortDate(date), x + 30, y);
-                    const qint64 check = st.intValue(6);
+                    g.DrawString(DateHelper::shortDateText(day), x + 30, y);
+                    const qint64 check = st.intValue(7);
                     if (check != 0)
                         g.DrawString(QString::number(check), x + 90, y);
-                    g.DrawString(Formatters::getstringthatfits(measure, 120, payeeName(st.intValue(7)), false),
+                    g.DrawString(Formatters::getstringthatfits(measure, 120, payeeName(st.intValue(8)), false),
                                  x + 140, y);
                     g.DrawString(Formatters::getstringthatfits(measure, 130, otherName, false), x + 265, y);
-                    g.DrawString(Formatters::getstringthatfits(measure, W - 515, st.textValue(8), false), x + 395, y);
-                    QString amount = moneyRow(shown, false);
+                    g.DrawString(Formatters::getstringthatfits(measure, W - 515, st.textValue(9), false), x + 395, y);
+                    QString shownText = moneyRow(shown, false);
                     if (trans)
-                        amount += QLatin1Char(' ') + s_.currencies.getcurrencydescriptivestring(st.textValue(4));
-                    drawRight(g, amount, W - 20, y);
+                        shownText += QLatin1Char(' ') + s_.currencies.getcurrencydescriptivestring(currency);
+                    drawRight(g, shownText, W - 20, y);
                     y += step;
                     if (nextpagecheck(toscreen, g, y))
                         return true;

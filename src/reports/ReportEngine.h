@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -74,13 +75,18 @@ private:
     QString accountName(qint64 id);
     QString payeeName(qint64 id);
     QString moneyRow(double amount, bool signedSum) const;
-    bool dateInPeriod(const QDateTime& date) const;
+    QString rowQuery(bool drawn) const;
+    QVariantList rowParameters(qint64 accountid) const;
+    static QString momentText(const QString& stored, QDate& day);
+    bool inPeriod(const QString& moment) const;
 
     db::Database& db_;
     BalanceCache::Sink& sink_;
     ReportSettings s_;
     std::function<bool()> cancelled_;
     QString taxablestring_;
+    QString startText_;  // the period's bounds as stored moments
+    QString stopText_;
     QSet<qint64> path_;  // accounts whose sections enclose the current one
     QHash<qint64, QString> payees_;
 };

@@ -180,6 +180,25 @@ TEST_F(AccountSection, RowsShowDateNumberPayeeOtherAccountAndMemo) {
         EXPECT_EQ(g.find(QString::fromUtf8(heading)).color, QColor(150, 150, 150)) << heading;
 }
 
+TEST_F(AccountSection, OnANarrowPageTheMemoIsCutAwayWhole) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 5, .memo = "A memo far too long for the column"});
+    for (int width : {600, 530, 515, 400}) {
+        RecordingSurface g(width);
+        section(eachItem(AllExpenses), rent, g);
+        const auto date = g.find(QStringLiteral("1/10/2025"));
+        QString memo = QStringLiteral("<none>");
+        for (const auto& t : g.texts)
+            if (t.y == date.y && t.x == 10 + 395)
+                memo = t.text;
+        if (width > 560)
+            EXPECT_TRUE(memo.endsWith(QLatin1String("..."))) << width;
+        else
+            EXPECT_TRUE(memo.isEmpty() || memo == QLatin1String("...")) << width << memo.toStdString();
+    }
+}
+
 TEST_F(AccountSection, WithoutItemsALeafTakesOneLineAndTwoSteps) {
     const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
     for (int fa : {0, 3}) {
