@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPagedPaintDevice;
+
 // What core code may ask of the person at the screen. The application answers
 // with real dialogs; tests with a scripted fake. Callers pass texts that have
 // already been through the text lookup where the program looks them up.
@@ -41,6 +43,10 @@ public:
     // The system folder chooser; an empty result means the user cancelled.
     // The default answers cancel.
     virtual QString chooseFolder(const QString& caption, const QString& folder);
+    // The print dialog for the shared page setup, with no parent window. The
+    // device to print on (kept by the seam), or null when the user cancelled;
+    // a seam without printers answers cancel.
+    virtual QPagedPaintDevice* choosePrinter() { return nullptr; }
 };
 
 // The seam in use for this run. Never null: until the application installs

@@ -111,6 +111,11 @@ double CurrencyTable::recordtotalincurrency(const db::Statement* record, const Q
                       hasRate ? record->doubleValue(QStringLiteral("ExchangeRate")) : 0);
 }
 
+double CurrencyTable::rowtotalincurrency(double amount, const QString& rowCurrency, double rowRate,
+                                         const QString& target) {
+    return convertRow(amount, rowCurrency, target.isEmpty() ? defaultcurrency : target, rowRate);
+}
+
 double CurrencyTable::recordtotalincurrency(const db::Row* record, const QString& target) {
     const QString to = target.isEmpty() ? defaultcurrency : target;
     if (!record)

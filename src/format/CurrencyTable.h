@@ -36,6 +36,8 @@ public:
     // default currency; "trans": the row's own). 0 without a row.
     double recordtotalincurrency(const db::Statement* record, const QString& target);
     double recordtotalincurrency(const db::Row* record, const QString& target);
+    // The same from a row's values, for loops that read them by position.
+    double rowtotalincurrency(double amount, const QString& rowCurrency, double rowRate, const QString& target);
 
     // Empty text: the stored table text of the rows. Other text: replaces
     // the rows with the stored table it holds, and gives the empty text.

@@ -2,12 +2,16 @@
 
 #include "app/FileTypes.h"
 #include "settings/ui/WinProcessYears.h"
+#include "app/ui/App.h"
+#include "base/AppServices.h"
+#include "controls/ui/PrintDialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -89,4 +93,16 @@ QColor QtUiService::chooseColor(const QColor& initial, const QString& prompt) {
 
 QString QtUiService::chooseFolder(const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(dialogParent(), caption, folder);
+}
+
+QPagedPaintDevice* QtUiService::choosePrinter() {
+    App* app = App::instance();
+    if (!app)
+        return nullptr;
+    if (!app->GlobalPageSetup() && AppServices::instance().NewPageSetup)
+        AppServices::instance().NewPageSetup();
+    QPrinter* printer = app->GlobalPageSetup();
+    if (!printer)
+        return nullptr;
+    return PrintDialogs::service().print(*printer, nullptr) ? printer : nullptr;
 }

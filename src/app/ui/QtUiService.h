@@ -17,4 +17,5 @@ public:
     void hideProgress() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
+    QPagedPaintDevice* choosePrinter() override;
 };

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+
+// What a report draws on: the on-screen report picture or printed pages.
+// Units are points. On the picture one point is one pixel and a text size is
+// a pixel size, so the fixed line advances of the layout never let lines run
+// into each other whatever the screen's resolution; on paper the painter is
+// scaled to 72 units per inch.
+class ReportSurface {
+public:
+    // The page a printed report is laid out on, in points: the paper's
+    // height and its top (the negative top margin, the painter's origin
+    // being the top of the printable area).
+    struct PageSetup {
+        double pageHeight = 0;
+        double pageTop = 0;
+    };
+
+    virtual ~ReportSurface() = default;
+    ReportSurface(const ReportSurface&) = delete;
+    ReportSurface& operator=(const ReportSurface&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Null on the screen picture; a printer without a page setup has none
+    // either.
+    const std::optional<PageSetup>& pageSetup() const { return page_; }
+
+    void fillWhite();
+    const QFont& font() const { return font_; }
+    QColor foreColor() const { return painter_->pen().color(); }
+    void setForeColor(const QColor& color);
+    void setBold(bool bold);
+    void setTextSize(int size);
+    // Text on one line with its baseline at y.
+    virtual void DrawString(const QString& text, int x, int y);
+    virtual void DrawLine(int x1, int y1, int x2, int y2);
+    // The text's width at the current settings, truncated to whole points.
+    int StringWidth(const QString& text) const;
+    double exactWidth(const QString& text) const;
+    // Starts the next page; nothing on the screen picture.
+    virtual void NextPage() {}
+
+protected:
+    ReportSurface() = default;
+    // Derived surfaces own the painter and hand it over once it is active.
+    void attach(QPainter* painter, int width, int height);
+    void setPageSetup(const PageSetup& page) { page_ = page; }
+    QPainter* painter_ = nullptr;
+
+private:
+    void applyFont();
+    int width_ = 0;
+    int height_ = 0;
+    QFont font_;
+    std::optional<PageSetup> page_;
+};
+
+// The on-screen report picture: a QImage (painted off the main thread, which
+// a QPixmap cannot be).
+class PictureSurface : public ReportSurface {
+public:
+    // A new picture of the width and height, white.
+    static QImage makePicture(int width, int height);
+    explicit PictureSurface(QImage& picture);
+
+private:
+    QPainter own_;
+};
+
+// Printed pages on a printer or a PDF writer, at 72 units per inch, the
+// origin at the top of the printable area. The pages go out when it ends.
+class PagedSurface : public ReportSurface {
+public:
+    explicit PagedSurface(QPagedPaintDevice& device);
+    void NextPage() override;
+    int pagesStarted() const { return pages_; }
+
+private:
+    QPagedPaintDevice& device_;
+    QPainter own_;
+    int pages_ = 1;
+};

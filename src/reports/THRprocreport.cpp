@@ -1,0 +1,52 @@
+#include "reports/THRprocreport.h"
+
+#include "reports/ReportSurface.h"
+
+THRprocreport::THRprocreport(Finished finished)
+    : job_([this](ReportRunResult&& result) {
+          runningnow_ = false;
+          if (finished_)
+              finished_(std::move(result));
+      }),
+      finished_(std::move(finished)) {}
+
+quint64 THRprocreport::start(const ReportSettings& settings, int width) {
+    const quint64 generation = job_.start([settings, width](BackgroundJob::Context& ctx) {
+        try {
+            return draw(ctx.db(), settings, width, [&ctx] { return ctx.cancelled(); });
+        } catch (...) {  // the run's connection could not be opened
+            ReportRunResult failed;
+            failed.failure = std::current_exception();
+            return failed;
+        }
+    });
+    runningnow_ = generation != 0;
+    return generation;
+}
+
+void THRprocreport::stop() {
+    job_.cancel();
+    job_.waitForAll();
+    runningnow_ = false;
+}
+
+ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& settings, int width,
+                                    const std::function<bool()>& cancelled) {
+    ReportRunResult result;
+    // A failure is carried back with the result rather than left to the
+    // job, so the canvas learns that its run ended and can say so.
+    try {
+        result.picture = PictureSurface::makePicture(width, kPictureHeight);
+        BalanceCache::CollectingSink sink;
+        {
+            PictureSurface surface(result.picture);
+            ReportEngine engine(db, sink, settings, cancelled);
+            result.extent = engine.StartDraw(surface, true);
+        }
+        result.cacheWrites = sink.take();
+    } catch (...) {
+        result.failure = std::current_exception();
+        result.picture = QImage();
+    }
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/BackgroundJob.h"
+#include "data/BalanceCache.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportSettings.h"
+
+#include <QImage>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+// What one on-screen drawing hands back, whole: the picture, its extent and
+// the balance caches it worked out on the way (for the main thread to store),
+// or the failure that ended it.
+struct ReportRunResult {
+    QImage picture;
+    ReportExtent extent;
+    std::vector<BalanceCache::Write> cacheWrites;
+    std::exception_ptr failure;
+};
+
+// The report worker: draws one report into a new picture of the canvas's
+// width and the fixed report height on its own thread, with its own
+// read-only connection and a copy of the settings. Starting again cancels
+// the running drawing; only the newest drawing's result is ever delivered.
+class THRprocreport {
+public:
+    static constexpr int kPictureHeight = 10000;
+
+    using Finished = std::function<void(ReportRunResult&&)>;
+    explicit THRprocreport(Finished finished);
+
+    // Main thread. Returns the new run's generation (0: no company open).
+    quint64 start(const ReportSettings& settings, int width);
+    // Cancels the running drawing at its next giving-way point and waits for
+    // its thread to end; its result is never delivered.
+    void stop();
+    // A drawing was started and its result has not arrived yet.
+    bool runningnow() const { return runningnow_; }
+    quint64 generation() const { return job_.generation(); }
+    int deliveredCount() const { return job_.deliveredCount(); }
+
+    // The drawing a run does, on any thread.
+    static ReportRunResult draw(db::Database& db, const ReportSettings& settings, int width,
+                                const std::function<bool()>& cancelled);
+
+private:
+    BackgroundJob::Job<ReportRunResult> job_;
+    Finished finished_;
+    bool runningnow_ = false;
+};

@@ -1,0 +1,131 @@
+#include "reports/ui/CanvReports.h"
+
+#include "base/Clock.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/BalanceCache.h"
+#include "data/CompanySettings.h"
+#include "format/ModCurrency.h"
+#include "reports/ReportScroll.h"
+#include "reports/ReportSurface.h"
+
+#include <QPagedPaintDevice>
+
+CanvReports::CanvReports(QWidget* parent)
+    : QWidget(parent), myprocthread([this](ReportRunResult&& result) { takeResult(std::move(result)); }) {}
+
+CanvReports::~CanvReports() { myprocthread.stop(); }
+
+ReportSettings CanvReports::snapshot() const {
+    ReportSettings s;
+    s.reporttype = reporttype;
+    s.accountfor = accountfor;
+    s.startdate = startdate;
+    s.stopdate = stopdate;
+    s.DisplayedCurrency = DisplayedCurrency;
+    s.fontadjust = fontadjust;
+    s.ExcludedDorivori = ExcludedDorivori;
+    s.DrawEachItem = DrawEachItem;
+    s.LegalCompanyName =
+        Globals::GetCompanySetting(QStringLiteral("LegalCompanyName"), QStringLiteral("string"), 1).toString();
+    s.currencies = ModCurrency::snapshot();
+    s.today = Clock::today();
+    return s;
+}
+
+void CanvReports::redraw() {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00503-0027R"));
+    if (myprocthread.runningnow())
+        StopLoading();
+    if (!OpenCompany::instance().hasOpenCompany())
+        return;
+    emit loadingStarted();
+    myprocthread.start(snapshot(), width());
+}
+
+void CanvReports::StopLoading() { myprocthread.stop(); }
+
+void CanvReports::takeResult(ReportRunResult&& result) {
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const std::exception& e) {
+            if (OpenCompany::instance().unhandledFailure)
+                OpenCompany::instance().unhandledFailure(&e);
+        } catch (...) {
+            if (OpenCompany::instance().unhandledFailure)
+                OpenCompany::instance().unhandledFailure(nullptr);
+        }
+        emit loadingEnded();
+        return;
+    }
+    mydrawpict = std::move(result.picture);
+    mypictheight = result.extent.mypictheight;
+    if (result.extent.mypictwidth)
+        mypictwidth = *result.extent.mypictwidth;
+    if (!result.cacheWrites.empty() && OpenCompany::instance().hasOpenCompany())
+        BalanceCache::Apply(OpenCompany::instance().db(), result.cacheWrites);
+    emit loadingEnded();
+    updatemyscrollbar();
+    scrollto(currentscrollx, currentscrolly);
+}
+
+ReportExtent CanvReports::StartDraw(ReportSurface& g, bool drawtocanv) {
+    ReportEngine engine(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), snapshot());
+    return engine.StartDraw(g, drawtocanv);
+}
+
+bool CanvReports::AddAccount(qint64 accountid, ReportSurface& g, int x, int& y, double& runningtotal,
+                             bool dosubaccounts, bool issubaccount, bool toscreen) {
+    ReportEngine engine(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), snapshot());
+    return engine.AddAccount(accountid, g, x, y, runningtotal, dosubaccounts, issubaccount, toscreen);
+}
+
+QString CanvReports::GetChartDescription() const {
+    return ReportEngine::GetChartDescription(OpenCompany::instance().db(), snapshot());
+}
+
+bool CanvReports::nextpagecheck(bool drawtocanv, ReportSurface& g, int& y) {
+    ReportEngine engine(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), snapshot());
+    return engine.nextpagecheck(drawtocanv, g, y);
+}
+
+void CanvReports::doprint() {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00503-0013R"));
+    QPagedPaintDevice* device = Ui::service().choosePrinter();
+    if (!device)
+        return;
+    Ui::service().showProgress(localizations::getlocalstring(QStringLiteral("Printing")),
+                               localizations::getlocalstring(QStringLiteral("Printing...")));
+    struct Hide {
+        ~Hide() { Ui::service().hideProgress(); }
+    } hide;
+    // The printed copy is drawn from its own copy of the choices; the
+    // screen's picture, its extent and a drawing under way are left alone.
+    PagedSurface pages(*device);
+    StartDraw(pages, false);
+}
+
+void CanvReports::updatemyscrollbar() {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00503-0031"));
+    const auto apply = [](QScrollBar* bar, int canvasSize, int pictureSize) {
+        if (!bar)
+            return;
+        const int remembered = bar->value();
+        const ReportScrollRange range = ReportScrollRange::forSizes(canvasSize, pictureSize);
+        bar->setMinimum(range.minimum);
+        bar->setMaximum(range.maximum);
+        bar->setValue(range.value);
+        bar->setValue(remembered);
+    };
+    apply(myscrolly, height(), mypictheight);
+    apply(myscrollx, width(), mypictwidth);
+}
+
+void CanvReports::scrollto(int x, int y) {
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00503-0028"));
+    currentscrollx = x;
+    currentscrolly = y;
+    update();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "reports/ReportEngine.h"
+#include "reports/ReportSettings.h"
+#include "reports/THRprocreport.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+class ReportSurface;
+
+// The report canvas of a report window: holds what the window chose, starts
+// the drawings on the report worker, keeps the finished picture and its
+// extent, prints, and sets the window's scroll bars. The drawing itself is
+// the core's ReportEngine.
+class CanvReports : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvReports(QWidget* parent = nullptr);
+    ~CanvReports() override;
+
+    // ---- what the window chose -------------------------------------------
+    int reporttype = 0;
+    qint64 accountfor = -1;
+    QDateTime startdate;  // null: open start
+    QDateTime stopdate;   // null: open end
+    QString DisplayedCurrency;
+    int fontadjust = 0;
+    QList<qint64> ExcludedDorivori;
+    bool DrawEachItem = false;
+
+    // ---- the last finished drawing -----------------------------------------
+    QImage mydrawpict;
+    int mypictwidth = 0;
+    int mypictheight = 0;
+
+    THRprocreport myprocthread;
+    QPointer<QWidget> myreportwin;
+    QPointer<QScrollBar> myscrolly;
+    QPointer<QScrollBar> myscrollx;
+    int currentscrollx = 0;
+    int currentscrolly = 0;
+
+    // Starts a new drawing of the current choices on the worker; a running
+    // one is stopped first and its result never shown.
+    void redraw();
+    void StopLoading();
+    // Draws the current choices onto g on the calling thread, through the
+    // open company; the canvas's own picture and extent stay as they are.
+    ReportExtent StartDraw(ReportSurface& g, bool drawtocanv);
+    bool AddAccount(qint64 accountid, ReportSurface& g, int x, int& y, double& runningtotal, bool dosubaccounts,
+                    bool issubaccount, bool toscreen);
+    QString GetChartDescription() const;
+    bool nextpagecheck(bool drawtocanv, ReportSurface& g, int& y);
+    // Asks for a printer and prints the current choices on as many pages as
+    // they need.
+    void doprint();
+    void updatemyscrollbar();
+    void scrollto(int x, int y);
+
+    // The copy of the choices a drawing works from.
+    ReportSettings snapshot() const;
+
+signals:
+    // A drawing started ("Loading..." shows) or ended, with a result or a
+    // failure (it hides).
+    void loadingStarted();
+    void loadingEnded();
+
+private:
+    void takeResult(ReportRunResult&& result);
+};
