@@ -1,7 +1,9 @@
 #include "app/ui/App.h"
 
 #include "base/AppServices.h"
+#include "app/BillCommands.h"
 #include "app/CommandRouter.h"
+#include "app/CompanionLink.h"
 #include "app/MenuBar1.h"
 #include "app/WhatNowDialog.h"
 #include "base/WindowService.h"
@@ -74,6 +76,8 @@ App::~App() {
     CommandRouter::instance().focusChain = nullptr;
     CommandRouter::instance().application = nullptr;
     menus_.reset();
+    // The companion link may be a socket; it goes while the application exists.
+    CompanionLinks::reset();
     instance_.reset();
     Windows::install(nullptr);
     windows_.reset();
@@ -109,6 +113,9 @@ void App::wireServices() {
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };
     services.LastLoadedFilePath = [] { return ModPrefs::LastLoadedFilePath; };
     services.SetToolBarHidden = [](bool hidden) { ModPrefs::ToolBarHidden = hidden; };
+    services.NewBillOrPayment = Globals::NewBillOrPayment;
+    services.PayBillsOrPayments = Globals::PayBillsOrPayments;
+    services.CompanionRequest = Globals::CompanionRequest;
     services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
     services.RunPageSetup = [this] {
         if (!pageSetup_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandRouter.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/MainWindowContent.h"
@@ -30,7 +31,7 @@ class alternatelistbox;
 // The company window: the account list on the left, the toolbar strip
 // across the top and the page panel on the right. One instance for the run,
 // reached through instance(); closing it hides it unless the program quits.
-class WinMain : public QMainWindow {
+class WinMain : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
     // The one window: created, opened and shown on the first call; the same
@@ -131,6 +132,11 @@ public:
 
     // The frame the window stores: its geometry.
     QRect frame() const { return geometry(); }
+
+    // Menu commands of the window itself: printing the selected register
+    // row (its tag is the UserRole of column 0) as a check.
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
 
 protected:
     void changeEvent(QEvent* event) override;
