@@ -1,6 +1,8 @@
 #include "app/AppCommands.h"
 
 #include "app/AppCore.h"
+#include "app/BillCommands.h"
+#include "import/CompanionLookups.h"
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
 #include "base/UiService.h"
@@ -127,7 +129,8 @@ AppCommands::AppCommands() {
         [&s] { s.ShowAddressBookImport(); return false; });
     for (auto it = companionRequests().cbegin(); it != companionRequests().cend(); ++it) {
         const QString request = it.value();
-        add(it.key(), true, has(s.CompanionRequest), [&s, request] { s.CompanionRequest(request); return false; });
+        add(it.key(), true, [&s] { return s.CompanionRequest && Globals::hasCompanionLinkFactory(); },
+            [&s, request] { s.CompanionRequest(request); return false; });
     }
     add(QStringLiteral("BrannoscopeTransactions"), true, has(s.DoBrannoscopeImport),
         [&s] { s.DoBrannoscopeImport(QString()); return false; });
@@ -143,13 +146,16 @@ AppCommands::AppCommands() {
         [&s] { s.ShowHistoricalData(); return false; });
     constexpr int payable = AccountTypes::code(AccountType::DorivoriPayable);
     constexpr int receivable = AccountTypes::code(AccountType::DorivoriReceivable);
-    add(QStringLiteral("CompanyNewPayableBill"), true, has(s.NewBillOrPayment),
+    // The bill windows are reached through seams of their own.
+    const auto newBillReady = [&s] { return s.NewBillOrPayment && BillWindows::seams().WinNewBill; };
+    const auto payBillsReady = [&s] { return s.PayBillsOrPayments && BillWindows::seams().WinPayBills; };
+    add(QStringLiteral("CompanyNewPayableBill"), true, newBillReady,
         [&s] { s.NewBillOrPayment(payable); return false; });
-    add(QStringLiteral("CompanyPayBills"), true, has(s.PayBillsOrPayments),
+    add(QStringLiteral("CompanyPayBills"), true, payBillsReady,
         [&s] { s.PayBillsOrPayments(payable); return false; });
-    add(QStringLiteral("CompanyNewReceivablePayment"), true, has(s.NewBillOrPayment),
+    add(QStringLiteral("CompanyNewReceivablePayment"), true, newBillReady,
         [&s] { s.NewBillOrPayment(receivable); return false; });
-    add(QStringLiteral("CompanyReceivePayments"), true, has(s.PayBillsOrPayments),
+    add(QStringLiteral("CompanyReceivePayments"), true, payBillsReady,
         [&s] { s.PayBillsOrPayments(receivable); return false; });
 
     add(QStringLiteral("ReportsCharts"), true, has(s.ShowCharts), [&s] { s.ShowCharts(); return false; });

@@ -135,6 +135,34 @@ std::shared_ptr<CompanionLink>& MyIPC() {
 
 void setCompanionLinkFactory(CompanionLinkFactory factory) { linkFactory() = std::move(factory); }
 
+bool hasCompanionLinkFactory() { return bool(linkFactory()); }
+
+CompanionLink* ConnectedOrNewLink() {
+    std::shared_ptr<CompanionLink>& link = MyIPC();
+    if (link && link->IsConnected())
+        return link.get();
+    if (!linkFactory())
+        return nullptr;
+    // A link still connecting would send its kept request once it
+    // connects; dropping it first means the request goes out once.
+    if (link)
+        link->abort();
+    link = linkFactory()();
+    return link.get();
+}
+
+void CompanionRequest(const QString& request) {
+    if (CompanionLink* link = ConnectedOrNewLink())
+        link->DoConnect(request, false);
+}
+
+void resetCompanionLink() {
+    std::shared_ptr<CompanionLink>& link = MyIPC();
+    if (link)
+        link->abort();
+    link.reset();
+}
+
 void DoBrannoscopeImport(const QString& scope) {
     const qint64 mode = setting("BRNSYNCmainmode", 10);
     if (mode == 0) {
@@ -143,18 +171,9 @@ void DoBrannoscopeImport(const QString& scope) {
         return;
     }
     const QString request = BrannoscopeImportRequest(mode);
-    std::shared_ptr<CompanionLink>& link = MyIPC();
-    if (!link || !link->IsConnected()) {
-        if (!linkFactory())
-            return;
-        // A link still connecting would send its kept request once it
-        // connects; dropping it first means the request goes out once.
-        if (link)
-            link->abort();
-        link = linkFactory()();
-        if (!link)
-            return;
-    }
+    CompanionLink* link = ConnectedOrNewLink();
+    if (!link)
+        return;
     if (scope.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
         link->DoNextAsAll = true;
     link->DoConnect(request, false);

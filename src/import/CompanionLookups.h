@@ -45,7 +45,17 @@ QString BrannoscopeImportRequest(qint64 mainMode);
 // The one companion link of the run (empty until the first request).
 std::shared_ptr<CompanionLink>& MyIPC();
 using CompanionLinkFactory = std::function<std::unique_ptr<CompanionLink>()>;
-// How a new link is made; the companion folder installs it.
+// How a new link is made; the companion folder installs it. Until then
+// the companion commands show disabled.
 void setCompanionLinkFactory(CompanionLinkFactory factory);
+bool hasCompanionLinkFactory();
+// The held link while it is connected; otherwise a new one in its place
+// (the old one aborted first, so a request it kept is never sent twice).
+// Null while no factory is installed.
+CompanionLink* ConnectedOrNewLink();
+// Sends one request over that link.
+void CompanionRequest(const QString& request);
+// Aborts and drops the held link (the end of the run, tests).
+void resetCompanionLink();
 
 }  // namespace Globals

@@ -1,4 +1,6 @@
 #include "app/AppCommands.h"
+#include "app/BillCommands.h"
+#include "import/CompanionLookups.h"
 #include "base/EditorOpeners.h"
 #include "app/FileTypes.h"
 #include "app/WhatNowDialog.h"
@@ -14,6 +16,10 @@ namespace {
 
 class AppCommandsTest : public AppShellTest {
 protected:
+    ~AppCommandsTest() override {
+        BillWindows::seams() = {};
+        Globals::setCompanionLinkFactory({});
+    }
     void fillEveryService(QStringList& calls) {
         auto& s = services();
         auto note = [&calls](const QString& what) { return [&calls, what] { calls << what; }; };
@@ -45,6 +51,10 @@ protected:
         s.ShowHistoricalData = note("historical");
         s.NewBillOrPayment = [&](int t) { calls << QStringLiteral("bill %1").arg(t); };
         s.PayBillsOrPayments = [&](int t) { calls << QStringLiteral("pay %1").arg(t); };
+        // The windows and the link the commands reach through their own seams.
+        BillWindows::seams().WinNewBill = [] { return nullptr; };
+        BillWindows::seams().WinPayBills = [] { return nullptr; };
+        Globals::setCompanionLinkFactory([] { return std::unique_ptr<CompanionLink>(); });
         s.ShowCharts = note("charts");
         s.OpenReport = [&](int n) { calls << QStringLiteral("report %1").arg(n); };
         s.MainToolbarVisible = [this] { return toolbar; };

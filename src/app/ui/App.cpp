@@ -1,7 +1,9 @@
 #include "app/ui/App.h"
 
 #include "base/AppServices.h"
+#include "app/BillCommands.h"
 #include "app/CommandRouter.h"
+#include "import/CompanionLookups.h"
 #include "app/MenuBar1.h"
 #include "app/WhatNowDialog.h"
 #include "base/WindowService.h"
@@ -79,6 +81,8 @@ App::~App() {
     CommandRouter::instance().focusChain = nullptr;
     CommandRouter::instance().application = nullptr;
     menus_.reset();
+    // The companion link may be a socket; it goes while the application exists.
+    Globals::resetCompanionLink();
     instance_.reset();
     Windows::install(nullptr);
     windows_.reset();
@@ -114,6 +118,9 @@ void App::wireServices() {
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };
     services.LastLoadedFilePath = [] { return ModPrefs::LastLoadedFilePath; };
     services.SetToolBarHidden = [](bool hidden) { ModPrefs::ToolBarHidden = hidden; };
+    services.NewBillOrPayment = Globals::NewBillOrPayment;
+    services.PayBillsOrPayments = Globals::PayBillsOrPayments;
+    services.CompanionRequest = Globals::CompanionRequest;
     services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
     services.RunPageSetup = [this] {
         if (!pageSetup_)

@@ -2,6 +2,8 @@
 
 #include "app/AppCommands.h"
 #include "app/AppCore.h"
+#include "app/MenuItemMaker.h"
+#include "app/ui/CheckPrinting.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "app/ui/App.h"
@@ -699,8 +701,9 @@ QMenu* WinMain::makeYearMenu(QWidget* parent) const {
             menu->addSeparator();
             continue;
         }
-        QAction* item = menu->addAction(YearPopup::menuText(POPYear->itemText(i)));
-        item->setData(tag);
+        QAction* item = Globals::QuickMakeMenuItem(POPYear->itemText(i), {}, {}, tag.toLongLong(), true, false, true);
+        item->setParent(menu);
+        menu->addAction(item);
     }
     return menu;
 }
@@ -754,23 +757,41 @@ void WinMain::POPYear_Change() {
     }
 }
 
+// ---- menu commands ---------------------------------------------------------------------------
+
+namespace {
+const QString kPrintAsCheck = QStringLiteral("FilePrintSelectedTransactionasCheck");
+}
+
+bool WinMain::handlesMenuCommand(const QString& name) const {
+    return name.compare(kPrintAsCheck, Qt::CaseInsensitive) == 0;
+}
+
+bool WinMain::runMenuCommand(const QString& name) {
+    if (!handlesMenuCommand(name))
+        return false;
+    const int row = ListTransactions ? ListTransactions->currentRow() : -1;
+    const QTableWidgetItem* cell = row >= 0 ? ListTransactions->item(row, 0) : nullptr;
+    if (cell && ListTransactions->selectionModel()->isRowSelected(row, {}))
+        Globals::PrintCheckForTransaction(cell->data(Qt::UserRole).toLongLong());
+    return true;
+}
+
 // ---- New and Other menus ---------------------------------------------------------------------
 
 QMenu* WinMain::makeToolbarMenu(const QString& kind, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("MyMenuActions"));
-    const bool highDensity = parent && parent->devicePixelRatioF() > 1.0;
     for (const ToolbarMenus::Item& item : ToolbarMenus::itemsFor(kind)) {
         if (item.isSeparator()) {
             menu->addSeparator();
             continue;
         }
-        // Menu texts from the table are the program's own; "&" is kept as
-        // written, so escape it for the menu.
-        QAction* action = menu->addAction(QString(item.text).replace(QLatin1Char('&'), QLatin1String("&&")));
-        action->setData(item.tag);
-        action->setIcon(QIcon(highDensity ? MainWindowPictures::halfSize(item.icon2x)
-                                          : MainWindowPictures::picture(item.icon)));
+        QAction* action = Globals::QuickMakeMenuItem(item.text, MainWindowPictures::picture(item.icon),
+                                                     MainWindowPictures::picture(item.icon2x), item.tag, true, false,
+                                                     false);
+        action->setParent(menu);
+        menu->addAction(action);
     }
     return menu;
 }

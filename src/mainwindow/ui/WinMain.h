@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AfterChange.h"
+#include "app/CommandRouter.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
@@ -33,7 +34,7 @@ class alternatelistbox;
 // The company window: the account list on the left, the toolbar strip
 // across the top and the page panel on the right. One instance for the run,
 // reached through instance(); closing it hides it unless the program quits.
-class WinMain : public QMainWindow {
+class WinMain : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
     // The one window: created, opened and shown on the first call; the same
@@ -161,6 +162,10 @@ public:
     // What the ledger's refresh after a change reaches of this window
     // (AfterChange::mainWindow() while the window exists).
     MainWindowView& view() { return *view_; }
+    // Menu commands of the window itself: printing the selected register
+    // row (its tag is the UserRole of column 0) as a check.
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
 
 protected:
     void changeEvent(QEvent* event) override;

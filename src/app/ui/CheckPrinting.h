@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/CheckForTransaction.h"
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace CheckPrinting {
+// WinSelectSplitPart.DoShowModal, filled by the transaction editor; until
+// then a split head cannot be printed as a check.
+CheckForTransaction::PartPicker& splitPartPicker();
+// The page setup a full check prints on: the application's shared one
+// unless a test puts its own in place.
+std::function<QPrinter*()>& pageSetup();
+}  // namespace CheckPrinting
+
+namespace Globals {
+// Prints the transaction, or the chosen parts of a split, as one check in
+// the format of the bank account the money leaves from; writes nothing.
+void PrintCheckForTransaction(qint64 transactionID);
+// The shared check format window, loaded for the format and shown as a
+// sheet on `parent`.
+void EditCheckFormat(QWidget* parent, int formatType);
+}  // namespace Globals
