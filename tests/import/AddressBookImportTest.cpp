@@ -92,8 +92,10 @@ TEST_F(AddressBookImportTest, ANewContactIsAddedWithEveryMappedColumn) {
 TEST_F(AddressBookImportTest, ImportingAgainUpdatesTheSameRowAndKeepsWhatItDoesNotWrite) {
     ASSERT_EQ(importAddressBookPersonMBS(QStringLiteral("AB-1'x"), 0), 2);
     const qint64 id = count(QStringLiteral("SELECT ID FROM People"));
-    db().execute(QStringLiteral("UPDATE People SET Address2 = 'a2', BrannoscopeID = 'b', CreditCard = 'c', Other1 = "
-                                "'o1', Other2 = 'o2', SyncingMode = 1"));
+    db().execute(QStringLiteral("UPDATE People SET Address2 = ?, BrannoscopeID = ?, CreditCard = ?, Other1 = ?, "
+                                "Other2 = ?, SyncingMode = ?"),
+                 {QStringLiteral("a2"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("o1"),
+                  QStringLiteral("o2"), 1});
     ContactRecord& c = book.records[0];
     c.phones->entries.removeAt(1);
     c.phones->entries.removeAt(1);  // both work numbers
