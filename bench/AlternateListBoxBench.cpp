@@ -1,5 +1,6 @@
 #include "controls/ListBoxModel.h"
 #include "controls/ui/alternatelistbox.h"
+#include "support/BenchMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,16 +72,5 @@ static void BM_ShownListFill100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownListFill100k)->Unit(benchmark::kMillisecond);
 
-// A list box needs an application; it runs on the offscreen platform unless
-// another is asked for, so the benchmark runs without a display.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// A list box needs an application.
+int main(int argc, char** argv) { return runBenchmarksWith<QApplication>(argc, argv); }

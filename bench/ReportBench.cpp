@@ -4,6 +4,7 @@
 //
 // The shared large company file (support/LargeCompany.h). Run with scripts/bench.
 
+#include "support/BenchMain.h"
 #include "support/LargeCompany.h"
 
 #include "base/OpenCompany.h"
@@ -54,16 +55,5 @@ BENCHMARK(BM_DrawReport)
 
 }  // namespace
 
-// Text is measured and drawn with real fonts, which need the GUI
-// application (on the offscreen platform).
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Text is measured and drawn with real fonts, which need the GUI application.
+int main(int argc, char** argv) { return runBenchmarksWith<QGuiApplication>(argc, argv); }
