@@ -143,10 +143,6 @@ Company::Company() {
             AppCore::instance().UpdateDataBaseFile();
             AppCore::instance().db().commit();
         }
-        // The index the upgrade gives split parts' lookups by their head.
-        AppCore::instance().db().executeScript(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS TransactionsAttachedTo ON Transactions (TransactionAttachedTo)"));
-        AppCore::instance().db().commit();
         ModCurrency::reset();
         ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
         ModCurrency::toorfromstring(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());

@@ -263,6 +263,11 @@ bool Database::open(const QString& path, Mode mode) {
     path_ = path;
     clearError();
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A page cache sized for a ledger of a million rows rather than SQLite's
+    // 2 MB: inserts into the indexes of a large file otherwise read most of
+    // their pages back from the file. Taken lazily, so small files cost no
+    // more.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     return true;
 }
 

@@ -93,11 +93,61 @@ QString toSqlText(const QDateTime& moment) {
     return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
-QDateTime fromSqlText(const QString& text) {
+namespace {
+
+// `count` ASCII digits as a number, or -1.
+int digitsAt(const QChar* at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = at[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored form "yyyy-MM-dd HH:mm:ss" read by hand: the general parser is
+// slow enough to show in a pass over a large ledger.
+bool readStoredForm(const QString& text, QDate& date, QTime& time) {
+    if (text.size() != 19)
+        return false;
+    const QChar* s = text.constData();
+    if (s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return false;
+    const int year = digitsAt(s, 4), month = digitsAt(s + 5, 2), day = digitsAt(s + 8, 2);
+    const int hour = digitsAt(s + 11, 2), minute = digitsAt(s + 14, 2), second = digitsAt(s + 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second);
+    return date.isValid() && time.isValid();
+}
+
+QDateTime fromOtherSqlText(const QString& text) {
     QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!moment.isValid())
         moment = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
     return moment;
+}
+
+}  // namespace
+
+QDateTime fromSqlText(const QString& text) {
+    QDate date;
+    QTime time;
+    if (readStoredForm(text, date, time))
+        return QDateTime(date, time);
+    return fromOtherSqlText(text);
+}
+
+bool sqlTextParts(const QString& text, QDate& date, QTime& time) {
+    if (readStoredForm(text, date, time))
+        return true;
+    const QDateTime moment = fromOtherSqlText(text);
+    date = moment.date();
+    time = moment.time();
+    return moment.isValid();
 }
 
 }  // namespace DateHelper

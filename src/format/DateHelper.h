@@ -49,5 +49,8 @@ int probeDateFormatUsed();
 // Dates in the company file: local time as "YYYY-MM-DD HH:MM:SS".
 QString toSqlText(const QDateTime& moment);
 QDateTime fromSqlText(const QString& text);
+// The local day and time of a stored date, without the local-time conversion
+// a QDateTime costs; false when the text holds no date.
+bool sqlTextParts(const QString& text, QDate& date, QTime& time);
 
 }  // namespace DateHelper

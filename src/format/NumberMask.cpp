@@ -346,4 +346,50 @@ double read(const QString& text, const QLocale& locale, bool* ok) {
     return value;
 }
 
+Reader::Reader(const QLocale& locale) : locale_(locale), plainMinus_(locale.negativeSign() == QStringLiteral("-")) {
+    const QString point = locale.decimalPoint();
+    if (locale.zeroDigit() == QStringLiteral("0") && point.size() == 1 && !point[0].isDigit() &&
+        point[0] != QLatin1Char('-'))
+        point_ = point[0];
+}
+
+double Reader::read(const QString& text, bool* ok) const {
+    // Plain: an optional "-", ASCII digits, at most one decimal point with a
+    // digit on each side. The locale reads such a text as the C locale reads
+    // it with "." for the point; anything else takes the full way.
+    const qsizetype size = text.size();
+    bool plain = !point_.isNull() && size > 0 && size <= 40;
+    qsizetype i = 0;
+    if (plain && text[0] == QLatin1Char('-')) {
+        plain = plainMinus_;
+        i = 1;
+    }
+    qsizetype pointAt = -1;
+    if (plain) {
+        const qsizetype firstDigit = i;
+        for (; i < size && plain; ++i) {
+            const QChar c = text[i];
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                continue;
+            if (c == point_ && pointAt < 0 && i > firstDigit && i + 1 < size)
+                pointAt = i;
+            else
+                plain = false;
+        }
+        plain = plain && size > firstDigit;
+    }
+    if (!plain)
+        return LocaleNumber::read(text, locale_, ok);
+    char16_t c[48];
+    for (qsizetype k = 0; k < size; ++k)
+        c[k] = k == pointAt ? u'.' : text[k].unicode();
+    bool whole = false;
+    const double value = QLocale::c().toDouble(QStringView(c, size), &whole);
+    if (!whole || !std::isfinite(value))
+        return LocaleNumber::read(text, locale_, ok);
+    if (ok)
+        *ok = true;
+    return value;
+}
+
 }  // namespace LocaleNumber

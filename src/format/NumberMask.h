@@ -54,4 +54,19 @@ private:
 namespace LocaleNumber {
 double read(const QString& text, bool* ok = nullptr);
 double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
+
+// Reads many numbers under one locale, as read() does. The locale's signs are
+// taken once, and a plain number ("-1234.56" with the locale's decimal point)
+// is read without asking the locale again: the system locale answers every
+// question through a lock, which shows in an import of a long file.
+class Reader {
+public:
+    explicit Reader(const QLocale& locale);
+    double read(const QString& text, bool* ok = nullptr) const;
+
+private:
+    QLocale locale_;
+    QChar point_;      // null: no plain reading under this locale
+    bool plainMinus_;  // the locale's minus sign is "-"
+};
 }  // namespace LocaleNumber

@@ -2,6 +2,7 @@
 
 #include "base/FailureLog.h"
 #include "base/UiService.h"
+#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
@@ -46,7 +47,7 @@ namespace IIF {
 
 namespace {
 
-bool is(const QString& text, const char* word) { return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+bool is(QStringView text, const char* word) { return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
 
 // The header list of the latest run of header lines, each split into fields.
 class Headers {
@@ -59,7 +60,7 @@ public:
     }
     void recordLine() { inRun_ = false; }
     // The first header whose tag is "!" + the record type; null without one.
-    const QStringList* forType(const QString& type) const {
+    const QStringList* forType(QStringView type) const {
         for (const QStringList& header : list_) {
             const QString& tag = header.first();
             if (tag.size() == type.size() + 1 && tag.startsWith(QLatin1Char('!')) &&
@@ -74,9 +75,13 @@ private:
     bool inRun_ = false;
 };
 
+// A record line's fields, viewed in the line: only the fields its header
+// names become strings.
+using Fields = QList<QStringView>;
+
 // The value of field n (from 1) of a record line's fields.
-QString value(const QStringList& fields, qsizetype n) {
-    return ModDataDoers::TrimQuotes(n <= fields.size() ? fields[n - 1] : QString(), 0);
+QString value(const Fields& fields, qsizetype n) {
+    return ModDataDoers::TrimQuotes(n <= fields.size() ? fields[n - 1].toString() : QString(), 0);
 }
 
 class Parser {
@@ -91,8 +96,8 @@ public:
         }
         headers_.recordLine();
         line_ = lineNumber;
-        const QStringList fields = text.split(QLatin1Char('\t'));
-        const QString& type = fields.first();
+        const Fields fields = QStringView(text).split(u'\t');
+        const QStringView type = fields.first();
         if (is(type, "TRNS") || is(type, "SPL") || is(type, "ENDTRNS")) {
             if (mode_ != Mode::Transactions)
                 return true;
@@ -116,13 +121,13 @@ public:
 
 private:
     bool amount(const QString& text, double& out) {
-        if (ImportText::readAmount(text, out))
+        if (ImportText::readAmount(text, out, numbers_))
             return true;
         problem_ = {line_, localizations::getlocalstring(QStringLiteral("The amount \"%1\" is out of range.")).arg(text)};
         return false;
     }
 
-    void trns(const QStringList& fields) {
+    void trns(const Fields& fields) {
         const QStringList* header = headers_.forType(QStringLiteral("TRNS"));
         if (!header)
             return;
@@ -135,7 +140,7 @@ private:
         }
     }
 
-    bool spl(const QStringList& fields) {
+    bool spl(const Fields& fields) {
         const QStringList* header = headers_.forType(QStringLiteral("SPL"));
         if (!header)
             return true;
@@ -175,7 +180,7 @@ private:
         amounts_.clear();
     }
 
-    bool accnt(const QStringList& fields) {
+    bool accnt(const Fields& fields) {
         Account account;
         QString obamount;
         if (const QStringList* header = headers_.forType(QStringLiteral("ACCNT"))) {
@@ -197,7 +202,7 @@ private:
         return true;
     }
 
-    void person(const QStringList& fields, int type) {
+    void person(const Fields& fields, int type) {
         Person person{type, {}};
         const QStringList* header = headers_.forType(fields.first());
         auto has = [&person](const char* column) {
@@ -253,6 +258,7 @@ private:
     Mode mode_;
     Parsed& parsed_;
     ImportText::Problem& problem_;
+    const LocaleNumber::Reader numbers_{UserLocale::get()};
     Headers headers_;
     int line_ = 0;
     QString headDate_;

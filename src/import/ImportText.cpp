@@ -1,6 +1,7 @@
 #include "import/ImportText.h"
 
 #include "base/UiService.h"
+#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "format/NumberMask.h"
 
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ImportText {
@@ -61,8 +63,17 @@ bool readFile(const QString& path, QString& text, Problem& problem) {
         problem = {0, tr("The file could not be read.")};
         return false;
     }
-    // Read one byte past the limit, so that a growing file is caught too.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Sized by the file, not the limit: a buffer of the limit would be
+    // allocated and touched for every small file. Reading goes on past the
+    // size taken, up to one byte past the limit, so a growing file (or a
+    // device without a size) is caught too.
+    QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxFileBytes) + 1);
+    while (bytes.size() <= kMaxFileBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min<qint64>(kMaxFileBytes + 1 - bytes.size(), 1 << 20));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > kMaxFileBytes) {
         problem = {0, tr("The file is larger than 128 MB.")};
         return false;
@@ -102,10 +113,14 @@ bool splitLines(const QString& text, QStringList& lines, Problem& problem) {
 }
 
 bool readAmount(const QString& text, double& amount) {
+    return readAmount(text, amount, LocaleNumber::Reader(UserLocale::get()));
+}
+
+bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
     QString plain = text;
     plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3));
     bool whole = false;
-    amount = LocaleNumber::read(plain, &whole);
+    amount = reader.read(plain, &whole);
     if (!whole) {
         bool plainOk = false;
         const double c = QLocale::c().toDouble(plain.trimmed(), &plainOk);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/NumberMask.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,9 @@ bool splitLines(const QString& text, QStringList& lines, Problem& problem);
 // under a "," decimal). Text that is no number gives the number it starts
 // with, or 0. False when the amount lies beyond kMaxAmount.
 bool readAmount(const QString& text, double& amount);
+// The same with a reader the caller made once for a whole file: taking the
+// user's locale costs more than reading the amount.
+bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader);
 
 // Shows "There was an error importing the file." with the problem.
 void showProblem(const Problem& problem);

@@ -2,6 +2,7 @@
 
 #include "base/FailureLog.h"
 #include "base/UiService.h"
+#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "import/ImportRun.h"
 #include "data/NameLookups.h"
@@ -53,6 +54,7 @@ bool startsTransactions(const QString& line) {
 bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Problem& problem) {
     Record record;
     bool inList = false;
+    const LocaleNumber::Reader numbers(UserLocale::get());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (line.isEmpty())
@@ -60,7 +62,7 @@ bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Probl
         const QChar code = line[0].toUpper();
         auto amount = [&](double& out) {
             const QString text = ModDataDoers::GetValueFromQIFString(line);
-            if (ImportText::readAmount(text, out))
+            if (ImportText::readAmount(text, out, numbers))
                 return true;
             problem = {int(i + 1),
                        localizations::getlocalstring(QStringLiteral("The amount \"%1\" is out of range.")).arg(text)};

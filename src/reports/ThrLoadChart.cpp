@@ -107,6 +107,22 @@ QDateTime withMonthStart(const QDateTime& moment, int month) {
 
 // ---- one pass of LoadData --------------------------------------------------
 
+namespace {
+
+// A local day and time, ordered as moments are outside the hour a clock
+// change repeats.
+struct LocalMoment {
+    QDate date;
+    QTime time;
+    qint64 order = 0;
+
+    LocalMoment() = default;
+    LocalMoment(const QDate& d, const QTime& t)
+        : date(d), time(t), order(d.toJulianDay() * 86400000 + t.msecsSinceStartOfDay()) {}
+};
+
+}  // namespace
+
 struct ThrLoadChart::Pass {
     bool second = false;
     QStringList* keys = nullptr;
@@ -117,12 +133,28 @@ struct ThrLoadChart::Pass {
     QHash<QString, qsizetype> index;
     // DateCreated texts met so far: many rows share a day.
     struct Day {
-        QDateTime moment;  // null: the text holds no date
-        qint64 ms = 0;
-        QString key;       // null: the grouping has no key
+        bool dated = false;  // false: the text holds no date
+        LocalMoment moment;
+        QString key;  // null: the grouping has no key
     };
     QHash<QString, Day> days;
     std::vector<qint64> accounts;
+    // The bounds kept as local day and time while the pass runs: a QDateTime
+    // in local time costs a zone lookup for every comparison.
+    std::optional<LocalMoment> oldest;
+    std::optional<LocalMoment> newest;
+    bool boundsMoved = false;
+
+    void widen(const LocalMoment& moment) {
+        if (!oldest || moment.order < oldest->order) {
+            oldest = moment;
+            boundsMoved = true;
+        }
+        if (!newest || moment.order > newest->order) {
+            newest = moment;
+            boundsMoved = true;
+        }
+    }
 };
 
 void ThrLoadChart::checkpoint() {
@@ -134,13 +166,6 @@ void ThrLoadChart::checkpoint() {
 
 namespace {
 
-// Widens the period bounds to a moment; the bounds compare as moments.
-void widen(QDateTime& oldest, QDateTime& newest, const QDateTime& moment, qint64 ms) {
-    if (!oldest.isValid() || ms < oldest.toMSecsSinceEpoch())
-        oldest = moment;
-    if (!newest.isValid() || ms > newest.toMSecsSinceEpoch())
-        newest = moment;
-}
 
 qsizetype periodIndex(QStringList& keys, QList<double>& totals, QHash<QString, qsizetype>& index,
                       const QString& key) {
@@ -173,12 +198,20 @@ void ThrLoadChart::LoadData(bool second) {
     pass.type = AccountType;
     for (qsizetype i = 0; i < pass.keys->size(); ++i)
         pass.index.insert(pass.keys->at(i), i);
+    if (OldestDate.isValid())
+        pass.oldest = LocalMoment(OldestDate.date(), OldestDate.time());
+    if (NewestDate.isValid())
+        pass.newest = LocalMoment(NewestDate.date(), NewestDate.time());
 
     readAccounts(pass);
     for (const qint64 account : pass.accounts) {
         addTransactions(pass, account);
         addHistoricalData(pass, account);
         checkpoint();
+    }
+    if (pass.boundsMoved) {
+        OldestDate = QDateTime(pass.oldest->date, pass.oldest->time);
+        NewestDate = QDateTime(pass.newest->date, pass.newest->time);
     }
     endPass(pass);
 }
@@ -212,10 +245,15 @@ void ThrLoadChart::readAccounts(Pass& pass) {
 }
 
 void ThrLoadChart::addTransactions(Pass& pass, qint64 accountID) {
+    // Two index walks rather than one OR: the OR makes SQLite keep every row
+    // ID it has met to drop repeats, which costs more than the rest of the
+    // pass on a large ledger.
     auto st = db->prepare(QStringLiteral(
+        "SELECT DateCreated, AccountTo, Amount, Currency, ExchangeRate FROM Transactions WHERE AccountTo = ?1 "
+        "UNION ALL "
         "SELECT DateCreated, AccountTo, Amount, Currency, ExchangeRate FROM Transactions "
-        "WHERE AccountTo = ? OR AccountFrom = ?"));
-    st.bindInt(1, accountID).bindInt(2, accountID);
+        "WHERE AccountFrom = ?1 AND AccountTo IS NOT ?1"));
+    st.bindInt(1, accountID);
     QStringList& keys = *pass.keys;
     QList<double>& totals = *pass.totals;
     const bool expenseVsIncome = AccountType == ExpenseVsIncomeType;
@@ -226,22 +264,23 @@ void ThrLoadChart::addTransactions(Pass& pass, qint64 accountID) {
         auto day = pass.days.constFind(text);
         if (day == pass.days.constEnd()) {
             Pass::Day d;
-            d.moment = DateHelper::fromSqlText(text);
-            if (d.moment.isValid()) {
-                d.ms = d.moment.toMSecsSinceEpoch();
-                d.key = ChartPeriods::periodKey(mycharttype, d.moment.date(), settings.fiscalStartMonth);
-            } else {
-                d.moment = QDateTime();
+            QDate date;
+            QTime time;
+            if (DateHelper::sqlTextParts(text, date, time)) {
+                d.dated = true;
+                d.moment = LocalMoment(date, time);
+                d.key = ChartPeriods::periodKey(mycharttype, date, settings.fiscalStartMonth);
             }
             day = pass.days.insert(text, d);
         }
-        if (!day->moment.isNull()) {
-            widen(OldestDate, NewestDate, day->moment, day->ms);
+        if (day->dated) {
+            pass.widen(day->moment);
             if (!day->key.isNull()) {
                 const qsizetype i = periodIndex(keys, totals, pass.index, day->key);
                 const double stored = st.doubleValue(2);
                 const bool intoAccount = st.intValue(1) == accountID ? stored > 0 : stored < 0;
-                const double v = std::abs(settings.currency.recordtotalincurrency(&st, QString()));
+                const double v =
+                    std::abs(settings.currency.rowtotalincurrency(stored, st.textValue(3), st.doubleValue(4), QString()));
                 if (incomeSigns)
                     totals[i] += intoAccount ? -v : v;
                 else if (expenseSigns)
@@ -261,7 +300,7 @@ void ThrLoadChart::addHistoricalData(Pass& pass, qint64 accountID) {
         AccountType == ExpenseVsIncomeType && pass.type == AccountTypes::code(::AccountType::Expense);
     while (st.step()) {
         const QDateTime when = historicalRowDate(st.textValue(dateColumn), settings.historicalDataMode, settings.now);
-        widen(OldestDate, NewestDate, when, when.toMSecsSinceEpoch());
+        pass.widen(LocalMoment(when.date(), when.time()));
         const QString key = ChartPeriods::periodKey(mycharttype, when.date(), settings.fiscalStartMonth);
         if (!key.isNull()) {
             const qsizetype i = periodIndex(*pass.keys, *pass.totals, pass.index, key);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // The same cases under a "." locale and a "," locale: the expected text is
@@ -167,6 +169,26 @@ TEST_P(MoneyTextTest, MoneyTextKeepsItsValue) {
         EXPECT_DOUBLE_EQ(LocaleNumber::read(own, &ok), amount) << own.toStdString();
         EXPECT_TRUE(ok) << own.toStdString();
         EXPECT_EQ(Formatters::formatmoney(own, false, false, QString()), text) << own.toStdString();
+    }
+}
+
+// The reader made once for a file reads every text as the full reading does,
+// the plain texts it takes a short way included.
+TEST_P(MoneyTextTest, ReaderReadsAsReadDoes) {
+    const QLocale l = UserLocale::get();
+    const LocaleNumber::Reader reader(l);
+    QStringList texts = {"0",   "-0",    "12",     "-12",      "1234.56", "1234,56", "1.234", "1,234",
+                         "0012.50", "-.5", "12.", ".",      "-",        "--5",     "1e5",     " 12 ",
+                         "12.5abc", "$12", "1.2.3", "99999999999999999999", "123456789.123456789",
+                         "-5.", "5-",  ""};
+    texts << local("1234.5") << local("-1,234.5") << l.toString(-98765.4321, 'f', 4) << l.toString(1234567.0, 'f', 2);
+    for (const QString& text : std::as_const(texts)) {
+        bool fullOk = false, readerOk = false;
+        const double full = LocaleNumber::read(text, l, &fullOk);
+        const double quick = reader.read(text, &readerOk);
+        EXPECT_EQ(quick, full) << text.toStdString();
+        EXPECT_EQ(std::signbit(quick), std::signbit(full)) << text.toStdString();
+        EXPECT_EQ(readerOk, fullOk) << text.toStdString();
     }
 }
 

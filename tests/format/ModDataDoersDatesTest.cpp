@@ -178,4 +178,30 @@ TEST(DateHelperTest, CarryOverWeekdaysAndStoredText) {
     EXPECT_EQ(DateHelper::toSqlText(QDateTime()), QString());
 }
 
+// The stored form is read by hand; every text reads as the general parser
+// reads it, and the parts agree with the moment.
+TEST(DateHelperTest, StoredDatesReadAsTheParserReadsThem) {
+    const char* texts[] = {"2026-03-04 05:06:07", "2024-02-29 23:59:59", "2026-02-30 10:00:00", "2026-03-04 25:00:00",
+                           "2026-13-01 00:00:00", "2026-03-04", "2026-03-04T05:06:07", "2026-3-04 05:06:07",
+                           "0000-01-01 00:00:00", "abcd-ef-gh ij:kl:mn", "", "2026-03-04 05:06:07 "};
+    for (const char* raw : texts) {
+        const QString text = QString::fromLatin1(raw);
+        QDateTime parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!parsed.isValid())
+            parsed = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        const QDateTime read = DateHelper::fromSqlText(text);
+        EXPECT_EQ(read.isValid(), parsed.isValid()) << raw;
+        if (parsed.isValid()) {
+            EXPECT_EQ(read, parsed) << raw;
+        }
+        QDate date;
+        QTime time;
+        EXPECT_EQ(DateHelper::sqlTextParts(text, date, time), parsed.isValid()) << raw;
+        if (parsed.isValid()) {
+            EXPECT_EQ(date, parsed.date()) << raw;
+            EXPECT_EQ(time, parsed.time()) << raw;
+        }
+    }
+}
+
 }  // namespace
