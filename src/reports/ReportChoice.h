@@ -1,5 +1,8 @@
 #pragma once
 
+#include "format/ModDataDoers.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,7 +92,7 @@ inline CurrencyRows currencyRows(const QList<QStringList>& currencies, const QSt
             label += QStringLiteral(" DEFAULT");
         if (isDefault && defaultRow < 0)
             defaultRow = int(out.rows.size());
-        if (!selectId.isEmpty() && id == selectId && selectRow < 0)
+        if (!selectId.isEmpty() && selectRow < 0 && id.compare(selectId, Qt::CaseInsensitive) == 0)
             selectRow = int(out.rows.size());
         out.rows.append({label, id});
     }
@@ -97,6 +100,16 @@ inline CurrencyRows currencyRows(const QList<QStringList>& currencies, const QSt
         selectRow = 0;
     out.selected = selectRow >= 0 ? selectRow : (defaultRow >= 0 ? defaultRow : 0);
     return out;
+}
+
+// A date field's text as one end of the report period: a null date (no
+// bound) when the text is empty or cannot be read. The current year is
+// never filled in for a date typed without one.
+inline QDateTime periodBound(const QString& text) {
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(text, date, false))
+        return QDateTime();
+    return date;
 }
 
 }  // namespace ReportChoice

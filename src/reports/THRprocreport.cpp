@@ -2,13 +2,22 @@
 
 #include "reports/ReportSurface.h"
 
-THRprocreport::THRprocreport(Finished finished)
-    : job_([this](ReportRunResult&& result) {
-          runningnow_ = false;
-          if (finished_)
-              finished_(std::move(result));
-      }),
-      finished_(std::move(finished)) {}
+#include <utility>
+
+THRprocreport::THRprocreport()
+    : job_([this](ReportRunResult&& result) { finish(job_.generation(), std::move(result)); }) {}
+
+void THRprocreport::finish(quint64 generation, ReportRunResult&& result) {
+    runningnow_ = false;
+    finished_ = std::move(result);
+    finishedGeneration = generation;
+    HasFinishedLoading = true;
+}
+
+ReportRunResult THRprocreport::takeFinished() {
+    HasFinishedLoading = false;
+    return std::exchange(finished_, ReportRunResult());
+}
 
 quint64 THRprocreport::start(const ReportSettings& settings, int width) {
     const quint64 generation = job_.start([settings, width](BackgroundJob::Context& ctx) {
@@ -20,6 +29,10 @@ quint64 THRprocreport::start(const ReportSettings& settings, int width) {
             return failed;
         }
     });
+    // A new drawing never finds the flag of the one before it.
+    HasFinishedLoading = false;
+    finished_ = ReportRunResult();
+    putimageon = true;
     runningnow_ = generation != 0;
     return generation;
 }

@@ -5,11 +5,8 @@
 #include "base/OpenCompany.h"
 #include "data/AccountType.h"
 #include "reports/ui/CanvReports.h"
-#include "support/ScriptedUi.h"
 
 #include <QCoreApplication>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,31 +16,6 @@
 using namespace ReportTypes;
 
 namespace {
-
-// Answers the print dialog with a PDF file.
-class PdfUi : public ScriptedUi {
-public:
-    explicit PdfUi(const QString& path) : writer(path) {
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    }
-    QPagedPaintDevice* choosePrinter() override {
-        ++asked;
-        return &writer;
-    }
-    QPdfWriter writer;
-    int asked = 0;
-};
-
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 class CanvasTest : public ReportTest {
 protected:
@@ -174,6 +146,14 @@ TEST_F(CanvasTest, ScrollBarsSpanTheDrawnReport) {
     canvas.scrollto(3, 4);
     EXPECT_EQ(canvas.currentscrollx, 3);
     EXPECT_EQ(canvas.currentscrolly, 4);
+}
+
+TEST_F(CanvasTest, PaintingWithoutAPictureDrawsNothing) {
+    QImage shot(canvas.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::red);
+    canvas.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(790, 390), QColor(Qt::red));
 }
 
 }  // namespace

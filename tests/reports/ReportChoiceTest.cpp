@@ -3,6 +3,8 @@
 
 #include "reports/ReportChoice.h"
 
+#include "support/Pins.h"
+
 #include <gtest/gtest.h>
 
 using namespace ReportChoice;
@@ -79,6 +81,7 @@ TEST(ReportCurrencyRows, LabelsAndSelectionOrder) {
         {"empty table", {}, "CU-1111", "", {}, 0},
         {"default matched ignoring case", two, "cu-1111", "", {"$ (USD) DEFAULT", "€ (EUR)"}, 2},
         {"chosen id wins over default", two, "CU-1111", "cu-2222", {"$ (USD) DEFAULT", "€ (EUR)"}, 3},
+        {"chosen id matched ignoring case", two, "CU-1111", "CU-2222", {"$ (USD) DEFAULT", "€ (EUR)"}, 3},
         {"unknown id falls back to default", two, "cu-2222", "gone", {"$ (USD)", "€ (EUR) DEFAULT"}, 3},
         {"no default: first row", two, "none", "", {"$ (USD)", "€ (EUR)"}, 0},
         {"transaction currency chosen", two, "CU-1111", "trans", {"$ (USD) DEFAULT", "€ (EUR)"}, 0},
@@ -94,6 +97,24 @@ TEST(ReportCurrencyRows, LabelsAndSelectionOrder) {
             EXPECT_EQ(r.rows[i + 2].tag, c.table[i][0]) << c.name;
         }
         EXPECT_EQ(r.selected, c.selected) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportPeriodBound, AnUnreadableOrEmptyFieldGivesNoBound) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock clock{2025, 6, 15};
+    const std::pair<const char*, QDate> cases[] = {
+        {"3/4/2025", QDate(2025, 3, 4)}, {"", QDate()}, {"not a date", QDate()}, {"13/45/2025", QDate()}};
+    for (auto [text, day] : cases) {
+        const QDateTime bound = periodBound(QString::fromUtf8(text));
+        EXPECT_EQ(bound.isValid(), day.isValid()) << text;
+        if (day.isValid()) {
+            EXPECT_EQ(bound.date(), day) << text;
+        }
     }
 }
 

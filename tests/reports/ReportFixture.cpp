@@ -4,7 +4,9 @@
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
 
+#include <QDir>
 #include <QFontMetricsF>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -87,3 +89,20 @@ void ReportTest::setParent(qint64 account, qint64 parent) {
 }
 
 QDateTime at(const char* text) { return DateHelper::fromSqlText(QString::fromLatin1(text)); }
+
+bool savePicture(const QImage& image, const QString& name, const QString& fallbackFolder) {
+    const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR") ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
+                                                                                : fallbackFolder;
+    QDir().mkpath(folder);
+    return image.save(QDir(folder).filePath(name));
+}
+
+QStringList pdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}

@@ -6,11 +6,13 @@
 #include "reports/ReportSurface.h"
 
 #include "support/LedgerBuilder.h"
+#include "support/ScriptedUi.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 
 #include <QImage>
 #include <QList>
+#include <QPdfWriter>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -100,3 +102,27 @@ protected:
 };
 
 QDateTime at(const char* text);
+
+// The UI seam answering the print dialog with a PDF file, or cancelling it.
+class PdfUi : public ScriptedUi {
+public:
+    explicit PdfUi(const QString& path) : writer(path) {
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    }
+    QPagedPaintDevice* choosePrinter() override {
+        ++asked;
+        return confirm ? &writer : nullptr;
+    }
+    QPdfWriter writer;
+    bool confirm = true;
+    int asked = 0;
+};
+
+// The text of each page of a printed PDF file (pdftotext's layout), without
+// trailing empty pages.
+QStringList pdfPages(const QString& path);
+
+// Saves a picture a test rendered into TALLYMOOR_PICTURES_DIR when it is set,
+// else into `fallbackFolder`; false when it cannot be written.
+bool savePicture(const QImage& image, const QString& name, const QString& fallbackFolder);

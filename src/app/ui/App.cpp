@@ -21,6 +21,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
+#include "reports/ui/WinReport.h"
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
@@ -181,6 +182,7 @@ void App::wireServices() {
     WinPrefs::install();
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
+    WinReport::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

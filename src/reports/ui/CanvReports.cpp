@@ -11,9 +11,10 @@
 #include "reports/ReportSurface.h"
 
 #include <QPagedPaintDevice>
+#include <QPainter>
+#include <QWheelEvent>
 
-CanvReports::CanvReports(QWidget* parent)
-    : QWidget(parent), myprocthread([this](ReportRunResult&& result) { takeResult(std::move(result)); }) {}
+CanvReports::CanvReports(QWidget* parent) : QWidget(parent) {}
 
 CanvReports::~CanvReports() { myprocthread.stop(); }
 
@@ -34,6 +35,17 @@ ReportSettings CanvReports::snapshot() const {
     return s;
 }
 
+void CanvReports::openEvent() {
+    // The worker is made with the canvas; the window links itself now.
+    if (Open)
+        Open();
+}
+
+void CanvReports::showEvent(QShowEvent* event) {
+    ensureOpened();
+    QWidget::showEvent(event);
+}
+
 void CanvReports::redraw() {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("00503-0027R"));
     if (myprocthread.runningnow())
@@ -41,34 +53,60 @@ void CanvReports::redraw() {
     if (!OpenCompany::instance().hasOpenCompany())
         return;
     emit loadingStarted();
-    myprocthread.start(snapshot(), width());
+    const quint64 generation = myprocthread.start(snapshot(), width());
+    // The replaced timer is stopped at once; it may be the one whose tick
+    // is running (a failure report waits on the user), so it goes later.
+    if (MyTimer) {
+        MyTimer->stop();
+        MyTimer->deleteLater();
+    }
+    MyTimer = new CanvReportsThreadTimer(this, &myprocthread, generation, this);
+    MyTimer->start();
 }
 
 void CanvReports::StopLoading() { myprocthread.stop(); }
 
-void CanvReports::takeResult(ReportRunResult&& result) {
-    if (result.failure) {
-        try {
-            std::rethrow_exception(result.failure);
-        } catch (const std::exception& e) {
-            if (OpenCompany::instance().unhandledFailure)
-                OpenCompany::instance().unhandledFailure(&e);
-        } catch (...) {
-            if (OpenCompany::instance().unhandledFailure)
-                OpenCompany::instance().unhandledFailure(nullptr);
-        }
-        emit loadingEnded();
-        return;
-    }
+void CanvReports::showDrawing(ReportRunResult&& result, bool repaint) {
     mydrawpict = std::move(result.picture);
     mypictheight = result.extent.mypictheight;
     if (result.extent.mypictwidth)
         mypictwidth = *result.extent.mypictwidth;
     if (!result.cacheWrites.empty() && OpenCompany::instance().hasOpenCompany())
         BalanceCache::Apply(OpenCompany::instance().db(), result.cacheWrites);
-    emit loadingEnded();
-    updatemyscrollbar();
-    scrollto(currentscrollx, currentscrolly);
+    if (repaint)
+        update();
+}
+
+void CanvReports::drawingFailed(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        if (OpenCompany::instance().unhandledFailure)
+            OpenCompany::instance().unhandledFailure(&e);
+    } catch (...) {
+        if (OpenCompany::instance().unhandledFailure)
+            OpenCompany::instance().unhandledFailure(nullptr);
+    }
+}
+
+void CanvReports::hideLoading() { emit loadingEnded(); }
+
+void CanvReports::scrolltoCurrent() { scrollto(currentscrollx, currentscrolly); }
+
+void CanvReports::paintEvent(QPaintEvent*) {
+    if (mydrawpict.isNull())
+        return;
+    QPainter g(this);
+    g.drawImage(QPoint(-10 * currentscrollx, -10 * currentscrolly), mydrawpict);
+}
+
+void CanvReports::wheelEvent(QWheelEvent* event) {
+    const int steps = wheel_.steps(event->angleDelta().y());
+    // The bar holds its value within its range and scrolls the canvas
+    // through its change handler.
+    if (myscrolly && steps != 0)
+        myscrolly->setValue(myscrolly->value() + steps);
+    event->ignore();
 }
 
 ReportExtent CanvReports::StartDraw(ReportSurface& g, bool drawtocanv) {

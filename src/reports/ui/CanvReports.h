@@ -1,6 +1,9 @@
 #pragma once
 
+#include "controls/ui/OpensOnce.h"
+#include "reports/CanvReportsThreadTimer.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportScroll.h"
 #include "reports/ReportSettings.h"
 #include "reports/THRprocreport.h"
 
@@ -11,13 +14,16 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <functional>
+
 class ReportSurface;
 
 // The report canvas of a report window: holds what the window chose, starts
 // the drawings on the report worker, keeps the finished picture and its
-// extent, prints, and sets the window's scroll bars. The drawing itself is
-// the core's ReportEngine.
-class CanvReports : public QWidget {
+// extent, paints and scrolls it, prints, and sets the window's scroll bars.
+// The drawing itself is the core's ReportEngine; each on-screen drawing gets
+// its own drawing timer, which puts the result on the screen.
+class CanvReports : public QWidget, public OpensOnce, public ReportCanvasTarget {
     Q_OBJECT
 public:
     explicit CanvReports(QWidget* parent = nullptr);
@@ -39,14 +45,20 @@ public:
     int mypictheight = 0;
 
     THRprocreport myprocthread;
+    // The timer of the latest on-screen drawing; each drawing replaces it.
+    QPointer<CanvReportsThreadTimer> MyTimer;
     QPointer<QWidget> myreportwin;
     QPointer<QScrollBar> myscrolly;
     QPointer<QScrollBar> myscrollx;
     int currentscrollx = 0;
     int currentscrolly = 0;
 
+    // Raised once when the canvas opens; the window links itself here.
+    std::function<void()> Open;
+
     // Starts a new drawing of the current choices on the worker; a running
-    // one is stopped first and its result never shown.
+    // one is stopped first and its result never shown. The picture on show
+    // stays until the new one is finished.
     void redraw();
     void StopLoading();
     // Draws the current choices onto g on the calling thread, through the
@@ -59,7 +71,7 @@ public:
     // Asks for a printer and prints the current choices on as many pages as
     // they need.
     void doprint();
-    void updatemyscrollbar();
+    void updatemyscrollbar() override;
     void scrollto(int x, int y);
 
     // The copy of the choices a drawing works from.
@@ -71,6 +83,19 @@ signals:
     void loadingStarted();
     void loadingEnded();
 
+public:
+    // ---- what the drawing timer does to the canvas ----------------------
+    void showDrawing(ReportRunResult&& result, bool repaint) override;
+    void drawingFailed(const std::exception_ptr& failure) override;
+    void hideLoading() override;
+    void scrolltoCurrent() override;
+
+protected:
+    void openEvent() override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
-    void takeResult(ReportRunResult&& result);
+    ReportWheel wheel_;
 };
