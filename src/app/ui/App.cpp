@@ -22,6 +22,8 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "mainwindow/ui/WinMain.h"
 #include "settings/ui/WinPrefs.h"
+#include "companion/CompanionSeams.h"
+#include "companion/ui/WinImportFromBrannoscope.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
 
@@ -181,6 +183,13 @@ void App::wireServices() {
     WinPrefs::install();
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
+    // The companion link and its window; the settings window refreshes its
+    // account tree after a types import it asked for.
+    WinImportFromBrannoscope::install();
+    CompanionSeams::instance().IRFloadaccounts = [] {
+        if (WinCompanySettings* settings = WinCompanySettings::existing())
+            settings->IRFloadaccounts();
+    };
 }
 
 void App::Event_Open(const QString& companyFile) {
