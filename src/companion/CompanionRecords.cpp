@@ -46,12 +46,14 @@ QStringList numberedEntries(const QString& text, const QString& head) {
 }
 
 QString field(const QString& record, const QString& tag) {
+    // Empty, never null: a missing field is written as empty text.
     const qsizetype first = record.indexOf(tag);
     if (first < 0)
-        return QString();
+        return QStringLiteral("");
     const qsizetype start = first + tag.size();
     const qsizetype second = record.indexOf(tag, start);
-    return second < 0 ? record.mid(start) : record.mid(start, second - start);
+    const QString value = second < 0 ? record.mid(start) : record.mid(start, second - start);
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }

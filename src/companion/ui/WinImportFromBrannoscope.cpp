@@ -8,7 +8,6 @@
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/alternatelistbox.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -362,10 +361,3 @@ void WinImportFromBrannoscope::PushButton1_Action() {
 
 void WinImportFromBrannoscope::PushButton2_Action() { close(); }
 
-void WinImportFromBrannoscope::closeEvent(QCloseEvent* event) {
-    // A window-manager close is Cancel: nothing imported.
-    event->accept();
-    LocalizedWindow::closeEvent(event);
-}
-
-void WinImportFromBrannoscope::reject() { close(); }

@@ -65,10 +65,6 @@ public:
     QPushButton* PushButton2 = nullptr;
     NewContMenu* ContImportAs = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     alternatelistbox* makeList(QWidget* page, const QStringList& headings, const QList<int>& widths);
     void fill(alternatelistbox* list, const QVector<CompanionRow>& rows);
