@@ -165,3 +165,36 @@ TEST_F(CompanionFixture, TheFactoryMakesTheLinkTheSendersUse) {
     Globals::resetCompanionLink();
     Globals::setCompanionLinkFactory(nullptr);
 }
+
+TEST_F(CompanionFixture, AReplyIsNeverHandledInsideAnother) {
+    connected();
+    bool inFirst = false;
+    int seenWhileInFirst = 0;
+    CompanionSeams::instance().ShowImportWindow = [&](const QString& payload, int type, int mode, bool setup) {
+        shown.push_back({payload, type, mode, setup, {}});
+        if (shown.size() == 1) {
+            // A message's event loop runs here; the next reply arrives in it.
+            inFirst = true;
+            companion.send(FakeCompanion::reply("EMPLOYEES", "second"));
+            seenWhileInFirst = int(shown.size());
+            inFirst = false;
+        }
+    };
+    companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "first"));
+    FakeCompanion::settle();
+    EXPECT_EQ(seenWhileInFirst, 1);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].payload, QStringLiteral("second"));
+    EXPECT_FALSE(inFirst);
+}
+
+TEST_F(CompanionFixture, AReplyWaitsForAnotherActionsPendingWrites) {
+    connected();
+    file.db().execute(QStringLiteral("UPDATE Dorivori SET Name = Name"));
+    ASSERT_TRUE(file.db().inTransaction());
+    companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "x"));
+    EXPECT_TRUE(shown.isEmpty());
+    file.db().commit();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, 10000));
+    EXPECT_EQ(shown.size(), 1);
+}

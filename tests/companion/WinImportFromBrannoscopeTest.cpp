@@ -7,6 +7,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "support/LedgerBuilder.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -395,6 +396,13 @@ TEST_F(WinImportTest, EachPageRendersLockedRowsInGray) {
         QCoreApplication::processEvents();
         const QImage picture = w->grab().toImage();
         ASSERT_FALSE(picture.isNull());
+        // Kept for a look: TALLYMOOR_PICTURES_DIR, else the temporary folder.
+        const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
+                                   ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
+                                   : QDir::temp().filePath(QStringLiteral("tallymoor-pictures"));
+        QDir().mkpath(folder);
+        picture.save(QDir(folder).filePath(
+            QStringLiteral("WinImportFromBrannoscope-page%1.png").arg(w->PagePanel1->currentIndex())));
         auto darkest = [&](int row) {
             const QRect cell = list->visualRect(list->model()->index(row, c.column))
                                    .translated(list->viewport()->mapTo(w, QPoint(0, 0)));
@@ -410,4 +418,29 @@ TEST_F(WinImportTest, EachPageRendersLockedRowsInGray) {
         EXPECT_GE(locked, 140) << c.dataType << c.importMode;
         EXPECT_LT(locked, 220) << c.dataType << c.importMode;
     }
+}
+
+TEST_F(WinImportTest, EachReplyFillsOnlyItsOwnPage) {
+    setting("BRNSYNCdefaultbank", bank);
+    WinImportFromBrannoscope* w = show(kTypes, 1, -1);
+    // Items of an unknown kind change only the bank label.
+    show(items({"</ID/>A</ID/>"}), 3, 2);
+    EXPECT_EQ(w->PagePanel1->currentIndex(), 0);
+    EXPECT_EQ(w->StaticText3->text(), QStringLiteral("Default Bank Account: Checking"));
+    EXPECT_EQ(w->ListBox21->ListCount(), 0);
+    show(items({"</ID/>A</ID/>"}), 2, 2);
+    EXPECT_EQ(w->ListBox21->ListCount(), 1);
+    // A list reply in a window showing items is read as a list; the items stay.
+    show(kPeople, 2, -1);
+    EXPECT_EQ(w->PagePanel1->currentIndex(), 1);
+    EXPECT_EQ(w->ListBox2->ListCount(), 5);
+    EXPECT_EQ(w->ListBox21->ListCount(), 1);
+    EXPECT_EQ(w->ListBox1->ListCount(), 4);
+    // A list of an unknown kind does nothing.
+    show(kTypes, 7, -1);
+    EXPECT_EQ(w->PagePanel1->currentIndex(), 1);
+    // Items without entry 0: page 2, empty.
+    show(items({}), 1, 2);
+    EXPECT_EQ(w->PagePanel1->currentIndex(), 2);
+    EXPECT_EQ(w->ListBox21->ListCount(), 0);
 }
