@@ -8,6 +8,7 @@
 #include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
+#include "import/CompanionLookups.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
 
@@ -27,6 +28,8 @@ using localizations::getlocalstring;
 namespace {
 
 void commitAndClose(AppCore& core) {
+    // A companion reply still on its way belongs to this file only.
+    if (const auto& link = Globals::MyIPC()) link->abort();
     if (!core.OrdersDB) return;
     core.OrdersDB->commit();
     core.OrdersDB->close();

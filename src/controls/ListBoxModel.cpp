@@ -231,6 +231,7 @@ bool ListBoxModel::setData(const QModelIndex& index, const QVariant& value, int 
         !IsCheckable(index.row(), index.column()))
         return false;
     setCellCheck(index.row(), index.column(), value.toInt() == Qt::Checked);
+    emit checkToggled(index.row(), index.column());
     return true;
 }
 

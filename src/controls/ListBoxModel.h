@@ -85,6 +85,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+signals:
+    // A check box changed through the views (the user), not through
+    // setCellCheck.
+    void checkToggled(int row, int column);
+
 private:
     // Tags live apart from the texts, made on the first tag of a row, so
     // that rows without tags stay small.

@@ -620,6 +620,8 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
         // A split's parts are found, changed and removed through their head.
         {"TransactionsTransactionAttachedTo",
          "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)"},
+        // Companion items and invoices are found by the companion's ID.
+        {"TransactionsBrannoscopeID", "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID)"},
     };
     bool told = false;
     for (const auto& index : indexes) {

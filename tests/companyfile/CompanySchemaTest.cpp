@@ -79,11 +79,12 @@ TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
     for (const char* empty : {"DatabaseVersion", "LoginInfo", "CompanySettings", "Dorivori", "FiscalYears"})
         EXPECT_EQ(count(other, QString::fromLatin1(empty)), 0) << empty;
     // No triggers: the program keeps the links itself. The only indexes are
-    // the ones the upgrade adds for the balance queries and split parts.
+    // the ones the upgrade adds for the balance queries, split parts and the
+    // rows found by their companion ID.
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
                   .toInt(),
-              5);
+              6);
 }
 
 TEST(CompanySchema, NewFileSeedsTheFiveCheckPrintFormats) {

@@ -23,6 +23,8 @@
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
 #include "settings/ui/WinPrefs.h"
+#include "companion/CompanionSeams.h"
+#include "companion/ui/WinImportFromBrannoscope.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
 
@@ -183,6 +185,13 @@ void App::wireServices() {
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
     WinReport::install();
+    // The companion link and its window; the settings window refreshes its
+    // account tree after a types import it asked for.
+    WinImportFromBrannoscope::install();
+    CompanionSeams::instance().IRFloadaccounts = [] {
+        if (WinCompanySettings* settings = WinCompanySettings::existing())
+            settings->IRFloadaccounts();
+    };
 }
 
 void App::Event_Open(const QString& companyFile) {

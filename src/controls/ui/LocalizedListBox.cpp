@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,19 @@ public:
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         if (!handled && selected)
             painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        // A check-box cell shows its mark where the view's hit test looks
+        // for it, so a click on the mark toggles it.
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if (check.isValid()) {
+            QStyleOptionViewItem box(option);
+            initStyleOption(&box, index);
+            const QWidget* view = option.widget;
+            QStyle* style = view ? view->style() : QApplication::style();
+            box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, view);
+            box.state = box.state & ~QStyle::State_HasFocus;
+            box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, view);
+        }
 
         const QString text = index.data(Qt::DisplayRole).toString();
         const QColor textColor =
@@ -86,6 +100,10 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
+    connect(&model_, &ListBoxModel::checkToggled, this, [this](int row, int column) {
+        if (CellAction)
+            CellAction(row, column);
+    });
     applyRowHeight();
 }
 

@@ -96,6 +96,9 @@ public:
     std::function<bool(int row, int column, int x, int y)> CellClick;
     std::function<void(int x, int y)> MouseMove;
     std::function<bool(ListCellGraphics& g, int row, int column)> CellBackgroundPaint;
+    // The user set or cleared a cell's check box (not raised for checks set
+    // from code).
+    std::function<void(int row, int column)> CellAction;
     // Draws a cell's text instead of the list; x is where the list would
     // start the text and y its baseline. The painter comes with the cell's
     // font and text colour; answering true means the text is drawn.

@@ -1,0 +1,111 @@
+#include "companion/CompanionRecords.h"
+
+#include "base/UserLocale.h"
+#include "base/localizations.h"
+#include "format/NumberMask.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace CompanionRecords {
+
+QStringList numberedEntries(const QString& text, const QString& head) {
+    // Per number: where its first tag ends, where its second starts.
+    QHash<qint64, std::pair<qsizetype, qsizetype>> found;
+    qsizetype at = 0;
+    while ((at = text.indexOf(head, at)) >= 0) {
+        qsizetype digitsEnd = at + head.size();
+        while (digitsEnd < text.size() && text.at(digitsEnd).isDigit() && text.at(digitsEnd).unicode() < 128)
+            ++digitsEnd;
+        const qsizetype digits = digitsEnd - (at + head.size());
+        if (digits == 0 || digits > 9 || digitsEnd >= text.size() || text.at(digitsEnd) != QLatin1Char('>')) {
+            at += head.size();
+            continue;
+        }
+        const qint64 n = QStringView(text).mid(at + head.size(), digits).toLongLong();
+        auto it = found.find(n);
+        if (it == found.end())
+            found.insert(n, {digitsEnd + 1, -1});
+        else if (it->second < 0)
+            it->second = at;
+        at = digitsEnd + 1;
+    }
+    QStringList entries;
+    for (qint64 n = 0;; ++n) {
+        const auto it = found.constFind(n);
+        if (it == found.constEnd())
+            break;
+        const qsizetype start = it->first;
+        const qsizetype end = it->second < 0 ? text.size() : it->second;
+        entries << text.mid(start, end - start);
+    }
+    return entries;
+}
+
+QString field(const QString& record, const QString& tag) {
+    // Empty, never null: a missing field is written as empty text.
+    const qsizetype first = record.indexOf(tag);
+    if (first < 0)
+        return QStringLiteral("");
+    const qsizetype start = first + tag.size();
+    const qsizetype second = record.indexOf(tag, start);
+    const QString value = second < 0 ? record.mid(start) : record.mid(start, second - start);
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+double number(const QString& text, bool* ok) {
+    if (text.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    bool read = false;
+    double value = LocaleNumber::read(text, UserLocale::get(), &read);
+    if (!read)
+        value = LocaleNumber::read(text, QLocale::c(), &read);
+    if (ok)
+        *ok = read;
+    return read ? value : 0;
+}
+
+QDate sqlDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!form.match(text).hasMatch())
+        return QDate();
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& numberTags) {
+    for (const QString& record : records) {
+        bool bad = false;
+        for (const QString& tag : dateTags) {
+            const QString value = field(record, tag);
+            if (!value.isEmpty() && !sqlDate(value).isValid())
+                bad = true;
+        }
+        for (const QString& tag : numberTags) {
+            bool ok = false;
+            number(field(record, tag), &ok);
+            if (!ok)
+                bad = true;
+        }
+        if (bad)
+            return {true, field(record, QStringLiteral("</ID/>"))};
+    }
+    return {};
+}
+
+QString unreadableMessage(const QString& id) {
+    using localizations::getlocalstring;
+    return getlocalstring(QStringLiteral("The reply from Brannoscope could not be read, so nothing was imported.")) +
+           QStringLiteral("\r\r") +
+           getlocalstring(QStringLiteral("The entry with this ID holds a date or an amount that is not valid:")) +
+           QLatin1Char(' ') + id;
+}
+
+}  // namespace CompanionRecords

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Reading the companion's payloads: numbered entries ("<DCTYPE0>...<DCTYPE0>")
+// and fields standing between two copies of their tag ("</ID/>1</ID/>").
+namespace CompanionRecords {
+
+// The numbered entries of one head ("<DCTYPE", "<CLIENTCONTACT", ...), found
+// in one scan of the text: entry n is the text between the first and second
+// "<head" + n + ">", or to the end when that tag occurs once. The list ends
+// at the first number that is absent.
+QStringList numberedEntries(const QString& text, const QString& head);
+
+// The text after the tag's first occurrence up to its second, or to the end
+// when it occurs once; empty when the record lacks the tag.
+QString field(const QString& record, const QString& tag);
+
+bool same(const QString& a, const QString& b);  // ignoring case
+
+// A number from the companion: the user's locale first, then the C locale,
+// each read whole. Empty text is 0 and valid.
+double number(const QString& text, bool* ok);
+// A date "YYYY-MM-DD"; an invalid QDate for text of any other form.
+QDate sqlDate(const QString& text);
+
+// The first entry of a reply holding a value that cannot be read: a non-empty
+// date field that is no "YYYY-MM-DD" or a non-empty number field that is no
+// number. Empty when every entry reads.
+struct BadEntry {
+    bool found = false;
+    QString id;
+};
+BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& numberTags);
+
+// The message that refuses a reply holding the entry.
+QString unreadableMessage(const QString& id);
+
+}  // namespace CompanionRecords

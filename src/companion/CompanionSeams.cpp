@@ -1,0 +1,6 @@
+#include "companion/CompanionSeams.h"
+
+CompanionSeams& CompanionSeams::instance() {
+    static CompanionSeams seams;
+    return seams;
+}

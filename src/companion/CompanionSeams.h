@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the companion link and its imports call above the core: the import
+// window, and the reloads of the company settings window (the settings
+// window fills the last three only while it is open). An empty one does
+// nothing.
+struct CompanionSeams {
+    static CompanionSeams& instance();
+
+    // Fills the import window with one list or item reply and shows it.
+    // importMode -1 for a list, 2 for items; dataType as the window reads it.
+    std::function<void(const QString& payload, int dataType, int importMode, bool forSetup)> ShowImportWindow;
+
+    std::function<void()> loadcurrencylistbox;  // WinCompanySettings
+    std::function<void()> IRFloadaccounts;      // WinCompanySettings
+    std::function<void()> IRFloadPeople;        // WinCompanySettings
+
+    void reset() { *this = CompanionSeams(); }
+};

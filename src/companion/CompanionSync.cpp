@@ -1,0 +1,174 @@
+// The replies that change the company file at once: the currency table and
+// the invoices.
+#include "base/AppServices.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "companion/CompanionImport.h"
+#include "companion/CompanionLists.h"
+#include "companion/CompanionRecords.h"
+#include "companion/CompanionSeams.h"
+#include "companion/MyBranSyncer.h"
+#include "companyfile/APARAccounts.h"
+#include "data/AccountType.h"
+#include "data/AfterChange.h"
+#include "data/CompanySettings.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "db/Database.h"
+#include "format/ModCurrency.h"
+
+using CompanionRecords::field;
+using localizations::getlocalstring;
+
+void MyBranSyncer::UpdateCurrenciesFromData(const QByteArray& payload) {
+    if (ModCurrency::updatecurrenciesfrom() != 1)
+        return;
+    const QString text = QString::fromUtf8(payload);
+    const QList<QStringList> before = ModCurrency::currencies();
+    if (text.contains(QLatin1String("<CURRENCY0>"))) {
+        QList<QStringList> rows;
+        const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
+        for (const QString& block : blocks)
+            rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
+                                field(block, QStringLiteral("</ONLINEID/>")),
+                                field(block, QStringLiteral("</EXCHANGE/>")), QString(), QString(), QString()};
+        ModCurrency::setcurrencies(rows);
+    }
+    const bool saved = LedgerAction::Run([](db::Database& db) {
+        CurrencyTable table = ModCurrency::snapshot();
+        Globals::WriteCompanySetting(db, QStringLiteral("CURRENCIESSTRING"), table.toorfromstring(QString()));
+        Globals::WriteCompanySetting(db, QStringLiteral("CURRENCYSETTINGS"), table.settingsstring());
+        return true;
+    });
+    if (!saved)
+        ModCurrency::setcurrencies(before);
+    if (ForMyCompanySetup) {
+        ForMyCompanySetup = false;
+        if (auto& reload = CompanionSeams::instance().loadcurrencylistbox)
+            reload();
+    }
+}
+
+BRNInvoiceInfo BRNInvoiceInfo::from(const QString& record) {
+    BRNInvoiceInfo info;
+    info.sPaid = field(record, QStringLiteral("</PAID/>"));
+    info.sAmount = field(record, QStringLiteral("</AMOUNT/>"));
+    info.sDateFrom = field(record, QStringLiteral("</SQLDATEFROM/>"));
+    info.sDatePaid = field(record, QStringLiteral("</SQLDATEPAID/>"));
+    info.sPayee = field(record, QStringLiteral("</PAYEEID/>"));
+    info.sCurrency = field(record, QStringLiteral("</CURRENCY/>"));
+    info.sExchange = field(record, QStringLiteral("</ITEMEXCHANGE/>"));
+    info.sID = field(record, QStringLiteral("</ID/>"));
+    info.sMemo = field(record, QStringLiteral("</MEMO/>"));
+    return info;
+}
+
+bool BRNInvoiceInfo::paid() const { return CompanionRecords::same(sPaid, QStringLiteral("YES")); }
+
+void MyBranSyncer::SaveInvoiceIntoRecord(CompanionImport::TransactionWriter& writer, const BRNInvoiceInfo& invoice,
+                                         qint64 rowId, qint64 bank, qint64 receivable, qint64 income) {
+    CompanionImport::TransactionValues values;
+    values.id = invoice.sID;
+    values.from = income;
+    if (invoice.paid()) {
+        values.to = bank;
+        values.date = writer.dateOf(invoice.sDatePaid.isEmpty() ? invoice.sDateFrom : invoice.sDatePaid);
+    } else {
+        values.to = receivable;
+        values.date = writer.dateOf(invoice.sDateFrom);
+    }
+    values.amount = CompanionRecords::number(invoice.sAmount, nullptr);
+    values.currency = invoice.sCurrency;
+    values.rate = CompanionImport::TransactionWriter::rateFor(invoice.sCurrency, invoice.sExchange);
+    values.payee = writer.payeeFor(invoice.sPayee);
+    values.memo = invoice.sMemo;
+    if (rowId > 0)
+        writer.update(rowId, values);
+    else
+        writer.insert(values);
+}
+
+void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QString& code) {
+    QStringList records;
+    for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
+        if (!piece.isEmpty())
+            records << piece;
+    const QString refusal = CompanionLists::checkInvoiceReply(records);
+    if (!refusal.isEmpty()) {
+        Ui::service().message(refusal);
+        return;
+    }
+    QVector<BRNInvoiceInfo> invoices;
+    invoices.reserve(records.size());
+    bool anyPaid = false;
+    for (const QString& record : records) {
+        invoices << BRNInvoiceInfo::from(record);
+        anyPaid = anyPaid || invoices.back().paid();
+    }
+    const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome");
+    if (!income)
+        return;
+    // Paid invoices, new or updated, go to the bank account.
+    qint64 bank = 0;
+    if (anyPaid) {
+        const std::optional<qint64> chosen = CompanionImport::requiredAccount("BRNSYNCdefaultbank");
+        if (!chosen)
+            return;
+        bank = *chosen;
+    }
+    qint64 receivable = 0;
+    bool noReceivable = false;
+    int added = 0;
+    int updated = 0;
+    const bool done = LedgerAction::Run([&](db::Database& db) {
+        receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
+        if (receivable == 0) {
+            noReceivable = true;
+            db.rollback();
+            return false;
+        }
+        CompanionImport::TransactionWriter writer(db);
+        auto known = db.prepare(
+            QStringLiteral("SELECT ID, AccountTo FROM Transactions WHERE BrannoscopeID = ? ORDER BY ID LIMIT 1"));
+        for (const BRNInvoiceInfo& invoice : invoices) {
+            known.reset();
+            known.bindText(1, invoice.sID);
+            if (known.step()) {
+                const qint64 rowId = known.intValue(0);
+                const qint64 accountTo = known.intValue(1);
+                if (code == QLatin1String("04") && invoice.paid() && accountTo == receivable) {
+                    SaveInvoiceIntoRecord(writer, invoice, rowId, bank, receivable, *income);
+                    ++updated;
+                }
+                continue;
+            }
+            SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
+            ++added;
+        }
+        return true;
+    });
+    if (noReceivable) {
+        Ui::service().message(
+            getlocalstring(QStringLiteral("You do not have an Dorivori Receivable set up.")) + QStringLiteral("\r\r") +
+            getlocalstring(QStringLiteral("Please go to your Company Settings window to enable and create the Dorivori "
+                                          "Receivable account before attempting to import Invoices from Brannoscope.")));
+        return;
+    }
+    if (!done)
+        return;
+    if (added > 0 || updated > 0) {
+        QVector<qint64> accounts;
+        if (bank > 0)
+            accounts << bank;
+        LedgerAction::AddOnce(accounts, *income);
+        LedgerAction::AddOnce(accounts, receivable);
+        LedgerAction::Recalculate(accounts, ModYearSplit::EveryYear);
+    }
+    if (auto& reload = AppServices::instance().IRFLoadTransactions)
+        reload();
+    Ui::service().message(getlocalstring(QStringLiteral("Brannoscope Import Complete!")) + QStringLiteral("\r\r") +
+                          QString::number(added) + QLatin1Char(' ') +
+                          getlocalstring(QStringLiteral("new invoice(s) imported to AR.")) + QLatin1Char('\r') +
+                          QString::number(updated) + QLatin1Char(' ') +
+                          getlocalstring(QStringLiteral("existing invoice transaction(s) updated.")));
+}

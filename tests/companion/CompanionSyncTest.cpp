@@ -1,0 +1,252 @@
+#include "CompanionFixture.h"
+
+#include "base/AppServices.h"
+#include "companion/CompanionImport.h"
+#include "data/AccountType.h"
+#include "support/LedgerBuilder.h"
+
+#include <optional>
+
+namespace {
+
+QString invoice(const QString& fields) { return QStringLiteral("<POSSIBLTRANSACTIONITEM>") + fields; }
+
+struct Written {
+    qint64 from;
+    qint64 to;
+    QString date;
+    qint64 year;
+    double amount;
+    double rate;
+    qint64 payee;
+    QString memo;
+};
+
+std::optional<Written> rowFor(db::Database& db, const QString& id) {
+    const auto rows = db.query(QStringLiteral("SELECT AccountFrom, AccountTo, DateCreated, FiscalYear, Amount, "
+                                              "ExchangeRate, Payee, Memo FROM Transactions WHERE BrannoscopeID = ?"),
+                               {id});
+    if (rows.size() != 1)
+        return std::nullopt;
+    const auto& v = rows.front().values;
+    return Written{v[0].toLongLong(), v[1].toLongLong(), v[2].toString(), v[3].toLongLong(),
+                   v[4].toDouble(),   v[5].toDouble(),   v[6].toLongLong(), v[7].toString()};
+}
+
+qint64 count(db::Database& db, const char* table) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toLongLong();
+}
+
+// Makes the company file refuse the insert of one companion ID.
+void refuseInsertOf(db::Database& db, const char* table, const char* id) {
+    ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.BrannoscopeID = "
+                                                "'%2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                     .arg(QString::fromLatin1(table), QString::fromLatin1(id))));
+    db.commit();
+}
+
+}  // namespace
+
+class CompanionSyncTest : public CompanionFixture {
+protected:
+    void SetUp() override {
+        CompanionFixture::SetUp();
+        bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+        income = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Services")});
+        receivable = ledger.account(AccountType::DorivoriReceivable);
+        client = ledger.person({.first = QStringLiteral("Ann")});
+        file.db().execute(QStringLiteral("UPDATE People SET BrannoscopeID = 'CL1' WHERE ID = ?"), {client});
+        file.db().commit();
+        setting("BRNSYNCdefaultbank", bank);
+        setting("BRNSYNCdefaultincome", income);
+        ModCurrency::setcurrencies({{"CU-1", "$", "USD", "1", "", "", ""}, {"CU-2", "€", "EUR", "1.5", "", "", ""}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1"));
+        AppServices::instance().IRFLoadTransactions = [this] { ++registerReloads; };
+    }
+    void TearDown() override {
+        AppServices::instance().IRFLoadTransactions = nullptr;
+        CompanionFixture::TearDown();
+    }
+    qint64 known(const char* id, qint64 to) {
+        const qint64 row = ledger.transaction({.from = income, .to = to, .amount = 7, .memo = QStringLiteral("old")});
+        file.db().execute(QStringLiteral("UPDATE Transactions SET BrannoscopeID = ?, CheckNumber = 88 WHERE ID = ?"),
+                          {QString::fromLatin1(id), row});
+        file.db().commit();
+        return row;
+    }
+
+    LedgerBuilder ledger;
+    qint64 bank = 0;
+    qint64 income = 0;
+    qint64 receivable = 0;
+    qint64 client = 0;
+    int registerReloads = 0;
+    MyBranSyncer sync;
+};
+
+TEST_F(CompanionSyncTest, InvoiceAccountsDatesAndRates) {
+    const QString now = QStringLiteral("2026-03-14 09:30:00");
+    const struct {
+        const char* code;
+        const char* fields;
+        bool toBank;
+        QString date;
+        double rate;
+        bool withPayee;
+    } cases[] = {
+        {"03", "</SQLDATEFROM/>2026-01-05</SQLDATEFROM/></PAYEEID/>CL1</PAYEEID/>", false, "2026-01-05 00:00:00", 1, true},
+        {"03", "</PAID/>YES</PAID/></SQLDATEFROM/>2026-01-05</SQLDATEFROM/></SQLDATEPAID/>2026-02-01</SQLDATEPAID/>",
+         true, "2026-02-01 00:00:00", 1, false},
+        {"04", "</PAID/>yes</PAID/></SQLDATEFROM/>2026-01-05</SQLDATEFROM/>", true, "2026-01-05 00:00:00", 1, false},
+        {"04", "</PAID/>Yes</PAID/>", true, now, 1, false},
+        {"03", "</PAID/>Y</PAID/></SQLDATEPAID/>2026-02-01</SQLDATEPAID/>", false, now, 1, false},
+        {"03", "</PAID/>true</PAID/></CURRENCY/>cu-1</CURRENCY/></ITEMEXCHANGE/>1.25</ITEMEXCHANGE/>", false, now, 1,
+         false},
+        {"03", "</CURRENCY/>CU-2</CURRENCY/></ITEMEXCHANGE/>1.25</ITEMEXCHANGE/>", false, now, 1.25, false},
+        {"03", "</CURRENCY/>CU-2</CURRENCY/>", false, now, 1.5, false},
+        {"03", "</PAYEEID/>CL-nobody</PAYEEID/>", false, now, 1, false},
+    };
+    int n = 0;
+    QString payload;
+    for (const auto& c : cases)
+        payload += invoice(QStringLiteral("</ID/>I%1</ID/></AMOUNT/>-40</AMOUNT/></MEMO/>m%1</MEMO/>").arg(n++) +
+                           QString::fromUtf8(c.fields));
+    // Text before the first head is an item too; empty pieces are skipped.
+    payload = QStringLiteral("</ID/>I-first</ID/></AMOUNT/>3</AMOUNT/>") + payload + QStringLiteral("<POSSIBLTRANSACTIONITEM>");
+    sync.ProcessInvoiceInformation(payload, QStringLiteral("03"));
+    n = 0;
+    for (const auto& c : cases) {
+        const auto row = rowFor(file.db(), QStringLiteral("I%1").arg(n));
+        ASSERT_TRUE(row) << n;
+        EXPECT_EQ(row->from, income) << n;
+        EXPECT_EQ(row->to, c.toBank ? bank : receivable) << n;
+        EXPECT_EQ(row->date, c.date) << n;
+        EXPECT_EQ(row->year, c.date.left(4).toLongLong()) << n;
+        EXPECT_DOUBLE_EQ(row->amount, -40) << n;
+        EXPECT_DOUBLE_EQ(row->rate, c.rate) << n;
+        EXPECT_EQ(row->payee, c.withPayee ? client : -1) << n;
+        EXPECT_EQ(row->memo, QStringLiteral("m%1").arg(n)) << n;
+        ++n;
+    }
+    EXPECT_TRUE(rowFor(file.db(), QStringLiteral("I-first")));
+    EXPECT_FALSE(file.db().inTransaction());
+    EXPECT_EQ(registerReloads, 1);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Brannoscope Import Complete!\r\r10 new invoice(s) imported to "
+                                                        "AR.\r0 existing invoice transaction(s) updated.")});
+}
+
+TEST_F(CompanionSyncTest, KnownInvoicesAreNeverAddedAndMovedOnlyWhenPaidOffTheReceivable) {
+    const qint64 onReceivable = known("K1", receivable);
+    const qint64 onBank = known("K2", bank);
+    const qint64 unpaid = known("K3", receivable);
+    const QString payload = invoice(QStringLiteral("</ID/>K1</ID/></PAID/>YES</PAID/></AMOUNT/>9</AMOUNT/>"
+                                                   "</SQLDATEPAID/>2026-02-01</SQLDATEPAID/>")) +
+                            invoice(QStringLiteral("</ID/>K2</ID/></PAID/>YES</PAID/></AMOUNT/>9</AMOUNT/>")) +
+                            invoice(QStringLiteral("</ID/>K3</ID/></AMOUNT/>99</AMOUNT/>"));
+    struct Case {
+        const char* code;
+        qint64 k1To;
+        int updated;
+    };
+    for (const Case& c : {Case{"03", receivable, 0}, Case{"04", bank, 1}}) {
+        ui.shown.clear();
+        sync.ProcessInvoiceInformation(payload, QString::fromLatin1(c.code));
+        EXPECT_EQ(count(file.db(), "Transactions"), 3) << c.code;
+        const auto k1 = rowFor(file.db(), QStringLiteral("K1"));
+        EXPECT_EQ(k1->to, c.k1To) << c.code;
+        EXPECT_EQ(ui.messages().value(0).contains(QStringLiteral("\r%1 existing").arg(c.updated)), true) << c.code;
+    }
+    // The same row, rewritten; what the invoice does not carry stays.
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT CheckNumber FROM Transactions WHERE ID = ?"), {onReceivable}),
+              QVariant(qint64(88)));
+    EXPECT_EQ(rowFor(file.db(), QStringLiteral("K1"))->date, QStringLiteral("2026-02-01 00:00:00"));
+    EXPECT_DOUBLE_EQ(rowFor(file.db(), QStringLiteral("K2"))->amount, 7);
+    EXPECT_DOUBLE_EQ(rowFor(file.db(), QStringLiteral("K3"))->amount, 7);
+    (void)onBank;
+    (void)unpaid;
+}
+
+TEST_F(CompanionSyncTest, InvoiceRunsThatCannotBeWrittenWriteNothing) {
+    const QString twoInvoices = invoice(QStringLiteral("</ID/>N1</ID/></AMOUNT/>5</AMOUNT/>")) +
+                                invoice(QStringLiteral("</ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>"));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString payload;
+        QString message;  // the start of the one message
+    };
+    const Case cases[] = {
+        {"no income account", [this] { setting("BRNSYNCdefaultincome", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Income Account could not be loaded!\r\rPlease modify this setting")},
+        {"income account gone", [this] { setting("BRNSYNCdefaultincome", qint64(9999)); }, twoInvoices,
+         QStringLiteral("The default Income Account could not be loaded!")},
+        {"no bank for a paid invoice", [this] { setting("BRNSYNCdefaultbank", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Bank Account could not be loaded!")},
+        {"an unreadable date", [] {},
+         twoInvoices + invoice(QStringLiteral("</ID/>N3</ID/></SQLDATEFROM/>soon</SQLDATEFROM/>")),
+         QStringLiteral("The reply from Brannoscope could not be read")},
+        {"the file refuses the second row", [this] { refuseInsertOf(file.db(), "Transactions", "N2"); }, twoInvoices,
+         QStringLiteral("Database Error")},
+    };
+    for (const Case& c : cases) {
+        setting("BRNSYNCdefaultbank", bank);
+        setting("BRNSYNCdefaultincome", income);
+        c.arrange();
+        ui.shown.clear();
+        registerReloads = 0;
+        sync.ProcessInvoiceInformation(c.payload, QStringLiteral("03"));
+        EXPECT_EQ(count(file.db(), "Transactions"), 0) << c.what;
+        EXPECT_FALSE(file.db().inTransaction()) << c.what;
+        ASSERT_EQ(ui.messages().size(), 1) << c.what;
+        EXPECT_TRUE(ui.messages()[0].startsWith(c.message)) << c.what << ": " << ui.messages()[0].toStdString();
+        EXPECT_EQ(registerReloads, 0) << c.what;
+    }
+}
+
+TEST_F(CompanionSyncTest, MissingReceivableAccountsAreMadeFirst) {
+    file.db().execute(QStringLiteral("DELETE FROM Dorivori WHERE Type = 5"));
+    file.db().commit();
+    // The program adds the receivable and payable accounts when it can.
+    sync.ProcessInvoiceInformation(invoice(QStringLiteral("</ID/>N1</ID/>")), QStringLiteral("03"));
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Type IN (5, 6)")).toLongLong(), 2);
+    EXPECT_EQ(count(file.db(), "Transactions"), 1);
+}
+
+TEST_F(CompanionSyncTest, CurrencyRepliesReplaceTheTableOnlyWhenTakenFromTheCompanion) {
+    const QByteArray payload = QStringLiteral(
+                                   "<CURRENCY0></ID/>CU-1</ID/></CHAR/>€</CHAR/></ONLINEID/>EUR</ONLINEID/>"
+                                   "</EXCHANGE/>1</EXCHANGE/><CURRENCY0>"
+                                   "<CURRENCY1></ID/>CU-7</ID/></EXCHANGE/>0.8<CURRENCY1>"
+                                   "<CURRENCY10></ID/>CU-10</ID/><CURRENCY10>"
+                                   "<CURRENCY3></ID/>CU-3</ID/><CURRENCY3>")
+                                   .toUtf8();
+    const QList<QStringList> before = ModCurrency::currencies();
+    int listReloads = 0;
+    CompanionSeams::instance().loadcurrencylistbox = [&] { ++listReloads; };
+    for (int source : {0, 2}) {
+        ModCurrency::setupdatecurrenciesfrom(source);
+        sync.ForMyCompanySetup = true;
+        sync.UpdateCurrenciesFromData(payload);
+        EXPECT_EQ(ModCurrency::currencies(), before);
+        EXPECT_TRUE(sync.ForMyCompanySetup);
+    }
+    EXPECT_FALSE(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 0)
+                     .toString()
+                     .contains(QStringLiteral("CU-7")));
+    ModCurrency::setupdatecurrenciesfrom(1);
+    sync.UpdateCurrenciesFromData(payload);
+    const QList<QStringList> after = ModCurrency::currencies();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], (QStringList{"CU-1", "€", "EUR", "1", "", "", ""}));
+    EXPECT_EQ(after[1].mid(0, 4), (QStringList{"CU-7", "", "", "0.8"}));
+    EXPECT_EQ(listReloads, 1);
+    EXPECT_FALSE(sync.ForMyCompanySetup);
+    EXPECT_FALSE(file.db().inTransaction());
+    EXPECT_TRUE(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 0)
+                    .toString()
+                    .contains(QStringLiteral("CU-7")));
+    // Without blocks the table stays; the list is refilled only when asked.
+    sync.UpdateCurrenciesFromData("nothing");
+    EXPECT_EQ(ModCurrency::currencies(), after);
+    EXPECT_EQ(listReloads, 1);
+}
