@@ -1,6 +1,9 @@
 #include "register/ui/LBTransactionViewer.h"
 
+#include "base/OpenCompany.h"
 #include "register/RegisterColumns.h"
+#include "register/RegisterModel.h"
+#include "register/RegisterRows.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -86,6 +89,29 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
     if (auto& load = seams().LoadAccount)
         load(*this, accountID, loadblank, editthatblank);
+}
+
+void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int row) {
+    if (row < 0 || row >= ListCount() || !OpenCompany::instance().hasOpenCompany())
+        return;
+    struct IntoRow : RegisterRows::RowSink {
+        std::optional<RegisterRows::Row> row;
+        void addRow(RegisterRows::Row&& r) override { row = std::move(r); }
+    } sink;
+    const RegisterRows::LoadInputs inputs = RegisterRows::CurrentInputs(MyAccountFrom, MYAccountType);
+    RegisterRows::DoActualAccountLoad(OpenCompany::instance().db(), inputs, transactionID, sink);
+    if (!sink.row)
+        return;
+    RegisterRows::Row& cells = *sink.row;
+    // A number that was removed must go from the row.
+    if (!cells.texts.at(2))
+        cells.texts[2] = QString();
+    RegisterModel::WriteRow(rows(), row, cells);
+    // Only oldest first can one row place the current-date line: it then
+    // follows the row above.
+    const QDateTime todayAtOne(inputs.now.date(), QTime(1, 0, 0));
+    if (AddedFuturesLine == -1 && inputs.displayOrder == 0 && row > 0 && cells.tags.at(2).toDateTime() > todayAtOne)
+        AddedFuturesLine = row - 1;
 }
 
 void LBTransactionViewer::InputCancelled(bool reloadNot) {

@@ -18,7 +18,8 @@ class LBTransactionViewer : public alternatelistbox {
 public:
     explicit LBTransactionViewer(QWidget* parent = nullptr);
 
-    // ---- state the host writes
+    // ---- state the host and the loader write
+    qint64 MyAccountFrom = -1;  // the account shown, -1 for none
     int AddedFuturesLine = -1;  // the row of the current-date line, -1 for none
     int MYAccountType = 0;      // type code of the account shown
     // ---- the open cell edit, -2 while no cell is edited
@@ -47,6 +48,11 @@ public:
 
     // Starts loading the account's rows; the register loader fills it.
     void LoadAccount(qint64 accountID, bool loadblank, bool editthatblank);
+    // Rewrites register row `row` from the transaction, on the main thread
+    // (the account argument plays no part: the register's account is
+    // MyAccountFrom). A transaction that gives no row leaves the row as it
+    // was; no balance is computed and column 9 is never written.
+    void DoActualAccountLoad(qint64 accountID, qint64 transactionID, int row);
     // Ends the open cell edit; reloadNot true drops it without reloading its
     // row from the company file.
     void InputCancelled(bool reloadNot);
