@@ -12,14 +12,6 @@
 
 namespace {
 
-QString picturesFolder(const QString& fallback) {
-    const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
-                               ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
-                               : fallback;
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // "col0|col1|depth|icon" per row.
 QStringList describe(const LBmainwin& list) {
     QStringList out;

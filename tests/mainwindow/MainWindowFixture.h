@@ -10,6 +10,7 @@
 #include "platform/NativeStyling.h"
 #include "settings/ModPrefs.h"
 
+#include <QDir>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+// Where a test saves the pictures it renders: $TALLYMOOR_PICTURES_DIR when
+// set, else the fallback folder.
+inline QString picturesFolder(const QString& fallback) {
+    const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
+                               ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
+                               : fallback;
+    QDir().mkpath(folder);
+    return folder;
+}
 
 // Native styling with a pinned system version; records the styling calls.
 class FakeStyling : public NativeStyling {

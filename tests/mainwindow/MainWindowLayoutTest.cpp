@@ -171,8 +171,8 @@ TEST_F(WinMainLayoutTest, CreationStateOfTheControls) {
     EXPECT_TRUE(window.NSSearchFieldControlMBS1->isVisible());
 
     QStringList headings;
-    for (int i = 0; i < window.ListTransactions->columnCount(); ++i)
-        headings << window.ListTransactions->horizontalHeaderItem(i)->text();
+    for (int i = 0; i < window.ListTransactions->ColumnCount(); ++i)
+        headings << window.ListTransactions->Heading(i);
     EXPECT_EQ(headings, (QStringList{"Account", "Date", "Num", "Payee", "Account", "Payment", QString::fromUtf8("√"),
                                      "Deposit", "Cur", "Balance"}));
     EXPECT_TRUE(window.ListTransactions->isColumnHidden(0));

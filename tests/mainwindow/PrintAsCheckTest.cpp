@@ -4,7 +4,6 @@
 #include "support/TempCompanyFile.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
-#include <QTableWidget>
 
 namespace {
 
@@ -21,20 +20,17 @@ TEST_F(PrintAsCheckTest, TheMainWindowPrintsTheSelectedRegisterRowOnly) {
     file.db().commit();
 
     WinMain window;
-    QTableWidget* list = window.ListTransactions;
-    list->setRowCount(1);
-    list->setColumnCount(std::max(1, list->columnCount()));
-    auto* cell = new QTableWidgetItem(QStringLiteral("row"));
-    cell->setData(Qt::UserRole, payment);
-    list->setItem(0, 0, cell);
+    LBTransactionViewer* list = window.ListTransactions;
+    list->AddRow(QStringList{QStringLiteral("row"), QString(), QStringLiteral("101")});
+    list->setCellTag(0, 0, payment);
     const QString command = QStringLiteral("FilePrintSelectedTransactionasCheck");
     ASSERT_TRUE(window.handlesMenuCommand(command));
 
-    list->clearSelection();
+    list->setListIndex(-1);
     EXPECT_TRUE(window.runMenuCommand(command));
     EXPECT_EQ(dialogs.printDialogs, 0);  // no row selected: nothing happens
 
-    list->selectRow(0);
+    list->setListIndex(0);
     EXPECT_TRUE(window.runMenuCommand(command));
     EXPECT_EQ(dialogs.printDialogs, 1);
     EXPECT_TRUE(ui.shown.isEmpty());

@@ -85,8 +85,9 @@ TEST_F(WinMainUpdateTest, TheStartupCheckAsksOnceOneSecondAfterOpening) {
     ModPrefs::AutoCheckForUpdates = true;
     server.body = "<!--4.2-->";
     WinMain::installHooks();
-    AppCore::instance().clearTraceTrail();
     WinMain* window = WinMain::instance();
+    // The window's own opening leaves codes too; only the timer's count here.
+    AppCore::instance().clearTraceTrail();
     EXPECT_TRUE(window->Timer2->isActive());
     EXPECT_TRUE(server.requests.isEmpty());
     QTest::qWait(500);

@@ -2,6 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/AppCore.h"
+#include "app/MenuBar1.h"
 #include "app/MenuItemMaker.h"
 #include "app/ui/CheckPrinting.h"
 #include "base/UiService.h"
@@ -14,12 +15,14 @@
 #include "controls/ui/alternatelistbox.h"
 #include "base/EditorOpeners.h"
 #include "base/OpenCompany.h"
+#include "data/AccountInfo.h"
 #include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/RegisterHost.h"
 #include "mainwindow/ToolbarMenus.h"
 #include "mainwindow/WinMainRules.h"
 #include "mainwindow/YearPopup.h"
@@ -78,7 +81,7 @@ public:
     void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
     void UpdateListBalances() override { w_.ListDorivori->UpdateBalances(); }
     void RepaintList() override { w_.ListDorivori->Refresh(); }
-    void LoadTotals(bool) override {}
+    void LoadTotals(bool force) override { w_.CanvTotals->LoadTotals(force); }
     void RepaintTotals() override { w_.CanvTotals->repaint(); }
 
 private:
@@ -259,34 +262,24 @@ void WinMain::buildLayout() {
             PagePanel1->setCurrentIndex(0);
             w = PagePanel1;
         } else if (n == "CanvTotals") {
-            w = CanvTotals = new PlaceholderControl(n, parent);
-            CanvTotals->setFocusPolicy(Qt::NoFocus);
+            w = CanvTotals = new CANVtotalsbar(parent);
+            CanvTotals->Open = [this] { CanvTotals_Open(); };
         } else if (n == "ProgressWheel1") {
             w = ProgressWheel1 = wheel(parent);
         } else if (n == "ListTransactions") {
-            ListTransactions = new QTableWidget(0, registerColumns().size(), parent);
-            QStringList headings;
-            for (const Column& col : registerColumns())
-                headings << localizations::getlocalstring(col.heading);
-            ListTransactions->setHorizontalHeaderLabels(headings);
+            ListTransactions = new LBTransactionViewer(parent);
+            ListTransactions->setObjectName(n);
+            QStringList widths;
             for (int i = 0; i < registerColumns().size(); ++i) {
-                const int width = registerColumns().at(i).width;
-                if (width == 0)
-                    ListTransactions->setColumnHidden(i, true);
-                else if (width < 0)
-                    ListTransactions->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
-                else {
-                    ListTransactions->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
-                    ListTransactions->setColumnWidth(i, width);
-                }
+                const Column& col = registerColumns().at(i);
+                ListTransactions->setHeading(i, col.heading);
+                widths << (col.width < 0 ? QStringLiteral("*") : QString::number(col.width));
             }
-            ListTransactions->verticalHeader()->hide();
-            ListTransactions->verticalHeader()->setDefaultSectionSize(25);
-            ListTransactions->setSelectionMode(QAbstractItemView::SingleSelection);
-            ListTransactions->setSelectionBehavior(QAbstractItemView::SelectRows);
-            ListTransactions->setShowGrid(false);
-            ListTransactions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            ListTransactions->setHasHeading(true);
+            ListTransactions->setColumnWidths(widths.join(QLatin1Char(',')));
+            ListTransactions->setDefaultRowHeight(25);
             ListTransactions->setFont(pointFont(11));
+            ListTransactions->Open = [this] { ListTransactions_Open(); };
             w = ListTransactions;
         } else if (n == "ComboingField") {
             w = ComboingField = new QComboBox(parent);
@@ -406,6 +399,8 @@ void WinMain::buildLayout() {
     // The controls open before the window: the strip learns its window and
     // the style, the New and Other buttons settle 7 points lower.
     CanvToolbarBackground->ensureOpened();
+    CanvTotals->ensureOpened();
+    ListTransactions->ensureOpened();
     for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")})
         content->setPlace(name, content->place(name).translated(0, 7));
 }
@@ -498,6 +493,7 @@ void WinMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     frameChanged();
     SetupControlsForWindow(true);
+    Event_Resizing();
 }
 
 void WinMain::changeEvent(QEvent* event) {
@@ -568,8 +564,64 @@ void WinMain::IRFLoadDorivori() {
 }
 
 void WinMain::IRFLoadTransactions() {
-    if (auto& load = MainWindowSeams::seams().LoadTransactions)
+    if (auto& load = MainWindowSeams::seams().LoadTransactions) {
         load();
+        return;
+    }
+    LBTransactionViewer& list = *ListTransactions;
+    const qint64 account = AccountListCommands::selectedAccount(*ListDorivori);
+    if (account == 0) {
+        // No account (no row, an association or a special row). The open
+        // edit ends before the rows go, without reloading its row: a reload
+        // after the emptying would bring the previous account's row back.
+        list.InputCancelled(true);
+        list.DeleteAllRows();
+        list.AddedFuturesLine = -1;
+        CanvTotals->ClearStuff();
+        return;
+    }
+    list.DeleteAllRows();
+    list.AddedFuturesLine = -1;
+    AccountInfo info;
+    info.AccountNumber = account;
+    list.setColumnWidths(info.GetColumnWidths());
+    list.setHeading(5, info.GetColumnFiveName());
+    list.setHeading(7, info.GetColumnSevenName());
+    list.MYAccountType = info.GetMyAccountType();
+    list.LoadAccount(account, true, false);
+}
+
+// ---- the register and its totals bar -------------------------------------------------------
+
+void WinMain::ListTransactions_Open() {
+    LBTransactionViewer& list = *ListTransactions;
+    list.myprogressWheel = ProgressWheel1;
+    list.opensequence();
+    constexpr int centred = 2;
+    constexpr int right = 3;
+    const std::pair<int, int> alignments[] = {{1, centred}, {2, centred}, {5, right}, {6, centred},
+                                              {7, right},   {8, centred}, {9, right}};
+    for (const auto& [column, alignment] : alignments)
+        list.setColumnAlignment(column, alignment);
+    list.sorting.datearray[1] = true;
+    list.sorting.numberarray[2] = true;
+    list.sorting.numberarray[5] = true;
+    list.setColumnType(6, ListBoxModel::TypeCheckBox);
+    list.sorting.numberarray[7] = true;
+    list.sorting.numberarray[9] = true;
+    list.MyEditingField = EditingField;
+    list.MYComboField = ComboingField;
+    list.CANVtotals = CanvTotals;
+    list.setAutoHideScrollbars(false);
+}
+
+void WinMain::CanvTotals_Open() { CanvTotals->myProgressWheel = ProgressWheel1; }
+
+void WinMain::Event_Resizing() {
+    if (!ListTransactions)
+        return;
+    LBTransactionViewer& list = *ListTransactions;
+    list.EditRecord(list.CurrentlyEditingRecord, list.CurrentEditRow, list.CurrentEditColumn, true);
 }
 
 void WinMain::IRFLoadRecurringItems() {
@@ -770,11 +822,19 @@ bool WinMain::handlesMenuCommand(const QString& name) const {
 bool WinMain::runMenuCommand(const QString& name) {
     if (!handlesMenuCommand(name))
         return false;
-    const int row = ListTransactions ? ListTransactions->currentRow() : -1;
-    const QTableWidgetItem* cell = row >= 0 ? ListTransactions->item(row, 0) : nullptr;
-    if (cell && ListTransactions->selectionModel()->isRowSelected(row, {}))
-        Globals::PrintCheckForTransaction(cell->data(Qt::UserRole).toLongLong());
+    const int row = ListTransactions->ListIndex();
+    if (row != -1)
+        Globals::PrintCheckForTransaction(ListTransactions->CellTag(row, 0).toLongLong());
     return true;
+}
+
+void WinMain::enableMenuItems(MenuBar1& bar) {
+    MenuItem* item = bar.find(kPrintAsCheck);
+    if (!item)
+        return;
+    const int row = ListTransactions->ListIndex();
+    item->Enabled = row != -1 && RegisterHost::printAsCheckEnabled(row, ListTransactions->Cell(row, 2),
+                                                                     ListTransactions->CellTag(row, 0));
 }
 
 // ---- New and Other menus ---------------------------------------------------------------------

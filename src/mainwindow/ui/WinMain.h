@@ -6,7 +6,9 @@
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/MainWindowContent.h"
+#include "mainwindow/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/PlaceholderControl.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -72,9 +74,9 @@ public:
     LBmainwinCanv* ListDorivori = nullptr;
     QLineEdit* NSSearchFieldControlMBS1 = nullptr;
     QStackedWidget* PagePanel1 = nullptr;
-    PlaceholderControl* CanvTotals = nullptr;
+    CANVtotalsbar* CanvTotals = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;
-    QTableWidget* ListTransactions = nullptr;
+    LBTransactionViewer* ListTransactions = nullptr;
     QComboBox* ComboingField = nullptr;
     SelectAllEditField* EditingField = nullptr;
     QTableWidget* LBSearch = nullptr;
@@ -109,6 +111,10 @@ public:
     // Rebuilds the year pop-up and the account list; the list's IsLoading is
     // true throughout and false after it, a failure included.
     void IRFLoadDorivori();
+    // Empties the register and loads it again for the account selected in
+    // the account list, with the columns and headings of its type. Any
+    // other row (none, an association, a special row) shows no account:
+    // the register stays empty and the totals bar is cleared.
     void IRFLoadTransactions();
     // The pages of the main-window pages subsystem, through its seams.
     void IRFLoadRecurringItems();
@@ -137,6 +143,9 @@ public:
     bool isInFullScreen() const;
 
     // ---- handlers
+    void ListTransactions_Open();
+    void CanvTotals_Open();
+    void Event_Resizing();
     void ListDorivori_Change();
     void ListDorivori_WasDoubleClick();
     void ListDorivori_MakeContextualMenu();
@@ -163,9 +172,11 @@ public:
     // (AfterChange::mainWindow() while the window exists).
     MainWindowView& view() { return *view_; }
     // Menu commands of the window itself: printing the selected register
-    // row (its tag is the UserRole of column 0) as a check.
+    // row's transaction (its column-0 tag) as a check, enabled for a
+    // transaction row with a check number.
     bool handlesMenuCommand(const QString& name) const override;
     bool runMenuCommand(const QString& name) override;
+    void enableMenuItems(MenuBar1& bar) override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,0 +1,317 @@
+#include "register/RegisterRows.h"
+
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/localizations.h"
+#include "data/AccountType.h"
+#include "data/ModYearSplit.h"
+#include "data/PayeeInfo.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+
+#include <QHash>
+
+namespace RegisterRows {
+
+namespace {
+
+// The columns a row is built from, by position.
+const QString kFields = QStringLiteral(
+    "ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, ExchangeRate, Currency, "
+    "Reconciled, CheckNumber");
+enum Field { FID, FAttached, FFrom, FTo, FPayee, FDate, FAmount, FRate, FCurrency, FReconciled, FCheck };
+
+struct Account {
+    QString name;
+    int type = -1;
+};
+
+// What one load reads once and keeps: names and types of the accounts and
+// people met, and the currency table copied in.
+class LoadCache {
+public:
+    LoadCache(db::Database& db, const LoadInputs& in) : db_(db), table_(in.currencies) {}
+
+    const Account& account(qint64 id) {
+        auto it = accounts_.find(id);
+        if (it != accounts_.end())
+            return *it;
+        Account a;
+        try {
+            auto st = db_.prepare(QStringLiteral("SELECT Name, Type FROM Dorivori WHERE ID = ?"));
+            st.bindInt(1, id);
+            if (st.step()) {
+                a.name = st.textValue(0);
+                a.type = int(st.intValue(1));
+            }
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcData(), "RegisterRows::account", e);
+        }
+        return *accounts_.insert(id, a);
+    }
+
+    QString person(qint64 id) {
+        auto it = people_.find(id);
+        if (it != people_.end())
+            return *it;
+        QString name;
+        if (id != 0) {
+            try {
+                auto st = db_.prepare(QStringLiteral("SELECT FirstName, LastName, Company FROM People WHERE ID = ?"));
+                st.bindInt(1, id);
+                if (st.step())
+                    name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
+            } catch (const db::DatabaseError& e) {
+                FailureLog::swallowed(lcData(), "RegisterRows::person", e);
+            }
+        }
+        return *people_.insert(id, name);
+    }
+
+    // Whether a split part's head touches the account; a head that is gone
+    // does not, so the part shows on its own row.
+    bool headTouches(qint64 head, qint64 account) {
+        try {
+            auto st = db_.prepare(QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"));
+            st.bindInt(1, head);
+            if (st.step())
+                return st.intValue(0) == account || st.intValue(1) == account;
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcData(), "RegisterRows::headTouches", e);
+        }
+        return false;
+    }
+
+    double converted(double amount, const QString& currency, double rate, const QString& target) {
+        return table_.rowtotalincurrency(amount, currency, rate, target);
+    }
+    QString label(const QString& currency) { return table_.getcurrencydescriptivestring(currency); }
+
+private:
+    db::Database& db_;
+    CurrencyTable table_;
+    QHash<qint64, Account> accounts_;
+    QHash<qint64, QString> people_;
+};
+
+}  // namespace
+
+int displayOrder(qint64 stored) { return stored == 0 ? 0 : 1; }
+
+LoadInputs CurrentInputs(qint64 account, int accountType) {
+    LoadInputs in;
+    in.account = account;
+    in.accountType = accountType;
+    in.displayOrder = displayOrder(ModPrefs::DisplayOrder);
+    in.fiscalYear = ModYearSplit::CurrentSelectedFiscalYear;
+    in.colors = ModPrefs::CurrentColors();
+    in.currencies = ModCurrency::snapshot();
+    in.now = Clock::now();
+    return in;
+}
+
+QString amountText(double amount) {
+    return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
+}
+
+AmountCells amountColumns(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled) {
+    AmountCells out;
+    const bool positive = amount >= 0;
+    auto put = [&](std::optional<QString>& text, QVariant& tag, double sign) {
+        text = amountText(sign * amount + 0.0);  // never "-.00"
+        if (currenciesEnabled)
+            tag = sign * converted;
+    };
+    switch (accountType) {
+    case 0:
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 9: {
+        // Money coming in goes to column 7 for the first group, to column 5
+        // for liabilities and equity.
+        const bool bankRule = accountType <= 2 || accountType == 7;
+        const bool intoAccount = toSide == positive;  // To with a >= 0, or From with a < 0
+        const double sign = positive ? 1.0 : -1.0;
+        const bool inSeven = bankRule ? intoAccount : !intoAccount;
+        if (inSeven) {
+            put(out.seven, out.sevenTag, sign);
+            out.five = QString();
+        } else {
+            put(out.five, out.fiveTag, sign);
+            out.seven = QString();
+        }
+        out.payment = !intoAccount;
+        break;
+    }
+    case 3:
+    case 6:
+        put(out.five, out.fiveTag, toSide ? -1.0 : 1.0);
+        out.payment = toSide == positive;
+        break;
+    case 4:
+    case 5:
+        put(out.five, out.fiveTag, toSide ? 1.0 : -1.0);
+        out.payment = toSide == positive;
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transactionID, RowSink& sink,
+                           const std::function<bool()>& cancelled) {
+    LoadCache cache(db, in);
+    const qint64 account = in.account;
+    QString registerCurrency;
+    try {
+        registerCurrency = db.scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {account}).toString();
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "RegisterRows::DoActualAccountLoad", e);
+    }
+    const QDateTime todayAtOne(in.now.date(), QTime(1, 0, 0));
+    const bool currencies = in.currencies.enablecurrencies;
+    const QString splitLabel = QStringLiteral("[") + localizations::getlocalstring(QStringLiteral("split")) +
+                               QStringLiteral("]");
+
+    QString sql = QStringLiteral("SELECT ") + kFields + QStringLiteral(" FROM Transactions WHERE ");
+    QVariantList params;
+    if (transactionID == kAllTransactions) {
+        sql += QStringLiteral("( AccountTo = ? OR AccountFrom = ? )");
+        params << account << account;
+        if (in.fiscalYear > 0) {
+            sql += QStringLiteral(" AND FiscalYear = ?");
+            params << in.fiscalYear;
+        }
+        sql += in.displayOrder == 0 ? QStringLiteral(" ORDER BY DateCreated, ID")
+                                    : QStringLiteral(" ORDER BY DateCreated DESC, ID DESC");
+    } else {
+        sql += QStringLiteral("ID = ?");
+        params << transactionID;
+    }
+
+    qint64 futuresLineID = -1;
+    qint64 previousID = 0;
+    bool seenFuture = false;
+    try {
+        auto st = db.prepare(sql);
+        st.bindAll(params);
+        while (st.step()) {
+            if (cancelled && cancelled())
+                break;
+            const qint64 id = st.intValue(FID);
+            const qint64 attached = st.intValue(FAttached);
+            const qint64 to = st.intValue(FTo);
+            const qint64 from = st.intValue(FFrom);
+            const QString rowCurrency = st.textValue(FCurrency);
+            double a = 0;
+            double c = 0;
+            bool editable = true;
+            bool summed = false;
+            QString label;
+            if (attached == -2) {
+                // A split head stands for its whole group, summed by its side.
+                const bool headTo = to == account && from != account;
+                a = st.doubleValue(FAmount);
+                c = currencies ? cache.converted(a, rowCurrency, st.doubleValue(FRate), registerCurrency) : 0.0;
+                bool anyPart = false;
+                try {
+                    auto parts = db.prepare(QStringLiteral(
+                        "SELECT Amount, AccountTo, AccountFrom, Currency, ExchangeRate FROM Transactions "
+                        "WHERE TransactionAttachedTo = ?"));
+                    parts.bindInt(1, id);
+                    while (parts.step()) {
+                        anyPart = true;
+                        const double amount = parts.doubleValue(0);
+                        double sign = 0;
+                        if (parts.intValue(1) == account)
+                            sign = headTo ? 1 : -1;
+                        else if (parts.intValue(2) == account)
+                            sign = headTo ? -1 : 1;
+                        a += sign * amount;
+                        if (currencies && sign != 0)
+                            c += sign * cache.converted(amount, parts.textValue(3), parts.doubleValue(4),
+                                                        registerCurrency);
+                    }
+                } catch (const db::DatabaseError& e) {
+                    FailureLog::swallowed(lcData(), "RegisterRows::parts", e);
+                    anyPart = false;
+                }
+                if (anyPart) {
+                    label = splitLabel;
+                    editable = false;
+                    summed = true;
+                }
+            } else if (attached != 0) {
+                if (cache.headTouches(attached, account))
+                    continue;  // the head's row carries it
+                label = splitLabel;
+                editable = false;
+            }
+
+            Row row;
+            row.id = id;
+            row.tags[0] = id;
+            row.tags[1] = editable;
+            const QDateTime date = DateHelper::fromSqlText(st.textValue(FDate));
+            row.texts[1] = DateHelper::shortDateText(date.date());
+            row.tags[2] = date;
+            if (futuresLineID == -1 && date.isValid()) {
+                if (in.displayOrder == 0) {
+                    if (date > todayAtOne)
+                        futuresLineID = previousID;
+                } else if (date > todayAtOne) {
+                    seenFuture = true;
+                } else if (seenFuture && date < todayAtOne) {
+                    futuresLineID = previousID;
+                }
+            }
+            const qint64 check = st.intValue(FCheck);
+            if (check != 0)
+                row.texts[2] = QString::number(check);
+            const qint64 payee = st.intValue(FPayee);
+            row.texts[3] = cache.person(payee);
+            row.tags[3] = payee;
+            row.texts[8] = cache.label(rowCurrency);
+            row.tags[8] = rowCurrency;
+            row.reconciled = st.intValue(FReconciled) != 0;
+            const bool toSide = to == account;
+            const qint64 other = toSide ? from : to;
+            row.tags[4] = other;
+            const Account& otherAccount = cache.account(other);
+            row.texts[4] = label.isEmpty() ? otherAccount.name : otherAccount.name + QLatin1Char(' ') + label;
+            if (!summed) {
+                a = st.doubleValue(FAmount);
+                c = currencies ? cache.converted(a, rowCurrency, st.doubleValue(FRate), registerCurrency) : 0.0;
+            }
+            const AmountCells cells = amountColumns(in.accountType, toSide, a, c, currencies);
+            row.texts[5] = cells.five;
+            row.texts[7] = cells.seven;
+            if (cells.fiveTag.isValid())
+                row.tags[5] = cells.fiveTag;
+            if (cells.sevenTag.isValid())
+                row.tags[7] = cells.sevenTag;
+            row.payment = cells.payment;
+            if (in.colors.colorMode >= 0 && in.colors.colorMode <= 3) {
+                ModPrefs::RowFacts facts;
+                facts.isSplit = attached != 0;
+                facts.registerAccountType = in.accountType;
+                facts.otherAccountType = otherAccount.type;
+                facts.inOutflowColumn = cells.payment;
+                row.tags[6] = ModPrefs::RowColor(in.colors, facts);
+            }
+            previousID = id;
+            sink.addRow(std::move(row));
+        }
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "RegisterRows::DoActualAccountLoad", e);
+    }
+    return futuresLineID;
+}
+
+}  // namespace RegisterRows

@@ -1,0 +1,244 @@
+#include "register/RegisterRows.h"
+
+#include "format/ModCurrency.h"
+#include "support/LedgerBuilder.h"
+#include "support/Pins.h"
+#include "support/TempCompanyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace RegisterRows;
+
+struct Collect : RowSink {
+    std::vector<Row> rows;
+    void addRow(Row&& row) override { rows.push_back(std::move(row)); }
+};
+
+QString text(const Row& row, int column) { return row.texts.at(column).value_or(QStringLiteral("<untouched>")); }
+
+TEST(RegisterRowsTest, AmountColumnsFollowTheRegistersTypeAndTheSide) {
+    const PinnedLocale locale("en_US");
+    const QString u = "<untouched>";
+    struct Case {
+        int type;
+        bool to;
+        double amount;
+        QString five;
+        QString seven;
+        bool payment;
+    };
+    const Case cases[] = {
+        // Bank, cash, credit card and asset: money in goes to column 7.
+        {0, true, 10, "", "10.00", false},
+        {0, true, -10, "10.00", "", true},
+        {0, false, 10, "10.00", "", true},
+        {0, false, -10, "", "10.00", false},
+        {2, false, 1234.5, "1,234.50", "", true},
+        {7, true, 5, "", "5.00", false},
+        // Liability and equity: money in goes to column 5.
+        {8, true, 10, "10.00", "", false},
+        {8, false, 10, "", "10.00", true},
+        {9, true, -10, "", "10.00", true},
+        {9, false, -10, "10.00", "", false},
+        // One-column registers carry the sign in column 5.
+        {3, true, 10, "-10.00", u, true},
+        {3, false, 10, "10.00", u, false},
+        {6, true, -10, "10.00", u, false},
+        {4, true, 10, "10.00", u, true},
+        {4, false, 10, "-10.00", u, false},
+        {5, false, -10, "10.00", u, true},
+        {4, true, 0, ".00", u, true},
+        // An unknown type writes nothing.
+        {99, true, 10, u, u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("type %1 %2 %3").arg(c.type).arg(c.to ? "to" : "from").arg(c.amount).toStdString());
+        const AmountCells cells = amountColumns(c.type, c.to, c.amount, c.amount * 2, false);
+        EXPECT_EQ(cells.five.value_or(u), c.five);
+        EXPECT_EQ(cells.seven.value_or(u), c.seven);
+        EXPECT_EQ(cells.payment, c.payment);
+        EXPECT_FALSE(cells.fiveTag.isValid());
+        EXPECT_FALSE(cells.sevenTag.isValid());
+    }
+    // With currencies on, the tag holds the converted amount with the same sign.
+    const AmountCells income = amountColumns(3, true, 10, 20, true);
+    EXPECT_DOUBLE_EQ(income.fiveTag.toDouble(), -20.0);
+    const AmountCells bank = amountColumns(0, true, -10, -20, true);
+    EXPECT_DOUBLE_EQ(bank.fiveTag.toDouble(), 20.0);
+    EXPECT_FALSE(bank.sevenTag.isValid());
+    EXPECT_EQ(displayOrder(0), 0);
+    EXPECT_EQ(displayOrder(1), 1);
+    EXPECT_EQ(displayOrder(7), 1);
+}
+
+class RegisterLoadTest : public ::testing::Test {
+protected:
+    RegisterLoadTest() {
+        bank = ledger.account({.type = AccountType::Bank, .name = "Bank"});
+        rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+        fees = ledger.account({.type = AccountType::Income, .name = "Fees"});
+        card = ledger.account({.type = AccountType::CreditCard, .name = "Card"});
+        in = CurrentInputs(bank, 0);
+        in.colors.colorMode = 0;
+    }
+    ~RegisterLoadTest() override { ModCurrency::reset(); }
+    std::vector<Row> load(qint64 transaction = kAllTransactions) {
+        Collect sink;
+        futures = DoActualAccountLoad(file.db(), in, transaction, sink);
+        return sink.rows;
+    }
+    static QStringList columns(const std::vector<Row>& rows, int column) {
+        QStringList out;
+        for (const Row& r : rows)
+            out << text(r, column);
+        return out;
+    }
+
+    PinnedClock clock{2025, 3, 10, 9};
+    PinnedLocale locale{"en_US"};
+    TempCompanyFile file;
+    LedgerBuilder ledger;
+    qint64 bank = 0, rent = 0, fees = 0, card = 0;
+    LoadInputs in;
+    qint64 futures = -2;
+};
+
+TEST_F(RegisterLoadTest, APlainRowFillsItsCells) {
+    const qint64 person = ledger.person({.first = "Ann", .last = "Lee"});
+    const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 80, .date = "2025-01-10 00:00:00",
+                                          .payee = person, .check = 101, .reconciled = true});
+    const qint64 noCheck = ledger.transaction({.from = fees, .to = bank, .amount = 5, .date = "2025-01-11 00:00:00"});
+    const std::vector<Row> rows = load();
+    ASSERT_EQ(rows.size(), 2u);
+    const Row& r = rows.at(0);
+    EXPECT_EQ(r.tags.at(0).toLongLong(), id);
+    EXPECT_TRUE(r.tags.at(1).toBool());
+    EXPECT_EQ(text(r, 1), "1/10/2025");
+    EXPECT_EQ(r.tags.at(2).toDateTime(), QDateTime(QDate(2025, 1, 10), QTime(0, 0)));
+    EXPECT_EQ(text(r, 2), "101");
+    EXPECT_EQ(text(r, 3), "Ann Lee");
+    EXPECT_EQ(r.tags.at(3).toLongLong(), person);
+    EXPECT_EQ(text(r, 4), "Rent");
+    EXPECT_EQ(r.tags.at(4).toLongLong(), rent);
+    EXPECT_EQ(text(r, 5), "80.00");
+    EXPECT_EQ(text(r, 7), "");
+    EXPECT_TRUE(r.reconciled);
+    EXPECT_TRUE(r.payment);
+    EXPECT_EQ(r.tags.at(6).value<QColor>(), QColor(0, 0, 0));
+    EXPECT_EQ(text(r, 9), "<untouched>");
+    const Row& second = rows.at(1);
+    EXPECT_EQ(second.tags.at(0).toLongLong(), noCheck);
+    EXPECT_EQ(text(second, 2), "<untouched>");  // check number 0
+    EXPECT_EQ(text(second, 3), "");
+    EXPECT_EQ(second.tags.at(3).toLongLong(), 0);
+    EXPECT_EQ(text(second, 7), "5.00");
+}
+
+TEST_F(RegisterLoadTest, SplitsShowAsOneRowOnTheHeadsAccount) {
+    // A head on the bank with two parts: one more from the bank, one back in.
+    const qint64 head = ledger.transaction({.from = bank, .to = rent, .amount = 100, .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = bank, .to = fees, .amount = 30, .attachedTo = head});
+    ledger.transaction({.from = fees, .to = bank, .amount = 10, .attachedTo = head});
+    // A split elsewhere whose part touches the bank.
+    const qint64 otherHead =
+        ledger.transaction({.from = card, .to = rent, .amount = 50, .date = "2025-01-12 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part = ledger.transaction({.from = bank, .to = rent, .amount = 7, .date = "2025-01-12 00:00:00", .attachedTo = otherHead});
+    // A head without parts.
+    const qint64 lone =
+        ledger.transaction({.from = bank, .to = fees, .amount = 3, .date = "2025-01-13 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    // A part whose head is gone.
+    const qint64 orphan = ledger.transaction({.from = card, .to = bank, .amount = 4, .date = "2025-01-14 00:00:00", .attachedTo = 9999});
+    in.colors.colorMode = 2;
+    in.colors.otherColors = {QColor(1, 2, 3)};
+    in.colors.accountColors = QVector<QColor>(10, QColor(9, 9, 9));
+    const std::vector<Row> rows = load();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(0).id, head);
+    EXPECT_EQ(text(rows.at(0), 4), "Rent [split]");
+    EXPECT_EQ(text(rows.at(0), 5), "120.00");  // 100 + 30 out - 10 back
+    EXPECT_FALSE(rows.at(0).tags.at(1).toBool());
+    EXPECT_EQ(rows.at(1).id, part);
+    EXPECT_EQ(text(rows.at(1), 4), "Rent [split]");
+    EXPECT_EQ(text(rows.at(1), 5), "7.00");
+    EXPECT_FALSE(rows.at(1).tags.at(1).toBool());
+    EXPECT_EQ(rows.at(2).id, lone);
+    EXPECT_EQ(text(rows.at(2), 4), "Fees");
+    EXPECT_TRUE(rows.at(2).tags.at(1).toBool());
+    EXPECT_EQ(rows.at(2).tags.at(6).value<QColor>(), QColor(1, 2, 3));  // still a split's colour
+    EXPECT_EQ(rows.at(3).id, orphan);
+    EXPECT_EQ(text(rows.at(3), 4), "Card [split]");
+    EXPECT_EQ(text(rows.at(3), 7), "4.00");
+}
+
+TEST_F(RegisterLoadTest, RowsWhoseOtherSideIsGoneStillShow) {
+    ledger.transaction({.from = bank, .to = 777, .amount = 12, .payee = 555});
+    const std::vector<Row> rows = load();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(text(rows.at(0), 4), "");
+    EXPECT_EQ(text(rows.at(0), 3), "");
+    EXPECT_EQ(text(rows.at(0), 5), "12.00");
+}
+
+TEST_F(RegisterLoadTest, OrderYearAndOneTransaction) {
+    const qint64 a = ledger.transaction({.from = bank, .to = rent, .amount = 1, .date = "2024-05-01 00:00:00"});
+    const qint64 b = ledger.transaction({.from = bank, .to = rent, .amount = 2, .date = "2025-01-10 00:00:00"});
+    const qint64 c = ledger.transaction({.from = bank, .to = rent, .amount = 3, .date = "2025-01-10 00:00:00"});
+    auto ids = [](const std::vector<Row>& rows) {
+        QList<qint64> out;
+        for (const Row& r : rows)
+            out << r.id;
+        return out;
+    };
+    EXPECT_EQ(ids(load()), (QList<qint64>{a, b, c}));
+    in.displayOrder = 1;
+    EXPECT_EQ(ids(load()), (QList<qint64>{c, b, a}));
+    in.fiscalYear = 2024;
+    EXPECT_EQ(ids(load()), (QList<qint64>{a}));
+    EXPECT_EQ(ids(load(c)), (QList<qint64>{c}));  // one transaction ignores the year
+    in.fiscalYear = 0;
+    EXPECT_EQ(ids(load()).size(), 3);
+}
+
+TEST_F(RegisterLoadTest, TheCurrentDateLineFollowsTheLastPastRow) {
+    // Today is 10 March 2025; today-at-one is 01:00.
+    const qint64 past = ledger.transaction({.from = bank, .to = rent, .amount = 1, .date = "2025-03-01 00:00:00"});
+    const qint64 atOne = ledger.transaction({.from = bank, .to = rent, .amount = 1, .date = "2025-03-10 01:00:00"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 1, .date = "2025-03-20 00:00:00"});
+    load();
+    EXPECT_EQ(futures, atOne);  // the row at exactly 01:00 is not after today
+    in.displayOrder = 1;  // future, atOne, past: the line needs a past row after a future one
+    load();
+    EXPECT_EQ(futures, atOne);  // atOne changes nothing; past follows it, so the line goes under atOne
+    file.db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID IN (?, ?)"), {past, atOne});
+    load();
+    EXPECT_EQ(futures, -1);
+    in.displayOrder = 0;
+    load();
+    EXPECT_EQ(futures, 0);  // the first row is already in the future
+}
+
+TEST_F(RegisterLoadTest, CurrenciesAndColourModes) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"CU-2222", "E", "EUR", "2", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency("CU-1111");
+    ledger.transaction({.from = bank, .to = rent, .amount = 10, .currency = "CU-2222"});
+    in = CurrentInputs(bank, 0);
+    in.currencies.enablecurrencies = false;
+    in.colors.colorMode = 4;
+    std::vector<Row> rows = load();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows.at(0).tags.at(5).isValid());
+    EXPECT_FALSE(rows.at(0).tags.at(6).isValid());
+    EXPECT_EQ(rows.at(0).tags.at(8).toString(), "CU-2222");
+    in.currencies.enablecurrencies = true;
+    in.colors.colorMode = 1;
+    rows = load();
+    EXPECT_EQ(text(rows.at(0), 5), "10.00");
+    EXPECT_DOUBLE_EQ(rows.at(0).tags.at(5).toDouble(), 20.0);
+    EXPECT_EQ(rows.at(0).tags.at(6).value<QColor>(), QColor(0, 0, 0));
+}
+
+}  // namespace
