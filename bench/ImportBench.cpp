@@ -12,6 +12,8 @@
 #include "data/NameLookups.h"
 #include "import/IIFImport.h"
 #include "import/ImportText.h"
+#include "import/BraintreeStatement.h"
+#include "import/PayPalHistory.h"
 #include "import/QIFImport.h"
 
 #include <benchmark/benchmark.h>
@@ -154,5 +156,108 @@ void BM_ImportIIF(benchmark::State& state) { importInto(state, false); }
 void BM_ImportQIF(benchmark::State& state) { importInto(state, true); }
 BENCHMARK(BM_ImportIIF)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportQIF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- payment statements: 100,000 pasted PayPal rows, 100,000 Braintree
+// records, parsed and written (a head and a fee part each).
+
+constexpr int kPayments = 100000;
+
+const QString& paypalPaste() {
+    static const QString text = [] {
+        QString out;
+        QRandomGenerator rng(20250302);
+        for (int i = 0; i < kPayments; ++i)
+            out += QStringLiteral("%1\tPayee %2\tCompleted\t$%3 USD\t-$%4 USD\r\n")
+                       .arg(QDate(2021, 1, 1).addDays(rng.bounded(1400)).toString(QStringLiteral("MMM d, yyyy")))
+                       .arg(rng.bounded(kPayees))
+                       .arg(rng.bounded(100000) / 100.0, 0, 'f', 2)
+                       .arg(rng.bounded(300) / 100.0, 0, 'f', 2);
+        return out;
+    }();
+    return text;
+}
+
+const QString& braintreePaste() {
+    static const QString text = [] {
+        QString out;
+        QRandomGenerator rng(20250303);
+        for (int i = 0; i < kPayments; ++i) {
+            out += QStringLiteral("%1/%2\n").arg(1 + rng.bounded(12), 2, 10, QLatin1Char('0')).arg(1 + rng.bounded(28), 2, 10, QLatin1Char('0'));
+            out += QStringLiteral("$%1\n(2.50)\n(0.30)\n0.00\n$5.00\n(0.10)\n0.00\n0.00\n102.10\n")
+                       .arg(rng.bounded(100000) / 100.0, 0, 'f', 2);
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_ParsePayPal(benchmark::State& state) {
+    for (auto _ : state) {
+        PayPalHistory::Table table;
+        ImportText::Problem problem;
+        if (!PayPalHistory::parse(PayPalHistory::normaliseLineEnds(paypalPaste()), table, problem) ||
+            table.rows.size() != kPayments)
+            state.SkipWithError("unreadable");
+        benchmark::DoNotOptimize(table.rows.size());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kPayments), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParsePayPal)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBraintree(benchmark::State& state) {
+    for (auto _ : state) {
+        QVector<QStringList> rows;
+        ImportText::Problem problem;
+        if (!BraintreeStatement::LoadListFromText(braintreePaste(), QStringLiteral("9"), rows, problem) ||
+            rows.size() != kPayments)
+            state.SkipWithError("unreadable");
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kPayments), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseBraintree)->Unit(benchmark::kMillisecond);
+
+// Each iteration writes into a fresh copy of the shared company: accounts 1
+// to 3 stand for the receiving, income and fees accounts.
+void writePayments(benchmark::State& state, bool paypal) {
+    const QString source = BenchCompany::benchFile();
+    NoRecalculation recalc;
+    AfterChange::setRecalculator(&recalc);
+    PayPalHistory::Table table;
+    QVector<QStringList> records;
+    ImportText::Problem problem;
+    if (!PayPalHistory::parse(paypalPaste(), table, problem) ||
+        !BraintreeStatement::LoadListFromText(braintreePaste(), QStringLiteral("9"), records, problem))
+        std::abort();
+    const QStringList roles{"Date", "Payee", "None", "Gross", "Fee"};
+    PayPalHistory::Flags flags;
+    const std::array<qint64, PaymentImport::kSlots> accounts{1, 2, 3};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
+        BenchCompany::company();
+        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
+            std::abort();
+        const qint64 before =
+            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        state.ResumeTiming();
+        const bool ok = paypal ? PayPalHistory::doimport(table.rows, roles, flags, accounts)
+                               : BraintreeStatement::doimport(records, QStringLiteral("2024"), accounts);
+        state.PauseTiming();
+        const qint64 rows = AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        if (!ok || rows != before + 2 * kPayments)
+            state.SkipWithError("rows missing");
+        BenchCompany::openCompany(source);
+        state.ResumeTiming();
+    }
+    AfterChange::reset();
+    state.counters["rows/s"] = benchmark::Counter(2.0 * kPayments, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_WritePayPal(benchmark::State& state) { writePayments(state, true); }
+void BM_WriteBraintree(benchmark::State& state) { writePayments(state, false); }
+BENCHMARK(BM_WritePayPal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteBraintree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

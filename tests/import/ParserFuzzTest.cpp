@@ -62,3 +62,19 @@ TEST(ParserFuzz, DelimitedText) {
     run(20250103, {",", ";", "\t", " ", "\"", "'", "\n", "\r\n", "x", "X", "ab", "\x01", "\xFE"},
         ImportFuzz::delimited);
 }
+
+TEST(ParserFuzz, PayPalHistory) {
+    PinnedLocale locale("en_US");
+    run(20250104,
+        {"\t", "\n", "\r", "\r\n", " ", "Sep 30, 2010", "Feb 31, 2011", "Jan", "0", "-", ",", "$", "\xE2\x82\xAC",
+         "\xC2\xA5", "20.00 USD", "-$0.88", "1e308", "99999999999999", "x", "\xFF"},
+        ImportFuzz::paypal);
+}
+
+TEST(ParserFuzz, BraintreeStatement) {
+    PinnedLocale locale("de_DE");
+    run(20250105,
+        {"\n", "\r", "\r\n", "01/15", "$100.00", "(2.50)", "0,00", "1.234,5", " ", "-", "9", "1e308",
+         "99999999999999", "x", "\x00", "\xFF"},
+        ImportFuzz::braintree);
+}

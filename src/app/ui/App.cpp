@@ -16,6 +16,7 @@
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
 #include "import/ImportServices.h"
+#include "import/ui/PaymentImportWindows.h"
 #include "settings/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
@@ -153,6 +154,7 @@ void App::wireServices() {
     services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
     services.OpenDataFolder = [] { AppCore::instance().OpenDataFolder(); };
     ImportServices::install(services);
+    PaymentImportWindows::install(services);
 
     // What the opening asks of the shell. The main window and the setup
     // assistant keep their seams until their windows exist.

@@ -5,9 +5,11 @@
 // built with clang) both call these. Each returns false when a result breaks
 // a rule every parse must keep.
 
+#include "import/BraintreeStatement.h"
 #include "import/DelimitedText.h"
 #include "import/IIFImport.h"
 #include "import/ImportText.h"
+#include "import/PayPalHistory.h"
 #include "import/QIFImport.h"
 
 #include <cmath>
@@ -82,6 +84,52 @@ inline bool delimited(const uint8_t* data, size_t size) {
         if (row.size() != table.first().size())
             return false;
     return table.size() == text.split(lineBreak).size() - (firstRow - 1);
+}
+
+// Pasted PayPal text: every row as wide as the table, and every cell read as
+// a date that is valid and an amount within bounds.
+inline bool paypal(const uint8_t* data, size_t size) {
+    const QString text = ImportText::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    PayPalHistory::Table table;
+    ImportText::Problem problem;
+    if (!PayPalHistory::parse(text, table, problem))
+        return problem.isProblem() && table.rows.isEmpty();
+    if (table.columns > PaymentImport::kMaxColumns)
+        return false;
+    const QDate today(2025, 1, 31);
+    for (const QStringList& row : table.rows) {
+        if (row.size() != table.columns)
+            return false;
+        for (const QString& cell : row) {
+            if (!PayPalHistory::getdatefrompp(cell, today).isValid())
+                return false;
+            if (!(std::fabs(PayPalHistory::getamountfrompp(cell)) <= ImportText::kMaxAmount))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Pasted Braintree lines; the first byte chooses the record length text.
+inline bool braintree(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return true;
+    static const char* const kLengths[] = {"9", "5", "6", "9.7", "-1", "", "x", "0", "1e9", "12"};
+    const QString length = QString::fromLatin1(kLengths[data[0] % 10]);
+    const QString text = ImportText::decode(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    QVector<QStringList> rows;
+    ImportText::Problem problem;
+    if (!BraintreeStatement::LoadListFromText(text, length, rows, problem))
+        return problem.isProblem() && rows.isEmpty();
+    for (const QStringList& row : rows) {
+        if (row.size() != 4)
+            return false;
+        if (!std::isfinite(BraintreeStatement::getamountfrompp(row[1])) ||
+            !std::isfinite(BraintreeStatement::getamountfrompp(row[2])))
+            return false;
+        BraintreeStatement::getdatefrompp(row[0], QStringLiteral("2012"));
+    }
+    return true;
 }
 
 }  // namespace ImportFuzz

@@ -1,0 +1,102 @@
+#include "import/BraintreeStatement.h"
+
+#include "base/Clock.h"
+#include "data/ModYearSplit.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+#include <cmath>
+
+namespace BraintreeStatement {
+
+QString CleanThis(const QString& line) {
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line)
+        if (c != u' ' && c != u'$' && c != u'(' && c != u')')
+            out.append(c);
+    return out;
+}
+
+qint64 recordLength(const QString& text) {
+    bool whole = false;
+    const double number = LocaleNumber::read(text.trimmed(), &whole);
+    if (text.trimmed().isEmpty() || !std::isfinite(number))
+        return -1;
+    const double cut = std::trunc(number);
+    if (cut < double(kMinRecordLength) || cut > double(kMaxRecordLength))
+        return -1;
+    return qint64(cut);
+}
+
+QString stepRecordLength(const QString& text, int step) {
+    double number = LocaleNumber::read(text.trimmed());
+    if (!std::isfinite(number) || std::fabs(number) > ImportText::kMaxAmount)
+        number = 0;
+    return PaymentImport::centsText(number + step);
+}
+
+bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QStringList>& rows,
+                      ImportText::Problem& problem) {
+    rows.clear();
+    QStringList lines;
+    if (!PaymentImport::splitPasted(text, true, lines, problem))
+        return false;
+    const qint64 n = recordLength(lengthText);
+    if (n < 0)
+        return true;
+    for (QString& line : lines)
+        line = CleanThis(line);
+    const qint64 count = lines.size();
+    const auto number = [&lines](qint64 at) { return getamountfrompp(lines[at]); };
+    qint64 p = 0;
+    while (p < count) {
+        if (lines[p].isEmpty()) {
+            ++p;
+            continue;
+        }
+        if (p + n >= count)
+            break;
+        const QString gross = PaymentImport::centsText(number(p + 1) + number(p + 5));
+        // Each further fee line is added to the sum as the cell shows it.
+        QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
+        for (qint64 k = 6; k < n; ++k)
+            fees = PaymentImport::centsText(getamountfrompp(fees) + number(p + k));
+        rows.append({lines[p], gross, fees, lines[p + n]});
+        p += n + 1;
+    }
+    return true;
+}
+
+QDateTime getdatefrompp(const QString& cell, const QString& year) {
+    QDateTime date;
+    if (ModDataDoers::parsedateb(cell + QLatin1Char('/') + year, date, false) && date.isValid())
+        return date;
+    return QDateTime();
+}
+
+double getamountfrompp(const QString& text) { return PaymentImport::readAmountOrZero(text); }
+
+bool doimport(const QVector<QStringList>& rows, const QString& year,
+              const std::array<qint64, PaymentImport::kSlots>& accounts) {
+    const QDate today = Clock::today();
+    QVector<PaymentImport::Payment> payments;
+    payments.reserve(rows.size());
+    for (const QStringList& cells : rows) {
+        PaymentImport::Payment p;
+        const QDateTime date = getdatefrompp(cells.value(0), year);
+        p.date = date.isValid() ? date.date() : today;
+        p.gross = getamountfrompp(cells.value(1));
+        p.fee = 0.0 - getamountfrompp(cells.value(2));  // a fee of 0 stays 0, not -0
+        p.payee = QStringLiteral("Braintree");
+        payments.append(p);
+    }
+    QVector<qint64> years;
+    if (!PaymentImport::write(payments, accounts, years))
+        return false;
+    const qint64 fiscalYear = years.size() == 1 ? years.first() : ModYearSplit::EveryYear;
+    PaymentImport::finish(accounts, fiscalYear, PaymentImport::encodeSettings(accounts, {}), rows.size());
+    return true;
+}
+
+}  // namespace BraintreeStatement

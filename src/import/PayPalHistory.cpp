@@ -1,0 +1,211 @@
+#include "import/PayPalHistory.h"
+
+#include "base/Clock.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/ModYearSplit.h"
+
+#include <cmath>
+
+namespace PayPalHistory {
+
+namespace {
+
+QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+// A whole number as the date reader takes it: commas dropped, the shared
+// amount reader, cut toward zero; 0 for anything unreadable.
+qint64 wholeNumber(QString text) {
+    text.remove(QLatin1Char(','));
+    const double value = PaymentImport::readAmountOrZero(text);
+    return qint64(std::trunc(value));
+}
+
+}  // namespace
+
+QString normaliseLineEnds(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return out;
+}
+
+bool parse(const QString& text, Table& table, ImportText::Problem& problem) {
+    table = Table();
+    QStringList lines;
+    if (!PaymentImport::splitPasted(text, false, lines, problem))
+        return false;
+    QVector<QStringList> split;
+    split.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype fields = lines[i].count(QLatin1Char('\t')) + 1;
+        if (fields > PaymentImport::kMaxColumns) {
+            problem = {int(i + 1), tr("The line has more than 1,000 columns.")};
+            table = Table();
+            return false;
+        }
+        table.columns = std::max(table.columns, int(fields));
+        if (fields >= 2)
+            split.append(lines[i].split(QLatin1Char('\t')));
+    }
+    table.rows.reserve(split.size());
+    for (QStringList& cells : split) {
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        while (cells.size() < table.columns)
+            cells.append(QString());
+        table.rows.append(std::move(cells));
+    }
+    return true;
+}
+
+int sampleRow(int rowCount) {
+    if (rowCount >= 2)
+        return 1;
+    return rowCount == 1 ? 0 : -1;
+}
+
+const QStringList& roleNames() {
+    static const QStringList names{QStringLiteral("None"), QStringLiteral("Payee"), QStringLiteral("Date"),
+                                   QStringLiteral("Gross"), QStringLiteral("Fee")};
+    return names;
+}
+
+QString canonicalRole(const QString& text) {
+    for (const QString& name : roleNames())
+        if (name.compare(text, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString::fromLatin1(kNone);
+}
+
+QStringList restoreRoles(const QString& settings, int columns) {
+    const QStringList fields = PaymentImport::savedRoles(settings).split(QLatin1Char('/'));
+    QStringList roles;
+    for (int i = 0; i < columns; ++i)
+        roles << canonicalRole(fields.value(i));  // field i + 1, counting from 1
+    return roles;
+}
+
+void chooseRole(QStringList& roles, int row, const QString& role, QVector<int>* cleared) {
+    if (row < 0 || row >= roles.size())
+        return;
+    const QString chosen = canonicalRole(role);
+    roles[row] = chosen;
+    if (chosen == QLatin1String(kNone))
+        return;
+    for (int i = 0; i < roles.size(); ++i) {
+        if (i != row && roles[i].compare(chosen, Qt::CaseInsensitive) == 0) {
+            roles[i] = QString::fromLatin1(kNone);
+            if (cleared)
+                cleared->append(i);
+        }
+    }
+}
+
+bool hasRole(const QStringList& roles, const QString& role) {
+    for (const QString& r : roles)
+        if (r.compare(role, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int getdatacolumn(const QStringList& roles, const QString& role) {
+    for (int i = 0; i < roles.size(); ++i)
+        if (roles[i].compare(role, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+bool showactualwarning(const QString& message, const QString& explanation) {
+    const int pressed = Ui::service().ask(localizations::getlocalstring(message),
+                                          localizations::getlocalstring(explanation),
+                                          {tr("Continue"), tr("Cancel")}, 0, 1);
+    return pressed == 0;
+}
+
+bool dowarnings(const QStringList& roles, const std::function<bool()>& accountCheck, Flags& flags) {
+    if (!accountCheck())
+        return false;
+    if (!hasRole(roles, QStringLiteral("Gross"))) {
+        Ui::service().message(tr("You have no column selected for Gross amount. Please assign this to a column "
+                                 "before attempting to import."));
+        return false;
+    }
+    flags.splittingwithfees = hasRole(roles, QStringLiteral("Fee"));
+    if (!flags.splittingwithfees &&
+        !showactualwarning(QStringLiteral("You have no column selected for Fees amount!"),
+                           QStringLiteral("This means your transactions will be imported without their associated "
+                                          "Fees. Would you like to continue?")))
+        return false;
+    if (!hasRole(roles, QStringLiteral("Payee")) &&
+        !showactualwarning(QStringLiteral("You have no column selected for Payee!"),
+                           QStringLiteral("This means your transactions will be imported without their associated "
+                                          "Payees. Would you like to continue?")))
+        return false;
+    flags.alldatestoday = !hasRole(roles, QStringLiteral("Date"));
+    if (!flags.alldatestoday)
+        return true;
+    return showactualwarning(QStringLiteral("You have no column selected for Date!"),
+                             QStringLiteral("This means your transactions will be imported with today's date. "
+                                            "Would you like to continue?"));
+}
+
+QDate getdatefrompp(const QString& text, const QDate& today) {
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int year = today.year();
+    int month = today.month();
+    int day = today.day();
+    const QString start = text.left(3);
+    for (int m = 0; m < 12; ++m)
+        if (start.compare(QLatin1String(kMonths[m]), Qt::CaseInsensitive) == 0)
+            month = m + 1;
+    const QStringList fields = text.split(QLatin1Char(' '));
+    if (const qint64 d = wholeNumber(fields.value(1)); d != 0)
+        day = int(std::clamp<qint64>(d, 1, 31));
+    // Years beyond what a date holds keep the current year.
+    if (const qint64 y = wholeNumber(fields.value(2)); y >= 1 && y <= 9999)
+        year = int(y);
+    // Built at once, the day clamped to its month: never an invalid date.
+    return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+}
+
+double getamountfrompp(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3)).remove(QChar(0x00A5));
+    const QStringList fields = plain.split(QLatin1Char(' '));
+    for (int i = 0; i < 2; ++i)
+        if (const double value = PaymentImport::readAmountOrZero(fields.value(i)); value != 0)
+            return value;
+    return 0;
+}
+
+bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
+              const std::array<qint64, PaymentImport::kSlots>& accounts) {
+    const QDate today = Clock::today();
+    const int dateColumn = getdatacolumn(roles, QStringLiteral("Date"));
+    const int grossColumn = getdatacolumn(roles, QStringLiteral("Gross"));
+    const int feeColumn = getdatacolumn(roles, QStringLiteral("Fee"));
+    const bool withPayee = hasRole(roles, QStringLiteral("Payee"));
+    const int payeeColumn = getdatacolumn(roles, QStringLiteral("Payee"));
+    QVector<PaymentImport::Payment> payments;
+    payments.reserve(rows.size());
+    for (const QStringList& cells : rows) {
+        PaymentImport::Payment p;
+        p.date = flags.alldatestoday ? today : getdatefrompp(cells.value(dateColumn), today);
+        p.gross = getamountfrompp(cells.value(grossColumn));
+        if (flags.splittingwithfees)
+            p.fee = getamountfrompp(cells.value(feeColumn));
+        if (withPayee)
+            p.payee = cells.value(payeeColumn);
+        payments.append(p);
+    }
+    QVector<qint64> years;
+    if (!PaymentImport::write(payments, accounts, years))
+        return false;
+    PaymentImport::finish(accounts, ModYearSplit::EveryYear, PaymentImport::encodeSettings(accounts, roles),
+                          rows.size());
+    return true;
+}
+
+}  // namespace PayPalHistory
