@@ -24,6 +24,7 @@
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
+#include "reports/ui/WinCharts.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -181,6 +182,7 @@ void App::wireServices() {
     WinPrefs::install();
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
+    WinCharts::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
