@@ -56,7 +56,7 @@ bool after(const Period& current, const Period& last) {
     return last.year < current.year || (last.year == current.year && last.number < current.number);
 }
 
-// One draw: the frame's geometry and state, and the pieces the branches share.
+// One draw: the frame's geometry and state, and the helpers the branches share.
 class Drawing {
 public:
     Drawing(CanvChartsCore& canvas, ChartGraphics& g, int mouseX, int mouseY)
@@ -486,7 +486,7 @@ void CanvChartsCore::loadchart(int charttype, const QVariant& accountvar, bool f
 }
 
 void CanvChartsCore::redraw(bool reload, int x, int y) {
-    trace("0019101");
+    trace("00531-0002");
     if (myprocthread->runningnow) {
         if (!reload)
             return;

@@ -197,6 +197,25 @@ TEST_F(ChartCanvas, EachCanvasDrawsItsOwnLaterColours) {
     EXPECT_NE(canvas->colorloop.mid(12), other.colorloop.mid(12));
 }
 
+TEST_F(ChartCanvas, AFailedLoadStopsShowingTheLoadingMessage) {
+    file.db().execute(QStringLiteral("ALTER TABLE Transactions RENAME TO Elsewhere"));
+    file.db().commit();
+    canvas->loadchart(1, QStringLiteral("allexpense"), false);
+    settle(*canvas);
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().value(0).startsWith("Database Error: "));
+    EXPECT_FALSE(canvas->myprocthread->runningnow);
+    EXPECT_TRUE(canvas->HasLoaded);
+    EXPECT_FALSE(canvas->OldestDate.isValid());  // so the chart reads that there is no data
+
+    // The next request loads afresh.
+    file.db().execute(QStringLiteral("ALTER TABLE Elsewhere RENAME TO Transactions"));
+    file.db().commit();
+    canvas->loadchart(1, QStringLiteral("allexpense"), true);
+    settle(*canvas);
+    EXPECT_EQ(canvas->mydataintervalinfo, QStringList{"2010-01"});
+}
+
 TEST_F(ChartCanvas, ACanvasThatGoesDuringALoadTakesNoResult) {
     canvas->myprocthread->checkpointProbe = gate.probe();
     canvas->loadchart(1, QStringLiteral("allexpense"), false);

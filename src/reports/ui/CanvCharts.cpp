@@ -37,7 +37,7 @@ void CanvCharts::hideProgressWheel() { setWheelVisible(false); }
 void CanvCharts::refreshNow() { repaint(); }
 
 void CanvCharts::paintEvent(QPaintEvent*) {
-    OpenCompany::instance().addcurrentmethod(QStringLiteral("0019102"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00531-0001"));
     ++paints_;
     QPainter painter(this);
     PainterChartGraphics g(painter, width(), height());
