@@ -8,6 +8,7 @@
 #include "support/ScriptedUi.h"
 
 #include "ChartFixture.h"
+#include "LoadGate.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -54,25 +55,6 @@ public:
     std::unique_ptr<CanvChartsThreadTimer> timer;
 };
 
-// Holds the first run that reaches a checkpoint until released.
-struct Gate {
-    std::atomic<bool> reached{false}, released{false};
-    std::atomic<int> calls{0};
-    std::function<void()> probe() {
-        return [this] {
-            if (calls++ != 0)
-                return;
-            reached = true;
-            while (!released)
-                QThread::msleep(1);
-        };
-    }
-    void waitUntilReached() const {
-        while (!reached)
-            QThread::msleep(1);
-    }
-};
-
 class ChartHandOff : public ChartFixture {
 protected:
     ChartHandOff() {
@@ -88,7 +70,7 @@ protected:
     }
 
     ScriptedUi ui;
-    Gate gate;
+    LoadGate gate;
     QStringList reported;
     std::function<void(const std::exception*)> savedReport;
     std::unique_ptr<FakeCanvas> canvas = std::make_unique<FakeCanvas>();

@@ -28,6 +28,7 @@
 #include "companion/ui/WinImportFromBrannoscope.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
+#include "reports/ui/WinCharts.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -194,6 +195,7 @@ void App::wireServices() {
         if (WinCompanySettings* settings = WinCompanySettings::existing())
             settings->IRFloadaccounts();
     };
+    WinCharts::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
