@@ -7,6 +7,7 @@
 
 #include "app/AccountReportMenu.h"
 #include "base/AppServices.h"
+#include "base/CompanySetupLists.h"
 #include "app/CommandRouter.h"
 #include "app/FileTypes.h"
 #include "base/Exceptions.h"
@@ -211,6 +212,8 @@ void AppCore::requestQuit() {
     // what-now question answers Quit again: the program is already ending.
     if (quitRequested_)
         return;
+    if (!QuitGuard::mayQuit())
+        return;
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();
@@ -344,6 +347,7 @@ void AppCore::resetForTests() {
     RunState::instance().resetForTests();
     fiscalYearPass = nullptr;
     opening = {};
+    QuitGuard::set({});
     inWhatNow_ = false;
     pendingWhatNow_ = 0;
     quitRequested_ = false;

@@ -75,31 +75,49 @@ QPixmap CompanySettingsPictures::named(const QString& name, int size) {
 CompanySettingsBanner::CompanySettingsBanner(WinCompanySettings* window, QWidget* parent)
     : QWidget(parent), window_(window) {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void CompanySettingsBanner::paintEvent(QPaintEvent*) {
-    // IMGCompanyTop, or its twin at double resolution.
-    const double scale = window_->MyscalingFactor() > 1 ? 2.0 : 1.0;
-    QPixmap banner(QSize(width(), height()) * scale);
-    banner.setDevicePixelRatio(scale);
-    QPainter b(&banner);
-    b.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height());
-    sky.setColorAt(0, QColor(52, 92, 150));
-    sky.setColorAt(1, QColor(120, 170, 220));
-    b.fillRect(rect(), sky);
-    b.setPen(Qt::NoPen);
-    b.setBrush(QColor(255, 255, 255, 40));
-    for (int i = 0; i < 5; ++i)
-        b.drawEllipse(QPointF(width() * (0.15 + 0.18 * i), height() * 0.85), 90.0 - 10 * i, 40.0);
-    QFont font = b.font();
-    font.setPixelSize(38);
-    font.setBold(true);
-    b.setFont(font);
-    b.setPen(Qt::white);
-    b.drawText(rect(), Qt::AlignCenter, QStringLiteral("Tallymoor"));
-    b.end();
     QPainter g(this);
-    g.drawPixmap(rect(), banner);
+    window_->Canvas1_Paint(g, width(), height());
+}
+
+// Outside any namespace: the resource's initialiser is a global function.
+static void initSettingsResources() {
+    Q_INIT_RESOURCE(settings);
+}
+
+namespace {
+const QPixmap& resourcePicture(QPixmap& kept, const char* name) {
+    if (kept.isNull()) {
+        initSettingsResources();
+        kept.load(QStringLiteral(":/settings/") + QLatin1String(name));
+    }
+    return kept;
+}
+}  // namespace
+
+const QPixmap& CompanySettingsPictures::IMGCompanyTop() {
+    static QPixmap kept;
+    return resourcePicture(kept, "IMGCompanyTop.png");
+}
+
+const QPixmap& CompanySettingsPictures::IMGCompanyTop2x() {
+    static QPixmap kept;
+    return resourcePicture(kept, "IMGCompanyTop2x.png");
+}
+
+void CompanySettingsPictures::paintHeader(QPainter& g, const QSize& canvas, double factor, const QPixmap& normal,
+                                          const QPixmap& twice) {
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(QRect(QPoint(0, 0), canvas), Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (factor > 1) {
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.drawPixmap(QRectF(0, 0, canvas.width(), canvas.height()), twice,
+                     QRectF(0, 0, twice.width(), twice.height()));
+    } else {
+        g.drawPixmap(QPointF(0, 0), normal);
+    }
 }

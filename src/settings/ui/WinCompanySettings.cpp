@@ -17,6 +17,7 @@
 #include "format/Formatters.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/ui/LBmainwin.h"
 #include "platform/PlatformServices.h"
 #include "settings/CompanySettingsRules.h"
 #include "settings/ui/CompanySettingsPictures.h"
@@ -242,6 +243,7 @@ void WinCompanySettings::installHooks() {
         w->showNow();
         w->DoDelayedStart = true;
     };
+    installAssistant();
 }
 
 WinCompanySettings::WinCompanySettings() : LocalizedWindow(nullptr, Document) {
@@ -273,6 +275,7 @@ void WinCompanySettings::CreateControls() {
     createTutorialPage();
     createCompanionPage();
     createCurrenciesPage();
+    connectAssistant();
     PagePanel1->setCurrentIndex(0);
 }
 
@@ -509,8 +512,9 @@ void WinCompanySettings::createAccountsPage() {
                          "preset accounts for your industry.\n\nOnce the Dorivori are set up, you can then import "
                          "Transactions, add historical data, and make further changes to your Dorivori."),
           kLeft, 48, 358, 130, 11);
-    ListDorivori = named(new alternatelistbox(p), QStringLiteral("ListDorivori"), 579 - kPanelLeft, 48, 259, 425);
-    ListDorivori->setColumnCount(2);
+    ListDorivori = named(new LBmainwin(p), QStringLiteral("ListDorivori"), 579 - kPanelLeft, 48, 259, 425);
+    // Setup mode before any row: type names in column 1, no balances.
+    ListDorivori->setSetupMode();
     ListDorivori->setColumnWidths({259 - 80, 80});
     ListDorivori->setDefaultRowHeight(22);
     label(p, QStringLiteral("StaticText21"),
@@ -551,14 +555,14 @@ void WinCompanySettings::createPeoplePage() {
     ListPeople->setDefaultRowHeight(18);
     ListPeople->setTextSize(10);
     label(p, QStringLiteral("StaticText25"),
-          QStringLiteral("Tallymoor can import your People from Apple's Address Book. You can do a mass import for "
-                         "each Tallymoor People type (Employee, Customer, Vendor, Other)."),
+          QStringLiteral("Tallymoor can import your People from an address book saved as a vCard file. You can do a "
+                         "mass import for each Tallymoor People type (Employee, Customer, Vendor, Other)."),
           kLeft, 204, 358, 48, 11);
     PushButton9 =
         button(p, QStringLiteral("PushButton9"), QStringLiteral("Import People From Address Book..."), kLeft, 254, 283);
     auto* note = label(p, QStringLiteral("StaticText26"),
                        QStringLiteral("Please note: this is a one time import. Tallymoor does not yet sync with "
-                                      "Address Book, but it does however save the ID number for future syncing "
+                                      "your address book, but it does however save the ID number for future syncing "
                                       "features."),
                        kLeft, 284, 358, 44, 10);
     coloured(note, 126, 126, 126);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CompanySetupLists.h"
 #include "controls/ui/LocalizedWindow.h"
 
 #include <QVector>
@@ -8,6 +9,7 @@
 #include <functional>
 
 class alternatelistbox;
+class LBmainwin;
 class LocalizedBevelButton;
 class LocalizedCheckBox;
 class LocalizedGroupBox;
@@ -21,6 +23,7 @@ class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,7 +36,7 @@ class SelectAllEditField;
 // setup assistant: a page list at the left and eleven pages. Every settings
 // control stores its setting as it changes; IsLoading keeps the window's own
 // filling from storing anything. One shared instance, destroyed on close.
-class WinCompanySettings : public LocalizedWindow {
+class WinCompanySettings : public LocalizedWindow, public CompanySetupLists {
     Q_OBJECT
 public:
     // The shared window, made (and opened) when none is open.
@@ -45,6 +48,8 @@ public:
     static void showSettings(int row = 0);
     // Fills the application's seams this window answers.
     static void installHooks();
+    // Fills hooks() with the setup assistant (installHooks does it too).
+    static void installAssistant();
 
     bool IsLoading = false;
     bool IsCreation = false;
@@ -79,10 +84,36 @@ public:
     void LoadCheckTypes();
     void loadnewcurrencies();
     void BRNDoEnableBasedonRadios();
-    void IRFloadaccounts();
+    Q_INVOKABLE void IRFloadaccounts() override;
+    Q_INVOKABLE void IRFloadPeople() override;
+    Q_INVOKABLE void IRFloadtransactionAmount() override;
     void CheckSetupBasicDorivori();
     bool CheckForClose();
     double MyscalingFactor() const;
+    void Canvas1_Paint(QPainter& g, int width, int height);
+
+    // ---- the setup assistant
+    // DoCreationSetup, then the window modally; true once it has closed
+    // (the window is gone by then).
+    bool ShowModal();
+    void DoAddPresetList();
+    void PushButton1_Action();  // Next / Finish
+    void PushButton2_Action();  // Previous
+    void PushButton3_Action();  // Leave Setup Assistant
+    void PushButton4_Action();  // accounts: Import From File...
+    void PushButton5_Action();  // Create New Account...
+    void PushButton7_Action();  // people: Import From File...
+    void PushButton8_Action();  // Create New Person...
+    void PushButton9_Action();  // Import People From Address Book...
+    void PushButton10_Action();  // Import Transactions From File...
+    void PushButton11_Action();  // Edit Historical Data...
+    void PushButton18_Action();  // Generate Sample Data...
+    // The companion requests of PushButton14, 15 and 16.
+    void CompanionButton_Action(const QString& request);
+    void ListDorivori_DoubleClick();
+    void ListPeople_DoubleClick();
+    // Enables each hand-off button whose service exists.
+    void EnableAssistantButtons();
 
     // ---- page list
     void ListBox8_Change();
@@ -147,7 +178,7 @@ public:
     QPushButton* PushButton18 = nullptr;
 
     // ---- page 5: accounts
-    alternatelistbox* ListDorivori = nullptr;
+    LBmainwin* ListDorivori = nullptr;
     QComboBox* PopupMenu1 = nullptr;
     QPushButton* PushButton6 = nullptr;
     QPushButton* PushButton5 = nullptr;
@@ -224,4 +255,7 @@ private:
     void fillAccountPopup(QComboBox* popup, int type, const QString& setting);
     void restoreFiscalMonth();
     void storeText(const QString& setting, const QString& text);
+    void connectAssistant();
+    void importFileFrom(int page);
+    void raiseSampleWindowsLater(const QList<QWidget*>& before);
 };
