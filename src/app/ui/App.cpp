@@ -21,6 +21,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
@@ -183,6 +184,7 @@ void App::wireServices() {
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
     WinEditHistoricalData::install();
+    WinImportFromAddressBook::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
