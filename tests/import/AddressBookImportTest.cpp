@@ -226,7 +226,14 @@ TEST_F(AddressBookImportRunTest, TheChosenFileBecomesTheBook) {
     ASSERT_EQ(Platform::contactSource()->people().size(), 1);
     EXPECT_EQ(Platform::contactSource()->people()[0].uniqueId, "v1");
     // The next choice starts in the folder of this one.
-    ui.files << QString();
+    struct FolderUi : ScriptedUi {
+        QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
+                               const QStringList& extensions) override {
+            folders << folder;
+            return ScriptedUi::chooseOpenFile(caption, folder, typeName, extensions);
+        }
+        QStringList folders;
+    } dialogs;
     AddressBookImport::chooseBook();
-    EXPECT_EQ(ui.shown.last().folder, QFileInfo(file.path()).absolutePath());
+    EXPECT_EQ(dialogs.folders, QStringList{QFileInfo(file.path()).absolutePath()});
 }

@@ -28,9 +28,9 @@ int ScriptedUi::ask(const QString& text, const QString& explanation, const QStri
 
 void ScriptedUi::beep() { shown.append({QStringLiteral("beep"), {}, {}, {}, {}}); }
 
-QString ScriptedUi::chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
+QString ScriptedUi::chooseOpenFile(const QString& caption, const QString&, const QString& typeName,
                                    const QStringList&) {
-    shown.append({QStringLiteral("open"), caption, {}, {}, typeName, folder});
+    shown.append({QStringLiteral("open"), caption, {}, {}, typeName});
     return files.isEmpty() ? QString() : files.dequeue();
 }
 

@@ -30,7 +30,6 @@ public:
         QString explanation;
         QStringList buttons;
         QString typeName;  // the file type a file dialog offers
-        QString folder{};  // the folder a file dialog starts in
     };
 
     ScriptedUi();   // installs itself as the seam

@@ -22,10 +22,6 @@ namespace {
 
 QPointer<WinEditHistoricalData> s_window;
 
-void place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, width, height);
-}
-
 QFont sized(QFont font, int points, bool bold = false) {
     font.setPointSize(points);
     font.setBold(bold);
@@ -67,7 +63,7 @@ WinEditHistoricalData::WinEditHistoricalData() : LocalizedWindow(nullptr, Docume
         this);
     StaticText23->setFont(sized(font(), 12, true));
     StaticText23->setAlignment(Qt::AlignCenter);
-    place(StaticText23, 20, 20, 690, 20);
+    StaticText23->setGeometry(20, 20, 690, 20);
 
     StaticText1 = new LocalizedStaticText(
         QStringLiteral("Historical Data refers to the sum of Income or Expense transactions from before you started "
@@ -79,31 +75,31 @@ WinEditHistoricalData::WinEditHistoricalData() : LocalizedWindow(nullptr, Docume
     StaticText1->setFont(sized(font(), 10));
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    place(StaticText1, 20, 44, 690, 40);
+    StaticText1->setGeometry(20, 44, 690, 40);
 
     StaticText2 = new LocalizedStaticText(QStringLiteral("Enter Historical Data By:"), this);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(StaticText2, 44, 100, 164, 20);
+    StaticText2->setGeometry(44, 100, 164, 20);
 
     PopupMenu1 = new QComboBox(this);
     PopupMenu1->addItems({QStringLiteral("Month"), QStringLiteral("Year")});
     PopupMenu1->setCurrentIndex(0);
-    place(PopupMenu1, 215, 102, 128, 20);
+    PopupMenu1->setGeometry(215, 102, 128, 20);
 
     StaticText21 = new LocalizedStaticText(QStringLiteral("Starting On:"), this);
     StaticText21->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(StaticText21, 355, 100, 74, 20);
+    StaticText21->setGeometry(355, 100, 74, 20);
 
     PopYearSelect = new LocalizedPopupMenu(this);
-    place(PopYearSelect, 438, 102, 80, 20);
+    PopYearSelect->setGeometry(438, 102, 80, 20);
     PopMonthSelect = new LocalizedPopupMenu(this);
-    place(PopMonthSelect, 527, 102, 124, 20);
+    PopMonthSelect->setGeometry(527, 102, 124, 20);
 
     ListDorivori = new LBmainwin(this);
     ListDorivori->setSetupMode();
     ListDorivori->setDefaultRowHeight(22);
     ListDorivori->setHasHeading(false);
-    place(ListDorivori, 20, 147, 346, 368);
+    ListDorivori->setGeometry(20, 147, 346, 368);
     ListDorivori->setColumnWidths({230});
 
     ListBox2 = new alternatelistbox(this);
@@ -112,19 +108,19 @@ WinEditHistoricalData::WinEditHistoricalData() : LocalizedWindow(nullptr, Docume
     ListBox2->setHeading(1, QStringLiteral("Amount"));
     ListBox2->setHasHeading(true);
     ListBox2->setDefaultRowHeight(20);
-    place(ListBox2, 378, 147, 332, 368);
+    ListBox2->setGeometry(378, 147, 332, 368);
     ListBox2->setColumnWidths({160});
 
     StaticText22 = new QLabel(this);
-    place(StaticText22, 20, 527, 506, 20);
+    StaticText22->setGeometry(20, 527, 506, 20);
     StaticText22->hide();
 
     PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
     PushButton2->setAutoDefault(false);
-    place(PushButton2, 538, 527, 80, 20);
+    PushButton2->setGeometry(538, 527, 80, 20);
     PushButton1 = new QPushButton(QStringLiteral("OK"), this);
     PushButton1->setDefault(true);
-    place(PushButton1, 630, 527, 80, 20);
+    PushButton1->setGeometry(630, 527, 80, 20);
 
     Open = [this] { Event_Open(); };
     ListDorivori->Change = [this] { ListDorivori_Change(); };

@@ -25,10 +25,6 @@ namespace {
 
 QPointer<WinImportFromAddressBook> s_window;
 
-void place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, width, height);
-}
-
 QFont sized(QFont font, int points, bool bold = false) {
     font.setPointSize(points);
     font.setBold(bold);
@@ -91,7 +87,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
     setFont(sized(font(), 12));
 
     PagePanel1 = new QStackedWidget(this);
-    place(PagePanel1, 0, 0, 627, 403);
+    PagePanel1->setGeometry(0, 0, 627, 403);
     auto* typePage = new QWidget;
     auto* peoplePage = new QWidget;
     PagePanel1->addWidget(typePage);
@@ -101,7 +97,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
     StaticText1 = new QLabel(QStringLiteral("Which type of People would you like to import?"), typePage);
     StaticText1->setFont(sized(font(), 12, true));
     StaticText1->setAlignment(Qt::AlignCenter);
-    place(StaticText1, 20, 33, 587, 34);
+    StaticText1->setGeometry(20, 33, 587, 34);
     const char* captions[] = {"Employees", "Customers", "Vendors", "Others"};
     const char* notes[] = {"A person who works for your company.",
                            "A person or company who generally purchases goods or services from you.",
@@ -110,11 +106,11 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
     auto* radios = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         RadioButton1[i] = new LocalizedRadioButton(QString::fromLatin1(captions[i]), typePage);
-        place(RadioButton1[i], 116, 95 + 55 * i, 195, 20);
+        RadioButton1[i]->setGeometry(116, 95 + 55 * i, 195, 20);
         radios->addButton(RadioButton1[i], i);
         RadioNotes[i] = new LocalizedStaticText(QString::fromLatin1(notes[i]), typePage);
         RadioNotes[i]->setFont(sized(font(), 11));
-        place(RadioNotes[i], 137, 115 + 55 * i, 460, 20);
+        RadioNotes[i]->setGeometry(137, 115 + 55 * i, 460, 20);
         connect(RadioButton1[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 RadioButton1_Action();
@@ -126,23 +122,23 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
         RadioButton1[0]->setChecked(true);
     }
     PushButton2 = new QPushButton(QStringLiteral("Cancel"), typePage);
-    place(PushButton2, 435, 363, 80, 20);
+    PushButton2->setGeometry(435, 363, 80, 20);
     PushButton1 = new QPushButton(QStringLiteral("Continue"), typePage);
-    place(PushButton1, 527, 363, 80, 20);
+    PushButton1->setGeometry(527, 363, 80, 20);
     PushButton1->setDefault(true);
 
     // ---- people page
     StaticText6 = new LocalizedStaticText(QStringLiteral("Check all people you'd like to import as \"Employees\""),
                                           peoplePage);
-    place(StaticText6, 28, 16, 325, 20);
+    StaticText6->setGeometry(28, 16, 325, 20);
     RoundedEditFieldCanvas1 = new RoundedEditFieldCanvas(peoplePage);
-    place(RoundedEditFieldCanvas1, 439, 14, 167, 22);
+    RoundedEditFieldCanvas1->setGeometry(439, 14, 167, 22);
     EditField1 = new RoundedEditFieldField(peoplePage);
     RoundedEditFieldCanvas1->SetEditField(EditField1);
     EditField1->SetCanvas(RoundedEditFieldCanvas1);
     auto* clear = new ClearButton(peoplePage);
     Canvas1 = clear;
-    place(Canvas1, 589, 17, 16, 16);
+    Canvas1->setGeometry(589, 17, 16, 16);
     Canvas1->hide();
     clear->MouseDown = [this] { return Canvas1_MouseDown(); };
 
@@ -151,7 +147,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
     ListBox1->setHeading(0, QStringLiteral("Groups"));
     ListBox1->setHasHeading(true);
     ListBox1->setDefaultRowHeight(18);
-    place(ListBox1, 28, 47, 148, 293);
+    ListBox1->setGeometry(28, 47, 148, 293);
 
     ListBox2 = new alternatelistbox(peoplePage);
     ListBox2->setColumnCount(2);
@@ -159,15 +155,15 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
     ListBox2->setHeading(1, QStringLiteral("People"));
     ListBox2->setHasHeading(true);
     ListBox2->setDefaultRowHeight(18);
-    place(ListBox2, 183, 47, 424, 293);
+    ListBox2->setGeometry(183, 47, 424, 293);
     ListBox2->setColumnWidths({20});
 
     PushButton5 = new QPushButton(QStringLiteral("Deselect All"), peoplePage);
-    place(PushButton5, 28, 363, 154, 20);
+    PushButton5->setGeometry(28, 363, 154, 20);
     PushButton4 = new QPushButton(QStringLiteral("Cancel"), peoplePage);
-    place(PushButton4, 435, 363, 80, 20);
+    PushButton4->setGeometry(435, 363, 80, 20);
     PushButton3 = new QPushButton(QStringLiteral("Import"), peoplePage);
-    place(PushButton3, 527, 363, 80, 20);
+    PushButton3->setGeometry(527, 363, 80, 20);
     PagePanel1->setCurrentIndex(0);
 
     Open = [this] { Event_Open(); };
