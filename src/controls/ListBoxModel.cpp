@@ -219,6 +219,21 @@ void ListBoxModel::setCellCheck(int row, int column, bool checked) {
     cellChanged(row, column, Qt::CheckStateRole);
 }
 
+bool ListBoxModel::CellBold(int row, int column) const {
+    checkCell(row, column);
+    const Tags* tags = rows_.at(row).tags.get();
+    return tags && tags->bolds.value(column, false);
+}
+
+void ListBoxModel::setCellBold(int row, int column, bool bold) {
+    checkCell(row, column);
+    QVector<bool>& bolds = tagsOf(row).bolds;
+    if (bolds.size() <= column)
+        bolds.resize(column + 1);
+    bolds[column] = bold;
+    cellChanged(row, column, CellBoldRole);
+}
+
 Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && index.row() < ListCount() && IsCheckable(index.row(), index.column()))
@@ -231,7 +246,7 @@ bool ListBoxModel::setData(const QModelIndex& index, const QVariant& value, int 
         !IsCheckable(index.row(), index.column()))
         return false;
     setCellCheck(index.row(), index.column(), value.toInt() == Qt::Checked);
-    emit checkToggled(index.row(), index.column());
+    emit cellCheckToggled(index.row(), index.column());
     return true;
 }
 
@@ -305,6 +320,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
         return row.tags && index.column() < row.tags->cells.size() ? row.tags->cells.at(index.column()) : QVariant();
     case RowTagRole:
         return row.tags ? row.tags->row : QVariant();
+    case CellBoldRole:
+        return row.tags && row.tags->bolds.value(index.column(), false);
     case Qt::CheckStateRole:
         if (!IsCheckable(index.row(), index.column()))
             return {};

@@ -24,7 +24,7 @@ public:
     explicit ListBoxModel(QObject* parent = nullptr);
 
     // Roles the view reads besides the display text.
-    enum Roles { CellTagRole = Qt::UserRole + 1, RowTagRole };
+    enum Roles { CellTagRole = Qt::UserRole + 1, RowTagRole, CellBoldRole };
 
     int ColumnCount() const { return columns_; }
     void setColumnCount(int count);
@@ -65,6 +65,9 @@ public:
     bool IsCheckable(int row, int column) const;
     bool CellCheck(int row, int column) const;
     void setCellCheck(int row, int column, bool checked);
+    // A cell's bold flag; the list draws its text bold.
+    bool CellBold(int row, int column) const;
+    void setCellBold(int row, int column, bool bold);
 
     // Answers true with result (-1 before, 0 equal, 1 after) when it decides
     // the order of two rows; false leaves it to the text comparison.
@@ -86,9 +89,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 signals:
-    // A check box changed through the views (the user), not through
-    // setCellCheck.
-    void checkToggled(int row, int column);
+    // The user toggled a check box (setCellCheck from code raises nothing).
+    void cellCheckToggled(int row, int column);
 
 private:
     // Tags live apart from the texts, made on the first tag of a row, so
@@ -98,6 +100,7 @@ private:
         QVariant row;
         QVector<qint8> types;
         QVector<bool> checks;
+        QVector<bool> bolds;
     };
     struct Row {
         QStringList cells;

@@ -1,11 +1,15 @@
 #include "editors/HistoricalData.h"
 
 #include "base/Clock.h"
+#include "base/localizations.h"
+#include "controls/ControlKeys.h"
 #include "base/OpenCompany.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "db/Database.h"
 #include "format/Formatters.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 
 #include <QStringList>
 
@@ -134,6 +138,38 @@ QVector<Period> periods(int mode, int startYear, int startMonth, qint64 account)
                        QStringLiteral("%1-%2").arg(d.year()).arg(d.month())};
     }
     return rows;
+}
+
+QString amountText(double amount) {
+    if (amount == 0) return QString();
+    return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
+}
+
+Confirmed confirmAmount(const QString& typed) {
+    Confirmed c;
+    if (LocaleNumber::read(typed) == 0) {
+        c.zero = true;
+        return c;
+    }
+    c.shown = Formatters::formatmoney(typed, false, false, QString());
+    c.amount = LocaleNumber::read(c.shown);
+    return c;
+}
+
+int nextEditRow(const QString& key, int selectedRow, int rowCount) {
+    const int code = ControlKeys::code(key);
+    const bool opens = code == ControlKeys::Tab.unicode() || code == ControlKeys::Return.unicode() ||
+                       code == ControlKeys::Enter.unicode() || code == ControlKeys::DownArrow.unicode();
+    if (!opens || selectedRow >= rowCount - 1) return -1;
+    return selectedRow < 0 ? 0 : selectedRow + 1;
+}
+
+QString signHint(const QString& typeName) {
+    if (typeName.compare(QLatin1String("Expense"), Qt::CaseInsensitive) == 0)
+        return localizations::getlocalstring(
+            QStringLiteral("A positive amount for an Expense account is adding to the total expenses."));
+    return localizations::getlocalstring(
+        QStringLiteral("A positive amount for an Income account is adding to the total income."));
 }
 
 }  // namespace HistoricalData

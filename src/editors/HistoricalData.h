@@ -82,4 +82,27 @@ struct Period {
 // From the start up to the month (or year) before today's.
 QVector<Period> periods(int mode, int startYear, int startMonth, qint64 account);
 
+// The Amount cell of a listed period: money text for a non-zero amount, empty
+// otherwise.
+QString amountText(double amount);
+
+// What confirming a typed amount does. Text that reads as no number, or as 0,
+// blanks the cell and sets an entry already held to 0 (none is added); any
+// other text is shown as money and the amount read back from what is shown,
+// so 0.001 shows ".00", is held as 0, and still marks its account.
+struct Confirmed {
+    bool zero = false;  // nothing typed that counts
+    QString shown;
+    double amount = 0;
+};
+Confirmed confirmAmount(const QString& typed);
+
+// The row whose Amount cell a key pressed in the interval list opens: Return,
+// Enter, Tab and down open the row after the selected one (the first with no
+// selection); -1 on the last row, in an empty list and for any other key.
+int nextEditRow(const QString& key, int selectedRow, int rowCount);
+
+// The sign hint under the lists for an account of that type name.
+QString signHint(const QString& typeName);
+
 }  // namespace HistoricalData

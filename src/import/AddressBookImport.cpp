@@ -2,7 +2,13 @@
 
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/LedgerAction.h"
 #include "db/Database.h"
+#include "platform/VCardContactSource.h"
+
+#include <QFileInfo>
 
 namespace ModDataDoers {
 
@@ -102,3 +108,61 @@ int importAddressBookPersonMBS(const std::optional<QString>& contact, int type) 
 }
 
 }  // namespace ModDataDoers
+
+namespace AddressBookImport {
+
+std::optional<Counts> importSelected(ContactSource& book, const AddressBookPeople::Selection& selected, int type) {
+    Counts counts;
+    const bool ok = LedgerAction::Run([&](db::Database&) {
+        try {
+            for (const ContactRecord& contact : book.people()) {
+                if (!selected.contains(contact.uniqueId))
+                    continue;
+                const int result = ModDataDoers::importAddressBookPersonMBS(contact.uniqueId, type);
+                if (result == 2)
+                    ++counts.imported;
+                else if (result == 1)
+                    ++counts.updated;
+            }
+            return true;
+        } catch (const db::DatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The book could not be read half-way: nothing of the run stays.
+            FailureLog::swallowed(lcData(), "AddressBookImport::importSelected", e);
+            OpenCompany::instance().OrdersDB->rollback();
+            Ui::service().message(QString::fromStdString(e.what()));
+            return false;
+        }
+    });
+    if (!ok)
+        return std::nullopt;
+    return counts;
+}
+
+namespace {
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+bool chooseBook() {
+    const QString path = Ui::service().chooseOpenFile(
+        localizations::getlocalstring(QStringLiteral("Choose an Address Book")), lastFolder(),
+        localizations::getlocalstring(QStringLiteral("vCard")), {QStringLiteral("vcf")});
+    if (path.isEmpty())
+        return false;
+    lastFolder() = QFileInfo(path).absolutePath();
+    try {
+        VCardContactSource book(path);
+        book.people();
+    } catch (const std::exception& e) {
+        Ui::service().message(QString::fromStdString(e.what()));
+        return false;
+    }
+    Platform::setContactSourceFactory([path] { return std::make_unique<VCardContactSource>(path); });
+    return true;
+}
+
+}  // namespace AddressBookImport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/AddressBookPeople.h"
 #include "platform/ContactSource.h"
 
 #include <QString>
@@ -23,3 +24,24 @@ QString abtrystring(const ContactRecord& person, const QString& property);
 QString abtrylabel(const std::optional<ContactMultiValue<QString>>& values, const QString& label);
 
 }  // namespace ModDataDoers
+
+// The address-book import run and the choice of the book it reads.
+namespace AddressBookImport {
+
+struct Counts {
+    int imported = 0;
+    int updated = 0;
+};
+
+// Writes every selected contact of the book, in the book's order (hidden and
+// unlisted ones included, identifiers the book no longer has skipped), as
+// people of `type`, all as one action. None when the run failed: everything
+// it wrote is rolled back and the error shown.
+std::optional<Counts> importSelected(ContactSource& book, const AddressBookPeople::Selection& selected, int type);
+
+// Asks for a vCard file, starting in the folder of the last one chosen in
+// this run, and makes it the address book. False when the user cancels, or
+// when the file cannot be read or holds no card (a message names it).
+bool chooseBook();
+
+}  // namespace AddressBookImport

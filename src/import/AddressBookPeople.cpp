@@ -1,5 +1,7 @@
 #include "import/AddressBookPeople.h"
 
+#include "base/localizations.h"
+
 #include <QHash>
 
 namespace AddressBookPeople {
@@ -49,6 +51,40 @@ void Selection::set(const QString& uniqueId, bool checked) {
 void Selection::clear() {
     ids_.clear();
     set_.clear();
+}
+
+QList<ListRow> listRows(const QList<ContactRecord>& all, const QList<ContactGroup>& groups, const QString& groupId,
+                        const QString& search, const Selection& selection) {
+    QList<ListRow> rows;
+    for (const ContactRecord& contact : groupPeople(all, groups, groupId)) {
+        const QString name = displayName(contact);
+        if (matchesSearch(name, search))
+            rows << ListRow{contact.uniqueId, name, selection.contains(contact.uniqueId)};
+    }
+    return rows;
+}
+
+namespace {
+struct TypeRadio {
+    int type;
+    const char* word;
+};
+constexpr TypeRadio kTypeRadios[] = {{1, "Employees"}, {2, "Customers"}, {0, "Vendors"}, {3, "Others"}};
+}  // namespace
+
+int importTypeForRadio(int radio) { return radio >= 0 && radio < 4 ? kTypeRadios[radio].type : 1; }
+
+QString promptForRadio(int radio) {
+    const char* word = radio >= 0 && radio < 4 ? kTypeRadios[radio].word : kTypeRadios[0].word;
+    return localizations::getlocalstring(QStringLiteral("Check all people you'd like to import as \"%1.\"")
+                                             .arg(QLatin1String(word)));
+}
+
+QString summary(int imported, int updated) {
+    return QString::number(imported) + QLatin1Char(' ') +
+           localizations::getlocalstring(QStringLiteral("Person(s) Imported")) + QStringLiteral(", ") +
+           QString::number(updated) + QLatin1Char(' ') +
+           localizations::getlocalstring(QStringLiteral("Persons(s) Updated"));
 }
 
 }  // namespace AddressBookPeople

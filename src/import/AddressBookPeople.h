@@ -38,4 +38,23 @@ private:
     QSet<QString> set_;
 };
 
+// One row of the people list: the contact, its name and whether it is checked.
+struct ListRow {
+    QString uniqueId;
+    QString name;
+    bool checked = false;
+};
+// The people list for a group row (empty for "All") and a search text, checks
+// taken from the selection; in the group's (or the book's) order.
+QList<ListRow> listRows(const QList<ContactRecord>& all, const QList<ContactGroup>& groups, const QString& groupId,
+                        const QString& search, const Selection& selection);
+
+// The type radios in their order (Employees, Customers, Vendors, Others):
+// the People type each gives, and the prompt it puts over the lists.
+int importTypeForRadio(int radio);
+QString promptForRadio(int radio);
+
+// "2 Person(s) Imported, 1 Persons(s) Updated"
+QString summary(int imported, int updated);
+
 }  // namespace AddressBookPeople

@@ -211,12 +211,16 @@ void failUnexpected() {
 }
 
 void reloadCompanySettingsWindow() {
+    reloadCompanySettingsWindow({"IRFloadtransactionAmount", "IRFloadaccounts", "IRFloadPeople"});
+}
+
+void reloadCompanySettingsWindow(std::initializer_list<const char*> reloads) {
     QObject* window = Windows::service().companySettingsWindow();
     if (!window)
         return;
     // Reached by name: the window declares its reloads invokable, and the
     // imports need nothing else of it.
-    for (const char* reload : {"IRFloadtransactionAmount", "IRFloadaccounts", "IRFloadPeople"})
+    for (const char* reload : reloads)
         if (window->metaObject()->indexOfMethod(QByteArray(reload) + "()") >= 0)
             QMetaObject::invokeMethod(window, reload, Qt::DirectConnection);
 }

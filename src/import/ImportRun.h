@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 
 namespace db {
 class Database;
@@ -113,6 +114,9 @@ bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint6
 // open company settings window's reloads.
 void finish(const QVector<qint64>& touched, qint64 fiscalYear);
 void reloadCompanySettingsWindow();
+// Only the named reloads (such as "IRFloadPeople") of an open company settings
+// window; none is made for the call.
+void reloadCompanySettingsWindow(std::initializer_list<const char*> reloads);
 
 // Ends an action after a failure that is not the database's: rolls back
 // what the run wrote and says the import failed.

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,14 @@ struct ContactRecord {
     QString valueForProperty(const QString& property) const;
 };
 
+// A group of the address book (in a vCard file: a KIND:group card or a
+// CATEGORIES value).
+struct ContactGroup {
+    QString name;
+    QString uniqueId;
+    QStringList members;  // person identifiers, in the order the store gives them
+};
+
 class ContactSource {
 public:
     virtual ~ContactSource() = default;
@@ -80,6 +89,8 @@ public:
     virtual std::optional<ContactRecord> recordForUniqueId(const QString& uniqueId) = 0;
     // Every person, in the store's order (the import window's list).
     virtual QList<ContactRecord> people() = 0;
+    // Every group, in the store's order; a store without groups has none.
+    virtual QList<ContactGroup> groups() { return {}; }
 };
 
 // A store held in memory: the tests' address book, and a base for stores
@@ -88,7 +99,9 @@ class InMemoryContactSource : public ContactSource {
 public:
     std::optional<ContactRecord> recordForUniqueId(const QString& uniqueId) override;
     QList<ContactRecord> people() override;
+    QList<ContactGroup> groups() override { return groupList; }
     QList<ContactRecord> records;
+    QList<ContactGroup> groupList;
 };
 
 namespace Platform {

@@ -10,13 +10,6 @@
 
 #include <stdexcept>
 
-// A group of the address book: a KIND:group card or a CATEGORIES value.
-struct ContactGroup {
-    QString name;
-    QString uniqueId;
-    QStringList members;  // person identifiers, in the order the file gives them
-};
-
 struct VCardBook {
     QList<ContactRecord> people;  // file order
     QList<ContactGroup> groups;   // group cards first seen first, then categories by first use
@@ -47,7 +40,7 @@ public:
     explicit VCardContactSource(QString path);
     std::optional<ContactRecord> recordForUniqueId(const QString& uniqueId) override;
     QList<ContactRecord> people() override;
-    QList<ContactGroup> groups();
+    QList<ContactGroup> groups() override;
     const QString& path() const { return path_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 
+#include "controls/ControlKeys.h"
 #include "data/CompanySettings.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,48 @@ TEST(HistoricalDataPeriods, WalkUpToBeforeToday) {
     EXPECT_EQ(yearly.front().key, "2005-57");
     EXPECT_EQ(yearly.back().text, "2025");
     EXPECT_EQ(periods(0, 2025, 12, 1).size(), 1);
+}
+
+TEST(HistoricalDataAmounts, ConfirmedAsTheCellShowsThem) {
+    struct Case {
+        const char* locale;
+        QString typed;
+        bool zero;
+        QString shown;
+        double amount;
+    };
+    const Case cases[] = {
+        {"en_US", "1234.5", false, "1,234.50", 1234.5}, {"en_US", "-40", false, "-40.00", -40},
+        {"en_US", "0.5", false, ".50", 0.5},            {"en_US", "0.001", false, ".00", 0},
+        {"en_US", "", true, "", 0},                     {"en_US", "abc", true, "", 0},
+        {"en_US", "0", true, "", 0},                    {"en_US", "12abc", false, "12.00", 12},
+        {"de_DE", "1234,5", false, "1.234,50", 1234.5}, {"de_DE", "-40", false, "-40,00", -40},
+        {"de_DE", "0,5", false, ",50", 0.5},            {"de_DE", "0,001", false, ",00", 0},
+        {"de_DE", "", true, "", 0},                     {"de_DE", "abc", true, "", 0},
+    };
+    for (const Case& c : cases) {
+        PinnedLocale locale(c.locale);
+        const Confirmed got = confirmAmount(c.typed);
+        EXPECT_EQ(got.zero, c.zero) << c.locale << " " << c.typed.toStdString();
+        EXPECT_EQ(got.shown, c.shown) << c.locale << " " << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(got.amount, c.amount) << c.locale << " " << c.typed.toStdString();
+    }
+    PinnedLocale locale("en_US");
+    EXPECT_EQ(amountText(1234.5), "1,234.50");
+    EXPECT_EQ(amountText(-25.5), "-25.50");
+    EXPECT_EQ(amountText(0.5), ".50");
+    EXPECT_EQ(amountText(0), "");
+}
+
+TEST(HistoricalDataAmounts, KeysOpenTheNextAmountCell) {
+    const QString tab(QChar(9)), ret(QChar(13)), enter(QChar(3)), down(QChar(31));
+    struct Case {
+        QString key;
+        int selected, count, want;
+    };
+    const Case cases[] = {{tab, 2, 10, 3},   {ret, 2, 10, 3},  {enter, 2, 10, 3}, {down, 2, 10, 3},
+                          {ret, 9, 10, -1},  {tab, -1, 10, 0}, {ret, -1, 0, -1},  {"a", 2, 10, -1},
+                          {QString(QChar(30)), 2, 10, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nextEditRow(c.key, c.selected, c.count), c.want) << ControlKeys::code(c.key) << " " << c.selected;
 }

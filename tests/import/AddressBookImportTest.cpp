@@ -4,6 +4,8 @@
 
 #include "base/OpenCompany.h"
 
+#include <QFileInfo>
+
 using ModDataDoers::importAddressBookPersonMBS;
 
 namespace {
@@ -144,4 +146,94 @@ TEST(AddressBookLabels, FirstMatchIgnoringCase) {
     EXPECT_EQ(ModDataDoers::abtrylabel(phones, QStringLiteral("WORK")), QStringLiteral("1"));
     EXPECT_EQ(ModDataDoers::abtrylabel(phones, QStringLiteral("home")), QString());
     EXPECT_EQ(ModDataDoers::abtrylabel(std::nullopt, QStringLiteral("work")), QString());
+}
+
+namespace {
+ContactRecord named(const QString& id, const QString& first) {
+    ContactRecord c;
+    c.uniqueId = id;
+    c.firstName = first;
+    return c;
+}
+}  // namespace
+
+class AddressBookImportRunTest : public ImportFixture {
+protected:
+    AddressBookImportRunTest() {
+        book.records = {named("p1", "Ann"), named("p2", "Bob"), named("p3", "Cy"), named("p4", "Dee")};
+        Platform::setContactSourceFactory([this] {
+            auto source = std::make_unique<InMemoryContactSource>();
+            source->records = book.records;
+            return source;
+        });
+    }
+    ~AddressBookImportRunTest() override { Platform::setContactSourceFactory({}); }
+
+    // "first:type" of every person, in the order written.
+    QStringList people() {
+        QStringList out;
+        for (const db::Row& row : db().query(QStringLiteral("SELECT FirstName, Type FROM People ORDER BY ID")))
+            out << row.values[0].toString() + ":" + row.values[1].toString();
+        return out;
+    }
+
+    InMemoryContactSource book;
+};
+
+TEST_F(AddressBookImportRunTest, WritesCheckedContactsInBookOrderAndCounts) {
+    AddressBookPeople::Selection selected;
+    for (const char* id : {"p3", "gone", "p1"})
+        selected.set(QString::fromLatin1(id), true);
+    const auto first = AddressBookImport::importSelected(*Platform::contactSource(), selected, 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->imported, 2);
+    EXPECT_EQ(first->updated, 0);
+    EXPECT_EQ(people(), (QStringList{"Ann:2", "Cy:2"}));
+    EXPECT_EQ(committed(QStringLiteral("People")), 2);
+
+    // Importing again updates with the new type and adds the new check.
+    selected.set("p2", true);
+    const auto again = AddressBookImport::importSelected(*Platform::contactSource(), selected, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(AddressBookPeople::summary(again->imported, again->updated), "1 Person(s) Imported, 2 Persons(s) Updated");
+    EXPECT_EQ(people(), (QStringList{"Ann:0", "Cy:0", "Bob:0"}));
+}
+
+TEST_F(AddressBookImportRunTest, AFailureHalfWayLeavesNoPersonWritten) {
+    inject(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON People WHEN NEW.FirstName = 'Cy' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    AddressBookPeople::Selection selected;
+    for (const char* id : {"p1", "p2", "p3", "p4"})
+        selected.set(QString::fromLatin1(id), true);
+    EXPECT_FALSE(AddressBookImport::importSelected(*Platform::contactSource(), selected, 1));
+    EXPECT_TRUE(people().isEmpty());
+    EXPECT_EQ(committed(QStringLiteral("People")), 0);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].contains("refused"));
+}
+
+TEST_F(AddressBookImportRunTest, TheChosenFileBecomesTheBook) {
+    // Cancel, a file that holds no card, then a readable one.
+    EXPECT_FALSE(AddressBookImport::chooseBook());
+    ui.files << write("empty.vcf", QByteArray("nothing here\n"));
+    EXPECT_FALSE(AddressBookImport::chooseBook());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].contains("empty.vcf"));
+    EXPECT_EQ(Platform::contactSource()->people().size(), 4);  // the book in use stays
+    ui.files << write("book.vcf", QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:v1\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n"));
+    EXPECT_TRUE(AddressBookImport::chooseBook());
+    EXPECT_EQ(ui.shown.last().kind, "open");
+    ASSERT_EQ(Platform::contactSource()->people().size(), 1);
+    EXPECT_EQ(Platform::contactSource()->people()[0].uniqueId, "v1");
+    // The next choice starts in the folder of this one.
+    struct FolderUi : ScriptedUi {
+        QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
+                               const QStringList& extensions) override {
+            folders << folder;
+            return ScriptedUi::chooseOpenFile(caption, folder, typeName, extensions);
+        }
+        QStringList folders;
+    } dialogs;
+    AddressBookImport::chooseBook();
+    EXPECT_EQ(dialogs.folders, QStringList{QFileInfo(file.path()).absolutePath()});
 }

@@ -82,3 +82,40 @@ TEST(AddressBookPeople, SelectionKeepsCheckOrderOnceEach) {
     EXPECT_TRUE(s.isEmpty());
     EXPECT_FALSE(s.contains("a"));
 }
+
+TEST(AddressBookPeople, ListRowsCombineGroupSearchAndChecks) {
+    const QList<ContactRecord> all = {person("a", "Ann", "Lee"), person("b", "Bob", "Lane"), person("c", "Cy", "Ray"),
+                                      person("d", "", "", {"ann@mail"})};
+    const QList<ContactGroup> groups = {{"Team", "g1", {"c", "a", "d"}}};
+    Selection checked;
+    checked.set("d", true);
+    checked.set("b", true);
+    auto shown = [&](const QString& group, const QString& search) {
+        QStringList out;
+        for (const ListRow& row : listRows(all, groups, group, search, checked))
+            out << row.uniqueId + (row.checked ? "+" : "") + "|" + row.name;
+        return out;
+    };
+    EXPECT_EQ(shown("", ""), (QStringList{"a|Ann Lee", "b+|Bob Lane", "c|Cy Ray", "d+|ann@mail"}));
+    EXPECT_EQ(shown("g1", "AN"), (QStringList{"a|Ann Lee", "d+|ann@mail"}));
+    EXPECT_EQ(shown("", "la"), (QStringList{"b+|Bob Lane"}));
+    // A check hidden by the group or search stays in the selection.
+    EXPECT_EQ(shown("g1", "zzz"), QStringList{});
+    EXPECT_EQ(checked.ids(), (QStringList{"d", "b"}));
+}
+
+TEST(AddressBookPeople, TypeRadiosGiveTheTypeAndPrompt) {
+    struct Case {
+        int radio, type;
+        QString prompt;
+    };
+    const Case cases[] = {{0, 1, "Check all people you'd like to import as \"Employees.\""},
+                          {1, 2, "Check all people you'd like to import as \"Customers.\""},
+                          {2, 0, "Check all people you'd like to import as \"Vendors.\""},
+                          {3, 3, "Check all people you'd like to import as \"Others.\""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(importTypeForRadio(c.radio), c.type) << c.radio;
+        EXPECT_EQ(promptForRadio(c.radio), c.prompt) << c.radio;
+    }
+    EXPECT_EQ(summary(2, 1), "2 Person(s) Imported, 1 Persons(s) Updated");
+}

@@ -21,6 +21,8 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "editors/ui/WinEditHistoricalData.h"
+#include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
 #include "settings/ui/WinPrefs.h"
@@ -196,6 +198,8 @@ void App::wireServices() {
             settings->IRFloadaccounts();
     };
     WinCharts::install();
+    WinEditHistoricalData::install();
+    WinImportFromAddressBook::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -5,7 +5,6 @@
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,20 +31,11 @@ public:
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         if (!handled && selected)
             painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
-        // A check-box cell shows its mark where the view's hit test looks
-        // for it, so a click on the mark toggles it.
-        const QVariant check = index.data(Qt::CheckStateRole);
-        if (check.isValid()) {
-            QStyleOptionViewItem box(option);
-            initStyleOption(&box, index);
-            const QWidget* view = option.widget;
-            QStyle* style = view ? view->style() : QApplication::style();
-            box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, view);
-            box.state = box.state & ~QStyle::State_HasFocus;
-            box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, view);
-        }
 
+        if (LocalizedListBox::paintCheckBox(painter, option, index, list_))
+            return;
+        QFont font = option.font;
+        font.setBold(index.data(ListBoxModel::CellBoldRole).toBool());
         const QString text = index.data(Qt::DisplayRole).toString();
         const QColor textColor =
             option.palette.color(QPalette::Active, selected && !handled ? QPalette::HighlightedText : QPalette::Text);
@@ -54,9 +44,9 @@ public:
             painter->save();
             painter->translate(rect.topLeft());
             painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
-            painter->setFont(option.font);
+            painter->setFont(font);
             painter->setPen(textColor);
-            const QFontMetrics metrics(option.font);
+            const QFontMetrics metrics(font);
             const int baseline = (rect.height() - metrics.height()) / 2 + metrics.ascent();
             ListCellGraphics g{painter, rect.width(), rect.height()};
             const bool drawn = list_->paintCellText(g, index.row(), index.column(), left, baseline);
@@ -67,11 +57,11 @@ public:
         if (text.isEmpty())
             return;
         painter->save();
-        painter->setFont(option.font);
+        painter->setFont(font);
         painter->setPen(textColor);
         const QRect textRect = rect.adjusted(left, 0, -2, 0);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();
     }
 
@@ -100,11 +90,26 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
-    connect(&model_, &ListBoxModel::checkToggled, this, [this](int row, int column) {
+    connect(&model_, &ListBoxModel::cellCheckToggled, this, [this](int row, int column) {
         if (CellAction)
             CellAction(row, column);
     });
     applyRowHeight();
+}
+
+bool LocalizedListBox::paintCheckBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     const QWidget* widget) {
+    const QVariant state = index.data(Qt::CheckStateRole);
+    if (!state.isValid())
+        return false;
+    QStyleOptionViewItem check(option);
+    check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    check.checkState = state.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+    check.rect = widget->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, widget);
+    check.state = check.state & ~QStyle::State_HasFocus;
+    check.state |= check.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    widget->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    return true;
 }
 
 bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPainter;
+class QStyleOptionViewItem;
 
 // Where a cell's background is painted: the painter's origin is the cell's
 // top left and it is clipped to the cell.
@@ -108,6 +109,9 @@ public:
     bool paintCellBackground(ListCellGraphics& g, int row, int column);
     // Offers one cell's text to the events; the delegate calls it.
     bool paintCellText(ListCellGraphics& g, int row, int column, int x, int y);
+    // Draws the check box of a check-box cell; false for any other cell.
+    static bool paintCheckBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                              const QWidget* widget);
 
 protected:
     void openEvent() override;

@@ -4,6 +4,9 @@
 #include "controls/ui/LocalizedListBox.h"
 
 #include <QColor>
+#include <QPointer>
+
+class QLineEdit;
 
 // The program's standard multi-column list: striped rows, optional column
 // shading and a highlighted column, sorting of date, number and numeric-tag
@@ -44,7 +47,17 @@ public:
     int ActualRowHeight();
     void forcefullnesscheck(bool full);
 
-    // Owner events this list adds to those of the list box.
+    // In-place editing of one cell. EditCell selects the row and opens an
+    // editor on the cell; the typed text goes into the cell and CellAction is
+    // raised when the editor is confirmed or loses focus (Escape drops the
+    // edit). Return, Enter, Tab and down confirm the cell and then reach
+    // KeyDown as keys of the list, so the owner can open the next cell.
+    void EditCell(int row, int column);
+    // The open cell editor, or null.
+    QLineEdit* cellEditor() const { return editor_; }
+
+    // Owner events this list adds to those of the list box (whose
+    // CellAction is also raised when a cell's edit is confirmed).
     std::function<void(int row, int column)> MouseOverCell;
     std::function<void(int column)> ColumnSelectionChanged;
     std::function<void()> ForceFulleness;
@@ -69,7 +82,15 @@ protected:
     virtual void raiseColumnSelectionChanged(int column);
     virtual bool raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column);
     virtual void raiseForceFulleness();
+    virtual void raiseCellAction(int row, int column);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void highlightColumn(int column);
+    void finishEdit(bool keep);
+
+    QPointer<QLineEdit> editor_;
+    int editRow_ = -1;
+    int editColumn_ = -1;
 };

@@ -29,7 +29,7 @@ QPointer<WinImportPayPalHistoryPage>& instance() {
     return w;
 }
 
-QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+QString localText(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
 constexpr EdgeLocks kLTR{.left = true, .top = true, .right = true, .bottom = false};
 constexpr EdgeLocks kLTRB{.left = true, .top = true, .right = true, .bottom = true};
@@ -193,7 +193,7 @@ WinImportPayPalHistoryPage::RoleLook WinImportPayPalHistoryPage::lookOf(const QS
 // ---- steps ------------------------------------------------------------------
 
 void WinImportPayPalHistoryPage::updatetitle() {
-    setWindowTitle(tr("Import PayPal® History Page") + QStringLiteral(" (") + tr("Step") + QLatin1Char(' ') +
+    setWindowTitle(localText("Import PayPal® History Page") + QStringLiteral(" (") + localText("Step") + QLatin1Char(' ') +
                    QString::number(PagePanel1->currentIndex() + 1) + QStringLiteral(" of 3)"));
 }
 
@@ -222,8 +222,8 @@ void WinImportPayPalHistoryPage::switchpage(int direction) {
     } else if (page == 1 && direction == 1) {
         const int sample = PayPalHistory::sampleRow(Listbox1->ListCount());
         if (sample < 0) {
-            Ui::service().message(tr("You have no data entered. You cannot continue!") + QStringLiteral("\r\r") +
-                                  tr("Press the Previous button to go back and paste data into the box on the "
+            Ui::service().message(localText("You have no data entered. You cannot continue!") + QStringLiteral("\r\r") +
+                                  localText("Press the Previous button to go back and paste data into the box on the "
                                      "previous step."));
         } else {
             loadnextboxfromrow(sample);
@@ -261,10 +261,10 @@ QVector<QStringList> WinImportPayPalHistoryPage::previewRows() const {
 void WinImportPayPalHistoryPage::loadtypespopup() {
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
-    PopupMenu1->addItem(tr("No Type Selected"), QStringLiteral("None"));
+    PopupMenu1->addItem(localText("No Type Selected"), QStringLiteral("None"));
     PopupMenu1->insertSeparator(1);
     for (const char* role : {"Payee", "Date", "Gross", "Fee"})
-        PopupMenu1->addItem(tr(role), QString::fromLatin1(role));
+        PopupMenu1->addItem(localText(role), QString::fromLatin1(role));
     PopupMenu1->setCurrentIndex(-1);
 }
 

@@ -26,19 +26,14 @@ public:
         list_->paintCellBackground(g, index.row(), index.column());
         painter->restore();
 
-        if (index.data(Qt::CheckStateRole).isValid()) {
-            QStyleOptionViewItem check(option);
-            initStyleOption(&check, index);
-            check.rect = list_->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, list_);
-            check.state = check.state & ~QStyle::State_HasFocus;
-            check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-            list_->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, list_);
+        if (LocalizedListBox::paintCheckBox(painter, option, index, list_))
             return;
-        }
+        QFont font = option.font;
+        font.setBold(index.data(ListBoxModel::CellBoldRole).toBool());
         painter->save();
         painter->translate(rect.topLeft());
         painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
-        painter->setFont(option.font);
+        painter->setFont(font);
         const bool drawn = list_->CellTextPaint(*painter, index.row(), index.column(), rect.width());
         painter->restore();
         if (drawn)
@@ -47,10 +42,10 @@ public:
         if (text.trimmed().isEmpty())
             return;
         painter->save();
-        painter->setFont(option.font);
+        painter->setFont(font);
         painter->setPen(QColor(25, 25, 26));
         painter->drawText(rect.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, rect.width() - 5));
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width() - 5));
         painter->restore();
     }
 

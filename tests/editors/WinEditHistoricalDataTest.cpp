@@ -1,0 +1,320 @@
+#include "editors/ui/WinEditHistoricalData.h"
+
+#include "base/AppServices.h"
+#include "base/OpenCompany.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/alternatelistbox.h"
+#include "data/CompanySettings.h"
+#include "mainwindow/ui/LBmainwin.h"
+#include "support/LedgerBuilder.h"
+#include "support/Pins.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList storedRows() {
+    QStringList rows;
+    auto st = OpenCompany::instance().db().prepare(
+        QStringLiteral("SELECT AccountFor, DateInfo, Amount FROM HistoricalData ORDER BY ID"));
+    while (st.step())
+        rows << QStringLiteral("%1|%2|%3").arg(st.intValue(0)).arg(st.textValue(1)).arg(st.doubleValue(2));
+    return rows;
+}
+
+int storedMode() { return Globals::GetCompanySetting("HistoricalDataMode", "number", 4).toInt(); }
+
+// A company with income and expense accounts (one under an association,
+// one with a sub-account) and a bank account the editor never lists.
+class WinEditHistoricalDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LedgerBuilder ledger;
+        bank = ledger.account({.type = AccountType::Bank, .name = "Checking", .association = "Money"});
+        sales = ledger.account({.type = AccountType::Income, .name = "Zed Sales"});
+        rent = ledger.account({.type = AccountType::Expense, .name = "Alpha Rent"});
+        repairs = ledger.account({.type = AccountType::Expense, .name = "Repairs", .parent = rent});
+        fees = ledger.account({.type = AccountType::Income, .name = "Fees", .association = "Work"});
+        file.db().commit();
+    }
+    void TearDown() override {
+        if (WinEditHistoricalData* w = WinEditHistoricalData::existing())
+            w->close();
+        settle();
+    }
+
+    WinEditHistoricalData* open() {
+        WinEditHistoricalData* w = WinEditHistoricalData::instance();
+        w->show();
+        return w;
+    }
+    static int treeRow(WinEditHistoricalData* w, qint64 account) {
+        for (int row = 0; row < w->ListDorivori->ListCount(); ++row)
+            if (w->ListDorivori->CellTag(row, 0).toLongLong() == account)
+                return row;
+        return -1;
+    }
+    static void selectAccount(WinEditHistoricalData* w, qint64 account) {
+        w->ListDorivori->setListIndex(treeRow(w, account));
+    }
+    static int intervalRow(WinEditHistoricalData* w, const QString& text) {
+        for (int row = 0; row < w->ListBox2->ListCount(); ++row)
+            if (w->ListBox2->Cell(row, 0) == text)
+                return row;
+        return -1;
+    }
+    // Opens the Amount cell, types over it and confirms with Return.
+    static void type(WinEditHistoricalData* w, int row, const QString& text) {
+        w->ListBox2->EditCell(row, 1);
+        QLineEdit* editor = w->ListBox2->cellEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    static bool treeBold(WinEditHistoricalData* w, qint64 account) {
+        return w->ListDorivori->rows().CellBold(treeRow(w, account), 0);
+    }
+
+    PinnedClock clock{2026, 1, 15};
+    PinnedLocale locale{"en_US"};
+    TempCompanyFile file;
+    ScriptedUi ui;
+    qint64 bank = 0, sales = 0, rent = 0, repairs = 0, fees = 0;
+};
+
+TEST_F(WinEditHistoricalDataTest, OpensOnStoredSettingsWithIncomeAndExpenseTree) {
+    Globals::SaveCompanySetting("HistoricalDataMode", 1);
+    Globals::SaveCompanySetting("HistoricalDataStartYear", 1975);
+    Globals::SaveCompanySetting("HistoricalDataStartMonth", 13);
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 5, '1990')"),
+                      {repairs});
+    file.db().commit();
+    WinEditHistoricalData* w = open();
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(w->PopupMenu1->currentIndex(), 1);
+    EXPECT_FALSE(w->PopMonthSelect->isVisible());
+    EXPECT_EQ(w->PopYearSelect->currentText(), "1980");
+    EXPECT_EQ(w->PopYearSelect->itemText(w->PopYearSelect->count() - 1), "2025");
+    EXPECT_EQ(w->PopMonthSelect->currentText(), "January");
+
+    // The association holding only a bank account has no header; ungrouped
+    // income comes before ungrouped expense whatever the names.
+    QStringList tree;
+    for (int row = 0; row < w->ListDorivori->ListCount(); ++row)
+        tree << w->ListDorivori->Cell(row, 0) + "/" + w->ListDorivori->Cell(row, 1);
+    EXPECT_EQ(tree, (QStringList{"Work/", "Fees/Income", "Zed Sales/Income", "Alpha Rent/Expense", "Repairs/Expense"}));
+    EXPECT_EQ(w->ListDorivori->ListIndex(), -1);
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    // An entry outside the listed range still marks its account.
+    EXPECT_TRUE(treeBold(w, repairs));
+    EXPECT_FALSE(treeBold(w, rent));
+}
+
+TEST_F(WinEditHistoricalDataTest, BoldingMatchesTheWholeAccountField) {
+    LedgerBuilder ledger;
+    const qint64 other = ledger.account({.type = AccountType::Income, .name = "Other"});
+    // An ID whose text ends in another's: "x-1<sales>" must never mark sales.
+    const qint64 longer = QStringLiteral("1%1").arg(sales).toLongLong();
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 5, '2005-3')"),
+                      {longer});
+    file.db().commit();
+    WinEditHistoricalData* w = open();
+    EXPECT_FALSE(treeBold(w, sales));
+    EXPECT_FALSE(treeBold(w, other));
+    EXPECT_EQ(w->TempHistoricalDataInfo(), QStringList{QStringLiteral("2005-3-%1").arg(longer)});
+}
+
+TEST_F(WinEditHistoricalDataTest, TypedAmountsAreShownHeldAndSaved) {
+    Globals::SaveCompanySetting("HistoricalDataStartYear", 2005);
+    Globals::SaveCompanySetting("HistoricalDataStartMonth", 3);
+    WinEditHistoricalData* w = open();
+    selectAccount(w, rent);
+    EXPECT_EQ(w->StaticText22->text(), "A positive amount for an Expense account is adding to the total expenses.");
+    EXPECT_EQ(w->ListBox2->Cell(0, 0), "March 2005");
+    EXPECT_EQ(w->ListBox2->CellTag(0, 0).toString(), QStringLiteral("2005-3-%1").arg(rent));
+    EXPECT_EQ(w->ListBox2->Cell(w->ListBox2->LastIndex(), 0), "December 2025");
+
+    struct Case {
+        QString period, typed, shown;
+    };
+    const Case cases[] = {{"March 2005", "-25.5", "-25.50"},
+                          {"December 2005", "1234.5", "1,234.50"},
+                          {"April 2005", "0.001", ".00"},
+                          {"May 2005", "75", "75.00"}};
+    for (const Case& c : cases) {
+        type(w, intervalRow(w, c.period), c.typed);
+        EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, c.period), 1), c.shown) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(treeBold(w, rent));
+    // Typing over an amount with no number blanks it and zeroes the entry.
+    type(w, intervalRow(w, "May 2005"), "abc");
+    EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "");
+    EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-5-%1").arg(rent)), 0);
+
+    // Coming back to the account lists the amounts bold, the zeroes blank.
+    selectAccount(w, sales);
+    EXPECT_EQ(w->StaticText22->text(), "A positive amount for an Income account is adding to the total income.");
+    selectAccount(w, rent);
+    const int march = intervalRow(w, "March 2005");
+    EXPECT_EQ(w->ListBox2->Cell(march, 1), "-25.50");
+    EXPECT_TRUE(w->ListBox2->rows().CellBold(march, 1));
+    EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "April 2005"), 1), "");
+
+    w->PushButton1->click();
+    settle();
+    EXPECT_EQ(WinEditHistoricalData::existing(), nullptr);
+    EXPECT_EQ(storedRows(), (QStringList{QStringLiteral("%1|2005-3|-25.5").arg(rent),
+                                         QStringLiteral("%1|2005-12|1234.5").arg(rent)}));
+}
+
+TEST_F(WinEditHistoricalDataTest, ReturnConfirmsAndOpensTheNextAmount) {
+    WinEditHistoricalData* w = open();
+    selectAccount(w, sales);
+    const int last = w->ListBox2->LastIndex();
+    ASSERT_GT(last, 3);
+    type(w, 2, "10");
+    ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+    EXPECT_EQ(w->ListBox2->ListIndex(), 3);
+    QTest::keyClick(w->ListBox2->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w->ListBox2->cellEditor(), nullptr);
+    EXPECT_EQ(w->ListBox2->Cell(2, 1), "10.00");
+    // On the last row the key only confirms.
+    type(w, last, "7");
+    EXPECT_EQ(w->ListBox2->cellEditor(), nullptr);
+    EXPECT_EQ(w->ListBox2->Cell(last, 1), "7.00");
+    // Headings never sort.
+    emit w->ListBox2->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(w->ListBox2->Cell(0, 0), "January 2005");
+}
+
+TEST_F(WinEditHistoricalDataTest, ModeChangeAsksBeforeDroppingEntries) {
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 9, '2006-2')"),
+                      {sales});
+    file.db().commit();
+    {
+        WinEditHistoricalData* w = open();
+        selectAccount(w, sales);
+        ui.answers << "Cancel";
+        w->PopupMenu1->setCurrentIndex(1);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, "Are you sure you want to change the Historical Data type?");
+        EXPECT_EQ(ui.shown[0].buttons, (QStringList{"Continue", "Cancel"}));
+        EXPECT_EQ(w->PopupMenu1->currentIndex(), 0);
+        EXPECT_EQ(w->entries.size(), 1);
+        EXPECT_EQ(w->ListDorivori->ListIndex(), treeRow(w, sales));
+        EXPECT_TRUE(w->PopMonthSelect->isVisible());
+
+        ui.answers << "Continue";
+        w->PopupMenu1->setCurrentIndex(1);
+        EXPECT_TRUE(w->entries.isEmpty());
+        EXPECT_EQ(w->ListDorivori->ListIndex(), -1);
+        EXPECT_FALSE(w->PopMonthSelect->isVisible());
+        // With nothing held, switching back asks nothing.
+        w->PopupMenu1->setCurrentIndex(0);
+        EXPECT_EQ(ui.shown.size(), 2);
+        w->PopupMenu1->setCurrentIndex(1);
+        w->PushButton2->click();
+        settle();
+    }
+    EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2006-2|9").arg(sales)});
+    EXPECT_EQ(storedMode(), 0);
+
+    WinEditHistoricalData* w = open();
+    ui.answers << "Continue";
+    w->PopupMenu1->setCurrentIndex(1);
+    w->PushButton1->click();
+    settle();
+    EXPECT_TRUE(storedRows().isEmpty());
+    EXPECT_EQ(storedMode(), 1);
+}
+
+TEST_F(WinEditHistoricalDataTest, LaterStartClearsTheSelectionAndKeepsEarlierEntries) {
+    WinEditHistoricalData* w = open();
+    EXPECT_EQ(w->PopYearSelect->currentText(), "2005");
+    selectAccount(w, fees);
+    type(w, intervalRow(w, "June 2006"), "12");
+    w->PopYearSelect->setCurrentText("2008");
+    EXPECT_EQ(w->ListDorivori->ListIndex(), -1);
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_FALSE(w->StaticText22->isVisible());
+    selectAccount(w, fees);
+    EXPECT_EQ(w->ListBox2->Cell(0, 0), "January 2008");
+    w->PushButton1->click();
+    settle();
+    EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2006-6|12").arg(fees)});
+    EXPECT_EQ(Globals::GetCompanySetting("HistoricalDataStartYear", "number", 5).toInt(), 2008);
+}
+
+TEST_F(WinEditHistoricalDataTest, AFailedSaveKeepsTheWindowAndTheStoredRows) {
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 3, '2001-1')"),
+                      {sales});
+    file.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON HistoricalData WHEN NEW.Amount = 66 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    file.db().commit();
+    WinEditHistoricalData* w = open();
+    selectAccount(w, rent);
+    type(w, 0, "66");
+    w->PushButton1->click();
+    settle();
+    ASSERT_EQ(WinEditHistoricalData::existing(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-1-%1").arg(rent)), 66);
+    EXPECT_FALSE(ui.messages().isEmpty());
+    EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2001-1|3").arg(sales)});
+}
+
+TEST_F(WinEditHistoricalDataTest, TheSeamBringsTheOpenWindowForwardWithItsEntries) {
+    AppServices::instance().reset();
+    WinEditHistoricalData::install();
+    ASSERT_TRUE(AppServices::instance().ShowHistoricalData);
+    AppServices::instance().ShowHistoricalData();
+    WinEditHistoricalData* w = WinEditHistoricalData::existing();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    selectAccount(w, sales);
+    type(w, 0, "5");
+    AppServices::instance().ShowHistoricalData();
+    EXPECT_EQ(WinEditHistoricalData::existing(), w);
+    EXPECT_EQ(w->entries.size(), 1);
+    // Escape does not close it; a close from the window manager is a Cancel.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+    settle();
+    EXPECT_EQ(WinEditHistoricalData::existing(), nullptr);
+    EXPECT_TRUE(storedRows().isEmpty());
+    AppServices::instance().reset();
+}
+
+TEST_F(WinEditHistoricalDataTest, RendersWithAnAccountSelectedAndAmountsTyped) {
+    WinEditHistoricalData* w = open();
+    selectAccount(w, rent);
+    type(w, 0, "1234.5");
+    type(w, 2, "-40");
+    QTemporaryDir fallback;
+    const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
+                               ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
+                               : fallback.path();
+    QDir().mkpath(folder);
+    const QImage image = w->grab().toImage();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(730, 567));
+    EXPECT_TRUE(image.save(QDir(folder).filePath("WinEditHistoricalData.png")));
+}
+
+}  // namespace
