@@ -4,9 +4,10 @@
 #include "controls/ui/LocalizedListBox.h"
 
 #include <QColor>
+#include <QLineEdit>
 #include <QPointer>
 
-class QLineEdit;
+
 
 // The program's standard multi-column list: striped rows, optional column
 // shading and a highlighted column, sorting of date, number and numeric-tag
