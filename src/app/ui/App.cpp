@@ -20,6 +20,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "editors/ui/RecurringWindows.h"
 #include "mainwindow/ui/WinMain.h"
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
@@ -181,6 +182,7 @@ void App::wireServices() {
     WinPrefs::install();
     WinCompanySettings::installHooks();
     VersionWindowServices::install();
+    RecurringWindows::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

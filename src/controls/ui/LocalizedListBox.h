@@ -3,10 +3,13 @@
 #include "controls/ListBoxModel.h"
 #include "controls/ui/OpensOnce.h"
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
 
+class QLineEdit;
 class QPainter;
 
 // Where a cell's background is painted: the painter's origin is the cell's
@@ -45,6 +48,9 @@ public:
     void setColumnWidths(const QList<int>& widths);
     int ColumnAlignmentOffset(int column) const;
     void setColumnAlignmentOffset(int column, int offset);
+    // How a column's texts sit in their cells: left unless set.
+    Qt::Alignment ColumnAlignment(int column) const;
+    void setColumnAlignment(int column, Qt::Alignment alignment);
 
     // ---- rows
     void AddRow(const QStringList& cells) { model_.AddRow(cells); }
@@ -85,6 +91,14 @@ public:
     void setSortAscending(bool ascending) { ascending_ = ascending; }
     void Sort();
 
+    // ---- editing in place: EditCell opens an editor on one cell; when the
+    // edit ends (Return, focus loss or EndEdit) the text is stored in the
+    // cell and CellAction raised.
+    void EditCell(int row, int column);
+    void EndEdit();
+    bool isEditingCell() const { return !cellEditor_.isNull(); }
+    QLineEdit* cellEditor() const { return cellEditor_; }
+
     // ---- the owner's events
     std::function<void()> Open;
     std::function<void()> Change;
@@ -100,6 +114,7 @@ public:
     // start the text and y its baseline. The painter comes with the cell's
     // font and text colour; answering true means the text is drawn.
     std::function<bool(ListCellGraphics& g, int row, int column, int x, int y)> CellTextPaint;
+    std::function<void(int row, int column)> CellAction;
 
     // Paints one cell's background through the events; the delegate calls it.
     bool paintCellBackground(ListCellGraphics& g, int row, int column);
@@ -136,6 +151,9 @@ private:
 
     ListBoxModel model_;
     QHash<int, int> alignmentOffsets_;
+    QHash<int, Qt::Alignment> alignments_;
+    QPointer<QLineEdit> cellEditor_;
+    QPersistentModelIndex editedCell_;
     int defaultRowHeight_ = -1;
     double textSize_ = 0;
     int sortedColumn_ = -1;

@@ -25,6 +25,7 @@
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "mainwindow/ui/MainWindowPictures.h"
+#include "mainwindow/ui/RecurringItemsPage.h"
 #include "platform/NativeStyling.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
@@ -408,6 +409,8 @@ void WinMain::buildLayout() {
     CanvToolbarBackground->ensureOpened();
     for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")})
         content->setPlace(name, content->place(name).translated(0, 7));
+
+    new RecurringItemsPage(*this);
 }
 
 LocalizedBevelButton* WinMain::AccountFilter(int index) const {
@@ -575,6 +578,8 @@ void WinMain::IRFLoadTransactions() {
 void WinMain::IRFLoadRecurringItems() {
     if (auto& load = MainWindowSeams::seams().LoadRecurringItems)
         load();
+    else if (RecurringItemsPage* page = RecurringItemsPage::of(*this))
+        page->IRFLoadRecurringItems();
 }
 
 void WinMain::IRFLoadOverview() {
