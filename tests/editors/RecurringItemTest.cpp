@@ -290,4 +290,22 @@ TEST_F(RecurringItemTest, TheSheetClosesOnlyAfterASave) {
     EXPECT_EQ(rows("SELECT LastRecur FROM RecurringTransactions"), QStringList{"2027-03-01 00:00:00"});
 }
 
+TEST_F(RecurringItemTest, AFailedWriteKeepsTheSheetAndItsEntries) {
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON RecurringTransactions BEGIN SELECT RAISE(FAIL, 'refused'); END");
+    commit();
+    WinEditRecurringItem editor;
+    editor.myrecurID = -1;
+    editor.loadinitem();
+    editor.show();
+    editor.CombAccountFrom->setCurrentIndex(editor.CombAccountFrom->findText("Checking"));
+    editor.CombAccountTo->setCurrentIndex(editor.CombAccountTo->findText("Rent"));
+    editor.EditField2->setText("Kept");
+    editor.PushButton1->click();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.EditField2->text(), "Kept");
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith("Database Error: "));
+    EXPECT_EQ(count("RecurringTransactions"), 0);
+}
+
 }  // namespace

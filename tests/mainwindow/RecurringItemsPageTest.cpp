@@ -123,8 +123,11 @@ TEST_F(RecurringItemsPageTest, TheCountStateFollowsTheDueOccurrences) {
     EXPECT_EQ(recurReminderWindow().current(), nullptr);
 
     // The review button lists them; Return does the same on this page only.
-    window->PagePanel1->setCurrentIndex(2);
     QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    window->PagePanel1->setCurrentIndex(0);
+    QCoreApplication::sendEvent(window, &returnKey);
+    EXPECT_EQ(recurReminderWindow().current(), nullptr);
+    window->PagePanel1->setCurrentIndex(2);
     QCoreApplication::sendEvent(window, &returnKey);
     ASSERT_NE(recurReminderWindow().current(), nullptr);
     EXPECT_EQ(recurReminderWindow().current()->ListBox1->ListCount(), 3);
