@@ -143,6 +143,10 @@ void LocalizedListBox::EditCell(int row, int column) {
     QTimer::singleShot(0, editor, [editor] { editor->setFocus(); });
 }
 
+bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }
+
+QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
+
 void LocalizedListBox::EndEdit() {
     if (!cellEditor_)
         return;

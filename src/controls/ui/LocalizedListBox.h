@@ -96,8 +96,8 @@ public:
     // cell and CellAction raised.
     void EditCell(int row, int column);
     void EndEdit();
-    bool isEditingCell() const { return !cellEditor_.isNull(); }
-    QLineEdit* cellEditor() const { return cellEditor_; }
+    bool isEditingCell() const;
+    QLineEdit* cellEditor() const;
 
     // ---- the owner's events
     std::function<void()> Open;
