@@ -21,6 +21,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
@@ -200,6 +201,7 @@ void App::wireServices() {
     WinCharts::install();
     WinEditHistoricalData::install();
     WinImportFromAddressBook::install();
+    RecurringWindows::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -7,9 +7,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -60,7 +62,7 @@ public:
         painter->setFont(font);
         painter->setPen(textColor);
         const QRect textRect = rect.adjusted(left, 0, -2, 0);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(textRect, list_->ColumnAlignment(index.column()) | Qt::AlignVCenter,
                           QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();
     }
@@ -129,6 +131,62 @@ int LocalizedListBox::ColumnAlignmentOffset(int column) const { return alignment
 void LocalizedListBox::setColumnAlignmentOffset(int column, int offset) {
     alignmentOffsets_.insert(column, offset);
     viewport()->update();
+}
+
+Qt::Alignment LocalizedListBox::ColumnAlignment(int column) const {
+    return alignments_.value(column, Qt::AlignLeft) & Qt::AlignHorizontal_Mask;
+}
+
+void LocalizedListBox::setColumnAlignment(int column, Qt::Alignment alignment) {
+    alignments_.insert(column, alignment);
+    viewport()->update();
+}
+
+void LocalizedListBox::EditCell(int row, int column) {
+    EndEdit();
+    if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
+        throw OutOfBoundsException(QStringLiteral("No cell %1, %2").arg(row).arg(column));
+    const QModelIndex index = model_.index(row, column);
+    scrollTo(index);
+    auto* editor = new QLineEdit(viewport());
+    editor->setFrame(false);
+    editor->setAlignment(ColumnAlignment(column));
+    editor->setGeometry(visualRect(index));
+    editor->setText(Cell(row, column));
+    editor->selectAll();
+    cellEditor_ = editor;
+    editedCell_ = QPersistentModelIndex(index);
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor] {
+        if (cellEditor_ == editor)
+            EndEdit();
+    });
+    editor->show();
+    // Focused once the click that asked for the edit is over; the list
+    // takes the focus on that click, which would end the edit at once.
+    QTimer::singleShot(0, editor, [editor] { editor->setFocus(); });
+}
+
+bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }
+
+QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
+
+void LocalizedListBox::EndEdit() {
+    if (!cellEditor_)
+        return;
+    // Forgotten first: hiding the editor takes its focus, which would end
+    // the same edit a second time.
+    QLineEdit* editor = cellEditor_;
+    cellEditor_ = nullptr;
+    const QPersistentModelIndex cell = editedCell_;
+    editedCell_ = QPersistentModelIndex();
+    const QString text = editor->text();
+    editor->hide();
+    editor->deleteLater();
+    if (!cell.isValid())
+        return;
+    setCell(cell.row(), cell.column(), text);
+    if (CellAction)
+        CellAction(cell.row(), cell.column());
 }
 
 int LocalizedListBox::ListIndex() const {

@@ -3,10 +3,13 @@
 #include "controls/ListBoxModel.h"
 #include "controls/ui/OpensOnce.h"
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
 
+class QLineEdit;
 class QPainter;
 class QStyleOptionViewItem;
 
@@ -46,6 +49,9 @@ public:
     void setColumnWidths(const QList<int>& widths);
     int ColumnAlignmentOffset(int column) const;
     void setColumnAlignmentOffset(int column, int offset);
+    // How a column's texts sit in their cells: left unless set.
+    Qt::Alignment ColumnAlignment(int column) const;
+    void setColumnAlignment(int column, Qt::Alignment alignment);
 
     // ---- rows
     void AddRow(const QStringList& cells) { model_.AddRow(cells); }
@@ -86,6 +92,14 @@ public:
     void setSortAscending(bool ascending) { ascending_ = ascending; }
     void Sort();
 
+    // ---- editing in place: EditCell opens an editor on one cell; when the
+    // edit ends (Return, focus loss or EndEdit) the text is stored in the
+    // cell and CellAction raised.
+    void EditCell(int row, int column);
+    void EndEdit();
+    bool isEditingCell() const;
+    QLineEdit* cellEditor() const;
+
     // ---- the owner's events
     std::function<void()> Open;
     std::function<void()> Change;
@@ -98,7 +112,7 @@ public:
     std::function<void(int x, int y)> MouseMove;
     std::function<bool(ListCellGraphics& g, int row, int column)> CellBackgroundPaint;
     // The user set or cleared a cell's check box (not raised for checks set
-    // from code).
+    // from code), or ended an edit of the cell.
     std::function<void(int row, int column)> CellAction;
     // Draws a cell's text instead of the list; x is where the list would
     // start the text and y its baseline. The painter comes with the cell's
@@ -143,6 +157,9 @@ private:
 
     ListBoxModel model_;
     QHash<int, int> alignmentOffsets_;
+    QHash<int, Qt::Alignment> alignments_;
+    QPointer<QLineEdit> cellEditor_;
+    QPersistentModelIndex editedCell_;
     int defaultRowHeight_ = -1;
     double textSize_ = 0;
     int sortedColumn_ = -1;

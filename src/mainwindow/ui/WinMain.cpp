@@ -28,6 +28,7 @@
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "mainwindow/ui/MainWindowPictures.h"
+#include "mainwindow/ui/RecurringItemsPage.h"
 #include "platform/NativeStyling.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
@@ -403,6 +404,8 @@ void WinMain::buildLayout() {
     ListTransactions->ensureOpened();
     for (const QString& name : {QStringLiteral("BTNNew"), QStringLiteral("BTNOther")})
         content->setPlace(name, content->place(name).translated(0, 7));
+
+    new RecurringItemsPage(*this);
 }
 
 LocalizedBevelButton* WinMain::AccountFilter(int index) const {
@@ -627,6 +630,8 @@ void WinMain::Event_Resizing() {
 void WinMain::IRFLoadRecurringItems() {
     if (auto& load = MainWindowSeams::seams().LoadRecurringItems)
         load();
+    else if (RecurringItemsPage* page = RecurringItemsPage::of(*this))
+        page->IRFLoadRecurringItems();
 }
 
 void WinMain::IRFLoadOverview() {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// The due occurrences of recurring items that the reminder sheet lists, and
+// entering them as transactions.
+namespace RecurredItems {
+
+// The texts of one listed occurrence.
+struct Occurrence {
+    QString date;  // short date
+    QString from;
+    QString to;
+    QString payee;
+    QString amount;  // money text
+};
+// Reads the item; none when it no longer exists or cannot be read.
+std::optional<Occurrence> describe(const QDateTime& date, qint64 recurringID);
+
+// The occurrences listed so far, each a computed day and an item. A row whose
+// date the user has changed still stands for its occurrence, so a later check
+// does not list that occurrence a second time.
+class Listed {
+public:
+    bool contains(const QDateTime& date, qint64 recurringID) const;
+    void add(const QDateTime& date, qint64 recurringID);
+    void clear() { pairs_.clear(); }
+    int size() const { return int(pairs_.size()); }
+
+private:
+    QSet<QPair<qint64, qint64>> pairs_;  // (Julian day, item)
+};
+
+// The amount cell's text after an edit: its number as money text.
+QString amountCell(const QString& text);
+
+// One row of the sheet as Create reads it.
+struct Row {
+    QString date;    // the Date cell as the user left it
+    qint64 recurringID = 0;
+    QString amount;  // the Amount cell
+};
+
+// Enters every row as a transaction and moves each item's LastRecur to its
+// latest entered date, all as one action. Rows whose date does not parse,
+// whose item is gone or whose accounts are gone are passed over. On any
+// failure everything is rolled back, the error shown and false returned;
+// after the commit the registers are told of each new row and the touched
+// accounts recalculated (the one fiscal year, or all of them).
+bool create(const QVector<Row>& rows);
+
+}  // namespace RecurredItems

@@ -1,0 +1,206 @@
+#include "editors/RecurringItem.h"
+
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/AccountPairing.h"
+#include "data/LedgerAction.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace RecurringItem {
+
+namespace {
+
+using localizations::getlocalstring;
+
+QString moneyText(double amount) {
+    return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
+}
+
+// A typed count cut toward zero, kept inside what the schedule can step by.
+qint64 wholeCount(double count) {
+    if (!std::isfinite(count))
+        return 0;
+    constexpr double kLimit = 2147483647.0;
+    return qint64(std::trunc(std::clamp(count, -kLimit, kLimit)));
+}
+
+// A field value minus the count, cut toward zero and kept far enough inside
+// int that the carry-over cannot overflow.
+int lowered(int field, double count, double limit) {
+    double value = double(field) - count;
+    if (!std::isfinite(value))
+        value = count > 0 ? -limit : limit;
+    return int(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+}  // namespace
+
+Loaded newItem() {
+    Loaded item;
+    const QDate today = Clock::today();
+    item.status = Loaded::NewItem;
+    item.date = DateHelper::shortDateText(DateHelper::makeDate(today.year(), today.month(), today.day() + 7));
+    item.count = QStringLiteral("1");
+    item.unit = Months;
+    item.caption = getlocalstring(QStringLiteral("Initial Date:"));
+    return item;
+}
+
+Loaded load(qint64 recurID) {
+    if (recurID == -1)
+        return newItem();
+    Loaded item;
+    item.caption = getlocalstring(QStringLiteral("Initial Date:"));
+    try {
+        auto st = OpenCompany::instance().db().prepare(
+            QStringLiteral("SELECT * FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
+        st.bindInt(1, recurID);
+        if (!st.step()) {
+            item.status = Loaded::Missing;
+            Ui::service().message(
+                getlocalstring(QStringLiteral("This Recurring Transaction could not be found in the database!")));
+            return item;
+        }
+        item.status = Loaded::Stored;
+        item.from = st.intValue(QStringLiteral("AccountFrom"));
+        item.to = st.intValue(QStringLiteral("AccountTo"));
+        item.payee = st.intValue(QStringLiteral("Payee"));
+        item.amount = moneyText(st.doubleValue(QStringLiteral("Amount")));
+        item.memo = st.textValue(QStringLiteral("Memo"));
+        QDateTime date = DateHelper::fromSqlText(st.textValue(QStringLiteral("LastRecur")));
+        if (!date.isValid())
+            date = Clock::now();
+        const QDateTime startOfToday(Clock::today(), QTime(0, 0));
+        item.caption = getlocalstring(date < startOfToday ? QStringLiteral("Last Recur:") : QStringLiteral("Initial Date:"));
+        item.date = DateHelper::shortDateText(date.date());
+        item.count = QString::number(st.intValue(QStringLiteral("RecurValue")));
+        const qint64 interval = st.intValue(QStringLiteral("RecurInterval"));
+        item.unit = (interval >= Years && interval <= Days) ? int(interval) : Months;
+    } catch (const std::exception& e) {
+        // The sheet still opens, empty, as for a row that could not be read.
+        FailureLog::swallowed(lcData(), "RecurringItem::load", e);
+        item = Loaded{};
+        item.status = Loaded::QueryFailed;
+        item.caption = getlocalstring(QStringLiteral("Initial Date:"));
+    }
+    return item;
+}
+
+QDateTime stepBack(const QDateTime& date, double count, int unit) {
+    const QDate d = date.date();
+    QDate moved = d;
+    switch (unit) {
+    case Years:
+        moved = DateHelper::makeDate(lowered(d.year(), count, 1'000'000), d.month(), d.day());
+        break;
+    case Months:
+        moved = DateHelper::makeDate(d.year(), lowered(d.month(), count, 12'000'000), d.day());
+        break;
+    case Days:
+        moved = DateHelper::makeDate(d.year(), d.month(), lowered(d.day(), count, 300'000'000));
+        break;
+    default:
+        break;
+    }
+    return QDateTime(moved, date.time());
+}
+
+SaveResult save(qint64 recurID, const Entries& entries) {
+    UiService& ui = Ui::service();
+    if (!entries.from || !entries.to) {
+        ui.message(getlocalstring(QStringLiteral("You must first select an Account To and an Account From.")));
+        return SaveResult::Refused;
+    }
+    if (*entries.to == *entries.from) {
+        ui.message(getlocalstring(QStringLiteral("You cannot create a transaction from an Account to itself.")) +
+                   QStringLiteral("\r\r") +
+                   getlocalstring(QStringLiteral("Please select a different Account To or Account From.")));
+        return SaveResult::Refused;
+    }
+    if (!Globals::CheckAccountToAccount(*entries.to, *entries.from, -1)) {
+        ui.message(getlocalstring(QStringLiteral("The Account To and Account From are not compatible Dorivori!")) +
+                   QStringLiteral("\r\r") +
+                   getlocalstring(QStringLiteral("Please select a different Account To or Account From. Expense "
+                                                 "Dorivori and Income Dorivori, for example, are not compatible.")));
+        return SaveResult::Refused;
+    }
+    QDateTime parsed;
+    if (!ModDataDoers::parsedateb(entries.date, parsed, false)) {
+        ui.message(getlocalstring(QStringLiteral(
+            "The Date format is not compatible with your system setup. Please try entering another date.")));
+        return SaveResult::DateRefused;
+    }
+    // A typed day starts at midnight, so its occurrence falls due on that day
+    // whatever time of day the date reader would have given it.
+    const QDateTime day(parsed.date(), QTime(0, 0));
+    const double count = LocaleNumber::read(entries.count);
+    const double amount = LocaleNumber::read(entries.amount);
+    const qint64 recurValue = wholeCount(count);
+
+    bool missing = false;
+    const bool saved = LedgerAction::Run([&](db::Database& db) {
+        if (recurID == -1) {
+            auto insert = db.prepare(QStringLiteral(
+                "INSERT INTO RecurringTransactions (Memo, Amount, RecurValue, RecurInterval, AccountFrom, AccountTo, "
+                "Payee, LastRecur) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            insert.bindText(1, entries.memo)
+                .bindDouble(2, amount)
+                .bindInt(3, recurValue)
+                .bindInt(4, entries.unit)
+                .bindInt(5, *entries.from)
+                .bindInt(6, *entries.to);
+            if (entries.payee)
+                insert.bindInt(7, *entries.payee);
+            else
+                insert.bindNull(7);
+            insert.bindText(8, DateHelper::toSqlText(stepBack(day, count, entries.unit)));
+            insert.run();
+            return true;
+        }
+        auto stored = db.prepare(QStringLiteral("SELECT ID FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
+        stored.bindInt(1, recurID);
+        if (!stored.step()) {
+            missing = true;
+            return false;
+        }
+        // The payee is rewritten only when one is chosen; the stored one stays.
+        const QString payee = entries.payee ? QStringLiteral("Payee = ?, ") : QString();
+        auto update = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET Memo = ?, Amount = ?, Currency = ?, "
+                                                "RecurValue = ?, RecurInterval = ?, AccountFrom = ?, AccountTo = ?, ") +
+                                 payee + QStringLiteral("LastRecur = ? WHERE ID = ?"));
+        update.bindText(1, entries.memo)
+            .bindDouble(2, amount)
+            .bindText(3, ModCurrency::defaultcurrency())
+            .bindInt(4, recurValue)
+            .bindInt(5, entries.unit)
+            .bindInt(6, *entries.from)
+            .bindInt(7, *entries.to);
+        int next = 8;
+        if (entries.payee)
+            update.bindInt(next++, *entries.payee);
+        update.bindText(next, DateHelper::toSqlText(day));
+        update.bindInt(next + 1, recurID);
+        update.run();
+        return true;
+    });
+    if (saved)
+        return SaveResult::Saved;
+    if (missing) {
+        ui.message(getlocalstring(QStringLiteral("This Recurring Transaction could not be found in the database!")));
+        return SaveResult::Refused;
+    }
+    return SaveResult::Failed;
+}
+
+}  // namespace RecurringItem

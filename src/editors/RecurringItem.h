@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// One recurring transaction as its editor shows it, and its save. The editor
+// window only moves these values in and out of its controls.
+namespace RecurringItem {
+
+// The repeat units, which are also the rows of the unit pop-up.
+enum Unit { Years = 0, Months = 1, Days = 2 };
+
+// What the editor shows after loading.
+struct Loaded {
+    enum Status {
+        NewItem,      // the defaults of a new item
+        Stored,       // a stored row
+        Missing,      // no row with that ID (the message has been shown)
+        QueryFailed,  // the row could not be read; nothing is shown
+    };
+    Status status = NewItem;
+    // Picker selections (0 selects no row); meaningful for NewItem and Stored.
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 payee = 0;
+    QString amount;
+    QString memo;
+    QString caption = QStringLiteral("Initial Date:");  // looked up
+    QString date;   // short-date text
+    QString count;  // the repeat count
+    int unit = Years;
+    // Whether the pickers are filled; they stay without rows when the item
+    // could not be shown.
+    bool fillsPickers() const { return status == NewItem || status == Stored; }
+};
+
+// -1 gives the new-item defaults: a week from today, every 1 month.
+Loaded load(qint64 recurID);
+Loaded newItem();
+
+// What the user entered; an empty optional is a picker with no selected row.
+struct Entries {
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+    std::optional<qint64> payee;
+    QString amount;
+    QString memo;
+    QString date;
+    QString count;
+    int unit = Months;
+};
+
+enum class SaveResult {
+    Saved,        // written and committed
+    Refused,      // a check failed, its message shown; nothing written
+    DateRefused,  // the date did not parse; the focus belongs in the date field
+    Failed,       // the write failed: rolled back and the error shown
+};
+
+// Checks the entries in order, stopping at the first failure with its
+// message, then inserts (recurID -1) or rewrites the stored row and commits.
+SaveResult save(qint64 recurID, const Entries& entries);
+
+// A new item's LastRecur: one step before the entered date, so the entered
+// date is its first occurrence. The count is taken off the unit's field and
+// the result cut toward zero; the date carries over as the due check's
+// steps do.
+QDateTime stepBack(const QDateTime& date, double count, int unit);
+
+}  // namespace RecurringItem

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the main window's recurring items page shows: one row per recurring
+// item, and the state of its count of occurrences awaiting review.
+namespace RecurringPageRows {
+
+struct Row {
+    qint64 id = 0;
+    // From, To, Payee, Recur Every, Next Recur, Amount.
+    QStringList cells;
+};
+
+// Hands every stored item to `add`, in the table's own order. A table that
+// cannot be read gives no rows; a failure while reading a row passes on,
+// after the rows already handed over.
+void load(const std::function<void(const Row&)>& add);
+
+struct CountState {
+    qint64 count = 0;
+    bool reviewEnabled = false;
+    QString reviewCaption;  // "Review Recurred Items: n"
+    bool explainVisible = false;
+    QString explain;
+    QColor explainColor;
+};
+CountState countState(qint64 count);
+
+}  // namespace RecurringPageRows

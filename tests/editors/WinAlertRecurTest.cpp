@@ -1,0 +1,243 @@
+#include "editors/RecurredItems.h"
+#include "editors/ui/WinAlertRecur.h"
+
+#include "RecurringFixture.h"
+
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/alternatelistbox.h"
+#include "data/CompanySettings.h"
+#include "data/RecurringDue.h"
+#include "format/DateHelper.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class WinAlertRecurTest : public RecurringFixture {
+protected:
+    WinAlertRecurTest() { sheet = new WinAlertRecur; }
+    ~WinAlertRecurTest() override {
+        delete sheet.data();
+        // A sheet the due check showed is the seam's.
+        if (WinAlertRecur* shown = recurReminderWindow().current())
+            delete shown;
+    }
+    QStringList listed() const {
+        QStringList out;
+        for (int i = 0; i < sheet->ListBox1->ListCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < 5; ++c)
+                cells << sheet->ListBox1->Cell(i, c);
+            out << cells.join('|') + "#" + sheet->ListBox1->CellTag(i, 0).toString();
+        }
+        return out;
+    }
+    static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+    QStringList transactions() {
+        return rows("SELECT Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear, "
+                    "TransactionAttachedTo, Currency, ExchangeRate, CheckNumber FROM Transactions ORDER BY ID");
+    }
+
+    QPointer<WinAlertRecur> sheet;
+};
+
+TEST_F(WinAlertRecurTest, AddItemListsEachOccurrenceOnce) {
+    const qint64 a = item("2027-01-01 00:00:00", 1, 1, 25, person);
+    const qint64 b = item("2027-01-01 00:00:00", 1, 1, -1234.5, QVariant(), bank, sales);
+    const qint64 gone = item("2027-01-01 00:00:00");
+    db().execute("DELETE FROM RecurringTransactions WHERE ID = ?", {gone});
+    commit();
+
+    struct Step {
+        const char* name;
+        QDateTime date;
+        qint64 id;
+        int rowsAfter;
+    } steps[] = {
+        {"first", day(2027, 2, 1), a, 1},
+        {"a repeat", day(2027, 2, 1), a, 1},
+        {"another item, same day", day(2027, 2, 1), b, 2},
+        {"no date", QDateTime(), a, 2},
+        {"a deleted item", day(2027, 2, 1), gone, 2},
+        {"the next month", day(2027, 3, 1), a, 3},
+    };
+    for (const Step& s : steps) {
+        sheet->AddItem(s.date, s.id);
+        EXPECT_EQ(sheet->ListBox1->ListCount(), s.rowsAfter) << s.name;
+    }
+    EXPECT_EQ(listed().at(0), QString("2/1/2027|Checking|Rent|Ann Lee|25.00#%1").arg(a));
+    EXPECT_EQ(listed().at(1), QString("2/1/2027|Checking|Sales||-1,234.50#%1").arg(b));
+
+    // A row whose date the user changed still stands for its occurrence.
+    sheet->ListBox1->setCell(0, 0, "2/5/2027");
+    sheet->AddItem(day(2027, 2, 1), a);
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 3);
+}
+
+TEST_F(WinAlertRecurTest, UnparsableDatesSortFirst) {
+    const qint64 a = item("2027-01-01 00:00:00");
+    sheet->show();
+    sheet->AddItem(day(2027, 3, 1), a);
+    sheet->AddItem(day(2027, 2, 1), a);
+    sheet->AddItem(day(2027, 1, 15), a);
+    sheet->ListBox1->setCell(1, 0, "soon");
+    sheet->domyendsort();
+    EXPECT_EQ(sheet->ListBox1->Cell(0, 0), "soon");
+    EXPECT_EQ(sheet->ListBox1->Cell(1, 0), "1/15/2027");
+    EXPECT_EQ(sheet->ListBox1->Cell(2, 0), "3/1/2027");
+}
+
+TEST_F(WinAlertRecurTest, CreateEntersTwoMissedMonthsInAnyOrder) {
+    const qint64 a = item("2027-01-01 00:00:00", 1, 1, 25, QVariant());
+    sheet->AddItem(day(2027, 3, 1), a);
+    sheet->AddItem(day(2027, 2, 1), a);
+    sheet->ListBox1->setCell(1, 4, "30.00");
+    sheet->show();
+    sheet->PushButton1->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(transactions(),
+              (QStringList{QString("Lease|%1|%2|0|25|2027-03-01 00:00:00|2027|NULL|NULL|NULL|NULL").arg(bank).arg(rent),
+                           QString("Lease|%1|%2|0|30|2027-02-01 00:00:00|2027|NULL|NULL|NULL|NULL").arg(bank).arg(rent)}));
+    EXPECT_EQ(lastRecur(a), "2027-03-01 00:00:00");
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(recalc.calls, (QStringList{QString("%1/2027").arg(bank), QString("%1/2027").arg(rent)}));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(WinAlertRecurTest, BalanceRequestsNameTheOneYearOrAll) {
+    const qint64 toRent = item("2026-11-01 00:00:00", 1, 1, 10);
+    const qint64 toSales = item("2026-11-01 00:00:00", 1, 1, 10, QVariant(), bank, sales);
+    using RecurredItems::Row;
+    ASSERT_TRUE(RecurredItems::create({Row{"2/1/2027", toRent, "10"}, Row{"2/1/2027", toSales, "10"}}));
+    EXPECT_EQ(recalc.calls, (QStringList{QString("%1/2027").arg(bank), QString("%1/2027").arg(rent),
+                                         QString("%1/2027").arg(sales)}));
+    recalc.calls.clear();
+    ASSERT_TRUE(RecurredItems::create({Row{"12/1/2026", toRent, "10"}, Row{"2/2/2027", toRent, "10"}}));
+    EXPECT_EQ(recalc.calls, (QStringList{QString("%1/-2").arg(bank), QString("%1/-2").arg(rent)}));
+    recalc.calls.clear();
+    ASSERT_TRUE(RecurredItems::create({}));
+    EXPECT_TRUE(recalc.calls.isEmpty());
+}
+
+TEST_F(WinAlertRecurTest, RowsThatCannotBeEnteredArePassedOver) {
+    const qint64 a = item("2027-02-01 00:00:00");
+    const qint64 orphan = item("2027-01-01 00:00:00", 1, 1, 5, QVariant(), bank, 9999);
+    const qint64 deleted = item("2027-01-01 00:00:00");
+    db().execute("DELETE FROM RecurringTransactions WHERE ID = ?", {deleted});
+    commit();
+    using RecurredItems::Row;
+    ASSERT_TRUE(RecurredItems::create({Row{"not a day", a, "1"}, Row{"1/10/2027", a, "abc"},
+                                       Row{"2/1/2027", orphan, "5"}, Row{"2/1/2027", deleted, "5"}}));
+    // An earlier date is entered and leaves the schedule where it was.
+    EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
+    EXPECT_EQ(lastRecur(a), "2027-02-01 00:00:00");
+    EXPECT_EQ(lastRecur(orphan), "2027-01-01 00:00:00");
+}
+
+TEST_F(WinAlertRecurTest, AFailureOnTheSecondRowUndoesTheWholeCreate) {
+    const qint64 a = item("2027-01-01 00:00:00", 1, 1, 25);
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON Transactions WHEN NEW.DateCreated LIKE '2027-03%' BEGIN "
+                 "SELECT RAISE(FAIL, 'refused'); END");
+    commit();
+    sheet->AddItem(day(2027, 2, 1), a);
+    sheet->AddItem(day(2027, 3, 1), a);
+    sheet->show();
+    sheet->PushButton1->click();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 2);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith("Database Error: "));
+    EXPECT_EQ(count("Transactions"), 0);
+    EXPECT_EQ(lastRecur(a), "2027-01-01 00:00:00");
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(recalc.calls.isEmpty());
+}
+
+TEST_F(WinAlertRecurTest, LaterWritesNothing) {
+    const qint64 a = item("2027-01-01 00:00:00");
+    sheet->AddItem(day(2027, 2, 1), a);
+    sheet->show();
+    sheet->PushButton2->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(count("Transactions"), 0);
+    EXPECT_EQ(lastRecur(a), "2027-01-01 00:00:00");
+    EXPECT_EQ(count("CompanySettings WHERE SettingName = 'RecurRemindTime'"), 0);
+}
+
+TEST_F(WinAlertRecurTest, RemindEveryShowsAndSavesTheInterval) {
+    struct Case {
+        QVariant stored;
+        int row;
+    } cases[] = {{QVariant(), 1}, {0, 0}, {2, 2}, {600, -1}};
+    for (const Case& c : cases) {
+        db().execute("DELETE FROM CompanySettings WHERE SettingName = 'RecurRemindTime'");
+        if (c.stored.isValid())
+            Globals::SaveCompanySetting("RecurRemindTime", c.stored);
+        commit();
+        WinAlertRecur opened;
+        opened.ensureOpened();
+        EXPECT_EQ(opened.PopupMenu1->currentIndex(), c.row) << c.stored.toString().toStdString();
+        EXPECT_EQ(Globals::GetCompanySetting("RecurRemindTime", "number", 3), c.stored.isValid() ? c.stored : 1);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    WinAlertRecur opened;
+    opened.ensureOpened();
+    opened.PopupMenu1->setCurrentIndex(0);
+    EXPECT_EQ(Globals::GetCompanySetting("RecurRemindTime", "number", 3).toInt(), 0);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// The due check shows the one sheet and adds to it while it is up.
+TEST_F(WinAlertRecurTest, ChecksAddRowsToAnOpenSheet) {
+    const qint64 a = item("2027-01-01 00:00:00");
+    EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), 2);
+    QPointer<WinAlertRecur> shown = recurReminderWindow().current();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->ListBox1->ListCount(), 2);
+    {
+        PinnedClock later(2027, 4, 2, 9);
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), 3);
+    }
+    EXPECT_EQ(recurReminderWindow().current(), shown.data());
+    ASSERT_EQ(shown->ListBox1->ListCount(), 3);
+    EXPECT_EQ(shown->ListBox1->Cell(2, 0), "4/1/2027");
+    EXPECT_EQ(shown->ListBox1->CellTag(2, 0).toLongLong(), a);
+    EXPECT_TRUE(shown->grab().toImage().save(picturePath("WinAlertRecur.png")));
+    shown->PushButton2->click();
+    EXPECT_EQ(recurReminderWindow().current(), nullptr);
+}
+
+TEST_F(WinAlertRecurTest, AmountsRoundTripInTheUsersLocale) {
+    struct Case {
+        const char* locale;
+        QString typed;
+        QString shown;
+        double entered;
+    } cases[] = {{"en_US", "1234.5", "1,234.50", 1234.5},
+                 {"en_US", "abc", ".00", 0},
+                 {"de_DE", "1234,5", "1.234,50", 1234.5},
+                 {"de_DE", "-0,5", "-,50", -0.5}};
+    for (const Case& c : cases) {
+        PinnedLocale pinned(c.locale);
+        db().execute("DELETE FROM Transactions");
+        db().execute("DELETE FROM RecurringTransactions");
+        commit();
+        const qint64 a = item("2027-01-01 00:00:00");
+        WinAlertRecur edited;
+        edited.show();
+        edited.AddItem(day(2027, 2, 1), a);
+        edited.ListBox1->EditCell(0, 4);
+        ASSERT_TRUE(edited.ListBox1->cellEditor());
+        edited.ListBox1->cellEditor()->setText(c.typed);
+        // Create ends the open edit first; its text counts.
+        edited.PushButton1->click();
+        EXPECT_EQ(edited.ListBox1->Cell(0, 4), c.shown) << c.locale << " " << c.typed.toStdString();
+        EXPECT_EQ(db().scalar("SELECT Amount FROM Transactions").toDouble(), c.entered) << c.locale;
+    }
+}
+
+}  // namespace
