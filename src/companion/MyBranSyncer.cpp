@@ -188,6 +188,10 @@ void MyBranSyncer::handleWaiting() {
             }
             break;
         }
+        // Bytes that came while a reply was handled raise no second
+        // readyRead (Qt raises none inside its own slot): they are taken here.
+        if (peerChecked_ && socket_.bytesAvailable() > 0)
+            BufferHere.append(socket_.readAll());
         CompanionFrames::Reply reply;
         const auto next = BufferHere.take(reply);
         if (next == CompanionFrames::ReplyBuffer::Next::None)

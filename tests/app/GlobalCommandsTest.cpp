@@ -254,6 +254,9 @@ private:
 TEST(MyIPCTest, AConnectedLinkIsReusedAnUnconnectedOneAbortedAndReplaced) {
     QStringList log;
     int made = 0;
+    // The application's wiring installs the real link; this test makes its own.
+    Globals::resetCompanionLink();
+    Globals::setCompanionLinkFactory({});
     Globals::CompanionRequest(QStringLiteral("01-CURRENCIES"));  // nothing to make a link with yet
     EXPECT_FALSE(Globals::MyIPC());
     Globals::setCompanionLinkFactory([&] { return std::make_unique<FakeLink>(log, ++made); });

@@ -181,7 +181,9 @@ TEST_F(CompanionFixture, AReplyIsNeverHandledInsideAnother) {
         }
     };
     companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "first"));
-    FakeCompanion::settle();
+    // The second reply's bytes may reach the link only after the first
+    // handling ended; a loaded machine can take longer than one settle.
+    (void)QTest::qWaitFor([&] { return shown.size() >= 2; }, 5000);
     EXPECT_EQ(seenWhileInFirst, 1);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].payload, QStringLiteral("second"));

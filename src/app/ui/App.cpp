@@ -1,6 +1,7 @@
 #include "app/ui/App.h"
 
 #include "base/AppServices.h"
+#include "base/CompanySetupLists.h"
 #include "app/BillCommands.h"
 #include "app/CommandRouter.h"
 #include "import/CompanionLookups.h"
@@ -201,6 +202,7 @@ void App::wireServices() {
     WinCharts::install();
     WinEditHistoricalData::install();
     WinImportFromAddressBook::install();
+    CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
 }
 

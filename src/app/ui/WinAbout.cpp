@@ -1,5 +1,6 @@
 #include "app/ui/WinAbout.h"
 
+#include "controls/ui/LocalizedWindow.h"
 #include "app/VersionPages.h"
 #include "app/ui/AppPictures.h"
 #include "app/ui/GoInternet.h"
@@ -93,11 +94,7 @@ WinAbout* WinAbout::showShared() {
     QPointer<WinAbout>& w = instance();
     if (!w)
         w = new WinAbout();
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
     return w;
 }
 

@@ -1,5 +1,6 @@
 #include "companion/ui/WinImportFromBrannoscope.h"
 
+#include "controls/ui/LocalizedWindow.h"
 #include "base/localizations.h"
 #include "companion/CompanionImport.h"
 #include "companion/CompanionSeams.h"
@@ -212,11 +213,7 @@ void WinImportFromBrannoscope::showReply(const QString& payload, int dataType, i
     w->MyDataType = dataType;
     w->ForCompanySetup = forSetup;
     w->ParseMyData();
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
 }
 
 void WinImportFromBrannoscope::install() {

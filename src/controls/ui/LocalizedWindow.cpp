@@ -116,3 +116,11 @@ void LocalizedWindow::mouseMoveEvent(QMouseEvent* event) {
     raiseMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
     QDialog::mouseMoveEvent(event);
 }
+
+void LocalizedWindow::bringForward(QWidget* window) {
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

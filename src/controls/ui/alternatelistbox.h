@@ -56,6 +56,9 @@ public:
     void EditCell(int row, int column);
     // The open cell editor, or null.
     QLineEdit* cellEditor() const { return editor_; }
+    // Ends an open edit as confirming it does; nothing without one.
+    void EndEdit() { finishEdit(true); }
+    bool isEditingCell() const { return editor_; }
 
     // Owner events this list adds to those of the list box (whose
     // CellAction is also raised when a cell's edit is confirmed).

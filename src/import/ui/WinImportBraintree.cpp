@@ -1,5 +1,6 @@
 #include "import/ui/WinImportBraintree.h"
 
+#include "controls/ui/LocalizedWindow.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/EdgeLocks.h"
@@ -161,11 +162,7 @@ WinImportBraintree* WinImportBraintree::showShared() {
     QPointer<WinImportBraintree>& w = instance();
     if (!w)
         w = new WinImportBraintree();
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
     return w;
 }
 

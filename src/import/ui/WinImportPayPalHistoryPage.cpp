@@ -1,5 +1,6 @@
 #include "import/ui/WinImportPayPalHistoryPage.h"
 
+#include "controls/ui/LocalizedWindow.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
@@ -166,11 +167,7 @@ WinImportPayPalHistoryPage* WinImportPayPalHistoryPage::showShared() {
     QPointer<WinImportPayPalHistoryPage>& w = instance();
     if (!w)
         w = new WinImportPayPalHistoryPage();
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
     return w;
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppCore.h"
+#include "controls/ui/LocalizedWindow.h"
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
 #include "data/AfterChange.h"
@@ -18,11 +19,7 @@ void WinMain::installHooks() {
     services.ShowMainWindow = [] {
         WinMain* w = WinMain::instance();
         // show() leaves a minimized window minimized.
-        if (w->isMinimized())
-            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->show();
-        w->raise();
-        w->activateWindow();
+        LocalizedWindow::bringForward(w);
     };
     services.MainWindowVisible = [] { return WinMain::existing() && WinMain::existing()->isVisible(); };
     // The window has no native toolbar (see MainWindowFrame): with these
