@@ -39,9 +39,13 @@ qint64 count(db::Database& db, const char* table) {
 
 // Makes the company file refuse the insert of one companion ID.
 void refuseInsertOf(db::Database& db, const char* table, const char* id) {
-    ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.BrannoscopeID = "
-                                                "'%2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                                     .arg(QString::fromLatin1(table), QString::fromLatin1(id))));
+    // The refused ID is a bound value in a table of its own: a trigger's
+    // text takes no parameters.
+    ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS RefusedIds (id TEXT)")));
+    db.execute(QStringLiteral("INSERT INTO RefusedIds (id) VALUES (?)"), {QString::fromLatin1(id)});
+    ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.BrannoscopeID IN "
+                                                "(SELECT id FROM RefusedIds) BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                     .arg(QString::fromLatin1(table))));
     db.commit();
 }
 

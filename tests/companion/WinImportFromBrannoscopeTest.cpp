@@ -343,10 +343,14 @@ TEST_F(WinImportTest, AFailureHalfWayWritesNothingAndKeepsTheWindow) {
     for (const Case& c : cases) {
         const qint64 before = count(file.db(), c.table);
         ASSERT_TRUE(file.db().executeScript(QStringLiteral("DROP TRIGGER IF EXISTS refuse")));
+        // The refused ID is a bound value: a trigger's text takes no parameters.
+        ASSERT_TRUE(file.db().executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS RefusedIds (id TEXT)")));
+        file.db().execute(QStringLiteral("DELETE FROM RefusedIds"));
+        file.db().execute(QStringLiteral("INSERT INTO RefusedIds (id) VALUES (?)"), {QString::fromLatin1(c.refused)});
         ASSERT_TRUE(file.db().executeScript(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN "
-                           "NEW.BrannoscopeID = '%2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.refused))));
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.BrannoscopeID IN "
+                           "(SELECT id FROM RefusedIds) BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(QString::fromLatin1(c.table))));
         file.db().commit();
         ui.shown.clear();
         WinImportFromBrannoscope* w = show(c.payload, c.dataType, c.importMode);
