@@ -1,5 +1,6 @@
 #include "companion/CompanionLists.h"
 
+#include "base/OpenCompany.h"
 #include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "companion/CompanionRecords.h"
@@ -10,6 +11,8 @@
 
 #include <QHash>
 #include <QLocale>
+
+#include <memory>
 
 using CompanionRecords::field;
 using CompanionRecords::same;
@@ -39,9 +42,16 @@ QString accountName(qint64 id, QHash<qint64, QString>& cache) {
     return name;
 }
 
+// Every row looks up its account and person: one read for the whole reply.
+std::unique_ptr<db::ReadScope> lookupScope() {
+    OpenCompany& company = OpenCompany::instance();
+    return company.hasOpenCompany() ? std::make_unique<db::ReadScope>(company.db()) : nullptr;
+}
+
 }  // namespace
 
 QVector<CompanionRow> debtCreditTypes(const QString& payload) {
+    const auto reads = lookupScope();
     QVector<CompanionRow> rows;
     const QStringList entries = CompanionRecords::numberedEntries(payload, QStringLiteral("<DCTYPE"));
     for (const QString& entry : entries) {
@@ -82,6 +92,7 @@ QVector<CompanionRow> debtCreditTypes(const QString& payload) {
 }
 
 QVector<CompanionRow> people(const QString& payload, QVector<int>* modes) {
+    const auto reads = lookupScope();
     QVector<CompanionRow> rows;
     QString indent;
     bool afterSeparator = false;
@@ -136,6 +147,7 @@ QVector<CompanionRow> people(const QString& payload, QVector<int>* modes) {
 }
 
 QVector<CompanionRow> items(const QString& payload, int dataType) {
+    const auto reads = lookupScope();
     QVector<CompanionRow> rows;
     QHash<qint64, QString> names;
     const QLocale locale = UserLocale::get();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 
 // Declared with the other folders' categories in base/FailureLog.h; defined
@@ -31,27 +32,73 @@ QString DatabaseError::describe(const char* where) const {
     return QStringLiteral("%1: SQLite error %2: %3").arg(QString::fromUtf8(where)).arg(code_).arg(message_);
 }
 
+// ---- Statement cache -----------------------------------------------------
+
+// Idle prepared statements of one open connection, by SQL text. Lookups and
+// settings run the same few statements thousands of times in an import, and
+// parsing them again each time cost more than running them. A statement in
+// use is out of the cache, so two live statements never share one handle.
+struct StatementCache {
+    static constexpr int kCapacity = 128;
+    QHash<QString, sqlite3_stmt*> idle;
+
+    ~StatementCache() { clear(); }
+    void clear() {
+        for (sqlite3_stmt* stmt : std::as_const(idle))
+            sqlite3_finalize(stmt);
+        idle.clear();
+    }
+    sqlite3_stmt* take(const QString& sql) { return idle.take(sql); }
+    // False when the statement is not kept and must be finalized.
+    bool give(const QString& sql, sqlite3_stmt* stmt) {
+        if (idle.size() >= kCapacity || idle.contains(sql))
+            return false;
+        // Resetting ends any read the statement still held open.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle.insert(sql, stmt);
+        return true;
+    }
+};
+
 // ---- Statement -----------------------------------------------------------
 
-Statement::Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+Statement::Statement(Database* db, sqlite3_stmt* stmt, const std::shared_ptr<StatementCache>& cache,
+                     const QString& sql)
+    : db_(db), stmt_(stmt), cache_(cache), sql_(sql) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), hasRow_(other.hasRow_) {
+    : db_(other.db_),
+      stmt_(other.stmt_),
+      hasRow_(other.hasRow_),
+      cache_(std::move(other.cache_)),
+      sql_(std::move(other.sql_)) {
     other.stmt_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        release();
         db_ = other.db_;
         stmt_ = other.stmt_;
         hasRow_ = other.hasRow_;
+        cache_ = std::move(other.cache_);
+        sql_ = std::move(other.sql_);
         other.stmt_ = nullptr;
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+    if (!stmt_)
+        return;
+    const auto cache = cache_.lock();
+    if (!cache || !cache->give(sql_, stmt_))
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
 
 void Statement::bindCheck(int rc) {
     if (rc != SQLITE_OK) {
@@ -282,6 +329,8 @@ void Database::close() {
     // Anything not committed is discarded, as quitting without a commit does.
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Statements still alive finalize themselves once the cache is gone.
+    cache_.reset();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -344,6 +393,10 @@ Statement Database::prepare(const QString& sql) {
         lastErrorMessage_ = QStringLiteral("No company file is open.");
         throw DatabaseError(lastErrorCode_, lastErrorMessage_);
     }
+    if (!cache_)
+        cache_ = std::make_shared<StatementCache>();
+    if (sqlite3_stmt* cached = cache_->take(sql))
+        return Statement(this, cached, cache_, sql);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
@@ -358,7 +411,7 @@ Statement Database::prepare(const QString& sql) {
         lastErrorMessage_ = QStringLiteral("not an SQL statement");
         throw DatabaseError(lastErrorCode_, lastErrorMessage_);
     }
-    return Statement(this, stmt);
+    return Statement(this, stmt, cache_, sql);
 }
 
 void Database::execute(const QString& sql, const QVariantList& params) {
@@ -428,6 +481,18 @@ bool Database::rollback() {
         return false;
     }
     return true;
+}
+
+ReadScope::ReadScope(Database& db) : db_(db) {
+    if (db.db_ && sqlite3_get_autocommit(db.db_))
+        began_ = sqlite3_exec(db.db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+ReadScope::~ReadScope() {
+    // Only a transaction that stayed a read is ended here.
+    if (began_ && db_.db_ && !sqlite3_get_autocommit(db_.db_) &&
+        sqlite3_txn_state(db_.db_, nullptr) != SQLITE_TXN_WRITE)
+        sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -34,6 +34,7 @@ private:
 };
 
 class Database;
+struct StatementCache;
 
 // One prepared statement. Values are always bound, never joined into SQL.
 // Parameters are numbered from 1, as in SQLite; columns from 0.
@@ -79,11 +80,16 @@ public:
 
 private:
     friend class Database;
-    Statement(Database* db, sqlite3_stmt* stmt);
+    Statement(Database* db, sqlite3_stmt* stmt, const std::shared_ptr<StatementCache>& cache, const QString& sql);
     void bindCheck(int rc);
+    void release();
     Database* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     bool hasRow_ = false;
+    // Where the statement goes back when done, so the same SQL is not parsed
+    // again; expired once its connection closes.
+    std::weak_ptr<StatementCache> cache_;
+    QString sql_;
 };
 
 // One row read whole, for callers that want to keep values after the
@@ -153,14 +159,31 @@ public:
 
 private:
     friend class Statement;
+    friend class ReadScope;
     void recordError(int rc);
     void beginIfNeeded(sqlite3_stmt* stmt);
     void checkThread() const;
     sqlite3* db_ = nullptr;
+    std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;
     QString path_;
     int lastErrorCode_ = 0;
     QString lastErrorMessage_;
+};
+
+// Runs many reads as one read transaction instead of taking and dropping the
+// file's shared lock for each: for loops of look-ups. A write made inside it
+// stays pending as any write does, until commit() or rollback().
+class ReadScope {
+public:
+    explicit ReadScope(Database& db);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    Database& db_;
+    bool began_ = false;
 };
 
 }  // namespace db

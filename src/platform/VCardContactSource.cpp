@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <deque>
+
 namespace {
 
 struct Property {
@@ -38,24 +40,24 @@ QByteArray decodeQuotedPrintable(const QByteArray& in) {
 // Splits on an unescaped separator; the pieces keep their escapes.
 QStringList splitUnescaped(const QString& value, QChar separator) {
     QStringList out;
-    QString current;
+    qsizetype start = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            current += c;
-            current += value[++i];
+            ++i;
         } else if (c == separator) {
-            out << current;
-            current.clear();
-        } else {
-            current += c;
+            out << value.mid(start, i - start);
+            start = i + 1;
         }
     }
-    out << current;
+    out << value.mid(start);
     return out;
 }
 
 QString unescape(const QString& value) {
+    // Never null: an empty field is stored as empty text.
+    if (!value.contains(QLatin1Char('\\')))
+        return value.isNull() ? QStringLiteral("") : value;
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -70,25 +72,43 @@ QString unescape(const QString& value) {
 }
 
 // Logical lines: folded lines joined, and 2.1 quoted-printable soft breaks.
+// Lines that need no joining point into `text` instead of being copied, so
+// `text` must outlive the result.
 QList<QByteArray> logicalLines(const QByteArray& text) {
-    QList<QByteArray> raw = text.split('\n');
     QList<QByteArray> out;
+    out.reserve(text.size() / 32);
     bool continueSoftBreak = false;
-    for (QByteArray line : raw) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    bool lastJoined = false;  // out.last() owns its bytes
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0)
+            end = text.size();
+        qsizetype stop = end;
+        if (stop > at && text[stop - 1] == '\r')
+            --stop;
+        const QByteArrayView line(text.constData() + at, stop - at);
+        at = next;
         const bool folded = !line.isEmpty() && (line[0] == ' ' || line[0] == '\t');
-        if (!out.isEmpty() && continueSoftBreak) {
-            out.last().chop(1);  // the '=' of the soft break
-            out.last() += line;
-        } else if (!out.isEmpty() && folded) {
-            out.last() += line.mid(1);
+        if (!out.isEmpty() && (continueSoftBreak || folded)) {
+            if (!lastJoined) {
+                out.last() = QByteArray(out.last().constData(), out.last().size());
+                lastJoined = true;
+            }
+            if (continueSoftBreak) {
+                out.last().chop(1);  // the '=' of the soft break
+                out.last() += line;
+            } else {
+                out.last() += line.sliced(1);
+            }
         } else {
-            out << line;
+            out << QByteArray::fromRawData(line.data(), line.size());
+            lastJoined = false;
         }
         const QByteArray& last = out.last();
-        continueSoftBreak = last.endsWith('=') && last.toUpper().contains("QUOTED-PRINTABLE") &&
-                            last.size() <= VCard::MaxLineBytes;
+        continueSoftBreak = last.endsWith('=') && last.size() <= VCard::MaxLineBytes &&
+                            last.toUpper().contains("QUOTED-PRINTABLE");
     }
     return out;
 }
@@ -147,6 +167,10 @@ std::optional<Property> parseLine(const QByteArray& line) {
     QByteArray bytes = line.mid(colon + 1);
     if (encoding == "QUOTED-PRINTABLE")
         bytes = decodeQuotedPrintable(bytes);
+    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0) {
+        p.value = QString::fromUtf8(bytes);
+        return p;
+    }
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -244,7 +268,8 @@ void apply(Card& card, const Property& p) {
 namespace VCard {
 
 VCardBook parse(const QByteArray& text) {
-    QList<Card> cards;
+    // A deque: growing never copies the cards already read.
+    std::deque<Card> cards;
     std::optional<Card> open;
     for (const QByteArray& line : logicalLines(text)) {
         const std::optional<Property> p = parseLine(line);
@@ -254,7 +279,7 @@ VCardBook parse(const QByteArray& text) {
             open.emplace();
         } else if (p->name == u"END" && p->value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
             if (open)
-                cards << std::move(*open);
+                cards.push_back(std::move(*open));
             open.reset();
         } else if (open) {
             apply(*open, *p);
@@ -307,7 +332,7 @@ VCardBook parse(const QByteArray& text) {
             }
             categoryGroups[*it].members << c.uid;
         }
-        book.people << r;
+        book.people << std::move(r);
     }
     book.groups << categoryGroups;
     return book;

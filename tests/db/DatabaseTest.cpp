@@ -107,4 +107,67 @@ TEST_F(DatabaseTest, BackupCopiesCommittedRowsOfAnOpenFile) {
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
 }
 
+// Statements are kept and handed out again by SQL text: a reused one starts
+// from its first row with no value of its last use, one left half-read never
+// holds the file, and two alive at once never share a handle.
+TEST_F(DatabaseTest, ReusedStatementsStartAfresh) {
+    for (const char* name : {"a", "b", "c"})
+        db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QString::fromLatin1(name)});
+    ASSERT_TRUE(db.commit());
+    const QString sql = QStringLiteral("SELECT Name FROM T WHERE ID >= ? ORDER BY ID");
+    {
+        auto halfRead = db.prepare(sql);
+        halfRead.bindInt(1, 2);
+        ASSERT_TRUE(halfRead.step());
+        EXPECT_EQ(halfRead.textValue(0), QStringLiteral("b"));
+    }
+    // The half-read statement left no read open: another connection writes.
+    {
+        db::Database other;
+        ASSERT_TRUE(other.open(path));
+        other.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('d')"));
+        ASSERT_TRUE(other.commit());
+    }
+    auto first = db.prepare(sql);
+    EXPECT_FALSE(first.step()) << "the last use's value is still bound";  // ID >= NULL matches nothing
+    first.reset();
+    first.bindInt(1, 1);
+    auto second = db.prepare(sql);
+    second.bindInt(1, 3);
+    QStringList fromFirst, fromSecond;
+    while (first.step()) fromFirst << first.textValue(0);
+    while (second.step()) fromSecond << second.textValue(0);
+    EXPECT_EQ(fromFirst, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(fromSecond, (QStringList{QStringLiteral("c"), QStringLiteral("d")}));
+}
+
+TEST_F(DatabaseTest, AReadScopeEndsItsReadButKeepsAWritePending) {
+    {
+        db::ReadScope reads(db);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 0);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    {
+        db::ReadScope reads(db);
+        db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('w')"));
+    }
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(countFromOtherConnection(), 0);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(countFromOtherConnection(), 1);
+}
+
+TEST_F(DatabaseTest, AStatementOutlivingItsConnectionIsNotReused) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM T");
+    auto kept = db.prepare(sql);
+    db.close();
+    ASSERT_TRUE(db.open(path));
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('x')"));
+    ASSERT_TRUE(db.commit());
+    kept = db.prepare(QStringLiteral("SELECT Name FROM T"));
+    EXPECT_EQ(db.scalar(sql).toLongLong(), 1);
+    ASSERT_TRUE(kept.step());
+    EXPECT_EQ(kept.textValue(0), QStringLiteral("x"));
+}
+
 }  // namespace
