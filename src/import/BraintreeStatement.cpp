@@ -1,6 +1,7 @@
 #include "import/BraintreeStatement.h"
 
 #include "base/Clock.h"
+#include "base/UserLocale.h"
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
@@ -10,11 +11,19 @@
 namespace BraintreeStatement {
 
 QString CleanThis(const QString& line) {
-    QString out;
-    out.reserve(line.size());
+    const auto dropped = [](QChar c) { return c == u' ' || c == u'$' || c == u'(' || c == u')'; };
+    qsizetype first = 0;
+    while (first < line.size() && !dropped(line[first]))
+        ++first;
+    if (first == line.size())
+        return line;
+    QString out(line.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    qsizetype kept = 0;
     for (const QChar c : line)
-        if (c != u' ' && c != u'$' && c != u'(' && c != u')')
-            out.append(c);
+        if (!dropped(c))
+            to[kept++] = c;
+    out.truncate(kept);
     return out;
 }
 
@@ -48,7 +57,11 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
     for (QString& line : lines)
         line = CleanThis(line);
     const qint64 count = lines.size();
-    const auto number = [&lines](qint64 at) { return getamountfrompp(lines[at]); };
+    // One reader for the whole paste: taking the user's locale per amount
+    // cost more than reading it.
+    const LocaleNumber::Reader reader(UserLocale::get());
+    const auto amount = [&reader](const QString& text) { return PaymentImport::readAmountOrZero(text, reader); };
+    const auto number = [&](qint64 at) { return amount(lines[at]); };
     qint64 p = 0;
     while (p < count) {
         if (lines[p].isEmpty()) {
@@ -61,7 +74,7 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
         // Each further fee line is added to the sum as the cell shows it.
         QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
         for (qint64 k = 6; k < n; ++k)
-            fees = PaymentImport::centsText(getamountfrompp(fees) + number(p + k));
+            fees = PaymentImport::centsText(amount(fees) + number(p + k));
         rows.append({lines[p], gross, fees, lines[p + n]});
         p += n + 1;
     }

@@ -36,6 +36,7 @@ bool splitPasted(const QString& text, bool keepTrailingEmpty, QStringList& lines
     }
     const QChar* data = text.constData();
     const qsizetype size = text.size();
+    lines.reserve(text.count(QLatin1Char('\n')) + 1);
     qsizetype start = 0;
     for (;;) {
         qsizetype end = start;
@@ -212,8 +213,12 @@ QString centsText(double value) {
 }
 
 double readAmountOrZero(const QString& text) {
+    return readAmountOrZero(text, LocaleNumber::Reader(UserLocale::get()));
+}
+
+double readAmountOrZero(const QString& text, const LocaleNumber::Reader& reader) {
     double amount = 0;
-    if (!ImportText::readAmount(text, amount) || !std::isfinite(amount))
+    if (!ImportText::readAmount(text, amount, reader) || !std::isfinite(amount))
         return 0;
     return amount;
 }

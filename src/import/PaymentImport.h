@@ -82,5 +82,7 @@ QString centsText(double value);
 
 // The shared amount reader, with anything unreadable or out of bounds as 0.
 double readAmountOrZero(const QString& text);
+// The same with a reader made once for many amounts.
+double readAmountOrZero(const QString& text, const LocaleNumber::Reader& reader);
 
 }  // namespace PaymentImport
