@@ -1,5 +1,7 @@
 #include "register/RegisterRows.h"
 
+#include "register/RegisterMoneyText.h"
+
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/localizations.h"
@@ -187,11 +189,13 @@ QString amountText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }
 
-AmountCells amountColumns(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled) {
+namespace {
+AmountCells amountCells(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled,
+                        const RegisterMoneyText& money) {
     AmountCells out;
     const bool positive = amount >= 0;
     auto put = [&](std::optional<QString>& text, QVariant& tag, double sign) {
-        text = amountText(sign * amount + 0.0);  // never "-.00"
+        text = money(sign * amount + 0.0);  // never "-.00"
         if (currenciesEnabled)
             tag = sign * converted;
     };
@@ -233,10 +237,16 @@ AmountCells amountColumns(int accountType, bool toSide, double amount, double co
     }
     return out;
 }
+}  // namespace
+
+AmountCells amountColumns(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled) {
+    return amountCells(accountType, toSide, amount, converted, currenciesEnabled, RegisterMoneyText());
+}
 
 qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transactionID, RowSink& sink,
                            const std::function<bool()>& cancelled) {
     LoadCache cache(db, in);
+    const RegisterMoneyText money;
     const qint64 account = in.account;
     QString registerCurrency;
     try {
@@ -367,7 +377,7 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
                 a = st.doubleValue(FAmount);
                 c = currencies ? cache.converted(a, rowCurrency, st.doubleValue(FRate), registerCurrency) : 0.0;
             }
-            const AmountCells cells = amountColumns(in.accountType, toSide, a, c, currencies);
+            const AmountCells cells = amountCells(in.accountType, toSide, a, c, currencies, money);
             row.texts[5] = cells.five;
             row.texts[7] = cells.seven;
             if (cells.fiveTag.isValid())

@@ -6,6 +6,7 @@
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
+#include "register/RegisterMoneyText.h"
 #include "register/RegisterRows.h"
 #include "settings/ModPrefs.h"
 
@@ -57,13 +58,14 @@ void PutInBalances(ListBoxModel& rows, const Inputs& in) {
     constexpr int column = kBalanceColumn;
     if (rows.ColumnCount() <= column)
         return;
+    const RegisterMoneyText money;
     double balance = in.startingBalance;
     int last = -1;
     auto visit = [&](int row) {
         if (rows.CellTag(row, 0).toLongLong() == -1 || !counts(in, rows.CellTag(row, 2).toDateTime()))
             return;
         balance += amountOf(in, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7));
-        rows.setCell(row, column, balanceText(balance));
+        rows.setCell(row, column, money(balance));
         rows.setCellBold(row, column, false);
         last = row;
     };
@@ -117,6 +119,7 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
     job_.start([run, records = BalanceRows(records), inputs](BackgroundJob::Context& ctx) mutable {
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
+        const RegisterMoneyText money;
         double balance = inputs.startingBalance;
         qint64 last = 0;
         for (int k = 0; k < n; ++k) {
@@ -126,7 +129,7 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
             if (record.forID <= 0)
                 continue;
             balance += record.valueToAdd;
-            record.calculatedBalance = RunningBalances::balanceText(balance);
+            record.calculatedBalance = money(balance);
             record.isReadyToDisplay = true;
             last = record.forID;
             const std::lock_guard lock(run->mutex);

@@ -190,6 +190,33 @@ TEST_F(BackgroundLoadTest, ANewLoadSupersedesTheOneRunning) {
     EXPECT_EQ(list.Cell(1, 9), "2.00");
 }
 
+TEST_F(BackgroundLoadTest, AStoppedLoadAddsNothingMore) {
+    std::atomic<bool> started{false};
+    MyTransLoadThread::builder() = [&](db::Database&, const RegisterRows::LoadInputs&, RegisterRows::RowSink& sink,
+                                       const std::function<bool()>& cancelled) -> qint64 {
+        sink.addRow(fakeRow(1));
+        started = true;
+        while (!release && !cancelled())
+            QThread::msleep(1);
+        sink.addRow(fakeRow(2));
+        return -1;
+    };
+    list.LoadAccount(bank, true, false);
+    while (!started)
+        QThread::msleep(1);
+    // The main window's register with no account selected.
+    list.CancelLoad();
+    list.DeleteAllRows();
+    release = true;
+    for (int i = 0; i < 20; ++i) {
+        list.mythr->waitForAll();
+        QCoreApplication::processEvents();
+    }
+    list.mythr->MoveQueuedRows();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_TRUE(list.ended.empty());
+}
+
 TEST_F(BackgroundLoadTest, AFailedLoadThenAGoodOne) {
     MyTransLoadThread::builder() = [&](db::Database&, const RegisterRows::LoadInputs& in, RegisterRows::RowSink& sink,
                                        const std::function<bool()>&) -> qint64 {

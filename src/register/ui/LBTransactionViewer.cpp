@@ -105,8 +105,7 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         return;
     }
     // A new load supersedes the running one and its balances outright.
-    mythr->Kill();
-    MBalThr->Kill();
+    CancelLoad();
     if (loadblank) {
         InputCancelled(true);
         DeleteAllRows();
@@ -135,6 +134,11 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     thr.balances.displayOrder = thr.inputs.displayOrder;
     thr.MyDorivorItartDate = thr.balances.startDate;
     thr.Run();
+}
+
+void LBTransactionViewer::CancelLoad() {
+    mythr->Kill();
+    MBalThr->Kill();
 }
 
 void LBTransactionViewer::AddBlankLine() {

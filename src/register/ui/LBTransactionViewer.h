@@ -60,6 +60,9 @@ public:
     // account, and the rows, the blank entry row and then the running
     // balances arrive over the following ticks.
     void LoadAccount(qint64 accountID, bool loadblank, bool editthatblank);
+    // Stops a running load and its balances; nothing more of them reaches
+    // the list.
+    void CancelLoad();
     // Appends the blank entry row (today's date, "Payee...", "Account...")
     // and selects it.
     void AddBlankLine() override;
