@@ -10,6 +10,7 @@
 #include "support/LargeCompany.h"
 
 #include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
@@ -184,4 +185,11 @@ BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWith<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    // A load that fails must say so, not leave the benchmark waiting.
+    OpenCompany::instance().unhandledFailure = [](const std::exception* e) {
+        std::fprintf(stderr, "load failed: %s\n", e ? e->what() : "?");
+        std::abort();
+    };
+    return runBenchmarksWith<QCoreApplication>(argc, argv);
+}
