@@ -86,8 +86,11 @@ void PutInBalances(ListBoxModel& rows, const Inputs& in) {
 
 struct THRLoadBalancesForListbox::BalanceRun {
     std::mutex mutex;
-    QHash<qint64, ThreadedBalanceRow> myOutputRowDict;
+    // Summed records not yet taken by the main thread, in the order summed.
+    std::vector<ThreadedBalanceRow> ready;
     bool hasFinishedLoading = false;
+    // Main thread only: every record taken so far, by transaction ID.
+    QHash<qint64, ThreadedBalanceRow> myOutputRowDict;
     bool ended = false;  // main thread: the totals were reloaded
 };
 
@@ -121,7 +124,7 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         const int n = int(records.size());
         const RegisterMoneyText money;
         double balance = inputs.startingBalance;
-        qint64 last = 0;
+        int last = -1;
         for (int k = 0; k < n; ++k) {
             if (ctx.cancelled())
                 return false;
@@ -131,14 +134,18 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
             balance += record.valueToAdd;
             record.calculatedBalance = money(balance);
             record.isReadyToDisplay = true;
-            last = record.forID;
+            last = k;
             const std::lock_guard lock(run->mutex);
-            run->myOutputRowDict.insert(record.forID, record);
+            run->ready.push_back(record);
         }
         const std::lock_guard lock(run->mutex);
-        // The newest record gets its bold mark before the run says it is done.
-        if (last > 0)
-            run->myOutputRowDict[last].isBold = true;
+        // The newest record comes again with its bold mark before the run
+        // says it is done.
+        if (last >= 0) {
+            ThreadedBalanceRow& newest = records[size_t(inputs.displayOrder == 0 ? last : n - 1 - last)];
+            newest.isBold = true;
+            run->ready.push_back(newest);
+        }
         run->hasFinishedLoading = true;
         return true;
     });
@@ -164,18 +171,21 @@ void THRLoadBalancesForListbox::CopyBalances() {
     const std::shared_ptr<BalanceRun> run = run_;
     if (!run || run->ended || !mylbfor)
         return;
-    QHash<qint64, ThreadedBalanceRow> dict;
+    std::vector<ThreadedBalanceRow> fresh;
     bool finished = false;
     {
         // The flag is read with the records it covers, so the pass that sees
         // the run finished also sees its last record and bold mark.
         const std::lock_guard lock(run->mutex);
         finished = run->hasFinishedLoading;
-        dict = run->myOutputRowDict;
+        fresh.swap(run->ready);
     }
+    QHash<qint64, ThreadedBalanceRow>& dict = run->myOutputRowDict;
+    for (ThreadedBalanceRow& record : fresh)
+        dict.insert(record.forID, std::move(record));
     ListBoxModel& rows = mylbfor->LoadedRows();
     constexpr int column = RunningBalances::kBalanceColumn;
-    if (!dict.isEmpty() && rows.ColumnCount() > column) {
+    if (!fresh.empty() && rows.ColumnCount() > column) {
         for (int row = 0; row < rows.ListCount(); ++row) {
             const auto found = dict.constFind(rows.CellTag(row, 0).toLongLong());
             if (found == dict.constEnd())
