@@ -1,5 +1,7 @@
 #include "register/RegisterRows.h"
 
+#include "register/RegisterMoneyText.h"
+
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/localizations.h"
@@ -14,15 +16,85 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace RegisterRows {
 
 namespace {
 
 // The columns a row is built from, by position.
+// The last one is the date's storage class as SQLite orders it, for merging.
 const QString kFields = QStringLiteral(
     "ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, ExchangeRate, Currency, "
-    "Reconciled, CheckNumber");
-enum Field { FID, FAttached, FFrom, FTo, FPayee, FDate, FAmount, FRate, FCurrency, FReconciled, FCheck };
+    "Reconciled, CheckNumber, CASE typeof(DateCreated) WHEN 'null' THEN 0 WHEN 'integer' THEN 1 "
+    "WHEN 'real' THEN 1 WHEN 'text' THEN 3 ELSE 4 END");
+enum Field { FID, FAttached, FFrom, FTo, FPayee, FDate, FAmount, FRate, FCurrency, FReconciled, FCheck, FDateClass };
+
+// The rows of a load in the register's order. An account's rows come as two
+// halves, those it receives and those it only gives, each in date and ID
+// order from its own index; merging them gives the first rows at once, where
+// one query over both sides would have SQLite sort the whole account first.
+class RowCursor {
+public:
+    explicit RowCursor(db::Statement one) { halves_.push_back({std::move(one)}); }
+    RowCursor(db::Statement received, db::Statement given, bool newestFirst) : newestFirst_(newestFirst) {
+        halves_.push_back({std::move(received)});
+        halves_.push_back({std::move(given)});
+    }
+
+    bool step() {
+        if (!started_) {
+            started_ = true;
+            for (Half& h : halves_)
+                h.live = h.st.step();
+        } else if (current_ >= 0) {
+            Half& h = halves_[size_t(current_)];
+            h.live = h.st.step();
+        }
+        current_ = -1;
+        for (int i = 0; i < int(halves_.size()); ++i) {
+            if (!halves_[size_t(i)].live)
+                continue;
+            if (current_ < 0 || before(halves_[size_t(i)].st, halves_[size_t(current_)].st))
+                current_ = i;
+        }
+        return current_ >= 0;
+    }
+    const db::Statement& row() const { return halves_[size_t(current_)].st; }
+
+private:
+    struct Half {
+        db::Statement st;
+        bool live = false;
+    };
+    // Whether a comes before b in the register's order: by date as SQLite
+    // orders it (storage class, then value; text byte by byte), then by ID.
+    bool before(const db::Statement& a, const db::Statement& b) const {
+        int order = compare(a.intValue(FDateClass), b.intValue(FDateClass));
+        if (order == 0) {
+            const int storage = int(a.intValue(FDateClass));
+            if (storage == 1)
+                order = compare(a.doubleValue(FDate), b.doubleValue(FDate));
+            else if (storage != 0) {
+                const QByteArray x = a.blobValue(FDate);
+                const QByteArray y = b.blobValue(FDate);
+                order = x < y ? -1 : (y < x ? 1 : 0);
+            }
+        }
+        if (order == 0)
+            order = compare(a.intValue(FID), b.intValue(FID));
+        return newestFirst_ ? order > 0 : order < 0;
+    }
+    template <typename T>
+    static int compare(T x, T y) {
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+
+    std::vector<Half> halves_;
+    bool newestFirst_ = false;
+    bool started_ = false;
+    int current_ = -1;
+};
 
 struct Account {
     QString name;
@@ -117,11 +189,13 @@ QString amountText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }
 
-AmountCells amountColumns(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled) {
+namespace {
+AmountCells amountCells(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled,
+                        const RegisterMoneyText& money) {
     AmountCells out;
     const bool positive = amount >= 0;
     auto put = [&](std::optional<QString>& text, QVariant& tag, double sign) {
-        text = amountText(sign * amount + 0.0);  // never "-.00"
+        text = money(sign * amount + 0.0);  // never "-.00"
         if (currenciesEnabled)
             tag = sign * converted;
     };
@@ -163,10 +237,16 @@ AmountCells amountColumns(int accountType, bool toSide, double amount, double co
     }
     return out;
 }
+}  // namespace
+
+AmountCells amountColumns(int accountType, bool toSide, double amount, double converted, bool currenciesEnabled) {
+    return amountCells(accountType, toSide, amount, converted, currenciesEnabled, RegisterMoneyText());
+}
 
 qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transactionID, RowSink& sink,
                            const std::function<bool()>& cancelled) {
     LoadCache cache(db, in);
+    const RegisterMoneyText money;
     const qint64 account = in.account;
     QString registerCurrency;
     try {
@@ -179,31 +259,39 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
     const QString splitLabel = QStringLiteral("[") + localizations::getlocalstring(QStringLiteral("split")) +
                                QStringLiteral("]");
 
-    QString sql = QStringLiteral("SELECT ") + kFields + QStringLiteral(" FROM Transactions WHERE ");
-    QVariantList params;
-    if (transactionID == kAllTransactions) {
-        sql += QStringLiteral("( AccountTo = ? OR AccountFrom = ? )");
-        params << account << account;
-        if (in.fiscalYear > 0) {
-            sql += QStringLiteral(" AND FiscalYear = ?");
-            params << in.fiscalYear;
+    const QString select = QStringLiteral("SELECT ") + kFields + QStringLiteral(" FROM Transactions WHERE ");
+    auto openRows = [&]() {
+        if (transactionID != kAllTransactions) {
+            auto one = db.prepare(select + QStringLiteral("ID = ?"));
+            one.bindInt(1, transactionID);
+            return RowCursor(std::move(one));
         }
-        sql += in.displayOrder == 0 ? QStringLiteral(" ORDER BY DateCreated, ID")
-                                    : QStringLiteral(" ORDER BY DateCreated DESC, ID DESC");
-    } else {
-        sql += QStringLiteral("ID = ?");
-        params << transactionID;
-    }
+        QString year;
+        QVariantList yearParams;
+        if (in.fiscalYear > 0) {
+            year = QStringLiteral(" AND FiscalYear = ?");
+            yearParams << in.fiscalYear;
+        }
+        const bool newestFirst = in.displayOrder != 0;
+        const QString order = newestFirst ? QStringLiteral(" ORDER BY DateCreated DESC, ID DESC")
+                                          : QStringLiteral(" ORDER BY DateCreated, ID");
+        auto received = db.prepare(select + QStringLiteral("AccountTo = ?") + year + order);
+        received.bindAll(QVariantList{account} + yearParams);
+        // A transfer from the account to itself is one row, on the receiving side.
+        auto given = db.prepare(select + QStringLiteral("AccountFrom = ? AND AccountTo IS NOT ?") + year + order);
+        given.bindAll(QVariantList{account, account} + yearParams);
+        return RowCursor(std::move(received), std::move(given), newestFirst);
+    };
 
     qint64 futuresLineID = -1;
     qint64 previousID = 0;
     bool seenFuture = false;
     try {
-        auto st = db.prepare(sql);
-        st.bindAll(params);
-        while (st.step()) {
+        RowCursor rows = openRows();
+        while (rows.step()) {
             if (cancelled && cancelled())
                 break;
+            const db::Statement& st = rows.row();
             const qint64 id = st.intValue(FID);
             const qint64 attached = st.intValue(FAttached);
             const qint64 to = st.intValue(FTo);
@@ -289,7 +377,7 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
                 a = st.doubleValue(FAmount);
                 c = currencies ? cache.converted(a, rowCurrency, st.doubleValue(FRate), registerCurrency) : 0.0;
             }
-            const AmountCells cells = amountColumns(in.accountType, toSide, a, c, currencies);
+            const AmountCells cells = amountCells(in.accountType, toSide, a, c, currencies, money);
             row.texts[5] = cells.five;
             row.texts[7] = cells.seven;
             if (cells.fiveTag.isValid())

@@ -1,6 +1,7 @@
 #include "register/RegisterRows.h"
 
 #include "format/ModCurrency.h"
+#include "register/RegisterMoneyText.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
@@ -73,6 +74,18 @@ TEST(RegisterRowsTest, AmountColumnsFollowTheRegistersTypeAndTheSide) {
     EXPECT_EQ(displayOrder(0), 0);
     EXPECT_EQ(displayOrder(1), 1);
     EXPECT_EQ(displayOrder(7), 1);
+}
+
+TEST(RegisterRowsTest, TheLoadsMoneyTextIsTheRegistersMoneyText) {
+    const double values[] = {0.0,    -0.0,    0.004,   -0.004,  0.005,          -0.005,      0.5,
+                             -0.5,   1.005,   2.675,   1234.5,  -1234567.891,   999999.995, 1e12 + 0.125,
+                             0.1 + 0.2, -75.5, 100000, -0.015};
+    for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH"}) {
+        const PinnedLocale locale(name);
+        const RegisterMoneyText money;
+        for (const double v : values)
+            EXPECT_EQ(money(v), amountText(v)) << name << " " << v;
+    }
 }
 
 class RegisterLoadTest : public ::testing::Test {

@@ -578,6 +578,7 @@ void WinMain::IRFLoadTransactions() {
         // edit ends before the rows go, without reloading its row: a reload
         // after the emptying would bring the previous account's row back.
         list.InputCancelled(true);
+        list.CancelLoad();
         list.DeleteAllRows();
         list.AddedFuturesLine = -1;
         CanvTotals->ClearStuff();

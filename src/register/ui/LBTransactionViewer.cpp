@@ -1,6 +1,11 @@
 #include "register/ui/LBTransactionViewer.h"
 
+#include "base/Clock.h"
 #include "base/OpenCompany.h"
+#include "base/localizations.h"
+#include "data/AccountInfo.h"
+#include "format/DateHelper.h"
+#include "mainwindow/ui/CANVtotalsbar.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterRows.h"
@@ -17,6 +22,14 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     setColumnCount(RegisterColumns::kColumnCount);
     horizontalHeader()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mythr = std::make_unique<MyTransLoadThread>(this);
+    MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
+}
+
+LBTransactionViewer::~LBTransactionViewer() {
+    // The workers go first: nothing of theirs may reach a list being torn down.
+    mythr.reset();
+    MBalThr.reset();
 }
 
 void LBTransactionViewer::setColumnWidths(const QString& widths) {
@@ -87,8 +100,86 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 }
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
-    if (auto& load = seams().LoadAccount)
+    if (auto& load = seams().LoadAccount) {
         load(*this, accountID, loadblank, editthatblank);
+        return;
+    }
+    // A new load supersedes the running one and its balances outright.
+    CancelLoad();
+    if (loadblank) {
+        InputCancelled(true);
+        DeleteAllRows();
+    }
+    if (myprogressWheel)
+        myprogressWheel->setVisible(true);
+    AddedFuturesLine = -1;
+    MyAccountFrom = accountID;
+    if (!OpenCompany::instance().hasOpenCompany())
+        return;
+
+    MyTransLoadThread& thr = *mythr;
+    thr.MyAccountFrom = accountID;
+    thr.loadblank = loadblank;
+    thr.editthatblank = editthatblank;
+    thr.MyAccountType = MYAccountType;
+    thr.MyColumnCount = ColumnCount();
+    // Everything the worker and the balances read is copied now, once, so
+    // rows and balances agree.
+    thr.inputs = RegisterRows::CurrentInputs(accountID, MYAccountType);
+    if (CANVtotals) {
+        CANVtotals->MyAccountFor = accountID;
+        CANVtotals->LoadFieldsFromAccount();
+    }
+    thr.balances = RunningBalances::Read(accountID, MYAccountType);
+    thr.balances.displayOrder = thr.inputs.displayOrder;
+    thr.MyDorivorItartDate = thr.balances.startDate;
+    thr.Run();
+}
+
+void LBTransactionViewer::CancelLoad() {
+    mythr->Kill();
+    MBalThr->Kill();
+}
+
+void LBTransactionViewer::AddBlankLine() {
+    ListBoxModel& model = rows();
+    model.AddRow(QStringList{QString()});
+    const int row = model.ListCount() - 1;
+    if (model.ColumnCount() > 4) {
+        model.setCell(row, 1, DateHelper::shortDateText(Clock::now().date()));
+        model.setCellTag(row, 0, qint64(-1));
+        model.setCellTag(row, 1, true);
+        model.setCell(row, 3, localizations::getlocalstring(QStringLiteral("Payee...")));
+        model.setCell(row, 4, localizations::getlocalstring(QStringLiteral("Account...")));
+    }
+    setListIndex(row);
+}
+
+void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
+    AddedFuturesLine = addedFuturesLine;
+    viewport()->update();
+    PutInBalancesThreaded(balanceRows ? *balanceRows : BalanceRows());
+}
+
+void LBTransactionViewer::PutInBalancesThreaded(const BalanceRows& balanceRows) {
+    MBalThr->Run(balanceRows, mythr->balances);
+}
+
+void LBTransactionViewer::BalancesLoaded() {
+    if (CANVtotals)
+        CANVtotals->LoadTotals(true);
+}
+
+void LBTransactionViewer::PutInBalances() {
+    if (!OpenCompany::instance().hasOpenCompany())
+        return;
+    // A threaded run still copying would write balances older than these.
+    const bool totalsPending = MBalThr->Kill();
+    AccountInfo info;
+    info.AccountNumber = MyAccountFrom;
+    RunningBalances::PutInBalances(rows(), RunningBalances::Read(MyAccountFrom, info.GetMyType()));
+    if (totalsPending)
+        BalancesLoaded();
 }
 
 void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int row) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "controls/ui/alternatelistbox.h"
+#include "register/RegisterLoad.h"
+#include "register/RunningBalances.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CANVtotalsbar;
 
@@ -13,10 +16,11 @@ class CANVtotalsbar;
 // columns, with the blank entry row, its totals bar and its cell editors.
 // The window that hosts it sets it up and calls LoadAccount for the account
 // to show.
-class LBTransactionViewer : public alternatelistbox {
+class LBTransactionViewer : public alternatelistbox, public RegisterListTarget {
     Q_OBJECT
 public:
     explicit LBTransactionViewer(QWidget* parent = nullptr);
+    ~LBTransactionViewer() override;
 
     // ---- state the host and the loader write
     qint64 MyAccountFrom = -1;  // the account shown, -1 for none
@@ -33,6 +37,10 @@ public:
     QPointer<QWidget> MYComboField;
     CANVtotalsbar* CANVtotals = nullptr;
 
+    // ---- the loader and the running-balance worker, made with the list
+    std::unique_ptr<MyTransLoadThread> mythr;
+    std::unique_ptr<THRLoadBalancesForListbox> MBalThr;
+
     // The comma-separated widths of the ten columns ("*" shares what is
     // left, 0 hides the column).
     QString ColumnWidths() const { return columnWidths_; }
@@ -46,8 +54,23 @@ public:
     bool AutoHideScrollbars() const;
     void setAutoHideScrollbars(bool hide);
 
-    // Starts loading the account's rows; the register loader fills it.
+    // Starts loading the account's rows in the background and returns at
+    // once: a running load and its balances are cancelled, the open edit is
+    // dropped and the rows go (loadblank), the totals bar is pointed at the
+    // account, and the rows, the blank entry row and then the running
+    // balances arrive over the following ticks.
     void LoadAccount(qint64 accountID, bool loadblank, bool editthatblank);
+    // Stops a running load and its balances; nothing more of them reaches
+    // the list.
+    void CancelLoad();
+    // Appends the blank entry row (today's date, "Payee...", "Account...")
+    // and selects it.
+    void AddBlankLine() override;
+    // Starts the running-balance worker over a load's records.
+    void PutInBalancesThreaded(const BalanceRows& balanceRows);
+    // Recomputes column 9 at once from the rows; a threaded run still going
+    // is cancelled, and the totals it had yet to reload are reloaded here.
+    void PutInBalances();
     // Rewrites register row `row` from the transaction, on the main thread
     // (the account argument plays no part: the register's account is
     // MyAccountFrom). A transaction that gives no row leaves the row as it
@@ -68,6 +91,11 @@ public:
         std::function<void(LBTransactionViewer&, qint64 record, int row, int column, bool keep)> EditRecord;
     };
     static Seams& seams();
+
+    // RegisterListTarget
+    ListBoxModel& LoadedRows() override { return rows(); }
+    void LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) override;
+    void BalancesLoaded() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,195 @@
+// Loading a register of 100,000 rows: the first screen, every row with its
+// running balance (both display orders), and the direct recomputation of the
+// balances over the same rows.
+//
+// The file is the shared large company file (support/LargeCompany.h) copied
+// once, with its busiest Bank account topped up to 100,000 rows:
+//   TALLYMOOR_REGISTER_BENCH_FILE  where to keep it (default in the temp folder)
+
+#include "support/BenchMain.h"
+#include "support/LargeCompany.h"
+
+#include "app/AppCore.h"
+#include "base/OpenCompany.h"
+#include "controls/ListBoxModel.h"
+#include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
+#include "register/RegisterLoad.h"
+#include "register/RunningBalances.h"
+#include "settings/ModPrefs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kRegisterRows = 100000;
+
+struct RegisterCompany {
+    RegisterCompany() {
+        QString path = qEnvironmentVariable("TALLYMOOR_REGISTER_BENCH_FILE");
+        if (path.isEmpty())
+            path = QDir::temp().filePath(QStringLiteral("tallymoor-register-bench-%1.rudo").arg(kRegisterRows));
+        AppCore& app = AppCore::instance();
+        if (!QFile::exists(path)) {
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 busiest = BenchCompany::company().bank;
+            if (!app.db().backupTo(path) || !BenchCompany::openCompany(path))
+                std::abort();
+            topUp(busiest);
+            std::fprintf(stderr, "made the register file in %.1f s: %s\n", timer.elapsed() / 1000.0,
+                         qPrintable(path));
+        } else if (!BenchCompany::openCompany(path)) {
+            std::abort();
+        }
+        app.UpdateDataBaseFile();
+        app.db().commit();
+        ModCurrency::reset();
+        ModCurrency::loadsettings(
+            Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
+        ModCurrency::toorfromstring(
+            Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());
+        account = app.db()
+                      .scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1"))
+                      .toLongLong();
+        rows = app.db()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = ? OR AccountFrom = ?"),
+                           {account, account})
+                   .toLongLong();
+    }
+
+    // Plain rows between the account and the others, over the file's years.
+    static void topUp(qint64 account) {
+        db::Database& db = AppCore::instance().db();
+        const qint64 have =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE AccountTo = ? OR AccountFrom = ?"),
+                      {account, account})
+                .toLongLong();
+        QVector<qint64> others;
+        auto list = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE ID <> ?"));
+        list.bindInt(1, account);
+        while (list.step())
+            others << list.intValue(0);
+        QRandomGenerator rng(20251213);
+        auto row = db.prepare(QStringLiteral(
+            "INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, "
+            "Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo) VALUES (0, 0, ?, ?, 0, ?, ?, 0, '', 0, ?, '')"));
+        const QDate first(2020, 7, 1);
+        for (qint64 i = have; i < kRegisterRows; ++i) {
+            const qint64 other = others.at(int(rng.bounded(int(others.size()))));
+            const bool in = rng.bounded(2) == 0;
+            const QString when = first.addDays(rng.bounded(5 * 365)).toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral(" 00:00:00");
+            row.reset();
+            row.bindAll({in ? other : account, in ? account : other, when, rng.bounded(100000) / 100.0,
+                         rng.bounded(3) == 0 ? qint64(rng.bounded(9000) + 1000) : qint64(0)});
+            row.run();
+        }
+        db.commit();
+        if (!ModYearSplit::PutYearsIntoTransactions() || !ModYearSplit::ProcessAndSplitYears(true))
+            std::abort();
+    }
+
+    qint64 account = 0;
+    qint64 rows = 0;
+};
+
+RegisterCompany& registerCompany() {
+    static RegisterCompany c;
+    return c;
+}
+
+// The register list as the loading sees it, without a window.
+class BenchList : public RegisterListTarget {
+public:
+    BenchList() : loader(this), balances(this) { model.setColumnCount(10); }
+    ListBoxModel& LoadedRows() override { return model; }
+    void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
+    void LoadEnded(int, std::shared_ptr<BalanceRows> records) override { balances.Run(*records, loader.balances); }
+    void BalancesLoaded() override { done = true; }
+
+    void start(qint64 account) {
+        loader.Kill();
+        balances.Kill();
+        model.DeleteAllRows();
+        done = false;
+        loader.MyAccountFrom = account;
+        loader.inputs = RegisterRows::CurrentInputs(account, 0);
+        loader.balances = RunningBalances::Read(account, 0);
+        loader.balances.displayOrder = loader.inputs.displayOrder;
+        loader.MyDorivorItartDate = loader.balances.startDate;
+        loader.MyColumnCount = 10;
+        loader.Run();
+    }
+    template <typename Until>
+    void waitUntil(Until until) {
+        while (!until())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    ListBoxModel model;
+    MyTransLoadThread loader;
+    THRLoadBalancesForListbox balances;
+    bool done = false;
+};
+
+void BM_RegisterFirstScreen(benchmark::State& state) {
+    RegisterCompany& c = registerCompany();
+    ModPrefs::DisplayOrder = state.range(0);
+    BenchList list;
+    for (auto _ : state) {
+        list.start(c.account);
+        list.waitUntil([&] { return list.model.ListCount() >= 30; });
+        state.PauseTiming();
+        list.loader.Kill();
+        list.loader.waitForAll();
+        state.ResumeTiming();
+    }
+    state.counters["account_rows"] = double(c.rows);
+}
+BENCHMARK(BM_RegisterFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RegisterWithBalances(benchmark::State& state) {
+    RegisterCompany& c = registerCompany();
+    ModPrefs::DisplayOrder = state.range(0);
+    BenchList list;
+    for (auto _ : state) {
+        list.start(c.account);
+        list.waitUntil([&] { return list.done; });
+    }
+    state.counters["list_rows"] = double(list.model.ListCount());
+}
+BENCHMARK(BM_RegisterWithBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DirectBalances(benchmark::State& state) {
+    RegisterCompany& c = registerCompany();
+    ModPrefs::DisplayOrder = state.range(0);
+    BenchList list;
+    list.start(c.account);
+    list.waitUntil([&] { return list.done; });
+    const RunningBalances::Inputs in = RunningBalances::Read(c.account, 0);
+    for (auto _ : state)
+        RunningBalances::PutInBalances(list.model, in);
+    state.counters["list_rows"] = double(list.model.ListCount());
+}
+BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A load that fails must say so, not leave the benchmark waiting.
+    OpenCompany::instance().unhandledFailure = [](const std::exception* e) {
+        std::fprintf(stderr, "load failed: %s\n", e ? e->what() : "?");
+        std::abort();
+    };
+    return runBenchmarksWith<QCoreApplication>(argc, argv);
+}

@@ -1,0 +1,246 @@
+#include "register/RegisterLoad.h"
+
+#include "controls/ListBoxModel.h"
+
+#include <algorithm>
+#include <mutex>
+
+// ---- row buffers -----------------------------------------------------------------------
+
+void ThreadedRow::SetupColumns(int n) {
+    n = std::max(n, 0);
+    ColumnCount = n;
+    myColumns.resize(n);
+    myColumnTags.resize(n);
+    myCellCheck.resize(n);
+}
+
+void ThreadedRow::PutCell(int column, const QString& text) {
+    if (column >= 0 && column < ColumnCount)
+        myColumns[column] = text;
+}
+
+void ThreadedRow::PutCellTag(int column, const QVariant& value) {
+    if (column >= 0 && column < ColumnCount)
+        myColumnTags[column] = value;
+}
+
+void ThreadedRow::PutCellCheck(int column, bool flag) {
+    if (column >= 0 && column < ColumnCount)
+        myCellCheck[column] = flag;
+}
+
+// ---- the load --------------------------------------------------------------------------
+
+// What one load hands from its worker to the list. Each load has its own, so
+// a superseded load can only ever fill a queue nobody reads.
+struct MyTransLoadThread::LoadRun {
+    std::mutex mutex;
+    std::vector<ThreadedRow> MyPendingRows;
+    std::shared_ptr<BalanceRows> MyBalanceRows = std::make_shared<BalanceRows>();
+    bool HasFinishedLoading = false;
+    qint64 AddedFuturesLineID = -1;
+    bool ended = false;  // main thread: the end steps ran
+};
+
+ThreadedLoadTimer::ThreadedLoadTimer(QObject* parent) : QTimer(parent) {
+    setInterval(kPeriodMs);
+    connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
+}
+
+void ThreadedLoadTimer::Event_Action() {
+    if (!MyThread || !MyLB)
+        return;
+    MyThread->MoveQueuedRows();
+}
+
+MyTransLoadThread::RowBuilder& MyTransLoadThread::builder() {
+    static RowBuilder builder;
+    return builder;
+}
+
+MyTransLoadThread::MyTransLoadThread(RegisterListTarget* list)
+    : mylbfor(list), receiver_(std::make_unique<QObject>()), job_([this](bool&&) { MoveQueuedRows(); }) {}
+
+MyTransLoadThread::~MyTransLoadThread() { Kill(); }
+
+std::optional<ThreadedBalanceRow> MyTransLoadThread::CreateBalanceRow(const RunningBalances::Inputs& in,
+                                                                      const ThreadedRow& row) {
+    if (row.IsBlankRow || row.ColumnCount <= 7)
+        return std::nullopt;
+    return RunningBalances::balanceRow(in, row.myColumnTags.at(0).toLongLong(), row.myColumnTags.at(2).toDateTime(),
+                                       row.myColumns.at(5), row.myColumnTags.at(5), row.myColumns.at(7),
+                                       row.myColumnTags.at(7));
+}
+
+void MyTransLoadThread::Kill() {
+    job_.cancel();
+    if (MyThreadedLoadTimer) {
+        // It may be the one ticking right now.
+        MyThreadedLoadTimer->stop();
+        MyThreadedLoadTimer->MyThread = nullptr;
+        MyThreadedLoadTimer->deleteLater();
+        MyThreadedLoadTimer = nullptr;
+    }
+    run_.reset();
+}
+
+void MyTransLoadThread::Run() {
+    Kill();
+    auto run = std::make_shared<LoadRun>();
+    run_ = run;
+    auto* timer = new ThreadedLoadTimer(receiver_.get());
+    timer->MyLB = mylbfor;
+    timer->MyThread = this;
+    MyThreadedLoadTimer = timer;
+    timer->start();
+
+    RowBuilder build = builder();
+    if (!build)
+        build = [](db::Database& db, const RegisterRows::LoadInputs& in, RegisterRows::RowSink& sink,
+                   const std::function<bool()>& cancelled) {
+            return RegisterRows::DoActualAccountLoad(db, in, RegisterRows::kAllTransactions, sink, cancelled);
+        };
+    const RegisterRows::LoadInputs in = inputs;
+    RunningBalances::Inputs balanceInputs = balances;
+    balanceInputs.accountType = MyAccountType;
+    balanceInputs.startDate = MyDorivorItartDate;
+    balanceInputs.displayOrder = in.displayOrder;
+    balanceInputs.currencies = in.currencies.enablecurrencies;
+    QObject* receiver = receiver_.get();
+    const int columns = MyColumnCount;
+    const bool blank = loadblank;
+    const bool editBlank = editthatblank;
+
+    job_.start([this, run, build, in, balanceInputs, receiver, columns, blank, editBlank](BackgroundJob::Context& ctx) {
+        int queued = 0;
+        // Queues a finished buffer with its balance record; the first screen
+        // goes to the list at once rather than at the next tick.
+        auto queue = [&](ThreadedRow&& row) {
+            std::optional<ThreadedBalanceRow> record = CreateBalanceRow(balanceInputs, row);
+            {
+                const std::lock_guard lock(run->mutex);
+                run->MyPendingRows.push_back(std::move(row));
+                if (record)
+                    run->MyBalanceRows->push_back(*record);
+            }
+            if (++queued == kFirstScreen)
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [this, run] {
+                        if (run_ == run)
+                            MoveQueuedRows();
+                    },
+                    Qt::QueuedConnection);
+        };
+        struct Into : RegisterRows::RowSink {
+            std::function<void(RegisterRows::Row&&)> put;
+            void addRow(RegisterRows::Row&& row) override { put(std::move(row)); }
+        } sink;
+        sink.put = [&](RegisterRows::Row&& cells) {
+            ThreadedRow row;
+            row.SetupColumns(columns);
+            for (int c = 0; c < cells.texts.size(); ++c) {
+                if (cells.texts.at(c))
+                    row.PutCell(c, *cells.texts.at(c));
+                if (cells.tags.at(c).isValid())
+                    row.PutCellTag(c, cells.tags.at(c));
+            }
+            row.PutCellCheck(6, cells.reconciled);
+            queue(std::move(row));
+        };
+        const std::function<bool()> cancelled = [&ctx] { return ctx.cancelled(); };
+        qint64 futuresLine = -1;
+        auto loadRows = [&] {
+            db::Database& db = ctx.db();
+            futuresLine = build(db, in, sink, cancelled);
+        };
+        if (in.displayOrder == 0)
+            loadRows();
+        if (blank) {
+            ThreadedRow marker;
+            marker.IsBlankRow = true;
+            marker.EditThatBlank = editBlank;
+            queue(std::move(marker));
+        }
+        if (in.displayOrder != 0)
+            loadRows();
+        const std::lock_guard lock(run->mutex);
+        run->AddedFuturesLineID = futuresLine;
+        run->HasFinishedLoading = true;
+        return true;
+    });
+}
+
+bool MyTransLoadThread::HasEnded() const { return run_ && run_->ended; }
+
+void MyTransLoadThread::MoveQueuedRows() {
+    const std::shared_ptr<LoadRun> run = run_;
+    if (!run || run->ended || !mylbfor)
+        return;
+    std::vector<ThreadedRow> rows;
+    bool finished = false;
+    qint64 futuresLineID = -1;
+    {
+        // The flag is read with the queue it covers: a row queued just before
+        // the load ended is taken in this same pass.
+        const std::lock_guard lock(run->mutex);
+        finished = run->HasFinishedLoading;
+        futuresLineID = run->AddedFuturesLineID;
+        rows.swap(run->MyPendingRows);
+    }
+    if (!addRows(rows, run) || !finished)
+        return;
+    run->ended = true;
+    if (MyThreadedLoadTimer)
+        MyThreadedLoadTimer->stop();
+    ListBoxModel& model = mylbfor->LoadedRows();
+    int line = -1;
+    if (futuresLineID >= 0) {
+        for (int row = 0; row < model.ListCount(); ++row) {
+            if (model.CellTag(row, 0).toLongLong() == futuresLineID) {
+                line = row;
+                break;
+            }
+        }
+    }
+    mylbfor->LoadEnded(line, run->MyBalanceRows);
+}
+
+bool MyTransLoadThread::addRows(std::vector<ThreadedRow>& rows, const std::shared_ptr<LoadRun>& run) {
+    ListBoxModel& model = mylbfor->LoadedRows();
+    const int columns = model.ColumnCount();
+    // The rows of a batch wait unannounced while they take their tags, then
+    // reach the views in one notification.
+    int batch = 0;
+    auto flush = [&] {
+        if (batch > 0)
+            model.flushPendingRows();
+        batch = 0;
+    };
+    for (ThreadedRow& row : rows) {
+        if (row.IsBlankRow) {
+            flush();
+            mylbfor->AddBlankLine();
+            // Selecting the row may have started another load.
+            if (run_ != run)
+                return false;
+            continue;
+        }
+        // A buffer made for another column count is widened or cut.
+        row.SetupColumns(columns);
+        model.AddRow(row.myColumns);
+        const int at = model.ListCount() - 1;
+        if (row.myRowTag.isValid())
+            model.setRowTag(at, row.myRowTag);
+        for (int c = 0; c < row.ColumnCount; ++c) {
+            if (row.myColumnTags.at(c).isValid())
+                model.setCellTag(at, c, row.myColumnTags.at(c));
+            if (row.myCellCheck.at(c))
+                model.setCellCheck(at, c, true);
+        }
+        ++batch;
+    }
+    flush();
+    return run_ == run;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "base/BackgroundJob.h"
+#include "register/RegisterColumns.h"
+#include "register/RegisterRows.h"
+#include "register/RunningBalances.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ListBoxModel;
+
+// One register row on its way from the loader to the register list. It is
+// queued only when complete, so the list never sees half a row; the blank
+// entry row travels as a marker without columns.
+struct ThreadedRow {
+    QStringList myColumns;
+    QVariant myRowTag;
+    QVector<QVariant> myColumnTags;
+    int ColumnCount = 0;
+    QVector<bool> myCellCheck;
+    bool IsBlankRow = false;
+    bool EditThatBlank = false;
+
+    // Resizes the three lists to n entries, keeping what they hold.
+    void SetupColumns(int n);
+    // Writes outside 0..ColumnCount-1 are dropped.
+    void PutCell(int column, const QString& text);
+    void PutCellTag(int column, const QVariant& value);
+    void PutCellCheck(int column, bool flag);
+};
+
+// What the loading needs of the register list it fills; main thread only.
+class RegisterListTarget : public BalanceListTarget {
+public:
+    // Appends the blank entry row and selects it.
+    virtual void AddBlankLine() = 0;
+    // Every row of the load is in the list: the current-date line's row
+    // (-1 for none) and the load's balance records.
+    virtual void LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) = 0;
+};
+
+class MyTransLoadThread;
+
+// The load's polling timer: every 250 ms it moves the finished rows into the
+// list, and once the load has ended and every row is in, it runs the end
+// steps and stops. One timer per load; a newer load's timer replaces it.
+class ThreadedLoadTimer : public QTimer {
+    Q_OBJECT
+public:
+    static constexpr int kPeriodMs = 250;
+    explicit ThreadedLoadTimer(QObject* parent = nullptr);
+    RegisterListTarget* MyLB = nullptr;
+    MyTransLoadThread* MyThread = nullptr;
+    void Event_Action();
+};
+
+// The register's loader: builds one account's rows on a worker with its own
+// read-only connection and queues them for the list, with the blank entry
+// row after them (oldest first) or before them (newest first). Everything
+// the worker needs is copied in when the load starts. A new load cancels the
+// running one, and nothing of a superseded load reaches the list.
+class MyTransLoadThread {
+public:
+    // Builds the rows of one load; tests put a slow or failing one here.
+    using RowBuilder = std::function<qint64(db::Database&, const RegisterRows::LoadInputs&, RegisterRows::RowSink&,
+                                            const std::function<bool()>& cancelled)>;
+    static RowBuilder& builder();
+    // Rows of the first screen: handed to the list as soon as they are built.
+    static constexpr int kFirstScreen = 40;
+
+    explicit MyTransLoadThread(RegisterListTarget* list = nullptr);
+    ~MyTransLoadThread();
+    MyTransLoadThread(const MyTransLoadThread&) = delete;
+    MyTransLoadThread& operator=(const MyTransLoadThread&) = delete;
+
+    RegisterListTarget* mylbfor = nullptr;
+
+    // ---- inputs of the next load, primed by the list
+    qint64 MyAccountFrom = 0;
+    bool loadblank = true;
+    bool editthatblank = false;
+    int MyAccountType = 0;
+    int MyColumnCount = RegisterColumns::kColumnCount;
+    QDateTime MyDorivorItartDate;
+    // The main thread's view when the load starts (order, colours,
+    // currencies, fiscal year, now); the balance records use the same copy.
+    RegisterRows::LoadInputs inputs;
+    // The balance rule's inputs, copied at the same moment.
+    RunningBalances::Inputs balances;
+
+    // Starts the primed load: fresh queues, a new timer, then the worker.
+    void Run();
+    // Cancels the running load; nothing more of it reaches the list.
+    void Kill();
+    bool isRunning() const { return job_.isRunning(); }
+    void waitForAll() { job_.waitForAll(); }
+
+    // ---- what the timer reads (main thread)
+    ThreadedLoadTimer* MyThreadedLoadTimer = nullptr;
+    // Moves every queued row of the current load into the list; once the
+    // load has ended and its queue is empty, runs the end steps once.
+    void MoveQueuedRows();
+    // Whether the current load has ended and its end steps ran.
+    bool HasEnded() const;
+
+    // The balance record of a finished transaction row; none when the row is
+    // not summed.
+    static std::optional<ThreadedBalanceRow> CreateBalanceRow(const RunningBalances::Inputs& in,
+                                                              const ThreadedRow& row);
+
+private:
+    struct LoadRun;
+    // Moves the rows in; false when another load took over meanwhile.
+    bool addRows(std::vector<ThreadedRow>& rows, const std::shared_ptr<LoadRun>& run);
+
+    std::shared_ptr<LoadRun> run_;
+    std::unique_ptr<QObject> receiver_;
+    BackgroundJob::Job<bool> job_;
+};

@@ -1,0 +1,205 @@
+#include "register/RunningBalances.h"
+
+#include "base/UserLocale.h"
+#include "controls/ListBoxModel.h"
+#include "data/AccountInfo.h"
+#include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "register/RegisterMoneyText.h"
+#include "register/RegisterRows.h"
+#include "settings/ModPrefs.h"
+
+#include <mutex>
+
+namespace RunningBalances {
+
+Inputs Read(qint64 account, int accountType) {
+    Inputs in;
+    AccountInfo info;
+    info.AccountNumber = account;
+    in.startDate = info.GetStartDate();
+    in.startingBalance = info.GetStartingBalance(QString(), ModYearSplit::CurrentSelectedFiscalYear);
+    in.accountType = accountType;
+    in.displayOrder = RegisterRows::displayOrder(ModPrefs::DisplayOrder);
+    in.currencies = ModCurrency::enablecurrencies();
+    in.numbers = LocaleNumber::Reader(UserLocale::get());
+    return in;
+}
+
+double amountOf(const Inputs& in, const QString& five, const QVariant& fiveTag, const QString& seven,
+                const QVariant& sevenTag) {
+    auto value = [&](const QString& text, const QVariant& tag) {
+        return in.currencies ? tag.toDouble() : in.numbers.read(text);
+    };
+    double amount = 0.0;
+    if (!five.isEmpty())
+        amount = -value(five, fiveTag);
+    else if (!seven.isEmpty())
+        amount = value(seven, sevenTag);
+    return in.accountType == 2 ? -amount : amount;
+}
+
+bool counts(const Inputs& in, const QDateTime& date) { return ModDataDoers::DateIsOnOrAfter(date, in.startDate); }
+
+QString balanceText(double balance) { return RegisterRows::amountText(balance); }
+
+std::optional<ThreadedBalanceRow> balanceRow(const Inputs& in, qint64 id, const QDateTime& date, const QString& five,
+                                             const QVariant& fiveTag, const QString& seven, const QVariant& sevenTag) {
+    if (!counts(in, date))
+        return std::nullopt;
+    ThreadedBalanceRow record;
+    record.valueToAdd = amountOf(in, five, fiveTag, seven, sevenTag);
+    record.forID = id;
+    return record;
+}
+
+void PutInBalances(ListBoxModel& rows, const Inputs& in) {
+    constexpr int column = kBalanceColumn;
+    if (rows.ColumnCount() <= column)
+        return;
+    const RegisterMoneyText money;
+    double balance = in.startingBalance;
+    int last = -1;
+    auto visit = [&](int row) {
+        if (rows.CellTag(row, 0).toLongLong() == -1 || !counts(in, rows.CellTag(row, 2).toDateTime()))
+            return;
+        balance += amountOf(in, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7));
+        rows.setCell(row, column, money(balance));
+        rows.setCellBold(row, column, false);
+        last = row;
+    };
+    if (in.displayOrder == 0) {
+        for (int row = 0; row < rows.ListCount(); ++row)
+            visit(row);
+    } else {
+        for (int row = rows.ListCount() - 1; row >= 0; --row)
+            visit(row);
+    }
+    if (last != -1)
+        rows.setCellBold(last, column, true);
+}
+
+}  // namespace RunningBalances
+
+// ---- the threaded path -----------------------------------------------------------------
+
+struct THRLoadBalancesForListbox::BalanceRun {
+    std::mutex mutex;
+    // Summed records not yet taken by the main thread, in the order summed.
+    std::vector<ThreadedBalanceRow> ready;
+    bool hasFinishedLoading = false;
+    // Main thread only: every record taken so far, by transaction ID.
+    QHash<qint64, ThreadedBalanceRow> myOutputRowDict;
+    bool ended = false;  // main thread: the totals were reloaded
+};
+
+ThreadedBalanceLoadTimer::ThreadedBalanceLoadTimer(QObject* parent) : QTimer(parent) {
+    setInterval(kPeriodMs);
+    connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
+}
+
+void ThreadedBalanceLoadTimer::Event_Action() {
+    if (!MyThread || !MyLB)
+        return;
+    MyThread->CopyBalances();
+}
+
+THRLoadBalancesForListbox::THRLoadBalancesForListbox(BalanceListTarget* list)
+    : mylbfor(list), receiver_(std::make_unique<QObject>()), job_([this](bool&&) { CopyBalances(); }) {}
+
+THRLoadBalancesForListbox::~THRLoadBalancesForListbox() { Kill(); }
+
+void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBalances::Inputs& inputs) {
+    Kill();
+    auto run = std::make_shared<BalanceRun>();
+    run_ = run;
+    auto* timer = new ThreadedBalanceLoadTimer(receiver_.get());
+    timer->MyLB = mylbfor;
+    timer->MyThread = this;
+    MyThreadedBalanceLoadTimer = timer;
+    timer->start();
+    job_.start([run, records = BalanceRows(records), inputs](BackgroundJob::Context& ctx) mutable {
+        // Oldest to newest: the records come in the register's order.
+        const int n = int(records.size());
+        const RegisterMoneyText money;
+        double balance = inputs.startingBalance;
+        int last = -1;
+        for (int k = 0; k < n; ++k) {
+            if (ctx.cancelled())
+                return false;
+            ThreadedBalanceRow& record = records[size_t(inputs.displayOrder == 0 ? k : n - 1 - k)];
+            if (record.forID <= 0)
+                continue;
+            balance += record.valueToAdd;
+            record.calculatedBalance = money(balance);
+            record.isReadyToDisplay = true;
+            last = k;
+            const std::lock_guard lock(run->mutex);
+            run->ready.push_back(record);
+        }
+        const std::lock_guard lock(run->mutex);
+        // The newest record comes again with its bold mark before the run
+        // says it is done.
+        if (last >= 0) {
+            ThreadedBalanceRow& newest = records[size_t(inputs.displayOrder == 0 ? last : n - 1 - last)];
+            newest.isBold = true;
+            run->ready.push_back(newest);
+        }
+        run->hasFinishedLoading = true;
+        return true;
+    });
+}
+
+bool THRLoadBalancesForListbox::Kill() {
+    job_.cancel();
+    if (MyThreadedBalanceLoadTimer) {
+        // It may be the one ticking right now.
+        MyThreadedBalanceLoadTimer->stop();
+        MyThreadedBalanceLoadTimer->MyThread = nullptr;
+        MyThreadedBalanceLoadTimer->deleteLater();
+        MyThreadedBalanceLoadTimer = nullptr;
+    }
+    const bool pending = run_ && !run_->ended;
+    run_.reset();
+    return pending;
+}
+
+bool THRLoadBalancesForListbox::HasEnded() const { return run_ && run_->ended; }
+
+void THRLoadBalancesForListbox::CopyBalances() {
+    const std::shared_ptr<BalanceRun> run = run_;
+    if (!run || run->ended || !mylbfor)
+        return;
+    std::vector<ThreadedBalanceRow> fresh;
+    bool finished = false;
+    {
+        // The flag is read with the records it covers, so the pass that sees
+        // the run finished also sees its last record and bold mark.
+        const std::lock_guard lock(run->mutex);
+        finished = run->hasFinishedLoading;
+        fresh.swap(run->ready);
+    }
+    QHash<qint64, ThreadedBalanceRow>& dict = run->myOutputRowDict;
+    for (ThreadedBalanceRow& record : fresh)
+        dict.insert(record.forID, std::move(record));
+    ListBoxModel& rows = mylbfor->LoadedRows();
+    constexpr int column = RunningBalances::kBalanceColumn;
+    if (!fresh.empty() && rows.ColumnCount() > column) {
+        for (int row = 0; row < rows.ListCount(); ++row) {
+            const auto found = dict.constFind(rows.CellTag(row, 0).toLongLong());
+            if (found == dict.constEnd())
+                continue;
+            if (rows.Cell(row, column) != found->calculatedBalance)
+                rows.setCell(row, column, found->calculatedBalance);
+            if (found->isBold && !rows.CellBold(row, column))
+                rows.setCellBold(row, column, true);
+        }
+    }
+    if (!finished)
+        return;
+    run->ended = true;
+    if (MyThreadedBalanceLoadTimer)
+        MyThreadedBalanceLoadTimer->stop();
+    mylbfor->BalancesLoaded();
+}

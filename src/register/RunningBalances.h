@@ -1,0 +1,129 @@
+#pragma once
+
+#include "base/BackgroundJob.h"
+#include "format/NumberMask.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ListBoxModel;
+
+// The running-balance record of one register row.
+struct ThreadedBalanceRow {
+    QString calculatedBalance;  // empty until summed
+    bool isBold = false;        // the newest row summed
+    double valueToAdd = 0.0;    // by how much the row changes the balance
+    bool isReadyToDisplay = false;
+    qint64 forID = 0;  // the row's transaction ID
+};
+using BalanceRows = std::vector<ThreadedBalanceRow>;
+
+// Column 9 of the register: the account's balance after each row, summed
+// from the oldest row to the newest, starting at the chosen fiscal year's
+// starting balance, counting only rows on or after the account's start date.
+namespace RunningBalances {
+
+inline constexpr int kBalanceColumn = 9;
+
+struct Inputs {
+    QDateTime startDate;  // invalid: no row counts
+    double startingBalance = 0.0;
+    int accountType = 0;
+    int displayOrder = 0;  // 0 oldest first, 1 newest first
+    bool currencies = false;
+    // Reads the amount texts back in the locale they were written in.
+    LocaleNumber::Reader numbers{QLocale::c()};
+};
+
+// The account's inputs as the main thread sees them now: its start date, its
+// starting balance for the chosen fiscal year, the order and the currency
+// switch; accountType as the caller knows it.
+Inputs Read(qint64 account, int accountType);
+
+// A row's change to the balance: minus column 5, else plus column 7 (the
+// tags while currencies are enabled, else the texts), negated for a credit
+// card.
+double amountOf(const Inputs& in, const QString& five, const QVariant& fiveTag, const QString& seven,
+                const QVariant& sevenTag);
+// Whether a row of that date is summed.
+bool counts(const Inputs& in, const QDateTime& date);
+QString balanceText(double balance);
+
+// The record of a finished register row, none when the row is not summed.
+std::optional<ThreadedBalanceRow> balanceRow(const Inputs& in, qint64 id, const QDateTime& date, const QString& five,
+                                             const QVariant& fiveTag, const QString& seven, const QVariant& sevenTag);
+
+// Recomputes column 9 of every row at once from the list's own cells; the
+// newest counted row alone is bold.
+void PutInBalances(ListBoxModel& rows, const Inputs& in);
+
+}  // namespace RunningBalances
+
+// What the balance stage needs of the register list; main thread only.
+class BalanceListTarget {
+public:
+    virtual ~BalanceListTarget() = default;
+    virtual ListBoxModel& LoadedRows() = 0;
+    // Every balance of a run is in: the totals bar reloads.
+    virtual void BalancesLoaded() = 0;
+};
+
+class THRLoadBalancesForListbox;
+
+// Every 1250 ms copies the balances summed so far into column 9, found by
+// transaction ID; after the pass that saw the run finished it has the totals
+// reloaded and stops. One timer per run.
+class ThreadedBalanceLoadTimer : public QTimer {
+    Q_OBJECT
+public:
+    static constexpr int kPeriodMs = 1250;
+    explicit ThreadedBalanceLoadTimer(QObject* parent = nullptr);
+    BalanceListTarget* MyLB = nullptr;
+    THRLoadBalancesForListbox* MyThread = nullptr;
+    void Event_Action();
+};
+
+// The register's running-balance worker. Each run owns the records it was
+// given and sums them on its own thread; a new run, or a direct
+// recomputation, cancels the one going and nothing of it is written after.
+class THRLoadBalancesForListbox {
+public:
+    explicit THRLoadBalancesForListbox(BalanceListTarget* list = nullptr);
+    ~THRLoadBalancesForListbox();
+    THRLoadBalancesForListbox(const THRLoadBalancesForListbox&) = delete;
+    THRLoadBalancesForListbox& operator=(const THRLoadBalancesForListbox&) = delete;
+
+    BalanceListTarget* mylbfor = nullptr;
+    ThreadedBalanceLoadTimer* MyThreadedBalanceLoadTimer = nullptr;
+
+    // Starts a run over the records (copied: the run owns them) with a new
+    // timer; the run going is cancelled.
+    void Run(const BalanceRows& records, const RunningBalances::Inputs& inputs);
+    // Cancels the run going and stops its timer. True when that run had not
+    // yet had the totals reloaded.
+    bool Kill();
+    bool isRunning() const { return job_.isRunning(); }
+    void waitForAll() { job_.waitForAll(); }
+
+    // Copies what the current run has summed into column 9; once the run has
+    // finished and everything is copied, reloads the totals once and stops
+    // the timer.
+    void CopyBalances();
+    // Whether the current run finished and its totals were reloaded.
+    bool HasEnded() const;
+
+private:
+    struct BalanceRun;
+    std::shared_ptr<BalanceRun> run_;
+    std::unique_ptr<QObject> receiver_;
+    BackgroundJob::Job<bool> job_;
+};

@@ -1,0 +1,164 @@
+#include "register/ui/LBTransactionViewer.h"
+
+#include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
+#include "settings/ModPrefs.h"
+#include "support/LedgerBuilder.h"
+#include "support/Pins.h"
+#include "support/TempCompanyFile.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingRegister : public LBTransactionViewer {
+public:
+    int totals = 0;
+    void BalancesLoaded() override { ++totals; }
+};
+
+class RunningBalancesTest : public ::testing::Test {
+protected:
+    RunningBalancesTest() {
+        savedYear = ModYearSplit::CurrentSelectedFiscalYear;
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
+        ModPrefs::DisplayOrder = 0;
+        LBTransactionViewer::seams() = {};
+    }
+    ~RunningBalancesTest() override {
+        ModYearSplit::CurrentSelectedFiscalYear = savedYear;
+        ModPrefs::DisplayOrder = 0;
+        ModCurrency::reset();
+    }
+    void settle() {
+        for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
+            list.mythr->waitForAll();
+            list.MBalThr->waitForAll();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Column 9 with a "*" after the bold text.
+    QStringList balances() {
+        QStringList out;
+        for (int row = 0; row < list.ListCount(); ++row)
+            out << list.Cell(row, 9) + (list.rows().CellBold(row, 9) ? "*" : "");
+        return out;
+    }
+    void clearBalances() {
+        for (int row = 0; row < list.ListCount(); ++row) {
+            list.setCell(row, 9, QString());
+            list.rows().setCellBold(row, 9, false);
+        }
+    }
+
+    PinnedClock clock{2025, 3, 10, 9};
+    PinnedLocale locale{"en_US"};
+    TempCompanyFile file;
+    LedgerBuilder ledger;
+    CountingRegister list;
+    qint64 savedYear = 0;
+};
+
+TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
+    const qint64 fees = ledger.account({.type = AccountType::Income, .name = "Fees"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+    // Starts on 5 January; the row before it is not summed.
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 100,
+                                        .startDate = "2025-01-05 00:00:00", .yearStartBalances = "2025<colSep>500"});
+    ledger.transaction({.from = fees, .to = bank, .amount = 7, .date = "2024-12-20 00:00:00"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 30, .date = "2025-01-05 23:00:00"});
+    ledger.transaction({.from = fees, .to = bank, .amount = 5.5, .date = "2025-01-10 00:00:00"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 75.5, .date = "2025-02-01 00:00:00"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 1, .date = "2025-02-02 00:00:00"});
+    // A credit card: a charge raises what is owed, a payment lowers it.
+    const qint64 card = ledger.account({.type = AccountType::CreditCard, .startDate = "2025-01-01 00:00:00"});
+    ledger.transaction({.from = card, .to = rent, .amount = 100, .date = "2025-01-02 00:00:00"});
+    ledger.transaction({.from = fees, .to = card, .amount = 40, .date = "2025-01-03 00:00:00"});
+    // Currencies on: the converted amount in the tag is summed, not the text.
+    const qint64 wallet = ledger.account({.type = AccountType::Cash, .startDate = "2025-01-01 00:00:00"});
+    ledger.transaction({.from = fees, .to = wallet, .amount = 10, .date = "2025-01-02 00:00:00", .currency = "CU-2222"});
+    // No start date: no balances at all.
+    const qint64 undated = ledger.account({.type = AccountType::Bank});
+    ledger.transaction({.from = fees, .to = undated, .amount = 3, .date = "2025-01-02 00:00:00"});
+    file.db().commit();
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"CU-2222", "E", "EUR", "2", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency("CU-1111");
+
+    struct Case {
+        const char* name;
+        qint64 account;
+        int type;
+        int order;
+        qint64 year;
+        bool currencies;
+        QStringList expected;  // in list order, the blank row included; "*" marks bold
+    };
+    const Case cases[] = {
+        {"oldest first", bank, 0, 0, ModYearSplit::AllTime, false, {"", "70.00", "75.50", ".00", "-1.00*", ""}},
+        {"newest first", bank, 0, 1, ModYearSplit::AllTime, false, {"", "-1.00*", ".00", "75.50", "70.00", ""}},
+        {"a fiscal year", bank, 0, 0, 2025, false, {"470.00", "475.50", "400.00", "399.00*", ""}},
+        {"credit card", card, 2, 0, ModYearSplit::AllTime, false, {"100.00", "60.00*", ""}},
+        {"currencies", wallet, 1, 0, ModYearSplit::AllTime, true, {"20.00*", ""}},
+        {"no start date", undated, 0, 0, ModYearSplit::AllTime, false, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModPrefs::DisplayOrder = c.order;
+        ModYearSplit::CurrentSelectedFiscalYear = c.year;
+        ModCurrency::setenablecurrencies(c.currencies);
+        list.MYAccountType = c.type;
+        list.LoadAccount(c.account, true, false);
+        settle();
+        EXPECT_EQ(balances(), c.expected) << "threaded";
+        clearBalances();
+        list.PutInBalances();
+        EXPECT_EQ(balances(), c.expected) << "direct";
+    }
+}
+
+TEST_F(RunningBalancesTest, ANewerRunOrADirectRecomputationWins) {
+    const qint64 rent = ledger.account({.type = AccountType::Expense});
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startDate = "2020-01-01 00:00:00"});
+    for (int i = 0; i < 3; ++i)
+        ledger.transaction({.from = rent, .to = bank, .amount = 1});
+    file.db().commit();
+    list.MYAccountType = 0;
+    list.LoadAccount(bank, true, false);
+    settle();
+    ASSERT_EQ(balances(), (QStringList{"1.00", "2.00", "3.00*", ""}));
+    ASSERT_EQ(list.totals, 1);
+    BalanceRows tens;
+    BalanceRows hundreds;
+    for (int row = 0; row < 3; ++row) {
+        ThreadedBalanceRow record;
+        record.forID = list.CellTag(row, 0).toLongLong();
+        record.valueToAdd = 10;
+        tens.push_back(record);
+        record.valueToAdd = 100;
+        hundreds.push_back(record);
+    }
+    // A second run replaces the first.
+    clearBalances();
+    list.PutInBalancesThreaded(tens);
+    list.PutInBalancesThreaded(hundreds);
+    settle();
+    EXPECT_EQ(balances(), (QStringList{"100.00", "200.00", "300.00*", ""}));
+    EXPECT_EQ(list.totals, 2);
+    // A direct recomputation right after a run started is not overwritten,
+    // and the totals that run owed are still reloaded.
+    list.PutInBalancesThreaded(tens);
+    list.PutInBalances();
+    for (int i = 0; i < 20; ++i) {
+        list.MBalThr->waitForAll();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(balances(), (QStringList{"1.00", "2.00", "3.00*", ""}));
+    EXPECT_EQ(list.totals, 3);
+    // With no run owing them, a direct recomputation leaves the totals alone.
+    list.PutInBalances();
+    EXPECT_EQ(list.totals, 3);
+}
+
+}  // namespace
