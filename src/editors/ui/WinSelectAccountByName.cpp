@@ -4,6 +4,7 @@
 #include "mainwindow/AccountListRows.h"
 #include "mainwindow/ui/LBmainwin.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -48,8 +49,20 @@ void WinSelectAccountByName::prepare(const QString& name) {
         ListDorivori->setListIndex(0);
         ListDorivori->setFocus();
     }
-    if (const std::optional<QString> prompt = AccountEditing::pickerPrompt(int(modein), name))
+    if (const std::optional<QString> prompt = AccountEditing::pickerPrompt(int(modein), name)) {
         StaticText1->setText(*prompt);
+        fitPrompt();
+    }
+}
+
+// The label holds one line; a long name makes the system font too wide for
+// it, so the font gives way (down to a readable size) rather than the text.
+void WinSelectAccountByName::fitPrompt() {
+    QFont font = this->font();
+    while (font.pointSizeF() > 8 &&
+           QFontMetrics(font).horizontalAdvance(StaticText1->text()) > StaticText1->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    StaticText1->setFont(font);
 }
 
 qint64 WinSelectAccountByName::ShowModal(const QString& name) {

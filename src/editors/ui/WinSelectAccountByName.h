@@ -32,4 +32,7 @@ public:
     void PushButton1_Action();
     void ListDorivori_DoubleClick() { PushButton1_Action(); }
     void PushButton2_Action() { close(); }
+
+private:
+    void fitPrompt();
 };
