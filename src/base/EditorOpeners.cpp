@@ -145,4 +145,10 @@ void EditAssociation(const QString& name) {
     editor->loadassociation(name);
 }
 
+qint64 CreateAccountNamed(const QString& name) {
+    if (!factories().newAccountModal)
+        return -1;
+    return factories().newAccountModal(name);
+}
+
 }  // namespace Globals

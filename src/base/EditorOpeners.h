@@ -80,6 +80,9 @@ struct Factories {
     std::function<AccountEditor*()> newAccountEditor;
     std::function<AssociationEditor*()> sharedAssociationEditor;  // one shared window
     std::function<AccountListSelection*()> mainAccountList;       // null when no main window
+    // A new account editor holding `name`, run modally (WinNewAccount.ShowModal):
+    // the saved account's ID, or -1 when none was saved.
+    std::function<qint64(const QString& name)> newAccountModal;
 };
 Factories& factories();
 
@@ -99,4 +102,7 @@ void EditRecurringTransaction(const QVariant& id);
 void ViewAccountInNewWindow(int accountID);
 void EditAccount(const QVariant& id, bool inCompanySetup);
 void EditAssociation(const QString& name);
+// Where a typed account name matches no account and the user agrees to
+// create it: the new account's ID, or -1 (also while no editor is installed).
+qint64 CreateAccountNamed(const QString& name);
 }  // namespace Globals

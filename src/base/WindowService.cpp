@@ -4,22 +4,6 @@
 
 namespace {
 
-class NoWindows : public WindowService {
-public:
-    QList<QObject*> frontToBack() override { return {}; }
-    FrameKind frameKind(QObject*) override { return FrameKind::Document; }
-    bool isMainWindow(QObject*) override { return false; }
-    void show(QObject*) override {}
-    void showAsSheet(QObject*, QObject*) override {}
-    void hide(QObject*) override {}
-    void close(QObject*) override {}
-    void minimize(QObject*) override {}
-    void moveTopLeft(QObject*, const QPoint&) override {}
-    void setTitle(QObject*, const QString&) override {}
-    QObject* mainWindow() override { return nullptr; }
-    QObject* companySettingsWindow() override { return nullptr; }
-};
-
 NoWindows noWindows;
 WindowService* current = nullptr;
 

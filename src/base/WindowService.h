@@ -31,6 +31,24 @@ public:
     virtual QObject* companySettingsWindow() = 0;
 };
 
+// The service while none is installed: no windows, and nothing happens to
+// any. Fakes derive from it and answer only what they are about.
+class NoWindows : public WindowService {
+public:
+    QList<QObject*> frontToBack() override { return {}; }
+    FrameKind frameKind(QObject*) override { return FrameKind::Document; }
+    bool isMainWindow(QObject*) override { return false; }
+    void show(QObject*) override {}
+    void showAsSheet(QObject*, QObject*) override {}
+    void hide(QObject*) override {}
+    void close(QObject*) override {}
+    void minimize(QObject*) override {}
+    void moveTopLeft(QObject*, const QPoint&) override {}
+    void setTitle(QObject*, const QString&) override {}
+    QObject* mainWindow() override { return nullptr; }
+    QObject* companySettingsWindow() override { return nullptr; }
+};
+
 namespace Windows {
 WindowService& service();  // never null: an empty default until installed
 void install(WindowService* service);

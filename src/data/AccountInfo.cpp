@@ -70,10 +70,14 @@ QString AccountInfo::GetAssociation() const {
 
 void AccountInfo::UpdateNestedAssociations(const QString& association) const {
     LedgerAction::Run([&](db::Database& db) {
-        db.execute(QStringLiteral("UPDATE Dorivori SET Association = ? WHERE AccountAttachedTo = ?"),
-                   {association, AccountNumber});
+        UpdateNestedAssociations(db, association);
         return true;
     });
+}
+
+void AccountInfo::UpdateNestedAssociations(db::Database& db, const QString& association) const {
+    db.execute(QStringLiteral("UPDATE Dorivori SET Association = ? WHERE AccountAttachedTo = ?"),
+               {association, AccountNumber});
 }
 
 QString AccountInfo::GetColumnWidths() const {

@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
+namespace db {
+class Database;
+}
+
 // The record handle of one account (a row of Dorivori). It holds nothing but
 // the row's ID and reads the row afresh on every call, so one handle can be
 // re-pointed from account to account.
@@ -17,6 +21,9 @@ public:
     // Copies the association to the direct sub-accounts and commits; a
     // failed statement is shown and rolled back.
     void UpdateNestedAssociations(const QString& association) const;
+    // The copy as one statement of a caller's action: no commit, and a
+    // refusal passes on as db::DatabaseError.
+    void UpdateNestedAssociations(db::Database& db, const QString& association) const;
     // The register's ten column widths for the account's type.
     QString GetColumnWidths() const;
     QString GetMyName() const;

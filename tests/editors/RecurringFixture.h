@@ -9,6 +9,7 @@
 #include "db/Database.h"
 
 #include "support/LedgerBuilder.h"
+#include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -73,13 +74,7 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
     // Where the offscreen pictures go.
-    static QString picturePath(const QString& name) {
-        const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
-                                   ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
-                                   : QDir::temp().filePath(QStringLiteral("tallymoor-pictures"));
-        QDir().mkpath(folder);
-        return QDir(folder).filePath(name);
-    }
+    static QString picturePath(const QString& name) { return ::picturePath(name); }
 
     TempCompanyFile file;
     PinnedClock clock;

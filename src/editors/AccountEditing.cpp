@@ -1,0 +1,356 @@
+#include "editors/AccountEditing.h"
+
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/AccountInfo.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "data/NameLookups.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+#include <QStringList>
+
+namespace AccountEditing {
+
+namespace {
+
+using localizations::getlocalstring;
+
+bool isIncomeOrExpense(qint64 type) { return type == 3 || type == 4; }
+
+// The opening date a text gives, or an invalid one when it is no date.
+QDateTime openingDate(const QString& text) {
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(text, date, false))
+        return {};
+    return date;
+}
+
+QVariant sqlDate(const QDateTime& date) {
+    return date.isValid() ? QVariant(DateHelper::toSqlText(date)) : QVariant();
+}
+
+// The columns both writes set from the entries, in the order of the
+// statements below.
+QVariantList sharedValues(const Entries& e) {
+    return {*e.type,     e.name,  e.association, e.parent,     e.description, e.notes,
+            e.bankNo,    LocaleNumber::read(e.openingBalance), int(e.taxable), int(e.taxAccount),
+            e.currency};
+}
+
+qint64 insertAccount(db::Database& db, const Entries& e, const QDateTime& start) {
+    QVariantList values = sharedValues(e);
+    values << sqlDate(start) << defaultTotalsFields(int(*e.type));
+    db.execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, Association, AccountAttachedTo, Description, Notes, "
+                              "BankNo, StartingBalance, Taxable, TaxAccount, Currency, StartDate, TotalsFields, "
+                              "Inactive) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+               values);
+    return db.lastInsertRowId();
+}
+
+// What the stored row held before the update; the balance caches follow
+// the opening date, the opening balance and the type.
+struct Stored {
+    QDateTime start;
+    double balance = 0;
+    qint64 type = -1;
+};
+
+bool readStored(db::Database& db, qint64 id, Stored& out) {
+    auto st = db.prepare(QStringLiteral("SELECT StartDate, StartingBalance, Type FROM Dorivori WHERE ID = ?"));
+    st.bindInt(1, id);
+    if (!st.step())
+        return false;
+    if (!st.isNull(0))
+        out.start = DateHelper::fromSqlText(st.textValue(0));
+    out.balance = st.isNull(1) ? 0.0 : st.doubleValue(1);
+    out.type = st.intValue(2);
+    return true;
+}
+
+bool balanceInputsChanged(const Stored& stored, const Entries& e, const QDateTime& start) {
+    if (LocaleNumber::read(e.openingBalance) != stored.balance)
+        return true;
+    if (start.isValid() && (!stored.start.isValid() || !ModDataDoers::IsSameDayAs(stored.start, start)))
+        return true;
+    return stored.type != *e.type;
+}
+
+void updateAccount(db::Database& db, qint64 id, const Entries& e, const QDateTime& start) {
+    QVariantList values = sharedValues(e);
+    // A text that is no date leaves the stored opening date alone.
+    QString sql = QStringLiteral("UPDATE Dorivori SET Type = ?, Name = ?, Association = ?, AccountAttachedTo = ?, "
+                                 "Description = ?, Notes = ?, BankNo = ?, StartingBalance = ?, Taxable = ?, "
+                                 "TaxAccount = ?, Currency = ?");
+    if (start.isValid()) {
+        sql += QStringLiteral(", StartDate = ?");
+        values << sqlDate(start);
+    }
+    sql += QStringLiteral(" WHERE ID = ?");
+    values << id;
+    db.execute(sql, values);
+}
+
+void recalculate(qint64 id) {
+    AccountInfo account;
+    account.AccountNumber = id;
+    account.CalculateMyBalance(0, {}, {}, {}, false, QString(), ModYearSplit::EveryYear);
+}
+
+}  // namespace
+
+QString defaultTotalsFields(int type) {
+    return QString::fromLatin1(isIncomeOrExpense(type) ? kIncomeExpenseTotals : kBalanceTotals);
+}
+
+TypeLayout layoutForType(int typeRow) {
+    switch (typeRow) {
+    case 0:
+    case 1:
+    case 2:
+    case 8:
+    case 9:
+        return {true, false};
+    case 3:
+    case 4:
+        return {false, true};
+    default:
+        return {false, false};
+    }
+}
+
+QVector<Choice> parentChoices(int type, qint64 self) {
+    QVector<Choice> out;
+    try {
+        auto st = OpenCompany::instance().db().prepare(
+            QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Type = ? AND AccountAttachedTo = -1 ORDER BY ID"));
+        st.bindInt(1, type);
+        while (st.step())
+            if (st.intValue(0) != self)
+                out.append({st.textValue(1), st.intValue(0)});
+    } catch (const db::DatabaseError& e) {
+        // "None" alone is offered.
+        FailureLog::swallowed(lcData(), "AccountEditing::parentChoices", e);
+        out.clear();
+    }
+    return out;
+}
+
+std::optional<Choice> accountChoice(qint64 id) {
+    try {
+        auto st = OpenCompany::instance().db().prepare(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"));
+        st.bindInt(1, id);
+        if (st.step())
+            return Choice{st.textValue(0), id};
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountEditing::accountChoice", e);
+    }
+    return std::nullopt;
+}
+
+QVector<CurrencyRow> currencyRows() {
+    QVector<CurrencyRow> out;
+    const QString defaultID = ModCurrency::defaultcurrency();
+    for (const QStringList& entry : ModCurrency::currencies()) {
+        const QString id = entry.value(0);
+        QString text = entry.value(1) + QStringLiteral(" (") + entry.value(2);
+        if (id.compare(defaultID, Qt::CaseInsensitive) == 0)
+            text += QStringLiteral(") ") + getlocalstring(QStringLiteral("DEFAULT"));
+        else
+            text += QLatin1Char(')');
+        out.append({text, id});
+    }
+    return out;
+}
+
+int currencyMatch(const QVector<CurrencyRow>& rows, const QString& id) {
+    int chosen = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].id.compare(id, Qt::CaseInsensitive) == 0)
+            chosen = i;
+    return chosen;
+}
+
+LoadStatus load(qint64 accountID, Loaded& out) {
+    out = Loaded{};
+    db::Database& db = OpenCompany::instance().db();
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT * FROM Dorivori WHERE ID = ?"));
+        st.bindInt(1, accountID);
+        if (!st.step())
+            return LoadStatus::Missing;
+        out.name = st.textValue(QStringLiteral("Name"));
+        out.type = st.intValue(QStringLiteral("Type"));
+        out.association = st.textValue(QStringLiteral("Association"));
+        out.parent = st.columnIndex(QStringLiteral("AccountAttachedTo")) < 0
+                         ? -1
+                         : st.intValue(QStringLiteral("AccountAttachedTo"));
+        out.description = st.textValue(QStringLiteral("Description"));
+        out.notes = st.textValue(QStringLiteral("Notes"));
+        out.bankNo = st.textValue(QStringLiteral("BankNo"));
+        const QDateTime start = DateHelper::fromSqlText(st.textValue(QStringLiteral("StartDate")));
+        if (start.isValid())
+            out.openingDate = DateHelper::shortDateText(start.date());
+        out.taxable = st.intValue(QStringLiteral("Taxable")) != 0;
+        out.taxAccount = st.intValue(QStringLiteral("TaxAccount")) != 0;
+        out.openingBalance = Formatters::formatmoney(
+            ModDataDoers::cstb(st.doubleValue(QStringLiteral("StartingBalance")), false), false, false, QString());
+        out.currency = st.textValue(QStringLiteral("Currency"));
+        return LoadStatus::Loaded;
+    } catch (const db::DatabaseError&) {
+        OpenCompany::instance().DisplayDatabaseError(false);
+        return LoadStatus::Failed;
+    }
+}
+
+SaveOutcome save(qint64 accountID, const Entries& entries) {
+    UiService& ui = Ui::service();
+    SaveOutcome outcome;
+    if (entries.name.compare(getlocalstring(QStringLiteral("Account...")), Qt::CaseInsensitive) == 0 ||
+        !entries.type) {
+        ui.beep();
+        return outcome;
+    }
+    if (!Globals::CheckSaveAccount(entries.name, accountID, true))
+        return outcome;
+
+    const QDateTime start = openingDate(entries.openingDate);
+    qint64 inserted = -1;
+    bool changed = false;
+    bool found = true;
+    const bool committed = LedgerAction::Run([&](db::Database& db) {
+        if (accountID == -1) {
+            inserted = insertAccount(db, entries, start);
+            return true;
+        }
+        Stored stored;
+        if (!readStored(db, accountID, stored)) {
+            found = false;
+            return false;
+        }
+        changed = balanceInputsChanged(stored, entries, start);
+        updateAccount(db, accountID, entries, start);
+        AccountInfo account;
+        account.AccountNumber = accountID;
+        account.UpdateNestedAssociations(db, entries.association);
+        return true;
+    });
+    if (!found) {
+        // The account went away while its window was open: nothing to save.
+        ui.beep();
+        return outcome;
+    }
+    if (!committed) {
+        outcome.result = SaveResult::Failed;
+        return outcome;
+    }
+    outcome.result = SaveResult::Saved;
+    if (accountID == -1) {
+        outcome.newID = inserted;
+        changed = true;
+    }
+    if (changed) {
+        recalculate(accountID == -1 ? inserted : accountID);
+        outcome.recalculated = true;
+    }
+    return outcome;
+}
+
+bool renameAssociation(const QString& oldName, const QString& newName) {
+    return LedgerAction::Run([&](db::Database& db) {
+        db.execute(QStringLiteral("UPDATE Dorivori SET Association = ? WHERE Association = ? COLLATE NOCASE"),
+                   {newName, oldName});
+        return true;
+    });
+}
+
+std::optional<QString> pickerPrompt(int modein, const QString& name) {
+    switch (modein) {
+    case -1:
+        return getlocalstring(QStringLiteral("The Account named")) + QStringLiteral(" \"") + name +
+               QStringLiteral("\" ") +
+               getlocalstring(QStringLiteral("could not be found. Which Account would you like to use instead?"));
+    case 1:
+        return getlocalstring(QStringLiteral("Please select an Account From for this import."));
+    case 2:
+        return getlocalstring(QStringLiteral("Please select an Account To for this import."));
+    case 3:
+        return getlocalstring(QStringLiteral("Please select the default Account for this import."));
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+struct HelpEntry {
+    const char* control;
+    const char* title;
+    const char* text;
+};
+
+// The texts are lookup keys as they stand, spelling included.
+const HelpEntry kHelp[] = {
+    {"EDAccountName", "Account Name",
+     "The name of the Account. This will be used to access the Account, and also as a reference when importing "
+     "items."},
+    {"POPAccountType", "Account Type",
+     "The type of the Account determines several characteristics of the Account. Bank, Cash, and Credit Card "
+     "Dorivori maintain a balance and can make transactions to and from any other account. Expense and income "
+     "accounts do not have a balance, and are used to signify money coming into or going out of your company. "
+     "Dorivori payable and receivable can be used if you have the option turned on in your company settings. More "
+     "information is available in the help files."},
+    {"CombAssociation", "Association",
+     "Associations are used to sort your Dorivori. You can use different names such as \"Personal\" or "
+     "\"Business.\" This feature also allows you to manage multiple companies or individualals separately yet "
+     "simultaneously. If an association is entered, this Account will appear underneath the association in all "
+     "Account lists."},
+    {"POPSubAccountOf", "Sub-Account Of...",
+     "The Account underneath which this Account will appear in lists. Transactions can be made between an Account "
+     "and their Sub-Dorivori as long as they are compatible account types (Bank, Credit Card, Cash, etc). "
+     "Sub-Dorivori must be the same type as their parent account."},
+    {"EDDescription", "Description", "The description of this Account. This field is for personal use."},
+    {"EDNotes", "Notes", "The notes of this Account. This field is for personal use."},
+    {"EDBankNumber", "Bank / Account Number",
+     "The Account number of this Account. This field is for personal use as well as use when printing some items "
+     "throughout the program. If you'd like to print checks from this Account, enter your Routing number then your "
+     "Account number, separated by a space."},
+    {"CHtaxaccount", "Tax Account",
+     "This Account can be used to track taxes associated with your Transactions on other Dorivori."},
+    {"CHtaxable", "Show in \"Taxable\" Reports",
+     "This Account will be included when generating reports for tax purposes."},
+    {"EDOpeningDate", "Opening Date",
+     "The opening date of this Account. This coincides with the opening balance, and is only used for Dorivori that "
+     "maintain a balance."},
+    {"EDOpeningBalance", "Opening Balance",
+     "The opening balance of this Account. This coincides with the opening date, and is only used for Dorivori "
+     "that maintain a balance."},
+    {"PopCurrency", "Currency",
+     "The currency of this Account. This is what balances will appear in and most new items will default to this "
+     "currency."},
+};
+
+}  // namespace
+
+std::optional<Help> helpFor(const QString& control) {
+    for (const HelpEntry& entry : kHelp)
+        if (control == QLatin1String(entry.control))
+            return Help{getlocalstring(QString::fromUtf8(entry.title)), getlocalstring(QString::fromUtf8(entry.text))};
+    return std::nullopt;
+}
+
+QStringList helpControls() {
+    QStringList out;
+    for (const HelpEntry& entry : kHelp)
+        out << QString::fromLatin1(entry.control);
+    return out;
+}
+
+}  // namespace AccountEditing

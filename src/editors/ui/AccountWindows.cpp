@@ -1,0 +1,47 @@
+#include "editors/ui/AccountWindows.h"
+
+#include "base/EditorOpeners.h"
+#include "data/NameLookups.h"
+#include "editors/ui/WinEditAssociation.h"
+#include "editors/ui/WinNewAccount.h"
+#include "editors/ui/WinSelectAccountByName.h"
+#include "mainwindow/ui/WinMain.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace AccountWindows {
+
+namespace {
+
+// A modal window over whichever window is in front, dropped once it has
+// answered.
+template <typename W>
+qint64 runModal(const std::function<void(W&)>& setup, const QString& name) {
+    QPointer<W> window = new W;
+    setup(*window);
+    const qint64 result = window->ShowModal(name);
+    if (window)
+        window->deleteLater();
+    return result;
+}
+
+}  // namespace
+
+void install() {
+    EditorOpeners::Factories& f = EditorOpeners::factories();
+    f.newAccountEditor = []() -> EditorOpeners::AccountEditor* {
+        auto* window = new WinNewAccount(WinMain::existing());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    };
+    f.newAccountModal = [](const QString& name) {
+        return runModal<WinNewAccount>([](WinNewAccount&) {}, name);
+    };
+    f.sharedAssociationEditor = []() -> EditorOpeners::AssociationEditor* { return WinEditAssociation::instance(); };
+    Globals::setSelectAccountByName([](const QString& name) {
+        return runModal<WinSelectAccountByName>([](WinSelectAccountByName& w) { w.modein = -1; }, name);
+    });
+}
+
+}  // namespace AccountWindows
