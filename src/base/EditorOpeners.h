@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -26,7 +27,7 @@ class PersonEditor {  // WinNewPerson
 public:
     virtual ~PersonEditor() = default;
     bool IsFromCompanySetup = false;
-    int mypersonid = -1;
+    qint64 mypersonid = -1;
     virtual void loadblankperson() = 0;
     virtual void loadinperson() = 0;
 };
@@ -80,6 +81,10 @@ struct Factories {
     std::function<AccountEditor*()> newAccountEditor;
     std::function<AssociationEditor*()> sharedAssociationEditor;  // one shared window
     std::function<AccountListSelection*()> mainAccountList;       // null when no main window
+    // WinQuickAddPerson.ShowModal on a new dialog: the new person's ID, or -1.
+    std::function<qint64(const QString& typedName)> quickAddPerson;
+    // A new WinMergePeople given the people (PeopleToMerge), loaded and shown.
+    std::function<void(const QList<qint64>& people)> mergePeople;
 };
 Factories& factories();
 
@@ -99,4 +104,8 @@ void EditRecurringTransaction(const QVariant& id);
 void ViewAccountInNewWindow(int accountID);
 void EditAccount(const QVariant& id, bool inCompanySetup);
 void EditAssociation(const QString& name);
+// The Add Person dialog on a typed payee name: the new ID, or -1 when no
+// person was created (also while no dialog is installed).
+qint64 QuickAddPerson(const QString& typedName);
+void MergePeople(const QList<qint64>& people);
 }  // namespace Globals

@@ -22,6 +22,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
 #include "import/ui/WinImportFromAddressBook.h"
@@ -204,6 +205,7 @@ void App::wireServices() {
     WinImportFromAddressBook::install();
     CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
+    PeopleWindows::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
