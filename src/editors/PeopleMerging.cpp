@@ -39,7 +39,8 @@ QString noTargetMessage() {
 }
 
 QString noTargetIDMessage() {
-    return localizations::getlocalstring(QStringLiteral("There was a problem. Please close this window and try again."));
+    return localizations::getlocalstring(
+        QStringLiteral("There was a problem. Please close this window and try again."));
 }
 
 }  // namespace PeopleMerging

@@ -18,8 +18,8 @@ int typeRow(qint64 storedType);
 // The editor's fields, one per People column it shows.
 struct Fields {
     int type = 0;
-    QString company, first, last, title, email, address1, address2, city, state, zip, country, phone1, phone2,
-        mobile, fax, notes, card, cardExpire, cardType, other1, other2;
+    QString company, first, last, title, email, address1, address2, city, state, zip, country, phone1, phone2, mobile,
+        fax, notes, card, cardExpire, cardType, other1, other2;
 };
 
 // OK needs a first name, a last name or a company; nothing is trimmed, so a

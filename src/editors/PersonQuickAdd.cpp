@@ -9,12 +9,13 @@ namespace PersonQuickAdd {
 
 Name splitName(const QString& typed) {
     const qsizetype space = typed.indexOf(QLatin1Char(' '));
-    if (space < 0)
-        return {typed, QString()};
+    if (space < 0) return {typed, QString()};
     return {typed.left(space), typed.mid(space + 1)};
 }
 
-QStringList typeRows() { return PersonEditing::typeNames(); }
+QStringList typeRows() {
+    return PersonEditing::typeNames();
+}
 
 QString typeDescription(int row) {
     static const char* const texts[] = {
@@ -23,8 +24,7 @@ QString typeDescription(int row) {
         "A person or company who generally purchases goods or services from you.",
         "Any other person that doesn't quite fit the other available options.",
     };
-    if (row < 0 || row > 3)
-        return QString();
+    if (row < 0 || row > 3) return QString();
     return localizations::getlocalstring(QString::fromLatin1(texts[row]));
 }
 

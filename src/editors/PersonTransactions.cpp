@@ -17,12 +17,11 @@ namespace PersonTransactions {
 
 QList<Row> load(qint64 personID, const QString& selectList) {
     QList<Row> rows;
-    if (personID == -1)
-        return rows;
+    if (personID == -1) return rows;
     db::Database& db = OpenCompany::instance().db();
     try {
-        db::Statement st = db.prepare(QStringLiteral("SELECT ") + selectList +
-                                      QStringLiteral(" from Transactions WHERE Payee = ?"));
+        db::Statement st =
+            db.prepare(QStringLiteral("SELECT ") + selectList + QStringLiteral(" from Transactions WHERE Payee = ?"));
         st.bindInt(1, personID);
         AccountInfo account;
         while (st.step()) {
@@ -63,7 +62,9 @@ QString title(const QString& first, const QString& last, const QString& company)
            localizations::getlocalstring(QStringLiteral("Transactions"));
 }
 
-int accountToColumn(int width) { return int(std::trunc((width - 190) / 2.0)) + 100; }
+int accountToColumn(int width) {
+    return int(std::trunc((width - 190) / 2.0)) + 100;
+}
 
 QString emptyListMessage() {
     return localizations::getlocalstring(QStringLiteral("There are not transactions for this Person."));

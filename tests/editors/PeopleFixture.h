@@ -35,8 +35,7 @@ protected:
         QStringList out;
         for (const db::Row& r : db().query(sql, params)) {
             QStringList cells;
-            for (const QVariant& v : r.values)
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            for (const QVariant& v : r.values) cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
             out << cells.join(QLatin1Char('|'));
         }
         return out;

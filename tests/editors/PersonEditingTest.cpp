@@ -37,13 +37,14 @@ TEST(PersonRules, TheNameCheckCountsAnyTextAndTheCompanyRuleFillsInNone) {
         bool passes;
         const char* stored;
     } cases[] = {
-        {"", "", "", false, "None"},      {" ", "", "", true, "None"},        {"", " ", "", true, "None"},
-        {"", "", " ", true, " "},         {"Ann", "", "", true, "None"},      {"", "Lee", "-", true, "None"},
-        {"", "", "-", true, "None"},      {"", "", "None", true, "None"},     {"", "", "Acme", true, "Acme"},
+        {"", "", "", false, "None"}, {" ", "", "", true, "None"},    {"", " ", "", true, "None"},
+        {"", "", " ", true, " "},    {"Ann", "", "", true, "None"},  {"", "Lee", "-", true, "None"},
+        {"", "", "-", true, "None"}, {"", "", "None", true, "None"}, {"", "", "Acme", true, "Acme"},
         {"", "", "--", true, "--"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nameCheckPasses(c.first, c.last, c.company), c.passes) << c.first << "/" << c.last << "/" << c.company;
+        EXPECT_EQ(nameCheckPasses(c.first, c.last, c.company), c.passes)
+            << c.first << "/" << c.last << "/" << c.company;
         EXPECT_EQ(companyRule(c.company), c.stored) << c.company;
     }
     EXPECT_EQ(nameCheckMessage(), "Please enter a first name, last name, or company name for this Person.");
@@ -54,8 +55,7 @@ TEST(PersonRules, AStoredTypeOutsideTheFourShowsAsVendor) {
         qint64 stored;
         int row;
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {99, 0}, {-1, 0}, {-5, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(typeRow(c.stored), c.row) << c.stored;
+    for (const auto& c : cases) EXPECT_EQ(typeRow(c.stored), c.row) << c.stored;
 }
 
 // ---- loading and saving ----------------------------------------------------------------
@@ -129,8 +129,8 @@ TEST(PersonAmounts, TheAmountTextUnderTwoLocales) {
         double amount;
         const char* text;
     } cases[] = {
-        {"en_US", 0.5, ".50"},   {"en_US", 0, ".00"},   {"en_US", -1234.5, "-1,234.50"},  {"en_US", 9, "9.00"},
-        {"de_DE", 0.5, ",50"},   {"de_DE", 0, ",00"},   {"de_DE", -1234.5, "-1.234,50"},
+        {"en_US", 0.5, ".50"}, {"en_US", 0, ".00"}, {"en_US", -1234.5, "-1,234.50"}, {"en_US", 9, "9.00"},
+        {"de_DE", 0.5, ",50"}, {"de_DE", 0, ",00"}, {"de_DE", -1234.5, "-1.234,50"},
     };
     for (const auto& c : cases) {
         PinnedLocale pin(c.locale);
@@ -143,17 +143,21 @@ TEST_F(PersonEditingTest, TheListConvertsCurrenciesSkipsUndatedRowsAndListsEvery
     ModCurrency::setdefaultcurrency("CU-1111");
     const qint64 ann = ledger.person({.first = "Ann"});
     const qint64 bo = ledger.person({.first = "Bo"});
-    const qint64 plain = ledger.transaction({.from = bank, .to = rent, .amount = 12.5, .date = "2027-01-05 00:00:00",
-                                             .payee = ann});
-    const qint64 euro = ledger.transaction({.from = bank, .to = rent, .amount = 10, .date = "2027-01-06 00:00:00",
-                                            .payee = ann, .currency = "CU-2222"});
+    const qint64 plain =
+        ledger.transaction({.from = bank, .to = rent, .amount = 12.5, .date = "2027-01-05 00:00:00", .payee = ann});
+    const qint64 euro = ledger.transaction(
+        {.from = bank, .to = rent, .amount = 10, .date = "2027-01-06 00:00:00", .payee = ann, .currency = "CU-2222"});
     ledger.transaction({.from = bank, .to = rent, .amount = 99, .date = QVariant(), .payee = ann});
-    const qint64 head = ledger.transaction({.from = sales, .to = bank, .amount = 30, .date = "2027-02-01 00:00:00",
-                                            .attachedTo = LedgerBuilder::SplitHead, .payee = bo});
-    const qint64 part1 = ledger.transaction({.from = sales, .to = bank, .amount = 20, .date = "2027-02-01 00:00:00",
-                                             .attachedTo = head, .payee = ann});
-    const qint64 part2 = ledger.transaction({.from = rent, .to = bank, .amount = -1234.5,
-                                             .date = "2027-02-01 00:00:00", .attachedTo = head, .payee = ann});
+    const qint64 head = ledger.transaction({.from = sales,
+                                            .to = bank,
+                                            .amount = 30,
+                                            .date = "2027-02-01 00:00:00",
+                                            .attachedTo = LedgerBuilder::SplitHead,
+                                            .payee = bo});
+    const qint64 part1 = ledger.transaction(
+        {.from = sales, .to = bank, .amount = 20, .date = "2027-02-01 00:00:00", .attachedTo = head, .payee = ann});
+    const qint64 part2 = ledger.transaction(
+        {.from = rent, .to = bank, .amount = -1234.5, .date = "2027-02-01 00:00:00", .attachedTo = head, .payee = ann});
     commit();
 
     const QList<PersonTransactions::Row> list = PersonTransactions::load(ann, AppCore::TransactionFieldsWithoutImage);
@@ -191,8 +195,7 @@ public:
     QList<int> column0(int onPage) const {
         QList<int> ys;
         for (const Drawn& d : drawn)
-            if (d.page == onPage && d.x == 10)
-                ys << d.y;
+            if (d.page == onPage && d.x == 10) ys << d.y;
         return ys;
     }
     int page = 1;
@@ -211,15 +214,13 @@ TEST(PersonPrintout, TitlesFollowTheDisplayName) {
                  {"", "Smith", "", "Smith Transactions"},
                  {"", "", "Acme", "Acme (*) Transactions"},
                  {"", "", "", " Transactions"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PersonTransactions::title(c.first, c.last, c.company), c.title);
+    for (const auto& c : cases) EXPECT_EQ(PersonTransactions::title(c.first, c.last, c.company), c.title);
 }
 
 TEST(PersonPrintout, PagesHold45Then46RowsAndNoPageOfHeadingsAlone) {
     const auto rowsOf = [](int n) {
         QList<QStringList> rows;
-        for (int i = 0; i < n; ++i)
-            rows << QStringList{QString::number(i), "From", "To", "1.00"};
+        for (int i = 0; i < n; ++i) rows << QStringList{QString::number(i), "From", "To", "1.00"};
         return rows;
     };
     {

@@ -35,10 +35,8 @@ protected:
     ~WinMergePeopleTest() override {
         QList<QPointer<QWidget>> left;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinMergePeople*>(w))
-                left << w;
-        for (const QPointer<QWidget>& w : left)
-            delete w.data();
+            if (qobject_cast<WinMergePeople*>(w)) left << w;
+        for (const QPointer<QWidget>& w : left) delete w.data();
         EditorOpeners::factories() = savedFactories;
         MainWindowSeams::seams() = savedSeams;
     }
@@ -46,8 +44,7 @@ protected:
         PeopleWindows::install();
         Globals::MergePeople({a, b, c});
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<WinMergePeople*>(w); d && d->isVisible())
-                return d;
+            if (auto* d = qobject_cast<WinMergePeople*>(w); d && d->isVisible()) return d;
         return nullptr;
     }
     QStringList state() { return people() + payees() + rows("SELECT Payee FROM RecurringTransactions"); }
@@ -62,8 +59,7 @@ TEST_F(WinMergePeopleTest, MergingABAndCIntoBMovesEveryTransactionToB) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "Merge People");
     QStringList texts;
-    for (int i = 0; i < d->PopupMenu1->count(); ++i)
-        texts << d->PopupMenu1->itemText(i);
+    for (int i = 0; i < d->PopupMenu1->count(); ++i) texts << d->PopupMenu1->itemText(i);
     EXPECT_EQ(texts, (QStringList{"Ann Able", "Bo", "Cee (*)"}));
     EXPECT_EQ(d->PopupMenu1->currentIndex(), 0);
     EXPECT_EQ(d->PopupMenu1->itemData(1).toLongLong(), b);
@@ -77,8 +73,7 @@ TEST_F(WinMergePeopleTest, MergingABAndCIntoBMovesEveryTransactionToB) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(d);
     EXPECT_EQ(ui.messages(), QStringList{"The selected people have been successfully merged!"});
-    EXPECT_EQ(rows("SELECT ID FROM People ORDER BY ID"),
-              (QStringList{QString::number(b), QString::number(other)}));
+    EXPECT_EQ(rows("SELECT ID FROM People ORDER BY ID"), (QStringList{QString::number(b), QString::number(other)}));
     EXPECT_EQ(rows("SELECT * FROM People WHERE ID = ?", {b}).join(';'), bBefore);
     EXPECT_EQ(rows("SELECT Payee FROM Transactions ORDER BY ID"),
               (QStringList{QString::number(b), QString::number(b), QString::number(b), QString::number(other),

@@ -55,8 +55,7 @@ public:
     FrameKind frameKind(QObject*) override { return FrameKind::Document; }
     bool isMainWindow(QObject*) override { return false; }
     void show(QObject* window) override {
-        if (auto* w = qobject_cast<QWidget*>(window))
-            w->show();
+        if (auto* w = qobject_cast<QWidget*>(window)) w->show();
     }
     void showAsSheet(QObject*, QObject*) override {}
     void hide(QObject*) override {}
@@ -72,8 +71,7 @@ public:
 // Where Tab moves the focus from a control: the next visible tab stop.
 QWidget* nextTabStop(QWidget* from) {
     for (QWidget* n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain())
-        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(n->window()) && !from->isAncestorOf(n))
-            return n;
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(n->window()) && !from->isAncestorOf(n)) return n;
     return nullptr;
 }
 
@@ -86,8 +84,10 @@ QString pdfText(const QString& path) {
 
 class WinNewPersonTest : public PeopleFixture {
 protected:
-    WinNewPersonTest() : savedFactories(EditorOpeners::factories()), savedSeams(MainWindowSeams::seams()),
-                         savedWindows(&Windows::service()) {
+    WinNewPersonTest()
+        : savedFactories(EditorOpeners::factories()),
+          savedSeams(MainWindowSeams::seams()),
+          savedWindows(&Windows::service()) {
         PeopleWindows::install();
         EditorOpeners::factories().newTransactionEditor = [this]() -> EditorOpeners::TransactionEditor* {
             return new RecordedTransactionEditor(&log, &settings);
@@ -100,10 +100,8 @@ protected:
     ~WinNewPersonTest() override {
         QList<QPointer<QWidget>> left;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewPerson*>(w))
-                left << w;
-        for (const QPointer<QWidget>& w : left)
-            delete w.data();
+            if (qobject_cast<WinNewPerson*>(w)) left << w;
+        for (const QPointer<QWidget>& w : left) delete w.data();
         Windows::install(savedWindows);
         MainWindowSeams::seams() = savedSeams;
         EditorOpeners::factories() = savedFactories;
@@ -112,8 +110,7 @@ protected:
     static QList<WinNewPerson*> editors() {
         QList<WinNewPerson*> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* e = qobject_cast<WinNewPerson*>(w); e && e->isVisible())
-                open << e;
+            if (auto* e = qobject_cast<WinNewPerson*>(w); e && e->isVisible()) open << e;
         return open;
     }
     // The editor the opener made.
@@ -121,8 +118,7 @@ protected:
         const QList<WinNewPerson*> before = editors();
         Globals::EditPerson(id, fromSettings);
         for (WinNewPerson* e : editors())
-            if (!before.contains(e))
-                return e;
+            if (!before.contains(e)) return e;
         return nullptr;
     }
     static void settle() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -164,14 +160,14 @@ TEST_F(WinNewPersonTest, ANewPersonOpensBlankOnContactAsVendor) {
                                                    {w->workphonefield, w->homephonefield},
                                                    {w->homephonefield, w->mobilephonefield},
                                                    {w->mobilephonefield, w->faxfield}};
-    for (const auto& [from, to] : steps)
-        EXPECT_EQ(nextTabStop(from), to) << from->objectName().toStdString();
+    for (const auto& [from, to] : steps) EXPECT_EQ(nextTabStop(from), to) << from->objectName().toStdString();
 }
 
 TEST_F(WinNewPersonTest, AStoredPersonFillsTheControlsWithoutTheSecurityCode) {
-    db().execute(QStringLiteral("INSERT INTO People (Type, Company, FirstName, LastName, CreditCard, "
-                                "CreditCardType, CreditCardSecurityCode, Notes) VALUES (7, '', 'Ann', 'Lee', "
-                                "'4111', 'Diners', '987', 'n')"));
+    db().execute(
+        QStringLiteral("INSERT INTO People (Type, Company, FirstName, LastName, CreditCard, "
+                       "CreditCardType, CreditCardSecurityCode, Notes) VALUES (7, '', 'Ann', 'Lee', "
+                       "'4111', 'Diners', '987', 'n')"));
     const qint64 id = db().lastInsertRowId();
     commit();
     WinNewPerson* w = edit(id);
@@ -181,11 +177,9 @@ TEST_F(WinNewPersonTest, AStoredPersonFillsTheControlsWithoutTheSecurityCode) {
     EXPECT_EQ(w->CombCompany->currentText(), "");
     EXPECT_EQ(w->combcardtype->currentText(), "Diners");
     QStringList cards;
-    for (int i = 0; i < w->combcardtype->count(); ++i)
-        cards << w->combcardtype->itemText(i);
+    for (int i = 0; i < w->combcardtype->count(); ++i) cards << w->combcardtype->itemText(i);
     EXPECT_EQ(cards, (QStringList{"None", "", "American Express", "Diners", "Discover", "Mastercard", "Visa"}));
-    for (SelectAllEditField* f : w->findChildren<SelectAllEditField*>())
-        EXPECT_NE(f->text(), "987");
+    for (SelectAllEditField* f : w->findChildren<SelectAllEditField*>()) EXPECT_NE(f->text(), "987");
     EXPECT_EQ(w->windowTitle(), "Edit Person");
 
     w->PushButton1_Action();
@@ -205,7 +199,8 @@ TEST_F(WinNewPersonTest, TheNameCheckKeepsTheEditorOpenAndSavesReloadExactlyOneL
         bool fromSettings;
         const char* reloaded;
     } cases[] = {{false, "main people"}, {true, "settings people"}};
-    std::unique_ptr<WinMain, void (*)(WinMain*)> main(WinMain::instance(), [](WinMain*) { WinMain::destroyInstance(); });
+    std::unique_ptr<WinMain, void (*)(WinMain*)> main(WinMain::instance(),
+                                                      [](WinMain*) { WinMain::destroyInstance(); });
     for (const auto& c : cases) {
         log.clear();
         WinNewPerson* e = edit(-1, c.fromSettings);
@@ -299,8 +294,7 @@ TEST_F(WinNewPersonTest, TheTransactionsListRefillsSortsAndOpensATransaction) {
     w->ListBox1->setSortAscending(true);
     w->ListBox1->Sort();
     QStringList amounts;
-    for (int row = 0; row < 4; ++row)
-        amounts << w->ListBox1->Cell(row, 3);
+    for (int row = 0; row < 4; ++row) amounts << w->ListBox1->Cell(row, 3);
     EXPECT_EQ(amounts, (QStringList{"9.00", "10.00", "999.00", "1,234.50"}));
 
     w->ListBox1->setListIndex(-1);
@@ -331,8 +325,7 @@ TEST_F(WinNewPersonTest, PrintingAnEmptyListOnlyTellsSo) {
 TEST_F(WinNewPersonTest, PrintingGoesThroughTheDialogOnLetterPages) {
     App::instance()->wireServices();  // the shared page setup, made when missing
     const qint64 ann = ledger.person({.first = "Ann"});
-    for (int i = 0; i < 50; ++i)
-        ledger.transaction({.from = bank, .to = rent, .amount = 1000.0 + i, .payee = ann});
+    for (int i = 0; i < 50; ++i) ledger.transaction({.from = bank, .to = rent, .amount = 1000.0 + i, .payee = ann});
     commit();
     WinNewPerson* w = edit(ann);
     ASSERT_NE(w, nullptr);

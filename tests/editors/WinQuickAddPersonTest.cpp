@@ -20,9 +20,14 @@ TEST(PersonQuickAdd, TheTypedNameSplitsAtTheFirstSpaceOnly) {
     const struct {
         const char *typed, *first, *last;
     } cases[] = {
-        {"John Smith", "John", "Smith"},   {"Mary Ann Smith", "Mary", "Ann Smith"}, {"John  Smith", "John", " Smith"},
-        {" Smith", "", "Smith"},           {"Acme ", "Acme", ""},                   {"Acme", "Acme", ""},
-        {"", "", ""},                      {"Acme\tCo", "Acme\tCo", ""},
+        {"John Smith", "John", "Smith"},
+        {"Mary Ann Smith", "Mary", "Ann Smith"},
+        {"John  Smith", "John", " Smith"},
+        {" Smith", "", "Smith"},
+        {"Acme ", "Acme", ""},
+        {"Acme", "Acme", ""},
+        {"", "", ""},
+        {"Acme\tCo", "Acme\tCo", ""},
     };
     for (const auto& c : cases) {
         const PersonQuickAdd::Name n = PersonQuickAdd::splitName(QString::fromLatin1(c.typed));
@@ -111,8 +116,7 @@ TEST_F(WinQuickAddPersonTest, TheOpenerReturnsTheNewID) {
     PeopleWindows::install();
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<WinQuickAddPerson*>(w); d && d->isVisible())
-                d->PushButton1->click();
+            if (auto* d = qobject_cast<WinQuickAddPerson*>(w); d && d->isVisible()) d->PushButton1->click();
     });
     const qint64 id = Globals::QuickAddPerson("Ann Lee");
     EXPECT_EQ(stored(), QStringList{QStringLiteral("%1|0|Ann|Lee||NULL").arg(id)});

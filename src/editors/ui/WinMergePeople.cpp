@@ -33,7 +33,8 @@ WinMergePeople::WinMergePeople(QWidget* parent) : LocalizedWindow(parent, Movabl
         this);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setGeometry(32, 137, 538, 60);
+    // Four lines of this font need a little more than the layout's 60.
+    Label1->setGeometry(32, 137, 538, 70);
     Label2 = new QLabel(QStringLiteral("This cannot be undone!"), this);
     QFont bold = font();
     bold.setBold(true);
@@ -59,10 +60,8 @@ WinMergePeople::WinMergePeople(QWidget* parent) : LocalizedWindow(parent, Movabl
 
 void WinMergePeople::LoadMergees() {
     const QList<QString> names = PeopleMerging::names(PeopleToMerge);
-    for (int i = 0; i < PeopleToMerge.size(); ++i)
-        PopupMenu1->addItem(names.value(i), PeopleToMerge[i]);
-    if (PopupMenu1->count() > 0)
-        PopupMenu1->setCurrentIndex(0);
+    for (int i = 0; i < PeopleToMerge.size(); ++i) PopupMenu1->addItem(names.value(i), PeopleToMerge[i]);
+    if (PopupMenu1->count() > 0) PopupMenu1->setCurrentIndex(0);
 }
 
 bool WinMergePeople::PushButton1_Action() {
@@ -78,20 +77,16 @@ bool WinMergePeople::PushButton1_Action() {
     }
     QList<qint64> others;
     for (int row = 0; row < PopupMenu1->count(); ++row)
-        if (row != selected)
-            others << PopupMenu1->itemData(row).toLongLong();
-    if (!PeopleMerging::merge(targetTag.toLongLong(), others))
-        return false;
+        if (row != selected) others << PopupMenu1->itemData(row).toLongLong();
+    if (!PeopleMerging::merge(targetTag.toLongLong(), others)) return false;
     Ui::service().message(PeopleMerging::successMessage());
-    if (WinMain* main = WinMain::existing())
-        main->IRFLoadPeople();
+    if (WinMain* main = WinMain::existing()) main->IRFLoadPeople();
     close();
     return true;
 }
 
 bool WinMergePeople::Window_KeyDown(const QString& key) {
-    if (key != QString(QChar(27)))
-        return false;
+    if (key != QString(QChar(27))) return false;
     close();
     return true;
 }

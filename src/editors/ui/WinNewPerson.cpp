@@ -50,8 +50,7 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     TabPanel1 = new QTabWidget(this);
     TabPanel1->setGeometry(20, 14, 669, 435);
     const char* tabs[] = {"Contact", "Billing", "Notes", "Transactions"};
-    for (const char* tab : tabs)
-        TabPanel1->addTab(new QWidget(TabPanel1), QString::fromLatin1(tab));
+    for (const char* tab : tabs) TabPanel1->addTab(new QWidget(TabPanel1), QString::fromLatin1(tab));
 
     // The controls sit on the window at the layout's window coordinates; the
     // tab panel shows those of its current tab.
@@ -146,8 +145,7 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     ListBox1->setColumnCount(4);
     const QStringList heads{QStringLiteral("Date"), QStringLiteral("Account From"), QStringLiteral("Account To"),
                             QStringLiteral("Amount")};
-    for (int c = 0; c < 4; ++c)
-        ListBox1->setHeading(c, heads[c]);
+    for (int c = 0; c < 4; ++c) ListBox1->setHeading(c, heads[c]);
     ListBox1->setHasHeading(true);
     ListBox1->setDefaultRowHeight(18);
     ListBox1->setGeometry(35, 55, 639, 379);
@@ -172,25 +170,22 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto showTab = [onTab](int current) {
         for (int tab = 0; tab < onTab.size(); ++tab)
-            for (QWidget* w : onTab[tab])
-                w->setVisible(tab == current);
+            for (QWidget* w : onTab[tab]) w->setVisible(tab == current);
     };
     for (const QList<QWidget*>& widgets : onTab)
-        for (QWidget* w : widgets)
-            w->raise();
+        for (QWidget* w : widgets) w->raise();
     showTab(0);
     connect(TabPanel1, &QTabWidget::currentChanged, this, showTab);
 
     // Across the address rows, down the phone columns.
-    const QList<QWidget*> contactOrder{PopupMenu1,     CombCompany,      clientfirstnamefield, clientlastnamefield,
-                                       titlefield,     emailfield,       addressonefield,      addresstwofield,
-                                       cityfield,      statefield,       zipfield,             countryfield,
-                                       workphonefield, homephonefield,   mobilephonefield,     faxfield};
-    for (int i = 0; i + 1 < contactOrder.size(); ++i)
-        setTabOrder(contactOrder[i], contactOrder[i + 1]);
+    const QList<QWidget*> contactOrder{
+        PopupMenu1, CombCompany,     clientfirstnamefield, clientlastnamefield, titlefield,
+        emailfield, addressonefield, addresstwofield,      cityfield,           statefield,
+        zipfield,   countryfield,    workphonefield,       homephonefield,      mobilephonefield,
+        faxfield};
+    for (int i = 0; i + 1 < contactOrder.size(); ++i) setTabOrder(contactOrder[i], contactOrder[i + 1]);
     const QList<QWidget*> billingOrder{combcardtype, cardnumberfield, expfield, otheronefield, othertwofield};
-    for (int i = 0; i + 1 < billingOrder.size(); ++i)
-        setTabOrder(billingOrder[i], billingOrder[i + 1]);
+    for (int i = 0; i + 1 < billingOrder.size(); ++i) setTabOrder(billingOrder[i], billingOrder[i + 1]);
 }
 
 void WinNewPerson::ListBox1_Open() {
@@ -203,14 +198,12 @@ void WinNewPerson::ListBox1_Open() {
 
 void WinNewPerson::ListBox1_DoubleClick() {
     const int row = ListBox1->ListIndex();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     Globals::EditTransaction(ListBox1->CellTag(row, 0), -1);
 }
 
 void WinNewPerson::irfloadtransactions() {
-    if (mypersonid == -1)
-        return;
+    if (mypersonid == -1) return;
     ListBox1->DeleteAllRows();
     for (const PersonTransactions::Row& row :
          PersonTransactions::load(mypersonid, AppCore::TransactionFieldsWithoutImage)) {
@@ -227,14 +220,12 @@ void WinNewPerson::loadblankperson() {
 }
 
 void WinNewPerson::loadinperson() {
-    if (mypersonid == -1)
-        return;
+    if (mypersonid == -1) return;
     showFields(PersonEditing::load(mypersonid));
 }
 
 void WinNewPerson::showFields(const PersonEditing::Loaded& loaded) {
-    if (loaded.status != PersonEditing::Loaded::Stored)
-        return;
+    if (loaded.status != PersonEditing::Loaded::Stored) return;
     const PersonEditing::Fields& f = loaded.fields;
     clientfirstnamefield->setText(f.first);
     clientlastnamefield->setText(f.last);
@@ -304,8 +295,7 @@ void WinNewPerson::PushButton1_Action() {
 }
 
 bool WinNewPerson::DoSave() {
-    if (PersonEditing::save(mypersonid, fields()) != PersonEditing::SaveResult::Saved)
-        return false;
+    if (PersonEditing::save(mypersonid, fields()) != PersonEditing::SaveResult::Saved) return false;
     reloadPeopleList();
     close();
     return true;
@@ -314,8 +304,7 @@ bool WinNewPerson::DoSave() {
 void WinNewPerson::reloadPeopleList() {
     // Exactly one list: the one the editor was opened from.
     if (IsFromCompanySetup) {
-        if (CompanySetupLists* lists = CompanySetupLists::open())
-            lists->IRFloadPeople();
+        if (CompanySetupLists* lists = CompanySetupLists::open()) lists->IRFloadPeople();
     } else if (WinMain* main = WinMain::existing()) {
         main->IRFLoadPeople();
     }
@@ -336,18 +325,16 @@ bool WinNewPerson::_FilePrint_Action() {
             own = std::make_unique<QPrinter>();
             printer = own.get();
         }
-        if (!PrintDialogs::service().print(*printer, nullptr))
-            return false;
+        if (!PrintDialogs::service().print(*printer, nullptr)) return false;
         QList<QStringList> rows;
         for (int row = 0; row < ListBox1->ListCount(); ++row)
             rows << QStringList{ListBox1->Cell(row, 0), ListBox1->Cell(row, 1), ListBox1->Cell(row, 2),
                                 ListBox1->Cell(row, 3)};
         PagedSurface page(*printer);
-        PersonTransactions::print(
-            page,
-            PersonTransactions::title(clientfirstnamefield->text(), clientlastnamefield->text(),
-                                      CombCompany->currentText()),
-            rows, page.pageSetup() ? page.pageSetup()->pageHeight : 792);
+        PersonTransactions::print(page,
+                                  PersonTransactions::title(clientfirstnamefield->text(), clientlastnamefield->text(),
+                                                            CombCompany->currentText()),
+                                  rows, page.pageSetup() ? page.pageSetup()->pageHeight : 792);
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcData(), "WinNewPerson::_FilePrint_Action", e);
         return true;
@@ -360,22 +347,19 @@ bool WinNewPerson::handlesMenuCommand(const QString& name) const {
 }
 
 bool WinNewPerson::runMenuCommand(const QString& name) {
-    if (!handlesMenuCommand(name))
-        return false;
+    if (!handlesMenuCommand(name)) return false;
     _FilePrint_Action();
     return true;
 }
 
 bool WinNewPerson::Event_KeyDown(int key) {
-    if (key != 27)
-        return false;
+    if (key != 27) return false;
     close();
     return true;
 }
 
 void WinNewPerson::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && Event_KeyDown(27))
-        return;
+    if (event->key() == Qt::Key_Escape && Event_KeyDown(27)) return;
     // A plain window has no default button of its own: Return pushes OK.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         PushButton1->click();
@@ -386,6 +370,5 @@ void WinNewPerson::keyPressEvent(QKeyEvent* event) {
 
 void WinNewPerson::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Event_Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activate();
 }

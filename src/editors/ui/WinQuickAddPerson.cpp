@@ -47,7 +47,8 @@ WinQuickAddPerson::WinQuickAddPerson(QWidget* parent) : LocalizedWindow(parent, 
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1_DoubleClick(); });
 
     StaticText2 = new QLabel(QStringLiteral("Untitled"), this);
-    StaticText2->setGeometry(26, 231, 359, 27);
+    // Two lines of this font need a little more than the layout's 27.
+    StaticText2->setGeometry(26, 231, 359, 34);
     StaticText2->setAlignment(Qt::AlignCenter);
     StaticText2->setWordWrap(true);
     QFont small = font();
@@ -75,13 +76,11 @@ WinQuickAddPerson::WinQuickAddPerson(QWidget* parent) : LocalizedWindow(parent, 
 
 void WinQuickAddPerson::ListBox1_Change() {
     const QString text = PersonQuickAdd::typeDescription(ListBox1->currentRow());
-    if (!text.isEmpty())
-        StaticText2->setText(text);
+    if (!text.isEmpty()) StaticText2->setText(text);
 }
 
 void WinQuickAddPerson::PushButton1_Action() {
-    if (ListBox1->currentRow() < 0)
-        return;
+    if (ListBox1->currentRow() < 0) return;
     CreatePerson();
     close();
 }
@@ -115,10 +114,9 @@ qint64 WinQuickAddPerson::ShowModal(const QString& name) {
 }
 
 void WinQuickAddPerson::CreatePerson() {
-    const qint64 id = PersonQuickAdd::create(ListBox1->currentRow(), EDfirstname->text(), EDlastname->text(),
-                                             EDcompany->text());
-    if (id == -1)
-        return;
+    const qint64 id =
+        PersonQuickAdd::create(ListBox1->currentRow(), EDfirstname->text(), EDlastname->text(), EDcompany->text());
+    if (id == -1) return;
     myreturnid = id;
     close();
 }
