@@ -84,7 +84,10 @@ void EditTransaction(const QVariant& idValue, int accountID) {
 void EditPerson(const QVariant& idValue, bool fromCompanySetup) {
     if (!factories().newPersonEditor)
         return;
-    const int id = readID(idValue);
+    // People IDs are 64-bit: read the whole value.
+    bool ok = false;
+    const qint64 read = idValue.isValid() && !idValue.isNull() ? idValue.toString().trimmed().toLongLong(&ok) : 0;
+    const qint64 id = ok ? read : 0;
     PersonEditor* editor = factories().newPersonEditor();
     editor->IsFromCompanySetup = fromCompanySetup;
     if (id == -1) {
@@ -149,6 +152,17 @@ qint64 CreateAccountNamed(const QString& name) {
     if (!factories().newAccountModal)
         return -1;
     return factories().newAccountModal(name);
+}
+
+qint64 QuickAddPerson(const QString& typedName) {
+    if (!factories().quickAddPerson)
+        return -1;
+    return factories().quickAddPerson(typedName);
+}
+
+void MergePeople(const QList<qint64>& people) {
+    if (factories().mergePeople)
+        factories().mergePeople(people);
 }
 
 }  // namespace Globals

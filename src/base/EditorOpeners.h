@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -26,7 +27,7 @@ class PersonEditor {  // WinNewPerson
 public:
     virtual ~PersonEditor() = default;
     bool IsFromCompanySetup = false;
-    int mypersonid = -1;
+    qint64 mypersonid = -1;
     virtual void loadblankperson() = 0;
     virtual void loadinperson() = 0;
 };
@@ -83,6 +84,10 @@ struct Factories {
     // A new account editor holding `name`, run modally (WinNewAccount.ShowModal):
     // the saved account's ID, or -1 when none was saved.
     std::function<qint64(const QString& name)> newAccountModal;
+    // WinQuickAddPerson.ShowModal on a new dialog: the new person's ID, or -1.
+    std::function<qint64(const QString& typedName)> quickAddPerson;
+    // A new WinMergePeople given the people (PeopleToMerge), loaded and shown.
+    std::function<void(const QList<qint64>& people)> mergePeople;
 };
 Factories& factories();
 
@@ -105,4 +110,8 @@ void EditAssociation(const QString& name);
 // Where a typed account name matches no account and the user agrees to
 // create it: the new account's ID, or -1 (also while no editor is installed).
 qint64 CreateAccountNamed(const QString& name);
+// The Add Person dialog on a typed payee name: the new ID, or -1 when no
+// person was created (also while no dialog is installed).
+qint64 QuickAddPerson(const QString& typedName);
+void MergePeople(const QList<qint64>& people);
 }  // namespace Globals

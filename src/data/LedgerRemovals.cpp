@@ -170,10 +170,14 @@ bool RemoveAccount(qint64 accountID) {
     return true;
 }
 
+void RemovePersonStatements(db::Database& db, qint64 personID) {
+    db.execute(QStringLiteral("DELETE FROM People WHERE ID = ?"), {personID});
+    db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
+}
+
 bool RemovePerson(qint64 personID) {
     return LedgerAction::Run([&](db::Database& db) {
-        db.execute(QStringLiteral("DELETE FROM People WHERE ID = ?"), {personID});
-        db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
+        RemovePersonStatements(db, personID);
         return true;
     });
 }

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+namespace db {
+class Database;
+}
+
 // Removing transactions (with their whole split), accounts, people and
 // recurring items. Each removal is one action: every statement is checked,
 // and on a failure everything it did is rolled back, the database error is
@@ -26,6 +30,9 @@ bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBala
 bool RemoveAccount(qint64 accountID);
 // The person goes; their transactions keep everything but the payee (0).
 bool RemovePerson(qint64 personID);
+// RemovePerson's statements alone, for an action that commits them with
+// others; throws db::DatabaseError.
+void RemovePersonStatements(db::Database& db, qint64 personID);
 bool RemoveRecurringTransaction(qint64 recurringID);
 
 }  // namespace Globals

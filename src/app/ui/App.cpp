@@ -23,6 +23,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "editors/ui/AccountWindows.h"
+#include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
 #include "import/ui/WinImportFromAddressBook.h"
@@ -206,6 +207,7 @@ void App::wireServices() {
     CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
     AccountWindows::install();
+    PeopleWindows::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

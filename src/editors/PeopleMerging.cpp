@@ -1,0 +1,46 @@
+#include "editors/PeopleMerging.h"
+
+#include "base/localizations.h"
+#include "data/LedgerAction.h"
+#include "data/LedgerRemovals.h"
+#include "data/PayeeInfo.h"
+#include "db/Database.h"
+
+namespace PeopleMerging {
+
+QList<QString> names(const QList<qint64>& people) {
+    QList<QString> out;
+    PayeeInfo payee;
+    for (qint64 id : people) {
+        payee.PayeeNumber = id;
+        out << payee.GetMyName();
+    }
+    return out;
+}
+
+bool merge(qint64 target, const QList<qint64>& others) {
+    return LedgerAction::Run([&](db::Database& db) {
+        for (qint64 id : others) {
+            // The move comes first: a removal must never find a transaction
+            // still naming the person, which would lose its payee.
+            db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {target, id});
+            Globals::RemovePersonStatements(db, id);
+        }
+        return true;
+    });
+}
+
+QString successMessage() {
+    return localizations::getlocalstring(QStringLiteral("The selected people have been successfully merged!"));
+}
+
+QString noTargetMessage() {
+    return localizations::getlocalstring(QStringLiteral("Please select a person to merge into."));
+}
+
+QString noTargetIDMessage() {
+    return localizations::getlocalstring(
+        QStringLiteral("There was a problem. Please close this window and try again."));
+}
+
+}  // namespace PeopleMerging
