@@ -24,6 +24,7 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
@@ -204,6 +205,7 @@ void App::wireServices() {
     WinImportFromAddressBook::install();
     CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
+    WinNewTransaction::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
