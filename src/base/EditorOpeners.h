@@ -14,10 +14,12 @@ namespace EditorOpeners {
 class TransactionEditor {  // WinNewTransaction
 public:
     virtual ~TransactionEditor() = default;
-    int TransIDHere = -1;
-    int LoadedTransaction = -1;
+    // A new transaction keeps TransIDHere 0, so it takes its To account's
+    // currency; AccountToID -1 orients to no account.
+    int TransIDHere = 0;
+    int LoadedTransaction = 0;
     int AccountToID = -1;
-    int LoadedAccount = -1;
+    int LoadedAccount = 0;
     virtual void loadintransaction() = 0;
     virtual void loadblanktransaction(bool keepValues) = 0;
     virtual void LoadAccountToMenu(int accountID) = 0;

@@ -26,6 +26,7 @@
 #include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
@@ -208,6 +209,7 @@ void App::wireServices() {
     RecurringWindows::install();
     AccountWindows::install();
     PeopleWindows::install();
+    WinNewTransaction::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

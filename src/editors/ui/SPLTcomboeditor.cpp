@@ -1,0 +1,97 @@
+#include "editors/ui/SPLTcomboeditor.h"
+
+#include "controls/ComboCompletion.h"
+#include "controls/ControlKeys.h"
+#include "editors/TransactionEditorRules.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "settings/ModPrefs.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+SPLTcomboeditor::SPLTcomboeditor(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Our own matching completes the cell; Qt's inline completion would
+    // rewrite the typed text under it.
+    setCompleter(nullptr);
+    connect(this, &QComboBox::editTextChanged, this, [this] { TextChanged(); });
+}
+
+bool SPLTcomboeditor::findrowfromname(qint64& id, QString& name) const {
+    const QString typed = currentText();
+    if (typed.isEmpty())
+        return false;
+    QStringList entries;
+    entries.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        entries << itemText(i);
+    const int row = ComboCompletion::completionRow(entries, typed);
+    if (row < 0)
+        return false;
+    const QVariant tag = itemData(row);
+    id = tag.isValid() ? tag.toLongLong() : 0;
+    name = entries.at(row);
+    return true;
+}
+
+void SPLTcomboeditor::TextChanged() {
+    if (loadingme || !mylisttrns)
+        return;
+    qint64 id = -1;
+    QString name;
+    if (findrowfromname(id, name))
+        mylisttrns->UpdateFromInput(name, id);
+    else
+        mylisttrns->UpdateFromInput(currentText(), -1);
+}
+
+void SPLTcomboeditor::DoConfirmInput() {
+    if (!mylisttrns)
+        return;
+    mylisttrns->HideInputs();
+    mylisttrns->IsEditing = false;
+}
+
+bool SPLTcomboeditor::handleKey(int code, bool shift) {
+    if (!mylisttrns)
+        return false;
+    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, true);
+    switch (action.kind) {
+    case TransactionEditorRules::KeyKind::EndEdit:
+        if (code == ControlKeys::Escape.unicode()) {
+            mylisttrns->HideInputs();
+            mylisttrns->IsEditing = false;
+        } else {
+            DoConfirmInput();
+        }
+        return true;
+    case TransactionEditorRules::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
+    case TransactionEditorRules::KeyKind::LeaveToEditor: break;
+    }
+    return false;
+}
+
+bool SPLTcomboeditor::event(QEvent* event) {
+    // Tab and Shift-Tab move the edit before the focus chain sees them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool shift = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            if (handleKey(ControlKeys::Tab.unicode(), shift)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QComboBox::event(event);
+}
+
+void SPLTcomboeditor::keyPressEvent(QKeyEvent* event) {
+    const QString key = ControlKeys::keyText(event->key(), event->text());
+    if (handleKey(ControlKeys::code(key), event->modifiers().testFlag(Qt::ShiftModifier))) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}

@@ -1,0 +1,54 @@
+#include "editors/ui/SPLTtexteditor.h"
+
+#include "controls/ControlKeys.h"
+#include "editors/TransactionEditorRules.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "settings/ModPrefs.h"
+
+#include <QKeyEvent>
+
+SPLTtexteditor::SPLTtexteditor(QWidget* parent) : SelectAllEditField(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChange(); });
+}
+
+void SPLTtexteditor::TextChange() {
+    if (loadingme || !mylisttrns)
+        return;
+    mylisttrns->UpdateFromInput(text(), -1);
+}
+
+bool SPLTtexteditor::handleKey(int code, bool shift) {
+    if (!mylisttrns)
+        return false;
+    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, false);
+    switch (action.kind) {
+    case TransactionEditorRules::KeyKind::EndEdit:
+        mylisttrns->HideInputs();
+        mylisttrns->IsEditing = false;
+        return true;
+    case TransactionEditorRules::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
+    case TransactionEditorRules::KeyKind::LeaveToEditor: break;
+    }
+    return false;
+}
+
+bool SPLTtexteditor::Event_KeyDown(const QString& key) {
+    if (handleKey(ControlKeys::code(key), false))
+        return true;
+    return SelectAllEditField::Event_KeyDown(key);
+}
+
+bool SPLTtexteditor::event(QEvent* event) {
+    // Tab and Shift-Tab move the edit before the focus chain sees them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool shift = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            if (handleKey(ControlKeys::Tab.unicode(), shift)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return SelectAllEditField::event(event);
+}
