@@ -6,7 +6,9 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "companion/CompanionSeams.h"
 #include "format/ModCurrency.h"
+#include "import/CompanionLookups.h"
 #include "mainwindow/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
@@ -236,6 +238,12 @@ TEST_F(CurrenciesPageTest, RefillingTheTagPopupWritesNothingIntoTheSelectedCurre
     EXPECT_EQ(w->POPcuronlinetag->currentText(), "EUR (Euro)");
     EXPECT_EQ(writes().size(), before);
     EXPECT_EQ(w->LBcurrencies->ListIndex(), 1);
+
+    // With no currency selected a choice has nowhere to go.
+    w->LBcurrencies->setListIndex(-1);
+    w->POPcuronlinetag->setCurrentIndex(3);
+    EXPECT_EQ(writes().size(), before);
+    EXPECT_EQ(ModCurrency::currencies()[1][2], "EUR");
 }
 
 TEST_F(CurrenciesPageTest, EachSourceSetsTheTextsStatesAndTheRequest) {
@@ -310,6 +318,34 @@ TEST_F(CurrenciesPageTest, UpdateNowOnlyBeepsWhileTheCompanyIsLocked) {
     EXPECT_TRUE(requests.isEmpty());
     w->pushbuttonupdate->click();
     EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(CurrenciesPageTest, UpdateNowWithTheCompanionSourceAsksTheCompanionAndItsReplyReloadsTheList) {
+    struct FakeLink : CompanionLink {
+        explicit FakeLink(QStringList& log) : log(log) {}
+        bool IsConnected() const override { return false; }
+        void DoConnect(const QString& request, bool forSetup) override {
+            log << request + (forSetup ? " for settings" : "");
+        }
+        void abort() override {}
+        QStringList& log;
+    };
+    QStringList sent;
+    Globals::setCompanionLinkFactory([&] { return std::make_unique<FakeLink>(sent); });
+    ModCurrency::setupdatecurrenciesfrom(1);
+    WinCompanySettings* w = open(false);
+    requests.clear();
+    w->pushbuttonupdate->click();
+    EXPECT_EQ(sent, QStringList{"01-CURRENCIES for settings"});
+    EXPECT_TRUE(requests.isEmpty());
+
+    // The companion's currencies replace the table; the link has the list
+    // rebuilt.
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", kOne}, {"900001", "\u00A5", "JPY", "stdbl/\\2/\\50"}});
+    CompanionSeams::instance().loadcurrencylistbox();
+    EXPECT_EQ(listRows(w), QStringList({"CU-1111|$|1.00|USD|bold", "900001|\u00A5|2.50|JPY"}));
+    Globals::resetCompanionLink();
+    Globals::setCompanionLinkFactory({});
 }
 
 // ---- the currency service on a local server -----------------------------------------
@@ -403,6 +439,21 @@ TEST_F(CurrencyServiceTest, TheTagTravelsPercentEncoded) {
     EXPECT_EQ(server.requests[0], "/currencies/index.php?oid=A%26B%20C%2B%3D%23");
     EXPECT_EQ(QUrlQuery(QUrl(QString::fromLatin1(server.requests[0]))).queryItemValue("oid", QUrl::FullyDecoded),
               "A&B C+=#");
+}
+
+TEST_F(CurrencyServiceTest, ANewRequestGivesUpTheOneStillOutstanding) {
+    server.body = "EUR::Euro::0.9\n";
+    WinCompanySettings* w = WinCompanySettings::instance();
+    QList<QUrl> answered;
+    QObject::connect(w->TCPSocket1, &HTTPSocket::PageReceived, w, [&](const QUrl& url) { answered << url; });
+    open(false);  // asks for the USD page
+    ModCurrency::setcurrencies({{"CU-1111", "$", "CHF", kOne}});
+    w->getexchangenames();  // before the first answer came
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_EQ(QUrlQuery(answered[0]).queryItemValue("oid"), "CHF");
+    delete w;
 }
 
 // ---- pictures ---------------------------------------------------------------------------
