@@ -203,7 +203,9 @@ bool CurrencyTable::updateallexchangerates() {
         while (row.size() < kColumns)
             row.append(QString());
         if (sameId(row[2], defaultCode)) {
-            row[3] = NumberMask::apply(1, QStringLiteral("#.00"));
+            // Locale-free, as every rate is stored: a "1,00" would read
+            // differently under another locale.
+            row[3] = ModDataDoers::FRMtostdblfromdouble(1);
             continue;
         }
         for (const QStringList& online : onlinecurrencydata) {

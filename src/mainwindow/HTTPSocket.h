@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The main window's HTTP client: sends a GET without waiting and reports
 // the page (or that none came back) as one reply.
@@ -14,13 +15,22 @@ class HTTPSocket : public QObject {
 public:
     explicit HTTPSocket(QObject* parent = nullptr);
     void Get(const QUrl& url);
+    // Get, giving up the reply of the previous GetLatest that is still
+    // outstanding (it reports nothing), so an older page never arrives
+    // after a newer one.
+    void GetLatest(const QUrl& url);
 
     // A page that does not arrive within this time counts as none.
     static constexpr int kTimeoutMs = 30000;
+    // More than this is no page these requests expect: the download stops
+    // and the reply is marked tooLarge.
+    static constexpr qint64 kMaxBytes = 64 * 1024;
 
 signals:
     void PageReceived(const QUrl& url, const UpdateCheck::Reply& reply);
 
 private:
+    QNetworkReply* send(const QUrl& url);
     QNetworkAccessManager* manager_;
+    QNetworkReply* latest_ = nullptr;
 };

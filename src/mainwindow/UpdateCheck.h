@@ -21,6 +21,7 @@ struct Reply {
     bool networkError = false;  // no page came back at all
     int httpStatus = 0;
     QString content;
+    bool tooLarge = false;  // more than HTTPSocket::kMaxBytes came: the page is cut off
 };
 
 // What the update window shows for an offered version.

@@ -8,7 +8,7 @@
 #include "app/ui/winupdate.h"
 #include "base/AppServices.h"
 #include "controls/ui/LocalizedControls.h"
-#include "mainwindow/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "settings/ModPrefs.h"
 #include "support/FakePlatform.h"

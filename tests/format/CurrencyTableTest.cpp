@@ -171,7 +171,7 @@ TEST_P(RateListTest, DownloadedRatesReplaceOnlyUsableRates) {
     t.parsepageintocurrencies(QStringLiteral("EUR::Euro::1.1\n \n\nGBP::Pound::0\r\nJPY::Yen\nbad line\n"));
     EXPECT_EQ(t.onlinecurrencydata, QList<QStringList>({{"Euro", "EUR", "1" + decimal + "1"}, {"Pound", "GBP", "0"}}));
     EXPECT_TRUE(t.updateallexchangerates());
-    EXPECT_EQ(t.currencies[0][3], "1" + decimal + "00");
+    EXPECT_EQ(t.currencies[0][3], QStringLiteral("stdbl/\\1/\\00"));  // locale-free in every locale
     EXPECT_EQ(t.currencies[1][3], QStringLiteral("stdbl/\\1/\\10"));
     EXPECT_EQ(t.currencies[2][3], QStringLiteral("stdbl/\\/\\50"));  // a zero rate is not stored
 

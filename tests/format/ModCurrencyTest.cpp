@@ -82,7 +82,7 @@ TEST_F(ModCurrencyTest, DownloadedRatesAreSavedOnlyFromTheCurrencyService) {
 
     ModCurrency::setupdatecurrenciesfrom(0);
     ModCurrency::updateallexchangerates();
-    EXPECT_EQ(ModCurrency::currencies()[0][3], QStringLiteral("1,00"));
+    EXPECT_EQ(ModCurrency::currencies()[0][3], QStringLiteral("stdbl/\\1/\\00"));
     EXPECT_EQ(ModCurrency::currencies()[1][3], QStringLiteral("stdbl/\\1/\\10"));
     EXPECT_EQ(setting("CURRENCIESSTRING", 13), ModCurrency::toorfromstring(QString()));
     EXPECT_EQ(AppCore::instance().traceTrail().contains(QStringLiteral("0000809")), true);

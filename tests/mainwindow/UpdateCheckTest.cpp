@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "MainWindowFixture.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/UpdateCheck.h"

@@ -244,6 +244,7 @@ void WinCompanySettings::installHooks() {
         w->DoDelayedStart = true;
     };
     installAssistant();
+    installPages();
 }
 
 WinCompanySettings::WinCompanySettings() : LocalizedWindow(nullptr, Document) {
@@ -276,6 +277,7 @@ void WinCompanySettings::CreateControls() {
     createCompanionPage();
     createCurrenciesPage();
     connectAssistant();
+    connectPages();
     PagePanel1->setCurrentIndex(0);
 }
 

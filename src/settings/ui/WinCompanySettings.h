@@ -31,6 +31,10 @@ class QStackedWidget;
 class QToolButton;
 class QWidget;
 class SelectAllEditField;
+class QUrl;
+namespace UpdateCheck {
+struct Reply;
+}
 
 // The company settings window and, with IsCreation set, the new-company
 // setup assistant: a page list at the left and eleven pages. Every settings
@@ -50,6 +54,9 @@ public:
     static void installHooks();
     // Fills hooks() with the setup assistant (installHooks does it too).
     static void installAssistant();
+    // Fills hooks() and the companion link's reloads with the checks,
+    // companion syncing and currencies pages (installHooks does it too).
+    static void installPages();
 
     bool IsLoading = false;
     bool IsCreation = false;
@@ -71,6 +78,8 @@ public:
         std::function<void(WinCompanySettings&)> IRFloadaccounts;
         std::function<void(WinCompanySettings&)> CheckSetupBasicDorivori;
         std::function<bool(WinCompanySettings&)> CheckForClose;
+        // Globals.EditCheckFormat: the check format window as a sheet.
+        std::function<void(QWidget* parent, int format)> EditCheckFormat;
     };
     static Hooks& hooks();
 
@@ -132,6 +141,44 @@ public:
     // ---- dates page
     void PopTYstart_Change();
     void PopFYStart_Change();
+
+    // ---- checks page
+    void EDcurstring_TextChange();
+    void EDcursymb_TextChange();
+    void ListCheckPrintFormats_Change();
+    void EditSelectCheckFormat();
+    void ListAccountCheckPF_Open();
+    // True: the click opened the format menu (and the menu has closed).
+    bool ListAccountCheckPF_CellClick(int row, int column, int x, int y);
+    void ContCheck_Action(const QString& text, const QString& tag);
+
+    // ---- companion syncing page
+    void BranSyncing_Action(int index);
+    void BRANDCmode_Action(int index);
+    void CHBRNconvertDCwhenpaid1_Action();
+    void CHBRNconvertDCwhenpaid_Action();
+    void PushButton17_Action();   // Import New
+    void PushButton171_Action();  // Import All
+
+    // ---- currencies page
+    void LBcurrencies_Open();
+    void LBcurrencies_Change();
+    void EDcursign_TextChange();
+    void EDcurexchange_TextChange();
+    // Editing the rate ended: the field shows the stored rate again.
+    void EDcurexchange_EditingDone();
+    void POPcuronlinetag_Change();
+    void BBnewcurrency_Action();
+    void BBdeletecurrency_Action();
+    void BBdefaultcurrency_Action();
+    void CHusecurrencies_Action();
+    void RDupdatefrom_Action(int index);
+    void pushbuttonupdate_Action();
+    void CHsaveperitem_Action();
+    void TCPSocket1_PageReceived(const UpdateCheck::Reply& reply);
+    void loadcurrencylistbox();
+    void getexchangenames();
+    void currencysaver();
 
     // ---- the window itself
     alternatelistbox* ListBox8 = nullptr;
@@ -256,6 +303,12 @@ private:
     void restoreFiscalMonth();
     void storeText(const QString& setting, const QString& text);
     void connectAssistant();
+    void connectPages();
+    int selectedCurrencyRow() const;
+    void rebuildCurrencyListKeepingTypedText();
+    // Set while a typed sign or rate rebuilds the list: the field being
+    // typed in keeps its text and caret.
+    bool keepTypedCurrencyText_ = false;
     void importFileFrom(int page);
     void raiseSampleWindowsLater(const QList<QWidget*>& before);
 };

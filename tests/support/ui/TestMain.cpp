@@ -1,4 +1,5 @@
 #include "app/ui/App.h"
+#include "settings/CompanySettingsPages.h"
 
 #include <QStandardPaths>
 
@@ -14,5 +15,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     App app(argc, argv);
+    // No test reaches the real currency service: a test that wants its
+    // pages puts the real sender back and points the site at its own server.
+    CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
     return RUN_ALL_TESTS();
 }

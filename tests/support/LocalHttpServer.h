@@ -5,7 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// A one-page HTTP server on 127.0.0.1 for the update check: answers every
+// A one-page HTTP server on 127.0.0.1 for the requests to the web site: answers every
 // GET with the status and body set by the test and records the paths asked.
 class LocalHttpServer : public QTcpServer {
 public:

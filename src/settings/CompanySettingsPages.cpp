@@ -1,0 +1,116 @@
+#include "settings/CompanySettingsPages.h"
+
+#include "base/AppInfo.h"
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "data/LedgerAction.h"
+#include "format/CurrencyTable.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+#include "mainwindow/HTTPSocket.h"
+#include "mainwindow/UpdateCheck.h"
+
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace CheckFormats {
+
+QList<BankRow> bankAccounts() {
+    QList<BankRow> rows;
+    try {
+        auto st = OpenCompany::instance().db().prepare(QStringLiteral(
+            "SELECT Name, ID, CheckPrintFormat FROM Dorivori WHERE Type = ? ORDER BY Name COLLATE NOCASE"));
+        st.bindInt(1, 0);
+        while (st.step()) {
+            BankRow row;
+            row.name = st.textValue(QStringLiteral("Name"));
+            row.id = st.intValue(QStringLiteral("ID"));
+            // NULL reads as 0, as check printing reads it.
+            row.format = int(st.intValue(QStringLiteral("CheckPrintFormat")));
+            rows.append(row);
+        }
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "CheckFormats::bankAccounts", e);
+    }
+    return rows;
+}
+
+bool SetCheckPrintFormat(qint64 accountId, int format) {
+    return LedgerAction::Run([&](db::Database& db) {
+        db.execute(QStringLiteral("UPDATE Dorivori SET CheckPrintFormat = ? WHERE ID = ?"), {format, accountId});
+        return true;
+    });
+}
+
+}  // namespace CheckFormats
+
+namespace CurrencyEdits {
+
+std::function<int()>& drawCurrencyNumber() {
+    static std::function<int()> draw = [] { return int(QRandomGenerator::global()->bounded(100000, 1000000)); };
+    return draw;
+}
+
+QString newCurrencyId(const QList<QStringList>& rows) {
+    const auto taken = [&](const QString& id) {
+        for (const QStringList& row : rows)
+            if (row.value(0).compare(id, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (;;) {
+        const QString id = QString::number(drawCurrencyNumber()());
+        if (!taken(id))
+            return id;
+    }
+}
+
+QStringList newCurrencyRow(const QString& id) {
+    return {id, QStringLiteral("$"), QStringLiteral("USD"), ModDataDoers::FRMtostdblfromdouble(1), QStringLiteral("0"),
+            QString(), QString()};
+}
+
+bool typedRate(const QString& text, double& rate) {
+    // Text that starts with a number gives that number, as typing
+    // part-way ("1.") does; no number at all gives 0, which is refused.
+    const double read = LocaleNumber::read(text.trimmed());
+    if (!CurrencyTable::isUsableRate(read))
+        return false;
+    rate = read;
+    return true;
+}
+
+}  // namespace CurrencyEdits
+
+namespace CurrencyService {
+
+QUrl requestUrl(const QString& onlineTag) {
+    QUrl url(AppInfo::siteUrl(QStringLiteral("currencies/index.php")));
+    // The tag comes from the service's own list: every character that means
+    // something in a query ("&", "=", "+", "#", a blank) travels encoded.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("oid"), QString::fromLatin1(QUrl::toPercentEncoding(onlineTag)));
+    url.setQuery(query);
+    return url;
+}
+
+bool usable(const UpdateCheck::Reply& reply) {
+    if (reply.networkError || reply.tooLarge || reply.httpStatus < 200 || reply.httpStatus >= 300)
+        return false;
+    // A page of the right status that lists no currency at all (a portal's
+    // or proxy's HTML page) is no answer either.
+    CurrencyTable probe;
+    probe.parsepageintocurrencies(reply.content);
+    return !probe.onlinecurrencydata.isEmpty();
+}
+
+void sendOverNetwork(HTTPSocket& socket, const QUrl& url) {
+    socket.GetLatest(url);
+}
+
+std::function<void(HTTPSocket& socket, const QUrl& url)>& send() {
+    static std::function<void(HTTPSocket&, const QUrl&)> sender = sendOverNetwork;
+    return sender;
+}
+
+}  // namespace CurrencyService

@@ -1,0 +1,489 @@
+#include "CompanySettingsFixture.h"
+
+#include "base/AppServices.h"
+#include "base/UserLocale.h"
+#include "companyfile/SampleData.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
+#include "companion/CompanionSeams.h"
+#include "format/ModCurrency.h"
+#include "import/CompanionLookups.h"
+#include "mainwindow/HTTPSocket.h"
+#include "settings/CompanySettingsPages.h"
+#include "support/LocalHttpServer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kOne = QStringLiteral("stdbl/\\1/\\00");
+
+class CurrenciesPageTest : public CompanySettingsFixture {
+protected:
+    void SetUp() override {
+        CompanySettingsFixture::SetUp();
+        WinCompanySettings::installPages();
+        CurrencyService::send() = [this](HTTPSocket&, const QUrl& url) { requests << url; };
+        ModCurrency::reset();
+        ModCurrency::setcurrencies({{"CU-1111", "$", "USD", kOne, "", "", ""},
+                                    {"482913", "\u20AC", "EUR", "stdbl/\\1/\\10", "0", "", ""},
+                                    {"555555", "\u00A3", "GBP", "stdbl/\\1/\\30", "0", "", ""}});
+        ModCurrency::setdefaultcurrency("CU-1111");
+        ModCurrency::setupdatecurrenciesfrom(0);
+        draw = CurrencyEdits::drawCurrencyNumber();
+    }
+    void TearDown() override {
+        CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
+        CurrencyEdits::drawCurrencyNumber() = draw;
+        ModCurrency::reset();
+        CompanySettingsFixture::TearDown();
+    }
+
+    QStringList listRows(WinCompanySettings* w) const {
+        QStringList out;
+        alternatelistbox* list = w->LBcurrencies;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out << QStringList{list->Cell(r, 0), list->Cell(r, 1), list->Cell(r, 2), list->Cell(r, 3)}.join('|') +
+                       (list->rows().CellBold(r, 1) ? "|bold" : "");
+        return out;
+    }
+    QString rateOf(int row) const { return ModCurrency::currencies().value(row).value(3); }
+    QStringList popupRows(WinCompanySettings* w) const {
+        QStringList out;
+        for (int i = 0; i < w->POPcuronlinetag->count(); ++i)
+            out << w->POPcuronlinetag->itemText(i);
+        return out;
+    }
+    // Delivers a page as the socket would.
+    void deliver(WinCompanySettings* w, const QString& page, int status = 200) {
+        UpdateCheck::Reply reply;
+        reply.httpStatus = status;
+        reply.content = page;
+        w->TCPSocket1_PageReceived(reply);
+    }
+
+    QList<QUrl> requests;
+    std::function<int()> draw;
+};
+
+TEST_F(CurrenciesPageTest, NewCurrencyGetsAnUnusedSixDigitIdEvenWhenTheDrawRepeats) {
+    QList<int> draws{482913, 555555, 700001};
+    CurrencyEdits::drawCurrencyNumber() = [&] { return draws.takeFirst(); };
+    WinCompanySettings* w = open(false);
+    w->LBcurrencies->setListIndex(1);
+    w->BBnewcurrency->click();
+    EXPECT_TRUE(draws.isEmpty());
+    ASSERT_EQ(w->LBcurrencies->ListCount(), 4);
+    EXPECT_EQ(listRows(w).last(), "700001|$|1.00|USD");
+    EXPECT_EQ(ModCurrency::currencies().last(), QStringList({"700001", "$", "USD", kOne, "0", "", ""}));
+    EXPECT_EQ(w->LBcurrencies->ListIndex(), 1);
+    EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains("700001"));
+}
+
+TEST_F(CurrenciesPageTest, RemoveActsOnSeveralRowsAndMovesARemovedDefaultToTheFirst) {
+    WinCompanySettings* w = open(false);
+    w->LBcurrencies->setListIndex(1);
+    w->BBdeletecurrency->click();  // not the default
+    EXPECT_EQ(ModCurrency::defaultcurrency(), "CU-1111");
+    EXPECT_EQ(w->LBcurrencies->ListCount(), 2);
+    EXPECT_EQ(w->LBcurrencies->ListIndex(), -1);
+    EXPECT_FALSE(w->GroupBox15->isEnabled());
+    EXPECT_EQ(w->EDcursign->text(), "");
+
+    requests.clear();
+    w->LBcurrencies->setListIndex(0);
+    w->BBdeletecurrency->click();  // the default
+    EXPECT_EQ(ModCurrency::currencies().size(), 1);
+    EXPECT_EQ(ModCurrency::defaultcurrency(), "555555");
+    EXPECT_TRUE(stored("CURRENCYSETTINGS", "string").toString().startsWith("555555////"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(QUrlQuery(requests[0]).queryItemValue("oid"), "GBP");
+    EXPECT_EQ(rateOf(0), "stdbl/\\1/\\30") << "no rate is rebased";
+
+    w->LBcurrencies->setListIndex(0);
+    w->BBdeletecurrency->click();  // the only one
+    EXPECT_EQ(ModCurrency::currencies().size(), 1);
+    EXPECT_EQ(w->LBcurrencies->ListCount(), 1);
+}
+
+TEST_F(CurrenciesPageTest, SetAsDefaultMovesTheBoldRowAndTheLabelButNoRate) {
+    WinCompanySettings* w = open(false);
+    EXPECT_EQ(listRows(w), QStringList({"CU-1111|$|1.00|USD|bold", "482913|\u20AC|1.10|EUR", "555555|\u00A3|1.30|GBP"}));
+    EXPECT_EQ(w->STcurintag->text(), "in USD");
+    requests.clear();
+    w->LBcurrencies->setListIndex(2);
+    w->BBdefaultcurrency->click();
+    EXPECT_EQ(listRows(w), QStringList({"CU-1111|$|1.00|USD", "482913|\u20AC|1.10|EUR", "555555|\u00A3|1.30|GBP|bold"}));
+    EXPECT_EQ(w->LBcurrencies->ListIndex(), 2);
+    EXPECT_EQ(w->STcurintag->text(), "in GBP");
+    EXPECT_TRUE(stored("CURRENCYSETTINGS", "string").toString().startsWith("555555////"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(QUrlQuery(requests[0]).queryItemValue("oid"), "GBP");
+}
+
+TEST_F(CurrenciesPageTest, TheRateOfACurrencyPricedAsTheDefaultIsNotTyped) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", kOne},
+                                {"482913", "\u20AC", "EUR", "stdbl/\\1/\\10"},
+                                {"600000", "US$", "USD", "stdbl/\\1/\\00"},
+                                {"700000", "?", "", "stdbl/\\2/\\00"}});
+    struct Case {
+        int row;
+        bool locked;
+        QString shown;
+    };
+    WinCompanySettings* w = open(false);
+    for (const Case& c : {Case{0, true, ""}, Case{2, true, ""}, Case{1, false, "1.10"}, Case{3, false, "2.00"}}) {
+        w->LBcurrencies->setListIndex(c.row);
+        EXPECT_TRUE(w->GroupBox15->isEnabled());
+        EXPECT_EQ(w->EDcurexchange->isEnabled(), !c.locked) << c.row;
+        EXPECT_EQ(w->EDcurexchange->text(), c.shown) << c.row;
+    }
+    EXPECT_EQ(w->LBcurrencies->Cell(3, 3), "None");
+
+    // A default without an online tag is typed like any other.
+    ModCurrency::setdefaultcurrency("700000");
+    w->loadcurrencylistbox();
+    w->LBcurrencies->setListIndex(3);
+    EXPECT_TRUE(w->EDcurexchange->isEnabled());
+}
+
+TEST_F(CurrenciesPageTest, ATypedRateIsStoredLocaleFreeWhileTheFieldKeepsWhatIsTyped) {
+    struct Case {
+        const char* locale;
+        const char* typed;
+        QString stored;  // empty: the rate stays
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {"en_US", "1.25", "stdbl/\\1/\\25", "1.25"}, {"en_US", "2", "stdbl/\\2/\\00", "2.00"},
+        {"de_DE", "2,5", "stdbl/\\2/\\50", "2,50"},  {"en_US", "0", "", "1.10"},
+        {"en_US", "-3", "", "1.10"},                  {"en_US", "abc", "", "1.10"},
+    };
+    WinCompanySettings* w = open(false);
+    w->show();
+    for (const Case& c : cases) {
+        UserLocale::pin(QLocale(c.locale));
+        ModCurrency::setcurrencyrate(1, 1.1);
+        w->loadcurrencylistbox();
+        w->LBcurrencies->setListIndex(1);
+        w->EDcurexchange->setFocus();
+        w->EDcurexchange->clear();
+        QTest::keyClicks(w->EDcurexchange, c.typed);
+        EXPECT_EQ(w->EDcurexchange->text(), c.typed) << c.typed;
+        EXPECT_EQ(w->EDcurexchange->cursorPosition(), int(strlen(c.typed))) << c.typed;
+        EXPECT_EQ(rateOf(1), c.stored.isEmpty() ? QString("stdbl/\\1/\\10") : c.stored) << c.typed;
+        if (!c.stored.isEmpty()) {
+            EXPECT_EQ(stored("CURRENCIESSTRING", "string").toString(), ModCurrency::toorfromstring(QString()));
+        }
+        EXPECT_EQ(w->LBcurrencies->Cell(1, 2), QString(c.shownAfter)) << c.typed;
+        EXPECT_EQ(w->LBcurrencies->ListIndex(), 1);
+        w->EDcurexchange_EditingDone();
+        EXPECT_EQ(w->EDcurexchange->text(), QString(c.shownAfter)) << c.typed;
+        UserLocale::pin(QLocale("en_US"));
+    }
+}
+
+TEST_F(CurrenciesPageTest, ASignTypedMidTextIsStoredAndTheCaretStaysWhereItWas) {
+    WinCompanySettings* w = open(false);
+    w->show();
+    w->LBcurrencies->setListIndex(2);
+    w->EDcursign->setFocus();
+    w->EDcursign->setCursorPosition(0);
+    QTest::keyClicks(w->EDcursign, "GB");
+    EXPECT_EQ(w->EDcursign->text(), "GB\u00A3");
+    EXPECT_EQ(w->EDcursign->cursorPosition(), 2);
+    EXPECT_EQ(ModCurrency::currencies()[2][1], "GB\u00A3");
+    EXPECT_EQ(w->LBcurrencies->Cell(2, 1), "GB\u00A3");
+    EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains("GB\u00A3"));
+}
+
+TEST_F(CurrenciesPageTest, ChoosingNoneForTheDefaultSwitchesTheSourceToNone) {
+    WinCompanySettings* w = open(false);
+    deliver(w, "USD::US Dollar::1\nEUR::Euro::1.1\n");
+    w->LBcurrencies->setListIndex(1);
+    EXPECT_EQ(w->POPcuronlinetag->currentText(), "EUR (Euro)");
+    w->POPcuronlinetag->setCurrentIndex(0);
+    EXPECT_EQ(ModCurrency::currencies()[1][2], "None");
+    EXPECT_EQ(ModCurrency::updatecurrenciesfrom(), 0);
+
+    requests.clear();
+    w->LBcurrencies->setListIndex(0);
+    w->POPcuronlinetag->setCurrentIndex(0);
+    EXPECT_EQ(ModCurrency::currencies()[0][2], "None");
+    EXPECT_TRUE(w->RDupdatefrom[2]->isChecked());
+    EXPECT_EQ(stored("CURRENCYSETTINGS", "string").toString().section("////", 1, 1), "2");
+    EXPECT_EQ(w->STcurintag->text(), "in $");
+    EXPECT_TRUE(w->pushbuttonupdate->isHidden());
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(CurrenciesPageTest, RefillingTheTagPopupWritesNothingIntoTheSelectedCurrency) {
+    ModCurrency::setupdatecurrenciesfrom(2);
+    WinCompanySettings* w = open(false);
+    deliver(w, "EUR::Euro::0.9\nGBP::Pound::0.8\n");
+    w->LBcurrencies->setListIndex(0);  // tag USD: not listed, the pop-up keeps its choice
+    w->LBcurrencies->setListIndex(1);
+    const int before = writes().size();
+    deliver(w, "GBP::Pound::0.7\nEUR::Euro::0.95\n");
+    EXPECT_EQ(ModCurrency::currencies()[1][2], "EUR");
+    EXPECT_EQ(ModCurrency::updatecurrenciesfrom(), 2);
+    EXPECT_EQ(rateOf(1), "stdbl/\\1/\\10") << "source None takes no rate";
+    EXPECT_EQ(w->POPcuronlinetag->currentText(), "EUR (Euro)");
+    EXPECT_EQ(writes().size(), before);
+    EXPECT_EQ(w->LBcurrencies->ListIndex(), 1);
+
+    // With no currency selected a choice has nowhere to go.
+    w->LBcurrencies->setListIndex(-1);
+    w->POPcuronlinetag->setCurrentIndex(3);
+    EXPECT_EQ(writes().size(), before);
+    EXPECT_EQ(ModCurrency::currencies()[1][2], "EUR");
+}
+
+TEST_F(CurrenciesPageTest, EachSourceSetsTheTextsStatesAndTheRequest) {
+    struct Case {
+        int source;
+        bool listEnabled, updateVisible;
+        int requestsSent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, true, false, 0, "You will need to manually update any currencies and any exchange."},
+        {1, false, true, 0, "Tallymoor will grab exchange rates from Brannoscope"},
+        {0, true, true, 1, "Tallymoor will occasionally grab exchange rates from the Internet."},
+    };
+    WinCompanySettings* w = open(false);
+    for (const Case& c : cases) {
+        w->LBcurrencies->setListIndex(1);
+        requests.clear();
+        w->RDupdatefrom[c.source]->click();
+        EXPECT_EQ(ModCurrency::updatecurrenciesfrom(), c.source);
+        EXPECT_EQ(stored("CURRENCYSETTINGS", "string").toString().section("////", 1, 1), QString::number(c.source));
+        EXPECT_TRUE(w->stcuredescription->text().startsWith(c.text)) << c.source;
+        EXPECT_EQ(w->LBcurrencies->isEnabled(), c.listEnabled) << c.source;
+        EXPECT_EQ(w->BBnewcurrency->isEnabled(), c.listEnabled) << c.source;
+        EXPECT_EQ(w->BBdefaultcurrency->isEnabled(), c.listEnabled) << c.source;
+        EXPECT_EQ(!w->pushbuttonupdate->isHidden(), c.updateVisible) << c.source;
+        EXPECT_EQ(requests.size(), c.requestsSent) << c.source;
+        if (c.source == 1) {
+            EXPECT_EQ(w->LBcurrencies->ListIndex(), -1);
+            EXPECT_FALSE(w->GroupBox15->isEnabled());
+        }
+    }
+}
+
+TEST_F(CurrenciesPageTest, LoadingFollowsTheStoredOptionsSavesNothingAndAsksOnce) {
+    for (int source : {0, 1, 2}) {
+        ModCurrency::setupdatecurrenciesfrom(source);
+        ModCurrency::setenablecurrencies(source == 1);
+        ModCurrency::setuseindividualexchangerates(source == 2);
+        requests.clear();
+        const int before = writes().size();
+        WinCompanySettings* w = open(false);
+        EXPECT_EQ(writes().size(), before) << source;
+        ASSERT_EQ(requests.size(), 1) << source;
+        EXPECT_EQ(requests[0].path(), "/currencies/index.php");
+        EXPECT_EQ(requests[0].scheme(), "https");
+        EXPECT_EQ(QUrlQuery(requests[0]).queryItemValue("oid"), "USD");
+        EXPECT_TRUE(w->RDupdatefrom[source]->isChecked());
+        EXPECT_EQ(!w->pushbuttonupdate->isHidden(), source != 2);
+        EXPECT_EQ(w->LBcurrencies->isEnabled(), source != 1);
+        EXPECT_EQ(w->CHusecurrencies->isChecked(), source == 1);
+        EXPECT_EQ(w->CHsaveperitem->isChecked(), source == 2);
+        EXPECT_EQ(w->stcuredescription1->text().contains(" not "), source != 1) << source;
+        EXPECT_FALSE(w->CURloadingbottom);
+    }
+    WinCompanySettings* w = WinCompanySettings::existing();
+    w->CHusecurrencies->click();
+    EXPECT_TRUE(ModCurrency::enablecurrencies());
+    EXPECT_FALSE(w->stcuredescription1->text().contains(" not "));
+    w->CHsaveperitem->click();
+    EXPECT_FALSE(ModCurrency::useindividualexchangerates());
+    EXPECT_EQ(stored("CURRENCYSETTINGS", "string").toString(), "CU-1111////2////false////true");
+}
+
+TEST_F(CurrenciesPageTest, UpdateNowOnlyBeepsWhileTheCompanyIsLocked) {
+    WinCompanySettings* w = open(false);
+    requests.clear();
+    AppCore::instance().ISLOCKED = true;
+    w->pushbuttonupdate->click();
+    AppCore::instance().ISLOCKED = false;
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(requests.isEmpty());
+    w->pushbuttonupdate->click();
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(CurrenciesPageTest, UpdateNowWithTheCompanionSourceAsksTheCompanionAndItsReplyReloadsTheList) {
+    struct FakeLink : CompanionLink {
+        explicit FakeLink(QStringList& log) : log(log) {}
+        bool IsConnected() const override { return false; }
+        void DoConnect(const QString& request, bool forSetup) override {
+            log << request + (forSetup ? " for settings" : "");
+        }
+        void abort() override {}
+        QStringList& log;
+    };
+    QStringList sent;
+    Globals::setCompanionLinkFactory([&] { return std::make_unique<FakeLink>(sent); });
+    ModCurrency::setupdatecurrenciesfrom(1);
+    WinCompanySettings* w = open(false);
+    requests.clear();
+    w->pushbuttonupdate->click();
+    EXPECT_EQ(sent, QStringList{"01-CURRENCIES for settings"});
+    EXPECT_TRUE(requests.isEmpty());
+
+    // The companion's currencies replace the table; the link has the list
+    // rebuilt.
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", kOne}, {"900001", "\u00A5", "JPY", "stdbl/\\2/\\50"}});
+    CompanionSeams::instance().loadcurrencylistbox();
+    EXPECT_EQ(listRows(w), QStringList({"CU-1111|$|1.00|USD|bold", "900001|\u00A5|2.50|JPY"}));
+    Globals::resetCompanionLink();
+    Globals::setCompanionLinkFactory({});
+}
+
+// ---- the currency service on a local server -----------------------------------------
+
+class CurrencyServiceTest : public CurrenciesPageTest {
+protected:
+    void SetUp() override {
+        CurrenciesPageTest::SetUp();
+        ASSERT_TRUE(server.isListening());
+        CurrencyService::send() = CurrencyService::sendOverNetwork;
+        AppServices::instance().SiteBaseAddress = [this] { return server.base(); };
+    }
+    void TearDown() override {
+        AppServices::instance().SiteBaseAddress = nullptr;
+        CurrenciesPageTest::TearDown();
+    }
+    // Opens the page (which asks for the currency page) and waits for the
+    // reply to be handled.
+    WinCompanySettings* openAndReceive() {
+        WinCompanySettings* w = WinCompanySettings::instance();
+        int replies = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(w->TCPSocket1, &HTTPSocket::PageReceived, w, [&] { ++replies; });
+        open(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return replies == 1; }, 10000));
+        QObject::disconnect(counting);
+        return w;
+    }
+    LocalHttpServer server;
+};
+
+TEST_F(CurrencyServiceTest, AGoodPageFillsThePopupAndSetsTheRates) {
+    server.body = "USD::US Dollar::1\nEUR::Euro::1.1\n\n \nEUR::Euro::1.2\n";
+    ModCurrency::setcurrencyrate(0, 3);
+    WinCompanySettings* w = openAndReceive();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0], "/currencies/index.php?oid=USD");
+    EXPECT_EQ(popupRows(w), QStringList({"None", "", "USD (US Dollar)", "EUR (Euro)", "EUR (Euro)"}));
+    EXPECT_EQ(w->POPcuronlinetag->itemData(3).toString(), "EUR");
+    EXPECT_EQ(rateOf(1), "stdbl/\\1/\\20") << "the later line wins";
+    EXPECT_EQ(rateOf(0), kOne);
+    EXPECT_EQ(rateOf(2), "stdbl/\\1/\\30") << "not listed, kept";
+    EXPECT_EQ(w->LBcurrencies->Cell(1, 2), "1.20");
+    EXPECT_EQ(stored("CURRENCIESSTRING", "string").toString(), ModCurrency::toorfromstring(QString()));
+}
+
+TEST_F(CurrencyServiceTest, AnythingButAWholeCurrencyPageChangesNothing) {
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+    };
+    const QByteArray good = "EUR::Euro::2\n";
+    const Case cases[] = {
+        {"404", 404, good},
+        {"500", 500, good},
+        {"html", 200, "<html><body><h1>Welcome</h1></body></html>\n"},
+        {"oversized", 200, good.repeated(6000)},
+        {"garbage", 200, "EUR::Euro\nEUR\n::::\n\x01\x02\n"},
+    };
+    for (const Case& c : cases) {
+        server.status = c.status;
+        server.body = c.body;
+        const QList<QStringList> before = ModCurrency::currencies();
+        const int writesBefore = writes().size();
+        WinCompanySettings* w = openAndReceive();
+        EXPECT_EQ(ModCurrency::currencies(), before) << c.name;
+        EXPECT_EQ(popupRows(w), QStringList()) << c.name;
+        EXPECT_EQ(writes().size(), writesBefore) << c.name;
+        delete w;
+    }
+}
+
+TEST_F(CurrencyServiceTest, SourcesOtherThanTheInternetTakeNoRate) {
+    server.body = "EUR::Euro::0.9\nGBP::Pound::0.8\n";
+    for (int source : {1, 2}) {
+        ModCurrency::setupdatecurrenciesfrom(source);
+        WinCompanySettings* w = openAndReceive();
+        EXPECT_EQ(popupRows(w), QStringList({"None", "", "EUR (Euro)", "GBP (Pound)"})) << source;
+        EXPECT_EQ(rateOf(1), "stdbl/\\1/\\10") << source;
+        EXPECT_EQ(rateOf(2), "stdbl/\\1/\\30") << source;
+        delete w;
+    }
+}
+
+TEST_F(CurrencyServiceTest, TheTagTravelsPercentEncoded) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "A&B C+=#", kOne}});
+    server.body = "EUR::Euro::0.9\n";
+    openAndReceive();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0], "/currencies/index.php?oid=A%26B%20C%2B%3D%23");
+    EXPECT_EQ(QUrlQuery(QUrl(QString::fromLatin1(server.requests[0]))).queryItemValue("oid", QUrl::FullyDecoded),
+              "A&B C+=#");
+}
+
+TEST_F(CurrencyServiceTest, ANewRequestGivesUpTheOneStillOutstanding) {
+    server.body = "EUR::Euro::0.9\n";
+    WinCompanySettings* w = WinCompanySettings::instance();
+    QList<QUrl> answered;
+    QObject::connect(w->TCPSocket1, &HTTPSocket::PageReceived, w, [&](const QUrl& url) { answered << url; });
+    open(false);  // asks for the USD page
+    ModCurrency::setcurrencies({{"CU-1111", "$", "CHF", kOne}});
+    w->getexchangenames();  // before the first answer came
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_EQ(QUrlQuery(answered[0]).queryItemValue("oid"), "CHF");
+    delete w;
+}
+
+// ---- pictures ---------------------------------------------------------------------------
+
+TEST_F(CurrenciesPageTest, RendersTheThreePagesOfASampleCompany) {
+    SampleData::Insert(db(), [](int low, int high) { return (low + high) / 2; });
+    db().commit();
+    const QDir out(QDir::current().filePath("rendered"));
+    QDir().mkpath(out.path());
+    WinCompanySettings* w = open(false);
+    deliver(w, "USD::US Dollar::1\nEUR::Euro::1.1\nGBP::Pound::1.3\n");
+    w->show();
+    struct Page {
+        int row;
+        QWidget* shows;
+        const char* file;
+    };
+    const Page pages[] = {{2, w->LBcurrencies, "settings-currencies.png"},
+                          {3, w->ListAccountCheckPF, "settings-checks.png"},
+                          {4, w->BranSyncing[0], "settings-companion.png"}};
+    EXPECT_GT(w->ListAccountCheckPF->ListCount(), 0) << "the sample company has bank accounts";
+    for (const Page& p : pages) {
+        w->ListBox8->setListIndex(p.row);
+        if (p.row == 2)
+            w->LBcurrencies->setListIndex(1);
+        EXPECT_TRUE(p.shows->isVisible()) << p.file;
+        const QImage picture = w->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(out.filePath(p.file)));
+    }
+}
+
+}  // namespace
