@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
+#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "data/AccountBalances.h"
 #include "data/LedgerDates.h"
@@ -67,6 +68,8 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
     QString text = tr("Date") + tab + tr("Payee") + tab + tr("Account") + tab + tr("Amount") + tab + tr("Memo") + cr;
     double total = 0;
     QHash<qint64, QString> payees;
+    // The system's short date ("1/5/24" in the US).
+    const QLocale locale = UserLocale::get();
     db::Database& db = OpenCompany::instance().db();
     auto rows = db.prepare(sql);
     rows.bindAll(params);
@@ -85,7 +88,7 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
             person.PayeeNumber = payeeID;
             payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyName() : QString());
         }
-        text += ModDataDoers::FRMDate(DateHelper::fromSqlText(rows.textValue(1))) + tab + *payee + tab + account +
+        text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab + *payee + tab + account +
                 tab + money(value) + tab + rows.textValue(3) + cr;
         total += value;
     }

@@ -24,6 +24,7 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
@@ -202,6 +203,7 @@ void App::wireServices() {
     WinCharts::install();
     WinEditHistoricalData::install();
     WinImportFromAddressBook::install();
+    DelimitedImportWindows::install();
     CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
 }
