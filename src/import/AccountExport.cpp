@@ -19,21 +19,23 @@ namespace AccountExport {
 
 namespace {
 
-QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+QString tr(const char* text) {
+    return localizations::getlocalstring(QString::fromUtf8(text));
+}
 
-QString money(double value) { return Formatters::formatmoney(ModDataDoers::cstb(value), false, false, QString()); }
+QString money(double value) {
+    return Formatters::formatmoney(ModDataDoers::cstb(value), false, false, QString());
+}
 
 // The seam's progress window for a long export: shown from the 2,000th row,
 // updated every 1,000, hidden at the end.
 class Progress {
 public:
     ~Progress() {
-        if (shown_)
-            Ui::service().hideProgress();
+        if (shown_) Ui::service().hideProgress();
     }
     void advance() {
-        if (++rows_ < 2000 || rows_ % 1000 != 0)
-            return;
+        if (++rows_ < 2000 || rows_ % 1000 != 0) return;
         shown_ = true;
         Ui::service().showProgress(tr("Export"), tr("Exporting:") + QStringLiteral(" ") + QString::number(rows_));
     }
@@ -50,8 +52,9 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
     const bool hasStart = ModDataDoers::parsedateb(fromText, start, false) && start.isValid();
     const bool hasEnd = ModDataDoers::parsedateb(toText, end, false) && end.isValid();
 
-    QString sql = QStringLiteral("SELECT ID, DateCreated, Payee, Memo FROM Transactions "
-                                 "WHERE (AccountTo = ? OR AccountFrom = ?)");
+    QString sql = QStringLiteral(
+        "SELECT ID, DateCreated, Payee, Memo FROM Transactions "
+        "WHERE (AccountTo = ? OR AccountFrom = ?)");
     QVariantList params{accountID, accountID};
     if (hasStart) {
         sql += QStringLiteral(" AND datetime(DateCreated) >= ?");
@@ -79,8 +82,7 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
         bool include = true;
         QString account;
         const double value = AccountBalances::ValueForAccount(rows.intValue(0), accountID, include, account);
-        if (!include)
-            continue;
+        if (!include) continue;
         const qint64 payeeID = rows.intValue(2);
         auto payee = payees.constFind(payeeID);
         if (payee == payees.constEnd()) {
@@ -88,8 +90,8 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
             person.PayeeNumber = payeeID;
             payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyName() : QString());
         }
-        text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab + *payee + tab + account +
-                tab + money(value) + tab + rows.textValue(3) + cr;
+        text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab +
+                *payee + tab + account + tab + money(value) + tab + rows.textValue(3) + cr;
         total += value;
     }
     text += cr + tab + tab + tr("Total") + tab + money(total);
@@ -109,8 +111,7 @@ bool writeText(const QString& path, const QString& text, QString& error) {
 
 bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText) {
     QString error;
-    if (writeText(path, exportText(accountID, fromText, toText), error))
-        return true;
+    if (writeText(path, exportText(accountID, fromText, toText), error)) return true;
     Ui::service().message(tr("The file could not be written."), error);
     return false;
 }

@@ -28,15 +28,20 @@ namespace DelimitedImport {
 
 namespace {
 
-QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-bool isNoRole(const QString& heading) { return heading == QLatin1String(" "); }
+QString tr(const char* text) {
+    return localizations::getlocalstring(QString::fromUtf8(text));
+}
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+bool isNoRole(const QString& heading) {
+    return heading == QLatin1String(" ");
+}
 
 // A number as the imports read it; out of bounds or no number reads 0.
 double readNumber(const QString& text, const LocaleNumber::Reader& reader) {
     double value = 0;
-    if (!ImportText::readAmount(text, value, reader) || !std::isfinite(value))
-        return 0;
+    if (!ImportText::readAmount(text, value, reader) || !std::isfinite(value)) return 0;
     return value;
 }
 
@@ -44,15 +49,13 @@ double readNumber(const QString& text, const LocaleNumber::Reader& reader) {
 // through the text lookup), or -1 for no role and for text that is none.
 QVector<int> columnRoles(const QStringList& headings, const QStringList& labels) {
     QStringList looked;
-    for (const QString& label : labels)
-        looked << localizations::getlocalstring(label);
+    for (const QString& label : labels) looked << localizations::getlocalstring(label);
     QVector<int> roles;
     for (const QString& heading : headings) {
         int role = -1;
         if (!isNoRole(heading))
             for (int i = 0; i < looked.size() && role < 0; ++i)
-                if (sameText(heading, looked[i]))
-                    role = i;
+                if (sameText(heading, looked[i])) role = i;
         roles << role;
     }
     return roles;
@@ -60,15 +63,13 @@ QVector<int> columnRoles(const QStringList& headings, const QStringList& labels)
 
 bool emptyRow(const QStringList& cells) {
     for (const QString& cell : cells)
-        if (!cell.isEmpty())
-            return false;
+        if (!cell.isEmpty()) return false;
     return true;
 }
 
 qint64 filledRows(const MappedTable& table) {
     qint64 n = 0;
-    for (const QStringList& row : table.rows)
-        n += emptyRow(row) ? 0 : 1;
+    for (const QStringList& row : table.rows) n += emptyRow(row) ? 0 : 1;
     return n;
 }
 
@@ -107,16 +108,13 @@ QString chooseLineBreak(const QString& text) {
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == QLatin1Char('\r')) {
             ++cr;
-            if (i + 1 < n && p[i + 1] == QLatin1Char('\n'))
-                ++crlf;
+            if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++crlf;
         } else if (p[i] == QLatin1Char('\n')) {
             ++lf;
         }
     }
-    if (crlf >= lf && crlf >= cr)
-        return QStringLiteral("\r\n");
-    if (cr > lf)
-        return QStringLiteral("\r");
+    if (crlf >= lf && crlf >= cr) return QStringLiteral("\r\n");
+    if (cr > lf) return QStringLiteral("\r");
     return QStringLiteral("\n");
 }
 
@@ -136,8 +134,7 @@ bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText
 qint64 readStartRow(const QString& text) {
     bool ok = false;
     const double value = LocaleNumber::read(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e15)
-        return 0;
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e15) return 0;
     return qint64(std::trunc(value));
 }
 
@@ -147,8 +144,7 @@ QString qualifierOf(const QString& rowText) {
 
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
                   ModDataDoers::TextTable& values, ImportText::Problem& problem) {
-    if (options.startRow < 1)
-        return SplitResult::BadStartRow;
+    if (options.startRow < 1) return SplitResult::BadStartRow;
     qint64 wideLine = 0;
     ModDataDoers::TextTable table =
         ModDataDoers::delimitedtoarray(text, options.delimiters, options.other, options.consecutiveAsOne,
@@ -161,19 +157,19 @@ SplitResult split(const QString& text, const QString& lineBreak, const SplitOpti
     return SplitResult::Split;
 }
 
-bool narrowColumns(qsizetype columns, double listWidth) { return double(columns) > listWidth / 80.0; }
+bool narrowColumns(qsizetype columns, double listWidth) {
+    return double(columns) > listWidth / 80.0;
+}
 
 QList<int> splitPreviewWidths(qsizetype columns, double listWidth) {
-    if (narrowColumns(columns, listWidth))
-        return QList<int>(columns, 80);
+    if (narrowColumns(columns, listWidth)) return QList<int>(columns, 80);
     return QList<int>(11, 150);
 }
 
 // ---- the mapped table ----------------------------------------------------------
 
 QString withoutQualifier(const QString& field, int qualifierRow) {
-    if (qualifierRow == 0 || qualifierRow == 1)
-        return ModDataDoers::TrimQuotes(field, qualifierRow);
+    if (qualifierRow == 0 || qualifierRow == 1) return ModDataDoers::TrimQuotes(field, qualifierRow);
     return field;
 }
 
@@ -188,25 +184,20 @@ QStringList keepHeadings(const QStringList& old, qsizetype columns) {
 }
 
 void setlistboxheading(QStringList& headings, qsizetype column, const QString& text) {
-    if (column < 0 || column >= headings.size())
-        return;
+    if (column < 0 || column >= headings.size()) return;
     if (sameText(text, QStringLiteral("none"))) {
         headings[column] = QStringLiteral(" ");
         return;
     }
     for (QString& heading : headings)
-        if (sameText(heading, text))
-            heading = QStringLiteral(" ");
+        if (sameText(heading, text)) heading = QStringLiteral(" ");
     headings[column] = text;
 }
 
 QString kindText(int kindIndex, const QString& current) {
-    if (kindIndex == 0)
-        return QStringLiteral("account");
-    if (kindIndex == 1)
-        return QStringLiteral("transaction");
-    if (kindIndex >= 3)
-        return QStringLiteral("person");
+    if (kindIndex == 0) return QStringLiteral("account");
+    if (kindIndex == 1) return QStringLiteral("transaction");
+    if (kindIndex >= 3) return QStringLiteral("person");
     return current;
 }
 
@@ -218,20 +209,17 @@ QStringList roleMenuRows(const QString& kind) {
 }
 
 int roleMenuRow(const QString& heading, const QString& kind) {
-    if (isNoRole(heading) || sameText(heading, QStringLiteral("None")))
-        return 0;
+    if (isNoRole(heading) || sameText(heading, QStringLiteral("None"))) return 0;
     const QStringList labels = ModDataDoers::getimportlabels(kind).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (int i = 0; i < labels.size(); ++i)
-        if (sameText(labels[i], heading))
-            return i + 2;
+        if (sameText(labels[i], heading)) return i + 2;
     return -1;
 }
 
 // ---- accounts ------------------------------------------------------------------
 
 Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
-    if (table.columnCount() < 1 || table.rowCount() < 1)
-        return Outcome::NothingToDo;
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
     enum { Name, OpeningDate, OpeningBalance, Notes, Description, AccountNumber, Association, Type, Taxable };
     const QVector<int> roles = columnRoles(
         table.headings, {QStringLiteral("Name"), QStringLiteral("Opening Date"), QStringLiteral("Opening Balance"),
@@ -247,8 +235,7 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
             "INSERT INTO Dorivori (Name, BankNo, Description, Notes, Type, Association, AccountAttachedTo, "
             "StartDate, StartingBalance, Taxable) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells))
-                continue;
+            if (emptyRow(cells)) continue;
             QVariant name, bankNo, description, notes, balance, taxable;
             int type = 0;
             QString association = none;
@@ -257,40 +244,51 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
             for (qsizetype c = 0; c < roles.size(); ++c) {
                 const QString cell = cells.value(c);
                 switch (roles[c]) {
-                case Name: name = cell; break;
-                case OpeningDate: {
-                    bool read = false;
-                    start = momentText(cell, read);
-                    dated = true;
-                    break;
-                }
-                case OpeningBalance: balance = readNumber(cell, numbers); break;
-                case Notes: notes = cell; break;
-                case Description: description = cell; break;
-                case AccountNumber: bankNo = cell; break;
-                case Association:
-                    if (!cell.isEmpty())
-                        association = cell;
-                    break;
-                case Type: type = ModDataDoers::FigureAccountTypeFromString(cell); break;
-                case Taxable: taxable = ModDataDoers::FigureTaxableFromString(cell); break;
-                default: break;
+                    case Name:
+                        name = cell;
+                        break;
+                    case OpeningDate: {
+                        bool read = false;
+                        start = momentText(cell, read);
+                        dated = true;
+                        break;
+                    }
+                    case OpeningBalance:
+                        balance = readNumber(cell, numbers);
+                        break;
+                    case Notes:
+                        notes = cell;
+                        break;
+                    case Description:
+                        description = cell;
+                        break;
+                    case AccountNumber:
+                        bankNo = cell;
+                        break;
+                    case Association:
+                        if (!cell.isEmpty()) association = cell;
+                        break;
+                    case Type:
+                        type = ModDataDoers::FigureAccountTypeFromString(cell);
+                        break;
+                    case Taxable:
+                        taxable = ModDataDoers::FigureTaxableFromString(cell);
+                        break;
+                    default:
+                        break;
                 }
             }
-            if (!dated)
-                start = LedgerDates::toSqlDateTime(Clock::now());
+            if (!dated) start = LedgerDates::toSqlDateTime(Clock::now());
             progress.advance();
             insert.reset();
             insert.bind(1, name).bind(2, bankNo).bind(3, description).bind(4, notes);
             insert.bindInt(5, type).bindText(6, association).bindText(7, start).bind(8, balance).bind(9, taxable);
             insert.run();
             ++count;
-            if (balance.toDouble() != 0)
-                withBalance << db.lastInsertRowId();
+            if (balance.toDouble() != 0) withBalance << db.lastInsertRowId();
         }
     });
-    if (!written)
-        return Outcome::Stopped;
+    if (!written) return Outcome::Stopped;
     // An opening balance is part of every stored balance of its account.
     LedgerAction::Recalculate(withBalance, ModYearSplit::EveryYear);
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
@@ -305,8 +303,7 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
 // ---- people --------------------------------------------------------------------
 
 Outcome doimportpeople(const MappedTable& table, int personType, bool forCompanySetup) {
-    if (table.columnCount() < 1 || table.rowCount() < 1)
-        return Outcome::NothingToDo;
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
     // Label 0 is the full name; label k (1..16) fills field k - 1.
     const QStringList labels =
         ModDataDoers::getimportlabels(QStringLiteral("person")).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -320,8 +317,7 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
             "Address1, Address2, City, State, Zip, Country, Notes, Type) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells))
-                continue;
+            if (emptyRow(cells)) continue;
             QVariant fields[kFields];
             for (qsizetype c = 0; c < roles.size(); ++c) {
                 const QString cell = cells.value(c);
@@ -334,19 +330,16 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
             }
             progress.advance();
             insert.reset();
-            for (int f = 0; f < kFields; ++f)
-                insert.bind(f + 1, fields[f]);
+            for (int f = 0; f < kFields; ++f) insert.bind(f + 1, fields[f]);
             insert.bindInt(kFields + 1, personType);
             insert.run();
             ++count;
         }
     });
-    if (!written)
-        return Outcome::Stopped;
+    if (!written) return Outcome::Stopped;
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
                           tr("People") + QStringLiteral("."));
-    if (forCompanySetup)
-        ImportRun::reloadCompanySettingsWindow({"IRFloadPeople"});
+    if (forCompanySetup) ImportRun::reloadCompanySettingsWindow({"IRFloadPeople"});
     return Outcome::Imported;
 }
 
@@ -375,8 +368,7 @@ qint64 askForSide(const char* missing, const char* explanation, int modein) {
 }  // namespace
 
 Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices) {
-    if (table.columnCount() < 1 || table.rowCount() < 1)
-        return Outcome::NothingToDo;
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
     const QVector<int> roles = columnRoles(table.headings, transactionLabels());
     qint64 presetTo = 0, presetFrom = 0;
     for (int role : roles) {
@@ -397,34 +389,28 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                                 "If you'd like all of these transactions to come from one specific Account for this "
                                 "import, please select the account in the next window.",
                                 1);
-        if (presetFrom == 0)
-            return Outcome::Stopped;
+        if (presetFrom == 0) return Outcome::Stopped;
     } else if (presetTo == 0) {
         presetTo = askForSide("You have not selected an Account To column!",
                               "If you'd like all of these transactions to go to one specific Account for this "
                               "import, please select the account in the next window.",
                               2);
-        if (presetTo == 0)
-            return Outcome::Stopped;
+        if (presetTo == 0) return Outcome::Stopped;
     }
-    if (!ConfirmDorivori(table))
-        return Outcome::Stopped;
+    if (!ConfirmDorivori(table)) return Outcome::Stopped;
 
     // Every question about an account name is asked before the first write.
     ImportRun::Accounts accounts;
     for (const QStringList& cells : table.rows) {
-        if (emptyRow(cells))
-            continue;
+        if (emptyRow(cells)) continue;
         for (qsizetype c = 0; c < roles.size(); ++c)
-            if (roles[c] == AccountTo || roles[c] == AccountFrom)
-                accounts.resolve(cells.value(c));
+            if (roles[c] == AccountTo || roles[c] == AccountFrom) accounts.resolve(cells.value(c));
     }
 
     const LocaleNumber::Reader numbers(UserLocale::get());
     const QString currency = choices.currency.isEmpty() ? ModCurrency::defaultcurrency() : choices.currency;
     double rate = readNumber(choices.rateText, numbers);
-    if (!(rate > 0))
-        rate = 1;  // a zero rate would make every conversion of the row zero
+    if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
     const double sign = choices.invertAmounts ? -1.0 : 1.0;
 
     qint64 imported = 0, skipped = 0;
@@ -439,8 +425,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
             "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells))
-                continue;
+            if (emptyRow(cells)) continue;
             progress.advance();
             qint64 to = presetTo, from = presetFrom;
             QString payeeName;
@@ -449,25 +434,35 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             for (qsizetype c = 0; c < roles.size(); ++c) {
                 const QString cell = cells.value(c);
                 switch (roles[c]) {
-                case AccountTo: to = accounts.resolve(cell); break;
-                case AccountFrom: from = accounts.resolve(cell); break;
-                case Payee:
-                    if (!cell.isEmpty())
-                        payeeName = cell;
-                    break;
-                case CreditAmount:
-                    if (!cell.isEmpty())
-                        amount = -sign * readNumber(cell, numbers);
-                    break;
-                case DebitAmount:
-                    if (!cell.isEmpty())
-                        amount = sign * readNumber(cell, numbers);
-                    break;
-                case Amount: amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, numbers); break;
-                case Number: checkNumber = qint64(std::trunc(readNumber(cell, numbers))); break;
-                case Memo: memo = cell; break;
-                case Date: dateText = cell; break;
-                default: break;
+                    case AccountTo:
+                        to = accounts.resolve(cell);
+                        break;
+                    case AccountFrom:
+                        from = accounts.resolve(cell);
+                        break;
+                    case Payee:
+                        if (!cell.isEmpty()) payeeName = cell;
+                        break;
+                    case CreditAmount:
+                        if (!cell.isEmpty()) amount = -sign * readNumber(cell, numbers);
+                        break;
+                    case DebitAmount:
+                        if (!cell.isEmpty()) amount = sign * readNumber(cell, numbers);
+                        break;
+                    case Amount:
+                        amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, numbers);
+                        break;
+                    case Number:
+                        checkNumber = qint64(std::trunc(readNumber(cell, numbers)));
+                        break;
+                    case Memo:
+                        memo = cell;
+                        break;
+                    case Date:
+                        dateText = cell;
+                        break;
+                    default:
+                        break;
                 }
             }
             const QPair<qint64, qint64> pair(to, from);
@@ -486,10 +481,8 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             if (!payeeName.isEmpty()) {
                 const QString key = payeeName.toCaseFolded();
                 auto found = payees.constFind(key);
-                if (found == payees.constEnd())
-                    found = payees.insert(key, Globals::FindPayeeFromName(payeeName));
-                if (*found != 0)
-                    payee = *found;
+                if (found == payees.constEnd()) found = payees.insert(key, Globals::FindPayeeFromName(payeeName));
+                if (*found != 0) payee = *found;
             }
             ImportRun::Row row;
             dating.date(dateText, row);
@@ -504,15 +497,13 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             years.add(row.fiscalYear);
         }
     });
-    if (!written)
-        return Outcome::Stopped;
+    if (!written) return Outcome::Stopped;
     LedgerAction::Recalculate(touched, years.argument());
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(imported) + QStringLiteral(" ") +
                           tr("Transaction(s)") + QStringLiteral(".") + QStringLiteral("\r\r") +
                           QString::number(skipped) + QStringLiteral(" ") +
                           tr("skipped due to Account incompatibilities."));
-    if (choices.forCompanySetup)
-        ImportRun::reloadCompanySettingsWindow({"IRFloadtransactionAmount"});
+    if (choices.forCompanySetup) ImportRun::reloadCompanySettingsWindow({"IRFloadtransactionAmount"});
     return Outcome::Imported;
 }
 
@@ -531,10 +522,8 @@ Direction firstLineDirection(const MappedTable& table) {
         else if (sameText(heading, toLabel))
             d.to = cell;
     }
-    if (d.to.isEmpty())
-        d.to = tr("Your Account To");
-    if (d.from.isEmpty())
-        d.from = tr("Your Account From");
+    if (d.to.isEmpty()) d.to = tr("Your Account To");
+    if (d.from.isEmpty()) d.from = tr("Your Account From");
     const double value = LocaleNumber::read(d.amount);
     if (value < 0) {
         d.amount = Formatters::formatmoney(ModDataDoers::cstb(-value), false, false, QString());
@@ -545,14 +534,14 @@ Direction firstLineDirection(const MappedTable& table) {
 
 QString directionExplanation(const Direction& d) {
     return tr("Make sure you have selected the desired direction for these transactions.") +
-           QStringLiteral(" Your first import line as an example: ") + d.amount + QStringLiteral(" will be paid from ") +
-           d.from + QStringLiteral(" to ") + d.to;
+           QStringLiteral(" Your first import line as an example: ") + d.amount +
+           QStringLiteral(" will be paid from ") + d.from + QStringLiteral(" to ") + d.to;
 }
 
 bool ConfirmDorivori(const MappedTable& table) {
-    const int answer = Ui::service().ask(tr("Please Check confirm your desired Account To and Account From!"),
-                                         directionExplanation(firstLineDirection(table)),
-                                         {QStringLiteral("OK"), tr("Cancel")}, 0, 1);
+    const int answer =
+        Ui::service().ask(tr("Please Check confirm your desired Account To and Account From!"),
+                          directionExplanation(firstLineDirection(table)), {QStringLiteral("OK"), tr("Cancel")}, 0, 1);
     return answer == 0;
 }
 
@@ -562,8 +551,7 @@ CurrencyRows loadcurrencies(const QString& id) {
     const QString defaultID = ModCurrency::defaultcurrency();
     for (const QStringList& row : table) {
         QString text = row.value(1) + QStringLiteral(" (") + row.value(2) + QStringLiteral(")");
-        if (sameText(row.value(0), defaultID))
-            text += QStringLiteral(" ") + tr("DEFAULT");
+        if (sameText(row.value(0), defaultID)) text += QStringLiteral(" ") + tr("DEFAULT");
         out.texts << text;
         out.ids << row.value(0);
     }
@@ -577,8 +565,7 @@ CurrencyRows loadcurrencies(const QString& id) {
 QString rateText(const QString& currencyID) {
     const int spot = ModCurrency::findcurrencyspot(currencyID);
     const QList<QStringList> table = ModCurrency::currencies();
-    if (spot < 0 || spot >= table.size())
-        return QString();
+    if (spot < 0 || spot >= table.size()) return QString();
     return ModDataDoers::FRMmoney(ModDataDoers::FRMtodoublefromstdbl(table[spot].value(3)), true, false);
 }
 

@@ -23,8 +23,12 @@ protected:
     }
     // The worked example's two rows.
     void example() {
-        ledger.transaction({.from = sales, .to = checking, .amount = 1250, .date = "2024-01-05 00:00:00",
-                            .payee = acme, .memo = QStringLiteral("Invoice 17")});
+        ledger.transaction({.from = sales,
+                            .to = checking,
+                            .amount = 1250,
+                            .date = "2024-01-05 00:00:00",
+                            .payee = acme,
+                            .memo = QStringLiteral("Invoice 17")});
         ledger.transaction(
             {.from = checking, .to = office, .amount = 80.25, .date = "2024-01-09 00:00:00", .payee = paper});
         ASSERT_TRUE(db().commit());
@@ -44,18 +48,18 @@ TEST_F(AccountExportTest, TheWorkedExampleByteForByte) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), std::string("Date\tPayee\tAccount\tAmount\tMemo\r"
-                                         "1/5/24\tAcme Ltd\tSales\t1,250.00\tInvoice 17\r"
-                                         "1/9/24\tPaper Co\tOffice Supplies\t-80.25\t\r"
-                                         "\r"
-                                         "\t\tTotal\t1,169.75"));
+                                                        "1/5/24\tAcme Ltd\tSales\t1,250.00\tInvoice 17\r"
+                                                        "1/9/24\tPaper Co\tOffice Supplies\t-80.25\t\r"
+                                                        "\r"
+                                                        "\t\tTotal\t1,169.75"));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(AccountExportTest, Ranges) {
     example();
     // Late on the last day of a range that ends on that day.
-    ledger.transaction({.from = sales, .to = checking, .amount = 1, .date = "2024-01-09 23:59:30",
-                        .memo = QStringLiteral("late")});
+    ledger.transaction(
+        {.from = sales, .to = checking, .amount = 1, .date = "2024-01-09 23:59:30", .memo = QStringLiteral("late")});
     ASSERT_TRUE(db().commit());
     struct Case {
         const char* from;
@@ -72,13 +76,12 @@ TEST_F(AccountExportTest, Ranges) {
         {"1/10/24", "1/4/24", {}},  // start after end
     };
     for (const Case& c : cases) {
-        const QStringList out = lines(
-            AccountExport::exportText(checking, QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        const QStringList out =
+            lines(AccountExport::exportText(checking, QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_GE(out.size(), 3) << c.from << " " << c.to;
         EXPECT_EQ(out.first(), kHeader);
         QStringList memos;
-        for (qsizetype i = 1; i < out.size() - 2; ++i)
-            memos << out[i].section(QLatin1Char('\t'), 4);
+        for (qsizetype i = 1; i < out.size() - 2; ++i) memos << out[i].section(QLatin1Char('\t'), 4);
         EXPECT_EQ(memos, c.memos) << c.from << " " << c.to;
         EXPECT_EQ(out[out.size() - 2], QString());
         if (c.memos.isEmpty()) {
@@ -88,8 +91,8 @@ TEST_F(AccountExportTest, Ranges) {
 }
 
 TEST_F(AccountExportTest, Splits) {
-    const qint64 head = ledger.transaction(
-        {.from = sales, .to = checking, .amount = 100, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 head =
+        ledger.transaction({.from = sales, .to = checking, .amount = 100, .attachedTo = LedgerBuilder::SplitHead});
     ledger.transaction({.from = rent, .to = checking, .amount = 50, .attachedTo = head});
     ASSERT_TRUE(db().commit());
     const QStringList forChecking = lines(AccountExport::exportText(checking, QString(), QString()));
@@ -112,14 +115,12 @@ TEST_F(AccountExportTest, AmountsPayeesAndMemos) {
     EXPECT_EQ(out[2].section(QLatin1Char('\t'), 1, 3), QStringLiteral("\tOffice Supplies\t-.40"));
 
     db().execute(QStringLiteral("DELETE FROM Transactions"));
-    for (int i = 0; i < 3; ++i)
-        ledger.transaction({.from = sales, .to = checking, .amount = 0.333});
+    for (int i = 0; i < 3; ++i) ledger.transaction({.from = sales, .to = checking, .amount = 0.333});
     ledger.transaction({.from = sales, .to = rent, .amount = 1, .memo = QStringLiteral("a\tb\rc")});
     ASSERT_TRUE(db().commit());
     out = lines(AccountExport::exportText(checking, QString(), QString()));
     ASSERT_EQ(out.size(), 6);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(out[i].section(QLatin1Char('\t'), 3, 3), QStringLiteral(".33"));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(out[i].section(QLatin1Char('\t'), 3, 3), QStringLiteral(".33"));
     EXPECT_EQ(out.last(), QStringLiteral("\t\tTotal\t1.00"));  // the unrounded sum
     // Nothing is escaped: a tab adds a field, a CR breaks the line.
     out = lines(AccountExport::exportText(rent, QString(), QString()));

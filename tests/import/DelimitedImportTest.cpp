@@ -21,8 +21,7 @@ QString visible(QString text) {
 
 QString tableText(const ModDataDoers::TextTable& table) {
     QStringList rows;
-    for (const auto& row : table)
-        rows << QStringList(row).join(QLatin1Char('|'));
+    for (const auto& row : table) rows << QStringList(row).join(QLatin1Char('|'));
     return visible(rows.join(QStringLiteral(" / ")));
 }
 
@@ -37,12 +36,10 @@ TEST(DelimitedReading, LineBreakFollowsTheCounts) {
         int lines;  // the lines the split makes of it
     };
     const Case cases[] = {
-        {"a\r\nb\r\nc", "\r\n", 3},
-        {"a\nb\nc", "\n", 3},
-        {"a\rb\rc", "\r", 3},
-        {"a\r\nb\r\nc\nd\ne\nf", "\n", 6},  // CR 2, CR LF 2, LF 5
-        {"a\rb\nc", "\n", 2},               // equal CR and LF counts, no pair
-        {"abc", "\r\n", 1},                 // no line break at all
+        {"a\r\nb\r\nc", "\r\n", 3}, {"a\nb\nc", "\n", 3},
+        {"a\rb\rc", "\r", 3},       {"a\r\nb\r\nc\nd\ne\nf", "\n", 6},  // CR 2, CR LF 2, LF 5
+        {"a\rb\nc", "\n", 2},                                           // equal CR and LF counts, no pair
+        {"abc", "\r\n", 1},                                             // no line break at all
     };
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -108,8 +105,7 @@ TEST(DelimitedReading, StartRow) {
         qint64 row;
     };
     const Case rows[] = {{"1", 1}, {"2", 2}, {"2.9", 2}, {"", 0}, {"abc", 0}, {"0", 0}, {"-3", -3}};
-    for (const Case& c : rows)
-        EXPECT_EQ(DelimitedImport::readStartRow(QString::fromLatin1(c.field)), c.row) << c.field;
+    for (const Case& c : rows) EXPECT_EQ(DelimitedImport::readStartRow(QString::fromLatin1(c.field)), c.row) << c.field;
 
     const QString text = QStringLiteral("h1,h2\na,b\nc,d");
     DelimitedImport::SplitOptions options;
@@ -177,8 +173,8 @@ TEST(DelimitedRoles, MenuRowsPerKind) {
         int kindIndex;
         const char* kind;
     };
-    for (const Case& c : {Case{0, "account"}, Case{1, "transaction"}, Case{2, "earlier"}, Case{3, "person"},
-                          Case{6, "person"}})
+    for (const Case& c :
+         {Case{0, "account"}, Case{1, "transaction"}, Case{2, "earlier"}, Case{3, "person"}, Case{6, "person"}})
         EXPECT_EQ(DelimitedImport::kindText(c.kindIndex, QStringLiteral("earlier")), QString::fromLatin1(c.kind));
 }
 
@@ -189,9 +185,8 @@ TEST(DelimitedRoles, ThePopupFollowsTheHeading) {
         int row;
     };
     const Case cases[] = {
-        {" ", "account", 0},        {"none", "account", 0},     {"Notes", "account", 5},
-        {"notes", "person", 18},    {"Amount", "account", -1},  {"", "account", -1},
-        {"amount", "transaction", 5}, {"Name", "", -1},
+        {" ", "account", 0},       {"none", "account", 0}, {"Notes", "account", 5},      {"notes", "person", 18},
+        {"Amount", "account", -1}, {"", "account", -1},    {"amount", "transaction", 5}, {"Name", "", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DelimitedImport::roleMenuRow(QString::fromLatin1(c.heading), QString::fromLatin1(c.kind)), c.row)
@@ -231,7 +226,9 @@ TEST(DelimitedRoles, QualifierRemoval) {
 
 namespace {
 
-MappedTable mapped(const QStringList& headings, const QVector<QStringList>& rows) { return {headings, rows}; }
+MappedTable mapped(const QStringList& headings, const QVector<QStringList>& rows) {
+    return {headings, rows};
+}
 
 class DelimitedImporters : public ImportFixture {
 protected:
@@ -249,8 +246,7 @@ protected:
     QStringList asked() const {
         QStringList out;
         for (const auto& s : ui.shown)
-            if (s.kind == QLatin1String("ask"))
-                out << s.text;
+            if (s.kind == QLatin1String("ask")) out << s.text;
         return out;
     }
     DelimitedImport::TransactionChoices choices;
@@ -259,18 +255,17 @@ protected:
 }  // namespace
 
 TEST_F(DelimitedImporters, AccountConversions) {
-    const MappedTable table = mapped(
-        {"Name", "Type", "Taxable", "Opening Balance", "Association", "Account Number"},
-        {{"A", "bank", "", "$1234.50", "", "77"},
-         {"B", "Credit Card", "no", "€-20", "Assets", ""},
-         {"C", "EXINC", "No Tax", "£0", "", ""},
-         {"D", "expense", "not taxable", "", "", ""},
-         {"E", "Dorivori Receivable", "0", "", "", ""},
-         {"F", "6", "yes", "", "", ""},
-         {"G", "Asset", "1", "", "", ""},
-         {"H", "7", "N", "", "", ""},
-         {"I", " CASH", "x", "", "", ""},
-         {"J", "", "", "", "", ""}});
+    const MappedTable table = mapped({"Name", "Type", "Taxable", "Opening Balance", "Association", "Account Number"},
+                                     {{"A", "bank", "", "$1234.50", "", "77"},
+                                      {"B", "Credit Card", "no", "€-20", "Assets", ""},
+                                      {"C", "EXINC", "No Tax", "£0", "", ""},
+                                      {"D", "expense", "not taxable", "", "", ""},
+                                      {"E", "Dorivori Receivable", "0", "", "", ""},
+                                      {"F", "6", "yes", "", "", ""},
+                                      {"G", "Asset", "1", "", "", ""},
+                                      {"H", "7", "N", "", "", ""},
+                                      {"I", " CASH", "x", "", "", ""},
+                                      {"J", "", "", "", "", ""}});
     ASSERT_EQ(DelimitedImport::doimportaccount(table, false), Outcome::Imported);
     struct Expect {
         const char* name;
@@ -334,20 +329,19 @@ TEST_F(DelimitedImporters, NothingToImportDoesNothing) {
 }
 
 TEST_F(DelimitedImporters, PeopleColumnsAndType) {
-    const MappedTable table = mapped(
-        {"Full Name", "postal code", "Work Phone", "Home Phone", "Shoe Size", " "},
-        {{"Smith, John", "12345", "555-1", "555-2", "44", "x"},
-         {"John Smith", "", "", "", "", ""},
-         {"Mary Ann Smith", "", "", "", "", ""},
-         {"", "", "", "", "", ""},
-         {"Cher", "", "", "", "", ""},
-         {"John  Smith", "", "", "", "", ""},
-         {"", "", "", "", "", "   "}});
+    const MappedTable table = mapped({"Full Name", "postal code", "Work Phone", "Home Phone", "Shoe Size", " "},
+                                     {{"Smith, John", "12345", "555-1", "555-2", "44", "x"},
+                                      {"John Smith", "", "", "", "", ""},
+                                      {"Mary Ann Smith", "", "", "", "", ""},
+                                      {"", "", "", "", "", ""},
+                                      {"Cher", "", "", "", "", ""},
+                                      {"John  Smith", "", "", "", "", ""},
+                                      {"", "", "", "", "", "   "}});
     ASSERT_EQ(DelimitedImport::doimportpeople(table, 2, false), Outcome::Imported);
     const auto rows = db().query(
         QStringLiteral("SELECT FirstName, LastName, Zip, Phone1, Phone2, Type, Email, Notes FROM People ORDER BY ID"));
     ASSERT_EQ(rows.size(), 6u);
-    const char* names[][2] = {{"Smith", "John"}, {"John", "Smith"}, {"Mary Ann Smith", ""},
+    const char* names[][2] = {{"Smith", "John"}, {"John", "Smith"},   {"Mary Ann Smith", ""},
                               {"Cher", ""},      {"John  Smith", ""}, {"", ""}};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].values[0].toString(), QString::fromLatin1(names[i][0])) << i;
@@ -367,8 +361,9 @@ TEST_F(DelimitedImporters, PeopleColumnsApplyLeftToRight) {
     ASSERT_EQ(DelimitedImport::doimportpeople(mapped({"Full Name", " ", "Last Name"}, {{"John Smith", "", "Jones"}}), 3,
                                               true),
               Outcome::Imported);
-    ASSERT_EQ(DelimitedImport::doimportpeople(mapped({"Last Name", " ", "Full Name"}, {{"Jones", "", "Cher"}}), 3, true),
-              Outcome::Imported);
+    ASSERT_EQ(
+        DelimitedImport::doimportpeople(mapped({"Last Name", " ", "Full Name"}, {{"Jones", "", "Cher"}}), 3, true),
+        Outcome::Imported);
     const auto rows = db().query(QStringLiteral("SELECT FirstName, LastName, Type FROM People ORDER BY ID"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].values[1].toString(), QStringLiteral("Jones"));
@@ -380,12 +375,15 @@ TEST_F(DelimitedImporters, PeopleColumnsApplyLeftToRight) {
 }
 
 TEST_F(DelimitedImporters, AFailureHalfwayLeavesNothing) {
-    inject(QStringLiteral("CREATE TRIGGER refuse_a BEFORE INSERT ON Dorivori WHEN NEW.Name = 'bad' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    inject(QStringLiteral("CREATE TRIGGER refuse_p BEFORE INSERT ON People WHEN NEW.LastName = 'bad' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    inject(QStringLiteral("CREATE TRIGGER refuse_t BEFORE INSERT ON Transactions WHEN NEW.Memo = 'bad' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    inject(
+        QStringLiteral("CREATE TRIGGER refuse_a BEFORE INSERT ON Dorivori WHEN NEW.Name = 'bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    inject(
+        QStringLiteral("CREATE TRIGGER refuse_p BEFORE INSERT ON People WHEN NEW.LastName = 'bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    inject(
+        QStringLiteral("CREATE TRIGGER refuse_t BEFORE INSERT ON Transactions WHEN NEW.Memo = 'bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const qint64 accounts = count(QStringLiteral("SELECT COUNT(*) FROM Dorivori"));
     EXPECT_EQ(DelimitedImport::doimportaccount(mapped({"Name"}, {{"good"}, {"bad"}, {"later"}}), false),
               Outcome::Stopped);
@@ -399,8 +397,7 @@ TEST_F(DelimitedImporters, AFailureHalfwayLeavesNothing) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Dorivori")), accounts);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
-    for (const QString& m : ui.messages())
-        EXPECT_FALSE(m.startsWith(QStringLiteral("Imported"))) << m.toStdString();
+    for (const QString& m : ui.messages()) EXPECT_FALSE(m.startsWith(QStringLiteral("Imported"))) << m.toStdString();
     EXPECT_EQ(ui.messages().filter(QStringLiteral("refused")).size(), 3);
     EXPECT_TRUE(logOf("recalc").isEmpty());
     EXPECT_TRUE(logOf("main").isEmpty());
@@ -421,7 +418,8 @@ TEST_F(DelimitedImporters, TransactionSidesAreDecidedFirst) {
     EXPECT_TRUE(asked().isEmpty());
     answers << checking;
     ui.answers << "OK";
-    EXPECT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Amount"}, cells), choices), Outcome::Imported);
+    EXPECT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Amount"}, cells), choices),
+              Outcome::Imported);
     EXPECT_EQ(picked.last(), QStringLiteral("|1"));
     // Only From asks for the To side; the question is asked with both too,
     // and Cancel there writes nothing.
@@ -431,9 +429,9 @@ TEST_F(DelimitedImporters, TransactionSidesAreDecidedFirst) {
               Outcome::Stopped);
     EXPECT_EQ(picked.last(), QStringLiteral("|2"));
     ui.answers << "Cancel";
-    EXPECT_EQ(DelimitedImport::doimporttransaction(mapped({"Account From", "Account To"}, {{"Checking", "Rent"}}),
-                                                   choices),
-              Outcome::Stopped);
+    EXPECT_EQ(
+        DelimitedImport::doimporttransaction(mapped({"Account From", "Account To"}, {{"Checking", "Rent"}}), choices),
+        Outcome::Stopped);
     EXPECT_EQ(asked().size(), 3);
     const auto written = rows();
     ASSERT_EQ(written.size(), 1u);
@@ -447,9 +445,12 @@ TEST_F(DelimitedImporters, AmountSigns) {
         const char* cell;
         double off, on;
     };
-    const Case cases[] = {{"Amount", "12.50", 12.5, -12.5},       {"Debit Amount", "12.50", 12.5, -12.5},
-                          {"Credit Amount", "12.50", -12.5, 12.5}, {"Amount", "$40", 40, -40},
-                          {"Amount", "€40", 40, -40},              {"Amount", "", 0, 0}};
+    const Case cases[] = {{"Amount", "12.50", 12.5, -12.5},
+                          {"Debit Amount", "12.50", 12.5, -12.5},
+                          {"Credit Amount", "12.50", -12.5, 12.5},
+                          {"Amount", "$40", 40, -40},
+                          {"Amount", "€40", 40, -40},
+                          {"Amount", "", 0, 0}};
     for (bool invert : {false, true}) {
         choices.invertAmounts = invert;
         for (const Case& c : cases) {
@@ -493,12 +494,11 @@ TEST_F(DelimitedImporters, AccountNamesAreAskedOncePerName) {
     answers << -1;  // Cancel for "Nowhere"
     ui.answers << "OK";
     ASSERT_EQ(DelimitedImport::doimporttransaction(
-                  mapped({"Account To", "Account From", "Amount"},
-                         {{"rent", "Checking", "1"},
-                          {"Nowhere", "checking", "2"},
-                          {"NOWHERE", "CHECKING", "3"},
-                          {"Sales", "Office Supplies", "4"},
-                          {"Rent", "Checking", "5"}}),
+                  mapped({"Account To", "Account From", "Amount"}, {{"rent", "Checking", "1"},
+                                                                    {"Nowhere", "checking", "2"},
+                                                                    {"NOWHERE", "CHECKING", "3"},
+                                                                    {"Sales", "Office Supplies", "4"},
+                                                                    {"Rent", "Checking", "5"}}),
                   choices),
               Outcome::Imported);
     EXPECT_EQ(picked, QStringList{"Nowhere|-1"});
@@ -517,13 +517,13 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
     ASSERT_TRUE(db().commit());
     choices.rateText = QString();
     ui.answers << "OK";
-    ASSERT_EQ(DelimitedImport::doimporttransaction(
-                  mapped({"Account To", "Account From", "Number", "Payee", "Date", "Amount"},
-                         {{"Rent", "Checking", "12.9", "Jane Doe", "", "1"},
-                          {"Rent", "Checking", "", "jane doe", "1/5/24", "2"},
-                          {"Sales", "Rent", "7", "Skipped Person", "", "3"}}),
-                  choices),
-              Outcome::Imported);
+    ASSERT_EQ(
+        DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Number", "Payee", "Date", "Amount"},
+                                                    {{"Rent", "Checking", "12.9", "Jane Doe", "", "1"},
+                                                     {"Rent", "Checking", "", "jane doe", "1/5/24", "2"},
+                                                     {"Sales", "Rent", "7", "Skipped Person", "", "3"}}),
+                                             choices),
+        Outcome::Imported);
     const auto written = db().query(QStringLiteral(
         "SELECT TransactionAttachedTo, Currency, ExchangeRate, CheckNumber, Payee, DateCreated, FiscalYear "
         "FROM Transactions ORDER BY ID"));
@@ -557,9 +557,9 @@ TEST_F(DelimitedImporters, CurrencyAndRateGoOnEveryRow) {
     choices.rateText = DelimitedImport::rateText(choices.currency);
     EXPECT_EQ(choices.rateText, QStringLiteral("1.23456789"));
     ui.answers << "OK";
-    ASSERT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From"}, {{"Rent", "Checking"}}),
-                                                   choices),
-              Outcome::Imported);
+    ASSERT_EQ(
+        DelimitedImport::doimporttransaction(mapped({"Account To", "Account From"}, {{"Rent", "Checking"}}), choices),
+        Outcome::Imported);
     const QVariantList r = row(QStringLiteral("SELECT Currency, ExchangeRate FROM Transactions"));
     EXPECT_EQ(r[0].toString(), QStringLiteral("CU-2222"));
     EXPECT_DOUBLE_EQ(r[1].toDouble(), 1.23456789);
@@ -578,7 +578,11 @@ TEST(DelimitedDirection, TheFirstLineInWords) {
         const char* to;
     };
     const Case cases[] = {
-        {{"Amount", "Account From", "Account To"}, {"-25.5", "Checking", "Groceries"}, "25.50", "Groceries", "Checking"},
+        {{"Amount", "Account From", "Account To"},
+         {"-25.5", "Checking", "Groceries"},
+         "25.50",
+         "Groceries",
+         "Checking"},
         {{"Amount", "Account From", "Account To"}, {"25.5", "Checking", "Groceries"}, "25.50", "Checking", "Groceries"},
         {{"amount", "account from"}, {"1234", "Checking"}, "1,234.00", "Checking", "Your Account To"},
         {{"Amount", "Account To"}, {"-7", "Rent"}, "7.00", "Rent", "Your Account From"},

@@ -42,8 +42,7 @@ protected:
         EXPECT_TRUE(db().commit());
     }
     ~WinExportAccountToTextTest() override {
-        if (WinExportAccountToText* w = WinExportAccountToText::openInstance())
-            w->close();
+        if (WinExportAccountToText* w = WinExportAccountToText::openInstance()) w->close();
         settle();
         EditorOpeners::factories().mainAccountList = nullptr;
         AppServices::instance().ShowDelimitedImport = nullptr;
@@ -56,8 +55,7 @@ protected:
     }
     static QStringList accounts(WinExportAccountToText* w) {
         QStringList out;
-        for (int i = 0; i < w->PopupMenu1->count(); ++i)
-            out << w->PopupMenu1->itemText(i);
+        for (int i = 0; i < w->PopupMenu1->count(); ++i) out << w->PopupMenu1->itemText(i);
         return out;
     }
     FakeAccountList mainList;

@@ -33,8 +33,7 @@ class WinImportDelimTest : public ImportFixture {
 protected:
     WinImportDelimTest() { DelimitedImportWindows::install(); }
     ~WinImportDelimTest() override {
-        if (WinImportDelim* w = WinImportDelim::openInstance())
-            w->close();
+        if (WinImportDelim* w = WinImportDelim::openInstance()) w->close();
         settle();
         AppServices::instance().ShowDelimitedImport = nullptr;
         AppServices::instance().ShowAccountExport = nullptr;
@@ -51,14 +50,12 @@ protected:
     }
     static QStringList column(alternatelistbox* list, int c) {
         QStringList out;
-        for (int r = 0; r < list->ListCount(); ++r)
-            out << list->Cell(r, c);
+        for (int r = 0; r < list->ListCount(); ++r) out << list->Cell(r, c);
         return out;
     }
     static QStringList headings(alternatelistbox* list) {
         QStringList out;
-        for (int c = 0; c < list->ColumnCount(); ++c)
-            out << list->Heading(c);
+        for (int c = 0; c < list->ColumnCount(); ++c) out << list->Heading(c);
         return out;
     }
     // A click on the column, then the role from the pop-up.
@@ -70,13 +67,11 @@ protected:
     QList<ScriptedUi::Shown> shownOf(const QString& kind) const {
         QList<ScriptedUi::Shown> out;
         for (const ScriptedUi::Shown& s : ui.shown)
-            if (s.kind == kind)
-                out << s;
+            if (s.kind == kind) out << s;
         return out;
     }
     static void tick(QCheckBox* box, bool on) {
-        if (box->isChecked() != on)
-            box->click();
+        if (box->isChecked() != on) box->click();
     }
 };
 
@@ -271,8 +266,7 @@ TEST_F(WinImportDelimTest, RolesOfTheColumns) {
     w->PushButton1->click();
     w->PushButton1->click();
     QStringList menu;
-    for (int i = 0; i < w->PopupMenu4->count(); ++i)
-        menu << w->PopupMenu4->itemText(i);
+    for (int i = 0; i < w->PopupMenu4->count(); ++i) menu << w->PopupMenu4->itemText(i);
     EXPECT_EQ(menu, (QStringList{"None", "", "Name", "Account Number", "Description", "Notes", "Type", "Notes",
                                  "Association", "Opening Date", "Opening Balance", "Taxable"}));
     EXPECT_EQ(w->PopupMenu4->currentIndex(), -1);
@@ -317,9 +311,9 @@ TEST_F(WinImportDelimTest, InvertAmountsTellsOnlyWhenTicked) {
 }
 
 TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
-    const QString path = write(QStringLiteral("bank.csv"),
-                               QByteArray("To,From,Amount,Memo\nRent,Checking,\"1,200.50\",May\n"
-                                          "Office Supplies,Checking,-3,Pens\n"));
+    const QString path =
+        write(QStringLiteral("bank.csv"), QByteArray("To,From,Amount,Memo\nRent,Checking,\"1,200.50\",May\n"
+                                                     "Office Supplies,Checking,-3,Pens\n"));
     WinImportDelim* w = withFile(1, path);
     EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.00"));
     w->PushButton1->click();
@@ -341,8 +335,9 @@ TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
     EXPECT_DOUBLE_EQ(written[0].amount, 1200.5);
     EXPECT_EQ(written[1].memo, QStringLiteral("Pens"));
     ASSERT_EQ(shownOf(QStringLiteral("ask")).size(), 1);
-    EXPECT_TRUE(shownOf(QStringLiteral("ask")).first().explanation.endsWith(
-        QStringLiteral("1,200.50 will be paid from Checking to Rent")));
+    EXPECT_TRUE(shownOf(QStringLiteral("ask"))
+                    .first()
+                    .explanation.endsWith(QStringLiteral("1,200.50 will be paid from Checking to Rent")));
     EXPECT_EQ(ui.messages().last(),
               QStringLiteral("Imported 2 Transaction(s).\r\r0 skipped due to Account incompatibilities."));
 }

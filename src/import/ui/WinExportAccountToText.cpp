@@ -19,7 +19,9 @@ namespace {
 
 QPointer<WinExportAccountToText> s_window;
 
-QString lookup(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+QString lookup(const char* text) {
+    return localizations::getlocalstring(QString::fromUtf8(text));
+}
 
 template <typename W>
 W* place(W* widget, int x, int y, int w, int h) {
@@ -35,11 +37,9 @@ W* place(W* widget, int x, int y, int w, int h) {
 qint64 mainWindowAccount() {
     const auto& factory = EditorOpeners::factories().mainAccountList;
     EditorOpeners::AccountListSelection* list = factory ? factory() : nullptr;
-    if (!list || list->ListIndex() < 0)
-        return 0;
+    if (!list || list->ListIndex() < 0) return 0;
     const QVariant tag = list->CellTag(list->ListIndex(), 0);
-    if (tag.toString().compare(QStringLiteral("association"), Qt::CaseInsensitive) == 0)
-        return 0;
+    if (tag.toString().compare(QStringLiteral("association"), Qt::CaseInsensitive) == 0) return 0;
     return EditorOpeners::readID(tag);
 }
 
@@ -53,11 +53,17 @@ WinExportAccountToText* WinExportAccountToText::shared() {
     return s_window;
 }
 
-WinExportAccountToText* WinExportAccountToText::openInstance() { return s_window; }
+WinExportAccountToText* WinExportAccountToText::openInstance() {
+    return s_window;
+}
 
-void WinExportAccountToText::showShared() { LocalizedWindow::bringForward(shared()); }
+void WinExportAccountToText::showShared() {
+    LocalizedWindow::bringForward(shared());
+}
 
-void WinExportAccountToText::install() { AppServices::instance().ShowAccountExport = [] { showShared(); }; }
+void WinExportAccountToText::install() {
+    AppServices::instance().ShowAccountExport = [] { showShared(); };
+}
 
 WinExportAccountToText::WinExportAccountToText() : LocalizedWindow(nullptr, MovableModal) {
     setObjectName(QStringLiteral("WinExportAccountToText"));
@@ -112,8 +118,7 @@ void WinExportAccountToText::showEvent(QShowEvent* event) {
 
 void WinExportAccountToText::changeEvent(QEvent* event) {
     LocalizedWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        loadaccounts();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) loadaccounts();
 }
 
 void WinExportAccountToText::loadaccounts() {
@@ -129,8 +134,12 @@ bool WinExportAccountToText::dateFieldKeyDown() {
     return false;
 }
 
-bool WinExportAccountToText::datefromfield_KeyDown(const QString&) { return dateFieldKeyDown(); }
-bool WinExportAccountToText::datetofield_KeyDown(const QString&) { return dateFieldKeyDown(); }
+bool WinExportAccountToText::datefromfield_KeyDown(const QString&) {
+    return dateFieldKeyDown();
+}
+bool WinExportAccountToText::datetofield_KeyDown(const QString&) {
+    return dateFieldKeyDown();
+}
 
 void WinExportAccountToText::PushButton1_Action() {
     const QString suggested = PopupMenu1->currentText() + QStringLiteral(" ") + lookup("Report");
@@ -141,10 +150,10 @@ void WinExportAccountToText::PushButton1_Action() {
         return;
     }
     const qint64 account = PopupMenu1->currentData().toLongLong();
-    if (file.isEmpty())
-        return;
-    if (AccountExport::exporttotext(account, file, datefromfield->text(), datetofield->text()))
-        close();
+    if (file.isEmpty()) return;
+    if (AccountExport::exporttotext(account, file, datefromfield->text(), datetofield->text())) close();
 }
 
-void WinExportAccountToText::PushButton2_Action() { close(); }
+void WinExportAccountToText::PushButton2_Action() {
+    close();
+}
