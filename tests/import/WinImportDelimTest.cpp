@@ -9,6 +9,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "format/ModCurrency.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportDelim.h"
 
@@ -38,6 +39,7 @@ protected:
         AppServices::instance().ShowDelimitedImport = nullptr;
         AppServices::instance().ShowAccountExport = nullptr;
         CompanySetupSeams::instance().reset();
+        ModCurrency::reset();
     }
 
     // The window from the menu, with a file chosen.
@@ -314,7 +316,10 @@ TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
     const QString path =
         write(QStringLiteral("bank.csv"), QByteArray("To,From,Amount,Memo\nRent,Checking,\"1,200.50\",May\n"
                                                      "Office Supplies,Checking,-3,Pens\n"));
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-2222", "\u20AC", "EUR", "0.8456123"}});
+    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
     WinImportDelim* w = withFile(1, path);
+    EXPECT_EQ(w->PopCurrency->currentText(), QStringLiteral("$ (USD) DEFAULT"));
     EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.00"));
     w->PushButton1->click();
     tick(w->delimitercheckbox[0], false);
