@@ -60,10 +60,16 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
         QVector<QString>& row = table[i - first];
         row.resize(1);
         qsizetype j = 0;
-        for (const QChar c : lines[i]) {
+        // The characters between two delimiters go into their cell at once.
+        const QStringView line(lines[i]);
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const QChar c = line[k];
             if (hasQualifier && c.toCaseFolded() == folded)
                 insideQualifier = !insideQualifier;
             if (!insideQualifier && delimiters.contains(c, Qt::CaseInsensitive)) {
+                row[j] += line.mid(start, k - start);
+                start = k + 1;
                 if (!(consecutiveAsOne && afterDelimiter)) {
                     ++j;
                     if (maxColumns > 0 && j >= maxColumns) {
@@ -75,10 +81,10 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
                 }
                 afterDelimiter = true;
             } else {
-                row[j] += c;
                 afterDelimiter = false;
             }
         }
+        row[j] += line.mid(start);
     }
     for (QVector<QString>& row : table)
         row.resize(columns);
