@@ -12,7 +12,9 @@
 #include "data/NameLookups.h"
 #include "import/IIFImport.h"
 #include "import/ImportText.h"
+#include "import/AccountExport.h"
 #include "import/BraintreeStatement.h"
+#include "import/DelimitedImport.h"
 #include "import/PayPalHistory.h"
 #include "import/QIFImport.h"
 
@@ -259,5 +261,121 @@ void BM_WritePayPal(benchmark::State& state) { writePayments(state, true); }
 void BM_WriteBraintree(benchmark::State& state) { writePayments(state, false); }
 BENCHMARK(BM_WritePayPal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteBraintree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- delimited text: 100,000 lines split as the preview splits them, the
+// same lines imported as transactions, and the busiest account exported.
+
+constexpr int kDelimitedRows = 100000;
+
+const QString& delimitedText() {
+    static const QString text = [] {
+        const QStringList accounts = accountNames();
+        QRandomGenerator rng(20250304);
+        QString out = QStringLiteral("To,From,Payee,Amount,Date,Memo\r\n");
+        for (int i = 0; i < kDelimitedRows; ++i)
+            out += QStringLiteral("%1,%2,Payee %3,\"%4\",%5,memo %6\r\n")
+                       .arg(accounts[1 + rng.bounded(int(accounts.size()) - 1)], accounts[0])
+                       .arg(rng.bounded(kPayees))
+                       .arg(rng.bounded(100000) / 100.0, 0, 'f', 2)
+                       .arg(QDate(2021, 1, 1).addDays(rng.bounded(1400)).toString(QStringLiteral("M/d/yyyy")))
+                       .arg(i);
+        return out;
+    }();
+    return text;
+}
+
+DelimitedImport::SplitOptions commaFromRow2() {
+    DelimitedImport::SplitOptions options;
+    options.delimiters = {false, false, true, false, false};
+    options.startRow = 2;
+    return options;
+}
+
+void BM_SplitDelimited(benchmark::State& state) {
+    const QString& text = delimitedText();
+    for (auto _ : state) {
+        ModDataDoers::TextTable values;
+        ImportText::Problem problem;
+        if (DelimitedImport::split(text, DelimitedImport::chooseLineBreak(text), commaFromRow2(), values, problem) !=
+                DelimitedImport::SplitResult::Split ||
+            values.size() != kDelimitedRows + 1)
+            state.SkipWithError("not split");
+        benchmark::DoNotOptimize(values.size());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kDelimitedRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SplitDelimited)->Unit(benchmark::kMillisecond);
+
+// Answers the direction question; every other question is cancelled.
+class ConfirmingUi : public UiService {
+public:
+    void message(const QString&, const QString&) override {}
+    int ask(const QString&, const QString&, const QStringList&, int defaultIndex, int) override { return defaultIndex; }
+    void beep() override {}
+    QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
+    void showProgress(const QString&, const QString&) override { ++progress; }
+    void hideProgress() override {}
+    int progress = 0;
+};
+
+void BM_ImportDelimitedTransactions(benchmark::State& state) {
+    const QString source = BenchCompany::benchFile();
+    NoRecalculation recalc;
+    AfterChange::setRecalculator(&recalc);
+    ConfirmingUi ui;
+    Ui::install(&ui);
+    ModDataDoers::TextTable values;
+    ImportText::Problem problem;
+    DelimitedImport::split(delimitedText(), QStringLiteral("\r\n"), commaFromRow2(), values, problem);
+    DelimitedImport::MappedTable table;
+    table.headings = {"Account To", "Account From", "Payee", "Amount", "Date", "Memo"};
+    for (const QStringList& row : values) {
+        QStringList cells;
+        for (const QString& field : row)
+            cells << DelimitedImport::withoutQualifier(field, 0);
+        table.rows << cells;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
+        BenchCompany::company();
+        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
+            std::abort();
+        const qint64 before =
+            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        state.ResumeTiming();
+        const auto outcome = DelimitedImport::doimporttransaction(table, {});
+        state.PauseTiming();
+        const qint64 rows = AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        if (outcome != DelimitedImport::Outcome::Imported || rows != before + kDelimitedRows)
+            state.SkipWithError("rows missing");
+        BenchCompany::openCompany(source);
+        state.ResumeTiming();
+    }
+    Ui::install(nullptr);
+    AfterChange::reset();
+    state.counters["transactions/s"] =
+        benchmark::Counter(double(kDelimitedRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportDelimitedTransactions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportBusiestAccount(benchmark::State& state) {
+    const BenchCompany::Company& company = BenchCompany::company();
+    ConfirmingUi ui;
+    Ui::install(&ui);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Busiest Report"));
+    for (auto _ : state)
+        if (!AccountExport::exporttotext(company.bank, path, QString(), QString()))
+            state.SkipWithError("not written");
+    Ui::install(nullptr);
+    state.counters["rows"] = double(company.rows);
+    state.counters["progress shown"] = ui.progress;
+}
+BENCHMARK(BM_ExportBusiestAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

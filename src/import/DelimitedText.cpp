@@ -26,6 +26,14 @@ QString getimportlabels(const QString& kind) {
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
                            qint64 firstRow) {
+    qint64 unused = 0;
+    return delimitedtoarray(text, flags, other, consecutiveAsOne, qualifier, lineBreak, firstRow, 0, unused);
+}
+
+TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
+                           bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
+                           qint64 firstRow, qsizetype maxColumns, qint64& tooWideLine) {
+    tooWideLine = 0;
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0000839"));
     // Only single characters can match a character of the text; the rest of
     // the list never splits, so it is left out.
@@ -47,25 +55,36 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
     bool insideQualifier = false;
     bool afterDelimiter = false;
     const bool hasQualifier = qualifier.size() == 1;
+    const QChar folded = hasQualifier ? qualifier.at(0).toCaseFolded() : QChar();
     for (qsizetype i = first; i < lines.size(); ++i) {
         QVector<QString>& row = table[i - first];
         row.resize(1);
         qsizetype j = 0;
-        for (const QChar c : lines[i]) {
-            if (hasQualifier && QString(c).compare(qualifier, Qt::CaseInsensitive) == 0)
+        // The characters between two delimiters go into their cell at once.
+        const QStringView line(lines[i]);
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const QChar c = line[k];
+            if (hasQualifier && c.toCaseFolded() == folded)
                 insideQualifier = !insideQualifier;
             if (!insideQualifier && delimiters.contains(c, Qt::CaseInsensitive)) {
+                row[j] += line.mid(start, k - start);
+                start = k + 1;
                 if (!(consecutiveAsOne && afterDelimiter)) {
                     ++j;
+                    if (maxColumns > 0 && j >= maxColumns) {
+                        tooWideLine = i + 1;
+                        return {};
+                    }
                     row.resize(j + 1);
                     columns = std::max(columns, j + 1);
                 }
                 afterDelimiter = true;
             } else {
-                row[j] += c;
                 afterDelimiter = false;
             }
         }
+        row[j] += line.mid(start);
     }
     for (QVector<QString>& row : table)
         row.resize(columns);

@@ -23,6 +23,11 @@ using TextTable = QVector<QVector<QString>>;
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
                            qint64 firstRow);
+// The same with a limit: a line that opens more than maxColumns fields gives
+// no table and its number (from 1) in tooWideLine.
+TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
+                           bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
+                           qint64 firstRow, qsizetype maxColumns, qint64& tooWideLine);
 
 // An account type code (0-6) from a "Type" cell; unknown text gives 0.
 int FigureAccountTypeFromString(const QString& text);

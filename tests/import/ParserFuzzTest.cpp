@@ -63,6 +63,14 @@ TEST(ParserFuzz, DelimitedText) {
         ImportFuzz::delimited);
 }
 
+TEST(ParserFuzz, DelimitedImportReadingAndSplitting) {
+    PinnedLocale locale("en_US");
+    run(20250106,
+        {",", ";", "\t", " ", "|", "\"", "'", "\n", "\r", "\r\n", "x", "X", ",,", "\"a,b\"", "\xEF\xBB\xBF",
+         "\xFF", "\x00"},
+        ImportFuzz::delimitedImport);
+}
+
 TEST(ParserFuzz, PayPalHistory) {
     PinnedLocale locale("en_US");
     run(20250104,

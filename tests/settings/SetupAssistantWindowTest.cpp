@@ -225,11 +225,12 @@ TEST_F(SetupAssistantWindowTest, AButtonWhoseWindowIsMissingIsDisabled) {
     s.importQuickBooksFile = nullptr;
     s.importQIFFile = nullptr;
     s.ShowHistoricalData = nullptr;
-    // The application's wiring installs the companion link and the
-    // address-book window; this test takes them away.
+    // The application's wiring installs the companion link, the
+    // address-book window and the delimited import; this test takes them away.
     Globals::resetCompanionLink();
     Globals::setCompanionLinkFactory({});
     CompanySetupSeams::instance().ShowAddressBookImport = nullptr;
+    CompanySetupSeams::instance().ShowDelimitedImportFile = nullptr;
     WinCompanySettings* w = open(true);
     for (QPushButton* b : {w->PushButton4, w->PushButton7, w->PushButton10, w->PushButton11, w->PushButton9,
                            w->PushButton14, w->PushButton15, w->PushButton16})

@@ -27,6 +27,7 @@
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
 #include "editors/ui/WinNewTransaction.h"
+#include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
@@ -205,6 +206,7 @@ void App::wireServices() {
     WinCharts::install();
     WinEditHistoricalData::install();
     WinImportFromAddressBook::install();
+    DelimitedImportWindows::install();
     CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     RecurringWindows::install();
     AccountWindows::install();

@@ -6,6 +6,7 @@
 // a rule every parse must keep.
 
 #include "import/BraintreeStatement.h"
+#include "import/DelimitedImport.h"
 #include "import/DelimitedText.h"
 #include "import/IIFImport.h"
 #include "import/ImportText.h"
@@ -84,6 +85,52 @@ inline bool delimited(const uint8_t* data, size_t size) {
         if (row.size() != table.first().size())
             return false;
     return table.size() == text.split(lineBreak).size() - (firstRow - 1);
+}
+
+// The delimited import's reading and splitting with options from the first
+// bytes: the line break the text gets, a split that keeps the column limit
+// and a rectangular table, and the mapped cells and headings built from it.
+inline bool delimitedImport(const uint8_t* data, size_t size) {
+    if (size < 4)
+        return true;
+    DelimitedImport::SplitOptions options;
+    for (int i = 0; i < 5; ++i)
+        options.delimiters[size_t(i)] = (data[0] >> i) & 1;
+    options.consecutiveAsOne = (data[0] >> 5) & 1;
+    static const char* const kQualifiers[] = {"\"", "'", "None", ""};
+    options.qualifier = DelimitedImport::qualifierOf(QString::fromLatin1(kQualifiers[(data[0] >> 6) & 3]));
+    static const char* const kOthers[] = {"|", "x", "", "ab", ",", "\t", "\"", "\r"};
+    options.other = QString::fromLatin1(kOthers[data[1] % 8]);
+    static const char* const kStarts[] = {"1", "2", "0", "", "abc", "-3", "2.9", "99999999999999999999"};
+    options.startRow = DelimitedImport::readStartRow(QString::fromLatin1(kStarts[data[2] % 8]));
+    const QString text = ImportText::decode(QByteArray(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3)));
+    const QString lineBreak = DelimitedImport::chooseLineBreak(text);
+    if (lineBreak != QLatin1String("\r\n") && lineBreak != QLatin1String("\r") && lineBreak != QLatin1String("\n"))
+        return false;
+    ModDataDoers::TextTable table{{QStringLiteral("kept")}};
+    ImportText::Problem problem;
+    switch (DelimitedImport::split(text, lineBreak, options, table, problem)) {
+    case DelimitedImport::SplitResult::BadStartRow:
+        return options.startRow < 1 && table.size() == 1;
+    case DelimitedImport::SplitResult::TooWide:
+        return problem.line >= 1 && table.size() == 1;
+    case DelimitedImport::SplitResult::Split:
+        break;
+    }
+    const qsizetype width = table.isEmpty() ? 0 : table.first().size();
+    if (width > DelimitedImport::kMaxColumns)
+        return false;
+    QStringList headings = DelimitedImport::keepHeadings({QStringLiteral("Amount"), QString()}, width);
+    for (const auto& row : table) {
+        if (row.size() != width)
+            return false;
+        for (const QString& cell : row)
+            if (DelimitedImport::withoutQualifier(cell, data[2] % 3).size() > cell.size())
+                return false;
+    }
+    if (width > 0)
+        DelimitedImport::setlistboxheading(headings, data[1] % width, QStringLiteral("amount"));
+    return headings.size() == width && headings.count(QStringLiteral("Amount")) + headings.count(QStringLiteral("amount")) <= 1;
 }
 
 // Pasted PayPal text: every row as wide as the table, and every cell read as

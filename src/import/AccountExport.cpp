@@ -1,0 +1,119 @@
+#include "import/AccountExport.h"
+
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/UserLocale.h"
+#include "base/localizations.h"
+#include "data/AccountBalances.h"
+#include "data/LedgerDates.h"
+#include "data/PayeeInfo.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModDataDoers.h"
+
+#include <QHash>
+#include <QSaveFile>
+
+namespace AccountExport {
+
+namespace {
+
+QString tr(const char* text) {
+    return localizations::getlocalstring(QString::fromUtf8(text));
+}
+
+QString money(double value) {
+    return Formatters::formatmoney(ModDataDoers::cstb(value), false, false, QString());
+}
+
+// The seam's progress window for a long export: shown from the 2,000th row,
+// updated every 1,000, hidden at the end.
+class Progress {
+public:
+    ~Progress() {
+        if (shown_) Ui::service().hideProgress();
+    }
+    void advance() {
+        if (++rows_ < 2000 || rows_ % 1000 != 0) return;
+        shown_ = true;
+        Ui::service().showProgress(tr("Export"), tr("Exporting:") + QStringLiteral(" ") + QString::number(rows_));
+    }
+
+private:
+    qint64 rows_ = 0;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+QString exportText(qint64 accountID, const QString& fromText, const QString& toText) {
+    QDateTime start, end;
+    const bool hasStart = ModDataDoers::parsedateb(fromText, start, false) && start.isValid();
+    const bool hasEnd = ModDataDoers::parsedateb(toText, end, false) && end.isValid();
+
+    QString sql = QStringLiteral(
+        "SELECT ID, DateCreated, Payee, Memo FROM Transactions "
+        "WHERE (AccountTo = ? OR AccountFrom = ?)");
+    QVariantList params{accountID, accountID};
+    if (hasStart) {
+        sql += QStringLiteral(" AND datetime(DateCreated) >= ?");
+        params << LedgerDates::toSqlDateTime(start);
+    }
+    if (hasEnd) {
+        // The end day counts whole: a row stored late that day is inside.
+        sql += QStringLiteral(" AND datetime(DateCreated) < ?");
+        params << LedgerDates::toSqlDateTime(LedgerDates::startOfDay(end.date().addDays(1)));
+    }
+    sql += QStringLiteral(" ORDER BY DateCreated, ID");
+
+    const QString tab = QStringLiteral("\t"), cr = QStringLiteral("\r");
+    QString text = tr("Date") + tab + tr("Payee") + tab + tr("Account") + tab + tr("Amount") + tab + tr("Memo") + cr;
+    double total = 0;
+    QHash<qint64, QString> payees;
+    // The system's short date ("1/5/24" in the US).
+    const QLocale locale = UserLocale::get();
+    db::Database& db = OpenCompany::instance().db();
+    auto rows = db.prepare(sql);
+    rows.bindAll(params);
+    Progress progress;
+    while (rows.step()) {
+        progress.advance();
+        bool include = true;
+        QString account;
+        const double value = AccountBalances::ValueForAccount(rows.intValue(0), accountID, include, account);
+        if (!include) continue;
+        const qint64 payeeID = rows.intValue(2);
+        auto payee = payees.constFind(payeeID);
+        if (payee == payees.constEnd()) {
+            PayeeInfo person;
+            person.PayeeNumber = payeeID;
+            payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyName() : QString());
+        }
+        text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab +
+                *payee + tab + account + tab + money(value) + tab + rows.textValue(3) + cr;
+        total += value;
+    }
+    text += cr + tab + tab + tr("Total") + tab + money(total);
+    return text;
+}
+
+bool writeText(const QString& path, const QString& text, QString& error) {
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText) {
+    QString error;
+    if (writeText(path, exportText(accountID, fromText, toText), error)) return true;
+    Ui::service().message(tr("The file could not be written."), error);
+    return false;
+}
+
+}  // namespace AccountExport

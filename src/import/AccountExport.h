@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// One account's transactions in a date range as tab-separated text: a
+// heading line, a line per transaction in date order, an empty line and the
+// total, lines ended by CR and none after the total.
+namespace AccountExport {
+
+// The text for the range the two date fields hold; a field that reads as no
+// date leaves its side open, and a range ending on a day takes all of it.
+QString exportText(qint64 accountID, const QString& fromText, const QString& toText);
+
+// Writes the text as UTF-8 (no byte-order mark) beside the target and moves
+// it into place, so a failure leaves an existing file as it was. False, with
+// the reason, when the file could not be written.
+bool writeText(const QString& path, const QString& text, QString& error);
+
+// Both: the export of the window's Export button. False (and the reason
+// shown) when the file could not be written.
+bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText);
+
+}  // namespace AccountExport

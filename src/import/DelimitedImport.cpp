@@ -1,0 +1,572 @@
+#include "import/DelimitedImport.h"
+
+#include "base/AppServices.h"
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/UiService.h"
+#include "base/UserLocale.h"
+#include "base/localizations.h"
+#include "data/AccountPairing.h"
+#include "data/LedgerAction.h"
+#include "data/LedgerDates.h"
+#include "data/ModYearSplit.h"
+#include "data/NameLookups.h"
+#include "db/Database.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+#include "import/IIFImport.h"
+#include "import/ImportRun.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+
+namespace DelimitedImport {
+
+namespace {
+
+QString tr(const char* text) {
+    return localizations::getlocalstring(QString::fromUtf8(text));
+}
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+bool isNoRole(const QString& heading) {
+    return heading == QLatin1String(" ");
+}
+
+// A number as the imports read it; out of bounds or no number reads 0.
+double readNumber(const QString& text, const LocaleNumber::Reader& reader) {
+    double value = 0;
+    if (!ImportText::readAmount(text, value, reader) || !std::isfinite(value)) return 0;
+    return value;
+}
+
+// For each column, the position of its heading among the labels (each
+// through the text lookup), or -1 for no role and for text that is none.
+QVector<int> columnRoles(const QStringList& headings, const QStringList& labels) {
+    QStringList looked;
+    for (const QString& label : labels) looked << localizations::getlocalstring(label);
+    QVector<int> roles;
+    for (const QString& heading : headings) {
+        int role = -1;
+        if (!isNoRole(heading))
+            for (int i = 0; i < looked.size() && role < 0; ++i)
+                if (sameText(heading, looked[i])) role = i;
+        roles << role;
+    }
+    return roles;
+}
+
+bool emptyRow(const QStringList& cells) {
+    for (const QString& cell : cells)
+        if (!cell.isEmpty()) return false;
+    return true;
+}
+
+qint64 filledRows(const MappedTable& table) {
+    qint64 n = 0;
+    for (const QStringList& row : table.rows) n += emptyRow(row) ? 0 : 1;
+    return n;
+}
+
+// Runs the inserts of one import as one action: a refused statement rolls
+// everything back and shows the database error; any other failure rolls
+// back and says the import failed. True once committed.
+bool writeAll(const std::function<void(db::Database&)>& inserts) {
+    return LedgerAction::Run([&](db::Database& db) {
+        try {
+            inserts(db);
+            return true;
+        } catch (const db::DatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            FailureLog::swallowed(lcData(), "DelimitedImport::writeAll", e);
+            ImportRun::failUnexpected();
+            return false;
+        }
+    });
+}
+
+QString momentText(const QString& cell, bool& read) {
+    QDateTime date;
+    read = ModDataDoers::parsedateb(cell, date, false) && date.isValid();
+    return LedgerDates::toSqlDateTime(read ? date : Clock::now());
+}
+
+}  // namespace
+
+// ---- reading and splitting ---------------------------------------------------
+
+QString chooseLineBreak(const QString& text) {
+    qsizetype cr = 0, lf = 0, crlf = 0;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('\r')) {
+            ++cr;
+            if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++crlf;
+        } else if (p[i] == QLatin1Char('\n')) {
+            ++lf;
+        }
+    }
+    if (crlf >= lf && crlf >= cr) return QStringLiteral("\r\n");
+    if (cr > lf) return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
+bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText::Problem& problem) {
+    const QString name = QFileInfo(path).fileName();
+    QString read;
+    QStringList lines;
+    if (!ImportText::readFile(path, read, problem) || !ImportText::splitLines(read, lines, problem)) {
+        problem.what = name + QStringLiteral(": ") + problem.what;
+        return false;
+    }
+    text = read;
+    lineBreak = chooseLineBreak(text);
+    return true;
+}
+
+qint64 readStartRow(const QString& text) {
+    bool ok = false;
+    const double value = LocaleNumber::read(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e15) return 0;
+    return qint64(std::trunc(value));
+}
+
+QString qualifierOf(const QString& rowText) {
+    return sameText(rowText, QStringLiteral("None")) ? QString() : rowText;
+}
+
+SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem) {
+    if (options.startRow < 1) return SplitResult::BadStartRow;
+    qint64 wideLine = 0;
+    ModDataDoers::TextTable table =
+        ModDataDoers::delimitedtoarray(text, options.delimiters, options.other, options.consecutiveAsOne,
+                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, wideLine);
+    if (wideLine > 0) {
+        problem = {int(wideLine), tr("The line has more than 1,000 columns.")};
+        return SplitResult::TooWide;
+    }
+    values = std::move(table);
+    return SplitResult::Split;
+}
+
+bool narrowColumns(qsizetype columns, double listWidth) {
+    return double(columns) > listWidth / 80.0;
+}
+
+QList<int> splitPreviewWidths(qsizetype columns, double listWidth) {
+    if (narrowColumns(columns, listWidth)) return QList<int>(columns, 80);
+    return QList<int>(11, 150);
+}
+
+// ---- the mapped table ----------------------------------------------------------
+
+QString withoutQualifier(const QString& field, int qualifierRow) {
+    if (qualifierRow == 0 || qualifierRow == 1) return ModDataDoers::TrimQuotes(field, qualifierRow);
+    return field;
+}
+
+QStringList keepHeadings(const QStringList& old, qsizetype columns) {
+    QStringList headings;
+    headings.reserve(columns);
+    for (qsizetype i = 0; i < columns; ++i) {
+        const QString kept = old.value(i);
+        headings << (kept.isEmpty() ? QStringLiteral(" ") : kept);
+    }
+    return headings;
+}
+
+void setlistboxheading(QStringList& headings, qsizetype column, const QString& text) {
+    if (column < 0 || column >= headings.size()) return;
+    if (sameText(text, QStringLiteral("none"))) {
+        headings[column] = QStringLiteral(" ");
+        return;
+    }
+    for (QString& heading : headings)
+        if (sameText(heading, text)) heading = QStringLiteral(" ");
+    headings[column] = text;
+}
+
+QString kindText(int kindIndex, const QString& current) {
+    if (kindIndex == 0) return QStringLiteral("account");
+    if (kindIndex == 1) return QStringLiteral("transaction");
+    if (kindIndex >= 3) return QStringLiteral("person");
+    return current;
+}
+
+QStringList roleMenuRows(const QString& kind) {
+    QStringList rows{QStringLiteral("None"), QString()};
+    for (const QString& label : ModDataDoers::getimportlabels(kind).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rows << localizations::getlocalstring(label);
+    return rows;
+}
+
+int roleMenuRow(const QString& heading, const QString& kind) {
+    if (isNoRole(heading) || sameText(heading, QStringLiteral("None"))) return 0;
+    const QStringList labels = ModDataDoers::getimportlabels(kind).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (int i = 0; i < labels.size(); ++i)
+        if (sameText(labels[i], heading)) return i + 2;
+    return -1;
+}
+
+// ---- accounts ------------------------------------------------------------------
+
+Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
+    enum { Name, OpeningDate, OpeningBalance, Notes, Description, AccountNumber, Association, Type, Taxable };
+    const QVector<int> roles = columnRoles(
+        table.headings, {QStringLiteral("Name"), QStringLiteral("Opening Date"), QStringLiteral("Opening Balance"),
+                         QStringLiteral("Notes"), QStringLiteral("Description"), QStringLiteral("Account Number"),
+                         QStringLiteral("Association"), QStringLiteral("Type"), QStringLiteral("Taxable")});
+    const LocaleNumber::Reader numbers(UserLocale::get());
+    const QString none = tr("None");
+    qint64 count = 0;
+    QVector<qint64> withBalance;
+    ImportRun::Progress progress(tr("Importing:"), filledRows(table));
+    const bool written = writeAll([&](db::Database& db) {
+        auto insert = db.prepare(QStringLiteral(
+            "INSERT INTO Dorivori (Name, BankNo, Description, Notes, Type, Association, AccountAttachedTo, "
+            "StartDate, StartingBalance, Taxable) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?)"));
+        for (const QStringList& cells : table.rows) {
+            if (emptyRow(cells)) continue;
+            QVariant name, bankNo, description, notes, balance, taxable;
+            int type = 0;
+            QString association = none;
+            QString start;
+            bool dated = false;
+            for (qsizetype c = 0; c < roles.size(); ++c) {
+                const QString cell = cells.value(c);
+                switch (roles[c]) {
+                    case Name:
+                        name = cell;
+                        break;
+                    case OpeningDate: {
+                        bool read = false;
+                        start = momentText(cell, read);
+                        dated = true;
+                        break;
+                    }
+                    case OpeningBalance:
+                        balance = readNumber(cell, numbers);
+                        break;
+                    case Notes:
+                        notes = cell;
+                        break;
+                    case Description:
+                        description = cell;
+                        break;
+                    case AccountNumber:
+                        bankNo = cell;
+                        break;
+                    case Association:
+                        if (!cell.isEmpty()) association = cell;
+                        break;
+                    case Type:
+                        type = ModDataDoers::FigureAccountTypeFromString(cell);
+                        break;
+                    case Taxable:
+                        taxable = ModDataDoers::FigureTaxableFromString(cell);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (!dated) start = LedgerDates::toSqlDateTime(Clock::now());
+            progress.advance();
+            insert.reset();
+            insert.bind(1, name).bind(2, bankNo).bind(3, description).bind(4, notes);
+            insert.bindInt(5, type).bindText(6, association).bindText(7, start).bind(8, balance).bind(9, taxable);
+            insert.run();
+            ++count;
+            if (balance.toDouble() != 0) withBalance << db.lastInsertRowId();
+        }
+    });
+    if (!written) return Outcome::Stopped;
+    // An opening balance is part of every stored balance of its account.
+    LedgerAction::Recalculate(withBalance, ModYearSplit::EveryYear);
+    Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
+                          tr("Account(s)") + QStringLiteral("."));
+    if (forCompanySetup)
+        ImportRun::reloadCompanySettingsWindow({"IRFloadaccounts"});
+    else if (const auto& reload = AppServices::instance().IRFLoadDorivori)
+        reload();
+    return Outcome::Imported;
+}
+
+// ---- people --------------------------------------------------------------------
+
+Outcome doimportpeople(const MappedTable& table, int personType, bool forCompanySetup) {
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
+    // Label 0 is the full name; label k (1..16) fills field k - 1.
+    const QStringList labels =
+        ModDataDoers::getimportlabels(QStringLiteral("person")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QVector<int> roles = columnRoles(table.headings, labels);
+    constexpr int kFields = 16;
+    qint64 count = 0;
+    ImportRun::Progress progress(tr("Importing:"), filledRows(table));
+    const bool written = writeAll([&](db::Database& db) {
+        auto insert = db.prepare(QStringLiteral(
+            "INSERT INTO People (FirstName, LastName, Title, Company, Email, Phone1, Phone2, Mobile, Fax, "
+            "Address1, Address2, City, State, Zip, Country, Notes, Type) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QStringList& cells : table.rows) {
+            if (emptyRow(cells)) continue;
+            QVariant fields[kFields];
+            for (qsizetype c = 0; c < roles.size(); ++c) {
+                const QString cell = cells.value(c);
+                if (roles[c] == 0) {
+                    fields[0] = Globals::SplitNameFromString(cell, QStringLiteral("first"));
+                    fields[1] = Globals::SplitNameFromString(cell, QStringLiteral("last"));
+                } else if (roles[c] > 0 && roles[c] <= kFields) {
+                    fields[roles[c] - 1] = cell;
+                }
+            }
+            progress.advance();
+            insert.reset();
+            for (int f = 0; f < kFields; ++f) insert.bind(f + 1, fields[f]);
+            insert.bindInt(kFields + 1, personType);
+            insert.run();
+            ++count;
+        }
+    });
+    if (!written) return Outcome::Stopped;
+    Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
+                          tr("People") + QStringLiteral("."));
+    if (forCompanySetup) ImportRun::reloadCompanySettingsWindow({"IRFloadPeople"});
+    return Outcome::Imported;
+}
+
+// ---- transactions --------------------------------------------------------------
+
+namespace {
+
+enum TransactionRole { AccountTo, AccountFrom, Payee, CreditAmount, DebitAmount, Amount, Number, Memo, Date };
+
+const QStringList& transactionLabels() {
+    static const QStringList labels{
+        QStringLiteral("Account To"),    QStringLiteral("Account From"), QStringLiteral("Payee"),
+        QStringLiteral("Credit Amount"), QStringLiteral("Debit Amount"), QStringLiteral("Amount"),
+        QStringLiteral("Number"),        QStringLiteral("Memo"),         QStringLiteral("Date")};
+    return labels;
+}
+
+// The account of the side that has no column, picked once for the run; 0
+// when the user cancelled.
+qint64 askForSide(const char* missing, const char* explanation, int modein) {
+    Ui::service().message(tr(missing) + QStringLiteral("\r\r") + tr(explanation));
+    const qint64 picked = Globals::SelectAccountByName(QString(), modein);
+    return picked > 0 ? picked : 0;
+}
+
+}  // namespace
+
+Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices) {
+    if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
+    const QVector<int> roles = columnRoles(table.headings, transactionLabels());
+    qint64 presetTo = 0, presetFrom = 0;
+    for (int role : roles) {
+        if (role == AccountTo)
+            presetTo = -1;
+        else if (role == AccountFrom)
+            presetFrom = -1;
+    }
+    if (presetTo == 0 && presetFrom == 0) {
+        Ui::service().message(tr("You must select either an Account To or Account From column!") +
+                              QStringLiteral("\r\r") +
+                              tr("Transactions go from one account to another. Please change your column setup to "
+                                 "include either an Account To, Account From, or both."));
+        return Outcome::Stopped;
+    }
+    if (presetFrom == 0) {
+        presetFrom = askForSide("You have not selected an Account From column!",
+                                "If you'd like all of these transactions to come from one specific Account for this "
+                                "import, please select the account in the next window.",
+                                1);
+        if (presetFrom == 0) return Outcome::Stopped;
+    } else if (presetTo == 0) {
+        presetTo = askForSide("You have not selected an Account To column!",
+                              "If you'd like all of these transactions to go to one specific Account for this "
+                              "import, please select the account in the next window.",
+                              2);
+        if (presetTo == 0) return Outcome::Stopped;
+    }
+    if (!ConfirmDorivori(table)) return Outcome::Stopped;
+
+    // Every question about an account name is asked before the first write.
+    ImportRun::Accounts accounts;
+    for (const QStringList& cells : table.rows) {
+        if (emptyRow(cells)) continue;
+        for (qsizetype c = 0; c < roles.size(); ++c)
+            if (roles[c] == AccountTo || roles[c] == AccountFrom) accounts.resolve(cells.value(c));
+    }
+
+    const LocaleNumber::Reader numbers(UserLocale::get());
+    const QString currency = choices.currency.isEmpty() ? ModCurrency::defaultcurrency() : choices.currency;
+    double rate = readNumber(choices.rateText, numbers);
+    if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
+    const double sign = choices.invertAmounts ? -1.0 : 1.0;
+
+    qint64 imported = 0, skipped = 0;
+    ImportRun::FiscalYears years;
+    QVector<qint64> touched;
+    ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
+    const bool written = writeAll([&](db::Database& db) {
+        ImportRun::Dating dating;
+        QHash<QPair<qint64, qint64>, bool> pairs;
+        QHash<QString, qint64> payees;
+        auto insert = db.prepare(QStringLiteral(
+            "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
+            "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QStringList& cells : table.rows) {
+            if (emptyRow(cells)) continue;
+            progress.advance();
+            qint64 to = presetTo, from = presetFrom;
+            QString payeeName;
+            QVariant amount, checkNumber, memo;
+            QString dateText;
+            for (qsizetype c = 0; c < roles.size(); ++c) {
+                const QString cell = cells.value(c);
+                switch (roles[c]) {
+                    case AccountTo:
+                        to = accounts.resolve(cell);
+                        break;
+                    case AccountFrom:
+                        from = accounts.resolve(cell);
+                        break;
+                    case Payee:
+                        if (!cell.isEmpty()) payeeName = cell;
+                        break;
+                    case CreditAmount:
+                        if (!cell.isEmpty()) amount = -sign * readNumber(cell, numbers);
+                        break;
+                    case DebitAmount:
+                        if (!cell.isEmpty()) amount = sign * readNumber(cell, numbers);
+                        break;
+                    case Amount:
+                        amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, numbers);
+                        break;
+                    case Number:
+                        checkNumber = qint64(std::trunc(readNumber(cell, numbers)));
+                        break;
+                    case Memo:
+                        memo = cell;
+                        break;
+                    case Date:
+                        dateText = cell;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            const QPair<qint64, qint64> pair(to, from);
+            auto fits = pairs.constFind(pair);
+            if (fits == pairs.constEnd()) {
+                const db::Row record{{QStringLiteral("AccountTo"), QStringLiteral("AccountFrom")}, {to, from}};
+                fits = pairs.insert(pair, Globals::checkTransactionRecDorivori(&record));
+            }
+            if (!*fits) {
+                ++skipped;
+                continue;
+            }
+            // Looked up only for a row that is written: a skipped row adds
+            // no person.
+            QVariant payee;
+            if (!payeeName.isEmpty()) {
+                const QString key = payeeName.toCaseFolded();
+                auto found = payees.constFind(key);
+                if (found == payees.constEnd()) found = payees.insert(key, Globals::FindPayeeFromName(payeeName));
+                if (*found != 0) payee = *found;
+            }
+            ImportRun::Row row;
+            dating.date(dateText, row);
+            insert.reset();
+            insert.bindInt(1, to).bindInt(2, from).bindText(3, currency).bindDouble(4, rate);
+            insert.bind(5, payee).bind(6, amount).bind(7, checkNumber).bind(8, memo);
+            insert.bindText(9, LedgerDates::toSqlDateTime(row.date)).bindInt(10, row.fiscalYear);
+            insert.run();
+            ++imported;
+            LedgerAction::AddOnce(touched, to);
+            LedgerAction::AddOnce(touched, from);
+            years.add(row.fiscalYear);
+        }
+    });
+    if (!written) return Outcome::Stopped;
+    LedgerAction::Recalculate(touched, years.argument());
+    Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(imported) + QStringLiteral(" ") +
+                          tr("Transaction(s)") + QStringLiteral(".") + QStringLiteral("\r\r") +
+                          QString::number(skipped) + QStringLiteral(" ") +
+                          tr("skipped due to Account incompatibilities."));
+    if (choices.forCompanySetup) ImportRun::reloadCompanySettingsWindow({"IRFloadtransactionAmount"});
+    return Outcome::Imported;
+}
+
+// ---- the direction question and the currency ------------------------------------
+
+Direction firstLineDirection(const MappedTable& table) {
+    Direction d;
+    const QString amountLabel = tr("Amount"), fromLabel = tr("Account From"), toLabel = tr("Account To");
+    for (qsizetype c = 0; c < table.columnCount(); ++c) {
+        const QString& heading = table.headings[c];
+        const QString cell = table.rowCount() > 0 ? table.cell(0, c) : QString();
+        if (sameText(heading, amountLabel))
+            d.amount = Formatters::formatmoney(cell, false, false, QString());
+        else if (sameText(heading, fromLabel))
+            d.from = cell;
+        else if (sameText(heading, toLabel))
+            d.to = cell;
+    }
+    if (d.to.isEmpty()) d.to = tr("Your Account To");
+    if (d.from.isEmpty()) d.from = tr("Your Account From");
+    const double value = LocaleNumber::read(d.amount);
+    if (value < 0) {
+        d.amount = Formatters::formatmoney(ModDataDoers::cstb(-value), false, false, QString());
+        std::swap(d.from, d.to);
+    }
+    return d;
+}
+
+QString directionExplanation(const Direction& d) {
+    return tr("Make sure you have selected the desired direction for these transactions.") +
+           QStringLiteral(" Your first import line as an example: ") + d.amount +
+           QStringLiteral(" will be paid from ") + d.from + QStringLiteral(" to ") + d.to;
+}
+
+bool ConfirmDorivori(const MappedTable& table) {
+    const int answer =
+        Ui::service().ask(tr("Please Check confirm your desired Account To and Account From!"),
+                          directionExplanation(firstLineDirection(table)), {QStringLiteral("OK"), tr("Cancel")}, 0, 1);
+    return answer == 0;
+}
+
+CurrencyRows loadcurrencies(const QString& id) {
+    CurrencyRows out;
+    const QList<QStringList> table = ModCurrency::currencies();
+    const QString defaultID = ModCurrency::defaultcurrency();
+    for (const QStringList& row : table) {
+        QString text = row.value(1) + QStringLiteral(" (") + row.value(2) + QStringLiteral(")");
+        if (sameText(row.value(0), defaultID)) text += QStringLiteral(" ") + tr("DEFAULT");
+        out.texts << text;
+        out.ids << row.value(0);
+    }
+    // An empty table gets its default row here, after the pop-up was filled:
+    // the pop-up then stays without a selection.
+    const int spot = ModCurrency::findcurrencyspot(id.isEmpty() ? defaultID : id);
+    out.selected = spot >= 0 && spot < out.texts.size() ? spot : -1;
+    return out;
+}
+
+QString rateText(const QString& currencyID) {
+    const int spot = ModCurrency::findcurrencyspot(currencyID);
+    const QList<QStringList> table = ModCurrency::currencies();
+    if (spot < 0 || spot >= table.size()) return QString();
+    return ModDataDoers::FRMmoney(ModDataDoers::FRMtodoublefromstdbl(table[spot].value(3)), true, false);
+}
+
+}  // namespace DelimitedImport

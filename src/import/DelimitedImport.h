@@ -1,0 +1,138 @@
+#pragma once
+
+#include "import/DelimitedText.h"
+#include "import/ImportText.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+// The delimited text import without its window: reading the file, splitting
+// it, the roles of the columns and the three importers, which work on the
+// mapped table (the headings and cells the user sees on the last step).
+namespace DelimitedImport {
+
+// A line that splits into more fields than this is refused, naming it.
+inline constexpr qsizetype kMaxColumns = 1000;
+// The progress text is written before every this many rows.
+inline constexpr int kProgressEvery = 500;
+
+// ---- reading and splitting --------------------------------------------------
+
+// CR LF when its count is at least the LF and the CR count, else CR when CR
+// outnumbers LF, else LF. A CR LF pair counts as one CR and one LF too.
+QString chooseLineBreak(const QString& text);
+
+// Reads the whole file with the shared reader and picks its line break.
+// False, with the problem naming the file or the line, when it cannot be
+// read, is too large or holds an over-long line.
+bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText::Problem& problem);
+
+// The split options of the second step.
+struct SplitOptions {
+    std::array<bool, 5> delimiters{true, false, false, false, false};  // tab ; , space other
+    QString other;
+    bool consecutiveAsOne = false;
+    QString qualifier = QStringLiteral("\"");  // "" for none
+    qint64 startRow = 1;
+};
+
+// The start-row field as a number: text that is no number reads 0; the
+// number is cut toward zero.
+qint64 readStartRow(const QString& text);
+// The qualifier row's text as the split takes it: "None" (any case) is "".
+QString qualifierOf(const QString& rowText);
+
+enum class SplitResult { Split, BadStartRow, TooWide };
+// Splits the text; on anything but Split `values` keeps its table. TooWide
+// sets the problem naming the line.
+SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem);
+
+// Whether a list of that width shows its columns narrow (80 points each):
+// when there are more of them than fit at 80 points.
+bool narrowColumns(qsizetype columns, double listWidth);
+// The widths of the split preview: eleven of 150 points, or 80 for every
+// column once they are narrow.
+QList<int> splitPreviewWidths(qsizetype columns, double listWidth);
+
+// ---- the mapped table --------------------------------------------------------
+
+// A cell without its enclosing qualifier: row 0 of the qualifier pop-up
+// strips double quotes, row 1 single quotes, any other row nothing.
+QString withoutQualifier(const QString& field, int qualifierRow);
+
+// The last step's table: a heading per column (" " is no role) and the
+// cells, every row as wide as the headings.
+struct MappedTable {
+    QStringList headings;
+    QVector<QStringList> rows;
+    qsizetype columnCount() const { return headings.size(); }
+    qsizetype rowCount() const { return rows.size(); }
+    QString cell(qsizetype row, qsizetype column) const { return rows[row].value(column); }
+};
+
+// The headings for a table of `columns` columns: the kept ones for the
+// columns that had them, " " for the others ("" counts as " ").
+QStringList keepHeadings(const QStringList& old, qsizetype columns);
+
+// Gives the role to one column and takes it from every other ("None" only
+// clears that column). A column outside the headings changes nothing.
+void setlistboxheading(QStringList& headings, qsizetype column, const QString& text);
+
+// The role family of an "Import as:" row: "account", "transaction",
+// "person", or `current` for the separator row.
+QString kindText(int kindIndex, const QString& current);
+// The entries of the role pop-up: "None", a separator (empty) and the
+// looked-up labels of the family.
+QStringList roleMenuRows(const QString& kind);
+// The pop-up row that shows a heading: 0 for " " or "None", the first label
+// that matches (row = position + 1), or -1 to leave the pop-up as it is.
+int roleMenuRow(const QString& heading, const QString& kind);
+
+// ---- the importers -----------------------------------------------------------
+
+// How a run ended: nothing to import (no rows or no columns), stopped by a
+// question or a failure (nothing written; the window stays), or committed.
+enum class Outcome { NothingToDo, Stopped, Imported };
+
+Outcome doimportaccount(const MappedTable& table, bool forCompanySetup);
+// Person type = "Import as:" row - 3.
+Outcome doimportpeople(const MappedTable& table, int personType, bool forCompanySetup);
+
+struct TransactionChoices {
+    bool invertAmounts = false;
+    QString currency;  // the chosen currency's ID; "" for the default
+    QString rateText;  // the hidden rate field's text
+    bool forCompanySetup = false;
+};
+Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices);
+
+// ---- the direction question and the currency ------------------------------
+
+// The first row told in words: the amount, the account it is paid from and
+// the one it is paid to, placeholders filled in and sides swapped for a
+// negative amount.
+struct Direction {
+    QString amount, from, to;
+};
+Direction firstLineDirection(const MappedTable& table);
+// The question's explanation for a direction.
+QString directionExplanation(const Direction& direction);
+// Asks the question; true for OK.
+bool ConfirmDorivori(const MappedTable& table);
+
+// One pop-up row per currency (text, ID) and the row to select (-1: none).
+struct CurrencyRows {
+    QStringList texts;
+    QStringList ids;
+    int selected = -1;
+};
+CurrencyRows loadcurrencies(const QString& id);
+// The rate field's text for a currency.
+QString rateText(const QString& currencyID);
+
+}  // namespace DelimitedImport

@@ -1,0 +1,6 @@
+#pragma once
+
+// Installs the openers of the delimited import and of the account export.
+namespace DelimitedImportWindows {
+void install();
+}  // namespace DelimitedImportWindows

@@ -1,0 +1,164 @@
+// The account export window: which account it offers, the date fields, and
+// the ways out of its Export button.
+
+#include "DelimitedPictures.h"
+#include "ImportFixture.h"
+
+#include "base/AppServices.h"
+#include "base/EditorOpeners.h"
+#include "controls/ui/DateSelectorPopup.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "import/ui/DelimitedImportWindows.h"
+#include "import/ui/WinExportAccountToText.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class FakeAccountList : public EditorOpeners::AccountListSelection {
+public:
+    int ListIndex() const override { return index; }
+    QVariant CellTag(int, int) const override { return tag; }
+    int index = -1;
+    QVariant tag;
+};
+
+class WinExportAccountToTextTest : public ImportFixture {
+protected:
+    WinExportAccountToTextTest() {
+        DelimitedImportWindows::install();
+        EditorOpeners::factories().mainAccountList = [this] { return &mainList; };
+        // A lower-case name sorts among the others, ignoring case.
+        apples = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("apples"), .parent = office});
+        EXPECT_TRUE(db().commit());
+    }
+    ~WinExportAccountToTextTest() override {
+        if (WinExportAccountToText* w = WinExportAccountToText::openInstance()) w->close();
+        settle();
+        EditorOpeners::factories().mainAccountList = nullptr;
+        AppServices::instance().ShowDelimitedImport = nullptr;
+        AppServices::instance().ShowAccountExport = nullptr;
+    }
+    WinExportAccountToText* open() {
+        AppServices::instance().ShowAccountExport();
+        settle();
+        return WinExportAccountToText::openInstance();
+    }
+    static QStringList accounts(WinExportAccountToText* w) {
+        QStringList out;
+        for (int i = 0; i < w->PopupMenu1->count(); ++i) out << w->PopupMenu1->itemText(i);
+        return out;
+    }
+    FakeAccountList mainList;
+    qint64 apples = 0;
+};
+
+}  // namespace
+
+TEST_F(WinExportAccountToTextTest, TheMainWindowsAccountIsChosen) {
+    struct Case {
+        int index;
+        QVariant tag;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2, QVariant(rent), "Rent"},
+        {0, QVariant(QStringLiteral("Association")), "apples"},
+        {1, QVariant(), "apples"},  // a special row
+        {-1, QVariant(), "apples"},
+    };
+    for (const Case& c : cases) {
+        mainList.index = c.index;
+        mainList.tag = c.tag;
+        WinExportAccountToText* w = open();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->PopupMenu1->currentText(), QString::fromLatin1(c.shown)) << c.index;
+        EXPECT_EQ(accounts(w), (QStringList{"apples", "Checking", "Office Supplies", "Rent"}));
+        w->close();
+        settle();
+    }
+}
+
+TEST_F(WinExportAccountToTextTest, ActivatingAgainKeepsThePick) {
+    mainList.index = 0;
+    mainList.tag = rent;
+    WinExportAccountToText* w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Export Account"));
+    EXPECT_EQ(w->size(), QSize(407, 220));
+    EXPECT_EQ(w->PopupDateSelector->currentText(), QStringLiteral("All Dates"));
+    EXPECT_TRUE(w->datefromfield->text().isEmpty());
+    EXPECT_TRUE(w->datetofield->text().isEmpty());
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinExportAccountToText.png"))));
+    w->PopupMenu1->setCurrentIndex(w->PopupMenu1->findText(QStringLiteral("Office Supplies")));
+    w->loadaccounts();
+    EXPECT_EQ(w->PopupMenu1->currentText(), QStringLiteral("Office Supplies"));
+    db().execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {office});
+    ASSERT_TRUE(db().commit());
+    w->loadaccounts();
+    EXPECT_EQ(w->PopupMenu1->currentIndex(), 0);
+}
+
+TEST_F(WinExportAccountToTextTest, TypingADateMakesTheRangeCustom) {
+    WinExportAccountToText* w = open();
+    w->PopupDateSelector->setCurrentIndex(w->PopupDateSelector->findText(QStringLiteral("This Month")));
+    const QString from = w->datefromfield->text(), to = w->datetofield->text();
+    ASSERT_FALSE(from.isEmpty());
+    w->datefromfield->setFocus();
+    w->datefromfield->setCursorPosition(from.size());
+    QTest::keyClick(w->datefromfield, '7');
+    EXPECT_EQ(w->PopupDateSelector->currentText(), QStringLiteral("Custom"));
+    EXPECT_EQ(w->datefromfield->text(), from + QStringLiteral("7"));
+    EXPECT_EQ(w->datetofield->text(), to);
+    w->PopupDateSelector->setCurrentIndex(0);
+    EXPECT_TRUE(w->datefromfield->text().isEmpty());
+    EXPECT_TRUE(w->datetofield->text().isEmpty());
+}
+
+TEST_F(WinExportAccountToTextTest, ExportPaths) {
+    mainList.index = 0;
+    mainList.tag = checking;
+    ledger.transaction({.from = rent, .to = checking, .amount = 5});
+    ASSERT_TRUE(db().commit());
+    WinExportAccountToText* w = open();
+    w->PopupDateSelector->setCurrentIndex(w->PopupDateSelector->findText(QStringLiteral("This Month")));
+    w->PushButton1->click();  // the save dialog cancelled
+    ASSERT_EQ(ui.shown.last().kind, QStringLiteral("save"));
+    EXPECT_EQ(ui.shown.last().explanation, QStringLiteral("Checking Report"));
+    settle();
+    ASSERT_EQ(WinExportAccountToText::openInstance(), w);
+    EXPECT_EQ(w->PopupDateSelector->currentText(), QStringLiteral("This Month"));
+    EXPECT_FALSE(w->datefromfield->text().isEmpty());
+
+    w->PopupDateSelector->setCurrentIndex(0);
+    const QString path = file.folder() + QStringLiteral("/Checking Report");
+    ui.files << path;
+    w->PushButton1->click();
+    settle();
+    EXPECT_FALSE(WinExportAccountToText::openInstance());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().endsWith("\t\tTotal\t5.00"));
+
+    // No accounts: the name is " Report", and the message follows the
+    // dialog whatever it answered.
+    db().execute(QStringLiteral("DELETE FROM Dorivori"));
+    ASSERT_TRUE(db().commit());
+    w = open();
+    EXPECT_EQ(w->PopupMenu1->count(), 0);
+    ui.files << path;
+    w->PushButton1->click();
+    EXPECT_EQ(ui.shown.last().kind, QStringLiteral("message"));
+    EXPECT_EQ(ui.shown.last().text, QStringLiteral("Please select an Account."));
+    EXPECT_EQ(ui.shown[ui.shown.size() - 2].explanation, QStringLiteral(" Report"));
+    settle();
+    EXPECT_EQ(WinExportAccountToText::openInstance(), w);
+}

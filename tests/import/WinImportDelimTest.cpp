@@ -1,0 +1,348 @@
+// The delimited import window: its steps, openers and drops, the options of
+// the split, the roles of the columns, and one import walked through.
+
+#include "DelimitedPictures.h"
+#include "ImportFixture.h"
+
+#include "base/AppServices.h"
+#include "base/CompanySetupLists.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
+#include "format/ModCurrency.h"
+#include "import/ui/DelimitedImportWindows.h"
+#include "import/ui/WinImportDelim.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class WinImportDelimTest : public ImportFixture {
+protected:
+    WinImportDelimTest() { DelimitedImportWindows::install(); }
+    ~WinImportDelimTest() override {
+        if (WinImportDelim* w = WinImportDelim::openInstance()) w->close();
+        settle();
+        AppServices::instance().ShowDelimitedImport = nullptr;
+        AppServices::instance().ShowAccountExport = nullptr;
+        CompanySetupSeams::instance().reset();
+        ModCurrency::reset();
+    }
+
+    // The window from the menu, with a file chosen.
+    WinImportDelim* withFile(int kind, const QString& path) {
+        AppServices::instance().ShowDelimitedImport(kind);
+        WinImportDelim* w = WinImportDelim::openInstance();
+        ui.files << path;
+        w->PushButton3_Action();
+        return w;
+    }
+    static QStringList column(alternatelistbox* list, int c) {
+        QStringList out;
+        for (int r = 0; r < list->ListCount(); ++r) out << list->Cell(r, c);
+        return out;
+    }
+    static QStringList headings(alternatelistbox* list) {
+        QStringList out;
+        for (int c = 0; c < list->ColumnCount(); ++c) out << list->Heading(c);
+        return out;
+    }
+    // A click on the column, then the role from the pop-up.
+    static void choose(WinImportDelim* w, qint64 column, const QString& role) {
+        w->ListBox3->highlightedcolumn = column;
+        w->ListBox3_ColumnSelectionChanged(column);
+        w->PopupMenu4->setCurrentIndex(w->PopupMenu4->findText(role));
+    }
+    QList<ScriptedUi::Shown> shownOf(const QString& kind) const {
+        QList<ScriptedUi::Shown> out;
+        for (const ScriptedUi::Shown& s : ui.shown)
+            if (s.kind == kind) out << s;
+        return out;
+    }
+    static void tick(QCheckBox* box, bool on) {
+        if (box->isChecked() != on) box->click();
+    }
+};
+
+}  // namespace
+
+TEST_F(WinImportDelimTest, AWalkThroughTheSteps) {
+    AppServices::instance().ShowDelimitedImport(0);
+    WinImportDelim* w = WinImportDelim::openInstance();
+    ASSERT_TRUE(w);
+    settle();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Delimited Data - Step 1 of 3"));
+    EXPECT_EQ(w->size(), QSize(605, 442));
+    EXPECT_EQ(w->minimumSize(), QSize(605, 442));
+    EXPECT_EQ(w->maximumSize(), QSize(605, 442));
+    EXPECT_FALSE(w->PushButton1->isEnabled());
+    EXPECT_FALSE(w->PushButton2->isEnabled());
+    EXPECT_TRUE(w->PushButton4->isEnabled());
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("No file selected."));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-step1.png"))));
+
+    const QString path = write(QStringLiteral("rows.csv"), QByteArray("a\tb\r\nc\td\r\n"));
+    ui.files << path;
+    w->PushButton3_Action();
+    EXPECT_TRUE(w->PushButton1->isEnabled());
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("rows.csv"));
+    w->PushButton3_Action();  // cancelled: the file stays
+    EXPECT_EQ(w->filefor, path);
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("rows.csv"));
+
+    w->PushButton1->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Delimited Data - Step 2 of 3"));
+    EXPECT_EQ(w->maximumSize(), QSize(1000, 800));
+    EXPECT_TRUE(w->PushButton2->isEnabled());
+    EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Next"));
+    EXPECT_EQ(w->linebreak, QStringLiteral("\r\n"));
+    EXPECT_EQ(column(w->ListBox2, 1), (QStringList{"b", "d", ""}));
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-step2.png"))));
+
+    w->PushButton1->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Delimited Data - Step 3 of 3"));
+    EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Import"));
+    EXPECT_EQ(column(w->ListBox3, 0), (QStringList{"a", "c", ""}));
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-step3.png"))));
+
+    w->PushButton2->click();
+    EXPECT_EQ(w->step(), 2);
+    EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Next"));
+    w->resize(800, 600);
+    w->PushButton2->click();
+    EXPECT_EQ(w->step(), 1);
+    EXPECT_FALSE(w->PushButton2->isEnabled());
+    EXPECT_EQ(w->size(), QSize(605, 442));
+    EXPECT_EQ(w->maximumSize(), QSize(605, 442));
+
+    // Cancel ends the window; the next opening starts afresh.
+    w->PushButton4->click();
+    settle();
+    EXPECT_FALSE(WinImportDelim::openInstance());
+    AppServices::instance().ShowDelimitedImport(0);
+    EXPECT_TRUE(WinImportDelim::openInstance()->filefor.isEmpty());
+}
+
+TEST_F(WinImportDelimTest, TheKindRule) {
+    AppServices::instance().ShowDelimitedImport(1);
+    WinImportDelim* w = WinImportDelim::openInstance();
+    EXPECT_FALSE(w->CheckBox2->isHidden());
+    EXPECT_FALSE(w->stcur->isHidden());
+    EXPECT_FALSE(w->PopCurrency->isHidden());
+    w->CheckBox2->setChecked(true);
+    for (int kind : {0, 3, 6}) {
+        w->PopupMenu1->setCurrentIndex(1);
+        w->CheckBox2->setChecked(true);
+        w->PopupMenu1->setCurrentIndex(kind);
+        EXPECT_TRUE(w->CheckBox2->isHidden()) << kind;
+        EXPECT_FALSE(w->CheckBox2->isChecked()) << kind;
+        EXPECT_TRUE(w->stcur->isHidden()) << kind;
+        EXPECT_TRUE(w->PopCurrency->isHidden()) << kind;
+        EXPECT_TRUE(w->EDexchangerate->isHidden()) << kind;
+    }
+    // The separator row imports nothing and the window stays.
+    const QString path = write(QStringLiteral("rows.csv"), QByteArray("x\n"));
+    ui.files << path;
+    w->PushButton3_Action();
+    w->PushButton1->click();
+    w->PushButton1->click();
+    w->PopupMenu1->setCurrentIndex(2);
+    w->PushButton1->click();
+    settle();
+    EXPECT_EQ(WinImportDelim::openInstance(), w);
+    EXPECT_EQ(shownOf(QStringLiteral("message")).size() + shownOf(QStringLiteral("ask")).size(), 0);
+}
+
+TEST_F(WinImportDelimTest, Openers) {
+    WinImportDelim* w = withFile(0, write(QStringLiteral("rows.csv"), QByteArray("a,b\n")));
+    w->PushButton1->click();
+    w->PushButton1->click();
+    const int rows = w->ListBox3->ListCount();
+    AppServices::instance().ShowDelimitedImport(5);
+    EXPECT_EQ(WinImportDelim::openInstance(), w);
+    EXPECT_EQ(w->PopupMenu1->currentIndex(), 5);
+    EXPECT_EQ(w->step(), 3);
+    EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Import"));
+    EXPECT_EQ(w->ListBox3->ListCount(), rows);
+    EXPECT_EQ(w->importtypestring, QStringLiteral("account"));  // the menu follows on the next entry
+    w->close();
+    settle();
+
+    const QString file = write(QStringLiteral("people.txt"), QByteArray("Ann\n"));
+    CompanySetupSeams::instance().ShowDelimitedImportFile(3, file, true);
+    w = WinImportDelim::openInstance();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->step(), 1);
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("people.txt"));
+    EXPECT_EQ(w->PopupMenu1->currentIndex(), 3);
+    EXPECT_TRUE(w->PushButton1->isEnabled());
+    EXPECT_TRUE(w->forcompanysetup);
+    // A later menu opening keeps it marked.
+    AppServices::instance().ShowDelimitedImport(0);
+    EXPECT_TRUE(w->forcompanysetup);
+}
+
+TEST_F(WinImportDelimTest, Drops) {
+    const QString first = write(QStringLiteral("first.csv"), QByteArray("a\tb\n"));
+    const QString second = write(QStringLiteral("second.csv"), QByteArray("x\ny\nz\n"));
+    WinImportDelim* w = withFile(0, first);
+    w->PushButton1->click();
+    const int rows = w->ListBox2->ListCount();
+
+    QMimeData noFile;
+    noFile.setText(QStringLiteral("just text"));
+    QMimeData missing;
+    missing.setUrls({QUrl::fromLocalFile(first + QStringLiteral(".gone")), QUrl::fromLocalFile(first)});
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.com/rows.csv"))});
+    QMimeData existing;
+    existing.setUrls({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
+    for (QMimeData* ignored : {&noFile, &missing, &remote})
+        EXPECT_FALSE(w->DropFile(WinImportDelim::fileOfDrop(ignored)));
+    EXPECT_EQ(w->filefor, first);
+    EXPECT_TRUE(w->DropFile(WinImportDelim::fileOfDrop(&existing)));
+    EXPECT_EQ(w->filefor, second);
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("second.csv"));
+    EXPECT_EQ(w->ListBox2->ListCount(), rows);  // read when step 2 is entered again
+    w->PushButton1->click();
+    w->PushButton2->click();
+    EXPECT_EQ(w->ListBox2->ListCount(), 4);
+}
+
+TEST_F(WinImportDelimTest, SplitOptions) {
+    WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1|h2\na|b\nc|d")));
+    w->PushButton1->click();
+    EXPECT_EQ(w->ListBox2->ColumnCount(), 1);
+    // Any key in the Other field ticks Other, arrows included.
+    QTest::keyClick(w->EditField2, Qt::Key_Left);
+    EXPECT_TRUE(w->delimitercheckbox[4]->isChecked());
+    QTest::keyClick(w->EditField2, '|');
+    EXPECT_EQ(column(w->ListBox2, 1), (QStringList{"h2", "b", "d"}));
+    // A start row that is no number empties the preview and keeps the table.
+    w->EditField1->setText(QString());
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_EQ(w->values.size(), 3);
+    w->EditField1->setText(QStringLiteral("2"));
+    EXPECT_EQ(column(w->ListBox2, 0), (QStringList{"a", "c"}));
+    // Seven columns in the list's 539 points are narrow.
+    w->filestring = QStringLiteral("1|2|3|4|5|6|7");
+    w->updatesecondlistbox();
+    w->EditField1->setText(QStringLiteral("1"));
+    EXPECT_EQ(w->ListBox2->columnWidth(6), 80);
+    w->resize(1000, 800);
+    w->Resized();
+    EXPECT_EQ(w->ListBox2->columnWidth(6), 150);
+}
+
+TEST_F(WinImportDelimTest, AFileThatCannotBeReadEmptiesThePreview) {
+    const QString path = write(QStringLiteral("rows.csv"), QByteArray("a\tb\n"));
+    WinImportDelim* w = withFile(0, path);
+    w->PushButton1->click();
+    ASSERT_EQ(w->ListBox2->ListCount(), 2);
+    w->PushButton2->click();
+    w->filefor = path + QStringLiteral(".gone");
+    w->PushButton1->click();
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_TRUE(w->values.isEmpty());
+    EXPECT_TRUE(w->filestring.isEmpty());
+    ASSERT_EQ(ui.shown.last().kind, QStringLiteral("message"));
+    EXPECT_TRUE(ui.shown.last().explanation.contains(QStringLiteral("rows.csv.gone")));
+}
+
+TEST_F(WinImportDelimTest, RolesOfTheColumns) {
+    WinImportDelim* w = withFile(0, write(QStringLiteral("rows.csv"), QByteArray("\"Checking\"\t7\t'x'\n")));
+    w->PushButton1->click();
+    w->PushButton1->click();
+    QStringList menu;
+    for (int i = 0; i < w->PopupMenu4->count(); ++i) menu << w->PopupMenu4->itemText(i);
+    EXPECT_EQ(menu, (QStringList{"None", "", "Name", "Account Number", "Description", "Notes", "Type", "Notes",
+                                 "Association", "Opening Date", "Opening Balance", "Taxable"}));
+    EXPECT_EQ(w->PopupMenu4->currentIndex(), -1);
+    EXPECT_EQ(headings(w->ListBox3), (QStringList{" ", " ", " "}));
+    EXPECT_EQ(w->ListBox3->Cell(0, 0), QStringLiteral("Checking"));
+    EXPECT_EQ(w->ListBox3->Cell(0, 2), QStringLiteral("'x'"));
+
+    choose(w, 0, QStringLiteral("Name"));  // column 0 is highlighted in a new window
+    choose(w, 2, QStringLiteral("Name"));
+    EXPECT_EQ(headings(w->ListBox3), (QStringList{" ", " ", "Name"}));
+    w->ListBox3->highlightedcolumn = 1;
+    w->PopupMenu4->setCurrentIndex(7);  // the second "Notes"
+    w->ListBox3_ColumnSelectionChanged(1);
+    EXPECT_EQ(w->PopupMenu4->currentIndex(), 5);
+    w->ListBox3_ColumnSelectionChanged(0);
+    EXPECT_EQ(w->PopupMenu4->currentIndex(), 0);
+    // Roles survive a rebuild and a return to the step.
+    w->Resized();
+    w->PushButton2->click();
+    w->PushButton1->click();
+    EXPECT_EQ(headings(w->ListBox3), (QStringList{" ", "Notes", "Name"}));
+    // A column left over from a wider file takes no role.
+    w->ListBox3->highlightedcolumn = 7;
+    w->PopupMenu4->setCurrentIndex(2);
+    EXPECT_EQ(headings(w->ListBox3), (QStringList{" ", "Notes", "Name"}));
+    // The single-quote qualifier keeps the double quotes and strips its own.
+    w->PushButton2->click();
+    w->PopupMenu3->setCurrentIndex(1);
+    w->PushButton1->click();
+    EXPECT_EQ(w->ListBox3->Cell(0, 0), QStringLiteral("\"Checking\""));
+    EXPECT_EQ(w->ListBox3->Cell(0, 2), QStringLiteral("x"));
+}
+
+TEST_F(WinImportDelimTest, InvertAmountsTellsOnlyWhenTicked) {
+    AppServices::instance().ShowDelimitedImport(1);
+    WinImportDelim* w = WinImportDelim::openInstance();
+    w->CheckBox2->click();
+    w->CheckBox2->click();
+    w->CheckBox2->click();
+    EXPECT_EQ(ui.messages(), (QStringList{"When importing, amounts will be multiplied by negative one.",
+                                          "When importing, amounts will be multiplied by negative one."}));
+}
+
+TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
+    const QString path =
+        write(QStringLiteral("bank.csv"), QByteArray("To,From,Amount,Memo\nRent,Checking,\"1,200.50\",May\n"
+                                                     "Office Supplies,Checking,-3,Pens\n"));
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-2222", "\u20AC", "EUR", "0.8456123"}});
+    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    WinImportDelim* w = withFile(1, path);
+    EXPECT_EQ(w->PopCurrency->currentText(), QStringLiteral("$ (USD) DEFAULT"));
+    EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.00"));
+    w->PushButton1->click();
+    tick(w->delimitercheckbox[0], false);
+    tick(w->delimitercheckbox[2], true);
+    w->EditField1->setText(QStringLiteral("2"));
+    w->PushButton1->click();
+    choose(w, 0, QStringLiteral("Account To"));
+    choose(w, 1, QStringLiteral("Account From"));
+    choose(w, 2, QStringLiteral("Amount"));
+    choose(w, 3, QStringLiteral("Memo"));
+    ui.answers << "OK";
+    w->PushButton1->click();
+    settle();
+    EXPECT_FALSE(WinImportDelim::openInstance());
+    const auto written = rows();
+    ASSERT_EQ(written.size(), 2u);  // the empty last line is no row
+    EXPECT_EQ(written[0].to, rent);
+    EXPECT_DOUBLE_EQ(written[0].amount, 1200.5);
+    EXPECT_EQ(written[1].memo, QStringLiteral("Pens"));
+    ASSERT_EQ(shownOf(QStringLiteral("ask")).size(), 1);
+    EXPECT_TRUE(shownOf(QStringLiteral("ask"))
+                    .first()
+                    .explanation.endsWith(QStringLiteral("1,200.50 will be paid from Checking to Rent")));
+    EXPECT_EQ(ui.messages().last(),
+              QStringLiteral("Imported 2 Transaction(s).\r\r0 skipped due to Account incompatibilities."));
+}
