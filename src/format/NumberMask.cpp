@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -380,11 +381,14 @@ double Reader::read(const QString& text, bool* ok) const {
     }
     if (!plain)
         return LocaleNumber::read(text, locale_, ok);
-    char16_t c[48];
+    // Only ASCII digits, "-" and "." are left: read as C reads them, without
+    // the locale machinery that dominated long imports.
+    char c[48];
     for (qsizetype k = 0; k < size; ++k)
-        c[k] = k == pointAt ? u'.' : text[k].unicode();
-    bool whole = false;
-    const double value = QLocale::c().toDouble(QStringView(c, size), &whole);
+        c[k] = k == pointAt ? '.' : char(text[k].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(c, c + size, value);
+    const bool whole = error == std::errc() && end == c + size;
     if (!whole || !std::isfinite(value))
         return LocaleNumber::read(text, locale_, ok);
     if (ok)

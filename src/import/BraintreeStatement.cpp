@@ -10,20 +10,31 @@
 
 namespace BraintreeStatement {
 
-QString CleanThis(const QString& line) {
-    const auto dropped = [](QChar c) { return c == u' ' || c == u'$' || c == u'(' || c == u')'; };
-    qsizetype first = 0;
-    while (first < line.size() && !dropped(line[first]))
-        ++first;
-    if (first == line.size())
-        return line;
-    QString out(line.size(), Qt::Uninitialized);
+namespace {
+
+bool dropped(QChar c) { return c == u' ' || c == u'$' || c == u'(' || c == u')'; }
+
+// CleanThis into a buffer the caller reuses for every line.
+void cleanInto(QStringView line, QString& out) {
+    out.resize(line.size());
     QChar* to = out.data();
     qsizetype kept = 0;
     for (const QChar c : line)
         if (!dropped(c))
             to[kept++] = c;
-    out.truncate(kept);
+    out.resize(kept);
+}
+
+}  // namespace
+
+QString CleanThis(const QString& line) {
+    qsizetype first = 0;
+    while (first < line.size() && !dropped(line[first]))
+        ++first;
+    if (first == line.size())
+        return line;
+    QString out;
+    cleanInto(line, out);
     return out;
 }
 
@@ -48,23 +59,34 @@ QString stepRecordLength(const QString& text, int step) {
 bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QStringList>& rows,
                       ImportText::Problem& problem) {
     rows.clear();
-    QStringList lines;
-    if (!PaymentImport::splitPasted(text, true, lines, problem))
+    // Statements run to a million lines: they are read in place, and only the
+    // cells a row keeps become text of their own.
+    QList<PaymentImport::LineSpan> lines;
+    if (!PaymentImport::splitPastedSpans(text, true, lines, problem))
         return false;
     const qint64 n = recordLength(lengthText);
     if (n < 0)
         return true;
-    for (QString& line : lines)
-        line = CleanThis(line);
     const qint64 count = lines.size();
+    const auto cleaned = [&](qint64 at) { return CleanThis(lines[at].in(text).toString()); };
     // One reader for the whole paste: taking the user's locale per amount
     // cost more than reading it.
     const LocaleNumber::Reader reader(UserLocale::get());
     const auto amount = [&reader](const QString& text) { return PaymentImport::readAmountOrZero(text, reader); };
-    const auto number = [&](qint64 at) { return amount(lines[at]); };
+    QString buffer;
+    const auto number = [&](qint64 at) {
+        cleanInto(lines[at].in(text), buffer);
+        return amount(buffer);
+    };
+    const auto isBlank = [&](qint64 at) {
+        for (const QChar c : lines[at].in(text))
+            if (!dropped(c))
+                return false;
+        return true;
+    };
     qint64 p = 0;
     while (p < count) {
-        if (lines[p].isEmpty()) {
+        if (isBlank(p)) {
             ++p;
             continue;
         }
@@ -75,7 +97,7 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
         QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
         for (qint64 k = 6; k < n; ++k)
             fees = PaymentImport::centsText(amount(fees) + number(p + k));
-        rows.append({lines[p], gross, fees, lines[p + n]});
+        rows.append({cleaned(p), gross, fees, cleaned(p + n)});
         p += n + 1;
     }
     return true;

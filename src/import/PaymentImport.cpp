@@ -28,7 +28,8 @@ QString tr(const char* text) { return localizations::getlocalstring(QString::fro
 
 }  // namespace
 
-bool splitPasted(const QString& text, bool keepTrailingEmpty, QStringList& lines, ImportText::Problem& problem) {
+bool splitPastedSpans(const QString& text, bool keepTrailingEmpty, QList<LineSpan>& lines,
+                      ImportText::Problem& problem) {
     lines.clear();
     if (text.size() > ImportText::kMaxFileBytes) {
         problem = {0, tr("The pasted text is larger than 128 MB.")};
@@ -48,14 +49,25 @@ bool splitPasted(const QString& text, bool keepTrailingEmpty, QStringList& lines
         }
         if (end == size) {
             if (start < size || keepTrailingEmpty || size == 0)
-                lines.append(text.mid(start));
+                lines.append({start, -1});
             break;
         }
-        lines.append(text.mid(start, end - start));
+        lines.append({start, end});
         if (data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
             ++end;
         start = end + 1;
     }
+    return true;
+}
+
+bool splitPasted(const QString& text, bool keepTrailingEmpty, QStringList& lines, ImportText::Problem& problem) {
+    lines.clear();
+    QList<LineSpan> spans;
+    if (!splitPastedSpans(text, keepTrailingEmpty, spans, problem))
+        return false;
+    lines.reserve(spans.size());
+    for (const LineSpan& line : std::as_const(spans))
+        lines.append(line.end < 0 ? text.mid(line.start) : text.mid(line.start, line.end - line.start));
     return true;
 }
 

@@ -23,6 +23,17 @@ inline constexpr int kMaxColumns = 1000;
 // ImportText::kMaxFileBytes characters, or a line longer than
 // ImportText::kMaxLineLength, is a problem naming the line.
 bool splitPasted(const QString& text, bool keepTrailingEmpty, QStringList& lines, ImportText::Problem& problem);
+// The same lines as places in `text`, for pastes too long to copy line by
+// line: a line runs from `start` to `end`, the last one (end -1) to the end.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype end = -1;
+    QStringView in(const QString& text) const {
+        return QStringView(text).mid(start, (end < 0 ? text.size() : end) - start);
+    }
+};
+bool splitPastedSpans(const QString& text, bool keepTrailingEmpty, QList<LineSpan>& lines,
+                      ImportText::Problem& problem);
 
 // Shows a refused paste: the reason, naming its line.
 void showPasteProblem(const ImportText::Problem& problem);
