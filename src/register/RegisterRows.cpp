@@ -283,6 +283,22 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
         return RowCursor(std::move(received), std::move(given), newestFirst);
     };
 
+    // Rows share dates: reading one as local time and writing its short form
+    // cost more than the rest of a row, so each is done once per load.
+    QHash<QString, QDateTime> moments;
+    QHash<QDate, QString> shortDates;
+    const auto momentOf = [&](const QString& text) {
+        auto it = moments.constFind(text);
+        if (it == moments.constEnd())
+            it = moments.insert(text, DateHelper::fromSqlText(text));
+        return *it;
+    };
+    const auto shortDateOf = [&](const QDate& day) {
+        auto it = shortDates.constFind(day);
+        if (it == shortDates.constEnd())
+            it = shortDates.insert(day, DateHelper::shortDateText(day));
+        return *it;
+    };
     qint64 futuresLineID = -1;
     qint64 previousID = 0;
     bool seenFuture = false;
@@ -346,8 +362,8 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
             row.id = id;
             row.tags[0] = id;
             row.tags[1] = editable;
-            const QDateTime date = DateHelper::fromSqlText(st.textValue(FDate));
-            row.texts[1] = DateHelper::shortDateText(date.date());
+            const QDateTime date = momentOf(st.textValue(FDate));
+            row.texts[1] = shortDateOf(date.date());
             row.tags[2] = date;
             if (futuresLineID == -1 && date.isValid()) {
                 if (in.displayOrder == 0) {
