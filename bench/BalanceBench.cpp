@@ -90,9 +90,7 @@ void BM_RemoveAccount(benchmark::State& state) {
     AppCore& app = AppCore::instance();
     const bool withIndex = state.range(0) != 0;
     // The removal alone: the recalculation it asks for is not measured.
-    struct NoRecalculation : BalanceRecalculator {
-        void recalculate(qint64, qint64) override {}
-    } none;
+    BenchCompany::NoRecalculation none;
     AfterChange::setRecalculator(&none);
     const QString source = BenchCompany::benchFile();
     const QString copy = source + QStringLiteral(".removal");

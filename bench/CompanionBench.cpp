@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 
 namespace {
 
@@ -74,37 +73,24 @@ void BM_ItemReplyIntoRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemReplyIntoRows)->Unit(benchmark::kMillisecond);
 
-// Balances are measured elsewhere; here the recalculation is only noted.
-class NoRecalculation : public BalanceRecalculator {
-public:
-    void recalculate(qint64, qint64) override {}
-};
-
 void BM_InvoicesWritten(benchmark::State& state) {
-    const QString source = BenchCompany::benchFile();
     const QString payload = invoiceReply();
-    NoRecalculation recalc;
+    BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
-        BenchCompany::company();
-        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
-            std::abort();
+        BenchCompany::ScratchCopy copy;
         Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultincome"), firstAccountOfType(3));
         Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultbank"), firstAccountOfType(0));
-        const qint64 before =
-            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        const qint64 before = copy.transactionRows();
         MyBranSyncer link;
         state.ResumeTiming();
         link.ProcessInvoiceInformation(payload, QStringLiteral("04"));
         state.PauseTiming();
-        const qint64 after =
-            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        const qint64 after = copy.transactionRows();
         if (after != before + kItems)
             state.SkipWithError("invoices missing");
-        BenchCompany::openCompany(source);
+        copy.close();
         state.ResumeTiming();
     }
     AfterChange::reset();

@@ -117,36 +117,25 @@ void BM_ParseQIF(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseQIF)->Unit(benchmark::kMillisecond);
 
-// Balances are measured elsewhere; here the recalculation is only noted.
-class NoRecalculation : public BalanceRecalculator {
-public:
-    void recalculate(qint64, qint64) override {}
-};
-
 // Each iteration imports into a fresh copy of the shared company.
 void importInto(benchmark::State& state, bool qif) {
     const Files& f = files();
-    const QString source = BenchCompany::benchFile();
-    NoRecalculation recalc;
+    BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     Globals::setSelectAccountByNamePrompt([](const QString&, int) -> qint64 { return 1; });
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
-        BenchCompany::company();
-        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
-            std::abort();
+        BenchCompany::ScratchCopy copy;
         state.ResumeTiming();
         if (qif)
             ModDataDoers::importQIFFile(f.qif, QString());
         else
             ModDataDoers::importQuickBooksFile(f.iif, QString());
         state.PauseTiming();
-        const qint64 rows = AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        const qint64 rows = copy.transactionRows();
         if (rows < BenchCompany::transactionCount() + (qif ? f.qifRows : f.iifRows))
             state.SkipWithError("rows missing");
-        BenchCompany::openCompany(source);
+        copy.close();
         state.ResumeTiming();
     }
     Globals::setSelectAccountByNamePrompt({});
@@ -222,8 +211,7 @@ BENCHMARK(BM_ParseBraintree)->Unit(benchmark::kMillisecond);
 // Each iteration writes into a fresh copy of the shared company: accounts 1
 // to 3 stand for the receiving, income and fees accounts.
 void writePayments(benchmark::State& state, bool paypal) {
-    const QString source = BenchCompany::benchFile();
-    NoRecalculation recalc;
+    BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     PayPalHistory::Table table;
     QVector<QStringList> records;
@@ -236,21 +224,16 @@ void writePayments(benchmark::State& state, bool paypal) {
     const std::array<qint64, PaymentImport::kSlots> accounts{1, 2, 3};
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
-        BenchCompany::company();
-        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
-            std::abort();
-        const qint64 before =
-            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        BenchCompany::ScratchCopy copy;
+        const qint64 before = copy.transactionRows();
         state.ResumeTiming();
         const bool ok = paypal ? PayPalHistory::doimport(table.rows, roles, flags, accounts)
                                : BraintreeStatement::doimport(records, QStringLiteral("2024"), accounts);
         state.PauseTiming();
-        const qint64 rows = AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        const qint64 rows = copy.transactionRows();
         if (!ok || rows != before + 2 * kPayments)
             state.SkipWithError("rows missing");
-        BenchCompany::openCompany(source);
+        copy.close();
         state.ResumeTiming();
     }
     AfterChange::reset();
@@ -322,8 +305,7 @@ public:
 };
 
 void BM_ImportDelimitedTransactions(benchmark::State& state) {
-    const QString source = BenchCompany::benchFile();
-    NoRecalculation recalc;
+    BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     ConfirmingUi ui;
     Ui::install(&ui);
@@ -340,20 +322,15 @@ void BM_ImportDelimitedTransactions(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("copy.rudo"));
-        BenchCompany::company();
-        if (!AppCore::instance().db().backupTo(copy) || !BenchCompany::openCompany(copy))
-            std::abort();
-        const qint64 before =
-            AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        BenchCompany::ScratchCopy copy;
+        const qint64 before = copy.transactionRows();
         state.ResumeTiming();
         const auto outcome = DelimitedImport::doimporttransaction(table, {});
         state.PauseTiming();
-        const qint64 rows = AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        const qint64 rows = copy.transactionRows();
         if (outcome != DelimitedImport::Outcome::Imported || rows != before + kDelimitedRows)
             state.SkipWithError("rows missing");
-        BenchCompany::openCompany(source);
+        copy.close();
         state.ResumeTiming();
     }
     Ui::install(nullptr);

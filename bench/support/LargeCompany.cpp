@@ -163,4 +163,22 @@ Company& company() {
     static Company c;
     return c;
 }
+ScratchCopy::ScratchCopy() {
+    const QString copy = dir_.filePath(QStringLiteral("copy.rudo"));
+    company();
+    if (!AppCore::instance().db().backupTo(copy) || !openCompany(copy))
+        std::abort();
+    open_ = true;
+}
+
+qint64 ScratchCopy::transactionRows() {
+    return AppCore::instance().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+}
+
+void ScratchCopy::close() {
+    if (open_)
+        openCompany(benchFile());
+    open_ = false;
+}
+
 }  // namespace BenchCompany

@@ -7,7 +7,10 @@
 // Opening it makes it the open company (AppCore's connection).
 #pragma once
 
+#include "data/AfterChange.h"
+
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace BenchCompany {
@@ -26,5 +29,29 @@ struct Company {
 
 // The shared file, generated on first use and opened.
 Company& company();
+
+// Balances are measured elsewhere: where a benchmark writes, the
+// recalculation it asks for is installed as this and not measured.
+class NoRecalculation : public BalanceRecalculator {
+public:
+    void recalculate(qint64, qint64) override {}
+};
+
+// A copy of the shared company, made and opened while the clock is stopped,
+// for a benchmark that writes. close() opens the shared file again.
+class ScratchCopy {
+public:
+    ScratchCopy();  // aborts when the copy cannot be made or opened
+    ~ScratchCopy() { close(); }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+    // Rows in the open company's Transactions table.
+    static qint64 transactionRows();
+    void close();
+
+private:
+    QTemporaryDir dir_;
+    bool open_ = false;
+};
 
 }  // namespace BenchCompany

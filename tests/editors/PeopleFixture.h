@@ -8,6 +8,7 @@
 #include "format/ModCurrency.h"
 
 #include "support/LedgerBuilder.h"
+#include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -50,13 +51,7 @@ protected:
         db().execute(QStringLiteral("CREATE TRIGGER refuse ") + trigger);
         commit();
     }
-    static QString picturePath(const QString& name) {
-        const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")
-                                   ? qEnvironmentVariable("TALLYMOOR_PICTURES_DIR")
-                                   : QDir::temp().filePath(QStringLiteral("tallymoor-pictures"));
-        QDir().mkpath(folder);
-        return QDir(folder).filePath(name);
-    }
+    static QString picturePath(const QString& name) { return ::picturePath(name); }
 
     PinnedClock clock;
     PinnedLocale locale;

@@ -16,13 +16,15 @@ class PersonEditingTest : public PeopleFixture {
 protected:
     // A person with every column the file has, security code included.
     qint64 storedPerson() {
-        db().execute(QStringLiteral(
-            "INSERT INTO People (Type, Company, FirstName, LastName, Title, Email, Address1, Address2, City, State, "
-            "Zip, Country, Phone1, Phone2, Mobile, Fax, Notes, CreditCard, CreditCardExpire, CreditCardType, "
-            "CreditCardSecurityCode, Other1, Other2, AddressBookID, BrannoscopeID, SyncingMode) VALUES (2, 'Acme', "
-            "'Ann', 'Lee', 'Dr', 'ann@example.com', '1 Main St', 'Suite 2', 'Springfield', 'IL', '62701', 'USA', "
-            "'555-1', '555-2', '555-3', '555-4', 'Line one\tand a tab\nline two', '4111 1111', '12/29', 'Visa', "
-            "'123', 'o1', 'o2', 'AB-9', 'BR-7', 3)"));
+        db().execute(
+            QStringLiteral(
+                "INSERT INTO People (Type, Company, FirstName, LastName, Title, Email, Address1, Address2, City, "
+                "State, Zip, Country, Phone1, Phone2, Mobile, Fax, Notes, CreditCard, CreditCardExpire, "
+                "CreditCardType, CreditCardSecurityCode, Other1, Other2, AddressBookID, BrannoscopeID, SyncingMode) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {2, "Acme", "Ann", "Lee", "Dr", "ann@example.com", "1 Main St", "Suite 2", "Springfield", "IL", "62701",
+             "USA", "555-1", "555-2", "555-3", "555-4", "Line one\tand a tab\nline two", "4111 1111", "12/29", "Visa",
+             "123", "o1", "o2", "AB-9", "BR-7", 3});
         const qint64 id = db().lastInsertRowId();
         commit();
         return id;

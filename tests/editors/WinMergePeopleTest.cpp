@@ -84,7 +84,12 @@ TEST_F(WinMergePeopleTest, MergingABAndCIntoBMovesEveryTransactionToB) {
 }
 
 TEST_F(WinMergePeopleTest, AFailureAtTheSecondPersonLeavesTheFileAsItWas) {
-    refuse(QStringLiteral("BEFORE DELETE ON People WHEN OLD.ID = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(c));
+    // The refused ID is a bound value in a table of its own: a trigger's text
+    // takes no parameters.
+    db().execute(QStringLiteral("CREATE TABLE RefusedIds (id INTEGER)"));
+    db().execute(QStringLiteral("INSERT INTO RefusedIds (id) VALUES (?)"), {c});
+    refuse(QStringLiteral("BEFORE DELETE ON People WHEN OLD.ID IN (SELECT id FROM RefusedIds) "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList before = state();
     QPointer<WinMergePeople> d = open();
     ASSERT_TRUE(d);

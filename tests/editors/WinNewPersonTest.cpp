@@ -49,21 +49,11 @@ public:
     QStringList* log = nullptr;
 };
 
-class RoutingWindows : public WindowService {
+class RoutingWindows : public NoWindows {
 public:
-    QList<QObject*> frontToBack() override { return {}; }
-    FrameKind frameKind(QObject*) override { return FrameKind::Document; }
-    bool isMainWindow(QObject*) override { return false; }
     void show(QObject* window) override {
         if (auto* w = qobject_cast<QWidget*>(window)) w->show();
     }
-    void showAsSheet(QObject*, QObject*) override {}
-    void hide(QObject*) override {}
-    void close(QObject*) override {}
-    void minimize(QObject*) override {}
-    void moveTopLeft(QObject*, const QPoint&) override {}
-    void setTitle(QObject*, const QString&) override {}
-    QObject* mainWindow() override { return nullptr; }
     QObject* companySettingsWindow() override { return settings; }
     QObject* settings = nullptr;
 };
@@ -164,10 +154,9 @@ TEST_F(WinNewPersonTest, ANewPersonOpensBlankOnContactAsVendor) {
 }
 
 TEST_F(WinNewPersonTest, AStoredPersonFillsTheControlsWithoutTheSecurityCode) {
-    db().execute(
-        QStringLiteral("INSERT INTO People (Type, Company, FirstName, LastName, CreditCard, "
-                       "CreditCardType, CreditCardSecurityCode, Notes) VALUES (7, '', 'Ann', 'Lee', "
-                       "'4111', 'Diners', '987', 'n')"));
+    db().execute(QStringLiteral("INSERT INTO People (Type, Company, FirstName, LastName, CreditCard, "
+                                "CreditCardType, CreditCardSecurityCode, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {7, "", "Ann", "Lee", "4111", "Diners", "987", "n"});
     const qint64 id = db().lastInsertRowId();
     commit();
     WinNewPerson* w = edit(id);

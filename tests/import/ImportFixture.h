@@ -31,19 +31,8 @@ public:
     QStringList* log = nullptr;
 };
 
-class ImportWindows : public WindowService {
+class ImportWindows : public NoWindows {
 public:
-    QList<QObject*> frontToBack() override { return {}; }
-    FrameKind frameKind(QObject*) override { return FrameKind::Document; }
-    bool isMainWindow(QObject*) override { return false; }
-    void show(QObject*) override {}
-    void showAsSheet(QObject*, QObject*) override {}
-    void hide(QObject*) override {}
-    void close(QObject*) override {}
-    void minimize(QObject*) override {}
-    void moveTopLeft(QObject*, const QPoint&) override {}
-    void setTitle(QObject*, const QString&) override {}
-    QObject* mainWindow() override { return nullptr; }
     QObject* companySettingsWindow() override { return settings; }
     QObject* settings = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "controls/ControlKeys.h"
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/SplitCellKeys.h"
 #include "settings/ModPrefs.h"
 
 #include <QKeyEvent>
@@ -73,16 +74,9 @@ bool SPLTcomboeditor::handleKey(int code, bool shift) {
 }
 
 bool SPLTcomboeditor::event(QEvent* event) {
-    // Tab and Shift-Tab move the edit before the focus chain sees them.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            const bool shift = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-            if (handleKey(ControlKeys::Tab.unicode(), shift)) {
-                event->accept();
-                return true;
-            }
-        }
+    if (const auto shift = SplitCellKeys::tabPress(event); shift && handleKey(ControlKeys::Tab.unicode(), *shift)) {
+        event->accept();
+        return true;
     }
     return QComboBox::event(event);
 }
