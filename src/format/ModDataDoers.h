@@ -16,6 +16,10 @@ namespace ModDataDoers {
 // else the system's; with insertYear a text without a year is retried with
 // the current year. Years below 1500 get 2000 added. Never throws.
 bool parsedateb(const QString& text, QDateTime& date, bool insertYear);
+// Shown when a transaction's typed date does not read back as a date; the
+// register row and the transaction editor refuse to save with it.
+inline constexpr const char* UnreadableDateMessage =
+    "The date you entered is not valid. Please enter a valid date.";
 // The program's own parser: numeric dates in the user's day, month and year
 // order with one kind of separator.
 bool validDate(const QString& text, QDateTime& date);

@@ -30,6 +30,8 @@ public:
     qint64 CurrentlyEditingRecord = -2;
     int CurrentEditRow = -2;
     int CurrentEditColumn = -2;
+    bool IsEditing = false;       // a cell editor is open
+    bool ChangedCurrent = false;  // the edited row holds unsaved changes
 
     // ---- links made once by the hosting window
     QPointer<QWidget> myprogressWheel;
@@ -82,6 +84,22 @@ public:
     // Opens (or, with keep, places again) the cell editor over a cell; a row
     // of -2 does nothing.
     void EditRecord(qint64 record, int row, int column, bool keep);
+    // Makes the two cell editors (a text field and a completing combo) as
+    // children of `host`, the window holding the list, and links them in.
+    void MakeCellEditors(QWidget* host);
+    // Checks and writes the edited row; False keeps the edit open.
+    bool SaveRecord(bool askConfirmation, bool restoreOnDecline);
+    // Hides both cell editors without saving or reloading.
+    void HideInputs();
+
+    // ---- row commands
+    // Writes only the Reconciled mark of one transaction.
+    void DoSaveRec(qint64 transactionID, bool reconciled);
+    // Opens the selected row in the transaction editor (the blank row: a new
+    // transaction to this account), saving a changed row first.
+    void EditSelectedTransactionInSeparateWindow();
+    void TellDeleteTransaction();
+    void DoDuplicate();
 
     // Filled by the register loader and the in-place editing; each does
     // nothing while empty. Tests record the calls.
