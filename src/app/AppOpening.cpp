@@ -1,5 +1,6 @@
 #include "app/AppCore.h"
 
+#include "base/BackgroundJob.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "companyfile/CompanyOpener.h"
@@ -33,6 +34,7 @@ void commitAndClose(AppCore& core) {
     if (!core.OrdersDB) return;
     core.OrdersDB->commit();
     core.OrdersDB->close();
+    BackgroundJob::closeIdleConnections();
 }
 
 void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {

@@ -4,6 +4,11 @@
 #include "base/OpenCompany.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <mutex>
 
 namespace BackgroundJob {
 
@@ -11,12 +16,118 @@ namespace {
 thread_local Context* t_context = nullptr;
 }
 
-db::Database& Context::db() {
-    if (!db_.isOpen()) {
-        if (!db_.open(path_, db::Database::Mode::ReadOnly))
-            throw db::DatabaseError(db_.errorCode(), db_.errorMessage());
+// Read-only connections of finished runs. The next run on the same file
+// takes one over with its page cache and mapped pages, so that loading the
+// same register again (after every save) does not read the file afresh.
+namespace {
+
+struct IdleConnection {
+    std::unique_ptr<db::Database> db;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+constexpr size_t kIdleConnections = 4;
+std::mutex idleMutex;
+std::vector<IdleConnection>& idle() {
+    static std::vector<IdleConnection> connections;
+    return connections;
+}
+
+// The file behind a path; a file put in the place of the one a connection
+// holds open has another inode.
+bool identify(const QString& path, dev_t& device, ino_t& inode) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+}
+
+void closeAll(std::vector<IdleConnection>& connections) {
+    for (IdleConnection& c : connections) {
+        c.db->adoptByCurrentThread();
+        c.db->close();
     }
-    return db_;
+    connections.clear();
+}
+
+std::unique_ptr<db::Database> takeIdle(const QString& path) {
+    dev_t device = 0;
+    ino_t inode = 0;
+    const bool known = identify(path, device, inode);
+    std::vector<IdleConnection> stale;
+    std::unique_ptr<db::Database> found;
+    {
+        const std::lock_guard lock(idleMutex);
+        auto& connections = idle();
+        for (auto it = connections.begin(); it != connections.end();) {
+            const bool same = known && it->db->path() == path && it->device == device && it->inode == inode;
+            if (!same) {
+                stale.push_back(std::move(*it));
+                it = connections.erase(it);
+            } else if (!found) {
+                found = std::move(it->db);
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    closeAll(stale);
+    if (found)
+        found->adoptByCurrentThread();
+    return found;
+}
+
+void giveBack(std::unique_ptr<db::Database> db) {
+    IdleConnection c;
+    // A run that left a read open, or a file that is gone, keeps nothing.
+    if (db->inTransaction() || !identify(db->path(), c.device, c.inode)) {
+        db->close();
+        return;
+    }
+    c.db = std::move(db);
+    std::vector<IdleConnection> dropped;
+    {
+        const std::lock_guard lock(idleMutex);
+        auto& connections = idle();
+        connections.push_back(std::move(c));
+        while (connections.size() > kIdleConnections) {
+            dropped.push_back(std::move(connections.front()));
+            connections.erase(connections.begin());
+        }
+    }
+    closeAll(dropped);
+}
+
+}  // namespace
+
+void closeIdleConnections() {
+    std::vector<IdleConnection> connections;
+    {
+        const std::lock_guard lock(idleMutex);
+        connections.swap(idle());
+    }
+    closeAll(connections);
+}
+
+Context::~Context() {
+    if (db_ && db_->isOpen())
+        giveBack(std::move(db_));
+}
+
+db::Database& Context::db() {
+    if (!db_)
+        db_ = takeIdle(path_);
+    if (!db_)
+        db_ = std::make_unique<db::Database>();
+    if (!db_->isOpen()) {
+        if (!db_->open(path_, db::Database::Mode::ReadOnly))
+            throw db::DatabaseError(db_->errorCode(), db_->errorMessage());
+    }
+    return *db_;
 }
 
 db::Database* currentConnection() {

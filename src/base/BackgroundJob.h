@@ -62,16 +62,24 @@ public:
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
     quint64 generation() const { return generation_; }
     QString companyPath() const { return path_; }
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
     // This run's read-only connection to the company file, opened on first
-    // use. Throws db::DatabaseError when the file cannot be opened.
+    // use (or taken over from a finished run on the same file). Throws
+    // db::DatabaseError when the file cannot be opened.
     db::Database& db();
 
 private:
     const std::atomic<bool>& cancel_;
     quint64 generation_;
     QString path_;
-    db::Database db_;
+    std::unique_ptr<db::Database> db_;
 };
+
+// Closes the read-only connections that finished runs left for the next
+// ones; called when the company file closes.
+void closeIdleConnections();
 
 // The read-only connection of the run on the calling thread (opened on first
 // use); null on the main thread and on threads that are not running a job,

@@ -1,5 +1,6 @@
 #include "base/OpenCompany.h"
 
+#include "base/BackgroundJob.h"
 #include "base/Exceptions.h"
 #include "base/UiService.h"
 
@@ -93,6 +94,7 @@ bool OpenCompany::addedlinethissession() const {
 
 void OpenCompany::resetForTests() {
     OrdersDB.reset();
+    BackgroundJob::closeIdleConnections();
     DATEFORMATUSED = 0;
     clearTraceTrail();
     setDebugTrailFile({});

@@ -52,6 +52,20 @@ void ListBoxModel::AddRow(const QStringList& cells) {
     rowsAppended();
 }
 
+void ListBoxModel::AddRow(QStringList cells, QVector<QVariant> cellTags, QVariant rowTag, QVector<bool> checks) {
+    Row row{std::move(cells), nullptr};
+    if (!cellTags.isEmpty() || rowTag.isValid() || checks.contains(true)) {
+        row.tags = std::make_unique<Tags>();
+        row.tags->cells = std::move(cellTags);
+        row.tags->row = std::move(rowTag);
+        if (checks.contains(true))
+            row.tags->checks = std::move(checks);
+    }
+    rows_.push_back(std::move(row));
+    lastIndex_ = ListCount() - 1;
+    rowsAppended();
+}
+
 void ListBoxModel::rowsAppended() {
     if (flushScheduled_)
         return;
@@ -135,6 +149,25 @@ void ListBoxModel::setCell(int row, int column, const QString& text) {
         cells.append(QString());
     cells[column] = text;
     cellChanged(row, column, Qt::DisplayRole);
+}
+
+void ListBoxModel::setCells(int column, const std::vector<std::pair<int, QString>>& rowTexts) {
+    if (rowTexts.empty())
+        return;
+    int first = ListCount();
+    int last = -1;
+    for (const auto& [row, text] : rowTexts) {
+        checkCell(row, column);
+        QStringList& cells = rows_[row].cells;
+        while (cells.size() <= column)
+            cells.append(QString());
+        cells[column] = text;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    last = std::min(last, reported_ - 1);
+    if (first <= last && column < columns_)
+        emit dataChanged(index(first, column), index(last, column), {Qt::DisplayRole});
 }
 
 ListBoxModel::Tags& ListBoxModel::tagsOf(int row) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The rows of a list box: cell texts, cell tags, row tags and headings, in
@@ -41,6 +42,9 @@ public:
     // the column count are kept for when the list is widened.
     void AddRow(const QStringList& cells);
     void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
+    // Appends a row with its cell tags, row tag and check marks at once, as
+    // a loader that has them all in hand does; empty lists set nothing.
+    void AddRow(QStringList cells, QVector<QVariant> cellTags, QVariant rowTag, QVector<bool> checks);
     // Appends many rows at once (one notification to the views).
     void AddRows(const QVector<QStringList>& rows);
     void InsertRow(int row, const QStringList& cells);
@@ -49,6 +53,9 @@ public:
 
     QString Cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
+    // Writes many cells of one column, told to the views as one change: for
+    // a column recomputed over the whole list.
+    void setCells(int column, const std::vector<std::pair<int, QString>>& rowTexts);
     QVariant CellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant& tag);
     QVariant RowTag(int row) const;

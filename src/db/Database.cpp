@@ -315,6 +315,10 @@ bool Database::open(const QString& path, Mode mode) {
     // their pages back from the file. Taken lazily, so small files cost no
     // more.
     sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    // A reader walking a large register by index reaches rows all over the
+    // file; mapped pages spare it a read call and a copy for each.
+    if (mode == Mode::ReadOnly)
+        sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     return true;
 }
 

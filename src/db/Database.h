@@ -157,6 +157,11 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Hands the connection to the calling thread, for a connection that one
+    // thread has finished with and another takes over; never while the first
+    // still uses it.
+    void adoptByCurrentThread() { owner_ = std::this_thread::get_id(); }
+
 private:
     friend class Statement;
     friend class ReadScope;

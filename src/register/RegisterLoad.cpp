@@ -138,14 +138,15 @@ void MyTransLoadThread::Run() {
             void addRow(RegisterRows::Row&& row) override { put(std::move(row)); }
         } sink;
         sink.put = [&](RegisterRows::Row&& cells) {
+            // The builder's lists become the buffer's; only the texts change form.
             ThreadedRow row;
+            const int n = std::min(columns, int(cells.texts.size()));
+            row.myColumns.reserve(columns);
+            for (int c = 0; c < n; ++c)
+                row.myColumns.append(cells.texts.at(c) ? std::move(*cells.texts[c]) : QString());
+            row.myColumnTags = std::move(cells.tags);
+            row.ColumnCount = int(row.myColumns.size());
             row.SetupColumns(columns);
-            for (int c = 0; c < cells.texts.size(); ++c) {
-                if (cells.texts.at(c))
-                    row.PutCell(c, *cells.texts.at(c));
-                if (cells.tags.at(c).isValid())
-                    row.PutCellTag(c, cells.tags.at(c));
-            }
             row.PutCellCheck(6, cells.reconciled);
             queue(std::move(row));
         };
@@ -228,17 +229,10 @@ bool MyTransLoadThread::addRows(std::vector<ThreadedRow>& rows, const std::share
             continue;
         }
         // A buffer made for another column count is widened or cut.
-        row.SetupColumns(columns);
-        model.AddRow(row.myColumns);
-        const int at = model.ListCount() - 1;
-        if (row.myRowTag.isValid())
-            model.setRowTag(at, row.myRowTag);
-        for (int c = 0; c < row.ColumnCount; ++c) {
-            if (row.myColumnTags.at(c).isValid())
-                model.setCellTag(at, c, row.myColumnTags.at(c));
-            if (row.myCellCheck.at(c))
-                model.setCellCheck(at, c, true);
-        }
+        if (row.ColumnCount != columns)
+            row.SetupColumns(columns);
+        model.AddRow(std::move(row.myColumns), std::move(row.myColumnTags), std::move(row.myRowTag),
+                     std::move(row.myCellCheck));
         ++batch;
     }
     flush();

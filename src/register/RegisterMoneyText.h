@@ -12,9 +12,11 @@
 class RegisterMoneyText {
 public:
     RegisterMoneyText();  // in the user's locale now
-    QString operator()(double amount) const { return mask_.format(amount, locale_); }
+    QString operator()(double amount) const;
 
 private:
     NumberMask mask_;
     QLocale locale_;
+    QString group_;
+    QString point_;
 };

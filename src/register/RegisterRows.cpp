@@ -160,13 +160,19 @@ public:
     double converted(double amount, const QString& currency, double rate, const QString& target) {
         return table_.rowtotalincurrency(amount, currency, rate, target);
     }
-    QString label(const QString& currency) { return table_.getcurrencydescriptivestring(currency); }
+    QString label(const QString& currency) {
+        auto it = labels_.constFind(currency);
+        if (it == labels_.constEnd())
+            it = labels_.insert(currency, table_.getcurrencydescriptivestring(currency));
+        return *it;
+    }
 
 private:
     db::Database& db_;
     CurrencyTable table_;
     QHash<qint64, Account> accounts_;
     QHash<qint64, QString> people_;
+    QHash<QString, QString> labels_;  // the same few currencies on every row
 };
 
 }  // namespace

@@ -61,12 +61,15 @@ void PutInBalances(ListBoxModel& rows, const Inputs& in) {
     const RegisterMoneyText money;
     double balance = in.startingBalance;
     int last = -1;
+    std::vector<std::pair<int, QString>> texts;
+    texts.reserve(size_t(rows.ListCount()));
     auto visit = [&](int row) {
         if (rows.CellTag(row, 0).toLongLong() == -1 || !counts(in, rows.CellTag(row, 2).toDateTime()))
             return;
         balance += amountOf(in, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7));
-        rows.setCell(row, column, money(balance));
-        rows.setCellBold(row, column, false);
+        texts.emplace_back(row, money(balance));
+        if (rows.CellBold(row, column))
+            rows.setCellBold(row, column, false);
         last = row;
     };
     if (in.displayOrder == 0) {
@@ -76,6 +79,7 @@ void PutInBalances(ListBoxModel& rows, const Inputs& in) {
         for (int row = rows.ListCount() - 1; row >= 0; --row)
             visit(row);
     }
+    rows.setCells(column, texts);
     if (last != -1)
         rows.setCellBold(last, column, true);
 }
@@ -125,6 +129,20 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         const RegisterMoneyText money;
         double balance = inputs.startingBalance;
         int last = -1;
+        // Summed records go to the main thread in chunks, not one lock each.
+        constexpr int kChunk = 1024;
+        std::vector<ThreadedBalanceRow> chunk;
+        chunk.reserve(kChunk);
+        auto hand = [&] {
+            const std::lock_guard lock(run->mutex);
+            if (run->ready.empty())
+                run->ready.swap(chunk);
+            else
+                run->ready.insert(run->ready.end(), std::make_move_iterator(chunk.begin()),
+                                  std::make_move_iterator(chunk.end()));
+            chunk.clear();
+            chunk.reserve(kChunk);
+        };
         for (int k = 0; k < n; ++k) {
             if (ctx.cancelled())
                 return false;
@@ -135,9 +153,11 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
             record.calculatedBalance = money(balance);
             record.isReadyToDisplay = true;
             last = k;
-            const std::lock_guard lock(run->mutex);
-            run->ready.push_back(record);
+            chunk.push_back(record);
+            if (int(chunk.size()) == kChunk)
+                hand();
         }
+        hand();
         const std::lock_guard lock(run->mutex);
         // The newest record comes again with its bold mark before the run
         // says it is done.
@@ -181,20 +201,23 @@ void THRLoadBalancesForListbox::CopyBalances() {
         fresh.swap(run->ready);
     }
     QHash<qint64, ThreadedBalanceRow>& dict = run->myOutputRowDict;
+    dict.reserve(dict.size() + qsizetype(fresh.size()));
     for (ThreadedBalanceRow& record : fresh)
         dict.insert(record.forID, std::move(record));
     ListBoxModel& rows = mylbfor->LoadedRows();
     constexpr int column = RunningBalances::kBalanceColumn;
     if (!fresh.empty() && rows.ColumnCount() > column) {
+        std::vector<std::pair<int, QString>> texts;
         for (int row = 0; row < rows.ListCount(); ++row) {
             const auto found = dict.constFind(rows.CellTag(row, 0).toLongLong());
             if (found == dict.constEnd())
                 continue;
             if (rows.Cell(row, column) != found->calculatedBalance)
-                rows.setCell(row, column, found->calculatedBalance);
+                texts.emplace_back(row, found->calculatedBalance);
             if (found->isBold && !rows.CellBold(row, column))
                 rows.setCellBold(row, column, true);
         }
+        rows.setCells(column, texts);
     }
     if (!finished)
         return;

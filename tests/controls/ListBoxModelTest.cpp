@@ -289,6 +289,27 @@ TEST_F(ListBoxModelContract, ChangesToShownCellsAreAnnouncedWithTheirRole) {
     }
 }
 
+TEST_F(ListBoxModelContract, AWholeColumnAndAFullyTaggedRowArriveInOneGo) {
+    add({"a", "b", "c"});
+    QCoreApplication::processEvents();
+    model.AddRow({"d", "e"}, {5, QVariant()}, QStringLiteral("row"), {false, true});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setCells(1, {{2, "z"}, {0, "x"}, {3, "w"}});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>(), model.index(0, 1));
+    EXPECT_EQ(changed[0][1].value<QModelIndex>(), model.index(2, 1));
+    EXPECT_EQ(texts(1), (QStringList{"x", "", "z", "w"}));
+    EXPECT_THROW(model.setCells(1, {{4, "no"}}), OutOfBoundsException);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(model.CellTag(3, 0), QVariant(5));
+    EXPECT_FALSE(model.CellTag(3, 1).isValid());
+    EXPECT_EQ(model.RowTag(3), QVariant(QStringLiteral("row")));
+    EXPECT_FALSE(model.CellCheck(3, 0));
+    EXPECT_TRUE(model.CellCheck(3, 1));
+}
+
 TEST_F(ListBoxModelContract, ColumnsGrowAndShrinkUnderTheirTexts) {
     model.AddRow({"a1", "a2", "a3"});  // the third text waits for a third column
     QCoreApplication::processEvents();

@@ -79,7 +79,8 @@ TEST(RegisterRowsTest, AmountColumnsFollowTheRegistersTypeAndTheSide) {
 TEST(RegisterRowsTest, TheLoadsMoneyTextIsTheRegistersMoneyText) {
     const double values[] = {0.0,    -0.0,    0.004,   -0.004,  0.005,          -0.005,      0.5,
                              -0.5,   1.005,   2.675,   1234.5,  -1234567.891,   999999.995, 1e12 + 0.125,
-                             0.1 + 0.2, -75.5, 100000, -0.015};
+                             0.1 + 0.2, -75.5, 100000, -0.015, 123456789012.34, -39999999999999.99, 5e15,
+                             -7.3e18};
     for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH"}) {
         const PinnedLocale locale(name);
         const RegisterMoneyText money;
