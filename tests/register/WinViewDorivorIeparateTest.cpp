@@ -104,6 +104,45 @@ TEST_F(WinViewDorivorIeparateTest, OneWindowPerAccountKeepsItsTitle) {
     EXPECT_EQ(view(bank)->windowTitle(), "Checking");
 }
 
+TEST_F(WinViewDorivorIeparateTest, TheControlsFollowTheWindowsSizeAndSoDoesAnOpenEditor) {
+    WinViewDorivorIeparate* w = view(bank);
+    ASSERT_TRUE(w);
+    struct Placed {
+        int record, row, column;
+        bool keep;
+    };
+    QList<Placed> placed;
+    LBTransactionViewer::seams().EditRecord = [&](LBTransactionViewer&, qint64 record, int row, int column, bool keep) {
+        placed.append({int(record), row, column, keep});
+    };
+    LBTransactionViewer& list = *w->ListTransactions;
+    list.CurrentlyEditingRecord = -1;
+    list.CurrentEditRow = 0;
+    list.CurrentEditColumn = 3;
+    const int menu = w->height() - w->Content->height();
+    EXPECT_EQ(w->minimumSize(), QSize(600, 200 + menu));
+    // The register above a 24-pixel strip (overlapping it by one), the
+    // totals bar up to the plus button, the buttons at the right end.
+    for (const QSize content : {QSize(600, 200), QSize(900, 500), QSize(697, 408)}) {
+        SCOPED_TRACE(content.width());
+        placed.clear();
+        w->resize(content + QSize(0, menu));
+        QCoreApplication::processEvents();
+        const int wide = content.width(), high = content.height();
+        ASSERT_EQ(w->Content->size(), content);
+        EXPECT_EQ(list.geometry(), QRect(0, 0, wide, high - 23));
+        EXPECT_EQ(w->CanvTotals->geometry(), QRect(0, high - 24, wide - 107, 24));
+        EXPECT_EQ(w->canvplusbutton1->geometry(), QRect(wide - 108, high - 24, 32, 24));
+        EXPECT_EQ(w->CANVminusbutton1->geometry(), QRect(wide - 77, high - 24, 32, 24));
+        EXPECT_EQ(w->CANVactions1->geometry(), QRect(wide - 46, high - 24, 32, 24));
+        ASSERT_FALSE(placed.isEmpty());
+        EXPECT_EQ(placed.last().record, -1);
+        EXPECT_EQ(placed.last().row, 0);
+        EXPECT_EQ(placed.last().column, 3);
+        EXPECT_TRUE(placed.last().keep);
+    }
+}
+
 TEST_F(WinViewDorivorIeparateTest, ColumnsAndHeadingsFollowTheAccountType) {
     struct Case {
         qint64 account;
