@@ -30,6 +30,7 @@
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
+#include "register/ui/WinViewDorivorIeparate.h"
 #include "reports/ui/WinReport.h"
 #include "settings/ui/WinPrefs.h"
 #include "companion/CompanionSeams.h"
@@ -212,6 +213,7 @@ void App::wireServices() {
     AccountWindows::install();
     PeopleWindows::install();
     WinNewTransaction::install();
+    WinViewDorivorIeparate::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -1,9 +1,71 @@
 #include "register/ui/LBTransactionViewer.h"
 
-void LBTransactionViewer::DoSaveRec(qint64, bool) {}
+#include "base/EditorOpeners.h"
+#include "base/OpenCompany.h"
+#include "data/LedgerDuplicate.h"
+#include "data/LedgerRemovals.h"
+#include "register/ReconciledMark.h"
 
-void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {}
+#include <optional>
 
-void LBTransactionViewer::TellDeleteTransaction() {}
+namespace {
 
-void LBTransactionViewer::DoDuplicate() {}
+// The transaction of the selected row (the blank entry row's -1), or nothing
+// without a selection.
+std::optional<qint64> selectedTransaction(const LBTransactionViewer& list) {
+    const int row = list.ListIndex();
+    if (row < 0 || row >= list.ListCount())
+        return std::nullopt;
+    return list.CellTag(row, 0).toLongLong();
+}
+
+}  // namespace
+
+void LBTransactionViewer::DoSaveRec(qint64 transactionID, bool reconciled) {
+    if (OpenCompany::instance().hasOpenCompany() && ReconciledMark::Write(transactionID, reconciled))
+        return;
+    // Nothing was stored: the box shows what the file holds.
+    for (int row = 0; row < ListCount(); ++row)
+        if (CellTag(row, 0).toLongLong() == transactionID)
+            rows().setCellCheck(row, 6, !reconciled);
+}
+
+void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {
+    // A refused save keeps the row in editing and opens nothing. A written
+    // row has had the register emptied by the refresh that follows a save,
+    // so no row is selected below.
+    if (IsEditing && ChangedCurrent && !SaveRecord(true, false))
+        return;
+    HideInputs();
+    IsEditing = false;
+    ChangedCurrent = false;
+    CurrentEditRow = -2;
+    CurrentEditColumn = -2;
+    CurrentlyEditingRecord = -2;
+    const std::optional<qint64> id = selectedTransaction(*this);
+    if (!id)
+        return;
+    Globals::EditTransaction(QVariant(*id), int(MyAccountFrom));
+}
+
+void LBTransactionViewer::TellDeleteTransaction() {
+    const std::optional<qint64> id = selectedTransaction(*this);
+    if (!id || !Globals::TryDeleteTransaction(*id))
+        return;
+    InputCancelled(false);
+    // The refresh after the deletion has usually emptied the list already
+    // and is refilling it; a row now selected may be another transaction,
+    // which must stay.
+    const int row = ListIndex();
+    if (row >= 0 && row < ListCount() && CellTag(row, 0).toLongLong() == *id)
+        RemoveRow(row);
+    PutInBalances();
+}
+
+void LBTransactionViewer::DoDuplicate() {
+    const std::optional<qint64> id = selectedTransaction(*this);
+    if (!id || !Globals::TryDuplicateTransaction(*id))
+        return;
+    InputCancelled(false);
+    PutInBalances();
+}

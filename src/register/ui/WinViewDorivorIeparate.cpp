@@ -1,0 +1,291 @@
+#include "register/ui/WinViewDorivorIeparate.h"
+
+#include "app/ui/App.h"
+#include "app/ui/AppMenuBar.h"
+#include "base/AppServices.h"
+#include "base/WindowService.h"
+#include "base/localizations.h"
+#include "controls/ui/EdgeLocks.h"
+#include "controls/ui/NewContMenu.h"
+#include "data/AccountInfo.h"
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/ui/CANVimagebutton.h"
+#include "mainwindow/ui/CANVtotalsbar.h"
+#include "mainwindow/ui/WinMain.h"
+#include "register/ui/LBTransactionViewer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kEditTransaction = "Edit Transaction...";
+const char* const kDeleteTransaction = "Delete Transaction...";
+const char* const kNewTransaction = "New Transaction";
+
+// The window's contextual menus pop up through the window's hook.
+class SeparateWindowMenu : public NewContMenu {
+public:
+    using NewContMenu::NewContMenu;
+
+protected:
+    QAction* popUp(QMenu& menu) override { return WinViewDorivorIeparate::popUpMenu(menu, QCursor::pos()); }
+};
+
+// The register as a broadcast of a saved row reaches it.
+class SeparateRegisterView : public RegisterView {
+public:
+    explicit SeparateRegisterView(LBTransactionViewer& list) : list_(list) {}
+    qint64 MyAccountFrom() const override { return list_.MyAccountFrom; }
+    void LoadRecordBack(qint64 transactionID, bool putBalances) override {
+        for (int row = 0; row < list_.ListCount(); ++row) {
+            if (list_.CellTag(row, 0).toLongLong() != transactionID)
+                continue;
+            list_.DoActualAccountLoad(-1, transactionID, row);
+            if (putBalances)
+                list_.PutInBalances();
+            return;
+        }
+        // A transaction new to this account: the whole register reloads.
+        list_.LoadAccount(list_.MyAccountFrom, true, false);
+    }
+
+private:
+    LBTransactionViewer& list_;
+};
+
+// The window as the ledger's refresh sees it.
+class SeparateWindowView : public SeparateAccountView {
+public:
+    SeparateWindowView(WinViewDorivorIeparate& window, RegisterView& list) : w_(window), list_(list) {}
+    qint64 myaccountviewing() const override { return w_.myaccountviewing; }
+    RegisterView& ListTransactions() override { return list_; }
+    void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
+    void LoadTotals(bool force) override { w_.CanvTotals->LoadTotals(force); }
+    void RepaintTotals() override { w_.CanvTotals->repaint(); }
+
+private:
+    WinViewDorivorIeparate& w_;
+    RegisterView& list_;
+};
+
+}  // namespace
+
+std::function<QAction*(QMenu&, const QPoint&)> WinViewDorivorIeparate::popUpMenu = [](QMenu& menu,
+                                                                                     const QPoint& at) {
+    return menu.exec(at);
+};
+
+void WinViewDorivorIeparate::install() {
+    EditorOpeners::factories().newAccountWindow = []() -> EditorOpeners::AccountWindow* {
+        return new WinViewDorivorIeparate;
+    };
+    // Front to back, as the window registry orders them; a closed window is
+    // hidden and so no longer listed.
+    AfterChange::setSeparateWindows([] {
+        QList<SeparateAccountView*> out;
+        for (QObject* window : Windows::service().frontToBack())
+            if (auto* separate = qobject_cast<WinViewDorivorIeparate*>(window))
+                out << &separate->view();
+        return out;
+    });
+    AppServices& services = AppServices::instance();
+    if (!services.AccountName) {
+        services.AccountName = [](int accountID) {
+            AccountInfo info;
+            info.AccountNumber = accountID;
+            return info.GetMyName();
+        };
+    }
+    services.MainRegisterDelete = [] {
+        if (WinMain* main = WinMain::existing())
+            main->ListTransactions->TellDeleteTransaction();
+    };
+    services.MainRegisterDuplicate = [] {
+        if (WinMain* main = WinMain::existing())
+            main->ListTransactions->DoDuplicate();
+    };
+}
+
+WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindow(parent, Document) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("WinViewDorivorIeparate"));
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (App* app = App::instance())
+        layout->setMenuBar(app->menus().makeMenuBar(this));
+    Content = new QWidget(this);
+    Content->resize(kWidth, kHeight);
+    layout->addWidget(Content);
+    buildControls();
+
+    const int menuHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+    setMinimumSize(600, 200 + menuHeight);
+    setMaximumSize(32000, 32000);
+    resize(kWidth, kHeight + menuHeight);
+
+    registerView_ = std::make_unique<SeparateRegisterView>(*ListTransactions);
+    view_ = std::make_unique<SeparateWindowView>(*this, *registerView_);
+    // The controls open and are wired before the opener sets the account.
+    ensureOpened();
+}
+
+WinViewDorivorIeparate::~WinViewDorivorIeparate() { stopBackgroundWork(); }
+
+void WinViewDorivorIeparate::buildControls() {
+    QWidget* c = Content;
+    const EdgeLocks bottomRight{.left = false, .top = false, .right = true, .bottom = true};
+
+    ListTransactions = new LBTransactionViewer(c);
+    ListTransactions->setObjectName(QStringLiteral("ListTransactions"));
+    ListTransactions->setGeometry(0, 0, kWidth, 385);
+    const auto& columns = MainWindowLayout::registerColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        ListTransactions->setHeading(i, columns.at(i).heading);
+    ListTransactions->setHasHeading(true);
+    ListTransactions->setDefaultRowHeight(25);
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    ListTransactions->setFont(font);
+    ListTransactions->setColumnWidths(QString::fromLatin1(kDesignWidths));
+    ListTransactions->setAutoHideScrollbars(true);
+    ListTransactions->Open = [this] { ListTransactions_Open(); };
+    EdgeLocks::apply(ListTransactions, {.left = true, .top = true, .right = true, .bottom = true});
+
+    CANVminusbutton1 = new CANVminusbutton(c);
+    CANVminusbutton1->setObjectName(QStringLiteral("CANVminusbutton1"));
+    CANVminusbutton1->setGeometry(620, 384, 32, 24);
+    CANVminusbutton1->Clicked = [this] { CANVminusbutton1_Clicked(); };
+    EdgeLocks::apply(CANVminusbutton1, bottomRight);
+
+    CANVactions1 = new CANVactions(c);
+    CANVactions1->setObjectName(QStringLiteral("CANVactions1"));
+    CANVactions1->setGeometry(651, 384, 32, 24);
+    CANVactions1->MouseDown = [this](int x, int y) { CANVactions1_MouseDown(x, y); };
+    EdgeLocks::apply(CANVactions1, bottomRight);
+
+    canvplusbutton1 = new CANVplusbutton(c);
+    canvplusbutton1->setObjectName(QStringLiteral("canvplusbutton1"));
+    canvplusbutton1->setGeometry(589, 384, 32, 24);
+    canvplusbutton1->MouseDown = [this](int x, int y) { canvplusbutton1_MouseDown(x, y); };
+    EdgeLocks::apply(canvplusbutton1, bottomRight);
+
+    CanvTotals = new CANVtotalsbar(c);
+    CanvTotals->setObjectName(QStringLiteral("CanvTotals"));
+    CanvTotals->setGeometry(0, 384, 590, 24);
+    EdgeLocks::apply(CanvTotals, {.left = true, .top = false, .right = true, .bottom = true});
+
+    ContextualMenuPLActions = new SeparateWindowMenu(this);
+    ContextualMenuPLActions->setObjectName(QStringLiteral("ContextualMenuPLActions"));
+    ContextualMenuPLActions->Action = [this](const QString& text, const QString& tag) {
+        ContextualMenuPLActions_Action(text, tag);
+    };
+    ContextualMenuNewPL = new SeparateWindowMenu(this);
+    ContextualMenuNewPL->setObjectName(QStringLiteral("ContextualMenuNewPL"));
+    ContextualMenuNewPL->Action = [this](const QString& text, const QString& tag) {
+        ContextualMenuNewPL_Action(text, tag);
+    };
+}
+
+void WinViewDorivorIeparate::ListTransactions_Open() {
+    LBTransactionViewer& list = *ListTransactions;
+    list.opensequence();
+    constexpr int centred = 2;
+    constexpr int right = 3;
+    const std::pair<int, int> alignments[] = {{1, centred}, {2, centred}, {5, right}, {6, centred},
+                                              {7, right},   {8, centred}, {9, right}};
+    for (const auto& [column, alignment] : alignments)
+        list.setColumnAlignment(column, alignment);
+    list.setColumnType(6, ListBoxModel::TypeCheckBox);
+    // The editors sit on the window, over the list, each holding the list.
+    list.MakeCellEditors(Content);
+    EditingField = list.MyEditingField;
+    ComboingField = list.MYComboField;
+    list.CANVtotals = CanvTotals;
+    list.setAutoHideScrollbars(false);
+}
+
+void WinViewDorivorIeparate::IRFLoadTransactions() {
+    LBTransactionViewer& list = *ListTransactions;
+    list.DeleteAllRows();
+    list.AddedFuturesLine = -1;
+    if (myaccountviewing == -1) {
+        // The rows are gone already, so an open edit ends without reloading
+        // its row (a reload would load account 0 into the list).
+        list.InputCancelled(true);
+        list.CancelLoad();
+        CanvTotals->ClearStuff();
+        return;
+    }
+    AccountInfo info;
+    info.AccountNumber = myaccountviewing;
+    list.setColumnWidths(info.GetColumnWidths());
+    list.setHeading(5, info.GetColumnFiveName());
+    list.setHeading(7, info.GetColumnSevenName());
+    list.MYAccountType = info.GetMyAccountType();
+    list.LoadAccount(myaccountviewing, true, false);
+}
+
+void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }
+
+void WinViewDorivorIeparate::CANVactions1_MouseDown(int, int) {
+    ContextualMenuPLActions->DeleteAllRows();
+    ContextualMenuPLActions->AddRow(localizations::getlocalstring(kEditTransaction), QString());
+    ContextualMenuPLActions->AddRow(localizations::getlocalstring(kDeleteTransaction), QString());
+    ContextualMenuPLActions->Open();
+}
+
+void WinViewDorivorIeparate::canvplusbutton1_MouseDown(int, int) {
+    ContextualMenuNewPL->DeleteAllRows();
+    ContextualMenuNewPL->AddRow(localizations::getlocalstring(kNewTransaction), QString());
+    ContextualMenuNewPL->Open();
+}
+
+void WinViewDorivorIeparate::ContextualMenuPLActions_Action(const QString& text, const QString&) {
+    if (text == localizations::getlocalstring(kEditTransaction))
+        ListTransactions->EditSelectedTransactionInSeparateWindow();
+    else if (text == localizations::getlocalstring(kDeleteTransaction))
+        ListTransactions->TellDeleteTransaction();
+}
+
+void WinViewDorivorIeparate::ContextualMenuNewPL_Action(const QString& text, const QString&) {
+    // A new transaction from this window goes to this window's account.
+    if (text == localizations::getlocalstring(kNewTransaction))
+        Globals::EditTransaction(QVariant(-1), myaccountviewing);
+}
+
+void WinViewDorivorIeparate::resizeEvent(QResizeEvent* event) {
+    LocalizedWindow::resizeEvent(event);
+    // The open cell editor follows its cell once the list has its new size.
+    QTimer::singleShot(0, this, [this] {
+        LBTransactionViewer& list = *ListTransactions;
+        list.EditRecord(list.CurrentlyEditingRecord, list.CurrentEditRow, list.CurrentEditColumn, true);
+    });
+}
+
+void WinViewDorivorIeparate::closeEvent(QCloseEvent* event) {
+    stopBackgroundWork();
+    LocalizedWindow::closeEvent(event);
+}
+
+void WinViewDorivorIeparate::stopBackgroundWork() {
+    if (ListTransactions)
+        ListTransactions->CancelLoad();
+    if (CanvTotals) {
+        if (CanvTotals->MyTimer)
+            CanvTotals->MyTimer->stop();
+        if (CanvTotals->myThr)
+            CanvTotals->myThr->Kill();
+        CanvTotals->IsLoading = false;
+    }
+}
