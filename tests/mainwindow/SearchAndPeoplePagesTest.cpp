@@ -1,10 +1,13 @@
 #include "MainWindowFixture.h"
 
 #include "base/EditorOpeners.h"
+#include "companyfile/SampleData.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/AccountListRows.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "mainwindow/ui/OverviewPage.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
@@ -12,6 +15,7 @@
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -216,6 +220,13 @@ TEST_F(SearchAndPeoplePagesTest, SearchingFromThePeopleRowKeepsThePeoplePage) {
     EXPECT_EQ(accounts().ListIndex(), rowTagged("PEOPLE"));
     EXPECT_EQ(page(), 3);
     EXPECT_EQ(peopleNames(), QStringList{"Cy Moss"});
+    EXPECT_TRUE(window->STNoResultsContacts->isHidden());
+    // Nobody matches: the people page's own label.
+    type("Mossy");
+    finish();
+    EXPECT_TRUE(peopleNames().isEmpty());
+    EXPECT_FALSE(window->STNoResultsContacts->isHidden());
+    EXPECT_TRUE(window->STNoResults->isHidden());
 }
 
 TEST_F(SearchAndPeoplePagesTest, DoubleClickOpensByRowKindAndRowsArePainted) {
@@ -330,6 +341,89 @@ TEST_F(SearchAndPeoplePagesTest, DeletingPeopleAsksFirst) {
     }
     EXPECT_EQ(file.db().scalar("SELECT Payee FROM Transactions WHERE ID = ?", {rentPaid}).toLongLong(), 0);
     EXPECT_EQ(file.db().scalar("SELECT COUNT(*) FROM People").toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pages 1, 3 and 4 with the sample company, as the user sees them.
+TEST_F(MainWindowFixture, RendersTheSearchPeopleAndOverviewPages) {
+    PinnedClock clock(2026, 6, 15, 10, 0);
+    PinnedLocale locale("en_US");
+    TempCompanyFile file;
+    SampleData::Insert(file.db(), [](int low, int high) { return (low + high) / 2; });
+    LedgerBuilder ledger;
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Office Checking"});
+    const qint64 card = ledger.account({.type = AccountType::CreditCard, .name = "Office Card"});
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Consulting"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Office Rent"});
+    const qint64 travel = ledger.account({.type = AccountType::Expense, .name = "Travel"});
+    const qint64 client = ledger.person({.type = 2, .first = "Dana", .last = "Reyes", .company = "Reyes & Co"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 4200, .date = "2026-06-01 00:00:00", .payee = client,
+                        .memo = "June retainer"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 1450, .date = "2026-06-02 00:00:00", .memo = "Rent"});
+    ledger.transaction({.from = card, .to = travel, .amount = 380, .date = "2026-06-05 00:00:00", .memo = "Train"});
+    ASSERT_TRUE(file.db().commit());
+    WinMain window;
+    window.openSteps();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.IRFLoadDorivori();
+    SearchAndPeoplePages* pages = SearchAndPeoplePages::of(window);
+    OverviewPage* overview = OverviewPage::of(window);
+    const QString folder = picturesFolder(prefsDir.path());
+    auto select = [&](const char* tag) {
+        for (int i = 0; i < window.ListDorivori->ListCount(); ++i)
+            if (RowTags::asText(window.ListDorivori->RowTag(i)) == QLatin1String(tag))
+                window.ListDorivori->setListIndex(i);
+    };
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    window.NSSearchFieldControlMBS1->setText("re");
+    pages->MySearchThread->waitForAll();
+    settle();
+    ASSERT_EQ(window.PagePanel1->currentIndex(), 1);
+    ASSERT_GT(window.LBSearch->ListCount(), 3);
+    const QImage search = window.grab().toImage();
+    EXPECT_TRUE(search.save(QDir(folder).filePath("SearchPage.png")));
+    const QImage results = window.LBSearch->viewport()->grab().toImage();
+    EXPECT_EQ(results.pixelColor(results.width() - 4, 4), QColor(236, 242, 254));
+
+    window.NSSearchFieldControlMBS1->clear();
+    select("PEOPLE");
+    pages->MySearchThread->waitForAll();
+    settle();
+    ASSERT_EQ(window.PagePanel1->currentIndex(), 3);
+    ASSERT_GT(window.LBPeople->ListCount(), 0);
+    const QImage people = window.grab().toImage();
+    EXPECT_TRUE(people.save(QDir(folder).filePath("PeoplePage.png")));
+    const QImage bar = window.CanvRecurringBottom1->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(241, 240, 242));
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, 0), QColor(184, 184, 184));
+
+    select("OVERVIEW");
+    overview->MyOverviewThread->waitForAll();
+    settle();
+    ASSERT_EQ(window.PagePanel1->currentIndex(), 4);
+    EXPECT_TRUE(window.ProgressWheelOverview->isHidden());
+    EXPECT_GE(window.CanvOverview->data.NumberOfTransactions, 3);
+    const QImage page4 = window.grab().toImage();
+    EXPECT_TRUE(page4.save(QDir(folder).filePath("OverviewPage.png")));
+    const QImage canvas = window.CanvOverview->grab().toImage();
+    // The expense bar is red, the income bar green.
+    bool red = false;
+    bool green = false;
+    for (const ChartRegion& r : window.CanvOverview->MyRegions) {
+        const QColor c = canvas.pixelColor((r.Left + r.Right) / 2, r.Bottom - 2);
+        red = red || c == QColor(206, 47, 47);
+        green = green || c == QColor(158, 206, 47);
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(green);
 }
 
 }  // namespace
