@@ -128,3 +128,16 @@ QPixmap MakeNewPicture(QObject* w, int width, int height, int depth) {
 }
 
 }  // namespace GraphicsExtras
+
+namespace GraphicsExtras {
+
+void DrawRotatedTextMBS(QPainter& g, double degrees, const QString& text, int x, int y) {
+    g.save();
+    g.translate(x, y);
+    // Qt turns clockwise on the screen, since y grows downward.
+    g.rotate(-degrees);
+    g.drawText(0, 0, text);
+    g.restore();
+}
+
+}  // namespace GraphicsExtras

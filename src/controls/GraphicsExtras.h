@@ -27,6 +27,11 @@ void DrawAlignedTextWithinBounds(QPainter& g, const QString& text, int x, int y,
 // is y. selected does not change the look.
 void DrawCircleText(QPainter& g, const QString& text, int x, int y, bool selected);
 
+// Text turned on its side about its start (x, y), the baseline's start.
+// degrees count counter-clockwise as the reader sees them: 90 reads upward,
+// 270 reads downward.
+void DrawRotatedTextMBS(QPainter& g, double degrees, const QString& text, int x, int y);
+
 // The backing scale of a window (a QWindow or a widget window), or of the
 // main screen when none is given; 1.0 when there is no screen either.
 double backingScale(QObject* window);

@@ -29,6 +29,8 @@
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "mainwindow/ui/MainWindowPictures.h"
 #include "mainwindow/ui/RecurringItemsPage.h"
+#include "mainwindow/ui/SearchAndPeoplePages.h"
+#include "mainwindow/ui/OverviewPage.h"
 #include "platform/NativeStyling.h"
 #include "platform/PlatformServices.h"
 #include "settings/ModPrefs.h"
@@ -46,7 +48,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 using namespace MainWindowLayout;
@@ -290,12 +291,13 @@ void WinMain::buildLayout() {
             w = EditingField = new SelectAllEditField(parent);
             EditingField->setFont(pointFont(12));
         } else if (n == "LBSearch") {
-            LBSearch = new QTableWidget(0, 2, parent);
-            LBSearch->horizontalHeader()->hide();
+            LBSearch = new LocalizedListBox(parent);
+            LBSearch->setObjectName(n);
+            LBSearch->setColumnCount(2);
+            // Two columns of equal width.
             LBSearch->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-            LBSearch->verticalHeader()->hide();
-            LBSearch->verticalHeader()->setDefaultSectionSize(24);
-            LBSearch->setShowGrid(false);
+            LBSearch->setHasHeading(false);
+            LBSearch->setDefaultRowHeight(24);
             LBSearch->setSelectionMode(QAbstractItemView::SingleSelection);
             LBSearch->setFont(pointFont(11));
             w = LBSearch;
@@ -361,8 +363,7 @@ void WinMain::buildLayout() {
             w = STNoResultsContacts = label(QStringLiteral("No Results"), 30, QColor(125, 125, 125), parent);
             STNoResultsContacts->setAutoFillBackground(true);
         } else if (n == "CanvOverview") {
-            w = CanvOverview = new PlaceholderControl(n, parent);
-            CanvOverview->setFocusPolicy(Qt::NoFocus);
+            w = CanvOverview = new CanvasOverviewClass(parent);
         } else if (n == "ProgressWheelOverview") {
             w = ProgressWheelOverview = wheel(parent);
         }
@@ -406,6 +407,8 @@ void WinMain::buildLayout() {
         content->setPlace(name, content->place(name).translated(0, 7));
 
     new RecurringItemsPage(*this);
+    new SearchAndPeoplePages(*this);
+    new OverviewPage(*this);
 }
 
 LocalizedBevelButton* WinMain::AccountFilter(int index) const {
@@ -638,11 +641,20 @@ void WinMain::IRFLoadRecurringItems() {
 void WinMain::IRFLoadOverview() {
     if (auto& load = MainWindowSeams::seams().LoadOverview)
         load();
+    else if (OverviewPage* page = OverviewPage::of(*this))
+        page->IRFLoadOverview();
 }
 
 void WinMain::IRFLoadPeople() {
     if (auto& load = MainWindowSeams::seams().LoadPeople)
         load();
+    else if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+        pages->IRFLoadPeople();
+}
+
+void WinMain::TryDeletePeople() {
+    if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+        pages->TryDeletePeople();
 }
 
 // ---- the account list ------------------------------------------------------------------------
@@ -745,6 +757,18 @@ void WinMain::setCachedRecurringCount(qint64 count) {
 void WinMain::StartSearch() {
     if (auto& search = MainWindowSeams::seams().StartSearch)
         search();
+    else if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+        pages->StartSearch();
+}
+
+void WinMain::EndSearch() {
+    if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+        pages->EndSearch();
+}
+
+void WinMain::StartSearchThread(bool contactsOnly) {
+    if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+        pages->StartSearchThread(contactsOnly);
 }
 
 // ---- the year pop-up -------------------------------------------------------------------------
@@ -819,15 +843,21 @@ void WinMain::POPYear_Change() {
 
 namespace {
 const QString kPrintAsCheck = QStringLiteral("FilePrintSelectedTransactionasCheck");
+const QString kEditFind = QStringLiteral("EditFind");
 }
 
 bool WinMain::handlesMenuCommand(const QString& name) const {
-    return name.compare(kPrintAsCheck, Qt::CaseInsensitive) == 0;
+    return name.compare(kPrintAsCheck, Qt::CaseInsensitive) == 0 || name.compare(kEditFind, Qt::CaseInsensitive) == 0;
 }
 
 bool WinMain::runMenuCommand(const QString& name) {
     if (!handlesMenuCommand(name))
         return false;
+    if (name.compare(kEditFind, Qt::CaseInsensitive) == 0) {
+        if (SearchAndPeoplePages* pages = SearchAndPeoplePages::of(*this))
+            pages->EditFind();
+        return true;
+    }
     const int row = ListTransactions->ListIndex();
     if (row != -1)
         Globals::PrintCheckForTransaction(ListTransactions->CellTag(row, 0).toLongLong());
@@ -835,6 +865,8 @@ bool WinMain::runMenuCommand(const QString& name) {
 }
 
 void WinMain::enableMenuItems(MenuBar1& bar) {
+    if (MenuItem* find = bar.find(kEditFind))
+        find->Enabled = true;
     MenuItem* item = bar.find(kPrintAsCheck);
     if (!item)
         return;

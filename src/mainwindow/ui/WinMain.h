@@ -8,6 +8,8 @@
 #include "mainwindow/ui/MainWindowContent.h"
 #include "mainwindow/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/PlaceholderControl.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "controls/ui/LocalizedListBox.h"
 #include "register/ui/LBTransactionViewer.h"
 
 #include <QMainWindow>
@@ -28,7 +30,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 class QTimer;
 class SelectAllEditField;
 class alternatelistbox;
@@ -79,7 +80,7 @@ public:
     LBTransactionViewer* ListTransactions = nullptr;
     QComboBox* ComboingField = nullptr;
     SelectAllEditField* EditingField = nullptr;
-    QTableWidget* LBSearch = nullptr;
+    LocalizedListBox* LBSearch = nullptr;
     QLabel* STNoResults = nullptr;
     QProgressBar* ProgressWheel2 = nullptr;
     alternatelistbox* LBRecurringItems = nullptr;
@@ -96,7 +97,7 @@ public:
     QComboBox* POPPeopleFilter = nullptr;
     QPushButton* BTNPeopleMerge = nullptr;
     QLabel* STNoResultsContacts = nullptr;
-    PlaceholderControl* CanvOverview = nullptr;
+    CanvasOverviewClass* CanvOverview = nullptr;
     QProgressBar* ProgressWheelOverview = nullptr;
     // The control array; null for an index outside 0..3.
     LocalizedBevelButton* AccountFilter(int index) const;
@@ -136,6 +137,10 @@ public:
     void updatecompanyname();
     void MakeCocoaTransparent();
     void StartSearch();
+    // ---- the search, people and overview pages (their page objects)
+    void EndSearch();
+    void StartSearchThread(bool contactsOnly);
+    void TryDeletePeople();
     void SetupControlsForWindow(bool fromResize);
     void PerformMenuAction(qint64 tag);
     // The open steps, run once before the window is first shown.
