@@ -22,6 +22,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "bills/ui/BillWindowSeams.h"
 #include "editors/ui/AccountWindows.h"
 #include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
@@ -212,6 +213,7 @@ void App::wireServices() {
     AccountWindows::install();
     PeopleWindows::install();
     WinNewTransaction::install();
+    BillWindowSeams::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
