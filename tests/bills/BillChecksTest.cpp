@@ -66,8 +66,9 @@ TEST_F(BillChecksTest, TheBoxTextMatchesAWholeRowIgnoringCaseOnly) {
         EXPECT_EQ(BillChecks::CheckNewBillAccount(box, payable), c.passes) << c.typed;
         EXPECT_EQ(box.selectedRow(), c.selected) << c.typed;
         EXPECT_EQ(asked(), c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList()) << c.typed;
-        if (!c.passes && c.selected < 0)
+        if (!c.passes && c.selected < 0) {
             EXPECT_EQ(box.text(), QString::fromUtf8(c.typed)) << "the typed text is kept";
+        }
     }
 }
 

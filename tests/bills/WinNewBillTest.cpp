@@ -167,7 +167,7 @@ TEST_F(WinNewBillTest, ARefusedInsertKeepsTheWindowOpenAndWritesNothing) {
     fill(w, "Rent", "", "125.50");
     w->PushButton1->click();
     ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_TRUE(ui.messages()[0].startsWith("Database Error: ")) << ui.messages()[0];
+    EXPECT_TRUE(ui.messages()[0].startsWith("Database Error: ")) << ui.messages()[0].toStdString();
     EXPECT_EQ(transactionCount(), 0);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_TRUE(recalc.calls.isEmpty());
