@@ -53,6 +53,7 @@ protected:
         ann = ledger.person({.first = "Ann", .last = "Lee"});
         Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
         commit();
+        ui.shown.clear();  // what making the company file showed
     }
     ~BillsFixture() override {
         for (QWidget* w : QApplication::topLevelWidgets())
