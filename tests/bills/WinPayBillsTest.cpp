@@ -89,6 +89,8 @@ TEST_F(WinPayBillsTest, TicksAreLinkedWithinASplitAndFollowSelectAll) {
     choose(w, "Checking");
     EXPECT_TRUE(w->STbalance->isVisible());
     EXPECT_EQ(w->STbalance->text(), "Total: 60.00\nResulting Balance: 940.00");
+    // Split parts are drawn in italic.
+    EXPECT_TRUE(w->grab().toImage().save(picturePath("WinPayBills.png")));
     tick(w, 3, true);
     EXPECT_EQ(ticks(w), (QVector<bool>{true, true, true, true})) << "a plain row ticks alone";
     tick(w, 0, false);
@@ -101,9 +103,6 @@ TEST_F(WinPayBillsTest, TicksAreLinkedWithinASplitAndFollowSelectAll) {
     w->CheckBox1->setChecked(false);
     EXPECT_EQ(ticks(w), (QVector<bool>{false, false, false, false}));
     EXPECT_EQ(w->STbalance->text(), "Total: .00\nResulting Balance: 1,000.00");
-
-    // Split parts are drawn in italic.
-    EXPECT_TRUE(w->grab().toImage().save(picturePath("WinPayBills.png")));
     EXPECT_EQ(w->ListBox1->CellTag(1, 2).toBool(), true);
     EXPECT_EQ(w->ListBox1->CellTag(3, 2).toBool(), false);
 }

@@ -61,7 +61,8 @@ WinNewBill::WinNewBill(QWidget* parent) : LocalizedWindow(parent, Document) {
     setWindowTitle(QStringLiteral("New Payable Bill"));
     setFixedSize(595, 339);
     QFont f = QApplication::font();
-    f.setPointSizeF(12);
+    // The layout counts in points of 72 to the inch: its text sizes are pixels.
+    f.setPixelSize(12);
     setFont(f);
 
     StaticText1 = new LocalizedStaticText(BillEntry::textsFor(BillEntry::Payable).explanation, this);
@@ -69,7 +70,7 @@ WinNewBill::WinNewBill(QWidget* parent) : LocalizedWindow(parent, Document) {
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont small = f;
-    small.setPointSizeF(11);
+    small.setPixelSize(11);
     StaticText1->setFont(small);
 
     auto caption = [this](int left, int top, int width) {

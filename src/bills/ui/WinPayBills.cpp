@@ -55,7 +55,8 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     setMaximumSize(900, 32000);
     resize(705, 413);
     QFont f = QApplication::font();
-    f.setPointSizeF(12);
+    // The layout counts in points of 72 to the inch: its text sizes are pixels.
+    f.setPixelSize(12);
     setFont(f);
 
     StaticText1 = new LocalizedStaticText(this);
@@ -63,7 +64,7 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont small = f;
-    small.setPointSizeF(11);
+    small.setPixelSize(11);
     StaticText1->setFont(small);
     EdgeLocks::apply(StaticText1, kLeftTopRight);
 
