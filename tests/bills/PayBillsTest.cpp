@@ -8,6 +8,32 @@
 
 namespace {
 
+// The main window as the balance refresh reaches it: counts the refreshes
+// and notes the rows its register (showing `shown`) was told of, and whether
+// they were still uncommitted then.
+class CountingMainWindow : public MainWindowView, public RegisterView {
+public:
+    explicit CountingMainWindow(db::Database& db, qint64 shown) : db_(db), shown_(shown) {}
+    qint64 MyAccountFrom() const override { return shown_; }
+    void LoadRecordBack(qint64 id, bool) override {
+        reloaded << id;
+        pendingWhenTold = pendingWhenTold || db_.inTransaction();
+    }
+    RegisterView& ListTransactions() override { return *this; }
+    void IRFLoadTransactions() override {}
+    void UpdateListBalances() override { ++refreshes; }
+    void RepaintList() override {}
+    void LoadTotals(bool) override {}
+    void RepaintTotals() override {}
+    int refreshes = 0;
+    QVector<qint64> reloaded;
+    bool pendingWhenTold = false;
+
+private:
+    db::Database& db_;
+    qint64 shown_;
+};
+
 class PayBillsTest : public BillsFixture {
 protected:
     // The listed row of a transaction (the first when it is listed twice).
@@ -185,9 +211,15 @@ TEST_F(PayBillsTest, TouchedAccountsAreRecalculatedOnceInTheOrderMet) {
     const qint64 two = ledger.transaction({.from = payable, .to = utilities, .amount = 20, .payee = ann});
     commit();
     const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    CountingMainWindow main(db(), bank);
+    AfterChange::setMainWindow(&main);
     QVector<qint64> touched;
     EXPECT_TRUE(pay(6, bank, {ticked(listed(list, one)), ticked(listed(list, two))}, &touched));
+    AfterChange::setMainWindow(nullptr);
     EXPECT_EQ(touched, (QVector<qint64>{payable, rent, bank, utilities}));
+    EXPECT_EQ(main.refreshes, 1) << "only the last recalculation refreshes";
+    EXPECT_EQ(main.reloaded, (QVector<qint64>{one, two}));
+    EXPECT_FALSE(main.pendingWhenTold) << "registers hear of the rows once they are committed";
     EXPECT_EQ(recalc.calls, QStringList({QStringLiteral("%1/-2").arg(payable), QStringLiteral("%1/-2").arg(rent),
                                          QStringLiteral("%1/-2").arg(bank), QStringLiteral("%1/-2").arg(utilities)}));
 
