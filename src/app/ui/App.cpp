@@ -22,6 +22,7 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"
+#include "bills/ui/BillWindowSeams.h"
 #include "editors/ui/AccountWindows.h"
 #include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
@@ -214,6 +215,7 @@ void App::wireServices() {
     PeopleWindows::install();
     WinNewTransaction::install();
     WinViewDorivorIeparate::install();
+    BillWindowSeams::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -1,0 +1,91 @@
+#include "bills/BillEntry.h"
+
+#include "base/Clock.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "bills/BillChecks.h"
+#include "data/AfterChange.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
+
+namespace BillEntry {
+
+namespace {
+QString lookup(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+}  // namespace
+
+TypeTexts textsFor(int type) {
+    if (type == Payable)
+        return {lookup("New Payable Bill"),
+                lookup("Payable Bills are transactions that will remain in your Dorivori Payable until you actually "
+                       "pay the bill. Once this item is created it can be modified like any other transaction, or "
+                       "\"paid\" using the Pay Bills window. When the item is \"paid,\" a bank/cash/credit Account "
+                       "will become associated with the item in place of your Dorivori Payable account."),
+                lookup("Date Due:"), lookup("To Account:"), lookup("Amount You Owe:")};
+    if (type == Receivable)
+        return {lookup("New Receivable Payment"),
+                lookup("Receivable Payments are transactions that will remain in your Dorivori Receivable until you "
+                       "actually receive the payment. Once this item is created it can be modified like any other "
+                       "transaction, or \"received\" using the Receive Payments window. When the item is "
+                       "\"received,\" a bank/cash/credit Account will become associated with the item in place of "
+                       "your Dorivori Receivable account."),
+                lookup("Date Expected:"), lookup("From Account:"), lookup("Amount You Are Owed:")};
+    return {};
+}
+
+double readNumber(const QString& text) {
+    bool ok = false;
+    const double value = LocaleNumber::read(text, &ok);
+    return ok ? value : 0;
+}
+
+qint64 ActuallySave(const Bill& bill) {
+    const Form& f = bill.form;
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(f.date, date, false))
+        date = Clock::now();
+    const double amount = readNumber(f.amount);
+    qint64 id = 0;
+    const bool committed = LedgerAction::Run([&](db::Database& db) {
+        db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, Currency, ExchangeRate, "
+                                  "AccountTo, AccountFrom, Memo, Payee, TransactionAttachedTo) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                   {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
+                    f.type == Receivable ? -amount : amount,
+                    f.currencySelected ? QVariant(f.currencyID) : QVariant(), readNumber(f.rate), bill.account,
+                    f.aparAccount, f.memo, bill.payee});
+        id = db.lastInsertRowId();
+        return true;
+    });
+    if (!committed)
+        return 0;
+    Globals::BroadCastTransaction(id);
+    return id;
+}
+
+bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount) {
+    if (readNumber(form.amount) == 0) {
+        Ui::service().message(lookup("Please enter an Amount."));
+        if (focusAmount)
+            focusAmount();
+        return false;
+    }
+    if (!BillChecks::CheckNewBillAccount(account, form.aparAccount))
+        return false;
+    if (!BillChecks::CheckNewBillPayee(payee))
+        return false;
+    Bill bill{form, account.rowTag(account.selectedRow()), -1};
+    if (payee.selectedRow() >= 0)
+        bill.payee = payee.rowTag(payee.selectedRow());
+    if (!ActuallySave(bill))
+        return false;
+    Globals::UpdateAccountBalances(bill.account, ModYearSplit::EveryYear, true);
+    Globals::UpdateAccountBalances(form.aparAccount, ModYearSplit::EveryYear, false);
+    return true;
+}
+
+}  // namespace BillEntry

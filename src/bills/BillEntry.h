@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CheckedBox;
+
+// Entering a payable bill (type 6) or an expected receivable payment
+// (type 5): one Transactions row between the chosen account and the payable
+// or receivable account.
+namespace BillEntry {
+
+inline constexpr int Receivable = 5;
+inline constexpr int Payable = 6;
+
+// The window's texts for a type, looked up; empty for any other type.
+struct TypeTexts {
+    QString title;
+    QString explanation;
+    QString dateCaption;
+    QString accountCaption;
+    QString amountCaption;
+};
+TypeTexts textsFor(int type);
+
+// A typed number in the user's locale; text that is not wholly a number
+// reads as 0.
+double readNumber(const QString& text);
+
+// What the window holds when it saves.
+struct Form {
+    int type = Payable;
+    qint64 aparAccount = 0;  // CurrentAPARAccountNumber
+    QString date;
+    QString amount;
+    bool currencySelected = false;
+    QString currencyID;
+    QString rate;  // EDexchangerate: locale money text, empty for none
+    QString memo;
+};
+
+// The row a save writes, once both boxes have a chosen row (payee -1: none).
+struct Bill {
+    Form form;
+    qint64 account = 0;
+    qint64 payee = -1;
+};
+
+// Inserts the row and commits it, then has open registers reload it: the
+// new row's ID. A refusal is rolled back and shown; 0 then, and nothing is
+// written.
+qint64 ActuallySave(const Bill& bill);
+
+// The whole save: the amount, the account check, the payee check, the row,
+// then the two accounts' stored balances. True once the row is committed;
+// false when a check or the database refused it (the user has been told).
+// focusAmount is called when the amount is refused.
+bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount);
+
+}  // namespace BillEntry

@@ -1,0 +1,246 @@
+#include "bills/PayBills.h"
+
+#include "base/Clock.h"
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
+#include "bills/BillEntry.h"
+#include "data/AccountInfo.h"
+#include "data/AccountType.h"
+#include "data/AfterChange.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "data/PayeeInfo.h"
+#include "db/Database.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace PayBills {
+
+namespace {
+
+QString lookup(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+// A name read once per load: many rows share an account or a person.
+QString cachedName(QHash<qint64, QString>& cache, qint64 id, QString (*read)(qint64)) {
+    auto found = cache.constFind(id);
+    if (found != cache.constEnd())
+        return *found;
+    const QString name = read(id);
+    cache.insert(id, name);
+    return name;
+}
+
+QString listedDate(const QVariant& stored) {
+    if (stored.isNull())
+        return {};
+    return ModDataDoers::FRMDate(DateHelper::fromSqlText(stored.toString()));
+}
+
+qint64 wholeNumber(const QString& text) { return static_cast<qint64>(std::trunc(BillEntry::readNumber(text))); }
+
+}  // namespace
+
+TypeTexts textsFor(int type) {
+    if (type == BillEntry::Payable)
+        return {lookup("Pay Bills"),
+                lookup("In this window you can \"pay\" bills you've already created in Tallymoor using the New "
+                       "Payable Bill window. Paid bills are associated with your Dorivori Payable, but when the item "
+                       "is \"paid,\" a bank/cash/credit Account will become associated with the item in place of "
+                       "your Dorivori Payable account."),
+                lookup("From Account:"), lookup("Expense Acct.")};
+    if (type == BillEntry::Receivable)
+        return {lookup("Receive Payments"),
+                lookup("In this window you can \"receive\" payments you've already created in Tallymoor using the "
+                       "New Receivable Payment window. Received payments are associated with your Dorivori "
+                       "Receivable, but when the item is \"received,\" a bank/cash/credit Account will become "
+                       "associated with the item in place of your Dorivori Receivable account."),
+                lookup("To Account:"), lookup("Income Acct.")};
+    return {};
+}
+
+double shownAmount(int type, bool aparOnToSide, double amount) {
+    const bool negate = type == BillEntry::Payable ? aparOnToSide : !aparOnToSide;
+    return negate ? -amount : amount;
+}
+
+QString moneyText(double value) {
+    return Formatters::formatmoney(ModDataDoers::cstb(value, false), false, false, QString());
+}
+
+QStringList OpenItem::cells() const {
+    return {QStringLiteral(" "), date, payee, otherAccount, num, memo, amount, currency};
+}
+
+QVector<OpenItem> IRFloadtransactions(int type) {
+    QVector<OpenItem> list;
+    db::Database& db = OpenCompany::instance().db();
+    std::vector<db::Row> accounts;
+    try {
+        accounts = db.query(QStringLiteral("SELECT ID FROM Dorivori WHERE Type = ?"), {type});
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "PayBills::IRFloadtransactions", e);
+        return list;
+    }
+    QHash<qint64, QString> accountNames;
+    QHash<qint64, QString> personNames;
+    for (const db::Row& accountRow : accounts) {
+        const qint64 account = accountRow.value(QStringLiteral("ID")).toLongLong();
+        std::vector<db::Row> rows;
+        try {
+            rows = db.query(QStringLiteral("SELECT ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, "
+                                           "DateCreated, Amount, Currency, CheckNumber, Memo FROM Transactions "
+                                           "WHERE AccountTo = ? OR AccountFrom = ? ORDER BY DateCreated, ID"),
+                            {account, account});
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcData(), "PayBills::IRFloadtransactions", e);
+            continue;
+        }
+        for (const db::Row& r : rows) {
+            OpenItem item;
+            item.id = r.value(QStringLiteral("ID")).toLongLong();
+            const qint64 attachedTo = r.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+            item.part = attachedTo != 0 && attachedTo != -2;
+            item.groupKey = item.part ? attachedTo : item.id;
+            const bool aparOnTo = r.value(QStringLiteral("AccountTo")).toLongLong() == account;
+            item.otherID = r.value(aparOnTo ? QStringLiteral("AccountFrom") : QStringLiteral("AccountTo")).toLongLong();
+            item.otherAccount = cachedName(accountNames, item.otherID, Globals::GetAccountName);
+            item.date = listedDate(r.value(QStringLiteral("DateCreated")));
+            const qint64 payee = r.value(QStringLiteral("Payee")).toLongLong();
+            if (payee > 0)
+                item.payee = cachedName(personNames, payee, Globals::GetPersonName);
+            const qint64 check = r.value(QStringLiteral("CheckNumber")).toLongLong();
+            if (check != 0)
+                item.num = QString::number(check);
+            item.memo = r.value(QStringLiteral("Memo")).toString();
+            item.amount = moneyText(shownAmount(type, aparOnTo, r.value(QStringLiteral("Amount")).toDouble()));
+            item.currency = ModCurrency::getcurrencydescriptivestring(r.value(QStringLiteral("Currency")).toString());
+
+            int at = list.size();
+            if (item.part)
+                for (int i = 0; i < list.size(); ++i)
+                    if (list.at(i).id == attachedTo) {
+                        at = i + 1;
+                        break;
+                    }
+            list.insert(at, item);
+        }
+    }
+    return list;
+}
+
+QVector<int> linkedRows(const QVector<qint64>& groupKeys, int row) {
+    QVector<int> linked;
+    if (row < 0 || row >= groupKeys.size())
+        return linked;
+    for (int i = 0; i < groupKeys.size(); ++i)
+        if (i != row && groupKeys.at(i) == groupKeys.at(row))
+            linked << i;
+    return linked;
+}
+
+QString cellAfterEdit(int column, const QString& typed, const QString& before) {
+    switch (column) {
+    case 1: {
+        QDateTime date;
+        return ModDataDoers::parsedateb(typed, date, false) ? ModDataDoers::FRMDate(date) : before;
+    }
+    case 4: {
+        const qint64 number = wholeNumber(typed);
+        return number != 0 ? QString::number(number) : before;
+    }
+    case 6: {
+        const double amount = BillEntry::readNumber(typed);
+        return amount != 0 ? moneyText(amount) : before;
+    }
+    default:
+        return typed;
+    }
+}
+
+BalanceLine balanceLine(int type, int payingType, double balance, const QStringList& tickedAmounts) {
+    BalanceLine line;
+    line.visible = true;
+    line.balance = balance;
+    bool adds = type == BillEntry::Receivable;
+    if (AccountTypes::is(payingType, AccountType::CreditCard))  // its balance is what is owed on it
+        adds = !adds;
+    for (const QString& text : tickedAmounts) {
+        const double amount = BillEntry::readNumber(text);
+        line.total += amount;
+        line.balance += adds ? amount : -amount;
+    }
+    line.text = lookup("Total") + QStringLiteral(": ") + moneyText(line.total) + QLatin1Char('\n') +
+                lookup("Resulting Balance") + QStringLiteral(": ") + moneyText(line.balance);
+    return line;
+}
+
+BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStringList& tickedAmounts) {
+    if (payingAccount < 1)
+        return {};
+    AccountInfo account;
+    account.AccountNumber = payingAccount;
+    const double balance = BillEntry::readNumber(account.GetMyBalance(QDateTime(), QString()));
+    return balanceLine(type, account.GetMyType(), balance, tickedAmounts);
+}
+
+bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, const QVector<TickedRow>& rows,
+              QVector<qint64>* touched) {
+    QVector<qint64> accounts;
+    QVector<qint64> written;
+    const bool committed = LedgerAction::Run([&](db::Database& db) {
+        for (const TickedRow& row : rows) {
+            if (written.contains(row.id))
+                continue;
+            const std::vector<db::Row> found = db.query(
+                QStringLiteral("SELECT AccountFrom, AccountTo FROM Transactions WHERE ID = ? LIMIT 1"), {row.id});
+            if (found.empty())
+                continue;
+            const qint64 from = found.front().value(QStringLiteral("AccountFrom")).toLongLong();
+            const qint64 to = found.front().value(QStringLiteral("AccountTo")).toLongLong();
+            const bool replaceFrom = to == row.otherID;
+            const qint64 replaced = replaceFrom ? from : to;
+            const qint64 kept = replaceFrom ? to : from;
+            // A row changed since it was listed, or one already on the paying
+            // account, would become a move from an account to itself.
+            if (kept == payingAccount)
+                continue;
+            const QVariant replacedType =
+                db.scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {replaced});
+            if (!replacedType.isValid() || replacedType.toInt() != type)
+                continue;
+            const double shown = BillEntry::readNumber(row.amount);
+            const bool aparOnTo = !replaceFrom;
+            QDateTime date;
+            if (!ModDataDoers::parsedateb(row.date, date, false))
+                date = Clock::now();
+            db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Amount = ?, "
+                                      "CheckNumber = ?, DateCreated = ?, FiscalYear = ?, Memo = ?, PaymentMethod = ? "
+                                      "WHERE ID = ?"),
+                       {replaceFrom ? payingAccount : from, replaceFrom ? to : payingAccount,
+                        shownAmount(type, aparOnTo, shown), wholeNumber(row.num), DateHelper::toSqlText(date),
+                        ModYearSplit::GetFiscalYearForDate(date), row.memo, paymentMethod, row.id});
+            LedgerAction::AddOnce(accounts, replaced);
+            LedgerAction::AddOnce(accounts, kept);
+            LedgerAction::AddOnce(accounts, payingAccount);
+            written << row.id;
+        }
+        return true;
+    });
+    if (!committed)
+        return false;
+    for (qint64 id : written)
+        Globals::BroadCastTransaction(id);
+    LedgerAction::Recalculate(accounts, ModYearSplit::EveryYear);
+    if (touched)
+        *touched = accounts;
+    return true;
+}
+
+}  // namespace PayBills

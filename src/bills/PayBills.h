@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Paying bills (type 6) and receiving expected payments (type 5): the open
+// items standing in the payable or receivable accounts, the rules of the
+// payment window's list, and the writes that move the chosen items onto a
+// real account.
+namespace PayBills {
+
+// The window's texts for a type, looked up; empty for any other type.
+struct TypeTexts {
+    QString title;
+    QString explanation;
+    QString accountCaption;
+    QString otherAccountHeading;  // heading of column 3
+};
+TypeTexts textsFor(int type);
+
+// The amount the list shows for a row: negated when the payable account is
+// on the To side or the receivable account on the From side. The save stores
+// a shown amount back by the same rule.
+double shownAmount(int type, bool aparOnToSide, double amount);
+// Plain money text: two decimals, the locale's separators, "-" only when
+// negative, no symbol.
+QString moneyText(double value);
+
+// One row of the list: its cells and the tags the window keeps with them.
+struct OpenItem {
+    qint64 id = 0;          // tag of column 0
+    QString date;           // column 1
+    qint64 groupKey = 0;    // tag of column 1: own ID, or the head's for a part
+    QString payee;          // column 2
+    bool part = false;      // tag of column 2
+    QString otherAccount;   // column 3
+    qint64 otherID = 0;     // tag of column 3
+    QString num;            // column 4
+    QString memo;           // column 5
+    QString amount;         // column 6
+    QString currency;       // column 7
+    QStringList cells() const;
+};
+
+// Every transaction touching an account of the type, account by account,
+// each split part directly under its head (parts read later stand higher)
+// or at the end when its head is not listed. A transaction between two such
+// accounts is listed once for each. A query the database refuses adds no
+// rows.
+QVector<OpenItem> IRFloadtransactions(int type);
+
+// The rows ticked or unticked with `row`: every other row of its group.
+QVector<int> linkedRows(const QVector<qint64>& groupKeys, int row);
+
+// The text a cell keeps after an in-place edit of column 1 (date), 4 (Num),
+// 5 (Memo) or 6 (Amount): the accepted text as the list shows it, or
+// `before` when the typed text is refused.
+QString cellAfterEdit(int column, const QString& typed, const QString& before);
+
+// The grey balance line under the paying-account box.
+struct BalanceLine {
+    bool visible = false;
+    QString text;
+    double total = 0;
+    double balance = 0;
+};
+// Paying takes the ticked amounts out of the paying account and receiving
+// adds them; for a credit card, whose balance is the amount owed, the
+// other way round.
+BalanceLine balanceLine(int type, int payingType, double balance, const QStringList& tickedAmounts);
+// The same for the account in the box (0: none chosen, and the line hides),
+// from its current balance.
+BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStringList& tickedAmounts);
+
+// A ticked row as the save reads it.
+struct TickedRow {
+    qint64 id = 0;
+    qint64 otherID = 0;
+    QString date;
+    QString num;
+    QString memo;
+    QString amount;
+};
+// Moves each ticked item onto the paying account in one action: every
+// update checked, one commit; open registers hear of each row afterwards,
+// then the touched accounts (in first-seen order) are recalculated. A
+// transaction is written once; a row is skipped when it can no longer be
+// read, when the side it would replace no longer holds an account of the
+// type, or when its other side is the paying account itself. False (with
+// everything rolled back and the error shown) when the database refused.
+bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, const QVector<TickedRow>& rows,
+              QVector<qint64>* touched = nullptr);
+
+}  // namespace PayBills

@@ -1,0 +1,298 @@
+#include "bills/ui/WinPayBills.h"
+
+#include "base/RunState.h"
+#include "bills/PayBills.h"
+#include "bills/ui/BillComboChecks.h"
+#include "controls/ui/B11ComboBox.h"
+#include "controls/ui/EdgeLocks.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/alternatelistbox.h"
+#include "data/ui/ComboPickerTarget.h"
+#include "mainwindow/ui/WinMain.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace {
+
+QPointer<WinPayBills>& shared() {
+    static QPointer<WinPayBills> window;
+    return window;
+}
+
+constexpr EdgeLocks kLeftTop{true, true, false, false};
+constexpr EdgeLocks kLeftTopRight{true, true, true, false};
+constexpr EdgeLocks kTopRight{false, true, true, false};
+constexpr EdgeLocks kAllEdges{true, true, true, true};
+constexpr EdgeLocks kLeftBottom{true, false, false, true};
+constexpr EdgeLocks kRightBottom{false, false, true, true};
+
+}  // namespace
+
+WinPayBills* WinPayBills::instance() {
+    if (!shared())
+        shared() = new WinPayBills(WinMain::existing());
+    return shared();
+}
+
+WinPayBills* WinPayBills::existing() { return shared(); }
+
+void WinPayBills::install() {
+    BillWindows::seams().WinPayBills = []() -> QObject* { return instance(); };
+}
+
+WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
+    setObjectName(QStringLiteral("WinPayBills"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    setWindowTitle(QStringLiteral("Pay Bills"));
+    setMinimumSize(600, 413);
+    setMaximumSize(900, 32000);
+    resize(705, 413);
+    QFont f = QApplication::font();
+    // The layout counts in points of 72 to the inch: its text sizes are pixels.
+    f.setPixelSize(12);
+    setFont(f);
+
+    StaticText1 = new LocalizedStaticText(this);
+    StaticText1->setGeometry(20, 14, 665, 48);
+    StaticText1->setWordWrap(true);
+    StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont small = f;
+    small.setPixelSize(11);
+    StaticText1->setFont(small);
+    EdgeLocks::apply(StaticText1, kLeftTopRight);
+
+    StaticText2 = new QLabel(QStringLiteral("To Account:"), this);
+    StaticText2->setGeometry(20, 74, 121, 20);
+    StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdgeLocks::apply(StaticText2, kLeftTop);
+    CombAccountTo = new B11ComboBox(this);
+    CombAccountTo->setGeometry(150, 74, 228, 20);
+    CombAccountTo->setInsertPolicy(QComboBox::NoInsert);
+    CombAccountTo->Change = [this] { CombAccountTo_Change(); };
+    EdgeLocks::apply(CombAccountTo, kLeftTop);
+
+    StaticText3 = new QLabel(QStringLiteral("Payment Method:"), this);
+    StaticText3->setGeometry(20, 104, 121, 20);
+    StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdgeLocks::apply(StaticText3, kLeftTop);
+    MyComboField = new QComboBox(this);
+    MyComboField->setEditable(true);
+    MyComboField->setInsertPolicy(QComboBox::NoInsert);
+    MyComboField->setGeometry(150, 104, 123, 20);
+    EdgeLocks::apply(MyComboField, kLeftTop);
+
+    STbalance = new QLabel(this);
+    STbalance->setGeometry(368, 106, 317, 31);
+    STbalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    STbalance->setStyleSheet(QStringLiteral("color: rgb(130, 130, 130);"));
+    STbalance->hide();
+    EdgeLocks::apply(STbalance, kTopRight);
+
+    ListBox1 = new alternatelistbox(this);
+    ListBox1->setGeometry(20, 143, 665, 218);
+    ListBox1->setColumnCount(8);
+    ListBox1->setHasHeading(true);
+    const QStringList headings = {QStringLiteral(" "),    QStringLiteral("Date"),          QStringLiteral("Payee"),
+                                  QStringLiteral("Expense Acct."), QStringLiteral("Num"), QStringLiteral("Memo"),
+                                  QStringLiteral("Amount"), QStringLiteral("Cur")};
+    for (int c = 0; c < headings.size(); ++c)
+        ListBox1->setHeading(c, headings.at(c));
+    ListBox1->setDefaultRowHeight(20);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // "20,80,*,*,40,100,80,40": the two starred columns share what is left.
+    ListBox1->setColumnWidths({20, 80, 0, 0, 40, 100, 80, 40});
+    QHeaderView* header = ListBox1->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < 8; ++c)
+        header->setSectionResizeMode(c, c == 2 || c == 3 ? QHeaderView::Stretch : QHeaderView::Fixed);
+    ListBox1->Open = [this] { ListBox1_Open(); };
+    ListBox1->CellClick = [this](int row, int column, int, int) { return ListBox1_CellClick(row, column); };
+    ListBox1->CellAction = [this](int row, int column) { ListBox1_CellAction(row, column); };
+    ListBox1->CellTextPaint = [this](ListCellGraphics& g, int row, int column, int x, int y) {
+        return ListBox1_CellTextPaint(g, row, column, x, y);
+    };
+    EdgeLocks::apply(ListBox1, kAllEdges);
+
+    CheckBox1 = new LocalizedCheckBox(QStringLiteral("Select/Deselect All"), this);
+    CheckBox1->setGeometry(20, 373, 208, 20);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
+    EdgeLocks::apply(CheckBox1, kLeftBottom);
+
+    PushButton2 = new LocalizedPushButton(QStringLiteral("Cancel"), this);
+    PushButton2->setGeometry(513, 373, 80, 20);
+    PushButton2->setAutoDefault(false);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    EdgeLocks::apply(PushButton2, kRightBottom);
+    PushButton1 = new LocalizedPushButton(QStringLiteral("OK"), this);
+    PushButton1->setGeometry(605, 373, 80, 20);
+    PushButton1->setAutoDefault(false);
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    EdgeLocks::apply(PushButton1, kRightBottom);
+
+    setTabOrder(CombAccountTo, MyComboField);
+    setTabOrder(MyComboField, ListBox1);
+    setTabOrder(ListBox1, CheckBox1);
+    setTabOrder(CheckBox1, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+
+    ListBox1->ensureOpened();
+    Open = [this] { centerme(); };
+    KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
+}
+
+void WinPayBills::ListBox1_Open() {
+    ListBox1->rows().setColumnType(0, ListBoxModel::TypeCheckBox);
+    ListBox1->sorting.datearray[1] = true;
+    ListBox1->setColumnAlignment(1, Qt::AlignHCenter);
+    ListBox1->sorting.numberarray[4] = true;
+    ListBox1->sorting.numberarray[6] = true;
+    ListBox1->setColumnAlignment(6, Qt::AlignRight);
+    ListBox1->setColumnAlignment(7, Qt::AlignHCenter);
+}
+
+void WinPayBills::PrepForType(int accountType) {
+    AccountTypeHere = accountType;
+    const PayBills::TypeTexts texts = PayBills::textsFor(accountType);
+    if (!texts.title.isEmpty()) {
+        StaticText1->SetText(texts.explanation);
+        setWindowTitle(texts.title);
+        StaticText2->setText(texts.accountCaption);
+        ListBox1->setHeading(3, texts.otherAccountHeading);
+        Globals::LoadInfoToCombo(CombAccountTo, 0, 0, QString(), 0, accountType == BillEntry::Receivable ? 3 : 4);
+        CombAccountTo->LastListIndex = CombAccountTo->currentIndex();
+    }
+    {
+        QSignalBlocker quiet(MyComboField);
+        MyComboField->clear();
+        MyComboField->setEditText(QString());
+        MyComboField->addItems(RunState::instance().DefaultPaymentMethods);
+        MyComboField->setCurrentIndex(-1);
+        MyComboField->setEditText(QString());
+    }
+    IRFloadtransactions();
+    CombAccountTo->setFocus();
+    CalcBalanceFromPayments();
+}
+
+void WinPayBills::IRFloadtransactions() {
+    ListBox1->DeleteAllRows();
+    for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(AccountTypeHere)) {
+        ListBox1->AddRow(item.cells());
+        const int row = ListBox1->LastIndex();
+        ListBox1->setCellTag(row, 0, item.id);
+        ListBox1->setCellTag(row, 1, item.groupKey);
+        ListBox1->setCellTag(row, 2, item.part);
+        ListBox1->setCellTag(row, 3, item.otherID);
+    }
+}
+
+qint64 WinPayBills::chosenAccount() const {
+    const int row = CombAccountTo->currentIndex();
+    return row >= 0 ? ComboPickerTarget::rowTag(CombAccountTo, row) : 0;
+}
+
+void WinPayBills::CalcBalanceFromPayments() {
+    QStringList ticked;
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        if (ListBox1->rows().CellCheck(row, 0))
+            ticked << ListBox1->Cell(row, 6);
+    const PayBills::BalanceLine line =
+        PayBills::CalcBalanceFromPayments(AccountTypeHere, chosenAccount(), ticked);
+    STbalance->setText(line.text);
+    STbalance->setVisible(line.visible);
+}
+
+bool WinPayBills::ListBox1_CellClick(int row, int column) {
+    if (row < 0 || row >= ListBox1->ListCount())
+        return false;
+    if (column != 1 && column != 4 && column != 5 && column != 6)
+        return false;
+    PrevStringForEdit = ListBox1->Cell(row, column);
+    ListBox1->EditCell(row, column);
+    return true;
+}
+
+void WinPayBills::ListBox1_CellAction(int row, int column) {
+    if (row < 0 || row >= ListBox1->ListCount())
+        return;
+    if (column == 0) {
+        QVector<qint64> keys;
+        for (int r = 0; r < ListBox1->ListCount(); ++r)
+            keys << ListBox1->CellTag(r, 1).toLongLong();
+        const bool ticked = ListBox1->rows().CellCheck(row, 0);
+        for (int linked : PayBills::linkedRows(keys, row))
+            ListBox1->rows().setCellCheck(linked, 0, ticked);
+        CalcBalanceFromPayments();
+        return;
+    }
+    if (column == 1 || column == 4 || column == 5 || column == 6)
+        ListBox1->setCell(row, column, PayBills::cellAfterEdit(column, ListBox1->Cell(row, column), PrevStringForEdit));
+    if (column == 6)
+        CalcBalanceFromPayments();
+}
+
+bool WinPayBills::ListBox1_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int) {
+    if (row < 0 || row >= ListBox1->ListCount() || !ListBox1->CellTag(row, 2).toBool())
+        return false;
+    // A split part is drawn in italic; otherwise as the list draws it.
+    const QString text = ListBox1->Cell(row, column);
+    if (text.isEmpty() || ListBox1->rows().IsCheckable(row, column))
+        return false;
+    QFont italic = g.painter->font();
+    italic.setItalic(true);
+    g.painter->setFont(italic);
+    const QRect area(x, 0, g.Width - x - 2, g.Height);
+    g.painter->drawText(area, ListBox1->ColumnAlignment(column) | Qt::AlignVCenter,
+                        QFontMetrics(italic).elidedText(text, Qt::ElideRight, area.width()));
+    return true;
+}
+
+void WinPayBills::CheckBox1_Action() {
+    const bool ticked = CheckBox1->isChecked();
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        ListBox1->rows().setCellCheck(row, 0, ticked);
+    CalcBalanceFromPayments();
+}
+
+bool WinPayBills::CheckAccount() {
+    BillComboChecks box(CombAccountTo);
+    return BillChecks::CheckPayBillsAccount(box);
+}
+
+bool WinPayBills::DoSave() {
+    if (ListBox1->ListCount() == 0)
+        return true;
+    if (!CheckAccount())
+        return false;
+    QVector<PayBills::TickedRow> ticked;
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        if (ListBox1->rows().CellCheck(row, 0))
+            ticked.append({ListBox1->CellTag(row, 0).toLongLong(), ListBox1->CellTag(row, 3).toLongLong(),
+                           ListBox1->Cell(row, 1), ListBox1->Cell(row, 4), ListBox1->Cell(row, 5),
+                           ListBox1->Cell(row, 6)});
+    return PayBills::PayItems(AccountTypeHere, chosenAccount(), MyComboField->currentText(), ticked);
+}
+
+void WinPayBills::PushButton1_Action() {
+    if (ListBox1->isEditingCell())
+        ListBox1->EndEdit();
+    if (DoSave())
+        close();
+}
+
+bool WinPayBills::Window_KeyDown(const QString& key) {
+    if (key == QString(QChar(27))) {
+        close();
+        return true;
+    }
+    return false;
+}

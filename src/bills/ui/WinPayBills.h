@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/BillCommands.h"
+#include "bills/BillEntry.h"
+#include "controls/ui/LocalizedWindow.h"
+
+class B11ComboBox;
+class LocalizedCheckBox;
+class LocalizedPushButton;
+class LocalizedStaticText;
+class QComboBox;
+class QLabel;
+class alternatelistbox;
+struct ListCellGraphics;
+
+// The window in which bills are paid (type 6) or expected payments received
+// (type 5): the open items of the payable or receivable accounts, ticked and
+// edited in place, then moved onto the chosen account by OK. One shared
+// window, destroyed on close; asking for it again prepares it in place.
+class WinPayBills : public LocalizedWindow, public PayBillsWindow {
+    Q_OBJECT
+public:
+    static WinPayBills* instance();
+    static WinPayBills* existing();
+    // Fills the bill commands' seam.
+    static void install();
+
+    int AccountTypeHere = BillEntry::Payable;
+    QString PrevStringForEdit;
+
+    LocalizedStaticText* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    B11ComboBox* CombAccountTo = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QComboBox* MyComboField = nullptr;
+    QLabel* STbalance = nullptr;
+    alternatelistbox* ListBox1 = nullptr;
+    LocalizedCheckBox* CheckBox1 = nullptr;
+    LocalizedPushButton* PushButton2 = nullptr;  // Cancel
+    LocalizedPushButton* PushButton1 = nullptr;  // OK
+
+    void PrepForType(int accountType) override;
+    void IRFloadtransactions();
+    void CalcBalanceFromPayments();
+    bool CheckAccount();
+    bool DoSave();
+
+    void CombAccountTo_Change() { CalcBalanceFromPayments(); }
+    bool ListBox1_CellClick(int row, int column);
+    void ListBox1_CellAction(int row, int column);
+    bool ListBox1_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y);
+    void CheckBox1_Action();
+    void PushButton1_Action();
+    void PushButton2_Action() { close(); }
+
+private:
+    explicit WinPayBills(QWidget* parent = nullptr);
+    void ListBox1_Open();
+    bool Window_KeyDown(const QString& key);
+    qint64 chosenAccount() const;
+};

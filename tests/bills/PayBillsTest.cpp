@@ -1,0 +1,264 @@
+#include "bills/PayBills.h"
+
+#include "BillsFixture.h"
+
+#include "base/Clock.h"
+#include "data/ModYearSplit.h"
+#include "format/Formatters.h"
+
+namespace {
+
+// The main window as the balance refresh reaches it: counts the refreshes
+// and notes the rows its register (showing `shown`) was told of, and whether
+// they were still uncommitted then.
+class CountingMainWindow : public MainWindowView, public RegisterView {
+public:
+    explicit CountingMainWindow(db::Database& db, qint64 shown) : db_(db), shown_(shown) {}
+    qint64 MyAccountFrom() const override { return shown_; }
+    void LoadRecordBack(qint64 id, bool) override {
+        reloaded << id;
+        pendingWhenTold = pendingWhenTold || db_.inTransaction();
+    }
+    RegisterView& ListTransactions() override { return *this; }
+    void IRFLoadTransactions() override {}
+    void UpdateListBalances() override { ++refreshes; }
+    void RepaintList() override {}
+    void LoadTotals(bool) override {}
+    void RepaintTotals() override {}
+    int refreshes = 0;
+    QVector<qint64> reloaded;
+    bool pendingWhenTold = false;
+
+private:
+    db::Database& db_;
+    qint64 shown_;
+};
+
+class PayBillsTest : public BillsFixture {
+protected:
+    // The listed row of a transaction (the first when it is listed twice).
+    static PayBills::OpenItem listed(const QVector<PayBills::OpenItem>& list, qint64 id) {
+        for (const PayBills::OpenItem& item : list)
+            if (item.id == id)
+                return item;
+        ADD_FAILURE() << "not listed: " << id;
+        return {};
+    }
+    static PayBills::TickedRow ticked(const PayBills::OpenItem& item) {
+        return {item.id, item.otherID, item.date, item.num, item.memo, item.amount};
+    }
+    bool pay(int type, qint64 from, const QVector<PayBills::TickedRow>& rows, QVector<qint64>* touched = nullptr) {
+        return PayBills::PayItems(type, from, "Check", rows, touched);
+    }
+};
+
+TEST_F(PayBillsTest, TheListShowsEachItemWithTheSignOfItsSide) {
+    const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5, .payee = ann, .check = 7});
+    const qint64 paidIn = ledger.transaction({.from = bank, .to = payable, .amount = 50, .payee = -1});
+    const qint64 expected = ledger.transaction({.from = receivable, .to = sales, .amount = -125.5});
+    const qint64 received = ledger.transaction({.from = receivable, .to = bank, .amount = 50});
+    const qint64 undated = ledger.transaction({.from = payable, .to = rent, .amount = 1, .date = QVariant()});
+    commit();
+    const struct {
+        int type;
+        qint64 id;
+        const char* amount;
+        qint64 other;
+    } cases[] = {
+        {6, bill, "125.50", rent},
+        {6, paidIn, "-50.00", bank},
+        {5, expected, "125.50", sales},
+        {5, received, "-50.00", bank},
+    };
+    for (const auto& c : cases) {
+        const PayBills::OpenItem item = listed(PayBills::IRFloadtransactions(c.type), c.id);
+        EXPECT_EQ(item.amount, c.amount) << c.id;
+        EXPECT_EQ(item.otherID, c.other) << c.id;
+        EXPECT_EQ(item.groupKey, c.id);
+        EXPECT_FALSE(item.part);
+    }
+    const QVector<PayBills::OpenItem> bills = PayBills::IRFloadtransactions(6);
+    EXPECT_EQ(listed(bills, bill).cells(), QStringList({" ", ModDataDoers::FRMDate(QDateTime(QDate(2025, 1, 10), QTime(0, 0))),
+                                                        "Ann Lee", "Rent", "7", "", "125.50", "USD"}));
+    EXPECT_EQ(listed(bills, paidIn).payee, "") << "-1 names no one";
+    EXPECT_EQ(listed(bills, paidIn).num, "");
+    EXPECT_EQ(listed(bills, undated).date, "");
+    EXPECT_EQ(listed(bills, undated).payee, "") << "0 names no one";
+}
+
+TEST_F(PayBillsTest, SplitPartsStandUnderTheirHeadAndATransferIsListedTwice) {
+    const qint64 head = ledger.transaction({.from = payable, .to = rent, .amount = 30, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 first = ledger.transaction({.from = payable, .to = loan, .amount = 20, .attachedTo = head});
+    const qint64 second = ledger.transaction({.from = payable, .to = equipment, .amount = 10, .attachedTo = head});
+    const qint64 otherHead = ledger.transaction({.from = bank, .to = rent, .amount = 5, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 orphan = ledger.transaction({.from = payable, .to = rent, .amount = 5, .attachedTo = otherHead});
+    const qint64 payable2 = ledger.account({.type = AccountType::DorivoriPayable, .name = "Payable Two"});
+    const qint64 transfer = ledger.transaction({.from = payable, .to = payable2, .amount = 8, .date = "2025-02-01 00:00:00"});
+    db().execute("UPDATE Transactions SET Currency = '' WHERE ID = ?", {transfer});
+    commit();
+
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    QVector<qint64> order, keys, others;
+    QVector<bool> parts;
+    for (const PayBills::OpenItem& item : list) {
+        order << item.id;
+        keys << item.groupKey;
+        parts << item.part;
+        others << item.otherID;
+    }
+    EXPECT_EQ(order, (QVector<qint64>{head, second, first, orphan, transfer, transfer}));
+    EXPECT_EQ(keys, (QVector<qint64>{head, head, head, otherHead, transfer, transfer}));
+    EXPECT_EQ(parts, (QVector<bool>{false, true, true, true, false, false}));
+    EXPECT_EQ(others.mid(4), (QVector<qint64>{payable2, payable}));
+    EXPECT_EQ(list.last().currency, "USD") << "an empty currency is the default one";
+
+    EXPECT_EQ(PayBills::linkedRows(keys, 1), (QVector<int>{0, 2}));
+    EXPECT_EQ(PayBills::linkedRows(keys, 3), QVector<int>());
+}
+
+TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
+    const QString date = ModDataDoers::FRMDate(QDateTime(QDate(2027, 4, 15), QTime(0, 0)));
+    const struct {
+        int column;
+        const char* typed;
+        QString shown;
+    } cases[] = {
+        {6, "125.75", "125.75"}, {6, "0", "before"},   {6, "", "before"},    {6, "x", "before"},
+        {6, "-20", "-20.00"},    {6, "1,234.5", "1,234.50"},
+        {4, "12.7", "12"},       {4, "0", "before"},   {4, "", "before"},    {4, "x", "before"},
+        {1, "4/15/2027", date},  {1, "someday", "before"},
+        {5, " as typed ", " as typed "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PayBills::cellAfterEdit(c.column, QString::fromUtf8(c.typed), "before"), c.shown)
+            << c.column << " " << c.typed;
+}
+
+TEST_F(PayBillsTest, TheBalanceLine) {
+    const struct {
+        int type;
+        int payingType;
+        QStringList ticked;
+        const char* text;
+    } cases[] = {
+        {6, 0, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 849.75"},
+        {5, 0, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 1,150.25"},
+        {6, 2, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 1,150.25"},  // paying more onto the card
+        {5, 2, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 849.75"},
+        {6, 0, {}, "Total: .00\nResulting Balance: 1,000.00"},  // the money text of zero
+    };
+    for (const auto& c : cases) {
+        const PayBills::BalanceLine line = PayBills::balanceLine(c.type, c.payingType, 1000, c.ticked);
+        EXPECT_TRUE(line.visible);
+        EXPECT_EQ(line.text, QString::fromUtf8(c.text)) << c.type << c.payingType;
+    }
+    EXPECT_FALSE(PayBills::CalcBalanceFromPayments(6, 0, {"1.00"}).visible);
+    ledger.transaction({.from = sales, .to = bank, .amount = 1000});
+    commit();
+    EXPECT_EQ(PayBills::CalcBalanceFromPayments(6, bank, {"100.00"}).balance, 900);
+}
+
+TEST_F(PayBillsTest, PayingMovesTheItemOntoThePayingAccount) {
+    const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5});
+    const qint64 expected = ledger.transaction({.from = receivable, .to = sales, .amount = -80});
+    const qint64 paidIn = ledger.transaction({.from = bank, .to = payable, .amount = 50});
+    commit();
+    const QString day = "2025-01-10 00:00:00|2025|";
+    EXPECT_TRUE(pay(6, bank, {ticked(listed(PayBills::IRFloadtransactions(6), bill))}));
+    EXPECT_EQ(paid(bill), QStringLiteral("%1|%2|125.5|0|%3|Check").arg(bank).arg(rent).arg(day));
+    EXPECT_TRUE(pay(5, bank, {ticked(listed(PayBills::IRFloadtransactions(5), expected))}));
+    EXPECT_EQ(paid(expected), QStringLiteral("%1|%2|-80|0|%3|Check").arg(bank).arg(sales).arg(day));
+    EXPECT_TRUE(pay(6, cash, {ticked(listed(PayBills::IRFloadtransactions(6), paidIn))}));
+    EXPECT_EQ(paid(paidIn), QStringLiteral("%1|%2|50|0|%3|Check").arg(bank).arg(cash).arg(day));
+    EXPECT_TRUE(PayBills::IRFloadtransactions(6).isEmpty());
+}
+
+TEST_F(PayBillsTest, EditedCellsAreWritten) {
+    const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5, .date = "2025-01-10 14:45:00", .check = 3});
+    const qint64 other = ledger.transaction({.from = payable, .to = loan, .amount = 9, .check = 5});
+    commit();
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    PayBills::TickedRow edited = ticked(listed(list, bill));
+    edited.amount = "100.00";
+    edited.num = "1001";
+    edited.memo = "paid early";
+    edited.date = ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    PayBills::TickedRow cleared = ticked(listed(list, other));
+    cleared.num = "";
+    cleared.date = "";
+    EXPECT_TRUE(pay(6, bank, {edited, cleared}));
+    const QDateTime lastDay(QDate(2026, 12, 31), QTime(0, 0));
+    EXPECT_EQ(paid(bill), QStringLiteral("%1|%2|100|1001|2026-12-31 00:00:00|%3|paid early|Check")
+                              .arg(bank)
+                              .arg(rent)
+                              .arg(ModYearSplit::GetFiscalYearForDate(lastDay)));
+    EXPECT_EQ(paid(other), QStringLiteral("%1|%2|9|0|2027-03-20 10:30:00|%3||Check")
+                               .arg(bank)
+                               .arg(loan)
+                               .arg(ModYearSplit::GetFiscalYearForDate(Clock::now())))
+        << "an empty date is now";
+
+    // Listed, the time of day is gone: the paid row keeps only the day.
+    const qint64 timed = ledger.transaction({.from = payable, .to = rent, .amount = 1, .date = "2025-01-10 14:45:00"});
+    commit();
+    EXPECT_TRUE(pay(6, bank, {ticked(listed(PayBills::IRFloadtransactions(6), timed))}));
+    EXPECT_TRUE(paid(timed).contains("|2025-01-10 00:00:00|"));
+}
+
+TEST_F(PayBillsTest, TouchedAccountsAreRecalculatedOnceInTheOrderMet) {
+    const qint64 utilities = ledger.account({.type = AccountType::Expense, .name = "Utilities"});
+    const qint64 one = ledger.transaction({.from = payable, .to = rent, .amount = 10, .payee = ann});
+    const qint64 two = ledger.transaction({.from = payable, .to = utilities, .amount = 20, .payee = ann});
+    commit();
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    CountingMainWindow main(db(), bank);
+    AfterChange::setMainWindow(&main);
+    QVector<qint64> touched;
+    EXPECT_TRUE(pay(6, bank, {ticked(listed(list, one)), ticked(listed(list, two))}, &touched));
+    AfterChange::setMainWindow(nullptr);
+    EXPECT_EQ(touched, (QVector<qint64>{payable, rent, bank, utilities}));
+    EXPECT_EQ(main.refreshes, 1) << "only the last recalculation refreshes";
+    EXPECT_EQ(main.reloaded, (QVector<qint64>{one, two}));
+    EXPECT_FALSE(main.pendingWhenTold) << "registers hear of the rows once they are committed";
+    EXPECT_EQ(recalc.calls, QStringList({QStringLiteral("%1/-2").arg(payable), QStringLiteral("%1/-2").arg(rent),
+                                         QStringLiteral("%1/-2").arg(bank), QStringLiteral("%1/-2").arg(utilities)}));
+
+    recalc.calls.clear();
+    EXPECT_TRUE(pay(6, bank, {}));
+    EXPECT_TRUE(recalc.calls.isEmpty()) << "nothing ticked";
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(PayBillsTest, ARefusedUpdateRollsEveryRowBack) {
+    const qint64 one = ledger.transaction({.from = payable, .to = rent, .amount = 10});
+    const qint64 two = ledger.transaction({.from = payable, .to = loan, .amount = 20});
+    commit();
+    refuse(QStringLiteral("BEFORE UPDATE ON Transactions WHEN NEW.ID = %1 BEGIN SELECT RAISE(ABORT, 'locked'); END")
+               .arg(two));
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    const QString before = paid(one);
+    EXPECT_FALSE(pay(6, bank, {ticked(listed(list, one)), ticked(listed(list, two))}));
+    EXPECT_EQ(paid(one), before);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith("Database Error: "));
+    EXPECT_TRUE(recalc.calls.isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(PayBillsTest, ATransactionIsWrittenOnceAndNeverOntoOneAccountTwice) {
+    const qint64 payable2 = ledger.account({.type = AccountType::DorivoriPayable, .name = "Payable Two"});
+    const qint64 transfer = ledger.transaction({.from = payable, .to = payable2, .amount = 8});
+    const qint64 fromBank = ledger.transaction({.from = bank, .to = payable, .amount = 50});
+    commit();
+    QVector<PayBills::TickedRow> rows;
+    for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(6))
+        rows << ticked(item);
+    ASSERT_EQ(rows.size(), 3) << "the transfer is listed under both accounts";
+    EXPECT_TRUE(pay(6, bank, rows));
+    EXPECT_EQ(paid(transfer).section('|', 0, 2), QStringLiteral("%1|%2|8").arg(bank).arg(payable2));
+    EXPECT_EQ(paid(fromBank).section('|', 0, 1), QStringLiteral("%1|%2").arg(bank).arg(payable))
+        << "already on the paying account: left alone";
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Transactions WHERE AccountFrom = AccountTo").toInt(), 0);
+}
+
+}  // namespace
