@@ -17,6 +17,7 @@
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -372,6 +373,67 @@ TEST_F(RegisterCellEditingTest, APickedPersonKeepsItsOwnIDWhileTypedTextTakesThe
     combo().lineEdit()->clear();
     EXPECT_EQ(list->Cell(blank, 3), "");
     EXPECT_EQ(list->CellTag(blank, 3).toLongLong(), -1);
+}
+
+TEST_F(RegisterCellEditingTest, UpAndDownSaveFirstAndMoveOnlyWhenNothingWasWritten) {
+    ledger.transaction({.from = bank, .to = rent, .amount = 5, .check = 7});
+    ledger.transaction({.from = bank, .to = rent, .amount = 6});
+    file.db().commit();
+    load(bank);
+    ModPrefs::ArrowKeyFunction = 1;
+    ModPrefs::ConfirmSavingChanges = true;
+    // The row's account before the edit survives moves between its cells.
+    click(0, 4);
+    type(&combo(), "lo");
+    EXPECT_EQ(list->CellTag(0, 4).toLongLong(), loan);
+    tab(&combo());
+    EXPECT_EQ(list->PreviousAccountFrom, rent);
+    EXPECT_EQ(list->PreviousFiscalYear, 2025);
+    // A refused save: the key is not consumed and the editor stays.
+    ui.answers << "Cancel";
+    EXPECT_FALSE(list->CellEditorKey(30, false, false, false, true));
+    EXPECT_EQ(list->CurrentEditRow, 0);
+    EXPECT_TRUE(list->ChangedCurrent);
+    // "Don't Save": the row comes back from the file and the edit moves.
+    ui.answers << "Don't Save";
+    EXPECT_TRUE(list->CellEditorKey(31, false, false, false, true));
+    EXPECT_EQ(list->Cell(0, 4), "Rent");
+    EXPECT_EQ(list->CurrentEditRow, 1);
+    EXPECT_FALSE(list->ChangedCurrent);
+    // Up from the first row wraps to the last; a written row ends the edit.
+    list->EditRecord(list->CellTag(0, 0).toLongLong(), 0, 2, false);
+    EXPECT_TRUE(list->CellEditorKey(30, false, false, false, true));
+    EXPECT_EQ(list->CurrentEditRow, blankRow());
+    list->EditRecord(list->CellTag(0, 0).toLongLong(), 0, 2, false);
+    type(&text(), "8");
+    ui.answers << "Save";
+    EXPECT_TRUE(list->CellEditorKey(31, false, false, false, true));
+    EXPECT_EQ(list->CurrentEditRow, -2);
+    EXPECT_FALSE(list->IsEditing);
+    EXPECT_EQ(stored("CheckNumber", "Amount = 5"), QStringList{"8"});
+    EXPECT_TRUE(ui.answers.isEmpty());
+}
+
+TEST_F(RegisterCellEditingTest, AnEditorFollowsItsRowOutOfViewAndBack) {
+    for (int i = 0; i < 40; ++i)
+        ledger.transaction({.from = bank, .to = rent, .amount = 1.0 + i});
+    file.db().commit();
+    load(bank);
+    list->scrollToTop();
+    click(1, 5);
+    type(&text(), "3");
+    ASSERT_TRUE(text().isVisible());
+    list->scrollToBottom();
+    EXPECT_FALSE(text().isVisible());
+    list->scrollToTop();
+    EXPECT_TRUE(text().isVisible());
+    EXPECT_EQ(text().text(), "3");
+    const QRect cell = list->visualRect(list->rows().index(1, 5));
+    EXPECT_EQ(text().geometry().left(), list->viewport()->mapTo(&host, cell.topLeft()).x());
+    // A heading press never sorts the rows.
+    const QString first = list->Cell(0, 5);
+    emit list->horizontalHeader()->sectionClicked(5);
+    EXPECT_EQ(list->Cell(0, 5), first);
 }
 
 TEST_F(RegisterCellEditingTest, TheBlankRowsNumCellOffersTheNextCheckWithoutChangingTheRow) {
