@@ -146,6 +146,7 @@ void LocalizedListBox::EditCell(int row, int column) {
     EndEdit();
     if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
         throw OutOfBoundsException(QStringLiteral("No cell %1, %2").arg(row).arg(column));
+    setListIndex(row);
     const QModelIndex index = model_.index(row, column);
     scrollTo(index);
     auto* editor = new QLineEdit(viewport());
@@ -154,23 +155,20 @@ void LocalizedListBox::EditCell(int row, int column) {
     editor->setGeometry(visualRect(index));
     editor->setText(Cell(row, column));
     editor->selectAll();
+    editor->installEventFilter(this);
     cellEditor_ = editor;
     editedCell_ = QPersistentModelIndex(index);
-    connect(editor, &QLineEdit::editingFinished, this, [this, editor] {
-        if (cellEditor_ == editor)
-            EndEdit();
-    });
     editor->show();
-    // Focused once the click that asked for the edit is over; the list
-    // takes the focus on that click, which would end the edit at once.
-    QTimer::singleShot(0, editor, [editor] { editor->setFocus(); });
+    editor->setFocus(Qt::OtherFocusReason);
 }
 
 bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }
 
 QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
 
-void LocalizedListBox::EndEdit() {
+void LocalizedListBox::EndEdit() { finishEdit(true); }
+
+void LocalizedListBox::finishEdit(bool keep) {
     if (!cellEditor_)
         return;
     // Forgotten first: hiding the editor takes its focus, which would end
@@ -180,13 +178,41 @@ void LocalizedListBox::EndEdit() {
     const QPersistentModelIndex cell = editedCell_;
     editedCell_ = QPersistentModelIndex();
     const QString text = editor->text();
+    editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
-    if (!cell.isValid())
+    setFocus(Qt::OtherFocusReason);
+    // The rows may have been rebuilt under an open editor.
+    if (!keep || !cell.isValid())
         return;
     setCell(cell.row(), cell.column(), text);
     if (CellAction)
         CellAction(cell.row(), cell.column());
+}
+
+bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cellEditor_.data()) {
+        if (event->type() == QEvent::FocusOut) {
+            finishEdit(true);
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = ControlKeys::keyText(key->key(), key->text());
+            const int code = ControlKeys::code(text);
+            if (code == ControlKeys::Escape.unicode()) {
+                finishEdit(false);
+                return true;
+            }
+            if (code == ControlKeys::Return.unicode() || code == ControlKeys::Enter.unicode() ||
+                code == ControlKeys::Tab.unicode() || code == ControlKeys::DownArrow.unicode()) {
+                finishEdit(true);
+                Event_KeyDown(text);
+                return true;
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int LocalizedListBox::ListIndex() const {

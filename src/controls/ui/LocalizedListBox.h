@@ -92,10 +92,13 @@ public:
     void setSortAscending(bool ascending) { ascending_ = ascending; }
     void Sort();
 
-    // ---- editing in place: EditCell opens an editor on one cell; when the
-    // edit ends (Return, focus loss or EndEdit) the text is stored in the
-    // cell and CellAction raised.
+    // ---- editing in place: EditCell selects the row and opens an editor on
+    // one cell. The typed text goes into the cell and CellAction is raised
+    // when the editor is confirmed or loses the focus; Escape drops the edit.
+    // Return, Enter, Tab and down confirm the cell and then reach KeyDown as
+    // keys of the list, so the owner can open the next cell.
     void EditCell(int row, int column);
+    // Ends an open edit as confirming it does; nothing without one.
     void EndEdit();
     bool isEditingCell() const;
     QLineEdit* cellEditor() const;
@@ -150,8 +153,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void finishEdit(bool keep);
     void headerClicked(int column);
     void applyRowHeight();
 

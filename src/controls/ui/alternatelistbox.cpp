@@ -5,7 +5,6 @@
 #include "controls/ControlKeys.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -14,71 +13,6 @@ void trace(const char* code) { AppCore::instance().addcurrentmethod(QString::fro
 }  // namespace
 
 alternatelistbox::alternatelistbox(QWidget* parent) : LocalizedListBox(parent) {}
-
-// ---- cell editing ------------------------------------------------------------------
-
-void alternatelistbox::EditCell(int row, int column) {
-    finishEdit(true);
-    if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
-        throw OutOfBoundsException(QStringLiteral("No cell %1, %2").arg(row).arg(column));
-    setListIndex(row);
-    const QModelIndex at = rows().index(row, column);
-    scrollTo(at);
-    editRow_ = row;
-    editColumn_ = column;
-    editor_ = new QLineEdit(viewport());
-    editor_->setFrame(false);
-    editor_->setGeometry(visualRect(at));
-    editor_->setText(Cell(row, column));
-    editor_->selectAll();
-    editor_->installEventFilter(this);
-    editor_->show();
-    editor_->setFocus(Qt::OtherFocusReason);
-}
-
-void alternatelistbox::finishEdit(bool keep) {
-    if (!editor_)
-        return;
-    QLineEdit* editor = editor_;
-    editor_ = nullptr;  // the focus leaving the editor below finds nothing to finish
-    const int row = editRow_;
-    const int column = editColumn_;
-    const QString text = editor->text();
-    editor->removeEventFilter(this);
-    editor->hide();
-    editor->deleteLater();
-    setFocus(Qt::OtherFocusReason);
-    // The rows may have been rebuilt under an open editor.
-    if (!keep || row >= ListCount() || column >= ColumnCount())
-        return;
-    setCell(row, column, text);
-    raiseCellAction(row, column);
-}
-
-bool alternatelistbox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_.data()) {
-        if (event->type() == QEvent::FocusOut) {
-            finishEdit(true);
-            return false;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = ControlKeys::keyText(key->key(), key->text());
-            const int code = ControlKeys::code(text);
-            if (code == ControlKeys::Escape.unicode()) {
-                finishEdit(false);
-                return true;
-            }
-            if (code == ControlKeys::Return.unicode() || code == ControlKeys::Enter.unicode() ||
-                code == ControlKeys::Tab.unicode() || code == ControlKeys::DownArrow.unicode()) {
-                finishEdit(true);
-                Event_KeyDown(text);
-                return true;
-            }
-        }
-    }
-    return LocalizedListBox::eventFilter(watched, event);
-}
 
 // ---- methods -------------------------------------------------------------------
 
@@ -160,11 +94,11 @@ bool alternatelistbox::Event_CellClick(int row, int column, int x, int y) {
         raiseColumnSelectionChanged(column);
         return true;
     }
-    const QLineEdit* before = editor_;
+    const QLineEdit* before = cellEditor();
     const bool handled = raiseCellClick(row, column, x, y);
     // An editor the owner opened keeps the focus the click would take; the
     // row is already selected.
-    return handled || (editor_ && editor_ != before);
+    return handled || (cellEditor() && cellEditor() != before);
 }
 
 void alternatelistbox::Event_MouseMove(int x, int y) {
@@ -223,10 +157,6 @@ void alternatelistbox::raiseColumnSelectionChanged(int column) {
 }
 bool alternatelistbox::raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column) {
     return CellBackgroundPaint ? CellBackgroundPaint(g, row, column) : false;
-}
-void alternatelistbox::raiseCellAction(int row, int column) {
-    if (CellAction)
-        CellAction(row, column);
 }
 void alternatelistbox::raiseForceFulleness() {
     if (ForceFulleness)

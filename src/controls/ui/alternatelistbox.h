@@ -4,10 +4,6 @@
 #include "controls/ui/LocalizedListBox.h"
 
 #include <QColor>
-#include <QLineEdit>
-#include <QPointer>
-
-
 
 // The program's standard multi-column list: striped rows, optional column
 // shading and a highlighted column, sorting of date, number and numeric-tag
@@ -48,20 +44,7 @@ public:
     int ActualRowHeight();
     void forcefullnesscheck(bool full);
 
-    // In-place editing of one cell. EditCell selects the row and opens an
-    // editor on the cell; the typed text goes into the cell and CellAction is
-    // raised when the editor is confirmed or loses focus (Escape drops the
-    // edit). Return, Enter, Tab and down confirm the cell and then reach
-    // KeyDown as keys of the list, so the owner can open the next cell.
-    void EditCell(int row, int column);
-    // The open cell editor, or null.
-    QLineEdit* cellEditor() const { return editor_; }
-    // Ends an open edit as confirming it does; nothing without one.
-    void EndEdit() { finishEdit(true); }
-    bool isEditingCell() const { return editor_; }
-
-    // Owner events this list adds to those of the list box (whose
-    // CellAction is also raised when a cell's edit is confirmed).
+    // Owner events this list adds to those of the list box.
     std::function<void(int row, int column)> MouseOverCell;
     std::function<void(int column)> ColumnSelectionChanged;
     std::function<void()> ForceFulleness;
@@ -86,15 +69,7 @@ protected:
     virtual void raiseColumnSelectionChanged(int column);
     virtual bool raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column);
     virtual void raiseForceFulleness();
-    virtual void raiseCellAction(int row, int column);
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void highlightColumn(int column);
-    void finishEdit(bool keep);
-
-    QPointer<QLineEdit> editor_;
-    int editRow_ = -1;
-    int editColumn_ = -1;
 };

@@ -23,6 +23,8 @@
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/RegisterHost.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
 #include "mainwindow/ToolbarMenus.h"
 #include "mainwindow/WinMainRules.h"
 #include "mainwindow/YearPopup.h"
@@ -79,7 +81,9 @@ public:
 class WinMainView : public MainWindowView {
 public:
     explicit WinMainView(WinMain& window) : w_(window) {}
-    RegisterView& ListTransactions() override { return register_; }
+    RegisterView& ListTransactions() override {
+        return w_.ListTransactions ? w_.ListTransactions->registerView() : static_cast<RegisterView&>(register_);
+    }
     void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
     void UpdateListBalances() override { w_.ListDorivori->UpdateBalances(); }
     void RepaintList() override { w_.ListDorivori->Refresh(); }
@@ -283,13 +287,16 @@ void WinMain::buildLayout() {
             ListTransactions->setFont(pointFont(11));
             ListTransactions->Open = [this] { ListTransactions_Open(); };
             w = ListTransactions;
-        } else if (n == "ComboingField") {
-            w = ComboingField = new QComboBox(parent);
-            ComboingField->setEditable(true);
-            ComboingField->setFont(pointFont(12));
-        } else if (n == "EditingField") {
-            w = EditingField = new SelectAllEditField(parent);
-            EditingField->setFont(pointFont(12));
+        } else if (n == "ComboingField" || n == "EditingField") {
+            // The register makes its two cell editors together.
+            if (!EditingField) {
+                ListTransactions->MakeCellEditors(parent);
+                EditingField = ListTransactions->textEditor();
+                ComboingField = ListTransactions->comboEditor();
+                EditingField->setFont(pointFont(12));
+                ComboingField->setFont(pointFont(12));
+            }
+            w = n == "ComboingField" ? static_cast<QWidget*>(ComboingField) : EditingField;
         } else if (n == "LBSearch") {
             LBSearch = new LocalizedListBox(parent);
             LBSearch->setObjectName(n);

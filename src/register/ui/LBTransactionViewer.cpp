@@ -4,14 +4,21 @@
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
+#include "data/AfterChange.h"
 #include "format/DateHelper.h"
 #include "mainwindow/ui/CANVtotalsbar.h"
+#include "app/MenuBar1.h"
 #include "register/RegisterColumns.h"
+#include "register/RegisterEditRules.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterRows.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
 
 LBTransactionViewer::Seams& LBTransactionViewer::seams() {
     static Seams seams;
@@ -22,6 +29,9 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     setColumnCount(RegisterColumns::kColumnCount);
     horizontalHeader()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The check box column reports its toggles here; the row's mark is saved
+    // at once.
+    CellAction = [this](int row, int column) { RegisterCellAction(row, column); };
     mythr = std::make_unique<MyTransLoadThread>(this);
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
 }
@@ -63,6 +73,9 @@ void LBTransactionViewer::resizeEvent(QResizeEvent* event) {
     alternatelistbox::resizeEvent(event);
     if (!columnWidths_.isEmpty())
         applyColumnWidths();
+    // An open editor follows its cell.
+    if (IsEditing)
+        placeEditors();
 }
 
 void LBTransactionViewer::setColumnAlignment(int column, int alignment) {
@@ -75,20 +88,177 @@ void LBTransactionViewer::setColumnAlignment(int column, int alignment) {
 }
 
 bool LBTransactionViewer::Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y) {
-    // The owner draws first; otherwise centred and right-aligned columns are
-    // drawn here and the rest is left to the list.
+    // The owner draws first; otherwise the list draws every cell in the
+    // row's colour.
     if (alternatelistbox::Event_CellTextPaint(g, row, column, x, y))
         return true;
-    const int alignment = ColumnAlignment(column);
-    if (alignment != 2 && alignment != 3)
-        return false;
+    QColor color = Qt::black;
+    bool italic = false;
+    if (CellTag(row, 0).isValid() && rowID(row) == -1) {
+        italic = RegisterEditRules::untouchedBlankRow(Cell(row, 2), Cell(row, 3), Cell(row, 4), Cell(row, 5),
+                                                     Cell(row, 7));
+        if (italic)
+            color = RegisterEditRules::kUntouchedBlankColor;
+    } else if (column == 9) {
+        color = RegisterEditRules::balanceColor(Cell(row, 9));
+    } else {
+        const QVariant tag = CellTag(row, 6);
+        if (tag.canConvert<QColor>() && qvariant_cast<QColor>(tag).isValid())
+            color = qvariant_cast<QColor>(tag);
+    }
     const QString text = Cell(row, column);
     if (text.isEmpty())
         return true;
+    QPainter& p = *g.painter;
+    QFont font = p.font();
+    font.setItalic(italic);
+    p.setFont(font);
+    p.setPen(color);
+    const int alignment = ColumnAlignment(column);
     const QRect room(x, 0, std::max(0, g.Width - x - 2), g.Height);
-    const Qt::Alignment flags = (alignment == 2 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter;
-    g.painter->drawText(room, int(flags), g.painter->fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+    const Qt::Alignment flags = (alignment == 2   ? Qt::AlignHCenter
+                                 : alignment == 3 ? Qt::AlignRight
+                                                  : Qt::AlignLeft) |
+                                Qt::AlignVCenter;
+    p.drawText(room, int(flags), p.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
     return true;
+}
+
+bool LBTransactionViewer::raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column) {
+    static constexpr QColor kEdited{225, 225, 225};
+    static constexpr QColor kSeparator{220, 220, 240};
+    static constexpr QColor kSelectedDateLine{240, 0, 0};
+    QPainter& p = *g.painter;
+    const bool exists = row >= 0 && row < ListCount();
+    const bool edited = exists && CurrentlyEditingRecord != -2 && CellTag(row, 0).isValid() &&
+                        rowID(row) == CurrentlyEditingRecord;
+    const bool marked = exists && (edited || Selected(row));
+    if (marked)
+        p.fillRect(QRect(0, 0, g.Width, g.Height), kEdited);
+    if (column != ColumnCount() - 1) {
+        p.setPen(kSeparator);
+        p.drawLine(g.Width - 1, -2, g.Width - 1, g.Height + 2);
+    }
+    if (row == AddedFuturesLine) {
+        const QColor line = marked ? kSelectedDateLine : ModPrefs::GetColor("currentdateline");
+        if (marked || line != QColor(Qt::white))
+            p.fillRect(QRect(0, g.Height - 3, g.Width, 3), line);
+    }
+    p.setPen(Qt::black);
+    return true;
+}
+
+bool LBTransactionViewer::raiseHeaderPressed(int) { return true; }
+
+bool LBTransactionViewer::raiseMouseDown(int x, int y) {
+    mouseDownTaken_ = false;
+    const QPoint at = viewport()->mapFrom(this, QPoint(x, y));
+    if (at.y() < 0) {
+        mouseDownTaken_ = true;
+        return true;
+    }
+    const int column = columnAt(at.x());
+    if (column == 6)
+        return false;
+    const int row = rowAt(at.y());
+    if (row < 0) {
+        if (IsEditing) {
+            if (ChangedCurrent && !SaveRecord(true, true)) {
+                mouseDownTaken_ = true;
+                return true;
+            }
+            resetEdit();
+            HideInputs();
+        }
+        return false;
+    }
+    mouseDownTaken_ = true;
+    if (!(IsEditing && ChangedCurrent) || rowID(row) == CurrentlyEditingRecord) {
+        setListIndex(row);
+        EditRecord(rowID(row), row, column, false);
+        return true;
+    }
+    if (!SaveRecord(true, true))
+        return true;
+    ChangedCurrent = false;
+    if (row < ListCount())
+        setListIndex(row);
+    return true;
+}
+
+void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
+    if (mouseDownTaken_) {
+        mouseDownTaken_ = false;
+        const qint64 now = Clock::ticks();
+        const int column = columnAt(event->position().toPoint().x());
+        const int row = ListIndex();
+        if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && row == LastClickRow && column == LastClickColumn)
+            EditSelectedTransactionInSeparateWindow();
+        lastClickTicks = now;
+        LastClickRow = row;
+        LastClickColumn = column;
+    }
+    alternatelistbox::mouseReleaseEvent(event);
+}
+
+void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
+    if (IsEditing) {
+        delete MyFixerTimerHere.data();
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(75);
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            EditRecord(CurrentlyEditingRecord, CurrentEditRow, CurrentEditColumn, true);
+            timer->deleteLater();
+        });
+        MyFixerTimerHere = timer;
+        timer->start();
+    }
+    alternatelistbox::wheelEvent(event);
+}
+
+void LBTransactionViewer::scrollContentsBy(int dx, int dy) {
+    alternatelistbox::scrollContentsBy(dx, dy);
+    if (IsEditing)
+        placeEditors();
+}
+
+void LBTransactionViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers().testFlag(Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        TellDeleteTransaction();
+        event->accept();
+        return;
+    }
+    alternatelistbox::keyPressEvent(event);
+}
+
+void LBTransactionViewer::RegisterCellAction(int row, int column) {
+    if (column != 6 || row < 0 || row >= ListCount())
+        return;
+    const bool checked = rows().CellCheck(row, 6);
+    if (rowID(row) == -1) {
+        if (checked)
+            rows().setCellCheck(row, 6, false);
+        return;
+    }
+    DoSaveRec(rowID(row), checked);
+}
+
+bool LBTransactionViewer::handlesMenuCommand(const QString& name) const {
+    return name.compare(QLatin1String("EditDuplicate"), Qt::CaseInsensitive) == 0;
+}
+
+bool LBTransactionViewer::runMenuCommand(const QString& name) {
+    if (!handlesMenuCommand(name))
+        return false;
+    DoDuplicate();
+    return true;
+}
+
+void LBTransactionViewer::enableMenuItems(MenuBar1& bar) {
+    if (MenuItem* duplicate = bar.find(QStringLiteral("EditDuplicate")))
+        duplicate->Enabled = true;
 }
 
 bool LBTransactionViewer::AutoHideScrollbars() const {
@@ -114,6 +284,7 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
     MyAccountFrom = accountID;
+    editBlankOnAdd_ = loadblank && editthatblank;
     if (!OpenCompany::instance().hasOpenCompany())
         return;
 
@@ -153,6 +324,11 @@ void LBTransactionViewer::AddBlankLine() {
         model.setCell(row, 4, localizations::getlocalstring(QStringLiteral("Account...")));
     }
     setListIndex(row);
+    if (editBlankOnAdd_) {
+        editBlankOnAdd_ = false;
+        ChangedCurrent = false;
+        EditRecord(-1, row, 1, false);
+    }
 }
 
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
@@ -203,16 +379,4 @@ void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int 
     const QDateTime todayAtOne(inputs.now.date(), QTime(1, 0, 0));
     if (AddedFuturesLine == -1 && inputs.displayOrder == 0 && row > 0 && cells.tags.at(2).toDateTime() > todayAtOne)
         AddedFuturesLine = row - 1;
-}
-
-void LBTransactionViewer::InputCancelled(bool reloadNot) {
-    if (auto& cancel = seams().InputCancelled)
-        cancel(*this, reloadNot);
-}
-
-void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool keep) {
-    if (row == -2)
-        return;
-    if (auto& edit = seams().EditRecord)
-        edit(*this, record, row, column, keep);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandRouter.h"
 #include "controls/ui/alternatelistbox.h"
 #include "register/RegisterLoad.h"
 #include "register/RunningBalances.h"
@@ -11,12 +12,16 @@
 #include <memory>
 
 class CANVtotalsbar;
+class QTimer;
+class RegisterView;
+class TRNSComboEditor;
+class TRNSTextEditor;
 
 // The register list: one account's transactions under the ten register
 // columns, with the blank entry row, its totals bar and its cell editors.
 // The window that hosts it sets it up and calls LoadAccount for the account
 // to show.
-class LBTransactionViewer : public alternatelistbox, public RegisterListTarget {
+class LBTransactionViewer : public alternatelistbox, public RegisterListTarget, public CommandTarget {
     Q_OBJECT
 public:
     explicit LBTransactionViewer(QWidget* parent = nullptr);
@@ -101,8 +106,45 @@ public:
     void TellDeleteTransaction();
     void DoDuplicate();
 
-    // Filled by the register loader and the in-place editing; each does
-    // nothing while empty. Tests record the calls.
+    // ---- in-place editing
+    // The fiscal year of the row's date and its other account when its edit
+    // began (0 for none), so a save that moves the row recalculates them too.
+    qint64 PreviousFiscalYear = 0;
+    qint64 PreviousAccountFrom = 0;
+    // The last mouse-up in the list, for the double click.
+    qint64 lastClickTicks = 0;
+    int LastClickRow = -1;
+    int LastClickColumn = -1;
+    // The newest re-placing timer started by the wheel.
+    QPointer<QTimer> MyFixerTimerHere;
+    TRNSTextEditor* textEditor() const;
+    TRNSComboEditor* comboEditor() const;
+    // Typed text into the edited cell (itemID: the chosen person or account,
+    // -1 for none).
+    void UpdateFromInput(const QString& text, qint64 itemID);
+    // "right"/"left" within the row, "up"/"down" to the next row after
+    // saving; false when nothing moved (the key then reaches the editor).
+    bool MoveEdit(const QString& direction);
+    // Return or Enter in an editor.
+    void InputConfirmed();
+    // The row of the transaction (-10: the one edited) again from the
+    // company file; the whole register when no row holds it.
+    void LoadRecordBack(qint64 transactionID, bool withBalances);
+    void PutPersonInfoIn(qint64 personID);
+    void PutAccountInfoIn(qint64 accountID);
+    // A key pressed in a cell editor, by the program's key codes: whether it
+    // is consumed.
+    bool CellEditorKey(int code, bool shift, bool command, bool comboEditor, bool editable);
+    // The list as the ledger's refresh reaches it.
+    RegisterView& registerView();
+
+    // CommandTarget: Duplicate acts on the selected row.
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
+    void enableMenuItems(MenuBar1& bar) override;
+
+    // Stand-ins tests put in to record the calls; while empty the list's own
+    // loading and editing run.
     struct Seams {
         std::function<void(LBTransactionViewer&, qint64 accountID, bool loadblank, bool editthatblank)> LoadAccount;
         std::function<void(LBTransactionViewer&, bool reloadNot)> InputCancelled;
@@ -118,9 +160,29 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y) override;
+    bool raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column) override;
+    bool raiseMouseDown(int x, int y) override;
+    bool raiseHeaderPressed(int column) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void applyColumnWidths();
+    // ---- in-place editing
+    void RegisterCellAction(int row, int column);
+    // Ends the edit's state (the editors stay as they are).
+    void resetEdit();
+    // Places the editor of the edited column over its cell again.
+    void placeEditors();
+    qint64 rowID(int row) const;
+    bool mouseDownTaken_ = false;
+    // The load asked for its blank entry row to be edited once it arrives.
+    bool editBlankOnAdd_ = false;
+    // Counts ended edits, so a save can tell that its edit ended meanwhile.
+    quint64 editsEnded_ = 0;
+    std::unique_ptr<RegisterView> registerView_;
     QString columnWidths_;
     QVector<int> alignments_;
 };

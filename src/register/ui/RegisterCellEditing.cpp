@@ -1,7 +1,403 @@
 #include "register/ui/LBTransactionViewer.h"
 
-void LBTransactionViewer::MakeCellEditors(QWidget*) {}
+#include "base/Clock.h"
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "controls/ControlKeys.h"
+#include "data/AccountInfo.h"
+#include "data/AfterChange.h"
+#include "data/ModYearSplit.h"
+#include "data/PayeeInfo.h"
+#include "data/ui/ComboPickerTarget.h"
+#include "editors/TransactionEditorRules.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModDataDoers.h"
+#include "register/RegisterEditRules.h"
+#include "register/RegisterRowSave.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
+#include "settings/ModPrefs.h"
 
-bool LBTransactionViewer::SaveRecord(bool, bool) { return false; }
+#include <QLineEdit>
 
-void LBTransactionViewer::HideInputs() {}
+namespace {
+
+constexpr int kTextEditorHeight = 22;
+constexpr int kComboEditorHeight = 20;
+// An editor whose cell comes closer than this to the list's top or bottom
+// edge is hidden until its row scrolls back.
+constexpr int kVisibilityMargin = 10;
+
+bool isTextColumn(int column) { return column == 1 || column == 2 || column == 5 || column == 7; }
+bool isComboColumn(int column) { return column == 3 || column == 4; }
+
+// The edit's row as the list reaches the ledger's refresh.
+class ListRegisterView : public RegisterView {
+public:
+    explicit ListRegisterView(LBTransactionViewer& list) : list_(list) {}
+    qint64 MyAccountFrom() const override { return list_.MyAccountFrom; }
+    void LoadRecordBack(qint64 transactionID, bool putBalances) override {
+        list_.LoadRecordBack(transactionID, putBalances);
+    }
+
+private:
+    LBTransactionViewer& list_;
+};
+
+}  // namespace
+
+void LBTransactionViewer::MakeCellEditors(QWidget* host) {
+    auto* text = new TRNSTextEditor(host);
+    auto* combo = new TRNSComboEditor(host);
+    text->setObjectName(QStringLiteral("EditingField"));
+    combo->setObjectName(QStringLiteral("ComboingField"));
+    text->resize(80, kTextEditorHeight);
+    combo->resize(80, kComboEditorHeight);
+    text->hide();
+    combo->hide();
+    text->mylisttrns = this;
+    combo->mylisttrns = this;
+    MyEditingField = text;
+    MYComboField = combo;
+}
+
+TRNSTextEditor* LBTransactionViewer::textEditor() const { return qobject_cast<TRNSTextEditor*>(MyEditingField.data()); }
+
+TRNSComboEditor* LBTransactionViewer::comboEditor() const {
+    return qobject_cast<TRNSComboEditor*>(MYComboField.data());
+}
+
+RegisterView& LBTransactionViewer::registerView() {
+    if (!registerView_)
+        registerView_ = std::make_unique<ListRegisterView>(*this);
+    return *registerView_;
+}
+
+qint64 LBTransactionViewer::rowID(int row) const {
+    const QVariant tag = CellTag(row, 0);
+    return tag.isValid() ? tag.toLongLong() : 0;
+}
+
+// ---- placing an editor -------------------------------------------------------------
+
+void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool keep) {
+    if (auto& edit = seams().EditRecord) {
+        if (row != -2)
+            edit(*this, record, row, column, keep);
+        return;
+    }
+    if (row < 0 || row > ListCount() - 1)
+        return;
+    CurrentlyEditingRecord = record;
+    if (!ChangedCurrent) {
+        QDateTime date;
+        PreviousFiscalYear =
+            ModDataDoers::parsedateb(Cell(row, 1), date, false) ? ModYearSplit::GetFiscalYearForDate(date) : 0;
+        const QVariant other = CellTag(row, 4);
+        PreviousAccountFrom = other.isValid() ? other.toLongLong() : 0;
+    }
+    IsEditing = true;
+    CurrentEditColumn = column;
+    CurrentEditRow = row;
+    TRNSTextEditor* text = textEditor();
+    TRNSComboEditor* combo = comboEditor();
+    const qint64 now = Clock::ticks();
+    const bool editable = CellTag(row, 1).toBool();
+    if (text) {
+        text->lastClickTicks = now;
+        text->Editable = editable;
+        text->setReadOnly(!editable);
+    }
+    if (combo) {
+        combo->lastClickTicks = now;
+        combo->Editable = editable;
+    }
+    if (column == 0)
+        return;
+    if (!keep && isTextColumn(column) && text) {
+        QString value = Cell(row, column);
+        if (column == 2 && record == -1 && value.isEmpty() && OpenCompany::instance().hasOpenCompany()) {
+            AccountInfo info;
+            info.AccountNumber = MyAccountFrom;
+            const int next = info.GetNextCheckNumber();
+            if (next != -1) {
+                value = QString::number(next);
+                setCell(row, 2, value);
+            }
+        }
+        text->loadingme = true;
+        text->setText(value);
+        text->setAlignment(column == 5 || column == 7 ? Qt::AlignRight : Qt::AlignHCenter);
+        text->loadingme = false;
+    }
+    if (!keep && isComboColumn(column) && combo) {
+        combo->loadingme = true;
+        combo->itemtype = column == 3 ? 1 : 0;
+        const QVariant tag = CellTag(row, column);
+        if (OpenCompany::instance().hasOpenCompany())
+            Globals::LoadInfoToCombo(combo, combo->itemtype, tag.isValid() ? tag.toLongLong() : -1, Cell(row, column),
+                                     MyAccountFrom, -1);
+        combo->loadingme = false;
+    }
+    placeEditors();
+    if (keep)
+        return;
+    if (isTextColumn(column) && text) {
+        text->setFocus(Qt::OtherFocusReason);
+        text->selectAll();
+    } else if (isComboColumn(column) && combo) {
+        combo->setFocus(Qt::OtherFocusReason);
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
+}
+
+void LBTransactionViewer::placeEditors() {
+    TRNSTextEditor* text = textEditor();
+    TRNSComboEditor* combo = comboEditor();
+    const int row = CurrentEditRow;
+    const int column = CurrentEditColumn;
+    if (row < 0 || row >= ListCount() || column <= 0)
+        return;
+    QWidget* shown = isTextColumn(column) ? static_cast<QWidget*>(text)
+                     : isComboColumn(column) ? static_cast<QWidget*>(combo)
+                                             : nullptr;
+    QWidget* other = shown == text ? static_cast<QWidget*>(combo) : static_cast<QWidget*>(text);
+    if (other)
+        other->hide();
+    if (!shown) {
+        if (text)
+            text->hide();
+        if (combo)
+            combo->hide();
+        return;
+    }
+    // The cell as the view lays it out, in the editor's parent.
+    const QRect cell = visualRect(rows().index(row, column));
+    const int height = shown == text ? kTextEditorHeight : kComboEditorHeight;
+    const QPoint topLeft = cell.topLeft() + QPoint(0, (cell.height() - height) / 2);
+    QWidget* parent = shown->parentWidget();
+    const QPoint at = parent ? parent->mapFromGlobal(viewport()->mapToGlobal(topLeft)) : topLeft;
+    shown->setGeometry(at.x(), at.y(), cell.width(), height);
+    const bool inView = cell.isValid() && cell.top() >= -kVisibilityMargin / 2 &&
+                        cell.top() <= viewport()->height() - kVisibilityMargin && cell.width() > 0;
+    shown->setVisible(inView);
+    if (inView)
+        shown->raise();
+}
+
+// ---- typing ----------------------------------------------------------------------------
+
+void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
+    const int row = CurrentEditRow;
+    if (row < 0 || row >= ListCount())
+        return;
+    switch (CurrentEditColumn) {
+    case 1: {
+        QDateTime date;
+        if (!ModDataDoers::parsedateb(text, date, true))
+            return;
+        setCell(row, 1, DateHelper::shortDateText(date.date()));
+        break;
+    }
+    case 2: setCell(row, 2, text); break;
+    case 3:
+    case 4:
+        setCell(row, CurrentEditColumn, text);
+        setCellTag(row, CurrentEditColumn, itemID);
+        break;
+    case 5:
+    case 7:
+        setCell(row, CurrentEditColumn, Formatters::formatmoney(text, false, false, QString()));
+        setCell(row, CurrentEditColumn == 5 ? 7 : 5, QString());
+        break;
+    default: return;
+    }
+    ChangedCurrent = true;
+    InvalidateCell(row, CurrentEditColumn);
+    viewport()->update();
+}
+
+// ---- moving -------------------------------------------------------------------------------
+
+bool LBTransactionViewer::MoveEdit(const QString& direction) {
+    const int row = CurrentEditRow;
+    if (row < 0 || row >= ListCount())
+        return false;
+    const int column =
+        RegisterEditRules::columnAfterMove(direction, MYAccountType, CurrentEditColumn, Cell(row, 5), Cell(row, 7));
+    if (column >= 0) {
+        EditRecord(rowID(row), row, column, false);
+        return true;
+    }
+    if (RegisterEditRules::rowAfterMove(direction, row, ListCount()) < 0)
+        return false;
+    if (ChangedCurrent && !SaveRecord(true, true))
+        return false;
+    ChangedCurrent = false;
+    if (CurrentEditRow == -2)
+        return true;
+    const int target = RegisterEditRules::rowAfterMove(direction, CurrentEditRow, ListCount());
+    if (target < 0)
+        return true;
+    setListIndex(target);
+    EditRecord(rowID(target), target, CurrentEditColumn, false);
+    return true;
+}
+
+// ---- ending an edit -----------------------------------------------------------------------
+
+void LBTransactionViewer::resetEdit() {
+    CurrentlyEditingRecord = -2;
+    IsEditing = false;
+    ChangedCurrent = false;
+    ++editsEnded_;
+}
+
+void LBTransactionViewer::InputConfirmed() {
+    const qint64 record = CurrentlyEditingRecord;
+    if (!ChangedCurrent) {
+        HideInputs();
+        resetEdit();
+        return;
+    }
+    if (!SaveRecord(true, true) || record == -1)
+        return;
+    HideInputs();
+    resetEdit();
+}
+
+void LBTransactionViewer::InputCancelled(bool reloadNot) {
+    if (auto& cancel = seams().InputCancelled) {
+        cancel(*this, reloadNot);
+        return;
+    }
+    if (ChangedCurrent && !reloadNot)
+        LoadRecordBack(-10, false);
+    resetEdit();
+    HideInputs();
+}
+
+void LBTransactionViewer::HideInputs() {
+    if (MyEditingField)
+        MyEditingField->hide();
+    if (MYComboField)
+        MYComboField->hide();
+    CurrentEditRow = -2;
+    CurrentEditColumn = -2;
+    updateallcells();
+}
+
+void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances) {
+    const qint64 id = transactionID == -10 ? CurrentlyEditingRecord : transactionID;
+    for (int row = 0; row < ListCount(); ++row) {
+        if (CellTag(row, 0).isValid() && rowID(row) == id) {
+            DoActualAccountLoad(-1, id, row);
+            if (withBalances)
+                PutInBalances();
+            return;
+        }
+    }
+    // A list with no account (emptied by its host) has nothing to reload.
+    if (MyAccountFrom > 0)
+        LoadAccount(MyAccountFrom, true, false);
+}
+
+void LBTransactionViewer::PutPersonInfoIn(qint64 personID) {
+    if (CurrentEditRow < 0 || CurrentEditRow >= ListCount())
+        return;
+    PayeeInfo person;
+    person.PayeeNumber = personID;
+    setCell(CurrentEditRow, 3, person.GetMyName());
+    setCellTag(CurrentEditRow, 3, personID);
+}
+
+void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
+    if (CurrentEditRow < 0 || CurrentEditRow >= ListCount())
+        return;
+    AccountInfo account;
+    account.AccountNumber = accountID;
+    setCell(CurrentEditRow, 4, account.GetMyName());
+    setCellTag(CurrentEditRow, 4, accountID);
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline) {
+    const int row = CurrentEditRow;
+    if (!IsEditing || row < 0 || row >= ListCount())
+        return true;
+    // The row as it stands now: a question below may let a reload empty the
+    // list, and then nothing of this edit is written.
+    RegisterRowSave::Row values;
+    values.id = CurrentlyEditingRecord;
+    values.account = MyAccountFrom;
+    values.accountType = MYAccountType;
+    values.date = Cell(row, 1);
+    values.num = Cell(row, 2);
+    values.payee = Cell(row, 3);
+    values.payeeTag = CellTag(row, 3).toLongLong();
+    values.accountText = Cell(row, 4);
+    values.accountTag = CellTag(row, 4).toLongLong();
+    values.column5 = Cell(row, 5);
+    values.column7 = Cell(row, 7);
+    values.reconciled = rows().CellCheck(row, 6);
+    const quint64 edit = editsEnded_;
+    RegisterRowSave::Register hooks;
+    hooks.stillEditing = [this, edit] { return IsEditing && editsEnded_ == edit; };
+    hooks.PutPersonInfoIn = [this](qint64 id) { PutPersonInfoIn(id); };
+    hooks.PutAccountInfoIn = [this](qint64 id) { PutAccountInfoIn(id); };
+    hooks.restoreRow = [this] { LoadRecordBack(-10, false); };
+    switch (RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
+                                        PreviousFiscalYear, hooks)) {
+    case RegisterRowSave::Outcome::Declined: return true;
+    case RegisterRowSave::Outcome::Written:
+        if (values.id == -1) {
+            LoadAccount(MyAccountFrom, true, true);
+            return true;
+        }
+        // The refresh after a write reloads every register it reaches and so
+        // ends this edit; one it did not reach ends it here, the row saved.
+        if (IsEditing && editsEnded_ == edit) {
+            resetEdit();
+            HideInputs();
+        }
+        PutInBalances();
+        return true;
+    case RegisterRowSave::Outcome::Refused:
+    case RegisterRowSave::Outcome::Failed:
+    case RegisterRowSave::Outcome::Ended: return false;
+    }
+    return false;
+}
+
+// ---- keys of the cell editors -------------------------------------------------------------
+
+bool LBTransactionViewer::CellEditorKey(int code, bool shift, bool command, bool comboEditor, bool editable) {
+    if (command && (code == ControlKeys::Delete.unicode() || code == ControlKeys::Backspace.unicode())) {
+        TellDeleteTransaction();
+        return true;
+    }
+    if (code == ControlKeys::Enter.unicode() || code == ControlKeys::Return.unicode()) {
+        InputConfirmed();
+        return true;
+    }
+    if (code == ControlKeys::Escape.unicode()) {
+        InputCancelled(false);
+        return true;
+    }
+    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, comboEditor);
+    if (action.kind == TransactionEditorRules::KeyKind::Move)
+        return MoveEdit(action.direction);
+    const bool navigation = code == ControlKeys::Tab.unicode() || (code >= ControlKeys::LeftArrow.unicode() &&
+                                                                    code <= ControlKeys::DownArrow.unicode());
+    if (editable || navigation || code == 0)
+        return false;
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("You cannot edit split transactions here!")) +
+                          QStringLiteral("\r\r") +
+                          localizations::getlocalstring(
+                              QStringLiteral("Double click the transaction to edit it in a separate window.")));
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The decisions of the register's in-place editing that need no window:
+// which amount column a typed amount stands in, where Tab and the arrows
+// lead, when two clicks make a double click, and how a row is drawn.
+namespace RegisterEditRules {
+
+// Income, Expense, Receivable and Payable registers show one amount column.
+bool oneAmountColumn(int accountType);
+
+// An amount cell's text read as a number in the user's locale (grouping and
+// a leading decimal separator allowed); text that is no number is 0.
+double readAmount(const QString& text);
+
+// The stored Amount of a row typed into a register of the type: the inverse
+// of the loader's placement, so a row saved unchanged keeps its meaning. A
+// column whose text is not empty wins, even when it reads 0.
+double amountToSave(int accountType, const QString& column5, const QString& column7);
+
+// The cell the editor moves to within its row for "right" or "left" (case
+// ignored): 0 for none, -1 for any other direction.
+int columnAfterMove(const QString& direction, int accountType, int column, const QString& column5,
+                    const QString& column7);
+
+// "up" or "down" (case ignored), wrapping between the first and last rows;
+// -1 for any other direction or an empty list.
+int rowAfterMove(const QString& direction, int row, int rowCount);
+
+// Two clicks make a double click when the second comes within 30 ticks.
+inline constexpr qint64 kDoubleClickTicks = 30;
+inline bool isDoubleClick(qint64 now, qint64 lastClickTicks) { return now - lastClickTicks <= kDoubleClickTicks; }
+
+// The blank entry row as it was added: no number, the two prompts, no amount.
+bool untouchedBlankRow(const QString& num, const QString& payee, const QString& account, const QString& column5,
+                       const QString& column7);
+inline const QColor kUntouchedBlankColor{150, 150, 150};
+
+// The colour of a balance text: "negativebalance" below 0, else (an empty
+// cell included) "positivebalance".
+QColor balanceColor(const QString& balance);
+
+// The check number typed into the Num cell: read in the user's locale and
+// truncated toward zero; 0 when it is no number.
+qint64 checkNumber(const QString& num);
+
+// The account a typed check pays out of: the register's account when column
+// 5 holds more than 0, else the other account when column 7 does; 0 for none.
+qint64 payingAccount(qint64 registerAccount, qint64 otherAccount, const QString& column5, const QString& column7);
+
+}  // namespace RegisterEditRules

@@ -1,0 +1,215 @@
+#include "register/RegisterRowSave.h"
+
+#include "base/EditorOpeners.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "data/AccountInfo.h"
+#include "data/AccountPairing.h"
+#include "data/AfterChange.h"
+#include "data/CheckNumbers.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "db/Database.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+#include "register/RegisterEditRules.h"
+#include "settings/ModPrefs.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+
+namespace RegisterRowSave {
+
+namespace {
+
+QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+bool isPrompt(const QString& text, const char* prompt) {
+    return text.isEmpty() || text.compare(tr(prompt), Qt::CaseInsensitive) == 0;
+}
+
+// The currency and rate a new row takes from the register's account.
+void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) {
+    AccountInfo info;
+    info.AccountNumber = account;
+    currency = info.GetMyCurrencyID();
+    const QString fallback = ModCurrency::defaultcurrency();
+    if (currency.isEmpty() || currency == fallback) {
+        currency = fallback;
+        rate = 1.0;
+        return;
+    }
+    const QList<QStringList> table = ModCurrency::currencies();
+    if (table.isEmpty())
+        return;
+    const int spot = ModCurrency::findcurrencyspot(currency);
+    if (spot >= 0 && spot < ModCurrency::currencies().size())
+        rate = ModDataDoers::FRMtodoublefromstdbl(ModCurrency::currencies().at(spot).value(3));
+}
+
+}  // namespace
+
+Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64 previousAccountFrom,
+                   qint64 previousFiscalYear, const Register& list) {
+    UiService& ui = Ui::service();
+    const auto ended = [&] { return list.stillEditing && !list.stillEditing(); };
+
+    // 1. a payee typed that names no person
+    if (row.payeeTag <= 0 && !isPrompt(row.payee, "Payee...")) {
+        const int answer = ui.ask(tr("The Payee named ") + quoted(row.payee) + tr(" does not exist?"),
+                                  tr("Would you like to set up this person now?"), {tr("Quick Add"), tr("Cancel")}, 0, 1);
+        if (answer != 0)
+            return ended() ? Outcome::Ended : Outcome::Refused;
+        const qint64 person = Globals::QuickAddPerson(row.payee);
+        if (ended())
+            return Outcome::Ended;
+        if (person <= 0)
+            return Outcome::Refused;
+        row.payeeTag = person;
+        if (list.PutPersonInfoIn)
+            list.PutPersonInfoIn(person);
+    }
+    // 2. no account chosen
+    if (row.accountTag <= 0 && isPrompt(row.accountText, "Account...")) {
+        ui.message(tr("You must select an account for this transaction.") + QStringLiteral("\r\r") +
+                   tr("A transaction must move money from from one account to another. Please select an account "
+                      "for this transaction."));
+        return Outcome::Refused;
+    }
+    // 3. an account typed that names no account
+    if (row.accountTag <= 0) {
+        const int answer = ui.ask(tr("The Account named ") + quoted(row.accountText) + tr(" does not exist?"),
+                                  tr("Would you like to set up this account now?"), {tr("Yes"), tr("No")}, 0, 1);
+        if (answer != 0)
+            return ended() ? Outcome::Ended : Outcome::Refused;
+        const qint64 account = Globals::CreateAccountNamed(row.accountText);
+        if (ended())
+            return Outcome::Ended;
+        if (account <= 0)
+            return Outcome::Refused;
+        row.accountTag = account;
+        if (list.PutAccountInfoIn)
+            list.PutAccountInfoIn(account);
+    }
+    // 4. the two account types must pair
+    if (!Globals::CheckAccountToAccount(row.accountTag, row.account, -1)) {
+        ui.message(tr("These account types are not compatible!") + QStringLiteral("\r\r") +
+                   tr("You cannot create a transaction between these two account types. Check the help "
+                      "documentation for more information."));
+        return Outcome::Refused;
+    }
+    // 5. a check number already used out of the paying account
+    const qint64 check = RegisterEditRules::checkNumber(row.num);
+    if (check != 0) {
+        const qint64 payer = RegisterEditRules::payingAccount(row.account, row.accountTag, row.column5, row.column7);
+        if (payer != 0) {
+            const bool confirmed = Globals::ConfirmCheckNumber(check, payer, row.id);
+            if (ended())
+                return Outcome::Ended;
+            if (!confirmed)
+                return Outcome::Refused;
+        }
+    }
+    // A date that does not read back would store a row no fiscal year shows.
+    QDateTime parsed;
+    if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
+        ui.message(tr(ModDataDoers::UnreadableDateMessage));
+        return Outcome::Refused;
+    }
+    // 6. the confirmation the preferences ask for
+    if (ModPrefs::ConfirmSavingChanges && askConfirmation) {
+        const int answer = ui.ask(tr("Would you like to save the changes to this Transaction?"),
+                                  tr("If you would like to always save changes to Transaction lists without "
+                                     "confirmation, this notification can be turned off in the Preferences window."),
+                                  {tr("Save"), tr("Don't Save"), tr("Cancel")}, 0, 2);
+        if (ended())
+            return Outcome::Ended;
+        if (answer == 1) {
+            if (restoreOnDecline && list.restoreRow)
+                list.restoreRow();
+            return Outcome::Declined;
+        }
+        if (answer != 0)
+            return Outcome::Refused;
+    }
+    if (ended())
+        return Outcome::Ended;
+    // 7. the write
+    return DoActualSave(row, previousAccountFrom, previousFiscalYear);
+}
+
+Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear) {
+    qint64 fiscalYear = 0;
+    switch (Write(row, fiscalYear)) {
+    case WriteResult::Failed: return Outcome::Failed;
+    case WriteResult::Gone:
+        Ui::service().message(
+            tr("This transaction no longer exists; it may have been deleted in another window.") +
+            QStringLiteral("\r\r") + tr("Nothing was saved."));
+        return Outcome::Failed;
+    case WriteResult::Written: break;
+    }
+    for (const BalanceCall& call :
+         balanceCalls(previousAccountFrom, row.account, row.accountTag, previousFiscalYear, fiscalYear))
+        Globals::UpdateAccountBalances(call.account, call.fiscalYear, call.skipTotals);
+    return Outcome::Written;
+}
+
+QVector<BalanceCall> balanceCalls(qint64 previousAccountFrom, qint64 account, qint64 otherAccount,
+                                  qint64 previousFiscalYear, qint64 newFiscalYear) {
+    const qint64 year =
+        previousFiscalYear != 0 && newFiscalYear != previousFiscalYear ? ModYearSplit::EveryYear : newFiscalYear;
+    QVector<BalanceCall> calls;
+    if (previousAccountFrom > 0 && previousAccountFrom != otherAccount)
+        calls.append({previousAccountFrom, year, true});
+    calls.append({account, year, true});
+    calls.append({otherAccount, year, false});
+    return calls;
+}
+
+WriteResult Write(const Row& row, qint64& fiscalYear) {
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(row.date, date, false))
+        return WriteResult::Failed;
+    fiscalYear = ModYearSplit::GetFiscalYearForDate(date);
+    const qint64 check = RegisterEditRules::checkNumber(row.num);
+    const double amount = RegisterEditRules::amountToSave(row.accountType, row.column5, row.column7);
+    const qint64 payee = std::max<qint64>(row.payeeTag, 0);
+    bool gone = false;
+    const bool written = LedgerAction::Run([&](db::Database& db) {
+        if (row.id == -1) {
+            QString currency;
+            std::optional<double> rate;
+            currencyOf(row.account, currency, rate);
+            QVariantList values{row.account, row.accountTag, payee, check, amount, currency, date, fiscalYear};
+            QString sql = QStringLiteral(
+                "INSERT INTO Transactions (AccountFrom, AccountTo, Payee, CheckNumber, Amount, Currency, DateCreated, "
+                "FiscalYear");
+            if (rate) {
+                sql += QStringLiteral(", ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                values << *rate;
+            } else {
+                sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            }
+            db.execute(sql, values);
+            return true;
+        }
+        if (!db.scalar(QStringLiteral("SELECT ID FROM Transactions WHERE ID = ?"), {row.id}).isValid()) {
+            gone = true;
+            return false;
+        }
+        db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Payee = ?, CheckNumber = ?, "
+                                  "Amount = ?, DateCreated = ?, FiscalYear = ?, Reconciled = ? WHERE ID = ?"),
+                   {row.account, row.accountTag, payee, check, amount, date, fiscalYear, row.reconciled, row.id});
+        return true;
+    });
+    if (written)
+        return WriteResult::Written;
+    return gone ? WriteResult::Gone : WriteResult::Failed;
+}
+
+}  // namespace RegisterRowSave

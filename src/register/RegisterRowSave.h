@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Checking and writing one row edited in place in a register. The register
+// hands over the row's values as they stand when the save starts; the
+// questions on the way run through the UI seam, and the row is written as one
+// all-or-nothing action with the register's account always as AccountFrom.
+namespace RegisterRowSave {
+
+struct Row {
+    qint64 id = -1;  // the stored transaction, -1 for the blank entry row
+    qint64 account = 0;  // the register's account
+    int accountType = 0;
+    QString date;
+    QString num;
+    QString payee;
+    qint64 payeeTag = 0;
+    QString accountText;
+    qint64 accountTag = 0;
+    QString column5;
+    QString column7;
+    bool reconciled = false;
+};
+
+// What the save asks of the register while it runs.
+struct Register {
+    // False once something (a reload during a question) ended the edit.
+    std::function<bool()> stillEditing;
+    // A person or account made during the save goes into the row's cell.
+    std::function<void(qint64 personID)> PutPersonInfoIn;
+    std::function<void(qint64 accountID)> PutAccountInfoIn;
+    // "Don't Save" with restoreOnDecline: the row back from the company file.
+    std::function<void()> restoreRow;
+};
+
+enum class Outcome {
+    Refused,   // a check or the user stopped it; nothing written
+    Declined,  // "Don't Save"; nothing written
+    Written,   // written and committed, balances asked for
+    Failed,    // the write failed and was rolled back and shown
+    Ended,     // the edit ended during a question; nothing written
+};
+
+// The previous other account and fiscal year are those the row had when its
+// edit began, so balances they lose a transaction from are recalculated too.
+Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64 previousAccountFrom,
+                   qint64 previousFiscalYear, const Register& list);
+
+// Writes the checked row and commits, then has the balances of every account
+// it touches (or touched before the edit) recalculated: Written, or Failed
+// after the error was shown and nothing was kept.
+Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear);
+
+// One call of Globals::UpdateAccountBalances.
+struct BalanceCall {
+    qint64 account = 0;
+    qint64 fiscalYear = 0;
+    bool skipTotals = true;
+};
+// The calls after a write: the account the row left (when it moved), the
+// register's account, then the other account, which refreshes every view.
+// A fiscal year that moved gives every call ModYearSplit::EveryYear.
+QVector<BalanceCall> balanceCalls(qint64 previousAccountFrom, qint64 account, qint64 otherAccount,
+                                  qint64 previousFiscalYear, qint64 newFiscalYear);
+
+enum class WriteResult { Written, Failed, Gone };
+// Inserts (id -1) or updates the row and commits; fiscalYear gets the row's
+// fiscal year. The date must read back (the caller checked it).
+WriteResult Write(const Row& row, qint64& fiscalYear);
+
+}  // namespace RegisterRowSave

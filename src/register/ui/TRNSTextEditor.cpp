@@ -1,0 +1,80 @@
+#include "register/ui/TRNSTextEditor.h"
+
+#include "app/MenuBar1.h"
+#include "base/Clock.h"
+#include "controls/ControlKeys.h"
+#include "editors/ui/SplitCellKeys.h"
+#include "register/RegisterEditRules.h"
+#include "register/ui/LBTransactionViewer.h"
+
+#include <QKeyEvent>
+
+TRNSTextEditor::TRNSTextEditor(QWidget* parent) : SelectAllEditField(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!loadingme && mylisttrns)
+            mylisttrns->UpdateFromInput(text(), -1);
+    });
+}
+
+void TRNSTextEditor::DoubleClick() {
+    if (mylisttrns)
+        mylisttrns->EditSelectedTransactionInSeparateWindow();
+}
+
+void TRNSTextEditor::TellDeleteTransaction() {
+    if (mylisttrns)
+        mylisttrns->TellDeleteTransaction();
+}
+
+bool TRNSTextEditor::handlesMenuCommand(const QString& name) const {
+    return name.compare(QLatin1String("EditDuplicate"), Qt::CaseInsensitive) == 0 ||
+           SelectAllEditField::handlesMenuCommand(name);
+}
+
+bool TRNSTextEditor::runMenuCommand(const QString& name) {
+    if (name.compare(QLatin1String("EditDuplicate"), Qt::CaseInsensitive) == 0) {
+        if (mylisttrns)
+            mylisttrns->DoDuplicate();
+        return true;
+    }
+    return SelectAllEditField::runMenuCommand(name);
+}
+
+void TRNSTextEditor::enableMenuItems(MenuBar1& bar) {
+    if (MenuItem* duplicate = bar.find(QStringLiteral("EditDuplicate")))
+        duplicate->Enabled = true;
+    SelectAllEditField::enableMenuItems(bar);
+}
+
+bool TRNSTextEditor::event(QEvent* event) {
+    // Tab reaches the register before the focus chain takes it.
+    if (const auto shift = SplitCellKeys::tabPress(event); shift && mylisttrns) {
+        if (mylisttrns->CellEditorKey(ControlKeys::Tab.unicode(), *shift, false, false, Editable)) {
+            event->accept();
+            return true;
+        }
+    }
+    return SelectAllEditField::event(event);
+}
+
+void TRNSTextEditor::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Backspace is caught here, before the field deletes a word with it.
+    const int code = ControlKeys::code(ControlKeys::keyText(event->key(), event->text()));
+    if (mylisttrns && mylisttrns->CellEditorKey(code, event->modifiers().testFlag(Qt::ShiftModifier),
+                                                event->modifiers().testFlag(Qt::ControlModifier), false, Editable)) {
+        event->accept();
+        return;
+    }
+    SelectAllEditField::keyPressEvent(event);
+}
+
+void TRNSTextEditor::mousePressEvent(QMouseEvent* event) {
+    const qint64 now = Clock::ticks();
+    if (RegisterEditRules::isDoubleClick(now, lastClickTicks)) {
+        lastClickTicks = 0;
+        DoubleClick();
+    } else {
+        lastClickTicks = now;
+    }
+    SelectAllEditField::mousePressEvent(event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "controls/ui/SelectAllEditField.h"
+
+#include <QPointer>
+
+class LBTransactionViewer;
+
+// The register's text cell editor (Date, Num and the amounts). It hands its
+// keys, typed text and double clicks to its register; the register places
+// and fills it.
+class TRNSTextEditor : public SelectAllEditField {
+    Q_OBJECT
+public:
+    explicit TRNSTextEditor(QWidget* parent = nullptr);
+
+    QPointer<LBTransactionViewer> mylisttrns;
+    bool loadingme = false;  // the register is filling it: no typing reported
+    bool Editable = true;    // false on a row of a split transaction
+    qint64 lastClickTicks = 0;
+
+    void DoubleClick();
+    void TellDeleteTransaction();
+
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
+    void enableMenuItems(MenuBar1& bar) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
