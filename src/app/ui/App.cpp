@@ -26,6 +26,7 @@
 #include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "editors/ui/TransactionSaveSteps.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
@@ -212,6 +213,7 @@ void App::wireServices() {
     AccountWindows::install();
     PeopleWindows::install();
     WinNewTransaction::install();
+    TransactionSaveSteps::install();
 }
 
 void App::Event_Open(const QString& companyFile) {
