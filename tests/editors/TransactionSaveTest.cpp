@@ -458,6 +458,41 @@ TEST(TransactionSaveRules, CheckNumbersAreTestedOnThePayingAccount) {
     EXPECT_EQ(TransactionSave::attachedTo(3, 2, 41), 41);
 }
 
+TEST_F(TransactionSaveTest, ACheckNumberIsTestedOnTheAccountThatPays) {
+    const qint64 paid = ledger.transaction({.from = bank, .to = rent, .amount = 5, .check = 12});  // from Checking
+    file.db().commit();
+    struct Case {
+        const char* to;
+        const char* account;
+        const char* amount;
+        const char* num;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"Rent", "Checking", "5.00", "12.7", true},    // Checking pays; 12.7 is check 12
+        {"Checking", "Rent", "-5.00", "12", true},     // Checking, the To account, pays
+        {"Checking", "Rent", "5.00", "12", false},     // Checking receives
+        {"Rent", "Checking", "-5.00", "12", false},    // Rent pays, an Expense account
+        {"Rent", "Checking", ".00", "12", false},      // nothing paid
+        {"Rent", "Checking", "5.00", "0.5", false},    // no check number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.to, c.account, c.num).toStdString());
+        ui.shown.clear();
+        WinNewTransaction* w = blank(QString::fromUtf8(c.to));
+        const QString account = QString::fromUtf8(c.account);
+        addLine(w, {.amount = QString::fromUtf8(c.amount), .account = account,
+                    .accountTag = account == QLatin1String("Rent") ? rent : bank, .num = QString::fromUtf8(c.num)});
+        ui.answers << "Cancel";
+        EXPECT_EQ(w->DoSave(false), !c.asks);
+        EXPECT_EQ(ui.shown.size(), c.asks ? 1 : 0);
+        ui.answers.clear();
+        w->close();
+        file.db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID <> ?"), {paid});
+        ASSERT_TRUE(file.db().commit());
+    }
+}
+
 TEST_F(TransactionSaveTest, ALineSavedAgainWithItsOwnCheckNumberIsNoClash) {
     WinNewTransaction* w = blank(QStringLiteral("Rent"));
     addLine(w, {.amount = "5.00", .account = "Checking", .accountTag = bank, .num = "300"});

@@ -89,14 +89,15 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
             return false;
     }
 
-    const double number = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Num));
+    // A number that cuts to 0 is no check number: testing it would match
+    // every row stored without one.
+    const qint64 number = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num));
     if (number != 0) {
         const double amount = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Amount));
         const qint64 paying =
             TransactionSave::checkNumberAccount(amount, tagOf(list, r, LBSplitEditor::FromAccount), toAccount);
         if (paying != 0 &&
-            !Globals::ConfirmCheckNumber(TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num)), paying,
-                                         list->CellTag(r, LBSplitEditor::State).toLongLong()))
+            !Globals::ConfirmCheckNumber(number, paying, list->CellTag(r, LBSplitEditor::State).toLongLong()))
             return false;
     }
     return true;
