@@ -18,19 +18,13 @@ bool confirmDelete(const char* message, const char* explanation) {
 
 using LedgerAction::AddOnce;
 
-struct RemovedRows {
-    bool found = false;
-    qint64 fiscalYear = 0;
-    QVector<qint64> accounts;  // the row's From and To, then the split's others
-};
-
 // Deletes a transaction with its split (or a part alone), without a commit.
 // A failed statement passes on as db::DatabaseError.
-RemovedRows removeRows(db::Database& db, qint64 transactionID, bool removePartAlone) {
-    RemovedRows removed;
+Globals::RemovedTransactionRows removeRows(db::Database& db, qint64 transactionID, bool removePartAlone) {
+    Globals::RemovedTransactionRows removed;
     qint64 attachedTo = 0;
-    qint64 from = 0;
-    qint64 to = 0;
+    qint64& from = removed.from;
+    qint64& to = removed.to;
     {
         auto st = db.prepare(QStringLiteral(
             "SELECT TransactionAttachedTo, AccountFrom, AccountTo, FiscalYear FROM Transactions WHERE ID = ?"));
@@ -96,15 +90,20 @@ bool TryDeleteRecurringTransaction(qint64 recurringID) {
     return RemoveRecurringTransaction(recurringID);
 }
 
+RemovedTransactionRows RemoveTransactionStatements(db::Database& db, qint64 transactionID, bool removePartAlone) {
+    RemovedTransactionRows removed = removeRows(db, transactionID, removePartAlone);
+    // Until the recalculated balances are stored, they are behind these
+    // rows; the mark tells an opening after a crash. The caller recalculates
+    // after its own commit.
+    if (removed.found)
+        BalancesPending::Mark(db);
+    return removed;
+}
+
 bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate) {
-    RemovedRows removed;
+    RemovedTransactionRows removed;
     if (!LedgerAction::Run([&](db::Database& db) {
-            removed = removeRows(db, transactionID, removePartAlone);
-            // Until the recalculated balances are stored, they are behind
-            // these rows; the mark tells an opening after a crash. With
-            // skipBalanceUpdate the caller recalculates after its own commit.
-            if (removed.found)
-                BalancesPending::Mark(db);
+            removed = RemoveTransactionStatements(db, transactionID, removePartAlone);
             return true;
         }))
         return false;

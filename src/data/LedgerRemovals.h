@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QtGlobal>
 
 namespace db {
@@ -24,6 +25,17 @@ bool TryDeleteRecurringTransaction(qint64 recurringID);
 // A part is removed with its whole split unless removePartAlone; the accounts
 // it touched are recalculated for its fiscal year unless skipBalanceUpdate.
 bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate);
+// What RemoveTransactionStatements deleted: nothing when the row was gone.
+struct RemovedTransactionRows {
+    bool found = false;
+    qint64 fiscalYear = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    QVector<qint64> accounts;  // the row's From and To, then the split's others
+};
+// RemoveTransaction's statements alone (with the balances-pending mark), for
+// an action that commits them with others; throws db::DatabaseError.
+RemovedTransactionRows RemoveTransactionStatements(db::Database& db, qint64 transactionID, bool removePartAlone);
 // Every transaction naming the account (with whole splits), the account row;
 // its direct sub-accounts become top-level. Recalculates every touched account
 // over every fiscal year.

@@ -8,6 +8,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -188,6 +189,9 @@ TEST_F(AppCommandsTest, ImportsUpdatesToolbarAndHelp) {
 }
 
 TEST_F(AppCommandsTest, MissingServicesMakeCommandsUnreachable) {
+    // No transaction editor installed.
+    const QScopedValueRollback noEditor(EditorOpeners::factories().newTransactionEditor,
+                                        std::function<EditorOpeners::TransactionEditor*()>());
     AppCommands commands;
     EXPECT_FALSE(commands.handlesMenuCommand(QStringLiteral("FileNewTransaction")));
     EXPECT_FALSE(commands.handlesMenuCommand(QStringLiteral("ReportsCharts")));

@@ -4,10 +4,12 @@
 #include "app/ui/App.h"
 #include "app/ui/AppMenuBar.h"
 #include "AppFakes.h"
+#include "base/EditorOpeners.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -198,9 +200,11 @@ class MenuEnablingTest : public AppShellTest {};
 TEST_F(MenuEnablingTest, ItemsAreEnabledExactlyWhenAHandlerIsReachable) {
     AppMenuBar& menus = App::instance()->menus();
     services().ShowCharts = [] {};
+    const QScopedValueRollback noEditor(EditorOpeners::factories().newTransactionEditor,
+                                        std::function<EditorOpeners::TransactionEditor*()>());
     menus.refresh(true);
     EXPECT_TRUE(menus.action(QStringLiteral("ReportsCharts"))->isEnabled());
-    EXPECT_FALSE(menus.action(QStringLiteral("FileNewTransaction"))->isEnabled());  // its editor is not built yet
+    EXPECT_FALSE(menus.action(QStringLiteral("FileNewTransaction"))->isEnabled());  // no transaction editor
     EXPECT_FALSE(menus.action(QStringLiteral("FilePrint"))->isEnabled());            // only windows print
     EXPECT_TRUE(menus.action(QStringLiteral("WindowRestoreWindowPositions"))->isEnabled());
     EXPECT_FALSE(menus.action(QStringLiteral("CompanyCompanyName"))->isEnabled());

@@ -27,6 +27,7 @@
 #include "editors/ui/PeopleWindows.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinEditHistoricalData.h"
+#include "editors/ui/TransactionSaveSteps.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
@@ -216,6 +217,7 @@ void App::wireServices() {
     WinNewTransaction::install();
     WinViewDorivorIeparate::install();
     BillWindowSeams::install();
+    TransactionSaveSteps::install();
 }
 
 void App::Event_Open(const QString& companyFile) {

@@ -121,6 +121,16 @@ public:
     void ShowDorivorItring();
     void DoCloseAndPosSave();
 
+    // ---- saving (TransactionSaveSteps.cpp)
+    // Selects the To row whose name is the typed text (case ignored), or
+    // offers to create the account; false when the save must stop.
+    bool checkaccountforto();
+    // Drops the untouched blank lines, then tests the account of every line
+    // (row -1) or of one line against the To account.
+    bool ClearBlanksAndCheckDorivori(int row);
+    // The account the save books to: the selected To row's tag, -1 for none.
+    qint64 chosenAccountTo() const;
+
     // ---- handlers
     void TabPanel1_Change();
     void DateField_GotFocus();

@@ -1,0 +1,284 @@
+#include "editors/ui/TransactionSaveSteps.h"
+
+#include "app/ui/CheckPrinting.h"
+#include "base/EditorOpeners.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
+#include "controls/ui/B11ComboBox.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/moneyfield.h"
+#include "data/AccountInfo.h"
+#include "data/AfterChange.h"
+#include "data/CheckNumbers.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "editors/TransactionEditorRules.h"
+#include "editors/TransactionSave.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/WinNewTransaction.h"
+#include "editors/ui/WinSelectSplitPart.h"
+#include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+namespace {
+
+QString lookup(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
+
+const QString kTwoLineEnds = QStringLiteral("\r\r");
+
+qint64 tagOf(const LBSplitEditor* list, int row, int column) {
+    const QVariant tag = list->CellTag(row, column);
+    return tag.isValid() ? tag.toLongLong() : 0;
+}
+
+// The message of an account field left empty or at its placeholder.
+void tellAccountMissing() {
+    Ui::service().message(lookup("You must select an account for this transaction.") + kTwoLineEnds +
+                          lookup("A transaction must move money from from one account to another. Please select an "
+                                 "account for this transaction."));
+}
+
+// "The Account named "X" does not exist?" with Yes and No: true on Yes.
+bool offerNewAccount(const QString& name) {
+    return Ui::service().ask(lookup("The Account named \"") + name + lookup("\" does not exist?"),
+                             lookup("Would you like to set up this account now?"), {lookup("Yes"), lookup("No")}, 0,
+                             1) == 0;
+}
+
+bool isPlaceholder(const QString& text, const char* placeholder) {
+    return text.isEmpty() || text.compare(lookup(placeholder), Qt::CaseInsensitive) == 0;
+}
+
+// The payee, account and check-number checks of one line; false stops the
+// save. The list is read again after every prompt, which may change it.
+bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
+    LBSplitEditor* list = w.ListBox1;
+    const QString payee = list->Cell(r, LBSplitEditor::Payee);
+    if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
+        if (Ui::service().ask(lookup("The Payee named \"") + payee + lookup("\" does not exist?"),
+                              lookup("Would you like to set up this person now?"),
+                              {lookup("Quick Add"), lookup("Cancel")}, 0, 1) != 0)
+            return false;
+        const qint64 person = Globals::QuickAddPerson(payee);
+        if (person == -1 || r >= list->ListCount())
+            return false;
+        list->putpersoninfoin(person, r);
+    }
+
+    if (tagOf(list, r, LBSplitEditor::FromAccount) < 1) {
+        const QString name = list->Cell(r, LBSplitEditor::FromAccount);
+        if (isPlaceholder(name, "Account...")) {
+            tellAccountMissing();
+            return false;
+        }
+        if (!offerNewAccount(name))
+            return false;
+        const qint64 account = Globals::CreateAccountNamed(name);
+        if (account == -1 || r >= list->ListCount())
+            return false;
+        AccountInfo info;
+        info.AccountNumber = account;
+        list->setCellTag(r, LBSplitEditor::FromAccount, account);
+        list->setCell(r, LBSplitEditor::FromAccount, info.GetMyName());
+        if (!w.ClearBlanksAndCheckDorivori(r))
+            return false;
+    }
+
+    // A number that cuts to 0 is no check number: testing it would match
+    // every row stored without one.
+    const qint64 number = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num));
+    if (number != 0) {
+        const double amount = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Amount));
+        const qint64 paying =
+            TransactionSave::checkNumberAccount(amount, tagOf(list, r, LBSplitEditor::FromAccount), toAccount);
+        if (paying != 0 &&
+            !Globals::ConfirmCheckNumber(number, paying, list->CellTag(r, LBSplitEditor::State).toLongLong()))
+            return false;
+    }
+    return true;
+}
+
+// The transaction as the window holds it, ready to be written.
+TransactionSave::Entry entryOf(const WinNewTransaction& w, const QDateTime& date, qint64 toAccount) {
+    TransactionSave::Entry entry;
+    entry.date = date;
+    entry.accountTo = toAccount;
+    const int currency = w.PopCurrency->currentIndex();
+    entry.currency =
+        currency >= 0 ? w.PopCurrency->itemData(currency).toString() : ModCurrency::defaultcurrency();
+    entry.rate = TransactionEditorRules::readAmount(w.EDexchangerate->text());
+    entry.notes = w.EDnotes->toPlainText();
+    // A picture loaded and kept is stored again as it was read, not encoded
+    // afresh, so it loses nothing at each save.
+    if (!w.TempImage.isNull())
+        entry.imageData = w.TempImageData.isEmpty() ? ModDataDoers::ImageToString(w.TempImage) : w.TempImageData;
+    const LBSplitEditor* list = w.ListBox1;
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QVariant id = list->CellTag(r, LBSplitEditor::State);
+        entry.lines << TransactionSave::Line{
+            .id = id.isValid() ? id.toLongLong() : -1,
+            .payee = tagOf(list, r, LBSplitEditor::Payee),
+            .amount = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Amount)),
+            .account = tagOf(list, r, LBSplitEditor::FromAccount),
+            .checkNumber = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num)),
+            .memo = list->Cell(r, LBSplitEditor::Memo),
+            .paymentMethod = list->Cell(r, LBSplitEditor::PmtMeth)};
+    }
+    entry.removed = w.DeletedTransactions;
+    return entry;
+}
+
+}  // namespace
+
+// ---- the To account ---------------------------------------------------------------------
+
+qint64 WinNewTransaction::chosenAccountTo() const {
+    const int row = CombAccountTo->currentIndex();
+    if (row < 0)
+        return -1;
+    const QVariant tag = CombAccountTo->itemData(row);
+    return tag.isValid() ? tag.toLongLong() : -1;
+}
+
+bool WinNewTransaction::checkaccountforto() {
+    const QString typed = CombAccountTo->currentText();
+    int match = -1;
+    for (int i = 0; i < CombAccountTo->count(); ++i) {
+        if (CombAccountTo->itemText(i).compare(typed, Qt::CaseInsensitive) == 0) {
+            match = i;
+            break;
+        }
+    }
+    {
+        // Choosing here completes nothing: the typed text stays as typed
+        // when no row equals it.
+        QSignalBlocker quiet(CombAccountTo);
+        QSignalBlocker quietText(CombAccountTo->lineEdit());
+        CombAccountTo->setCurrentIndex(match);
+        if (match == -1)
+            CombAccountTo->setEditText(typed);
+    }
+    if (match >= 0 && chosenAccountTo() >= 1)
+        return true;
+    if (isPlaceholder(typed, "Account...")) {
+        tellAccountMissing();
+        CombAccountTo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!offerNewAccount(typed)) {
+        CombAccountTo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const qint64 account = Globals::CreateAccountNamed(typed);
+    if (account == -1)
+        return false;
+    AccountInfo info;
+    info.AccountNumber = account;
+    {
+        QSignalBlocker quiet(CombAccountTo);
+        QSignalBlocker quietText(CombAccountTo->lineEdit());
+        CombAccountTo->addItem(info.GetMyName(), account);
+        CombAccountTo->setCurrentIndex(CombAccountTo->count() - 1);
+    }
+    return true;
+}
+
+// ---- blank lines and pairing ------------------------------------------------------------
+
+bool WinNewTransaction::ClearBlanksAndCheckDorivori(int row) {
+    for (int r = ListBox1->ListCount() - 1; r >= 0; --r)
+        if (ListBox1->Cell(r, LBSplitEditor::State).compare(QLatin1String("nochange"), Qt::CaseInsensitive) == 0)
+            ListBox1->RemoveRow(r);
+    const qint64 toAccount = chosenAccountTo();
+    int first = 0;
+    int last = ListBox1->ListCount() - 1;
+    if (row != -1) {
+        first = row;
+        last = row < ListBox1->ListCount() ? row : -1;
+    }
+    bool passed = true;
+    for (int r = first; r <= last; ++r) {
+        const bool pairs = TransactionSave::linePairs(tagOf(ListBox1, r, LBSplitEditor::FromAccount), toAccount);
+        ListBox1->setCell(r, LBSplitEditor::State, pairs ? QStringLiteral("change") : QStringLiteral("error"));
+        passed = passed && pairs;
+    }
+    if (passed)
+        return true;
+    Ui::service().message(lookup("This transaction cannot be saved!") + kTwoLineEnds +
+                          lookup("You must select Dorivori for all parts of this transaction that are compatible "
+                                 "with \"") +
+                          CombAccountTo->currentText() + QStringLiteral(".\""));
+    ListBox1->updateallcells();
+    return false;
+}
+
+// ---- the save ----------------------------------------------------------------------------
+
+namespace TransactionSaveSteps {
+
+bool DoSave(WinNewTransaction& w, bool) {
+    if (w.ListBox1->IsEditing)
+        w.ListBox1->HideInputs();
+    if (!w.checkaccountforto())
+        return false;
+    const qint64 toAccount = w.chosenAccountTo();
+    if (!w.ClearBlanksAndCheckDorivori(-1))
+        return false;
+    for (int r = 0; r < w.ListBox1->ListCount(); ++r)
+        if (!checkLine(w, r, toAccount))
+            return false;
+
+    // One date for every row and for the recalculation.
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(w.DateField->text(), date, true) || !date.isValid()) {
+        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        w.DateField->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+    const TransactionSave::Entry entry = entryOf(w, date, toAccount);
+    const TransactionSave::Written written = TransactionSave::write(entry);
+    if (!written.ok)
+        return false;
+
+    for (int r = 0; r < written.ids.size() && r < w.ListBox1->ListCount(); ++r)
+        w.ListBox1->setCellTag(r, LBSplitEditor::State, written.ids.at(r));
+    if (!entry.imageData.isEmpty())
+        w.TempImageData = entry.imageData;
+    w.DeletedTransactions.clear();
+
+    QList<qint64>& accounts = w.accountnumberstoupdatebalances;
+    accounts << toAccount;
+    for (const TransactionSave::Line& line : entry.lines)
+        if (!accounts.contains(line.account))
+            accounts << line.account;
+    for (qint64 account : written.removedAccounts)
+        if (!accounts.contains(account))
+            accounts << account;
+
+    for (qint64 id : written.ids)
+        Globals::BroadCastTransaction(id);
+    const qint64 year =
+        TransactionSave::recalculationYear(w.PreviousFiscalYear, ModYearSplit::GetFiscalYearForDate(date));
+    for (int i = 0; i < accounts.size(); ++i)
+        Globals::UpdateAccountBalances(accounts.at(i), year, i + 1 < accounts.size());
+    return true;
+}
+
+void install() {
+    WinNewTransaction::seams().DoSave = DoSave;
+    EditorOpeners::factories().newTransactionEditor = []() -> EditorOpeners::TransactionEditor* {
+        return new WinNewTransaction;
+    };
+    CheckPrinting::splitPartPicker() = [](qint64 headID) {
+        WinSelectSplitPart chooser;
+        return chooser.DoShowModal(headID);
+    };
+}
+
+}  // namespace TransactionSaveSteps
