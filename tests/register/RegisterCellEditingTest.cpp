@@ -9,6 +9,9 @@
 #include "mainwindow/ui/CANVtotalsbar.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/TRNSComboEditor.h"
+
+#include "RegisterCommandsFixture.h"
+#include "support/Pictures.h"
 #include "register/ui/TRNSTextEditor.h"
 #include "settings/ModPrefs.h"
 #include "support/LedgerBuilder.h"
@@ -42,6 +45,13 @@ protected:
         ModPrefs::ArrowKeyFunction = 0;
         Clock::pinTicks(1000);
         AfterChange::setRecalculator(&recalc);
+        // A double click opens the transaction editor: a recording one here,
+        // so that no real editor window outlives the test.
+        savedEditor = EditorOpeners::factories().newTransactionEditor;
+        EditorOpeners::factories().newTransactionEditor = [this]() -> EditorOpeners::TransactionEditor* {
+            editors.push_back(std::make_unique<FakeTransactionEditor>(editorLog));
+            return editors.back().get();
+        };
         bank = ledger.account({.type = AccountType::Bank, .name = "Bank"});
         loan = ledger.account({.type = AccountType::Liability, .name = "Loan"});
         rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
@@ -68,6 +78,7 @@ protected:
         ModPrefs::ConfirmSavingChanges = true;
         ModPrefs::ArrowKeyFunction = 0;
         AfterChange::reset();
+        EditorOpeners::factories().newTransactionEditor = savedEditor;
     }
     void load(qint64 account) {
         AccountInfo info;
@@ -118,6 +129,9 @@ protected:
     CANVtotalsbar bar;
     LBTransactionViewer* list = nullptr;
     qint64 bank = 0, loan = 0, rent = 0, ann = 0;
+    std::function<EditorOpeners::TransactionEditor*()> savedEditor;
+    QStringList editorLog;
+    std::vector<std::unique_ptr<FakeTransactionEditor>> editors;
 };
 
 TEST_F(RegisterCellEditingTest, ANewTransactionTypedWithTheKeyboardIsStoredFromEitherSide) {
@@ -134,6 +148,9 @@ TEST_F(RegisterCellEditingTest, ANewTransactionTypedWithTheKeyboardIsStoredFromE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case's first click is a click of its own, not the second half
+        // of a double click on the same cell of the case before.
+        Clock::pinTicks(Clock::ticks() + 100);
         load(*c.account);
         const int blank = blankRow();
         ASSERT_GE(blank, 0);
@@ -341,6 +358,7 @@ TEST_F(RegisterCellEditingTest, TwoClicksWithinThirtyTicksMakeADoubleClick) {
     Clock::stepTicks(30);
     QTest::mouseClick(&text(), Qt::LeftButton);
     EXPECT_EQ(text().lastClickTicks, 0);
+    EXPECT_EQ(editorLog, QStringList{QStringLiteral("edit 1 for %1").arg(bank)});
     // A third quick click starts a new pair; 31 ticks later is no double click.
     QTest::mouseClick(&text(), Qt::LeftButton);
     EXPECT_EQ(text().lastClickTicks, 1030);
@@ -469,7 +487,7 @@ TEST_F(RegisterCellEditingTest, RowsAreDrawnInTheirColoursWithTheCurrentDateLine
     click(2, 3);
     QApplication::processEvents();
     const QImage picture = host.grab().toImage();
-    picture.save("register-main.png");
+    picture.save(picturePath(QStringLiteral("register-main.png")));
     // The line under row 1 (not selected) in its preference colour.
     const QRect line = list->visualRect(list->rows().index(1, 3));
     const QPoint at = list->viewport()->mapTo(&host, QPoint(line.center().x(), line.bottom() - 1));
