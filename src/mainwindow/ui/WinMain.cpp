@@ -611,12 +611,7 @@ void WinMain::ListTransactions_Open() {
     LBTransactionViewer& list = *ListTransactions;
     list.myprogressWheel = ProgressWheel1;
     list.opensequence();
-    constexpr int centred = 2;
-    constexpr int right = 3;
-    const std::pair<int, int> alignments[] = {{1, centred}, {2, centred}, {5, right}, {6, centred},
-                                              {7, right},   {8, centred}, {9, right}};
-    for (const auto& [column, alignment] : alignments)
-        list.setColumnAlignment(column, alignment);
+    list.SetRegisterAlignments();
     list.sorting.datearray[1] = true;
     list.sorting.numberarray[2] = true;
     list.sorting.numberarray[5] = true;

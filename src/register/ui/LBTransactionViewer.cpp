@@ -78,6 +78,15 @@ void LBTransactionViewer::resizeEvent(QResizeEvent* event) {
         placeEditors();
 }
 
+void LBTransactionViewer::SetRegisterAlignments() {
+    constexpr int centred = 2;
+    constexpr int right = 3;
+    const std::pair<int, int> alignments[] = {{1, centred}, {2, centred}, {5, right}, {6, centred},
+                                              {7, right},   {8, centred}, {9, right}};
+    for (const auto& [column, alignment] : alignments)
+        setColumnAlignment(column, alignment);
+}
+
 void LBTransactionViewer::setColumnAlignment(int column, int alignment) {
     if (column < 0)
         return;

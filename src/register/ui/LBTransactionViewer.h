@@ -55,6 +55,9 @@ public:
     // Alignment codes: 0 default (left), 1 left, 2 centred, 3 right.
     int ColumnAlignment(int column) const { return alignments_.value(column, 0); }
     void setColumnAlignment(int column, int alignment);
+    // The alignments every register window gives its columns: date, number,
+    // check box and currency centred, the amounts and the balance right.
+    void SetRegisterAlignments();
     int ColumnType(int column) const { return rows().ColumnType(column); }
     void setColumnType(int column, int type) { rows().setColumnType(column, type); }
     // False: the vertical scroll bar is always shown.

@@ -37,28 +37,6 @@ protected:
     QAction* popUp(QMenu& menu) override { return WinViewDorivorIeparate::popUpMenu(menu, QCursor::pos()); }
 };
 
-// The register as a broadcast of a saved row reaches it.
-class SeparateRegisterView : public RegisterView {
-public:
-    explicit SeparateRegisterView(LBTransactionViewer& list) : list_(list) {}
-    qint64 MyAccountFrom() const override { return list_.MyAccountFrom; }
-    void LoadRecordBack(qint64 transactionID, bool putBalances) override {
-        for (int row = 0; row < list_.ListCount(); ++row) {
-            if (list_.CellTag(row, 0).toLongLong() != transactionID)
-                continue;
-            list_.DoActualAccountLoad(-1, transactionID, row);
-            if (putBalances)
-                list_.PutInBalances();
-            return;
-        }
-        // A transaction new to this account: the whole register reloads.
-        list_.LoadAccount(list_.MyAccountFrom, true, false);
-    }
-
-private:
-    LBTransactionViewer& list_;
-};
-
 // The window as the ledger's refresh sees it.
 class SeparateWindowView : public SeparateAccountView {
 public:
@@ -134,8 +112,7 @@ WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindo
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight + menuHeight);
 
-    registerView_ = std::make_unique<SeparateRegisterView>(*ListTransactions);
-    view_ = std::make_unique<SeparateWindowView>(*this, *registerView_);
+    view_ = std::make_unique<SeparateWindowView>(*this, ListTransactions->registerView());
     // The controls open and are wired before the opener sets the account.
     ensureOpened();
 }
@@ -200,12 +177,7 @@ void WinViewDorivorIeparate::buildControls() {
 void WinViewDorivorIeparate::ListTransactions_Open() {
     LBTransactionViewer& list = *ListTransactions;
     list.opensequence();
-    constexpr int centred = 2;
-    constexpr int right = 3;
-    const std::pair<int, int> alignments[] = {{1, centred}, {2, centred}, {5, right}, {6, centred},
-                                              {7, right},   {8, centred}, {9, right}};
-    for (const auto& [column, alignment] : alignments)
-        list.setColumnAlignment(column, alignment);
+    list.SetRegisterAlignments();
     list.setColumnType(6, ListBoxModel::TypeCheckBox);
     // The editors sit on the window, over the list, each holding the list.
     list.MakeCellEditors(Content);

@@ -77,6 +77,5 @@ private:
     // Stops the register's load and balances and the totals bar's pass:
     // nothing of theirs may reach a closed window.
     void stopBackgroundWork();
-    std::unique_ptr<RegisterView> registerView_;
     std::unique_ptr<SeparateAccountView> view_;
 };
