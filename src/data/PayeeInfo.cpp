@@ -40,6 +40,12 @@ QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const 
     return name;
 }
 
+QString PayeeInfo::ReadName(db::Database& db, qint64 id) {
+    auto st = db.prepare(kNameQuery);
+    st.bindInt(1, id);
+    return st.step() ? GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2)) : QString();
+}
+
 QString PayeeInfo::GetMyName() const {
     const QStringList v = readColumns(
         kNameQuery, PayeeNumber, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});

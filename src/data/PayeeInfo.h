@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace db {
+class Database;
+}
+
 // The record handle of one person (a row of People). It holds nothing but
 // the row's ID and reads the row afresh on every call. The handle's
 // operations swallow every failure and give the empty text.
@@ -19,6 +23,10 @@ public:
     // How the program names a person everywhere: "first last", else the one
     // that is set, else company + " (*)", else "". Nothing is trimmed.
     static QString GetNameFrom(const QString& first, const QString& last, const QString& company);
+    // The display name of person `id` read on the given connection, for
+    // workers and loops that keep their own; "" for a missing row. Throws
+    // db::DatabaseError when the query is refused.
+    static QString ReadName(db::Database& db, qint64 id);
 };
 
 namespace Globals {

@@ -132,10 +132,7 @@ public:
         QString name;
         if (id != 0) {
             try {
-                auto st = db_.prepare(QStringLiteral("SELECT FirstName, LastName, Company FROM People WHERE ID = ?"));
-                st.bindInt(1, id);
-                if (st.step())
-                    name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
+                name = PayeeInfo::ReadName(db_, id);
             } catch (const db::DatabaseError& e) {
                 FailureLog::swallowed(lcData(), "RegisterRows::person", e);
             }

@@ -318,15 +318,7 @@ QString ReportEngine::payeeName(qint64 id) {
     auto found = payees_.constFind(id);
     if (found != payees_.constEnd())
         return *found;
-    QString first, last, company;
-    auto st = db_.prepare(QStringLiteral("SELECT FirstName, LastName, Company FROM People WHERE ID = ?"));
-    st.bindInt(1, id);
-    if (st.step()) {
-        first = st.textValue(0);
-        last = st.textValue(1);
-        company = st.textValue(2);
-    }
-    const QString name = PayeeInfo::GetNameFrom(first, last, company);
+    const QString name = PayeeInfo::ReadName(db_, id);
     payees_.insert(id, name);
     return name;
 }

@@ -2,7 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/MenuBar1.h"
-#include "app/ui/App.h"
+#include "app/ui/DocumentWindowLayout.h"
 #include "app/ui/AppMenuBar.h"
 #include "app/ui/CheckPrinting.h"
 #include "base/Clock.h"
@@ -36,7 +36,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,7 +46,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -133,17 +131,10 @@ WinNewTransaction::WinNewTransaction(QWidget* parent) : LocalizedWindow(parent, 
     setWindowTitle(QStringLiteral("Edit Transaction"));
     setFont(systemFont(12));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (App* app = App::instance())
-        layout->setMenuBar(app->menus().makeMenuBar(this));
-    Content = new QWidget(this);
-    Content->resize(kWidth, kHeight);
-    layout->addWidget(Content);
+    int menuHeight = 0;
+    Content = DocumentWindowLayout::contentUnderMenuBar(this, QSize(kWidth, kHeight), menuHeight);
     buildControls();
 
-    const int menuHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
     setMinimumSize(600, 400 + menuHeight);
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight + menuHeight);

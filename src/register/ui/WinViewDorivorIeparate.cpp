@@ -1,6 +1,6 @@
 #include "register/ui/WinViewDorivorIeparate.h"
 
-#include "app/ui/App.h"
+#include "app/ui/DocumentWindowLayout.h"
 #include "app/ui/AppMenuBar.h"
 #include "base/AppServices.h"
 #include "base/WindowService.h"
@@ -18,9 +18,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenu>
-#include <QMenuBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -97,17 +95,10 @@ WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindo
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (App* app = App::instance())
-        layout->setMenuBar(app->menus().makeMenuBar(this));
-    Content = new QWidget(this);
-    Content->resize(kWidth, kHeight);
-    layout->addWidget(Content);
+    int menuHeight = 0;
+    Content = DocumentWindowLayout::contentUnderMenuBar(this, QSize(kWidth, kHeight), menuHeight);
     buildControls();
 
-    const int menuHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
     setMinimumSize(600, 200 + menuHeight);
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight + menuHeight);
