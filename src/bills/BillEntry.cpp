@@ -50,7 +50,7 @@ qint64 ActuallySave(const Bill& bill) {
         date = Clock::now();
     const double amount = readNumber(f.amount);
     qint64 id = 0;
-    const bool committed = LedgerAction::Run([&](db::Database& db) {
+    const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, Currency, ExchangeRate, "
                                   "AccountTo, AccountFrom, Memo, Payee, TransactionAttachedTo) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
@@ -59,6 +59,8 @@ qint64 ActuallySave(const Bill& bill) {
                     f.currencySelected ? QVariant(f.currencyID) : QVariant(), readNumber(f.rate), bill.account,
                     f.aparAccount, f.memo, bill.payee});
         id = db.lastInsertRowId();
+        owed.add(bill.account, ModYearSplit::EveryYear);
+        owed.add(f.aparAccount, ModYearSplit::EveryYear);
         return true;
     });
     if (!committed)
@@ -81,11 +83,7 @@ bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std:
     Bill bill{form, account.rowTag(account.selectedRow()), -1};
     if (payee.selectedRow() >= 0)
         bill.payee = payee.rowTag(payee.selectedRow());
-    if (!ActuallySave(bill))
-        return false;
-    Globals::UpdateAccountBalances(bill.account, ModYearSplit::EveryYear, true);
-    Globals::UpdateAccountBalances(form.aparAccount, ModYearSplit::EveryYear, false);
-    return true;
+    return ActuallySave(bill) != 0;
 }
 
 }  // namespace BillEntry

@@ -47,9 +47,10 @@ struct Bill {
     qint64 payee = -1;
 };
 
-// Inserts the row and commits it, then has open registers reload it: the
-// new row's ID. A refusal is rolled back and shown; 0 then, and nothing is
-// written.
+// Inserts the row and commits it with its two accounts owed to the stored
+// balances, has their recalculation asked for and open registers reload the
+// row: the new row's ID. A refusal is rolled back and shown; 0 then, and
+// nothing is written.
 qint64 ActuallySave(const Bill& bill);
 
 // The whole save: the amount, the account check, the payee check, the row,

@@ -194,7 +194,7 @@ bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, cons
               QVector<qint64>* touched) {
     QVector<qint64> accounts;
     QVector<qint64> written;
-    const bool committed = LedgerAction::Run([&](db::Database& db) {
+    const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         for (const TickedRow& row : rows) {
             if (written.contains(row.id))
                 continue;
@@ -231,13 +231,13 @@ bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, cons
             LedgerAction::AddOnce(accounts, payingAccount);
             written << row.id;
         }
+        owed.add(accounts, ModYearSplit::EveryYear);
         return true;
     });
     if (!committed)
         return false;
     for (qint64 id : written)
         Globals::BroadCastTransaction(id);
-    LedgerAction::Recalculate(accounts, ModYearSplit::EveryYear);
     if (touched)
         *touched = accounts;
     return true;

@@ -132,8 +132,8 @@ bool importItems(const QVector<ItemChoice>& rows) {
             missingAccount("BRNSYNCdefaultincome");
             return false;
         }
-    QVector<qint64> touched;
-    const bool done = LedgerAction::Run([&](db::Database& db) {
+    const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        QVector<qint64> touched;
         TransactionWriter writer(db);
         for (const ItemChoice* row : written) {
             const QString& record = row->record;
@@ -152,12 +152,10 @@ bool importItems(const QVector<ItemChoice>& rows) {
             writer.insert(values);
         }
         Globals::WriteCompanySetting(db, QStringLiteral("BRNSYNClasttime"), LedgerDates::toSqlDateTime(Clock::now()));
+        owed.add(touched, ModYearSplit::EveryYear);
         return true;
     });
-    if (!done)
-        return false;
-    LedgerAction::Recalculate(touched, ModYearSplit::EveryYear);
-    return true;
+    return done;
 }
 
 // ---- TransactionWriter -------------------------------------------------------

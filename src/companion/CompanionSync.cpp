@@ -120,7 +120,7 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
     bool noReceivable = false;
     int added = 0;
     int updated = 0;
-    const bool done = LedgerAction::Run([&](db::Database& db) {
+    const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
         if (receivable == 0) {
             noReceivable = true;
@@ -145,6 +145,11 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
             SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
             ++added;
         }
+        if (added > 0 || updated > 0) {
+            owed.add(bank, ModYearSplit::EveryYear);
+            owed.add(*income, ModYearSplit::EveryYear);
+            owed.add(receivable, ModYearSplit::EveryYear);
+        }
         return true;
     });
     if (noReceivable) {
@@ -156,14 +161,6 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
     }
     if (!done)
         return;
-    if (added > 0 || updated > 0) {
-        QVector<qint64> accounts;
-        if (bank > 0)
-            accounts << bank;
-        LedgerAction::AddOnce(accounts, *income);
-        LedgerAction::AddOnce(accounts, receivable);
-        LedgerAction::Recalculate(accounts, ModYearSplit::EveryYear);
-    }
     if (auto& reload = AppServices::instance().IRFLoadTransactions)
         reload();
     Ui::service().message(getlocalstring(QStringLiteral("Brannoscope Import Complete!")) + QStringLiteral("\r\r") +

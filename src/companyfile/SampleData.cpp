@@ -100,8 +100,11 @@ bool SampleData::DoGenerateRandomData() {
     QRandomGenerator generator(QRandomGenerator::global()->generate());
     // One action: nothing of a half-made sample stays pending for the next
     // writer's commit.
-    const bool made = LedgerAction::Run([&generator](db::Database& orders) {
+    const bool made = LedgerAction::Run([&generator](db::Database& orders, LedgerAction::Owed& owed) {
         SampleData::Insert(orders, [&generator](int low, int high) { return int(generator.bounded(low, high + 1)); });
+        // The sample's rows and opening balances are behind every stored
+        // balance until the recalculation stores them.
+        owed.addEveryAccount(ModYearSplit::EveryYear);
         return true;
     });
     if (!made)

@@ -1,6 +1,7 @@
 #include "data/BalanceCache.h"
 
 #include "base/OpenCompany.h"
+#include "data/BalancesPending.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -26,7 +27,13 @@ bool onMainThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
+std::function<bool()> g_refused;
+
 }  // namespace
+
+void SetStoreRefused(std::function<bool()> refused) { g_refused = std::move(refused); }
+
+bool StoreAllowed() { return !g_refused || !g_refused(); }
 
 DirectSink::DirectSink(db::Database& db, bool commitEach) : db_(&db), commitEach_(commitEach) {}
 
@@ -37,6 +44,7 @@ db::Database& DirectSink::db() { return db_ ? *db_ : OpenCompany::instance().db(
 void DirectSink::fail() {
     failed_ = true;
     pending_ = false;
+    written_.clear();
     OpenCompany::instance().DisplayDatabaseError(true);
 }
 
@@ -46,6 +54,8 @@ void DirectSink::yearStarts(qint64 accountID, const QString& text) {
     try {
         writeYearStarts(db(), accountID, text);
         pending_ = true;
+        if (!written_.contains(accountID))
+            written_.append(accountID);
     } catch (const db::DatabaseError&) {
         fail();
     }
@@ -57,35 +67,44 @@ void DirectSink::currentBalance(qint64 accountID, double value) {
     try {
         writeCurrent(db(), accountID, value);
         pending_ = true;
+        if (!written_.contains(accountID))
+            written_.append(accountID);
     } catch (const db::DatabaseError&) {
         fail();
     }
 }
 
-void DirectSink::computationDone() {
-    if (commitEach_ && pending_ && !failed_) {
-        pending_ = false;
-        if (!db().commit())
-            fail();
+bool DirectSink::commit() {
+    pending_ = false;
+    try {
+        BalancesPending::Settle(db(), written_);
+    } catch (const db::DatabaseError&) {
+        fail();
+        return false;
     }
+    written_.clear();
+    if (!StoreAllowed() || !db().commit()) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+void DirectSink::computationDone() {
+    if (commitEach_ && pending_ && !failed_)
+        commit();
 }
 
 void DirectSink::reset() {
     failed_ = false;
     pending_ = false;
+    written_.clear();
 }
 
 bool DirectSink::finish() {
     if (failed_)
         return false;
-    if (pending_) {
-        pending_ = false;
-        if (!db().commit()) {
-            fail();
-            return false;
-        }
-    }
-    return true;
+    return !pending_ || commit();
 }
 
 Write& CollectingSink::entry(qint64 accountID) {
@@ -133,7 +152,7 @@ std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
         OpenCompany::instance().DisplayDatabaseError(true);
         return {};
     }
-    if (!db.commit()) {
+    if (!StoreAllowed() || !db.commit()) {
         OpenCompany::instance().DisplayDatabaseError(true);
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 // computation's writes are committed at once; otherwise finish() commits them
 // all together. A failed statement rolls back what is pending, shows the
 // database error and marks the sink failed; later writes are skipped.
+// Figures computed on the main thread are current, so each commit also takes
+// the accounts it stored off the balances-pending list.
 class DirectSink : public Sink {
 public:
     explicit DirectSink(db::Database& db, bool commitEach = true);
@@ -52,7 +55,9 @@ public:
 
 private:
     void fail();
+    bool commit();
     db::Database& db();
+    QVector<qint64> written_;
     db::Database* db_ = nullptr;
     bool commitEach_;
     bool pending_ = false;
@@ -72,6 +77,13 @@ private:
     Write& entry(qint64 accountID);
     std::vector<Write> writes_;
 };
+
+// Tests: the next commits of stored figures fail as a full disk would make
+// them fail (nullptr lets them through again). The rows an action committed
+// before stay; only the figures are lost.
+void SetStoreRefused(std::function<bool()> refused);
+// False while the seam refuses the commit of stored figures.
+bool StoreAllowed();
 
 // Main thread: writes collected values and commits them as one action;
 // `alongside`, when given, runs its statements of the same action before the

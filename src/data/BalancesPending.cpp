@@ -9,34 +9,132 @@
 #include "data/LedgerAction.h"
 #include "db/Database.h"
 
-#include <QVector>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
 
 namespace BalancesPending {
 
 const QString kSettingName = QStringLiteral("BALANCESPENDING");
+const QString kAccountsSettingName = QStringLiteral("BALANCESPENDINGACCOUNTS");
+
+namespace {
+
+// Main thread only, as every write is.
+std::map<qint64, quint64> g_generations;
+quint64 g_lastGeneration = 0;
+
+QString listText(const QVector<qint64>& accounts) {
+    QStringList parts;
+    parts.reserve(accounts.size());
+    for (const qint64 id : accounts)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+void writeList(db::Database& db, const QVector<qint64>& accounts) {
+    Globals::WriteCompanySetting(db, kAccountsSettingName, listText(accounts));
+}
+
+}  // namespace
 
 void Mark(db::Database& db) { Globals::WriteCompanySetting(db, kSettingName, true); }
 
-void Clear(db::Database& db) { Globals::WriteCompanySetting(db, kSettingName, false); }
-
-bool IsMarked() {
-    return Globals::GetCompanySetting(kSettingName, QStringLiteral("boolean"), -1).toBool();
+QVector<qint64> MarkedAccounts(db::Database& db) {
+    QVector<qint64> out;
+    auto st = db.prepare(QStringLiteral("SELECT SettingStringValue FROM CompanySettings WHERE SettingName = ? LIMIT 1"));
+    st.bindText(1, kAccountsSettingName);
+    if (!st.step() || st.isNull(0))
+        return out;
+    QSet<qint64> seen;
+    for (const QString& part : st.textValue(0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok && !seen.contains(id)) {
+            seen.insert(id);
+            out.append(id);
+        }
+    }
+    return out;
 }
 
-bool RecomputeAll() {
-    db::Database& db = OpenCompany::instance().db();
-    QVector<qint64> ids;
+void MarkAccounts(db::Database& db, const QVector<qint64>& accounts) {
+    if (accounts.isEmpty())
+        return;
+    for (const qint64 id : accounts)
+        g_generations[id] = ++g_lastGeneration;
+    // Accounts already listed cost no write: a burst of actions on one
+    // account writes the list once.
+    QVector<qint64> listed = MarkedAccounts(db);
+    QSet<qint64> known(listed.cbegin(), listed.cend());
+    const qsizetype before = listed.size();
+    for (const qint64 id : accounts)
+        if (!known.contains(id)) {
+            known.insert(id);
+            listed.append(id);
+        }
+    if (listed.size() != before)
+        writeList(db, listed);
+}
+
+void Settle(db::Database& db, const QVector<qint64>& accounts) {
+    if (accounts.isEmpty())
+        return;
+    QVector<qint64> listed = MarkedAccounts(db);
+    const qsizetype before = listed.size();
+    const QSet<qint64> settled(accounts.cbegin(), accounts.cend());
+    listed.erase(std::remove_if(listed.begin(), listed.end(), [&](qint64 id) { return settled.contains(id); }),
+                 listed.end());
+    if (listed.size() != before)
+        writeList(db, listed);
+}
+
+void Clear(db::Database& db) {
+    Globals::WriteCompanySetting(db, kSettingName, false);
+    if (!MarkedAccounts(db).isEmpty())
+        writeList(db, {});
+}
+
+quint64 Generation(qint64 account) {
+    const auto it = g_generations.find(account);
+    return it == g_generations.end() ? 0 : it->second;
+}
+
+bool IsMarked() {
+    if (!OpenCompany::instance().hasOpenCompany())
+        return false;
+    if (Globals::GetCompanySetting(kSettingName, QStringLiteral("boolean"), -1).toBool())
+        return true;
     try {
-        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori ORDER BY ID"));
-        while (st.step())
-            ids.append(st.intValue(0));
+        return !MarkedAccounts(OpenCompany::instance().db()).isEmpty();
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
+}
+
+namespace {
+
+// Recomputes the accounts (every one when `every`) and settles them in one
+// commit with the recomputed figures.
+bool recompute(bool every, QVector<qint64> ids) {
+    db::Database& db = OpenCompany::instance().db();
+    try {
+        if (every) {
+            ids.clear();
+            auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori ORDER BY ID"));
+            while (st.step())
+                ids.append(st.intValue(0));
+        }
     } catch (const db::DatabaseError&) {
         LedgerAction::Fail();
         return false;
     }
     // Every account, Income and Expense included: the workers store their
     // year starts and current balance too. The writes stay pending so that
-    // the cleared mark is committed with them, never before.
+    // the cleared mark is committed with them, never before. An account
+    // removed since it was listed has nothing to recompute.
     BalanceCache::DirectSink sink(db, /*commitEach=*/false);
     for (const qint64 id : ids) {
         AccountBalances::CalculateMyBalance(db, sink, id, 0, QDateTime(), QDateTime(), QDateTime(), false, QString(),
@@ -44,14 +142,36 @@ bool RecomputeAll() {
         if (sink.failed())
             return false;  // rolled back and shown by the sink
     }
-    return LedgerAction::Run([](db::Database& conn) {
-        Clear(conn);
+    if (!BalanceCache::StoreAllowed()) {
+        LedgerAction::Fail();
+        return false;
+    }
+    return LedgerAction::Run([&](db::Database& conn) {
+        if (every)
+            Clear(conn);
+        else
+            Settle(conn, ids);
         return true;
     });
 }
 
+}  // namespace
+
+bool RecomputeAll() { return recompute(true, {}); }
+
+bool RecomputeAccounts(const QVector<qint64>& accounts) { return recompute(false, accounts); }
+
 bool RecomputeIfMarked() {
-    if (!OpenCompany::instance().hasOpenCompany() || !IsMarked())
+    if (!OpenCompany::instance().hasOpenCompany())
+        return true;
+    const bool whole = Globals::GetCompanySetting(kSettingName, QStringLiteral("boolean"), -1).toBool();
+    QVector<qint64> accounts;
+    try {
+        accounts = MarkedAccounts(OpenCompany::instance().db());
+    } catch (const db::DatabaseError&) {
+        accounts.clear();  // a file without the list has nothing listed
+    }
+    if (!whole && accounts.isEmpty())
         return true;
     UiService& ui = Ui::service();
     ui.showProgress(QString(), localizations::getlocalstring(QStringLiteral("Updating account balances...")));
@@ -60,7 +180,7 @@ bool RecomputeIfMarked() {
         UiService& ui;
         ~HideProgress() { ui.hideProgress(); }
     } hide{ui};
-    return RecomputeAll();
+    return whole ? RecomputeAll() : RecomputeAccounts(accounts);
 }
 
 }  // namespace BalancesPending

@@ -1,41 +1,58 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 namespace db {
 class Database;
 }
 
-// The mark that the stored balances (Dorivori's CurrentBalance and
+// The mark that stored balances (Dorivori's CurrentBalance and
 // YearStartBalances) may be behind the rows they sum.
 //
-// An action that commits rows and leaves their stored balances to the
-// stored-balance workers sets the mark in the same commit. The workers clear
-// it in the commit that stores the last recomputed values, once no other
-// recomputation is outstanding. A session that ends in between (a kill, a
-// crash, a power cut) leaves the mark in the file, and the next opening
-// recomputes every stored balance before anything shows one.
+// An action that commits rows whose accounts' stored balances are recomputed
+// afterwards names those accounts in the same commit (LedgerAction::Run does
+// it for every action that declares what it owes). The commit that stores an
+// account's recomputed figures takes the account off the list, unless a later
+// action named it again meanwhile. A session that ends in between (a kill, a
+// crash, a power cut, a full disk) leaves the accounts listed, and the next
+// opening recomputes them before anything shows a balance.
+//
+// Files written before the list existed carry a mark for the whole file; the
+// opening still honours it.
 namespace BalancesPending {
 
-// The company setting that holds the mark (boolean).
+// The whole-file mark (boolean).
 extern const QString kSettingName;
+// The accounts owed (text: account IDs separated by commas).
+extern const QString kAccountsSettingName;
 
 // Statements of a larger action: nothing is committed here, and a failure
 // passes on as db::DatabaseError for that action to roll back.
 void Mark(db::Database& db);
+void MarkAccounts(db::Database& db, const QVector<qint64>& accounts);
+// Takes the accounts off the list (the whole-file mark stays).
+void Settle(db::Database& db, const QVector<qint64>& accounts);
+// Both the whole-file mark and the list.
 void Clear(db::Database& db);
+QVector<qint64> MarkedAccounts(db::Database& db);
 
-// On the open company file.
+// In this session, a number that changes whenever an action names the account
+// again: figures computed for an earlier number settle nothing.
+quint64 Generation(qint64 account);
+
+// On the open company file: the whole file or any account is marked.
 bool IsMarked();
 
 // Recomputes every account's stored balances on the open company file and
-// clears the mark, committed as one action. On a failure it rolls back, shows
-// the database error and returns false; the mark stays for the next opening.
+// clears both marks, committed as one action. On a failure it rolls back,
+// shows the database error and returns false; the marks stay.
 bool RecomputeAll();
+// The same for the listed accounts alone, taking them off the list.
+bool RecomputeAccounts(const QVector<qint64>& accounts);
 
-// The opening's step: with the mark set, RecomputeAll on the open company
-// under the progress window. True when nothing was left to do or the
-// recomputation was committed.
+// The opening's step: whatever is marked is recomputed under the progress
+// window. True when nothing was left to do or the recomputation was committed.
 bool RecomputeIfMarked();
 
 }  // namespace BalancesPending

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 namespace db {
 class Database;
@@ -10,6 +12,35 @@ class Database;
 
 // Shared ending of the all-or-nothing write actions on the company file.
 namespace LedgerAction {
+
+// What an action's rows leave the stored balances owing: the accounts whose
+// rows it changed. Run lists them in the action's own commit (the
+// balances-pending mark) and, once committed, asks for their recalculation,
+// so neither can happen without the other.
+class Owed {
+public:
+    // fiscalYear as Globals::UpdateAccountBalances takes it; an account owed
+    // for two different years is recalculated over every year.
+    void add(qint64 account, qint64 fiscalYear);
+    void add(const QVector<qint64>& accounts, qint64 fiscalYear);
+    // Every account of the file (listed when the action commits).
+    void addEveryAccount(qint64 fiscalYear);
+    // The caller recomputes the figures itself on the main thread after the
+    // commit (its own commit of them settles the list); no worker is asked.
+    void recomputedByCaller() { askWorkers_ = false; }
+
+    bool empty() const { return entries_.isEmpty() && !every_; }
+    const QVector<std::pair<qint64, qint64>>& entries() const { return entries_; }
+
+private:
+    friend bool Run(const std::function<bool(db::Database&, Owed&)>& statements);
+    QVector<std::pair<qint64, qint64>> entries_;  // account, fiscal year
+    QHash<qint64, qsizetype> index_;              // account -> its entry
+    bool every_ = false;
+    qint64 everyYear_ = 0;
+    bool askWorkers_ = true;
+};
+
 // Undoes everything the action left pending on the open company file, then
 // shows the database error that stopped it. The rollback comes first so that
 // nothing can commit the half-done action while the message is up.
@@ -20,9 +51,11 @@ void Fail();
 // in Fail() and false. The statements return false to stop without a commit
 // when they found nothing to do or have already failed and reported it.
 bool Run(const std::function<bool(db::Database&)>& statements);
+// The same for an action that changes rows behind stored balances: what the
+// statements list in `owed` is marked in the same commit, then recalculated
+// (only the last request refreshes views).
+bool Run(const std::function<bool(db::Database&, Owed&)>& statements);
 
 // The accounts an action touched, each listed once, in the order met.
 void AddOnce(QVector<qint64>& accounts, qint64 account);
-// Recalculates each listed account; only the last request refreshes views.
-void Recalculate(const QVector<qint64>& accounts, qint64 fiscalYear);
 }  // namespace LedgerAction

@@ -3,7 +3,6 @@
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
-#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 
 #include <QVector>
@@ -116,10 +115,9 @@ qint64 DuplicateActualRow(const db::Row& source, qint64 attachTo) {
 }
 
 bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBalanceUpdate) {
-    QVector<qint64> accounts;
-    qint64 fiscalYear = 0;
     qint64 wholeSplit = 0;  // a part's split, copied instead of the part
-    const bool copied = LedgerAction::Run([&](db::Database& db) {
+    const bool copied = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        QVector<qint64> accounts;
         std::vector<db::Row> heads =
             db.query(QStringLiteral("SELECT * FROM Transactions WHERE ID = ?"), {transactionID});
         if (heads.empty())
@@ -133,7 +131,7 @@ bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBal
 
         accounts << head.value(QStringLiteral("AccountFrom")).toLongLong()
                  << head.value(QStringLiteral("AccountTo")).toLongLong();
-        fiscalYear = head.value(QStringLiteral("FiscalYear")).toLongLong();
+        const qint64 fiscalYear = head.value(QStringLiteral("FiscalYear")).toLongLong();
 
         // A part copied alone stays in its split.
         const qint64 newHead = DuplicateActualRow(head, attachedTo > 0 ? attachedTo : -10);
@@ -148,18 +146,13 @@ bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBal
             if (DuplicateActualRow(part, newHead) == -1)
                 return false;
         }
-        // The stored balances are behind the copy until the recalculation
-        // stores them; an opening after a crash in between recomputes them.
-        BalancesPending::Mark(db);
+        if (!skipBalanceUpdate)
+            owed.add(accounts, fiscalYear);
         return true;
     });
     if (wholeSplit > 0)
         return DuplicateTransaction(wholeSplit, copyPartAlone, skipBalanceUpdate);
-    if (!copied)
-        return false;
-    if (!skipBalanceUpdate)
-        LedgerAction::Recalculate(accounts, fiscalYear);
-    return true;
+    return copied;
 }
 
 }  // namespace Globals

@@ -2,7 +2,6 @@
 
 #include "base/UiService.h"
 #include "base/localizations.h"
-#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 #include "db/Database.h"
 
@@ -91,31 +90,22 @@ bool TryDeleteRecurringTransaction(qint64 recurringID) {
 }
 
 RemovedTransactionRows RemoveTransactionStatements(db::Database& db, qint64 transactionID, bool removePartAlone) {
-    RemovedTransactionRows removed = removeRows(db, transactionID, removePartAlone);
-    // Until the recalculated balances are stored, they are behind these
-    // rows; the mark tells an opening after a crash. The caller recalculates
-    // after its own commit.
-    if (removed.found)
-        BalancesPending::Mark(db);
-    return removed;
+    return removeRows(db, transactionID, removePartAlone);
 }
 
 bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBalanceUpdate) {
-    RemovedTransactionRows removed;
-    if (!LedgerAction::Run([&](db::Database& db) {
-            removed = RemoveTransactionStatements(db, transactionID, removePartAlone);
-            return true;
-        }))
-        return false;
-    // A row that was not there changed nothing.
-    if (!skipBalanceUpdate && removed.found)
-        LedgerAction::Recalculate(removed.accounts, removed.fiscalYear);
-    return true;
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        const RemovedTransactionRows removed = RemoveTransactionStatements(db, transactionID, removePartAlone);
+        // A row that was not there changed nothing.
+        if (!skipBalanceUpdate && removed.found)
+            owed.add(removed.accounts, removed.fiscalYear);
+        return true;
+    });
 }
 
 bool RemoveAccount(qint64 accountID) {
-    QVector<qint64> accounts;
-    const bool removed = LedgerAction::Run([&](db::Database& db) {
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        QVector<qint64> accounts;
         // The accounts of the rows that name the account, in the order the
         // rows were written, then the other accounts of the splits those rows
         // belong to, which change too.
@@ -154,19 +144,13 @@ bool RemoveAccount(qint64 accountID) {
             for (qint64 other : splitAccounts)
                 AddOnce(accounts, other);
             db.execute(heads + QStringLiteral("DELETE FROM Transactions WHERE ") + removedRows, {accountID});
-            // As for a removed transaction: the balances are behind until the
-            // recalculation stores them.
-            BalancesPending::Mark(db);
         }
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
                    {qint64(-1), accountID});
+        owed.add(accounts, -2);
         return true;
     });
-    if (!removed)
-        return false;
-    LedgerAction::Recalculate(accounts, -2);
-    return true;
 }
 
 void RemovePersonStatements(db::Database& db, qint64 personID) {

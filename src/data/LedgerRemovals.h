@@ -10,9 +10,9 @@ class Database;
 // Removing transactions (with their whole split), accounts, people and
 // recurring items. Each removal is one action: every statement is checked,
 // and on a failure everything it did is rolled back, the database error is
-// shown and false is returned. Only after the commit are stored balances
-// recalculated (Globals::UpdateAccountBalances); a removal that changed rows
-// commits the balances-pending mark with them (BalancesPending).
+// shown and false is returned. The accounts whose rows changed are owed to
+// the stored balances (LedgerAction::Owed): marked with the rows, recalculated
+// after the commit.
 namespace Globals {
 
 // Ask with "Delete"/"Cancel", then remove. -1 (nothing selected): false at
@@ -33,8 +33,8 @@ struct RemovedTransactionRows {
     qint64 to = 0;
     QVector<qint64> accounts;  // the row's From and To, then the split's others
 };
-// RemoveTransaction's statements alone (with the balances-pending mark), for
-// an action that commits them with others; throws db::DatabaseError.
+// RemoveTransaction's statements alone, for an action that commits them with
+// others and owes the returned accounts; throws db::DatabaseError.
 RemovedTransactionRows RemoveTransactionStatements(db::Database& db, qint64 transactionID, bool removePartAlone);
 // Every transaction naming the account (with whole splits), the account row;
 // its direct sub-accounts become top-level. Recalculates every touched account

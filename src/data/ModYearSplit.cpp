@@ -222,7 +222,12 @@ bool PutYearsIntoTransactions() {
     int m, d;
     // The setting is read once for the whole pass: the split changes no setting.
     LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
-    return LedgerAction::Run([&](db::Database& db) {
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // Every account's year starts move with its rows' years; the pass's
+        // caller recomputes them (ProcessAndSplitYears), and an opening
+        // after a kill in between finds them owed.
+        owed.addEveryAccount(EveryYear);
+        owed.recomputedByCaller();
         std::vector<std::pair<qint64, qint64>> updates;
         {
             auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));

@@ -4,6 +4,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
 
 #include <QTimer>
 
@@ -15,7 +16,18 @@ std::vector<BalanceCache::Write> THRcalculateAccountBalance::Run(BackgroundJob::
                                         false, QString(), FiscalYearSelectionToDealWith);
     if (ctx.cancelled())
         return {};
-    return sink.take();
+    std::vector<BalanceCache::Write> writes = sink.take();
+    if (writes.empty() && FiscalYearSelectionToDealWith > 0) {
+        // An Income or Expense account keeps nothing for one year, yet its
+        // stored figures are behind the rows just as much: they are computed
+        // over every year, so what the run settles is really current.
+        AccountBalances::CalculateMyBalance(ctx.db(), sink, MyAccountForID, 0, QDateTime(), QDateTime(), QDateTime(),
+                                            false, QString(), ModYearSplit::EveryYear);
+        if (ctx.cancelled())
+            return {};
+        writes = sink.take();
+    }
+    return writes;
 }
 
 StoredBalanceWorkers& StoredBalanceWorkers::instance() {
@@ -58,14 +70,7 @@ void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
         runningYear_.erase(accountID);
         return;
     }
-    const QString path = BackgroundJob::openCompanyPath();
-    if (path != outstandingPath_) {
-        // Another company file is open: what was outstanding there is not
-        // this file's business (its mark stays in that file).
-        outstanding_.clear();
-        outstandingPath_ = path;
-    }
-    outstanding_.insert(accountID);
+    askedAt_[accountID] = {BalancesPending::Generation(accountID), BackgroundJob::openCompanyPath()};
 }
 
 void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
@@ -85,32 +90,29 @@ void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
         });
         return;
     }
-    // When no other account is outstanding, these are the last figures
-    // missing: the balances-pending mark is cleared in the same commit.
-    outstanding_.erase(accountID);
-    const bool last = outstanding_.empty();
-    const auto clearMark = [](db::Database& db) { BalancesPending::Clear(db); };
+    // The figures settle the account's mark only when no action named the
+    // account after this run was asked for (that action asked for a run of
+    // its own, whose figures will settle it).
+    const auto asked = askedAt_.find(accountID);
+    const bool settles = asked != askedAt_.end() && asked->second.second == BackgroundJob::openCompanyPath() &&
+                         asked->second.first == BalancesPending::Generation(accountID);
+    const auto settle = [accountID](db::Database& db) { BalancesPending::Settle(db, {accountID}); };
     if (writes.empty()) {
-        // Nothing to store (a Income or Expense account for the latest year):
-        // the stored values are as current as they get.
-        if (last && !LedgerAction::Run([&](db::Database& db) {
-                clearMark(db);
-                return true;
-            })) {
-            outstanding_.insert(accountID);
+        // Nothing to store (an account removed meanwhile).
+        if (!BalanceCache::StoreAllowed())
             return;
-        }
+        if (settles && !LedgerAction::Run([&](db::Database& db) {
+                settle(db);
+                return true;
+            }))
+            return;
         Globals::ListAccountBalanceUpdated(accountID);
         return;
     }
     const std::vector<qint64> written =
-        BalanceCache::Apply(*app.OrdersDB, writes, last ? std::function<void(db::Database&)>(clearMark) : nullptr);
-    if (written.empty()) {
-        // Not stored (the failure has been shown): the account stays
-        // outstanding, and with it the mark.
-        outstanding_.insert(accountID);
-        return;
-    }
+        BalanceCache::Apply(*app.OrdersDB, writes, settles ? std::function<void(db::Database&)>(settle) : nullptr);
+    if (written.empty())
+        return;  // not stored (the failure has been shown): the mark stays
     if (std::find(written.begin(), written.end(), accountID) != written.end())
         Globals::ListAccountBalanceUpdated(accountID);
 }

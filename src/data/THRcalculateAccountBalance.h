@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 // The stored-balance worker: recomputes one account's CurrentBalance (and,
@@ -33,11 +32,10 @@ public:
 // different years), so an older run can never store figures over a newer
 // one. Runs for different accounts go on side by side.
 //
-// An account is outstanding from its request until its figures are stored;
-// the commit that stores the last outstanding account's figures also clears
-// the company file's balances-pending mark (BalancesPending). A run that is
-// dropped, fails or cannot be stored keeps its account outstanding, so the
-// mark stays for the next opening to recompute.
+// The commit that stores an account's figures also takes the account off the
+// company file's balances-pending list (BalancesPending), unless an action
+// named the account again after the run was asked for. A run that is dropped,
+// fails or cannot be stored leaves the account listed for the next opening.
 class StoredBalanceWorkers : public BalanceRecalculator {
 public:
     static StoredBalanceWorkers& instance();
@@ -63,8 +61,9 @@ private:
     void deliver(qint64 accountID, Writes&& writes);
     std::map<qint64, std::unique_ptr<BackgroundJob::Job<Writes>>> jobs_;
     std::map<qint64, qint64> runningYear_;
-    std::set<qint64> outstanding_;
-    QString outstandingPath_;  // the company file they belong to
+    // The account's mark generation when its latest run was asked for, and
+    // the company file that run belongs to.
+    std::map<qint64, std::pair<quint64, QString>> askedAt_;
     Computation computation_;
     std::unique_ptr<QObject> retryContext_;
 };

@@ -225,9 +225,13 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
     qint64 inserted = -1;
     bool changed = false;
     bool found = true;
-    const bool committed = LedgerAction::Run([&](db::Database& db) {
+    const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // The figures are recomputed here at once after the commit; until
+        // then the account stays owed.
+        owed.recomputedByCaller();
         if (accountID == -1) {
             inserted = insertAccount(db, entries, start);
+            owed.add(inserted, ModYearSplit::EveryYear);
             return true;
         }
         Stored stored;
@@ -236,6 +240,8 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
             return false;
         }
         changed = balanceInputsChanged(stored, entries, start);
+        if (changed)
+            owed.add(accountID, ModYearSplit::EveryYear);
         updateAccount(db, accountID, entries, start);
         AccountInfo account;
         account.AccountNumber = accountID;

@@ -80,7 +80,7 @@ bool create(const QVector<Row>& rows) {
     QVector<qint64> entered;
     QVector<qint64> years;
     QVector<qint64> accounts;
-    const bool committed = LedgerAction::Run([&](db::Database& db) {
+    const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             auto item = db.prepare(QStringLiteral(
                 "SELECT Memo, AccountFrom, AccountTo, Payee, LastRecur FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
@@ -126,6 +126,7 @@ bool create(const QVector<Row>& rows) {
                 LedgerAction::AddOnce(accounts, from);
                 LedgerAction::AddOnce(accounts, to);
             }
+            owed.add(accounts, years.size() == 1 ? years.first() : ModYearSplit::EveryYear);
             return true;
         } catch (const db::DatabaseError&) {
             throw;
@@ -138,7 +139,6 @@ bool create(const QVector<Row>& rows) {
         return false;
     for (qint64 id : entered)
         Globals::BroadCastTransaction(id);
-    LedgerAction::Recalculate(accounts, years.size() == 1 ? years.first() : ModYearSplit::EveryYear);
     return true;
 }
 

@@ -121,7 +121,7 @@ Written write(const Entry& entry) {
     Written written;
     QList<qint64> ids;
     QVector<qint64> accounts;
-    const bool committed = LedgerAction::Run([&](db::Database& db) {
+    const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         for (int row = 0; row < entry.lines.size(); ++row) {
             if (!SaveLine(db, entry, row, ids)) {
                 db.rollback();
@@ -146,6 +146,13 @@ Written write(const Entry& entry) {
             for (qint64 other : removed.accounts)
                 LedgerAction::AddOnce(accounts, other);
         }
+        const qint64 year = recalculationYear(entry.previousFiscalYear, ModYearSplit::GetFiscalYearForDate(entry.date));
+        for (const qint64 account : entry.formerAccounts)
+            owed.add(account, year);
+        owed.add(entry.accountTo, year);
+        for (const Line& line : entry.lines)
+            owed.add(line.account, year);
+        owed.add(accounts, year);
         return true;
     });
     if (!committed)

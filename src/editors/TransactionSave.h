@@ -39,6 +39,11 @@ struct Entry {
     QByteArray imageData;  // JPEG bytes for the first row; empty for none
     QList<Line> lines;
     QList<qint64> removed;
+    // Accounts whose balances the edit changed besides those of its lines
+    // (the accounts lines had before the edit), and the fiscal year the
+    // transaction had when it was loaded (0 for a new one).
+    QList<qint64> formerAccounts;
+    qint64 previousFiscalYear = 0;
 };
 
 struct Written {
@@ -77,8 +82,10 @@ bool linePairs(qint64 lineAccount, qint64 toAccount);
 bool SaveLine(db::Database& db, const Entry& entry, int row, QList<qint64>& ids);
 
 // Writes every line, then removes the removed rows (last removed first), and
-// commits once. On any failure everything is rolled back, the reason shown
-// once, and the result is not ok.
+// commits once with every account it changed owed to the stored balances
+// (former accounts, the To account, the lines', the removed rows'), whose
+// recalculation follows. On any failure everything is rolled back, the
+// reason shown once, and the result is not ok.
 Written write(const Entry& entry);
 
 }  // namespace TransactionSave

@@ -127,10 +127,9 @@ bool doimport(const QVector<QStringList>& rows, const QString& year,
         payments.append(p);
     }
     QVector<qint64> years;
-    if (!PaymentImport::write(payments, accounts, years))
+    if (!PaymentImport::write(payments, accounts, years, false))
         return false;
-    const qint64 fiscalYear = years.size() == 1 ? years.first() : ModYearSplit::EveryYear;
-    PaymentImport::finish(accounts, fiscalYear, PaymentImport::encodeSettings(accounts, {}), rows.size());
+    PaymentImport::finish(PaymentImport::encodeSettings(accounts, {}), rows.size());
     return true;
 }
 

@@ -73,13 +73,14 @@ qint64 filledRows(const MappedTable& table) {
     return n;
 }
 
-// Runs the inserts of one import as one action: a refused statement rolls
+// Runs the inserts of one import as one action, with what they owe the stored
+// balances (LedgerAction::Owed): a refused statement rolls
 // everything back and shows the database error; any other failure rolls
 // back and says the import failed. True once committed.
-bool writeAll(const std::function<void(db::Database&)>& inserts) {
-    return LedgerAction::Run([&](db::Database& db) {
+bool writeAll(const std::function<void(db::Database&, LedgerAction::Owed&)>& inserts) {
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
-            inserts(db);
+            inserts(db, owed);
             return true;
         } catch (const db::DatabaseError&) {
             throw;
@@ -230,7 +231,7 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
     qint64 count = 0;
     QVector<qint64> withBalance;
     ImportRun::Progress progress(tr("Importing:"), filledRows(table));
-    const bool written = writeAll([&](db::Database& db) {
+    const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Dorivori (Name, BankNo, Description, Notes, Type, Association, AccountAttachedTo, "
             "StartDate, StartingBalance, Taxable) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?)"));
@@ -287,10 +288,10 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
             ++count;
             if (balance.toDouble() != 0) withBalance << db.lastInsertRowId();
         }
+        // An opening balance is part of every stored balance of its account.
+        owed.add(withBalance, ModYearSplit::EveryYear);
     });
     if (!written) return Outcome::Stopped;
-    // An opening balance is part of every stored balance of its account.
-    LedgerAction::Recalculate(withBalance, ModYearSplit::EveryYear);
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
                           tr("Account(s)") + QStringLiteral("."));
     if (forCompanySetup)
@@ -311,7 +312,7 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
     constexpr int kFields = 16;
     qint64 count = 0;
     ImportRun::Progress progress(tr("Importing:"), filledRows(table));
-    const bool written = writeAll([&](db::Database& db) {
+    const bool written = writeAll([&](db::Database& db, LedgerAction::Owed&) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO People (FirstName, LastName, Title, Company, Email, Phone1, Phone2, Mobile, Fax, "
             "Address1, Address2, City, State, Zip, Country, Notes, Type) "
@@ -417,7 +418,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     ImportRun::FiscalYears years;
     QVector<qint64> touched;
     ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
-    const bool written = writeAll([&](db::Database& db) {
+    const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         ImportRun::Dating dating;
         QHash<QPair<qint64, qint64>, bool> pairs;
         QHash<QString, qint64> payees;
@@ -496,9 +497,9 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             LedgerAction::AddOnce(touched, from);
             years.add(row.fiscalYear);
         }
+        owed.add(touched, years.argument());
     });
     if (!written) return Outcome::Stopped;
-    LedgerAction::Recalculate(touched, years.argument());
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(imported) + QStringLiteral(" ") +
                           tr("Transaction(s)") + QStringLiteral(".") + QStringLiteral("\r\r") +
                           QString::number(skipped) + QStringLiteral(" ") +

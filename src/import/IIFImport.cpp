@@ -318,9 +318,9 @@ bool importGroups(const QVector<IIF::Group>& groups) {
         }
         rows.append(out);
     }
-    if (!ImportRun::writeGroups(rows))
+    if (!ImportRun::writeGroups(rows, accounts.touched(), years.argument()))
         return false;
-    ImportRun::finish(accounts.touched(), years.argument());
+    ImportRun::finish();
     return true;
 }
 
@@ -345,7 +345,7 @@ bool importAccounts(const QVector<IIF::Account>& accounts) {
         },
         withBalance);
     if (ok)
-        ImportRun::finish(withBalance, ModYearSplit::EveryYear);
+        ImportRun::finish();
     return ok;
 }
 
@@ -374,7 +374,7 @@ bool importPeople(const QVector<IIF::Person>& people) {
         },
         none);
     if (ok)
-        ImportRun::finish({}, ModYearSplit::EveryYear);
+        ImportRun::finish();
     return ok;
 }
 
@@ -409,8 +409,8 @@ void importQuickBooksFile(const QString& file, const QString& mode) {
             importPeople(parsed.people);
             break;
         case IIF::Mode::Nothing:
-            ImportRun::writeGroups({});
-            ImportRun::finish({}, ModYearSplit::EveryYear);
+            ImportRun::writeGroups({}, {}, ModYearSplit::EveryYear);
+            ImportRun::finish();
             break;
         }
     } catch (const std::exception& e) {

@@ -90,13 +90,14 @@ bool writable(const Row& row) { return row.to > 0 && row.from > 0; }
 
 }  // namespace
 
-bool writeGroups(const QVector<Group>& groups) {
+bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, qint64 fiscalYear) {
     qint64 total = 0;
     for (const Group& g : groups)
         total += g.size();
     Progress progress(localizations::getlocalstring(QStringLiteral("Importing transactions:")), total);
-    return LedgerAction::Run([&](db::Database& db) {
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
+            owed.add(touched, fiscalYear);
             QHash<QString, qint64> payees;
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
@@ -164,9 +165,14 @@ bool companyFileFailing(int code) {
 
 bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
                    QVector<qint64>& written) {
+    return writeEachLine(count, writeLine, written, ModYearSplit::EveryYear);
+}
+
+bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
+                   QVector<qint64>& written, qint64 fiscalYear) {
     Progress progress(localizations::getlocalstring(QStringLiteral("Importing:")), count);
     QVector<qint64> kept;
-    const bool ok = LedgerAction::Run([&](db::Database& db) {
+    const bool ok = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             // The savepoints must nest in a transaction of the action's own:
             // releasing an outermost savepoint would commit the line.
@@ -189,6 +195,7 @@ bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint6
                     OpenCompany::instance().DisplayDatabaseError(false);
                 }
             }
+            owed.add(kept, fiscalYear);
             return true;
         } catch (const db::DatabaseError&) {
             throw;
@@ -225,9 +232,6 @@ void reloadCompanySettingsWindow(std::initializer_list<const char*> reloads) {
             QMetaObject::invokeMethod(window, reload, Qt::DirectConnection);
 }
 
-void finish(const QVector<qint64>& touched, qint64 fiscalYear) {
-    LedgerAction::Recalculate(touched, fiscalYear);
-    reloadCompanySettingsWindow();
-}
+void finish() { reloadCompanySettingsWindow(); }
 
 }  // namespace ImportRun

@@ -97,22 +97,25 @@ private:
 // Writes every group as one action and commits: in each group the first row
 // actually written (both accounts resolved) is the head (-2) of the others;
 // a lone written row is a plain one (0). Each row's payee is found (or
-// added) whether or not its row is written. False when the action failed
-// and was rolled back (the failure is shown).
-bool writeGroups(const QVector<Group>& groups);
+// added) whether or not its row is written. The touched accounts are owed
+// to the stored balances for fiscalYear (LedgerAction::Owed). False when the
+// action failed and was rolled back (the failure is shown).
+bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, qint64 fiscalYear);
 
 // Writes `count` lines as one action and commits. Each line runs inside a
 // savepoint of the action's transaction: a line the database refuses is
 // undone alone, its error shown, and the run goes on; a company file that
 // fails as a whole (read-only, full, unreadable) ends the run with everything
-// rolled back. `writeLine` returns an account to recalculate afterwards (0
-// for none), collected in `written`. False when the run failed.
+// rolled back. `writeLine` returns an account whose stored balances the line
+// changed (0 for none), collected in `written` and owed for fiscalYear
+// (every year unless given). False when the run failed.
 bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
                    QVector<qint64>& written);
+bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint64 line)>& writeLine,
+                   QVector<qint64>& written, qint64 fiscalYear);
 
-// After a committed run: recalculation of the touched accounts, then the
-// open company settings window's reloads.
-void finish(const QVector<qint64>& touched, qint64 fiscalYear);
+// After a committed run: the open company settings window's reloads.
+void finish();
 void reloadCompanySettingsWindow();
 // Only the named reloads (such as "IRFloadPeople") of an open company settings
 // window; none is made for the call.

@@ -201,10 +201,9 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
         payments.append(p);
     }
     QVector<qint64> years;
-    if (!PaymentImport::write(payments, accounts, years))
+    if (!PaymentImport::write(payments, accounts, years, true))
         return false;
-    PaymentImport::finish(accounts, ModYearSplit::EveryYear, PaymentImport::encodeSettings(accounts, roles),
-                          rows.size());
+    PaymentImport::finish(PaymentImport::encodeSettings(accounts, roles), rows.size());
     return true;
 }
 

@@ -139,11 +139,12 @@ QString encodeSettings(const std::array<qint64, kSlots>& accounts, const QString
     return value;
 }
 
-bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& accounts, QVector<qint64>& years) {
+bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& accounts, QVector<qint64>& years,
+           bool everyYear) {
     ImportRun::Progress progress(tr("Importing transactions:"), payments.size());
     int startMonth = 1;
     int startDay = 1;
-    return LedgerAction::Run([&](db::Database& db) {
+    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), startMonth, startDay);
             // Names are matched ignoring case, as the person lookup matches them.
@@ -184,6 +185,9 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                     row(date, year, *p.fee, accounts[2], personFor(QStringLiteral("Fee")), head);
                 progress.advance();
             }
+            const qint64 owedYear = everyYear || years.size() != 1 ? ModYearSplit::EveryYear : years.first();
+            for (const qint64 id : accounts)
+                owed.add(id, owedYear);
             return true;
         } catch (const db::DatabaseError&) {
             throw;
@@ -195,12 +199,7 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
     });
 }
 
-void finish(const std::array<qint64, kSlots>& accounts, qint64 fiscalYear, const QString& settings, qint64 count) {
-    // Only after the commit: the recalculation reads committed rows.
-    QVector<qint64> touched;
-    for (qint64 id : accounts)
-        LedgerAction::AddOnce(touched, id);
-    LedgerAction::Recalculate(touched, fiscalYear);
+void finish(const QString& settings, qint64 count) {
     ModPrefs::PayPalImportSettings = settings;
     ModPrefs::SavePreferences();
     Ui::service().message(tr("Imported") + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ') +

@@ -76,16 +76,17 @@ struct Payment {
     std::optional<QString> payee;
 };
 
-// Writes every payment as one action and commits. The fee parts' payee is
-// the person "Fee". The fiscal year of each row joins `years` once. False
-// when the action failed: nothing is left written, the error is shown.
+// Writes every payment as one action and commits it with the three accounts
+// owed to the stored balances (LedgerAction::Owed), over every year unless
+// the rows fall in one year and !everyYear. The fee parts' payee is the
+// person "Fee". The fiscal year of each row joins `years` once. False when
+// the action failed: nothing is left written, the error is shown.
 bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& accounts,
-           QVector<qint64>& years);
+           QVector<qint64>& years, bool everyYear);
 
-// After a committed import: recalculates the three accounts for
-// `fiscalYear` (the last refreshes the windows), saves the preference, then
-// says "Imported N Item(s).".
-void finish(const std::array<qint64, kSlots>& accounts, qint64 fiscalYear, const QString& settings, qint64 count);
+// After a committed import: saves the preference, then says
+// "Imported N Item(s).".
+void finish(const QString& settings, qint64 count);
 
 // A number rounded to cents in the user's locale, without trailing zeros
 // ("105", "2.9"), which the amount reader reads back as the same sum.

@@ -175,8 +175,8 @@ void importRecords(const QVector<QIF::Record>& records, qint64 target) {
         }
         groups.append(group);
     }
-    if (ImportRun::writeGroups(groups))
-        ImportRun::finish(accounts.touched(), years.argument());
+    if (ImportRun::writeGroups(groups, accounts.touched(), years.argument()))
+        ImportRun::finish();
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
 
 Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear) {
     qint64 fiscalYear = 0;
-    switch (Write(row, fiscalYear)) {
+    switch (Write(row, fiscalYear, previousAccountFrom, previousFiscalYear)) {
     case WriteResult::Failed: return Outcome::Failed;
     case WriteResult::Gone:
         Ui::service().message(
@@ -153,9 +153,6 @@ Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previous
         return Outcome::Failed;
     case WriteResult::Written: break;
     }
-    for (const BalanceCall& call :
-         balanceCalls(previousAccountFrom, row.account, row.accountTag, previousFiscalYear, fiscalYear))
-        Globals::UpdateAccountBalances(call.account, call.fiscalYear, call.skipTotals);
     return Outcome::Written;
 }
 
@@ -171,7 +168,7 @@ QVector<BalanceCall> balanceCalls(qint64 previousAccountFrom, qint64 account, qi
     return calls;
 }
 
-WriteResult Write(const Row& row, qint64& fiscalYear) {
+WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear) {
     QDateTime date;
     if (!ModDataDoers::parsedateb(row.date, date, false))
         return WriteResult::Failed;
@@ -180,7 +177,10 @@ WriteResult Write(const Row& row, qint64& fiscalYear) {
     const double amount = RegisterEditRules::amountToSave(row.accountType, row.column5, row.column7);
     const qint64 payee = std::max<qint64>(row.payeeTag, 0);
     bool gone = false;
-    const bool written = LedgerAction::Run([&](db::Database& db) {
+    const bool written = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        for (const BalanceCall& call :
+             balanceCalls(previousAccountFrom, row.account, row.accountTag, previousFiscalYear, fiscalYear))
+            owed.add(call.account, call.fiscalYear);
         if (row.id == -1) {
             QString currency;
             std::optional<double> rate;

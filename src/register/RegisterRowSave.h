@@ -55,7 +55,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
 // after the error was shown and nothing was kept.
 Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear);
 
-// One call of Globals::UpdateAccountBalances.
+// One account the save owes a recalculation (LedgerAction::Owed).
 struct BalanceCall {
     qint64 account = 0;
     qint64 fiscalYear = 0;
@@ -68,8 +68,9 @@ QVector<BalanceCall> balanceCalls(qint64 previousAccountFrom, qint64 account, qi
                                   qint64 previousFiscalYear, qint64 newFiscalYear);
 
 enum class WriteResult { Written, Failed, Gone };
-// Inserts (id -1) or updates the row and commits; fiscalYear gets the row's
+// Inserts (id -1) or updates the row and commits it with the balances it
+// owes (balanceCalls), then has them recalculated; fiscalYear gets the row's
 // fiscal year. The date must read back (the caller checked it).
-WriteResult Write(const Row& row, qint64& fiscalYear);
+WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear);
 
 }  // namespace RegisterRowSave

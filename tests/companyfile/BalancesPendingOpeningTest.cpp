@@ -33,27 +33,16 @@ protected:
 
     static db::Database& db() { return core().db(); }
     LedgerBuilder ledger;
-    QVariant mark(const QString& file) const {
-        return readFrom(file, QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = ?"),
-                        {BalancesPending::kSettingName});
+    // The accounts listed as owed, as another connection reads them.
+    QString mark(const QString& file) const {
+        return readFrom(file, QStringLiteral("SELECT SettingStringValue FROM CompanySettings WHERE SettingName = ?"),
+                        {BalancesPending::kAccountsSettingName})
+            .toString();
     }
     static double storedOnDisk(const QString& file, qint64 id) {
         db::Database other;
         EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
         return other.scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {id}).toDouble();
-    }
-    // Every account's stored balances against a computation made now.
-    static void expectEveryStoredBalanceCurrent() {
-        for (const db::Row& stored :
-             db().query(QStringLiteral("SELECT ID, CurrentBalance, YearStartBalances FROM Dorivori"))) {
-            const qint64 id = stored.value(QStringLiteral("ID")).toLongLong();
-            BalanceCache::CollectingSink sink;
-            AccountBalances::CalculateMyBalance(db(), sink, id, 0, {}, {}, {}, false, {}, -2);
-            const std::vector<BalanceCache::Write> fresh = sink.take();
-            ASSERT_EQ(fresh.size(), 1u) << id;
-            EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("CurrentBalance")).toDouble(), fresh[0].currentBalance) << id;
-            EXPECT_EQ(stored.value(QStringLiteral("YearStartBalances")).toString(), fresh[0].yearStarts) << id;
-        }
     }
 
     NeverStores never;
@@ -97,12 +86,16 @@ TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomp
         db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 50 WHERE ID = ?"), {ids.bank});
         db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = -20 WHERE ID = ?"), {ids.card});
         ASSERT_TRUE(db().commit());
+        // Every other stored balance current too: only the action's accounts
+        // are owed.
+        ASSERT_TRUE(BalancesPending::RecomputeAll());
 
         never.requests = 0;
         ASSERT_TRUE(c.act(ids));
         EXPECT_GT(never.requests, 0);
-        // The mark went to disk with the rows; the balances did not follow.
-        EXPECT_EQ(mark(file).toInt(), 1);
+        // The mark went to disk with the rows, naming the bank among the
+        // accounts; the balances did not follow.
+        EXPECT_TRUE(mark(file).split(QLatin1Char(',')).contains(QString::number(ids.bank))) << mark(file).toStdString();
         EXPECT_DOUBLE_EQ(storedOnDisk(file, ids.bank), 50.0);
         core().OrdersDB.reset();
 
@@ -113,7 +106,7 @@ TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomp
         EXPECT_FALSE(ui.progressVisible);
         EXPECT_TRUE(ui.messages().isEmpty());
         EXPECT_FALSE(db().inTransaction());
-        EXPECT_EQ(mark(file).toInt(), 0);
+        EXPECT_TRUE(mark(file).isEmpty());
         EXPECT_DOUBLE_EQ(storedOnDisk(file, ids.bank), c.bankAfter);
         expectEveryStoredBalanceCurrent();
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppCore.h"
+#include "data/AccountBalances.h"
+#include "data/BalanceCache.h"
 #include "db/Database.h"
 #include "settings/ModPrefs.h"
 #include "support/FakePlatform.h"
@@ -74,6 +76,24 @@ protected:
         db::Database other;
         EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
         return other.scalar(sql, values);
+    }
+
+    // Every account's stored balances on the open company against a
+    // computation made now.
+    static void expectEveryStoredBalanceCurrent() {
+        db::Database& db = core().db();
+        for (const db::Row& stored :
+             db.query(QStringLiteral("SELECT ID, CurrentBalance, YearStartBalances FROM Dorivori"))) {
+            const qint64 id = stored.value(QStringLiteral("ID")).toLongLong();
+            BalanceCache::CollectingSink sink;
+            AccountBalances::CalculateMyBalance(db, sink, id, 0, {}, {}, {}, false, {}, -2);
+            const std::vector<BalanceCache::Write> fresh = sink.take();
+            ASSERT_EQ(fresh.size(), 1u) << id;
+            EXPECT_NEAR(stored.value(QStringLiteral("CurrentBalance")).toDouble(), fresh[0].currentBalance, 1e-9)
+                << "account " << id;
+            EXPECT_EQ(stored.value(QStringLiteral("YearStartBalances")).toString(), fresh[0].yearStarts)
+                << "account " << id;
+        }
     }
 
     QTemporaryDir home;

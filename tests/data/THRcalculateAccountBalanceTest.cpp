@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -176,22 +177,20 @@ TEST_F(THRcalculateAccountBalanceTest, AFailedComputationIsReportedOnTheMainThre
 
 namespace {
 
-// The balances-pending mark as another connection sees it: only what is
+// The balances-pending list as another connection sees it: only what is
 // committed counts.
 class BalancesPendingMarkTest : public THRcalculateAccountBalanceTest {
 protected:
-    void setMark() {
-        db().execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES (?, 1)"),
-                     {BalancesPending::kSettingName});
+    void mark(const QVector<qint64>& accounts) {
+        BalancesPending::MarkAccounts(db(), accounts);
         commit();
     }
-    bool markedElsewhere() {
+    QVector<qint64> markedElsewhere() {
         db::Database other;
         EXPECT_TRUE(other.open(file.path(), db::Database::Mode::ReadOnly));
-        return other
-                   .scalar(QStringLiteral("SELECT SettingBooleanValue FROM CompanySettings WHERE SettingName = ?"),
-                           {BalancesPending::kSettingName})
-                   .toInt() != 0;
+        QVector<qint64> out = BalancesPending::MarkedAccounts(other);
+        std::sort(out.begin(), out.end());
+        return out;
     }
     static std::vector<BalanceCache::Write> balanceOf(qint64 account, double value) {
         BalanceCache::Write w;
@@ -212,34 +211,49 @@ protected:
 
 }  // namespace
 
-TEST_F(BalancesPendingMarkTest, TheLastOutstandingAccountsCommitClearsTheMark) {
+TEST_F(BalancesPendingMarkTest, EachAccountsStoredFiguresTakeItOffTheListInTheSameCommit) {
     const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income);
     commit();
-    setMark();
+    mark({bank, income});
     workers().setComputation([this, bank](BackgroundJob::Context&, qint64 id, qint64) {
         if (id != bank)
-            return std::vector<BalanceCache::Write>{};  // nothing to store, as for Income in the latest year
+            return balanceOf(id, 3.0);
         while (!release)
             QThread::msleep(2);
         return balanceOf(bank, 70.0);
     });
     Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
-    Globals::UpdateAccountBalances(income, 2025, true);
+    Globals::UpdateAccountBalances(income, ModYearSplit::EveryYear, true);
     deliveredFor(income);
     // The bank's figures are still to come: its stored balance is behind.
-    EXPECT_TRUE(markedElsewhere());
+    EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
     release = true;
     settle();
     EXPECT_DOUBLE_EQ(storedElsewhere(bank), 70.0);
-    EXPECT_FALSE(markedElsewhere());
+    EXPECT_TRUE(markedElsewhere().isEmpty());
     EXPECT_FALSE(db().inTransaction());
+}
 
-    // The last one having nothing to store still clears it.
-    setMark();
-    Globals::UpdateAccountBalances(income, 2025, true);
+TEST_F(BalancesPendingMarkTest, FiguresAskedForBeforeTheAccountWasNamedAgainLeaveItListed) {
+    const qint64 bank = ledger.account(AccountType::Bank);
+    commit();
+    mark({bank});
+    workers().setComputation([this](BackgroundJob::Context&, qint64 id, qint64) {
+        while (!release)
+            QThread::msleep(2);
+        return balanceOf(id, 5.0);
+    });
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+    // Another action names the bank while the run reads the older rows.
+    mark({bank});
+    release = true;
     settle();
-    EXPECT_FALSE(markedElsewhere());
-    EXPECT_FALSE(db().inTransaction());
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 5.0);
+    EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
+    // Its own run settles it.
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+    settle();
+    EXPECT_TRUE(markedElsewhere().isEmpty());
 }
 
 TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
@@ -268,29 +282,30 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
              db().execute(QStringLiteral("DROP TRIGGER injected"));
              commit();
          }},
+        {"the commit is refused",
+         [&] { BalanceCache::SetStoreRefused([] { return true; }); },
+         [] { BalanceCache::SetStoreRefused(nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setMark();
+        mark({bank});
         workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 5.0); });
         c.arrange();
         Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
         settle();
-        EXPECT_TRUE(markedElsewhere());
+        EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
         EXPECT_FALSE(db().inTransaction());
         c.undo();
-        // The bank stays outstanding: another account's figures leave the
-        // mark, a later run that stores the bank's clears it.
+        // Another account's figures leave the bank listed; a later run that
+        // stores the bank's takes it off.
         workers().setComputation([](BackgroundJob::Context&, qint64 id, qint64) { return balanceOf(id, 9.0); });
         Globals::UpdateAccountBalances(cash, ModYearSplit::EveryYear, true);
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(cash), 9.0);
-        EXPECT_TRUE(markedElsewhere());
+        EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
         Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
-        EXPECT_FALSE(markedElsewhere());
-        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {BalancesPending::kSettingName});
-        commit();
+        EXPECT_TRUE(markedElsewhere().isEmpty());
     }
 }

@@ -241,7 +241,9 @@ bool DoSave(WinNewTransaction& w, bool) {
         return false;
     }
 
-    const TransactionSave::Entry entry = entryOf(w, date, toAccount);
+    TransactionSave::Entry entry = entryOf(w, date, toAccount);
+    entry.formerAccounts = w.accountnumberstoupdatebalances;
+    entry.previousFiscalYear = w.PreviousFiscalYear;
     const TransactionSave::Written written = TransactionSave::write(entry);
     if (!written.ok)
         return false;
@@ -263,10 +265,6 @@ bool DoSave(WinNewTransaction& w, bool) {
 
     for (qint64 id : written.ids)
         Globals::BroadCastTransaction(id);
-    const qint64 year =
-        TransactionSave::recalculationYear(w.PreviousFiscalYear, ModYearSplit::GetFiscalYearForDate(date));
-    for (int i = 0; i < accounts.size(); ++i)
-        Globals::UpdateAccountBalances(accounts.at(i), year, i + 1 < accounts.size());
     return true;
 }
 

@@ -1,0 +1,111 @@
+// What the balances-pending mark costs: the opening's repair of a file left
+// with accounts owed (one account, or the whole file as older files mark it),
+// and the mark's share of a register row save, on a copy of the shared large
+// company file (support/LargeCompany.h).
+//
+//   tmbuild --release BalancesPendingBench && build/bench/bench/BalancesPendingBench
+
+#include "support/LargeCompany.h"
+
+#include "app/AppCore.h"
+#include "base/UserLocale.h"
+#include "data/BalancesPending.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "db/Database.h"
+#include "register/RegisterRowSave.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QLocale>
+
+#include <cstdlib>
+
+namespace {
+
+using BenchCompany::company;
+
+// The opening's step on a file marked as a session killed after its rows'
+// commit leaves it: argument 0 owes the busiest Bank account alone, 1 the
+// whole file.
+void BM_OpeningRepair(benchmark::State& state) {
+    const qint64 bank = company().bank;
+    BenchCompany::ScratchCopy copy;
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!LedgerAction::Run([&](db::Database& db) {
+                if (whole)
+                    BalancesPending::Mark(db);
+                else
+                    BalancesPending::MarkAccounts(db, {bank});
+                return true;
+            }))
+            std::abort();
+        state.ResumeTiming();
+        if (!BalancesPending::RecomputeIfMarked())
+            std::abort();
+    }
+    if (BalancesPending::IsMarked())
+        std::abort();
+    state.counters["account_rows"] = double(company().rows);
+    state.counters["transactions"] = double(BenchCompany::transactionCount());
+}
+BENCHMARK(BM_OpeningRepair)->ArgName("whole_file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One register row save of a row of the busiest Bank account, committed.
+// Argument 1 is the save as the program makes it, its two accounts owed in
+// its commit (both off the list before, so the list is written); 0 is the
+// same statements committed without the mark.
+void BM_RegisterRowSave(benchmark::State& state) {
+    const qint64 bank = company().bank;
+    BenchCompany::ScratchCopy copy;
+    BenchCompany::NoRecalculation none;
+    AfterChange::setRecalculator(&none);
+    db::Database& db = AppCore::instance().db();
+    const std::vector<db::Row> found =
+        db.query(QStringLiteral("SELECT ID, AccountTo FROM Transactions WHERE AccountFrom = ? AND "
+                                "TransactionAttachedTo = 0 ORDER BY ID DESC LIMIT 1"),
+                 {bank});
+    if (found.empty())
+        std::abort();
+    RegisterRowSave::Row row;
+    row.id = found.front().values.value(0).toLongLong();
+    row.account = bank;
+    row.accountTag = found.front().values.value(1).toLongLong();
+    row.date = UserLocale::get().toString(QDate(2025, 3, 1), QLocale::ShortFormat);
+    const bool marked = state.range(0) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As after the last save's figures were stored.
+        if (!LedgerAction::Run([&](db::Database& conn) {
+                BalancesPending::Settle(conn, {bank, row.accountTag});
+                return true;
+            }))
+            std::abort();
+        row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
+        state.ResumeTiming();
+        if (marked) {
+            qint64 year = 0;
+            if (RegisterRowSave::Write(row, year, row.accountTag, 2025) != RegisterRowSave::WriteResult::Written)
+                std::abort();
+        } else if (!LedgerAction::Run([&](db::Database& conn) {
+                       if (!conn.scalar(QStringLiteral("SELECT ID FROM Transactions WHERE ID = ?"), {row.id}).isValid())
+                           return false;
+                       conn.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Payee = ?, "
+                                                   "CheckNumber = ?, Amount = ?, DateCreated = ?, FiscalYear = ?, "
+                                                   "Reconciled = ? WHERE ID = ?"),
+                                    {row.account, row.accountTag, 0, 0, -row.column5.toDouble(),
+                                     QStringLiteral("2025-03-01 00:00:00"), 2025, false, row.id});
+                       return true;
+                   })) {
+            std::abort();
+        }
+    }
+    AfterChange::setRecalculator(nullptr);
+}
+BENCHMARK(BM_RegisterRowSave)->ArgName("marked")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
