@@ -17,6 +17,7 @@
 #include "import/DelimitedImport.h"
 #include "import/PayPalHistory.h"
 #include "import/QIFImport.h"
+#include "platform/VCardContactSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -89,11 +92,10 @@ void BM_ParseIIF(benchmark::State& state) {
     const Files& f = files();
     for (auto _ : state) {
         QString text;
-        QStringList lines;
         ImportText::Problem problem;
         IIF::Parsed parsed;
-        if (!ImportText::readFile(f.iif, text, problem) || !ImportText::splitLines(text, lines, problem) ||
-            !IIF::parse(lines, IIF::Mode::Transactions, parsed, problem))
+        if (!ImportText::readFile(f.iif, text, problem) ||
+            !IIF::parse(text, IIF::Mode::Transactions, parsed, problem))
             state.SkipWithError("unreadable");
         benchmark::DoNotOptimize(parsed.groups.size());
     }
@@ -105,11 +107,9 @@ void BM_ParseQIF(benchmark::State& state) {
     const Files& f = files();
     for (auto _ : state) {
         QString text;
-        QStringList lines;
         ImportText::Problem problem;
         QVector<QIF::Record> records;
-        if (!ImportText::readFile(f.qif, text, problem) || !ImportText::splitLines(text, lines, problem) ||
-            !QIF::parse(lines, records, problem))
+        if (!ImportText::readFile(f.qif, text, problem) || !QIF::parse(text, records, problem))
             state.SkipWithError("unreadable");
         benchmark::DoNotOptimize(records.size());
     }
@@ -354,5 +354,83 @@ void BM_ExportBusiestAccount(benchmark::State& state) {
     state.counters["progress shown"] = ui.progress;
 }
 BENCHMARK(BM_ExportBusiestAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- hostile files: work and memory must follow the file's size.
+
+// The peak resident memory of the process so far, in MB.
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A card whose note is argument-many bytes of quoted-printable soft breaks.
+void BM_VCardSoftBreaks(benchmark::State& state) {
+    QByteArray card("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Long;Note\r\nNOTE;ENCODING=QUOTED-PRINTABLE:");
+    while (card.size() < state.range(0))
+        card += "a=\r\n";
+    card += "b\r\nEND:VCARD\r\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VCard::parse(card).people.size());
+}
+BENCHMARK(BM_VCardSoftBreaks)->Arg(300 * 1024)->Arg(1200 * 1024)->Unit(benchmark::kMillisecond);
+
+// 200,000 repeated header blocks (10 MB) ahead of a transaction.
+void BM_IIFHeaderBlocks(benchmark::State& state) {
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("!TRNS\tDATE\tACCNT\tAMOUNT\n!SPL\tDATE\tACCNT\tAMOUNT\n");
+    text += QStringLiteral("TRNS\t1/1/2025\tA\t1\nSPL\t1/1/2025\tB\t-1\nENDTRNS\n");
+    for (auto _ : state) {
+        IIF::Parsed parsed;
+        ImportText::Problem problem;
+        if (!IIF::parse(text, IIF::Mode::Transactions, parsed, problem) || parsed.groups.size() != 1)
+            state.SkipWithError("not read");
+    }
+    state.counters["MB"] = double(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_IIFHeaderBlocks)->Unit(benchmark::kMillisecond);
+
+// A file of 120 MB of short (argument 1) or empty (argument 0) lines, read
+// as the IIF import reads it and as the delimited import reads it.
+QString shortLinesFile(QTemporaryDir& dir, bool shortLines) {
+    const QString path = dir.filePath(shortLines ? QStringLiteral("short.iif") : QStringLiteral("empty.iif"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    const QByteArray block = shortLines ? QByteArray("x\n").repeated(1 << 19) : QByteArray(1 << 20, '\n');
+    for (int i = 0; i < 120; ++i)
+        file.write(block);
+    return path;
+}
+
+void BM_IIFReadHugeFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = shortLinesFile(dir, state.range(0) != 0);
+    for (auto _ : state) {
+        QString text;
+        IIF::Parsed parsed;
+        ImportText::Problem problem;
+        if (!ImportText::readFile(path, text, problem) || !IIF::parse(text, IIF::Mode::Transactions, parsed, problem) ||
+            !parsed.groups.isEmpty())
+            state.SkipWithError("not read");
+    }
+    state.counters["peak MB"] = peakMegabytes();
+}
+BENCHMARK(BM_IIFReadHugeFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DelimitedReadHugeFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = shortLinesFile(dir, state.range(0) != 0);
+    for (auto _ : state) {
+        QString text, lineBreak;
+        ImportText::Problem problem;
+        // Refused for its number of lines, named, before any row is made.
+        if (DelimitedImport::readFile(path, text, lineBreak, problem))
+            state.SkipWithError("taken");
+    }
+    state.counters["peak MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DelimitedReadHugeFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -206,14 +206,14 @@ QString defaultBankLabel() {
 QString checkItemReply(const QString& payload) {
     const auto bad = CompanionRecords::firstUnreadable(
         CompanionRecords::numberedEntries(payload, QStringLiteral("<POSSIBLTRANSACTIONITEM")),
-        {QStringLiteral("</SQLDATE/>")}, {QStringLiteral("</AMOUNT/>"), QStringLiteral("</ITEMEXCHANGE/>")});
+        {QStringLiteral("</SQLDATE/>")}, {QStringLiteral("</AMOUNT/>")}, {QStringLiteral("</ITEMEXCHANGE/>")});
     return bad.found ? CompanionRecords::unreadableMessage(bad.id) : QString();
 }
 
 QString checkInvoiceReply(const QStringList& records) {
     const auto bad = CompanionRecords::firstUnreadable(
         records, {QStringLiteral("</SQLDATEFROM/>"), QStringLiteral("</SQLDATEPAID/>")},
-        {QStringLiteral("</AMOUNT/>"), QStringLiteral("</ITEMEXCHANGE/>")});
+        {QStringLiteral("</AMOUNT/>")}, {QStringLiteral("</ITEMEXCHANGE/>")});
     return bad.found ? CompanionRecords::unreadableMessage(bad.id) : QString();
 }
 

@@ -2,12 +2,15 @@
 
 #include "base/UserLocale.h"
 #include "base/localizations.h"
+#include "format/CurrencyTable.h"
 #include "format/NumberMask.h"
+#include "import/ImportText.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <utility>
 
 namespace CompanionRecords {
@@ -80,7 +83,8 @@ QDate sqlDate(const QString& text) {
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
-BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& numberTags) {
+BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& amountTags,
+                         const QStringList& rateTags) {
     for (const QString& record : records) {
         bool bad = false;
         for (const QString& tag : dateTags) {
@@ -88,10 +92,17 @@ BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags
             if (!value.isEmpty() && !sqlDate(value).isValid())
                 bad = true;
         }
-        for (const QString& tag : numberTags) {
+        for (const QString& tag : amountTags) {
             bool ok = false;
-            number(field(record, tag), &ok);
-            if (!ok)
+            const double value = number(field(record, tag), &ok);
+            if (!ok || !(std::fabs(value) <= ImportText::kMaxAmount))
+                bad = true;
+        }
+        for (const QString& tag : rateTags) {
+            const QString text = field(record, tag);
+            bool ok = false;
+            const double value = number(text, &ok);
+            if (!text.isEmpty() && (!ok || !CurrencyTable::rateInBounds(value)))
                 bad = true;
         }
         if (bad)

@@ -28,13 +28,16 @@ double number(const QString& text, bool* ok);
 QDate sqlDate(const QString& text);
 
 // The first entry of a reply holding a value that cannot be read: a non-empty
-// date field that is no "YYYY-MM-DD" or a non-empty number field that is no
-// number. Empty when every entry reads.
+// date field that is no "YYYY-MM-DD", a non-empty amount field that is no
+// number or lies beyond the imports' bound on amounts, or a non-empty rate
+// field that is no number or lies beyond the bounds of a rate. Empty when
+// every entry reads.
 struct BadEntry {
     bool found = false;
     QString id;
 };
-BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& numberTags);
+BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& amountTags,
+                         const QStringList& rateTags = {});
 
 // The message that refuses a reply holding the entry.
 QString unreadableMessage(const QString& id);

@@ -28,6 +28,11 @@ void MyBranSyncer::UpdateCurrenciesFromData(const QByteArray& payload) {
     if (text.contains(QLatin1String("<CURRENCY0>"))) {
         QList<QStringList> rows;
         const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
+        const auto bad = CompanionRecords::firstUnreadable(blocks, {}, {}, {QStringLiteral("</EXCHANGE/>")});
+        if (bad.found) {
+            Ui::service().message(CompanionRecords::unreadableMessage(bad.id));
+            return;
+        }
         for (const QString& block : blocks)
             rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
                                 field(block, QStringLiteral("</ONLINEID/>")),

@@ -87,6 +87,10 @@ QString SplitNameFromString(const QString& name, const QString& part) {
 }
 
 qint64 FindPayeeFromName(const QString& name) {
+    // No name is no person: an empty name would otherwise match the first
+    // person with an empty first or last name, or add a nameless one.
+    if (name.trimmed().isEmpty())
+        return 0;
     try {
         db::Database& db = OpenCompany::instance().db();
         const QString first = SplitNameFromString(name, QStringLiteral("first"));

@@ -13,7 +13,8 @@ qint64 FindAccountFromName(const QString& name, bool ask);
 
 // The person the name stands for (first name, last name, "first last" or
 // the name's own first/last split, case ignored); when none matches, a new
-// person of type Other is inserted without a commit. Any failure gives 0.
+// person of type Other is inserted without a commit. An empty name (or one
+// of spaces) is no person: 0, and nothing is added. Any failure gives 0.
 qint64 FindPayeeFromName(const QString& name);
 
 // "A, B" and "A B" give first A and last B; any other text is all first name.

@@ -24,6 +24,8 @@ void trace(const char* code) { OpenCompany::instance().addcurrentmethod(QString:
 
 bool CurrencyTable::isUsableRate(double rate) { return std::isfinite(rate) && rate > 0; }
 
+bool CurrencyTable::rateInBounds(double rate) { return std::isfinite(rate) && rate >= kMinRate && rate <= kMaxRate; }
+
 int CurrencyTable::findcurrencyspot(const QString& id) {
     trace("0000637");
     for (int row = 0; row < currencies.size(); ++row)
@@ -173,7 +175,7 @@ QString CurrencyTable::settingsstring() const {
            ModDataDoers::BooleanToString(enablecurrencies);
 }
 
-void CurrencyTable::parsepageintocurrencies(const QString& page) {
+bool CurrencyTable::parsepageintocurrencies(const QString& page) {
     trace("0000808");
     onlinecurrencydata.clear();
     const QString decimal = NumberMask::localDecimalSeparator();
@@ -190,8 +192,15 @@ void CurrencyTable::parsepageintocurrencies(const QString& page) {
         QString rate = fields[2];
         if (decimal != QLatin1String("."))
             rate.replace(QLatin1Char('.'), decimal);
+        bool ok = false;
+        const double value = LocaleNumber::read(rate, &ok);
+        if (ok && (value > 0 || !std::isfinite(value)) && !rateInBounds(value)) {
+            onlinecurrencydata.clear();
+            return false;
+        }
         onlinecurrencydata.append({fields[1], fields[0], rate});
     }
+    return true;
 }
 
 bool CurrencyTable::updateallexchangerates() {

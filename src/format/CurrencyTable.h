@@ -44,13 +44,20 @@ public:
     QString toorfromstring(const QString& text);
     void loadsettings(const QString& options);
     QString settingsstring() const;
-    void parsepageintocurrencies(const QString& page);
+    // False, with nothing taken, when a rate of the page lies beyond the
+    // bounds (a zero or negative one is only passed over, as ever).
+    bool parsepageintocurrencies(const QString& page);
     // Takes the downloaded rates; false when the rate source is not the
     // currency service (nothing changed, nothing to save).
     bool updateallexchangerates();
 
     // A rate that converts: a finite number above 0.
     static bool isUsableRate(double rate);
+    // The rates a reply from outside (the currency service, the companion)
+    // may bring; a reply with one beyond them is refused whole.
+    static constexpr double kMinRate = 1e-6;
+    static constexpr double kMaxRate = 1e9;
+    static bool rateInBounds(double rate);
 
 private:
     double rateOf(const QString& id);

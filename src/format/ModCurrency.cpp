@@ -72,11 +72,8 @@ void loadsettings(const QString& options) {
     });
 }
 
-void parsepageintocurrencies(const QString& page) {
-    locked([&](CurrencyTable& t) {
-        t.parsepageintocurrencies(page);
-        return 0;
-    });
+bool parsepageintocurrencies(const QString& page) {
+    return locked([&](CurrencyTable& t) { return t.parsepageintocurrencies(page); });
 }
 
 void updateallexchangerates() {

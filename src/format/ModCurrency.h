@@ -18,7 +18,7 @@ QString toorfromstring(const QString& text);
 // Stores the table (CURRENCIESSTRING) and the options (CURRENCYSETTINGS).
 void savecurrenciestodb();
 void loadsettings(const QString& options);
-void parsepageintocurrencies(const QString& page);
+bool parsepageintocurrencies(const QString& page);
 // Takes the downloaded rates (only while rates come from the currency
 // service) and saves.
 void updateallexchangerates();

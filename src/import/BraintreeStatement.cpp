@@ -5,6 +5,7 @@
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
+#include "import/ImportRun.h"
 
 #include <cmath>
 
@@ -74,8 +75,15 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
     const LocaleNumber::Reader reader(UserLocale::get());
     const auto amount = [&reader](const QString& text) { return PaymentImport::readAmountOrZero(text, reader); };
     QString buffer;
+    // An amount beyond the import's bounds refuses the paste, naming its line.
+    bool inBounds = true;
     const auto number = [&](qint64 at) {
         cleanInto(lines[at].in(text), buffer);
+        double value = 0;
+        if (inBounds && !(ImportText::readAmount(buffer, value, reader) && std::isfinite(value))) {
+            inBounds = false;
+            problem = ImportText::amountProblem(int(at + 1), lines[at].in(text).toString());
+        }
         return amount(buffer);
     };
     const auto isBlank = [&](qint64 at) {
@@ -97,6 +105,10 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
         QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
         for (qint64 k = 6; k < n; ++k)
             fees = PaymentImport::centsText(amount(fees) + number(p + k));
+        if (!inBounds) {
+            rows.clear();
+            return false;
+        }
         rows.append({cleaned(p), gross, fees, cleaned(p + n)});
         p += n + 1;
     }
@@ -115,12 +127,19 @@ double getamountfrompp(const QString& text) { return PaymentImport::readAmountOr
 bool doimport(const QVector<QStringList>& rows, const QString& year,
               const std::array<qint64, PaymentImport::kSlots>& accounts) {
     const QDate today = Clock::today();
+    // The statement's dates go through the shared reader of imported dates.
+    const auto dateText = [&year](const QString& cell) { return cell + QLatin1Char('/') + year; };
+    ImportRun::Dating dating;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        dating.note(dateText(rows[r].value(0)), r + 1);
+    if (!dating.settle())
+        return false;
     QVector<PaymentImport::Payment> payments;
     payments.reserve(rows.size());
     for (const QStringList& cells : rows) {
         PaymentImport::Payment p;
-        const QDateTime date = getdatefrompp(cells.value(0), year);
-        p.date = date.isValid() ? date.date() : today;
+        const QDate date = dating.read(dateText(cells.value(0)));
+        p.date = date.isValid() ? date : today;
         p.gross = getamountfrompp(cells.value(1));
         p.fee = 0.0 - getamountfrompp(cells.value(2));  // a fee of 0 stays 0, not -0
         p.payee = QStringLiteral("Braintree");

@@ -29,7 +29,8 @@ QString stepRecordLength(const QString& text, int step);
 // Preview rows (Date, Gross, Fees, Net) of the pasted statement lines: lines
 // at LF, a stray CR dropped; empty lines skipped only where a record may
 // begin; an incomplete last record dropped. False, with the problem, for
-// text beyond the paste limits.
+// text beyond the paste limits or an amount beyond the import's bounds
+// (naming its line; no rows then).
 bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QStringList>& rows,
                       ImportText::Problem& problem);
 

@@ -92,10 +92,32 @@ bool writeAll(const std::function<void(db::Database&, LedgerAction::Owed&)>& ins
     });
 }
 
-QString momentText(const QString& cell, bool& read) {
-    QDateTime date;
-    read = ModDataDoers::parsedateb(cell, date, false) && date.isValid();
-    return LedgerDates::toSqlDateTime(read ? date : Clock::now());
+// Every amount of the rows to write, read before anything is: one beyond
+// the import's bounds refuses the import, naming its line.
+bool amountsInBounds(const MappedTable& table, const QVector<int>& roles, std::initializer_list<int> amountRoles,
+                     const LocaleNumber::Reader& reader) {
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QStringList& cells = table.rows[r];
+        if (emptyRow(cells)) continue;
+        for (qsizetype c = 0; c < roles.size(); ++c) {
+            if (std::find(amountRoles.begin(), amountRoles.end(), roles[c]) == amountRoles.end()) continue;
+            const QString cell = cells.value(c);
+            double value = 0;
+            if (cell.isEmpty() || ImportText::readAmount(cell, value, reader)) continue;
+            ImportText::showProblem(ImportText::amountProblem(int(table.firstLine + r), cell));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Notes the date of every row to write with the run's dating and settles it.
+bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRole, ImportRun::Dating& dating) {
+    const qsizetype column = roles.indexOf(dateRole);
+    if (column < 0) return true;
+    for (qsizetype r = 0; r < table.rows.size(); ++r)
+        if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.firstLine + r);
+    return dating.settle();
 }
 
 }  // namespace
@@ -121,9 +143,13 @@ QString chooseLineBreak(const QString& text) {
 
 bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText::Problem& problem) {
     const QString name = QFileInfo(path).fileName();
+    const ImportText::ReadingProgress reading(path);
     QString read;
-    QStringList lines;
-    if (!ImportText::readFile(path, read, problem) || !ImportText::splitLines(read, lines, problem)) {
+    bool tooLong = false;
+    const auto check = [&tooLong](QStringView, int number) { return !(tooLong = number > kMaxLines); };
+    if (!ImportText::readFile(path, read, problem) || !ImportText::forEachLine(read, check, problem) || tooLong) {
+        if (tooLong)
+            problem = {0, tr("The file has more than 1,000,000 lines.")};
         problem.what = name + QStringLiteral(": ") + problem.what;
         return false;
     }
@@ -227,6 +253,9 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
                          QStringLiteral("Notes"), QStringLiteral("Description"), QStringLiteral("Account Number"),
                          QStringLiteral("Association"), QStringLiteral("Type"), QStringLiteral("Taxable")});
     const LocaleNumber::Reader numbers(UserLocale::get());
+    if (!amountsInBounds(table, roles, {OpeningBalance}, numbers)) return Outcome::Stopped;
+    ImportRun::Dating dating;
+    if (!settleDates(table, roles, OpeningDate, dating)) return Outcome::Stopped;
     const QString none = tr("None");
     qint64 count = 0;
     QVector<qint64> withBalance;
@@ -249,8 +278,9 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
                         name = cell;
                         break;
                     case OpeningDate: {
-                        bool read = false;
-                        start = momentText(cell, read);
+                        ImportRun::Row opening;
+                        dating.date(cell, opening);
+                        start = LedgerDates::toSqlDateTime(opening.date);
                         dated = true;
                         break;
                     }
@@ -399,6 +429,10 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
         if (presetTo == 0) return Outcome::Stopped;
     }
     if (!ConfirmDorivori(table)) return Outcome::Stopped;
+    const LocaleNumber::Reader numbers(UserLocale::get());
+    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount}, numbers)) return Outcome::Stopped;
+    ImportRun::Dating dating;
+    if (!settleDates(table, roles, Date, dating)) return Outcome::Stopped;
 
     // Every question about an account name is asked before the first write.
     ImportRun::Accounts accounts;
@@ -408,7 +442,6 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             if (roles[c] == AccountTo || roles[c] == AccountFrom) accounts.resolve(cells.value(c));
     }
 
-    const LocaleNumber::Reader numbers(UserLocale::get());
     const QString currency = choices.currency.isEmpty() ? ModCurrency::defaultcurrency() : choices.currency;
     double rate = readNumber(choices.rateText, numbers);
     if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
@@ -419,7 +452,6 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     QVector<qint64> touched;
     ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
-        ImportRun::Dating dating;
         QHash<QPair<qint64, qint64>, bool> pairs;
         QHash<QString, qint64> payees;
         auto insert = db.prepare(QStringLiteral(

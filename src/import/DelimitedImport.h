@@ -17,6 +17,10 @@ namespace DelimitedImport {
 
 // A line that splits into more fields than this is refused, naming it.
 inline constexpr qsizetype kMaxColumns = 1000;
+// A file of more lines than this is refused: every line becomes a row of
+// the window's lists, and a file of millions of short or empty lines would
+// take gigabytes to show.
+inline constexpr qint64 kMaxLines = 1000000;
 // The progress text is written before every this many rows.
 inline constexpr int kProgressEvery = 500;
 
@@ -28,7 +32,8 @@ QString chooseLineBreak(const QString& text);
 
 // Reads the whole file with the shared reader and picks its line break.
 // False, with the problem naming the file or the line, when it cannot be
-// read, is too large or holds an over-long line.
+// read, is too large, has more than kMaxLines lines or holds an over-long
+// line.
 bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText::Problem& problem);
 
 // The split options of the second step.
@@ -70,6 +75,7 @@ QString withoutQualifier(const QString& field, int qualifierRow);
 struct MappedTable {
     QStringList headings;
     QVector<QStringList> rows;
+    qint64 firstLine = 1;  // the file's line of the first row
     qsizetype columnCount() const { return headings.size(); }
     qsizetype rowCount() const { return rows.size(); }
     QString cell(qsizetype row, qsizetype column) const { return rows[row].value(column); }

@@ -45,23 +45,32 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
     if (flags[4] && other.size() == 1)
         delimiters += other;
 
-    const QStringList lines = lineBreak.isEmpty() ? QStringList{text} : text.split(lineBreak);
+    // Lines are viewed in the text, never copied: a file of millions of
+    // short lines keeps only its rows.
+    const qsizetype lineCount = lineBreak.isEmpty() ? 1 : text.count(lineBreak) + 1;
     TextTable table;
-    if (text.isEmpty() || firstRow < 1 || firstRow > lines.size())
+    if (text.isEmpty() || firstRow < 1 || firstRow > lineCount)
         return table;
     const qsizetype first = qsizetype(firstRow - 1);
-    table.resize(lines.size() - first);
+    table.resize(lineCount - first);
     qsizetype columns = 1;
     bool insideQualifier = false;
     bool afterDelimiter = false;
     const bool hasQualifier = qualifier.size() == 1;
     const QChar folded = hasQualifier ? qualifier.at(0).toCaseFolded() : QChar();
-    for (qsizetype i = first; i < lines.size(); ++i) {
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        qsizetype end = lineBreak.isEmpty() ? -1 : text.indexOf(lineBreak, at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(at, end - at);
+        at = end + lineBreak.size();
+        if (i < first)
+            continue;
         QVector<QString>& row = table[i - first];
         row.resize(1);
         qsizetype j = 0;
         // The characters between two delimiters go into their cell at once.
-        const QStringView line(lines[i]);
         qsizetype start = 0;
         for (qsizetype k = 0; k < line.size(); ++k) {
             const QChar c = line[k];

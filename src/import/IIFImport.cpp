@@ -9,9 +9,11 @@
 #include "db/Database.h"
 #include "import/ImportRun.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace ModDataDoers {
 
@@ -50,28 +52,33 @@ namespace {
 bool is(QStringView text, const char* word) { return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
 
 // The header list of the latest run of header lines, each split into fields.
+// Only the first header of each tag in a run is ever found, so only that one
+// is kept: a run of many repeated header blocks costs one lookup per line.
 class Headers {
 public:
-    void line(const QString& text) {
+    void line(QStringView text) {
         if (!inRun_)
-            list_.clear();
-        list_.append(text.split(QLatin1Char('\t')));
+            byTag_.clear();
         inRun_ = true;
+        const QString tag = text.left(text.indexOf(u'\t')).toString().toCaseFolded();
+        if (!byTag_.contains(tag))
+            byTag_.insert(tag, text.toString().split(QLatin1Char('\t')));
     }
     void recordLine() { inRun_ = false; }
     // The first header whose tag is "!" + the record type; null without one.
     const QStringList* forType(QStringView type) const {
-        for (const QStringList& header : list_) {
-            const QString& tag = header.first();
-            if (tag.size() == type.size() + 1 && tag.startsWith(QLatin1Char('!')) &&
-                QStringView(tag).mid(1).compare(type, Qt::CaseInsensitive) == 0)
-                return &header;
-        }
-        return nullptr;
+        if (byTag_.isEmpty())
+            return nullptr;
+        key_.resize(0);
+        key_ += QLatin1Char('!');
+        key_ += type;
+        const auto found = byTag_.constFind(key_.toCaseFolded());
+        return found == byTag_.constEnd() ? nullptr : &*found;
     }
 
 private:
-    QVector<QStringList> list_;
+    QHash<QString, QStringList> byTag_;
+    mutable QString key_;
     bool inRun_ = false;
 };
 
@@ -89,32 +96,37 @@ public:
     Parser(Mode mode, Parsed& parsed, ImportText::Problem& problem)
         : mode_(mode), parsed_(parsed), problem_(problem) {}
 
-    bool line(const QString& text, int lineNumber) {
+    // Split lines with no ENDTRNS after them: the file was cut short.
+    void finish() { parsed_.unfinishedFrom = accounts_.isEmpty() ? 0 : firstSplitLine_; }
+
+    bool line(QStringView text, int lineNumber) {
         if (text.startsWith(QLatin1Char('!'))) {
             headers_.line(text);
             return true;
         }
         headers_.recordLine();
         line_ = lineNumber;
-        const Fields fields = QStringView(text).split(u'\t');
-        const QStringView type = fields.first();
+        // The fields are split only for a line this mode reads: a file of
+        // millions of other lines costs no list per line.
+        const qsizetype tab = text.indexOf(u'\t');
+        const QStringView type = tab < 0 ? text : text.left(tab);
         if (is(type, "TRNS") || is(type, "SPL") || is(type, "ENDTRNS")) {
             if (mode_ != Mode::Transactions)
                 return true;
             if (is(type, "TRNS"))
-                trns(fields);
+                trns(text.split(u'\t'));
             else if (is(type, "SPL"))
-                return spl(fields);
+                return spl(text.split(u'\t'));
             else
                 endtrns();
         } else if (is(type, "ACCNT")) {
             if (mode_ == Mode::Accounts)
-                return accnt(fields);
+                return accnt(text.split(u'\t'));
         } else if (mode_ == Mode::People) {
             static const char* const kinds[] = {"VEND", "EMP", "CUST", "OTHERNAME"};
             for (int code = 0; code < 4; ++code)
                 if (is(type, kinds[code]))
-                    person(fields, code);
+                    person(text.split(u'\t'), code);
         }
         return true;
     }
@@ -123,7 +135,7 @@ private:
     bool amount(const QString& text, double& out) {
         if (ImportText::readAmount(text, out, numbers_))
             return true;
-        problem_ = {line_, localizations::getlocalstring(QStringLiteral("The amount \"%1\" is out of range.")).arg(text)};
+        problem_ = ImportText::amountProblem(line_, text);
         return false;
     }
 
@@ -133,8 +145,10 @@ private:
             return;
         for (qsizetype n = 1; n <= header->size(); ++n) {
             const QString& column = (*header)[n - 1];
-            if (is(column, "DATE"))
+            if (is(column, "DATE")) {
                 headDate_ = value(fields, n);
+                headDateLine_ = line_;
+            }
             else if (is(column, "ACCNT"))
                 headAccount_ = value(fields, n);
         }
@@ -144,6 +158,7 @@ private:
         const QStringList* header = headers_.forType(QStringLiteral("SPL"));
         if (!header)
             return true;
+        const bool opensGroup = accounts_.isEmpty();
         for (qsizetype n = 1; n <= header->size(); ++n) {
             const QString& column = (*header)[n - 1];
             if (is(column, "ACCNT")) {
@@ -159,6 +174,8 @@ private:
                 memos_ << value(fields, n);
             }
         }
+        if (opensGroup)
+            firstSplitLine_ = line_;
         const qsizetype longest = std::max({accounts_.size(), names_.size(), amounts_.size(), memos_.size()});
         for (QStringList* list : {&accounts_, &names_, &memos_})
             while (list->size() < longest)
@@ -170,7 +187,7 @@ private:
     void endtrns() {
         if (accounts_.isEmpty())
             return;
-        Group group{headDate_, headAccount_, {}};
+        Group group{headDate_, headDateLine_, headAccount_, {}};
         group.splits.reserve(accounts_.size());
         for (qsizetype i = 0; i < accounts_.size(); ++i)
             group.splits.append({accounts_[i], names_[i], amounts_[i], memos_[i]});
@@ -261,6 +278,8 @@ private:
     const LocaleNumber::Reader numbers_{UserLocale::get()};
     Headers headers_;
     int line_ = 0;
+    int firstSplitLine_ = 0;
+    int headDateLine_ = 0;
     QString headDate_;
     QString headAccount_;
     QStringList accounts_, names_, memos_;
@@ -279,12 +298,14 @@ Mode modeFromText(const QString& mode) {
     return Mode::Nothing;
 }
 
-bool parse(const QStringList& lines, Mode mode, Parsed& parsed, ImportText::Problem& problem) {
+bool parse(const QString& text, Mode mode, Parsed& parsed, ImportText::Problem& problem) {
     Parser parser(mode, parsed, problem);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!parser.line(lines[i], int(i + 1)))
-            return false;
-    return true;
+    bool ok = true;
+    if (!ImportText::forEachLine(
+            text, [&](QStringView line, int number) { return ok = parser.line(line, number); }, problem))
+        return false;
+    parser.finish();
+    return ok;
 }
 
 }  // namespace IIF
@@ -298,6 +319,11 @@ QString tr(const char* text) { return localizations::getlocalstring(QString::fro
 // TRNS and SPL rows: the head account receives what each split line gives.
 bool importGroups(const QVector<IIF::Group>& groups) {
     ImportRun::Dating dating;
+    for (const IIF::Group& group : groups)
+        for (qsizetype i = 0; i < group.splits.size(); ++i)
+            dating.note(group.headDate, group.headDateLine);
+    if (!dating.settle())
+        return false;
     ImportRun::Accounts accounts;
     ImportRun::FiscalYears years;
     QVector<ImportRun::Group> rows;
@@ -387,17 +413,30 @@ void importQuickBooksFile(const QString& file, const QString& mode) {
     }
     try {
         QString text;
-        QStringList lines;
         ImportText::Problem problem;
         IIF::Parsed parsed;
         const IIF::Mode kind = IIF::modeFromText(mode);
-        if (!ImportText::readFile(file, text, problem) || !ImportText::splitLines(text, lines, problem) ||
-            !IIF::parse(lines, kind, parsed, problem)) {
+        std::optional<ImportText::ReadingProgress> reading(std::in_place, file);
+        if (!ImportText::readFile(file, text, problem) || !IIF::parse(text, kind, parsed, problem)) {
+            reading.reset();
             ImportText::showProblem(problem);
             return;
         }
-        text.clear();
-        lines.clear();
+        reading.reset();
+        text = QString();
+        const bool nothing = (kind == IIF::Mode::Transactions && parsed.groups.isEmpty()) ||
+                             (kind == IIF::Mode::Accounts && parsed.accounts.isEmpty()) ||
+                             (kind == IIF::Mode::People && parsed.people.isEmpty());
+        if (nothing)
+            Ui::service().message(tr("The file holds nothing to import."),
+                                  tr("No line of the file is of the kind this import reads."));
+        // A file cut short: what it holds whole is imported, and the user
+        // learns that the rest is not.
+        if (kind == IIF::Mode::Transactions && parsed.unfinishedFrom > 0)
+            Ui::service().message(tr("The file ends inside a transaction."),
+                                  tr("Line %1: the split lines from this line on have no ENDTRNS line after them "
+                                     "and are not imported.")
+                                      .arg(parsed.unfinishedFrom));
         switch (kind) {
         case IIF::Mode::Transactions:
             importGroups(parsed.groups);

@@ -38,6 +38,7 @@ struct Split {
 
 struct Group {
     QString headDate;
+    int headDateLine = 0;  // the line that gave the head date
     QString headAccount;
     QVector<Split> splits;
 };
@@ -58,12 +59,15 @@ struct Person {
 
 struct Parsed {
     QVector<Group> groups;
+    // The line of the first split line after the last ENDTRNS (0: none):
+    // the file ends inside a transaction, whose lines are not imported.
+    int unfinishedFrom = 0;
     QVector<Account> accounts;
     QVector<Person> people;
 };
 
-// Reads the lines for one mode; false with the problem (an amount out of
-// range) naming its line.
-bool parse(const QStringList& lines, Mode mode, Parsed& parsed, ImportText::Problem& problem);
+// Reads the text's lines for one mode; false with the problem naming its
+// line: an amount out of range or a line the shared reader refuses.
+bool parse(const QString& text, Mode mode, Parsed& parsed, ImportText::Problem& problem);
 
 }  // namespace IIF

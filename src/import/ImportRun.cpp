@@ -16,20 +16,88 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace ImportRun {
 
-Dating::Dating() : now_(Clock::now()) {
+namespace {
+
+// Unreadable dates are named by their first lines, this many at most.
+constexpr int kLinesShown = 5;
+
+}  // namespace
+
+Dating::Dating(ImportText::TwoDigitYears years)
+    : years_(years), dayFirst_(ImportText::localeDayFirst()), now_(Clock::now()) {
     LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), startMonth_, startDay_);
+}
+
+void Dating::note(const QString& text, qint64 line) {
+    auto found = noted_.find(text);
+    if (found == noted_.end()) {
+        order_.see(text);
+        found = noted_.insert(text, Noted());
+    }
+    ++found->rows;
+    if (found->lines.size() < kLinesShown && !found->lines.contains(line))
+        found->lines.append(line);
+}
+
+bool Dating::settle() {
+    dayFirst_ = order_.dayFirst();
+    qint64 unreadable = 0;
+    QVector<qint64> lines;
+    for (auto it = noted_.cbegin(); it != noted_.cend(); ++it) {
+        // No date at all is no date to read: such rows take the day of the
+        // import as they always did.
+        if (it.key().trimmed().isEmpty() || read(it.key()).isValid())
+            continue;
+        unreadable += it->rows;
+        lines += it->lines;
+    }
+    noted_.clear();
+    if (unreadable == 0)
+        return true;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < kLinesShown; ++i)
+        shown << QString::number(lines[i]);
+    if (lines.size() > kLinesShown)
+        shown << QStringLiteral("...");
+    const auto tr = [](const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); };
+    const QString explanation =
+        tr("%1 row(s) have a date that cannot be read, first on line(s) %2. Continue dates them today; Cancel "
+           "imports nothing.")
+            .arg(unreadable)
+            .arg(shown.join(QStringLiteral(", ")));
+    return Ui::service().ask(tr("Some dates cannot be read."), explanation, {tr("Continue"), tr("Cancel")}, 1, 1) ==
+           0;
+}
+
+QDate Dating::read(const QString& text) const {
+    const QDate day = ImportText::readDate(text, dayFirst_, years_);
+    if (day.isValid())
+        return day;
+    // Forms of the user's own (a month by name, say) as typed dates read.
+    ImportText::DateParts parts;
+    if (ImportText::dateParts(text, parts))
+        return {};
+    QDateTime typed;
+    if (ModDataDoers::parsedateb(text, typed, false) && typed.isValid())
+        return typed.date();
+    return {};
 }
 
 void Dating::date(const QString& text, Row& row) {
     auto found = parsed_.constFind(text);
     if (found == parsed_.constEnd()) {
-        QDateTime date;
-        if (!ModDataDoers::parsedateb(text, date, false) || !date.isValid())
-            date = now_;
+        const QDate day = read(text);
         // The row stores whole seconds; its fiscal year comes from that.
-        date = QDateTime(date.date(), QTime(date.time().hour(), date.time().minute(), date.time().second()));
+        const QDateTime date = day.isValid()
+                                   ? QDateTime(day, QTime(0, 0))
+                                   : QDateTime(now_.date(), QTime(now_.time().hour(), now_.time().minute(),
+                                                                  now_.time().second()));
         found = parsed_.insert(text, date);
     }
     row.date = *found;

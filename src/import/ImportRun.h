@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ImportText.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -34,14 +36,30 @@ struct Row {
 // Rows written together: more than one written row makes a split.
 using Group = QVector<Row>;
 
-// Dates of one run: a date text parsed once, the current moment for text
-// that is no date, and the company's fiscal year of each.
+// Dates of one run, read by the shared reader of imported files: a date text
+// read once, the current moment for text that is no date, and the company's
+// fiscal year of each. Every date text of a run is noted first, with its
+// line; `settle` then learns the file's day/month order from them and, when
+// some cannot be read, says how many and where before anything is written.
 class Dating {
 public:
-    Dating();
+    explicit Dating(ImportText::TwoDigitYears years = ImportText::TwoDigitYears::Nearest);
+    void note(const QString& text, qint64 line);
+    // False when dates cannot be read and the user cancelled.
+    bool settle();
     void date(const QString& text, Row& row);
+    // The day of a text with the settled order; invalid when it is no date.
+    QDate read(const QString& text) const;
 
 private:
+    struct Noted {
+        qint64 rows = 0;
+        QVector<qint64> lines;  // the first few
+    };
+    ImportText::TwoDigitYears years_;
+    ImportText::DayOrder order_;
+    bool dayFirst_ = false;
+    QHash<QString, Noted> noted_;
     QHash<QString, QDateTime> parsed_;
     QDateTime now_;
     int startMonth_ = 1;

@@ -1,16 +1,19 @@
 #include "import/ImportText.h"
 
+#include "base/Clock.h"
 #include "base/UiService.h"
 #include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "format/NumberMask.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace ImportText {
 
@@ -86,30 +89,153 @@ bool readFile(const QString& path, QString& text, Problem& problem) {
     return true;
 }
 
-bool splitLines(const QString& text, QStringList& lines, Problem& problem) {
-    lines.clear();
+bool forEachLine(const QString& text, const std::function<bool(QStringView line, int number)>& line,
+                 Problem& problem) {
     const qsizetype size = text.size();
     const QChar* data = text.constData();
     qsizetype start = 0;
+    int number = 0;
     while (start < size) {
+        ++number;
         qsizetype end = start;
         while (end < size && data[end] != u'\r' && data[end] != u'\n') {
             if (data[end].unicode() == 0) {
-                problem = lineProblem(int(lines.size() + 1), "The line holds a NUL character.");
+                problem = lineProblem(number, "The line holds a NUL character.");
                 return false;
             }
             ++end;
         }
         if (end - start > kMaxLineLength) {
-            problem = lineProblem(int(lines.size() + 1), "The line is longer than 65,536 characters.");
+            problem = lineProblem(number, "The line is longer than 65,536 characters.");
             return false;
         }
-        lines.append(text.mid(start, end - start));
+        if (!line(QStringView(data + start, end - start), number))
+            return true;
         if (end < size && data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
             ++end;
         start = end + 1;
     }
     return true;
+}
+
+bool splitLines(const QString& text, QStringList& lines, Problem& problem) {
+    lines.clear();
+    return forEachLine(
+        text,
+        [&lines](QStringView line, int) {
+            lines.append(line.toString());
+            return true;
+        },
+        problem);
+}
+
+namespace {
+
+bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
+
+// One- or two-digit years of imported files.
+int fullYear(int year, bool apostrophe, TwoDigitYears rule) {
+    if (rule == TwoDigitYears::QifMarks)
+        return (apostrophe ? 2000 : 1900) + year;
+    // The century nearest to today; a tie goes to the earlier one, so a
+    // date is never put more than 50 years ahead.
+    const int today = Clock::today().year();
+    int best = today / 100 * 100 - 100 + year;
+    for (int candidate = best + 100; candidate <= today / 100 * 100 + 100 + year; candidate += 100)
+        if (std::abs(candidate - today) < std::abs(best - today))
+            best = candidate;
+    return best;
+}
+
+}  // namespace
+
+bool dateParts(QStringView text, DateParts& parts) {
+    parts = DateParts();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    QChar separator;
+    for (int k = 0; k < 3; ++k) {
+        while (i < n && isSpace(text[i]))
+            ++i;
+        int value = 0, digits = 0;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            if (++digits > 4)
+                return false;
+            value = value * 10 + (text[i].unicode() - u'0');
+            ++i;
+        }
+        if (digits == 0)
+            return false;
+        parts.number[k] = value;
+        parts.digits[k] = digits;
+        if (k == 2)
+            break;
+        while (i < n && isSpace(text[i]))
+            ++i;
+        if (i == n)
+            return false;
+        const QChar c = text[i++];
+        if (c == u'\'' && k == 1 && separator == u'/') {
+            parts.apostrophe = true;
+            continue;
+        }
+        if (c != u'/' && c != u'-' && c != u'.')
+            return false;
+        if (k == 1 && c != separator)
+            return false;
+        separator = c;
+    }
+    if (parts.apostrophe && parts.yearFirst())
+        return false;
+    // A time of day may follow ("2019-11-02T10:00:00", "10/01/2019 14:22").
+    while (i < n && isSpace(text[i]))
+        ++i;
+    if (i < n && text[i] == u'T')
+        ++i;
+    return i == n || text.mid(i).contains(u':');
+}
+
+bool localeDayFirst() {
+    const QString sample = UserLocale::get().toString(QDate(2005, 12, 31), QLocale::ShortFormat);
+    const qsizetype day = sample.indexOf(QLatin1String("31"));
+    const qsizetype month = sample.indexOf(QLatin1String("12"));
+    return day >= 0 && month >= 0 && day < month;
+}
+
+QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years) {
+    DateParts parts;
+    if (!dateParts(text, parts))
+        return {};
+    int year = 0, month = 0, day = 0, yearDigits = 0;
+    if (parts.yearFirst()) {
+        year = parts.number[0], month = parts.number[1], day = parts.number[2], yearDigits = parts.digits[0];
+    } else {
+        day = parts.number[dayFirst ? 0 : 1];
+        month = parts.number[dayFirst ? 1 : 0];
+        year = parts.number[2];
+        yearDigits = parts.digits[2];
+    }
+    if (yearDigits <= 2)
+        year = fullYear(year, parts.apostrophe, years);
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
+void DayOrder::see(QStringView text) {
+    DateParts parts;
+    if (!dateParts(text, parts) || parts.yearFirst())
+        return;
+    firstAbove12_ = firstAbove12_ || parts.number[0] > 12;
+    secondAbove12_ = secondAbove12_ || parts.number[1] > 12;
+}
+
+bool DayOrder::dayFirst() const {
+    if (firstAbove12_ != secondAbove12_)
+        return firstAbove12_;
+    return localeDayFirst();
+}
+
+Problem amountProblem(int line, const QString& text) {
+    return {line, tr("The amount \"%1\" is out of range.").arg(text)};
 }
 
 bool readAmount(const QString& text, double& amount) {
@@ -128,6 +254,18 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
             amount = c;
     }
     return std::fabs(amount) <= kMaxAmount;
+}
+
+ReadingProgress::ReadingProgress(const QString& path) {
+    if (QFileInfo(path).size() < kProgressFromBytes)
+        return;
+    shown_ = true;
+    Ui::service().showProgress(tr("Import"), tr("Reading the file..."));
+}
+
+ReadingProgress::~ReadingProgress() {
+    if (shown_)
+        Ui::service().hideProgress();
 }
 
 void showProblem(const Problem& problem) {

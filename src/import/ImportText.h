@@ -3,8 +3,11 @@
 #include "format/NumberMask.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Reading the files the imports take: one reader for all of them, and the
 // checks that turn a file into lines or refuse it before anything is asked
@@ -37,6 +40,54 @@ bool readFile(const QString& path, QString& text, Problem& problem);
 // a NUL character is a problem naming it.
 bool splitLines(const QString& text, QStringList& lines, Problem& problem);
 
+// Calls `line` with each line of the text and its number (from 1), split as
+// splitLines does, without keeping them; `line` returns false to stop. False
+// with the problem for an over-long line or a NUL character.
+bool forEachLine(const QString& text, const std::function<bool(QStringView line, int number)>& line,
+                 Problem& problem);
+
+// ---- dates in imported files -------------------------------------------------
+
+// What a one- or two-digit year means. Nearest: the century that puts the
+// date nearest to today. QifMarks: a QIF file marks the years from 2000 on
+// with an apostrophe before the year ("1/15'04"); after a slash the year is
+// in the 1900s ("12/03/95").
+enum class TwoDigitYears { Nearest, QifMarks };
+
+// A numeric date as files write it: three numbers split by "/", "-", "." or
+// (before the year) "'", with spaces allowed around them ("8/ 1/97",
+// "6/ 1' 0"), optionally followed by a time of day. A first number of three
+// or more digits is a year-first date ("2019-11-02", "2012/3/22").
+struct DateParts {
+    int number[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    bool apostrophe = false;  // the year follows an apostrophe
+    bool yearFirst() const { return digits[0] >= 3; }
+};
+bool dateParts(QStringView text, DateParts& parts);
+
+// Whether the user's short date puts the day before the month.
+bool localeDayFirst();
+
+// The day of numeric date text, day first or month first as told (a
+// year-first date is always year, month, day); an invalid date when the text
+// is none.
+QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years);
+
+// Learns a file's day/month order from its date texts: a first number above
+// 12 somewhere can only be a day, a second number above 12 only a day too.
+class DayOrder {
+public:
+    void see(QStringView text);
+    // The order to read with: the file's own when its dates show one and
+    // only one, else the user's.
+    bool dayFirst() const;
+
+private:
+    bool firstAbove12_ = false;
+    bool secondAbove12_ = false;
+};
+
 // An amount as the imports read it: "$", "€" and "£" dropped, then the user's
 // locale, or the C locale where only that reads the whole text ("100.00"
 // under a "," decimal). Text that is no number gives the number it starts
@@ -45,6 +96,23 @@ bool readAmount(const QString& text, double& amount);
 // The same with a reader the caller made once for a whole file: taking the
 // user's locale costs more than reading the amount.
 bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader);
+
+// The problem of an amount beyond kMaxAmount on a line.
+Problem amountProblem(int line, const QString& text);
+
+// The progress window over the reading of a large file (from
+// kProgressFromBytes on), shown at once and hidden when the reading is over.
+class ReadingProgress {
+public:
+    static constexpr qint64 kProgressFromBytes = qint64(8) * 1024 * 1024;
+    explicit ReadingProgress(const QString& path);
+    ~ReadingProgress();
+    ReadingProgress(const ReadingProgress&) = delete;
+    ReadingProgress& operator=(const ReadingProgress&) = delete;
+
+private:
+    bool shown_ = false;
+};
 
 // Shows "There was an error importing the file." with the problem.
 void showProblem(const Problem& problem);

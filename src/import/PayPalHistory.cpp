@@ -4,6 +4,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
+#include "import/ImportRun.h"
 
 #include <cmath>
 
@@ -151,6 +152,11 @@ bool dowarnings(const QStringList& roles, const std::function<bool()>& accountCh
 }
 
 QDate getdatefrompp(const QString& text, const QDate& today) {
+    // The activity download writes numeric dates ("10/01/2019").
+    if (const QDate numeric =
+            ImportText::readDate(text, ImportText::localeDayFirst(), ImportText::TwoDigitYears::Nearest);
+        numeric.isValid())
+        return numeric;
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int year = today.year();
@@ -180,6 +186,28 @@ double getamountfrompp(const QString& text) {
     return 0;
 }
 
+namespace {
+
+// Both fields the amount reader looks at within the import's bounds.
+bool amountInBounds(const QString& text) {
+    QString plain = text;
+    plain.remove(QChar(0x00A5));
+    const QStringList fields = plain.split(QLatin1Char(' '));
+    for (int i = 0; i < 2 && i < fields.size(); ++i)
+        if (!PaymentImport::amountInBounds(fields[i]))
+            return false;
+    return true;
+}
+
+// Numeric dates go through the shared reader of imported dates, which
+// learns the day/month order from the whole column.
+bool numericDate(const QString& text) {
+    ImportText::DateParts parts;
+    return ImportText::dateParts(text, parts);
+}
+
+}  // namespace
+
 bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
               const std::array<qint64, PaymentImport::kSlots>& accounts) {
     const QDate today = Clock::today();
@@ -188,11 +216,36 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     const int feeColumn = getdatacolumn(roles, QStringLiteral("Fee"));
     const bool withPayee = hasRole(roles, QStringLiteral("Payee"));
     const int payeeColumn = getdatacolumn(roles, QStringLiteral("Payee"));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (const int column : {grossColumn, flags.splittingwithfees ? feeColumn : -1}) {
+            const QString cell = rows[r].value(column);
+            if (column >= 0 && !amountInBounds(cell)) {
+                ImportText::showProblem(ImportText::amountProblem(int(r + 1), cell));
+                return false;
+            }
+        }
+    }
+    ImportRun::Dating dating;
+    if (!flags.alldatestoday) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QString cell = rows[r].value(dateColumn);
+            if (numericDate(cell) || cell.isEmpty() || !cell[0].isLetter())
+                dating.note(cell, r + 1);
+        }
+        if (!dating.settle())
+            return false;
+    }
     QVector<PaymentImport::Payment> payments;
     payments.reserve(rows.size());
     for (const QStringList& cells : rows) {
         PaymentImport::Payment p;
-        p.date = flags.alldatestoday ? today : getdatefrompp(cells.value(dateColumn), today);
+        const QString dateText = cells.value(dateColumn);
+        if (flags.alldatestoday)
+            p.date = today;
+        else if (numericDate(dateText) || dateText.isEmpty() || !dateText[0].isLetter())
+            p.date = dating.read(dateText).isValid() ? dating.read(dateText) : today;
+        else
+            p.date = getdatefrompp(dateText, today);
         p.gross = getamountfrompp(cells.value(grossColumn));
         if (flags.splittingwithfees)
             p.fee = getamountfrompp(cells.value(feeColumn));

@@ -8,6 +8,7 @@
 #include "data/NameLookups.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ModDataDoers {
 
@@ -51,21 +52,22 @@ bool startsTransactions(const QString& line) {
 
 }  // namespace
 
-bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Problem& problem) {
+bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem) {
     Record record;
     bool inList = false;
+    bool ok = true;
     const LocaleNumber::Reader numbers(UserLocale::get());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.isEmpty())
-            continue;
+    QString line;
+    const auto each = [&](QStringView view, int number) {
+        if (view.isEmpty())
+            return true;
+        line = view.toString();
         const QChar code = line[0].toUpper();
         auto amount = [&](double& out) {
-            const QString text = ModDataDoers::GetValueFromQIFString(line);
-            if (ImportText::readAmount(text, out, numbers))
+            const QString value = ModDataDoers::GetValueFromQIFString(line);
+            if (ImportText::readAmount(value, out, numbers))
                 return true;
-            problem = {int(i + 1),
-                       localizations::getlocalstring(QStringLiteral("The amount \"%1\" is out of range.")).arg(text)};
+            problem = ImportText::amountProblem(number, value);
             return false;
         };
         switch (code.unicode()) {
@@ -77,6 +79,7 @@ bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Probl
             break;
         case u'D':
             record.date = ModDataDoers::GetValueFromQIFString(line);
+            record.dateLine = number;
             break;
         case u'P':
             record.payee = ModDataDoers::GetValueFromQIFString(line);
@@ -88,27 +91,25 @@ bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Probl
             record.memo = ModDataDoers::GetValueFromQIFString(line);
             break;
         case u'S':
-            if (!record.splitStarted) {
-                record.splitCategories.clear();
-                record.splitAmounts.clear();
-                record.splitMemos.clear();
-                record.splitStarted = true;
-            }
-            record.splitCategories << ModDataDoers::GetValueFromQIFString(line);
+            record.splitStarted = true;
+            record.splits.append({ModDataDoers::GetValueFromQIFString(line), QString(), 0});
             break;
         case u'$': {
+            // A "$" or "E" before the record's first "S" belongs to no part.
             double a = 0;
             if (!inList && !amount(a))
-                return false;
-            record.splitAmounts << a;
+                return ok = false;
+            if (!record.splits.isEmpty())
+                record.splits.last().amount = a;
             break;
         }
         case u'E':
-            record.splitMemos << ModDataDoers::GetValueFromQIFString(line);
+            if (!record.splits.isEmpty())
+                record.splits.last().memo = ModDataDoers::GetValueFromQIFString(line);
             break;
         case u'T':
             if (!inList && !amount(record.amount))
-                return false;
+                return ok = false;
             break;
         case u'^':
             if (!inList)
@@ -118,8 +119,9 @@ bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Probl
         default:
             break;  // N, A, C and unknown codes carry nothing that is kept
         }
-    }
-    return true;
+        return true;
+    };
+    return ImportText::forEachLine(text, each, problem) && ok;
 }
 
 }  // namespace QIF
@@ -130,22 +132,23 @@ namespace {
 
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
-// "1/15'24": the apostrophe QIF writes before the year is a separator.
-QString dateText(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('\''), QLatin1Char('/'));
-}
-
 void importRecords(const QVector<QIF::Record>& records, qint64 target) {
     const QString unknown = tr("Unknown Account");
-    ImportRun::Dating dating;
+    // "12/03/95" is 1995 and "1/15'04" 2004: the apostrophe marks the years
+    // from 2000 on.
+    ImportRun::Dating dating(ImportText::TwoDigitYears::QifMarks);
+    for (const QIF::Record& r : records)
+        for (qsizetype i = 0; i < std::max<qsizetype>(1, r.splits.size()); ++i)
+            dating.note(r.date, r.dateLine);
+    if (!dating.settle())
+        return;
     ImportRun::Accounts accounts;
     ImportRun::FiscalYears years;
     QVector<ImportRun::Group> groups;
     groups.reserve(records.size());
     auto row = [&](const QIF::Record& r, double amount, const QString& name, const QString& memo) {
         ImportRun::Row out;
-        dating.date(dateText(r.date), out);
+        dating.date(r.date, out);
         years.add(out.fiscalYear);
         out.amount = amount;
         out.to = target;
@@ -164,13 +167,11 @@ void importRecords(const QVector<QIF::Record>& records, qint64 target) {
                                                        : unknown;
             group.append(row(r, r.amount, name, r.memo));
         } else {
-            const qsizetype count =
-                std::max({r.splitCategories.size(), r.splitAmounts.size(), r.splitMemos.size()});
-            for (qsizetype i = 0; i < count; ++i) {
-                const QString category = r.splitCategories.value(i);
-                const QString memo = r.splitMemos.value(i);
-                const QString name = !category.isEmpty() ? category : !memo.isEmpty() ? memo : unknown;
-                group.append(row(r, r.splitAmounts.value(i, 0.0), name, memo));
+            for (const QIF::Split& split : r.splits) {
+                const QString name = !split.category.isEmpty() ? split.category
+                                     : !split.memo.isEmpty()   ? split.memo
+                                                               : unknown;
+                group.append(row(r, split.amount, name, split.memo));
             }
         }
         groups.append(group);
@@ -188,16 +189,16 @@ void importQIFFile(const QString& file, const QString& /*mode*/) {
     }
     try {
         QString text;
-        QStringList lines;
         ImportText::Problem problem;
         QVector<QIF::Record> records;
-        if (!ImportText::readFile(file, text, problem) || !ImportText::splitLines(text, lines, problem) ||
-            !QIF::parse(lines, records, problem)) {
+        std::optional<ImportText::ReadingProgress> reading(std::in_place, file);
+        if (!ImportText::readFile(file, text, problem) || !QIF::parse(text, records, problem)) {
+            reading.reset();
             ImportText::showProblem(problem);
             return;
         }
-        text.clear();
-        lines.clear();
+        reading.reset();
+        text = QString();
         const qint64 target = Globals::SelectAccountByName(QString(), 3);
         if (target == -1)
             return;

@@ -21,21 +21,28 @@ QString GetValueFromQIFString(const QString& line);
 // become transactions, in file order.
 namespace QIF {
 
+// One part of a split record: its "S" line and the "E" and "$" lines after
+// it, up to the next "S".
+struct Split {
+    QString category;
+    QString memo;
+    double amount = 0;
+};
+
 struct Record {
     QString date;
+    int dateLine = 0;
     QString payee;
     QString category;
     QString memo;
     double amount = 0;
     bool splitStarted = false;
-    QStringList splitCategories;
-    QVector<double> splitAmounts;
-    QStringList splitMemos;
+    QVector<Split> splits;
 };
 
-// False with the problem (an amount out of range) naming its line. Records
-// of list sections (accounts, categories, classes, memorized items) are
-// passed over.
-bool parse(const QStringList& lines, QVector<Record>& records, ImportText::Problem& problem);
+// False with the problem (an amount out of range, a line the shared reader
+// refuses) naming its line. Records of list sections (accounts, categories,
+// classes, memorized items) are passed over.
+bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem);
 
 }  // namespace QIF

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -71,14 +72,27 @@ QString unescape(const QString& value) {
     return out;
 }
 
+// Whether a piece of a line names the quoted-printable encoding, case ignored.
+bool namesQuotedPrintable(QByteArrayView piece) {
+    static constexpr char kWord[] = "QUOTED-PRINTABLE";
+    constexpr qsizetype kLength = sizeof(kWord) - 1;
+    for (qsizetype i = 0; i + kLength <= piece.size(); ++i)
+        if (qstrnicmp(piece.data() + i, kLength, kWord, kLength) == 0)
+            return true;
+    return false;
+}
+
 // Logical lines: folded lines joined, and 2.1 quoted-printable soft breaks.
 // Lines that need no joining point into `text` instead of being copied, so
-// `text` must outlive the result.
+// `text` must outlive the result. Each physical line is looked at once: a
+// note of many thousand soft breaks costs no more than its bytes.
 QList<QByteArray> logicalLines(const QByteArray& text) {
+    static constexpr qsizetype kWordLength = 16;  // "QUOTED-PRINTABLE"
     QList<QByteArray> out;
     out.reserve(text.size() / 32);
     bool continueSoftBreak = false;
     bool lastJoined = false;  // out.last() owns its bytes
+    bool quotedPrintable = false;  // out.last() names the encoding
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype end = text.indexOf('\n', at);
@@ -96,19 +110,26 @@ QList<QByteArray> logicalLines(const QByteArray& text) {
                 out.last() = QByteArray(out.last().constData(), out.last().size());
                 lastJoined = true;
             }
+            const qsizetype before = out.last().size();
             if (continueSoftBreak) {
                 out.last().chop(1);  // the '=' of the soft break
                 out.last() += line;
             } else {
                 out.last() += line.sliced(1);
             }
+            // Only the new bytes, and the word's length before them for a
+            // name cut by the fold, can newly name the encoding.
+            if (!quotedPrintable) {
+                const qsizetype from = std::max<qsizetype>(0, before - kWordLength);
+                quotedPrintable = namesQuotedPrintable(QByteArrayView(out.last()).sliced(from));
+            }
         } else {
             out << QByteArray::fromRawData(line.data(), line.size());
             lastJoined = false;
+            quotedPrintable = namesQuotedPrintable(line);
         }
         const QByteArray& last = out.last();
-        continueSoftBreak = last.endsWith('=') && last.size() <= VCard::MaxLineBytes &&
-                            last.toUpper().contains("QUOTED-PRINTABLE");
+        continueSoftBreak = last.endsWith('=') && last.size() <= VCard::MaxLineBytes && quotedPrintable;
     }
     return out;
 }

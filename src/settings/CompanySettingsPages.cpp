@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "base/FailureLog.h"
+#include "base/localizations.h"
 #include "base/OpenCompany.h"
 #include "data/LedgerAction.h"
 #include "format/CurrencyTable.h"
@@ -102,6 +103,16 @@ bool usable(const UpdateCheck::Reply& reply) {
     CurrencyTable probe;
     probe.parsepageintocurrencies(reply.content);
     return !probe.onlinecurrencydata.isEmpty();
+}
+
+QString refusal(const UpdateCheck::Reply& reply) {
+    if (reply.networkError || reply.tooLarge || reply.httpStatus < 200 || reply.httpStatus >= 300)
+        return QString();
+    CurrencyTable probe;
+    if (probe.parsepageintocurrencies(reply.content))
+        return QString();
+    return localizations::getlocalstring(
+        QStringLiteral("The exchange rates could not be updated: the reply holds a rate that is out of range."));
 }
 
 void sendOverNetwork(HTTPSocket& socket, const QUrl& url) {

@@ -56,6 +56,9 @@ QUrl requestUrl(const QString& onlineTag);
 // currency, is read: an error page, a page cut short, an oversized reply or
 // one with no currency line changes nothing.
 bool usable(const UpdateCheck::Reply& reply);
+// The message refusing a page that came back whole but lists a rate beyond
+// the bounds of a rate; empty for any other page.
+QString refusal(const UpdateCheck::Reply& reply);
 // Sends the request on the window's socket, giving up an earlier one still
 // outstanding. Test binaries put a fake here so that no test reaches the
 // real service; sendOverNetwork is the real one.

@@ -183,6 +183,11 @@ TEST_F(CompanionListsTest, AnUnreadableValueRefusesTheWholeReply) {
         {"</SQLDATE/>15/01/2012</SQLDATE/>", true},
         {"</AMOUNT/>12 dollars</AMOUNT/>", true},
         {"</ITEMEXCHANGE/>x</ITEMEXCHANGE/>", true},
+        // Beyond the imports' bound on amounts, or the bounds of a rate.
+        {"</AMOUNT/>99999999999999999999</AMOUNT/>", true},
+        {"</AMOUNT/>-999999999999.99</AMOUNT/></ITEMEXCHANGE/>1.25</ITEMEXCHANGE/>", false},
+        {"</ITEMEXCHANGE/>0</ITEMEXCHANGE/>", true},
+        {"</ITEMEXCHANGE/>2000000000</ITEMEXCHANGE/>", true},
     };
     for (const Case& c : cases) {
         const QString payload = QStringLiteral("<POSSIBLTRANSACTIONITEM0></ID/>ok</ID/><POSSIBLTRANSACTIONITEM0>"

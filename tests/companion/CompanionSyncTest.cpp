@@ -254,3 +254,19 @@ TEST_F(CompanionSyncTest, CurrencyRepliesReplaceTheTableOnlyWhenTakenFromTheComp
     EXPECT_EQ(ModCurrency::currencies(), after);
     EXPECT_EQ(listReloads, 1);
 }
+
+// A rate beyond the bounds of a rate refuses the whole table, with a message.
+TEST_F(CompanionSyncTest, ACurrencyReplyWithARateOutOfRangeIsRefusedWhole) {
+    ModCurrency::setupdatecurrenciesfrom(1);
+    const QList<QStringList> before = ModCurrency::currencies();
+    for (const char* rate : {"2000000000", "0.0000001", "x"}) {
+        ui.shown.clear();
+        sync.UpdateCurrenciesFromData(QStringLiteral("<CURRENCY0></ID/>CU-1</ID/></EXCHANGE/>1</EXCHANGE/><CURRENCY0>"
+                                                     "<CURRENCY1></ID/>CU-7</ID/></EXCHANGE/>%1</EXCHANGE/><CURRENCY1>")
+                                          .arg(QLatin1String(rate))
+                                          .toUtf8());
+        EXPECT_EQ(ModCurrency::currencies(), before) << rate;
+        ASSERT_EQ(ui.messages().size(), 1) << rate;
+        EXPECT_TRUE(ui.messages()[0].endsWith(QStringLiteral(" CU-7"))) << ui.messages()[0].toStdString();
+    }
+}

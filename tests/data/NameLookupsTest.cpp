@@ -157,6 +157,17 @@ TEST_F(NameLookupsTest, PayeesAreFoundOrAddedOnce) {
     EXPECT_EQ(peopleCount(), 2);
 }
 
+TEST_F(NameLookupsTest, NoNameIsNoPerson) {
+    // "Boss1" and "Fee" have an empty last name: an empty payee must not
+    // take them, nor add a nameless person.
+    addPerson(QStringLiteral("Boss1"), QString());
+    addPerson(QStringLiteral("Fee"), QString());
+    ASSERT_TRUE(file.db().commit());
+    for (const char* name : {"", " ", "\t"})
+        EXPECT_EQ(Globals::FindPayeeFromName(QString::fromLatin1(name)), 0) << name;
+    EXPECT_EQ(peopleCount(), 2);
+}
+
 TEST_F(NameLookupsTest, FailuresGiveTheFixedAnswers) {
     addAccount(QStringLiteral("Rent"));
     file.db().execute(QStringLiteral("ALTER TABLE People RENAME TO Elsewhere"));

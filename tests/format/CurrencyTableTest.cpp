@@ -193,6 +193,23 @@ TEST_P(RateListTest, DownloadedRatesReplaceOnlyUsableRates) {
     }
 }
 
+// A page with a rate beyond the bounds of a rate is refused whole: none of
+// its rates is taken, not even the sane ones.
+TEST_P(RateListTest, APageWithARateOutOfRangeIsRefusedWhole) {
+    CurrencyTable t = threeCurrencies();
+    t.updateallexchangerates();  // the default's rate in its stored form
+    const QList<QStringList> before = t.currencies;
+    for (const char* page : {"EUR::Euro::1.1\nGBP::Pound::2000000000\n", "EUR::Euro::1.1\nGBP::Pound::0.0000001\n",
+                             "EUR::Euro::1.1\nGBP::Pound::99999999999999999999\n"}) {
+        EXPECT_FALSE(t.parsepageintocurrencies(QString::fromLatin1(page))) << page;
+        EXPECT_TRUE(t.onlinecurrencydata.isEmpty()) << page;
+        EXPECT_TRUE(t.updateallexchangerates());
+        EXPECT_EQ(t.currencies, before) << page;
+    }
+    EXPECT_TRUE(t.parsepageintocurrencies(QStringLiteral("EUR::Euro::1000000000\nGBP::Pound::0.000001\n")));
+    EXPECT_EQ(t.onlinecurrencydata.size(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, RateListTest, ::testing::Values("en_US", "de_DE"));
 
 }  // namespace

@@ -62,6 +62,19 @@ TEST_F(BraintreeRecords, RecordTable) {
         EXPECT_EQ(records(c.text, c.length), c.rows) << c.name;
 }
 
+// An amount beyond the import's bounds refuses the paste, naming its line,
+// instead of summing as 0.
+TEST_F(BraintreeRecords, AnAmountOutOfRangeIsRefusedNamingItsLine) {
+    QStringList huge = kRecord;
+    huge[5] = "$99999999999999999999";
+    QVector<QStringList> rows;
+    ImportText::Problem problem;
+    EXPECT_FALSE(BraintreeStatement::LoadListFromText(kRecord.join('\n') + "\n" + huge.join('\n'), "9", rows, problem));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(problem.line, 16);
+    EXPECT_EQ(problem.what, QStringLiteral("The amount \"$99999999999999999999\" is out of range."));
+}
+
 TEST_F(BraintreeRecords, LengthTenMakesRecordsOfElevenLines) {
     EXPECT_EQ(BraintreeStatement::stepRecordLength("9", 1), "10");
     EXPECT_EQ(BraintreeStatement::stepRecordLength("9", -1), "8");
@@ -134,11 +147,14 @@ TEST_F(BraintreeWriter, WorkedExampleWritesAHeadAndANegatedFeePart) {
 }
 
 TEST_F(BraintreeWriter, ZeroFeeUnreadableDateAndOnePersonEach) {
+    ui.answers << "Continue";  // the unreadable date is told first
     ASSERT_TRUE(BraintreeStatement::doimport({{"Deposits", "10", "0", ""}, {"01/15", "20", "1", ""}}, "2012",
                                              accounts));
     const auto rows = written();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].date, "2025-03-15 00:00:00");
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
     EXPECT_EQ(rows[1].amount, 0.0);
     EXPECT_FALSE(std::signbit(rows[1].amount));
     EXPECT_EQ(rows[0].attachedTo, -2);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using DelimitedImport::MappedTable;
 using DelimitedImport::Outcome;
 
@@ -159,6 +162,25 @@ TEST(DelimitedReading, AFileThatCannotBeReadIsNamed) {
     ImportText::Problem problem;
     EXPECT_FALSE(DelimitedImport::readFile(QStringLiteral("/nonexistent/folder/rows.csv"), text, lineBreak, problem));
     EXPECT_TRUE(problem.what.startsWith(QStringLiteral("rows.csv: "))) << problem.what.toStdString();
+}
+
+// Every line becomes a row of the window's lists: a file of millions of
+// short or empty lines is refused, named, before any list is filled.
+TEST(DelimitedReading, AFileOfTooManyLinesIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.csv"));
+    for (const qint64 lines : {DelimitedImport::kMaxLines, DelimitedImport::kMaxLines + 1}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray(lines, '\n'));
+        out.close();
+        QString text, lineBreak;
+        ImportText::Problem problem;
+        const bool read = DelimitedImport::readFile(path, text, lineBreak, problem);
+        EXPECT_EQ(read, lines == DelimitedImport::kMaxLines) << lines;
+        if (!read)
+            EXPECT_EQ(problem.what, QStringLiteral("empty.csv: The file has more than 1,000,000 lines."));
+    }
 }
 
 // ---- roles ---------------------------------------------------------------------------
@@ -544,6 +566,60 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
     EXPECT_EQ(people[0].values[1].toString(), QStringLiteral("Doe"));
     EXPECT_EQ(people[0].values[2].toInt(), 3);
     Q_UNUSED(sales);
+}
+
+// A column whose dates can only be day-first (a first number above 12) is
+// read day-first under any locale; two-digit years take the century nearest
+// to today, and year-first and space-padded dates read.
+TEST_F(DelimitedImporters, DatesReadAsTheFileMeansThem) {
+    ui.answers << "OK";
+    ASSERT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Date", "Amount"},
+                                                          {{"Checking", "Rent", "06/12/2021", "1"},
+                                                           {"Checking", "Rent", "25/12/2021", "2"},
+                                                           {"Checking", "Rent", "2019-11-02", "3"},
+                                                           {"Checking", "Rent", " 1/ 8/97", "4"}}),
+                                                   choices),
+              Outcome::Imported);
+    QStringList dates;
+    for (const auto& r : rows()) dates << r.date;
+    EXPECT_EQ(dates, (QStringList{"2021-12-06 00:00:00", "2021-12-25 00:00:00", "2019-11-02 00:00:00",
+                                  "1997-08-01 00:00:00"}));
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("Please Check confirm your desired Account To and Account From!")});
+}
+
+// Amounts beyond the import's bounds refuse the import, naming the line,
+// instead of being written as 0; unreadable dates are told before anything
+// is written, and Cancel writes nothing.
+TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting) {
+    const QStringList headings{"Account To", "Account From", "Date", "Amount"};
+    MappedTable table = mapped(headings, {{"Checking", "Rent", "1/2/2025", "1"},
+                                          {"Checking", "Rent", "1/3/2025", "99999999999999999999"}});
+    table.firstLine = 3;
+    ui.answers << "OK";
+    EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Stopped);
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.last().text, QStringLiteral("There was an error importing the file."));
+    EXPECT_EQ(ui.shown.last().explanation,
+              QStringLiteral("Line 4: The amount \"99999999999999999999\" is out of range."));
+    EXPECT_TRUE(rows().empty());
+
+    ui.shown.clear();
+    ui.answers << "OK";  // then the dates question goes unanswered: Cancel
+    table = mapped(headings, {{"Checking", "Rent", "31/31/2025", "1"}, {"Checking", "Rent", "1/3/2025", "2"}});
+    EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Stopped);
+    EXPECT_EQ(asked().value(1), QStringLiteral("Some dates cannot be read."));
+    EXPECT_TRUE(rows().empty());
+
+    ui.shown.clear();
+    ui.answers << "OK" << "Continue";
+    EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Imported);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0].date, QStringLiteral("2025-03-15 12:00:00"));
+    EXPECT_EQ(rows()[1].date, QStringLiteral("2025-01-03 00:00:00"));
+
+    const MappedTable accounts = mapped({"Name", "Opening Balance"}, {{"Big", "-99999999999999999999"}});
+    EXPECT_EQ(DelimitedImport::doimportaccount(accounts, false), Outcome::Stopped);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Big'")), 0);
 }
 
 TEST_F(DelimitedImporters, CurrencyAndRateGoOnEveryRow) {

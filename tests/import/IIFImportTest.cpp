@@ -166,10 +166,12 @@ TEST_F(IIFImportTest, PayeesAreLookedUpOncePerNameAndAddedWhenNew) {
                              QStringLiteral("Rent\t1\tc\tSmith, John"), QStringLiteral("Rent\t1\td\tsmith, john")}));
     const auto r = rows();
     ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0].payee, r[1].payee);
+    // No name is no person: no payee, and nobody added.
+    EXPECT_EQ(r[0].payee, 0);
+    EXPECT_EQ(r[1].payee, 0);
     EXPECT_EQ(r[2].payee, r[3].payee);
-    EXPECT_NE(r[0].payee, r[2].payee);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People WHERE Type = 3")), 2);
+    EXPECT_NE(r[2].payee, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People WHERE Type = 3")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Smith' AND LastName = 'John'")), 1);
 }
 
@@ -193,11 +195,103 @@ TEST_F(IIFImportTest, TheEndOfARunRecalculatesCommitsAndReloadsTheSettingsWindow
     EXPECT_EQ(committed(QStringLiteral("Transactions")), 4);
 }
 
-TEST_F(IIFImportTest, AnEmptyFileStillReloadsAndCommits) {
-    import(QString());
-    EXPECT_EQ(log, (QStringList{QStringLiteral("settings.IRFloadtransactionAmount"),
-                                QStringLiteral("settings.IRFloadaccounts"), QStringLiteral("settings.IRFloadPeople")}));
-    EXPECT_TRUE(ui.messages().isEmpty());
+TEST_F(IIFImportTest, AnEmptyFileSaysSoAndStillReloadsAndCommits) {
+    for (const QString& text : {QString(), QStringLiteral("\n\n"), kHeaders + QStringLiteral("ACCNT\tx\n")}) {
+        ui.shown.clear();
+        log.clear();
+        import(text);
+        EXPECT_EQ(log, (QStringList{QStringLiteral("settings.IRFloadtransactionAmount"),
+                                    QStringLiteral("settings.IRFloadaccounts"),
+                                    QStringLiteral("settings.IRFloadPeople")}));
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The file holds nothing to import.")}) << text.size();
+    }
+    EXPECT_TRUE(rows().empty());
+}
+
+// A file cut off inside a transaction says so, naming the first line that
+// is left out; the whole groups before it are imported.
+TEST_F(IIFImportTest, ATruncatedFileSaysWhereItsUnfinishedTransactionStarts) {
+    import(kHeaders + group(QStringLiteral("1/1/2025"), QStringLiteral("Checking"), {QStringLiteral("Rent\t5\ta\t")}) +
+           QStringLiteral("TRNS\t1/2/2025\tChecking\nSPL\tRent\t6\tb\t\nSPL\tRent\t7\tc\t"));
+    EXPECT_EQ(memos(), QStringList{QStringLiteral("a")});
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("The file ends inside a transaction."));
+    EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("Line 8: "))) << ui.shown[0].explanation.toStdString();
+}
+
+// IIF files of other programs write two-digit years; each lands in the
+// century nearest to today (2025 here), never 2098.
+TEST_F(IIFImportTest, DatesReadAsTheFileMeansThem) {
+    import(kHeaders + group(QStringLiteral("12/15/98"), QStringLiteral("Checking"), {QStringLiteral("Rent\t1\ta\t")}) +
+           group(QStringLiteral("\"7/ 4/03\""), QStringLiteral("Checking"), {QStringLiteral("Rent\t2\tb\t")}) +
+           group(QStringLiteral("2019-11-02"), QStringLiteral("Checking"), {QStringLiteral("Rent\t3\tc\t")}));
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].date, QStringLiteral("1998-12-15 00:00:00"));
+    EXPECT_EQ(r[1].date, QStringLiteral("2003-07-04 00:00:00"));
+    EXPECT_EQ(r[2].date, QStringLiteral("2019-11-02 00:00:00"));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// Unreadable dates are told, with their count and first lines, before any
+// question about accounts and before anything is written. Cancel imports
+// nothing; Continue dates those rows today, as ever. No date at all (a header
+// without DATE) is no unreadable date.
+TEST_F(IIFImportTest, UnreadableDatesAreToldBeforeAnythingIsWritten) {
+    const QString text = kHeaders +
+                         group(QStringLiteral("13/45/2020"), QStringLiteral("Checking"),
+                               {QStringLiteral("Rent\t1\ta\t"), QStringLiteral("Rent\t2\tb\t")}) +
+                         group(QStringLiteral("1/2/2021"), QStringLiteral("Checking"), {QStringLiteral("Nowhere\t3\tc\t")}) +
+                         group(QStringLiteral("soon"), QStringLiteral("Checking"), {QStringLiteral("Rent\t4\td\t")});
+    import(text);  // unscripted: Cancel
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(picked.isEmpty());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].kind, QStringLiteral("ask"));
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("3 row(s) have a date that cannot be read, first "
+                                                                  "on line(s) 4, 11.")))
+        << ui.shown[0].explanation.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("Transactions")), 0);
+
+    ui.shown.clear();
+    ui.answers << QStringLiteral("Continue");
+    answers << rent;
+    import(text);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].date, QStringLiteral("2025-03-15 12:00:00"));
+    EXPECT_EQ(r[2].date, QStringLiteral("2021-01-02 00:00:00"));
+    EXPECT_EQ(r[3].date, QStringLiteral("2025-03-15 12:00:00"));
+
+    ui.shown.clear();
+    import(QStringLiteral("!TRNS\tACCNT\n!SPL\tACCNT\tAMOUNT\n!ENDTRNS\nTRNS\tChecking\nSPL\tRent\t1\nENDTRNS\n"));
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(rows().size(), 5u);
+}
+
+// Header lookups cost the same however many header blocks came before: a
+// run of 40,000 repeated blocks ahead of 40,000 record lines took minutes
+// when every record line walked the whole run; here it is a blink.
+TEST_F(IIFImportTest, RepeatedHeaderBlocksKeepTheirFirstHeaderAndCostOneLookupEach) {
+    constexpr int kBlocks = 40000;
+    QString text;
+    text.reserve(kBlocks * 60);
+    for (int i = 0; i < kBlocks; ++i)
+        text += QStringLiteral("!ACCNT\tNAME\n!Spl\tACCNT\tAMOUNT\tMEMO\tNAME\n");
+    text += QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tMEMO\n");
+    for (int i = 0; i < kBlocks; ++i)
+        text += QStringLiteral("TRNS\t1/1/2025\tChecking\n");
+    text += QStringLiteral("SPL\tRent\t5\tfirst\t\nENDTRNS\n");
+    IIF::Parsed parsed;
+    ImportText::Problem problem;
+    ASSERT_TRUE(IIF::parse(text, IIF::Mode::Transactions, parsed, problem)) << problem.what.toStdString();
+    ASSERT_EQ(parsed.groups.size(), 1);
+    ASSERT_EQ(parsed.groups[0].splits.size(), 1);
+    // The first "!SPL" of the run (any case) is the one that counts.
+    EXPECT_EQ(parsed.groups[0].splits[0].account, QStringLiteral("Rent"));
+    EXPECT_EQ(parsed.groups[0].splits[0].memo, QStringLiteral("first"));
+    EXPECT_EQ(parsed.groups[0].headDateLine, 2 * kBlocks + 2 + kBlocks);
 }
 
 TEST_F(IIFImportTest, AFailedInsertHalfWayRollsBackTheWholeRun) {

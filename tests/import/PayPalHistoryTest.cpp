@@ -155,7 +155,8 @@ TEST(PayPalReaders, DatesStartFromTodayAndStayValid) {
         {"Jan 5, 2011", mid, {2011, 1, 5}},
         {"Sep 30, 2010 10:15:42 PDT", mid, {2010, 9, 30}},
         {"30 Sep 2010", mid, {2010, 3, 15}},
-        {"2010-09-30", mid, mid},
+        {"2010-09-30", mid, {2010, 9, 30}},
+        {"10/01/2019", mid, {2019, 10, 1}},  // the activity download's own form
         {"", mid, mid},
         {"sep 3, 2010", mid, {2010, 9, 3}},
         {"Feb 30, 2011", mid, {2011, 2, 28}},      // clamped to the month
@@ -281,6 +282,33 @@ TEST_F(PayPalWriter, Variants) {
             EXPECT_EQ(rows[1].payee, person(QStringLiteral("Fee"))) << c.name;
         }
     }
+}
+
+// The activity download's numeric dates read, a deposit without a payee
+// has none (not the fee person, whose last name is empty too), and an
+// amount beyond the import's bounds refuses the whole paste, naming its row.
+TEST_F(PayPalWriter, DownloadRowsAsTheyAreMeant) {
+    ASSERT_TRUE(run({{"10/01/2019", "Ann", "", "$5", "-0.5"}, {"10/02/2019", "", "", "$7", "-0.7"}}, allRoles));
+    auto rows = written();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].date, "2019-10-01 00:00:00");
+    EXPECT_EQ(rows[2].date, "2019-10-02 00:00:00");
+    EXPECT_EQ(rows[2].payee, 0);
+    EXPECT_EQ(people(), 2);  // Ann and Fee
+
+    ui.shown.clear();
+    EXPECT_FALSE(run({{"10/03/2019", "Ann", "", "$5", "-0.5"}, {"10/04/2019", "Ann", "", "$1", "-99999999999999999999"}},
+                     allRoles));
+    EXPECT_EQ(written().size(), 4u);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].explanation, QStringLiteral("Line 2: The amount \"-99999999999999999999\" is out of range."));
+
+    // A date that cannot be read is told first; Cancel writes nothing.
+    ui.shown.clear();
+    EXPECT_FALSE(run({{"10/33/2019", "Ann", "", "$5", "-0.5"}}, allRoles));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(written().size(), 4u);
 }
 
 TEST_F(PayPalWriter, OnePersonPerPayeeNameWhateverItsCase) {

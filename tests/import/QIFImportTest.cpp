@@ -74,6 +74,13 @@ TEST_F(QIFImportTest, SplitRecords) {
         {"$ and E before the first S are dropped", "D1/1/2025\n$5\nEearly\nSRent\n$6\nSRent\n^\n",
          {"rent 6  -2", "rent 0  head"}},
         {"lower-case codes", "d1/1/2025\nt3\nlRent\nmlow\n^\n", {"rent 3 low 0"}},
+        // Each E and $ belongs to the S before it, however many a part lacks.
+        {"a part without a memo",
+         "D1/1/2025\nT30\nSRent\n$10\nSOffice Supplies\n$20\nEtwo\n^\n",
+         {"rent 10  -2", "office 20 two head"}},
+        {"a part without an amount",
+         "D1/1/2025\nT20\nSRent\nEone\nSOffice Supplies\n$20\nEtwo\n^\n",
+         {"rent 0 one -2", "office 20 two head"}},
     };
     for (const Case& c : cases) {
         db().execute(QStringLiteral("DELETE FROM Transactions"));
@@ -91,6 +98,32 @@ TEST_F(QIFImportTest, SplitRecords) {
                                                                             : QString::number(row.attachedTo));
         EXPECT_EQ(got, c.expected) << c.name;
     }
+}
+
+// An export of 1995-97 stays in the 1990s; the apostrophe marks the years
+// from 2000 on, and space-padded days and years read too.
+TEST_F(QIFImportTest, TwoDigitYearsKeepTheirMarkersMeaning) {
+    import(QStringLiteral("!Type:Bank\nD12/03/95\nT1\nLRent\n^\nD8/ 1/97\nT2\nLRent\n^\nD1/15'04\nT3\nLRent\n^\n"
+                          "D6/ 1' 0\nT4\nLRent\n^\nD2012/3/22\nT5\nLRent\n^\n"),
+           checking);
+    QStringList dates;
+    for (const auto& r : rows())
+        dates << r.date.left(10);
+    EXPECT_EQ(dates, (QStringList{"1995-12-03", "1997-08-01", "2004-01-15", "2000-06-01", "2012-03-22"}));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// Records without a payee have no person, and none is made for them.
+TEST_F(QIFImportTest, NoPayeeIsNoPerson) {
+    ledger.person({.first = QStringLiteral("Boss1")});
+    ASSERT_TRUE(db().commit());
+    const qint64 people = count(QStringLiteral("SELECT COUNT(*) FROM People"));
+    import(QStringLiteral("D1/1/2025\nT1\nLRent\n^\nD1/2/2025\nT2\nLRent\nP\n^\n"), checking);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].payee, 0);
+    EXPECT_EQ(r[1].payee, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), people);
 }
 
 TEST_F(QIFImportTest, TheAccountNameFallsBackFromCategoryToMemoToPayee) {
@@ -133,10 +166,11 @@ TEST_F(QIFImportTest, ListSectionsAreNotTransactions) {
     EXPECT_EQ(picked.size(), 1);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_DOUBLE_EQ(rows()[0].amount, 4);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 0);  // no payee, no person
 }
 
 TEST_F(QIFImportTest, DatesWithAnApostropheBeforeTheYear) {
+    ui.answers << "Continue";  // the unreadable date is told first
     import(QStringLiteral("D1/15'24\nLRent\n^\nDnot a date\nLRent\n^\n"), checking);
     const auto r = rows();
     ASSERT_EQ(r.size(), 2u);

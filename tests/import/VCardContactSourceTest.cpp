@@ -96,6 +96,26 @@ TEST(VCardParse, FoldedEscapedQuotedPrintableAndCharsetValues) {
     EXPECT_EQ(book.people[1].note, QString::fromUtf8("Caf\xC3\xA9 line\r\ntwo"));
 }
 
+// Each soft break is looked at once. A note of 120,000 soft breaks took the
+// reader minutes when each one re-read the whole joined line; read once per
+// line it is a blink even under sanitizers.
+TEST(VCardParse, ManySoftBreaksReadAsOneValue) {
+    constexpr int kBreaks = 120000;
+    QByteArray card("BEGIN:VCARD\r\nVERSION:2.1\r\nUID:qp\r\nN:Long;Note\r\nNOTE;ENCODING=QUOTED-PRINTABLE:");
+    card.reserve(card.size() + kBreaks * 4 + 64);
+    for (int i = 0; i < kBreaks; ++i)
+        card += "a=\r\n";
+    card += "end\r\nTEL:1\r\nEND:VCARD\r\n";
+    const VCardBook book = VCard::parse(card);
+    ASSERT_EQ(book.people.size(), 1);
+    EXPECT_EQ(book.people[0].note, QString(kBreaks, QLatin1Char('a')) + QStringLiteral("end"));
+    // A folded name that spells the encoding across the fold still counts.
+    const VCardBook folded = VCard::parse(crlf("BEGIN:VCARD\nVERSION:2.1\nUID:f\nNOTE;ENCODING=QUOTED-PRI\n"
+                                               " NTABLE:x=\ny\nEND:VCARD\n"));
+    ASSERT_EQ(folded.people.size(), 1);
+    EXPECT_EQ(folded.people[0].note, QStringLiteral("xy"));
+}
+
 // Importing a card twice must reach the same person, so a card without UID
 // needs an identifier that does not change between reads.
 TEST(VCardParse, CardsWithoutUidGetStableNumberedIdentifiers) {

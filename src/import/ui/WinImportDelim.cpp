@@ -527,6 +527,7 @@ void WinImportDelim::CheckBox2_Action() {
 
 DelimitedImport::MappedTable WinImportDelim::mappedTable() const {
     DelimitedImport::MappedTable table;
+    table.firstLine = std::max<qint64>(1, DelimitedImport::readStartRow(EditField1->text()));
     const int columns = ListBox3->ListCount() > 0 ? ListBox3->ColumnCount() : 0;
     for (int c = 0; c < columns; ++c) table.headings << ListBox3->Heading(c);
     table.rows.reserve(ListBox3->ListCount());

@@ -617,8 +617,11 @@ void WinCompanySettings::TCPSocket1_PageReceived(const UpdateCheck::Reply& reply
     trace("0001339");
     // An error page, a failed or an oversized reply is no list of
     // currencies: the pop-up and every rate stay as they are.
-    if (!CurrencyService::usable(reply))
+    if (!CurrencyService::usable(reply)) {
+        if (const QString why = CurrencyService::refusal(reply); !why.isEmpty())
+            Ui::service().message(why);
         return;
+    }
     {
         // Emptying and filling must not store a tag into the selected
         // currency (nor switch the default's source to none).

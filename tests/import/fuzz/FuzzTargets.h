@@ -25,14 +25,19 @@ inline bool lines(const uint8_t* data, size_t size, QStringList& out) {
         ImportText::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))), out, problem);
 }
 
+inline QString decoded(const uint8_t* data, size_t size) {
+    return ImportText::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+}
+
 inline bool iif(const uint8_t* data, size_t size) {
     QStringList text;
     if (!lines(data, size, text))
         return true;
+    const QString whole = decoded(data, size);
     for (IIF::Mode mode : {IIF::Mode::Transactions, IIF::Mode::Accounts, IIF::Mode::People}) {
         IIF::Parsed parsed;
         ImportText::Problem problem;
-        if (!IIF::parse(text, mode, parsed, problem)) {
+        if (!IIF::parse(whole, mode, parsed, problem)) {
             if (problem.line < 1 || problem.line > text.size())
                 return false;
             continue;
@@ -54,13 +59,16 @@ inline bool qif(const uint8_t* data, size_t size) {
         return true;
     QVector<QIF::Record> records;
     ImportText::Problem problem;
-    if (!QIF::parse(text, records, problem))
+    if (!QIF::parse(decoded(data, size), records, problem))
         return problem.line >= 1 && problem.line <= text.size();
     for (const QIF::Record& r : records) {
         if (!(std::fabs(r.amount) <= ImportText::kMaxAmount))
             return false;
-        if (r.splitStarted && r.splitCategories.isEmpty())
+        if (r.splitStarted && r.splits.isEmpty())
             return false;
+        for (const QIF::Split& s : r.splits)
+            if (!(std::fabs(s.amount) <= ImportText::kMaxAmount))
+                return false;
     }
     return true;
 }
