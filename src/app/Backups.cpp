@@ -113,6 +113,12 @@ QString manualBackupName(const QString& companyName) {
     return companyName + QStringLiteral(" Backup.") + QLatin1String(kExtension);
 }
 
+QString withExtension(const QString& chosen) {
+    if (chosen.isEmpty() || QFileInfo(chosen).suffix().compare(QLatin1String(kExtension), Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + QLatin1Char('.') + QLatin1String(kExtension);
+}
+
 QString defaultFolder() {
     const QString parent = defaultFolderParent().isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -213,8 +219,10 @@ void BackupData() {
                                              {QLatin1String(Backups::kExtension)});
     if (chosen.isEmpty() || !company.hasOpenCompany())
         return;
+    // The trimming of the backup folder knows backups by their extension.
+    const QString destination = Backups::withExtension(chosen);
     QString error;
-    if (!Backups::copyCompanyFile(company.OrdersDB->path(), chosen, &error))
+    if (!Backups::copyCompanyFile(company.OrdersDB->path(), destination, &error))
         ui.message(localizations::getlocalstring(QStringLiteral("The backup could not be saved.")), error);
 }
 

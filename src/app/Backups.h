@@ -42,6 +42,10 @@ QString timedBackupName(const QDateTime& now);
 // The company name followed by " Backup.tymb".
 QString manualBackupName(const QString& companyName);
 
+// The chosen backup file name with ".tymb" added unless it already ends so
+// (letter case ignored); an empty name stays empty.
+QString withExtension(const QString& chosen);
+
 // "Tallymoor Backups" in the user's data folder (or in the folder set for
 // tests; empty restores the standard one).
 QString defaultFolder();

@@ -69,6 +69,16 @@ void UpdateAllTotals() {
     }
 }
 
+void ReloadRegistersOfAccount(qint64 accountID) {
+    if (accountID <= 0)
+        return;
+    if (MainWindowView* main = AfterChange::mainWindow(); main && main->ListTransactions().MyAccountFrom() == accountID)
+        main->IRFLoadTransactions();
+    for (SeparateAccountView* window : AfterChange::separateWindows())
+        if (window && window->myaccountviewing() == accountID)
+            window->IRFLoadTransactions();
+}
+
 void BroadCastTransaction(qint64 transactionID) {
     TransactionInfo row;
     row.TransactionID = transactionID;

@@ -94,6 +94,9 @@ void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals)
 void UpdateAllTotals();
 // Reloads the row in every register that shows one of its two accounts.
 void BroadCastTransaction(qint64 transactionID);
+// Reloads every register that shows the account, its running balances and
+// headings with it (after the account itself changed).
+void ReloadRegistersOfAccount(qint64 accountID);
 
 // The accounts whose stored balances were written since the main window's
 // timer last looked. Safe from any thread.

@@ -61,10 +61,12 @@ struct Stored {
     QDateTime start;
     double balance = 0;
     qint64 type = -1;
+    qint64 parent = -1;
 };
 
 bool readStored(db::Database& db, qint64 id, Stored& out) {
-    auto st = db.prepare(QStringLiteral("SELECT StartDate, StartingBalance, Type FROM Dorivori WHERE ID = ?"));
+    auto st = db.prepare(
+        QStringLiteral("SELECT StartDate, StartingBalance, Type, AccountAttachedTo FROM Dorivori WHERE ID = ?"));
     st.bindInt(1, id);
     if (!st.step())
         return false;
@@ -72,6 +74,7 @@ bool readStored(db::Database& db, qint64 id, Stored& out) {
         out.start = DateHelper::fromSqlText(st.textValue(0));
     out.balance = st.isNull(1) ? 0.0 : st.doubleValue(1);
     out.type = st.intValue(2);
+    out.parent = st.isNull(3) ? -1 : st.textValue(3).toLongLong();
     return true;
 }
 
@@ -224,6 +227,7 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
     const QDateTime start = openingDate(entries.openingDate);
     qint64 inserted = -1;
     bool changed = false;
+    bool parentChanged = false;
     bool found = true;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         // The figures are recomputed here at once after the commit; until
@@ -242,6 +246,7 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
         changed = balanceInputsChanged(stored, entries, start);
         if (changed)
             owed.add(accountID, ModYearSplit::EveryYear);
+        parentChanged = stored.parent != entries.parent;
         updateAccount(db, accountID, entries, start);
         AccountInfo account;
         account.AccountNumber = accountID;
@@ -266,6 +271,7 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
         recalculate(accountID == -1 ? inserted : accountID);
         outcome.recalculated = true;
     }
+    outcome.registerChanged = accountID != -1 && (changed || parentChanged);
     return outcome;
 }
 

@@ -96,6 +96,9 @@ struct SaveOutcome {
     SaveResult result = SaveResult::Refused;
     qint64 newID = -1;          // the inserted row, after the commit
     bool recalculated = false;  // whether the balance caches were rebuilt
+    // An update of what a register of the account draws from: its opening
+    // balance or date, its type (the headings) or its parent.
+    bool registerChanged = false;
 };
 
 // Refuses the account placeholder (beep), a missing type (beep) and a name

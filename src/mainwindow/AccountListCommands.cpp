@@ -76,11 +76,12 @@ Opening doubleClickFor(const AccountListRows& list) {
     if (row < 0 || row >= list.ListCount())
         return {};
     if (RowTags::isAssociation(list.CellTag(row, 0))) {
-        // The ungrouped accounts' header shows a label, not a stored name:
-        // renaming it would rename nothing (or another association).
+        // The sheet gets the heading as shown: for the ungrouped accounts that
+        // is the label "Dorivori", which renames only accounts whose own
+        // association carries that text.
         const QString stored = list.MyRows[size_t(row)].Association;
         if (stored.compare(localizations::getlocalstring(QStringLiteral("None")), Qt::CaseInsensitive) == 0)
-            return {};
+            return {Opening::EditAssociation, list.Cell(row, 0), 0};
         return {Opening::EditAssociation, stored, 0};
     }
     if (RowTags::isSpecial(list.RowTag(row)))

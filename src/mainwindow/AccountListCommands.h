@@ -34,7 +34,7 @@ Route routeFor(const AccountListRows& list);
 // What a double click on the selected row opens.
 struct Opening {
     enum Kind { Nothing, EditAssociation, EditAccount } kind = Nothing;
-    QString association;  // EditAssociation: the stored name
+    QString association;  // EditAssociation: the stored name ("Dorivori" for the ungrouped)
     qint64 accountID = 0;
 };
 Opening doubleClickFor(const AccountListRows& list);

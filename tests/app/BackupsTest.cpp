@@ -249,6 +249,24 @@ TEST_F(BackupFileTest, ManualBackup) {
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ui.messages().at(0), "The backup could not be saved.");
     EXPECT_EQ(folderEntries(folder.path()), QStringList{"Harbour Books Backup.tymb"});
+
+    // A name typed without the extension gets it, so the trimming sees it.
+    ui.files << folder.filePath("MyBackup");
+    ModPrefs::BackupData();
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Harbour Books Backup.tymb", "MyBackup.tymb"}));
+}
+
+TEST(BackupsTest, AChosenNameKeepsOrGetsTheBackupExtension) {
+    const std::pair<QString, QString> cases[] = {
+        {"/b/MyBackup", "/b/MyBackup.tymb"},
+        {"/b/MyBackup.tymb", "/b/MyBackup.tymb"},
+        {"/b/Old.TYMB", "/b/Old.TYMB"},
+        {"/b/Books 2026.rudo", "/b/Books 2026.rudo.tymb"},
+        {"/b.tymb/Weekly", "/b.tymb/Weekly.tymb"},
+        {"", ""},
+    };
+    for (const auto& [chosen, saved] : cases)
+        EXPECT_EQ(Backups::withExtension(chosen), saved) << chosen.toStdString();
 }
 
 // ---- trimming ----------------------------------------------------------------------------------

@@ -145,7 +145,8 @@ TEST_F(AccountListWindow, EachRowKindShowsItsPageAfterItsReload) {
         list().setListIndex(c.row);
         EXPECT_EQ(page(), c.page) << c.row << c.loading;
         EXPECT_EQ(take(), c.log) << c.row << c.loading;
-        EXPECT_EQ(window->CanvTotals->IsLoading, c.page == 0) << c.row << c.loading;
+        // A rebuild keeps the register and so the totals it shows.
+        EXPECT_EQ(window->CanvTotals->IsLoading, c.page == 0 && !c.loading) << c.row << c.loading;
     }
     list().IsLoading = false;
 }
@@ -307,7 +308,7 @@ TEST_F(AccountListWindow, DoubleClicksOpenTheRowsEditor) {
     const std::pair<QString, QStringList> cases[] = {
         {"Office", {"edit association Office"}},
         {"Drawer", {QStringLiteral("edit account %1").arg(sub)}},
-        {"Dorivori", {}},  // the ungrouped accounts have no association to rename
+        {"Dorivori", {"edit association Dorivori"}},  // the heading as shown
         {"Company Overview", {}}, {"Recurring Transactions", {}}, {"People", {}}, {"Search \"x\"", {}},
     };
     for (const auto& [text, expected] : cases) {

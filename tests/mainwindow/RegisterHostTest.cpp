@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <memory>
@@ -160,6 +161,40 @@ TEST_F(RegisterHostTest, ARowWithoutAnAccountEmptiesTheRegisterAndClearsTheBar) 
         EXPECT_EQ(reg().AddedFuturesLine, -1);
         EXPECT_EQ(window->CanvTotals->MyAccountFor, 0);
         EXPECT_TRUE(window->CanvTotals->MyCalculatedTotals.at(0).isEmpty());
+    }
+}
+
+TEST_F(RegisterHostTest, AListWithoutAnAccountStopsTheWheelOfTheCancelledLoad) {
+    const qint64 header = AccountListCommands::rowOfAccount(*window->ListDorivori, accounts.first()) - 1;
+    for (const qint64 row : {header, qint64(-1)}) {
+        window->ProgressWheel1->setVisible(true);  // a large account is loading
+        reloadFor(row);
+        EXPECT_TRUE(window->ProgressWheel1->isHidden()) << row;
+    }
+}
+
+TEST_F(RegisterHostTest, TheTotalsBarKeepsItsFiguresThroughARebuildOfTheList) {
+    LBmainwinCanv& list = *window->ListDorivori;
+    const qint64 row = AccountListCommands::rowOfAccount(list, accounts.first());
+    list.setListIndex(row);
+    EXPECT_TRUE(window->CanvTotals->IsLoading);  // until the totals of the loaded register arrive
+    CANVtotalsbar& bar = *window->CanvTotals;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        // after an account window's save, an association rename, "Refresh Year List", "What is this?"
+        {"rebuild", [&] { window->IRFLoadDorivori(); }},
+        {"filter", [&] { window->ChooseFilter(0); }},
+    };
+    for (const auto& [name, rebuild] : cases) {
+        SCOPED_TRACE(name);
+        bar.MyAccountFor = accounts.first();
+        bar.IsLoading = false;
+        log.clear();
+        rebuild();
+        EXPECT_EQ(list.ListIndex(), row);
+        EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+        EXPECT_FALSE(log.contains(QStringLiteral("LoadAccount(%1,1,0)").arg(accounts.first())));
+        EXPECT_FALSE(bar.IsLoading);
+        EXPECT_EQ(bar.MyAccountFor, accounts.first());
     }
 }
 

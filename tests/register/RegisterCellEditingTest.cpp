@@ -323,6 +323,35 @@ TEST_F(RegisterCellEditingTest, AFailedWriteKeepsTheEditOpenWithItsText) {
     EXPECT_EQ(stored("COUNT(*)"), QStringList{"1"});
 }
 
+TEST_F(RegisterCellEditingTest, TextInTheDateCellThatIsNoDateRefusesTheRowOnThatCell) {
+    ledger.transaction({.from = bank, .to = rent, .amount = 5});
+    file.db().commit();
+    load(bank);
+    const QStringList before = stored("DateCreated, Amount");
+    // Return in the date cell itself, and after moving on to the Num cell.
+    for (const bool moveOn : {false, true}) {
+        SCOPED_TRACE(moveOn);
+        ui.shown.clear();
+        Clock::pinTicks(Clock::ticks() + 100);  // no double click
+        click(0, 1);
+        type(&text(), "12.50");
+        if (moveOn) {
+            tab(&text());
+            ASSERT_EQ(list->CurrentEditColumn, 2);
+        }
+        QTest::keyClick(&text(), Qt::Key_Return);
+        EXPECT_EQ(ui.messages(), QStringList{"The date you entered is not valid. Please enter a valid date."});
+        EXPECT_TRUE(list->IsEditing);
+        EXPECT_EQ(list->CurrentEditColumn, 1);
+        EXPECT_TRUE(text().isVisible());
+        EXPECT_EQ(text().text(), "12.50");
+        EXPECT_EQ(list->Cell(0, 1), "12.50");
+        QTest::keyClick(&text(), Qt::Key_Escape);
+        EXPECT_FALSE(list->IsEditing);
+    }
+    EXPECT_EQ(stored("DateCreated, Amount"), before);
+}
+
 TEST_F(RegisterCellEditingTest, ClicksDecideBetweenEditingSavingAndTheCheckBox) {
     ledger.transaction({.from = bank, .to = rent, .amount = 5});
     ledger.transaction({.from = bank, .to = rent, .amount = 6});

@@ -68,7 +68,15 @@ QString QtUiService::chooseOpenFile(const QString& caption, const QString& folde
 QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
                                     const QString& typeName, const QStringList& extensions) {
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(dialogParent(), caption, start, filterFor(typeName, extensions));
+    QFileDialog dialog(dialogParent(), caption, start, filterFor(typeName, extensions));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without the type's extension gets it before the dialog
+    // asks whether to replace a file of that name.
+    if (!extensions.isEmpty())
+        dialog.setDefaultSuffix(extensions.first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 void QtUiService::showProgress(const QString& caption, const QString& label) {

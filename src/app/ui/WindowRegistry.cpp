@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QWindow>
 
 WindowRegistry::WindowRegistry(QObject* parent) : QObject(parent) {
     if (qApp)
@@ -18,13 +20,50 @@ bool WindowRegistry::counts(const QWidget* w) {
 }
 
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
         if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) {
             order_.removeAll(w);
             order_.prepend(w);
         }
+        break;
+    case QEvent::Polish:
+        // Return belongs to a window's default button alone. Qt lets any
+        // button of a dialog take it while the button has the focus, and
+        // a dialog without a default button gives its first one the part.
+        if (auto* button = qobject_cast<QPushButton*>(watched))
+            button->setAutoDefault(false);
+        break;
+    case QEvent::Show:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+            keepUsableUnderModal(w);
+        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowRegistry::keepUsableUnderModal(QWidget* w) {
+    // Qt blocks every window outside an application-modal one, so a window
+    // opened from it (an editor from the setup assistant) would take no
+    // input until it ends. As the modal window's transient child it is
+    // usable; the show event comes before the window reaches the screen.
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return;
+    if (w->isModal())
+        return;  // a modal window is never blocked by one opened before it
+    // The main window shown while the open-file window closes is no child of it.
+    if (w->property("isMainWindow").toBool() || w->objectName() == QLatin1String("WinMain"))
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == w)
+        return;
+    QWindow* own = w->windowHandle();
+    QWindow* over = modal->window()->windowHandle();
+    if (!own || !over || over == own || over->isAncestorOf(own, QWindow::IncludeTransients))
+        return;
+    own->setTransientParent(over);
 }
 
 QList<QObject*> WindowRegistry::frontToBack() {
@@ -63,6 +102,9 @@ bool WindowRegistry::isMainWindow(QObject* window) {
 
 void WindowRegistry::show(QObject* window) {
     if (auto* w = qobject_cast<QWidget*>(window)) {
+        // A window already open gets no show event when brought forward.
+        if (w->isVisible())
+            keepUsableUnderModal(w);
         if (w->isMinimized())
             w->showNormal();
         else

@@ -12,6 +12,10 @@
 // and mark itself the main window with "isMainWindow"; otherwise tool
 // windows count as floating, window-modal dialogs as sheets and modal ones
 // as modal dialogs.
+//
+// It also watches every window the application shows, so that one opened
+// while a modal window runs stays usable, and no push button but a
+// window's default takes Return.
 class WindowRegistry : public QObject, public WindowService {
     Q_OBJECT
 public:
@@ -35,6 +39,7 @@ protected:
 
 private:
     static bool counts(const QWidget* w);
+    static void keepUsableUnderModal(QWidget* w);
     QWidget* topLevelNamed(const QString& name) const;
     QList<QPointer<QWidget>> order_;  // most recently activated first
 };

@@ -13,6 +13,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
 #include "data/AccountInfo.h"
+#include "data/AfterChange.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "format/DateHelper.h"
 
@@ -357,6 +358,10 @@ void WinNewAccount::DoSave() {
     } else if (AppServices::instance().IRFLoadDorivori) {
         AppServices::instance().IRFLoadDorivori();
     }
+    // The list's rebuild keeps the register's rows; a register drawn from
+    // what changed must be loaded again.
+    if (outcome.registerChanged)
+        Globals::ReloadRegistersOfAccount(myaccountid);
     close();
 }
 

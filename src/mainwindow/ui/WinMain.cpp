@@ -691,8 +691,11 @@ void WinMain::ListDorivori_Change() {
     PagePanel1->setCurrentIndex(route.page);
     if (route.reload != Reload::Register)
         return;
-    if (!ListDorivori->IsLoading)
-        IRFLoadTransactions();
+    // During a rebuild the register keeps its rows and nothing computes new
+    // totals, so a bar marked loading then would stay blank.
+    if (ListDorivori->IsLoading)
+        return;
+    IRFLoadTransactions();
     CanvTotals->IsLoading = true;
     CanvTotals->repaint();
 }

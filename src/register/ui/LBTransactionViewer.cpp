@@ -319,6 +319,10 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
 void LBTransactionViewer::CancelLoad() {
     mythr->Kill();
     MBalThr->Kill();
+    // Only a finished load's totals would stop the wheel; a load that
+    // follows shows it again.
+    if (myprogressWheel)
+        myprogressWheel->setVisible(false);
 }
 
 void LBTransactionViewer::AddBlankLine() {

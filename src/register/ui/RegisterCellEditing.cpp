@@ -196,10 +196,10 @@ void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
         return;
     switch (CurrentEditColumn) {
     case 1: {
+        // Text that reads as no date stays in the cell as typed, so the
+        // row's save refuses it rather than keeping the old date unseen.
         QDateTime date;
-        if (!ModDataDoers::parsedateb(text, date, true))
-            return;
-        setCell(row, 1, DateHelper::shortDateText(date.date()));
+        setCell(row, 1, ModDataDoers::parsedateb(text, date, true) ? DateHelper::shortDateText(date.date()) : text);
         break;
     }
     case 2: setCell(row, 2, text); break;
@@ -366,7 +366,14 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         }
         PutInBalances();
         return true;
-    case RegisterRowSave::Outcome::Refused:
+    case RegisterRowSave::Outcome::Refused: {
+        // A date the save could not read: the editor goes back to it.
+        QDateTime date;
+        if (IsEditing && editsEnded_ == edit && CurrentEditRow == row && CurrentEditColumn != 1 &&
+            !ModDataDoers::parsedateb(values.date, date, false))
+            EditRecord(values.id, row, 1, false);
+        return false;
+    }
     case RegisterRowSave::Outcome::Failed:
     case RegisterRowSave::Outcome::Ended: return false;
     }
