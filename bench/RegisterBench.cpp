@@ -1,9 +1,10 @@
-// Loading a register of 100,000 rows: the first screen, every row with its
+// Loading a register of 100,000 rows or more: the first screen, every row with its
 // running balance (both display orders), and the direct recomputation of the
 // balances over the same rows.
 //
-// The file is the shared large company file (support/LargeCompany.h) copied
-// once, with its busiest Bank account topped up to 100,000 rows:
+// The register is the busiest Bank account of the shared large company file
+// (support/LargeCompany.h), about 130,000 rows of 1,000,000. A smaller shared
+// file is copied once, with that account topped up to 100,000 rows:
 //   TALLYMOOR_REGISTER_BENCH_FILE  where to keep it (default in the temp folder)
 
 #include "support/BenchMain.h"
@@ -35,6 +36,14 @@ constexpr qint64 kRegisterRows = 100000;
 
 struct RegisterCompany {
     RegisterCompany() {
+        // The shared file's main Bank account is the register of a real
+        // business's books when it has the rows: no copy is needed then.
+        const BenchCompany::Company& shared = BenchCompany::company();
+        if (shared.rows >= kRegisterRows) {
+            account = shared.bank;
+            rows = shared.rows;
+            return;
+        }
         QString path = qEnvironmentVariable("TALLYMOOR_REGISTER_BENCH_FILE");
         if (path.isEmpty())
             path = QDir::temp().filePath(QStringLiteral("tallymoor-register-bench-%1.rudo").arg(kRegisterRows));

@@ -21,6 +21,11 @@ namespace {
 constexpr int kAccounts = 50;
 constexpr int kFirstYear = 2021;
 constexpr int kYears = 5;
+constexpr int kPeople = 3000;
+// Percent of transactions that go through the main Bank account.
+constexpr int kMainBankShare = 9;
+// One transaction in this many is split (in three rows).
+constexpr int kSplitOneIn = 30;
 }  // namespace
 
 
@@ -34,7 +39,7 @@ QString benchFile() {
     const QString set = qEnvironmentVariable("TALLYMOOR_BENCH_FILE");
     if (!set.isEmpty())
         return set;
-    return QDir::temp().filePath(QStringLiteral("tallymoor-bench-%1.rudo").arg(transactionCount()));
+    return QDir::temp().filePath(QStringLiteral("tallymoor-bench-payees-%1.rudo").arg(transactionCount()));
 }
 
 bool openCompany(const QString& path) {
@@ -48,6 +53,8 @@ bool openCompany(const QString& path) {
     return true;
 }
 
+// Like the books of a business another program kept: every transaction has
+// a payee and a memo, and the first Bank account carries most of them.
 // Accounts: 20 balance-sheet accounts (every fourth in the second currency,
 // two of them sub-accounts), 15 Income and 15 Expense accounts.
 void generate(const QString& path) {
@@ -89,34 +96,68 @@ void generate(const QString& path) {
         currencyOf << currency;
     }
 
+    // The people the transactions are paid to or received from, as a small
+    // business's books hold them: a few thousand, some companies.
+    auto person = db.prepare(QStringLiteral(
+        "INSERT INTO People (Company, Type, FirstName, LastName, City) VALUES (?, ?, ?, ?, ?)"));
+    static const char* const firstNames[] = {"Ann", "Ben", "Carla", "Dev", "Elif", "Femi", "Greta", "Hugo",
+                                             "Ines", "Jon", "Kaito", "Lena", "Milo", "Nora", "Omar", "Pia"};
+    static const char* const lastNames[] = {"Abbott", "Brandt", "Castro", "Duval", "Eriksen", "Fontaine",
+                                            "Garcia", "Holm", "Ivanova", "Jansen", "Kowalski", "Lindqvist"};
+    QVector<qint64> people;
+    people.reserve(kPeople);
+    for (int i = 0; i < kPeople; ++i) {
+        const bool company = i % 5 == 0;
+        person.reset();
+        person.bindAll({company ? QStringLiteral("Company %1 Ltd").arg(i) : QString(), i % 3,
+                        QString::fromLatin1(firstNames[i % 16]),
+                        QStringLiteral("%1 %2").arg(QString::fromLatin1(lastNames[i % 12])).arg(i),
+                        QStringLiteral("Town %1").arg(i % 40)});
+        person.run();
+        people << db.lastInsertRowId();
+    }
+    static const char* const memoWords[] = {"Invoice", "Order", "Rent", "Supplies", "Repair", "Fees",
+                                            "Refund", "Transfer", "Deposit", "Subscription"};
+
     QRandomGenerator rng(20250215);
     const qint64 n = transactionCount();
     const qint64 days = QDate(kFirstYear - 1, 7, 1).daysTo(QDate(kFirstYear + kYears - 1, 6, 30));
     auto row = db.prepare(QStringLiteral(
         "INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, "
-        "Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo) VALUES (?, 0, ?, ?, 0, ?, ?, ?, ?, 0, 0, '')"));
+        "Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"));
     qint64 written = 0;
     while (written < n) {
+        // Dates are drawn over all five years for every account, so each
+        // account's rows spread over every fiscal year.
         const QDate day = QDate(kFirstYear - 1, 7, 1).addDays(qint64(rng.bounded(int(days + 1))));
         const QString when = day.toString(QStringLiteral("yyyy-MM-dd")) +
                              (rng.bounded(4) == 0 ? QStringLiteral(" 14:30:00") : QStringLiteral(" 00:00:00"));
-        const int to = rng.bounded(kAccounts);
+        int to = rng.bounded(kAccounts);
         int from = rng.bounded(kAccounts);
+        // The first Bank account is the business's main account: about one
+        // transaction in eight goes through it, as in a real file's busiest
+        // register.
+        if (rng.bounded(100) < kMainBankShare)
+            (rng.bounded(2) == 0 ? to : from) = 0;
         if (from == to)
             from = (from + 1) % kAccounts;
         const double amount = rng.bounded(100000) / 100.0;
         const QString currency = currencyOf[to];
-        const bool split = written + 3 <= n && rng.bounded(10) == 0;
+        const qint64 payee = people[int(rng.bounded(kPeople))];
+        const QString memo = QStringLiteral("%1 %2").arg(QString::fromLatin1(memoWords[rng.bounded(10)]))
+                                 .arg(rng.bounded(100000));
+        const bool split = written + 3 <= n && rng.bounded(kSplitOneIn) == 0;
         row.reset();
-        row.bindAll({split ? -2 : 0, ids[from], ids[to], when, amount, currency.isEmpty() ? 0.0 : 1.1, currency});
+        row.bindAll({split ? -2 : 0, ids[from], ids[to], payee, when, amount, currency.isEmpty() ? 0.0 : 1.1,
+                     currency, memo});
         row.run();
         ++written;
         if (split) {
             const qint64 head = db.lastInsertRowId();
             for (int part = 0; part < 2; ++part) {
                 row.reset();
-                row.bindAll({head, ids[rng.bounded(kAccounts)], ids[to], when, amount / 2, currency.isEmpty() ? 0.0 : 1.1,
-                             currency});
+                row.bindAll({head, ids[rng.bounded(kAccounts)], ids[to], payee, when, amount / 2,
+                             currency.isEmpty() ? 0.0 : 1.1, currency, memo});
                 row.run();
                 ++written;
             }

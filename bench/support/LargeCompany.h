@@ -1,6 +1,7 @@
 // A large company file for benchmarks, made once by the program's own create
-// and upgrade path, filled with transactions (splits and two currencies
-// included) over five fiscal years, put through the fiscal-year split, and
+// and upgrade path, filled with transactions (a few percent split, two
+// currencies, every one with a payee from a few thousand people and a memo)
+// over five fiscal years, every account's rows spread over all of them, put through the fiscal-year split, and
 // kept for later runs:
 //   TALLYMOOR_BENCH_TRANSACTIONS  transactions to generate (default 1000000)
 //   TALLYMOOR_BENCH_FILE          where to keep the file (default in the temp folder)

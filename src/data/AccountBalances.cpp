@@ -13,11 +13,13 @@
 #include "format/DateHelper.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
+#include "db/BulkWork.h"
 #include "settings/ModPrefs.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -623,7 +625,7 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
         // Companion items and invoices are found by the companion's ID.
         {"TransactionsBrannoscopeID", "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID)"},
     };
-    bool told = false;
+    std::vector<const char*> missing;
     for (const auto& index : indexes) {
         bool present = false;
         try {
@@ -634,15 +636,18 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
         } catch (const db::DatabaseError&) {
             // Unknown: building with IF NOT EXISTS settles it either way.
         }
-        if (present)
-            continue;
-        // Building an index reads the whole table, seconds on a large file,
-        // so the caller gets to say so first.
-        if (!told && beforeBuilding)
-            beforeBuilding();
-        told = true;
-        db.executeScript(QString::fromLatin1(index.create));
+        if (!present)
+            missing.push_back(index.create);
     }
+    if (missing.empty())
+        return;
+    // Building an index reads the whole table, seconds on a large file,
+    // so the caller gets to say so first.
+    if (beforeBuilding)
+        beforeBuilding();
+    const db::BulkWorkScope bulk(db);
+    for (const char* create : missing)
+        db.executeScript(QString::fromLatin1(create));
 }
 
 }  // namespace AccountBalances

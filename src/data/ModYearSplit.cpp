@@ -9,11 +9,15 @@
 #include "data/BalanceKinds.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "db/BulkWork.h"
+#include "db/SqlFunctions.h"
 #include "format/DateHelper.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <memory>
 
 namespace ModYearSplit {
 
@@ -214,10 +218,6 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
     return 0.0;
 }
 
-namespace {
-
-}  // namespace
-
 bool PutYearsIntoTransactions() {
     int m, d;
     // The setting is read once for the whole pass: the split changes no setting.
@@ -228,23 +228,44 @@ bool PutYearsIntoTransactions() {
         // after a kill in between finds them owed.
         owed.addEveryAccount(EveryYear);
         owed.recomputedByCaller();
-        std::vector<std::pair<qint64, qint64>> updates;
-        {
-            auto st = db.prepare(QStringLiteral("SELECT ID, DateCreated FROM Transactions"));
-            while (st.step()) {
-                const QDateTime when = DateHelper::fromSqlText(st.textValue(1));
-                if (!when.isValid())
-                    continue;  // an undated row keeps its year
-                updates.emplace_back(st.intValue(0), FiscalYearForDate(when, m, d));
+        // One UPDATE with the rule as a function of the stored date: reading
+        // every row out and writing it back by ID took a minute on a large
+        // ledger. An undated row keeps its year; a row whose year is already
+        // right is not written again.
+        // The start comes in as bound values, so every definition is the same
+        // rule: one left from an earlier pass (a connection busy with another
+        // statement refuses a new one) gives the same years. A ledger holds a
+        // few thousand distinct dates, and reading one as a local date-time
+        // costs more than the row's update, so each is read once per start.
+        struct Known {
+            int month = 0, day = 0;
+            QHash<QString, QVariant> years;
+        };
+        const auto known = std::make_shared<Known>();
+        const auto fiscalYear = [known](const db::FunctionArgs& args) {
+            const int month = int(args.intValue(1)), day = int(args.intValue(2));
+            if (month != known->month || day != known->day) {
+                known->years.clear();
+                known->month = month;
+                known->day = day;
             }
-        }
-        auto up = db.prepare(QStringLiteral("UPDATE Transactions SET FiscalYear = ? WHERE ID = ? "));
-        for (const auto& [id, year] : updates) {
-            up.reset();
-            up.bindInt(1, year);
-            up.bindInt(2, id);
-            up.run();
-        }
+            const QString text = args.textValue(0);
+            const auto found = known->years.constFind(text);
+            if (found != known->years.constEnd())
+                return *found;
+            const QDateTime when = DateHelper::fromSqlText(text);
+            const QVariant year = when.isValid() ? QVariant(FiscalYearForDate(when, month, day)) : QVariant();
+            known->years.insert(text, year);
+            return year;
+        };
+        // Should SQLite refuse it the first time, the UPDATE fails with its
+        // message and the action is rolled back.
+        db::defineFunction(db, QStringLiteral("TallymoorFiscalYear"), 3, fiscalYear);
+        const db::BulkWorkScope bulk(db);
+        db.execute(QStringLiteral("UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2) "
+                                  "WHERE FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), "
+                                  "FiscalYear)"),
+                   {m, d});
         return true;
     });
 }

@@ -10,6 +10,8 @@
 #include "register/RegisterRows.h"
 #include "settings/ModPrefs.h"
 
+#include <QElapsedTimer>
+
 #include <mutex>
 
 namespace RunningBalances {
@@ -93,6 +95,8 @@ struct THRLoadBalancesForListbox::BalanceRun {
     // Summed records not yet taken by the main thread, in the order summed.
     std::vector<ThreadedBalanceRow> ready;
     bool hasFinishedLoading = false;
+    // A copy has been asked of the main thread and not yet made.
+    bool copyAsked = false;
     // Main thread only: every record taken so far, by transaction ID.
     QHash<qint64, ThreadedBalanceRow> myOutputRowDict;
     bool ended = false;  // main thread: the totals were reloaded
@@ -123,7 +127,8 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
     timer->MyThread = this;
     MyThreadedBalanceLoadTimer = timer;
     timer->start();
-    job_.start([run, records = BalanceRows(records), inputs](BackgroundJob::Context& ctx) mutable {
+    QObject* receiver = receiver_.get();
+    job_.start([this, run, receiver, records = BalanceRows(records), inputs](BackgroundJob::Context& ctx) mutable {
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
         const RegisterMoneyText money;
@@ -133,15 +138,38 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         constexpr int kChunk = 1024;
         std::vector<ThreadedBalanceRow> chunk;
         chunk.reserve(kChunk);
+        // Summed balances are shown as soon as they are ready rather than at
+        // the timer's next tick, which on a busy machine left the column blank
+        // for seconds. Each copy walks the whole list, so one is asked at a
+        // time and no sooner than kAskEveryMs after the last.
+        constexpr qint64 kAskEveryMs = 200;
+        QElapsedTimer sinceAsked;
         auto hand = [&] {
-            const std::lock_guard lock(run->mutex);
-            if (run->ready.empty())
-                run->ready.swap(chunk);
-            else
-                run->ready.insert(run->ready.end(), std::make_move_iterator(chunk.begin()),
-                                  std::make_move_iterator(chunk.end()));
+            bool ask = false;
+            {
+                const std::lock_guard lock(run->mutex);
+                if (run->ready.empty())
+                    run->ready.swap(chunk);
+                else
+                    run->ready.insert(run->ready.end(), std::make_move_iterator(chunk.begin()),
+                                      std::make_move_iterator(chunk.end()));
+                if (!run->copyAsked && (!sinceAsked.isValid() || sinceAsked.elapsed() >= kAskEveryMs)) {
+                    run->copyAsked = true;
+                    ask = true;
+                }
+            }
             chunk.clear();
             chunk.reserve(kChunk);
+            if (!ask)
+                return;
+            sinceAsked.start();
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, run] {
+                    if (run_ == run)
+                        CopyBalances();
+                },
+                Qt::QueuedConnection);
         };
         for (int k = 0; k < n; ++k) {
             if (ctx.cancelled())
@@ -199,6 +227,7 @@ void THRLoadBalancesForListbox::CopyBalances() {
         const std::lock_guard lock(run->mutex);
         finished = run->hasFinishedLoading;
         fresh.swap(run->ready);
+        run->copyAsked = false;
     }
     QHash<qint64, ThreadedBalanceRow>& dict = run->myOutputRowDict;
     dict.reserve(dict.size() + qsizetype(fresh.size()));

@@ -251,6 +251,57 @@ TEST_F(FiscalYearSplitTest, RenumbersRowsAndListsOnlyUsedYears) {
     EXPECT_FALSE(file.db().inTransaction());
 }
 
+TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
+    // Stored dates as files hold them: month ends, leap days, the first
+    // years of the calendar, shorter and broken forms, none at all.
+    const QVariant dates[] = {
+        "2023-12-31 23:59:59", "2024-01-01 00:00:00", "2024-02-28 12:00:00", "2024-02-29 00:00:00",
+        "2024-02-29 23:59:59", "2024-03-01 00:00:00", "2023-02-28 23:59:59", "2023-03-01 00:00:00",
+        "2100-02-28 00:00:00", "2100-03-01 00:00:00", "2000-02-29 00:00:00", "2023-06-30 23:59:59",
+        "2023-07-01 00:00:00", "2023-09-30 00:00:00", "2023-10-31 00:00:00", "2023-11-30 00:00:00",
+        "0001-01-01 00:00:00", "0001-03-01 00:00:00", "0001-06-30 23:59:59", "0001-12-31 00:00:00",
+        "0000-12-31 00:00:00", "-001-07-01 00:00:00", "9999-12-31 23:59:59", "2019-05-01",
+        "2023-08-15T10:00:00", "2023-13-01 00:00:00", "2023-02-30 00:00:00", "garbage", "",
+        QVariant(), QVariant(qint64(20230101)), QVariant(2023.5)};
+    // What the rows held before: the right year, a wrong one, text, nothing.
+    const QVariant oldYears[] = {QVariant(qint64(1999)), QVariant(), QVariant(QStringLiteral("2024")),
+                                 QVariant(qint64(0))};
+    auto insert = file.db().prepare(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear) VALUES (?, ?)"));
+    int n = 0;
+    for (const QVariant& date : dates) {
+        for (const QVariant& year : oldYears) {
+            insert.reset();
+            insert.bindAll({date, year});
+            insert.run();
+            ++n;
+        }
+    }
+    file.db().commit();
+    const struct {
+        int month, day;
+    } starts[] = {{1, 1}, {7, 1}, {3, 1}, {2, 29}, {12, 31}, {10, 31}, {3, 31}, {1, 1}};
+    for (const auto& start : starts) {
+        // The rule applied to each row alone, on what the rows hold now.
+        std::vector<QVariant> expected;
+        const QString before = QStringLiteral("SELECT DateCreated, FiscalYear FROM Transactions ORDER BY ID");
+        for (const auto& row : file.db().query(before)) {
+            const QDateTime when = DateHelper::fromSqlText(row.values.value(0).toString());
+            expected.push_back(when.isValid()
+                                   ? QVariant(ModYearSplit::FiscalYearForDate(when, start.month, start.day))
+                                   : row.values.value(1));
+        }
+        setFiscalStart(start.month, start.day);
+        ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+        const auto rows =
+            file.db().query(QStringLiteral("SELECT FiscalYear, DateCreated FROM Transactions ORDER BY ID"));
+        ASSERT_EQ(rows.size(), size_t(n));
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].values.value(0), expected[i])
+                << start.month << "/" << start.day << " " << rows[i].values.value(1).toString().toStdString();
+        EXPECT_FALSE(file.db().inTransaction());
+    }
+}
+
 TEST_F(FiscalYearSplitTest, AFailedRebuildKeepsTheOldListAndSaysSo) {
     PinnedClock clock(2025, 2, 15);
     file.db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024)"));

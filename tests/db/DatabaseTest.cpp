@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/SqlFunctions.h"
 
 #include <QTemporaryDir>
 
@@ -171,3 +172,24 @@ TEST_F(DatabaseTest, AStatementOutlivingItsConnectionIsNotReused) {
 }
 
 }  // namespace
+
+TEST_F(DatabaseTest, AFunctionOfOurOwnRunsInsideAStatementAndItsFailureFailsIt) {
+    db.execute(QStringLiteral("INSERT INTO T (Name, Amount) VALUES ('ab', 1), (NULL, 2), ('boom', 3)"));
+    ASSERT_TRUE(db::defineFunction(db, QStringLiteral("Twice"), 1, [](const db::FunctionArgs& args) {
+        if (args.isNull(0))
+            return QVariant();
+        if (args.textValue(0) == QLatin1String("boom"))
+            throw std::runtime_error("no");
+        return QVariant(args.textValue(0) + args.textValue(0));
+    }));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Twice(Name) FROM T WHERE ID = 1")), QVariant(QStringLiteral("abab")));
+    EXPECT_FALSE(db.scalar(QStringLiteral("SELECT Twice(Name) FROM T WHERE ID = 2")).isValid());
+    // A failure inside the function reaches the caller as a failed statement,
+    // and the statement's changes are undone.
+    EXPECT_THROW(db.execute(QStringLiteral("UPDATE T SET Name = Twice(Name)")), db::DatabaseError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")), QVariant(QStringLiteral("ab")));
+    // Defined again, the newer rule holds.
+    ASSERT_TRUE(db::defineFunction(db, QStringLiteral("Twice"), 1,
+                                  [](const db::FunctionArgs& args) { return QVariant(args.intValue(0) * 2); }));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Twice(Amount) FROM T WHERE ID = 3")).toLongLong(), 6);
+}

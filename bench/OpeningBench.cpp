@@ -1,0 +1,183 @@
+// Opening a company file the way a start with the file named does: the
+// program's own opening (upgrade, version check, currencies, the main
+// window's lists) up to the main window's first painting, on the offscreen
+// platform. The large company file (support/LargeCompany.h) against an empty
+// one, and the first opening of a large file another program wrote, which has
+// none of our indexes yet.
+//
+//   tmbuild --release OpeningBench && build/bench/bench/OpeningBench
+
+#include "support/BenchMain.h"
+#include "support/LargeCompany.h"
+
+#include "app/AppCore.h"
+#include "app/ui/App.h"
+#include "base/BackgroundJob.h"
+#include "base/OpenCompany.h"
+#include "mainwindow/ui/WinMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Notes the main window's first painting after a start.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (window && window == WinMain::existing() && window->isVisible())
+                painted = true;
+        }
+        return false;
+    }
+};
+
+// Lets what the opening started in the background end, hides the main window
+// and closes the company, so that the next opening starts as a new start does.
+void closeCompany(int settleMs) {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (WinMain* main = WinMain::existing())
+        main->hide();
+    QCoreApplication::processEvents();
+    AppCore& core = AppCore::instance();
+    if (core.OrdersDB) {
+        core.OrdersDB->commit();
+        core.OrdersDB->close();
+    }
+    BackgroundJob::closeIdleConnections();
+}
+
+// One start with `file` named, until the main window has painted.
+void openToMainWindow(const QString& file) {
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    App::instance()->runStartUp({file});
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    qApp->removeEventFilter(&watch);
+}
+
+QString emptyCompany() {
+    static const QString path = [] {
+        const QString file = scratch().filePath(QStringLiteral("Empty.rudo"));
+        AppCore::instance().LoadAccountTypes();
+        AppCore::instance().LoadCompanySettingDefaults();
+        if (!AppCore::instance().LoadDataBase(file, false, false))
+            std::abort();
+        closeCompany(0);
+        return file;
+    }();
+    return path;
+}
+
+QString largeCompany() {
+    static const QString path = [] {
+        BenchCompany::company();
+        closeCompany(0);
+        return BenchCompany::benchFile();
+    }();
+    return path;
+}
+
+// The large file as another program leaves it: the same rows, none of the
+// indexes this program adds. Made once and kept beside the large file.
+QString largeCompanyWithoutIndexes() {
+    static const QString path = [] {
+        QString file = largeCompany();
+        file.insert(file.size() - 5, QStringLiteral("-noindexes"));
+        if (QFile::exists(file))
+            return file;
+        db::Database db;
+        if (!QFile::copy(largeCompany(), file) || !db.open(file, db::Database::Mode::ReadWrite))
+            std::abort();
+        QStringList indexes;
+        auto list = db.prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        while (list.step())
+            indexes << list.textValue(0);
+        list.reset();
+        for (const QString& index : indexes)
+            db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+        db.commit();
+        db.executeScript(QStringLiteral("VACUUM"));
+        db.close();
+        return file;
+    }();
+    return path;
+}
+
+// Background work the opening starts on a large file gets this long to end
+// before the next opening.
+int settleMsFor(const QString& file) { return file == emptyCompany() ? 300 : 4000; }
+
+void BM_OpenCompany(benchmark::State& state, QString (*company)()) {
+    const QString file = company();
+    // The first start also makes the main window and its controls: every
+    // later one reuses them, as each opening after the first does.
+    openToMainWindow(file);
+    closeCompany(settleMsFor(file));
+    for (auto _ : state) {
+        openToMainWindow(file);
+        state.PauseTiming();
+        closeCompany(settleMsFor(file));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenCompany, empty, emptyCompany)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_OpenCompany, large, largeCompany)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
+
+// A fresh copy of the file without indexes each time: the one-time work runs
+// at every iteration.
+void BM_FirstOpeningWithoutIndexes(benchmark::State& state) {
+    const QString source = largeCompanyWithoutIndexes();
+    const QString file = scratch().filePath(QStringLiteral("Written elsewhere.rudo"));
+    openToMainWindow(emptyCompany());
+    closeCompany(settleMsFor(emptyCompany()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        if (!QFile::copy(source, file))
+            std::abort();
+        state.ResumeTiming();
+        openToMainWindow(file);
+        state.PauseTiming();
+        closeCompany(4000);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The preferences the opening writes go to a test folder, never the
+    // user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    return runBenchmarksWith<App>(argc, argv);
+}
