@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/AfterChange.h"
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/LBmainwinCanv.h"

@@ -7,7 +7,7 @@
 #include "data/AfterChange.h"
 #include "format/DateHelper.h"
 #include "mainwindow/ui/CANVtotalsbar.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterModel.h"

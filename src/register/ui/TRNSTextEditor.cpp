@@ -1,6 +1,6 @@
 #include "register/ui/TRNSTextEditor.h"
 
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
 #include "editors/ui/SplitCellKeys.h"

@@ -1,7 +1,7 @@
 #include "register/ui/WinViewDorivorIeparate.h"
 
-#include "app/ui/DocumentWindowLayout.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/DocumentWindowLayout.h"
+#include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
