@@ -27,7 +27,7 @@
 #include "mainwindow/WinMainRules.h"
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "mainwindow/ui/RecurringItemsPage.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"

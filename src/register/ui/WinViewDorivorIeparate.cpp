@@ -9,8 +9,8 @@
 #include "controls/ui/NewContMenu.h"
 #include "data/AccountInfo.h"
 #include "mainwindow/MainWindowLayout.h"
-#include "mainwindow/ui/CANVimagebutton.h"
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVimagebutton.h"
+#include "controls/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
 

@@ -20,7 +20,7 @@
 #include "format/Formatters.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/MainWindowSeams.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "platform/PlatformServices.h"
 #include "settings/CompanySettingsRules.h"
 #include "settings/ui/CompanySettingsPictures.h"

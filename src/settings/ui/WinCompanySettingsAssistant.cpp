@@ -14,7 +14,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "import/CompanionLookups.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "settings/SetupAssistant.h"
 #include "settings/ui/CompanySettingsPictures.h"
 #include "settings/ui/WinCompanySettings.h"

@@ -11,7 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "settings/ModPrefs.h"
 #include "settings/WinPrefsRules.h"
 
