@@ -1,7 +1,7 @@
 #include "app/AppCommands.h"
 
 #include "app/AppCore.h"
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 #include "import/CompanionLookups.h"
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
@@ -11,10 +11,6 @@
 #include "platform/PlatformServices.h"
 
 #include <QUrl>
-
-namespace Globals {
-bool WantToAlertAfterUpdateCheck = false;
-}
 
 namespace {
 

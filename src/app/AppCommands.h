@@ -1,17 +1,12 @@
 #pragma once
 
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
+#include "mainwindow/UpdateCheck.h"
 
 #include <QHash>
 #include <QString>
 
 #include <functional>
-
-namespace Globals {
-// Set by the Check For Updates command and never cleared: a reply saying no
-// newer version exists is announced only while it is true.
-extern bool WantToAlertAfterUpdateCheck;
-}  // namespace Globals
 
 // The application object's menu commands, bound to the items by name (case
 // ignored). Each guarded command only beeps while the company-password

@@ -5,13 +5,13 @@
 #include "companyfile/CompanySchema.h"
 #include "companyfile/SampleData.h"
 
-#include "app/AccountReportMenu.h"
+#include "controls/AccountReportMenu.h"
 #include "base/AppServices.h"
 #include "base/CompanySetupLists.h"
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "app/FileTypes.h"
 #include "base/Exceptions.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "base/UiService.h"
 #include "base/UserLocale.h"
 #include "base/WindowService.h"
@@ -24,11 +24,6 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
-
-const QString AppCore::TransactionFieldsWithoutImage = QStringLiteral(
-    "FiscalYear, ExchangeRate, ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
-    "ExchangeRate, Currency, Reconciled, CheckNumber, Memo, PaymentMethod, BrannoscopeID, BrannoscopeType, "
-    "ExtraNotes");
 
 AppCore& AppCore::instance() {
     static AppCore core;

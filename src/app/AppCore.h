@@ -2,7 +2,9 @@
 
 #include "base/AppInfo.h"
 #include "base/OpenCompany.h"
+#include "base/OpeningHooks.h"
 #include "base/RunState.h"
+#include "base/WindowService.h"
 #include "db/Database.h"
 
 #include <QLocale>
@@ -91,26 +93,10 @@ public:
     void OpenDataFolder();
     QString DataFolderPath() const;
 
-    enum class WhatNowChoice { OpenAnotherFile, CreateNewFile, Quit };
-    // Seams the windows fill (src/companyfile/ui installs the ones it owns);
-    // each default is what a program without that window would do.
-    struct OpeningHooks {
-        // The what-now dialog (the shell's WhatNowDialog::ask); default:
-        // shows nothing and answers Quit.
-        std::function<WhatNowChoice(int kind)> whatNow;
-        // The password prompt; true when the user typed the stored password.
-        std::function<bool(const QString& stored)> passwordPrompt;
-        // Closes every window, last to first (the shell's window list).
-        std::function<void(bool keepOpenFileWindows)> closeAllWindows;
-        std::function<void()> loadDorivori;        // WinMain.IRFLoadDorivori
-        std::function<void()> updateCompanyName;   // WinMain.updatecompanyname
-        std::function<void(bool)> setCompanySettingsIsCreation;
-        std::function<bool()> showCompanySettingsModal;  // the setup assistant
-        std::function<void()> quitApplication;     // requestQuit; default: QCoreApplication::quit
-        // True while a modal window, a progress window or a nested event
-        // loop runs (the shell knows its windows); default: none does.
-        std::function<bool()> modalWindowOpen;
-    } opening;
+    // The seams the windows fill for the opening (base/OpeningHooks.h).
+    using OpeningHooks = ::OpeningHooks;
+    using WhatNowChoice = ::OpeningHooks::WhatNowChoice;
+    OpeningHooks& opening = ::OpeningHooks::instance();
 
     // ---- flags of the running application --------------------------------
     int& DATEFORMATUSED = OpenCompany::instance().DATEFORMATUSED;
@@ -124,8 +110,7 @@ public:
     static constexpr int BugVersion = AppInfo::BugVersion;
     static constexpr int NonReleaseVersion = AppInfo::NonReleaseVersion;
     static QString shortVersion() { return AppInfo::shortVersion(); }
-    // The Transactions columns without ImageData; ExchangeRate stands twice.
-    static const QString TransactionFieldsWithoutImage;
+    static inline const QString& TransactionFieldsWithoutImage = AppInfo::TransactionFieldsWithoutImage;
 
     // ---- trace trail: safe to call from any thread -----------------------
     // (held by OpenCompany)
@@ -194,7 +179,7 @@ public:
     // end. Openings nest; the outermost one handles the waiting documents.
     void runAsOpening(const std::function<void()>& step);
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
-    void checkclosecalendarwindows() {}
+    void checkclosecalendarwindows() { Windows::checkclosecalendarwindows(); }
 
     // ---- menus ------------------------------------------------------------------
     void Event_EnableMenuItems(MenuBar1& bar);
@@ -209,7 +194,7 @@ private:
     AppCore();
     bool inWhatNow_ = false;
     int pendingWhatNow_ = 0;
-    bool quitRequested_ = false;
+    bool& quitRequested_ = RunState::instance().quitRequested;
     class OpeningScope;
     void openDocumentNow(const QString& path);
     void showMainWindow();

@@ -4,6 +4,11 @@
 
 namespace AppInfo {
 
+const QString TransactionFieldsWithoutImage = QStringLiteral(
+    "FiscalYear, ExchangeRate, ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
+    "ExchangeRate, Currency, Reconciled, CheckNumber, Memo, PaymentMethod, BrannoscopeID, BrannoscopeType, "
+    "ExtraNotes");
+
 QString shortVersion() {
     return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
 }

@@ -15,4 +15,7 @@ QString shortVersion();  // "4.1.1"
 // (AppServices::SiteBaseAddress) with an HTTPS default.
 QString siteUrl(const QString& path);
 
+// The Transactions columns without ImageData; ExchangeRate stands twice.
+extern const QString TransactionFieldsWithoutImage;
+
 }  // namespace AppInfo

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // What the application shell calls of other subsystems: the company-file
 // operations, the preferences, imports and the windows that later parts of
 // the program build. Each is filled by the subsystem that owns it (the
@@ -79,6 +81,10 @@ struct AppServices {
     // page-setup dialog run on it (the application installs both).
     std::function<void()> NewPageSetup;
     std::function<void()> RunPageSetup;
+    // Check printing (src/checks/ui): a transaction printed as a check, and
+    // the check format window as a sheet on `parent`.
+    std::function<void(qint64 transactionID)> PrintCheckForTransaction;
+    std::function<void(QWidget* parent, int formatType)> EditCheckFormat;
     // Hardware addresses of developer machines, joined by commas (a
     // preference, empty by default); they show the hidden Braintree item.
     std::function<QString()> DeveloperHardwareAddresses;

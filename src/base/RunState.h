@@ -22,6 +22,9 @@ struct RunState {
     // An import is writing its rows: timers that would write or ask on their
     // own (the recurring-items check) wait for their next turn.
     bool ImportRunning = false;
+    // The program is ending (AppCore::requestQuit): windows that would ask
+    // or reload on their way out stay quiet.
+    bool quitRequested = false;
 
     void resetForTests() {
         ISLOCKED = false;

@@ -25,4 +25,6 @@ void closeAllLastToFirst(const QObject* keep) {
             service().close(*it);
 }
 
+void checkclosecalendarwindows() {}
+
 }  // namespace Windows

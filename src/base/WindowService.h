@@ -55,4 +55,7 @@ void install(WindowService* service);
 // Asks every open window to close, from the last in the list to the first;
 // `keep` (the window that started a switch of files) stays open.
 void closeAllLastToFirst(const QObject* keep = nullptr);
+// App.checkclosecalendarwindows, which editors call as they close: the
+// calendar pop-ups close with the focus, so none is left open to close.
+void checkclosecalendarwindows();
 }  // namespace Windows

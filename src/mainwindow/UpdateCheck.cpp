@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+namespace Globals {
+bool WantToAlertAfterUpdateCheck = false;
+}
+
 namespace UpdateCheck {
 
 QUrl requestUrl() {

@@ -7,6 +7,12 @@
 // reply. Replies come from outside and are read defensively: only a 2xx page
 // saying "none" or carrying a plain version number between "<!--" and "-->"
 // counts as an answer.
+namespace Globals {
+// Set by the Check For Updates command and never cleared: a reply saying no
+// newer version exists is announced only while it is true.
+extern bool WantToAlertAfterUpdateCheck;
+}  // namespace Globals
+
 namespace UpdateCheck {
 
 // The maker's update script with os and the running version.

@@ -1,5 +1,5 @@
 #include "app/AppCommands.h"
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 #include "import/CompanionLookups.h"
 #include "base/EditorOpeners.h"
 #include "app/FileTypes.h"

@@ -1,6 +1,6 @@
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "support/Pins.h"
 #include "AppFakes.h"
 

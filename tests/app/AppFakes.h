@@ -2,7 +2,7 @@
 
 #include "app/AppCore.h"
 #include "base/AppServices.h"
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "base/WindowService.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"

@@ -2,7 +2,7 @@
 
 #include "app/WhatNowDialog.h"
 #include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/WinPasswordEntry.h"
 #include "settings/ModPrefs.h"

@@ -1,5 +1,5 @@
-#include "app/CheckForTransaction.h"
-#include "app/ui/CheckPrinting.h"
+#include "checks/CheckForTransaction.h"
+#include "checks/ui/CheckPrinting.h"
 #include "checks/PageSetupText.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
 #include "support/LedgerBuilder.h"

@@ -1,8 +1,8 @@
-#include "app/AccountReportMenu.h"
+#include "controls/AccountReportMenu.h"
 #include "app/AppCommands.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 #include "AppFakes.h"
 #include "base/EditorOpeners.h"
 

@@ -2,13 +2,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Dependencies point down: db/ uses nothing of ours, base/ only db/, and
 // every other core file uses base/, db/ and the other core folders, never
-// app/ and never a ui/ header. app/ and the ui/ folders sit on top.
+// app/ and never a ui/ header. The windows stand on the core and the shared
+// layers; app/ sits on top of everything and nothing else includes it.
 namespace {
 
 QString folderOf(const QString& relative) {
@@ -32,8 +36,10 @@ QString breach(const QString& folder, const QString& included) {
     return {};
 }
 
-// Every breach under `sourceRoot` (the src/ folder), one line each.
-QStringList breaches(const QString& sourceRoot) {
+// Every include under `sourceRoot` (the src/ folder) that `rule` objects to,
+// one line each, in the files `checked` picks (by path below the root).
+QStringList scan(const QString& sourceRoot, const std::function<bool(const QString& relative)>& checked,
+                 const std::function<QString(const QString& relative, const QString& included)>& rule) {
     static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     QStringList found;
     const QDir root(sourceRoot);
@@ -42,8 +48,7 @@ QStringList breaches(const QString& sourceRoot) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);
-        const QString folder = folderOf(relative);
-        if (!relative.contains(QLatin1Char('/')) || folder == QLatin1String("app") || isUiFile(relative)) continue;
+        if (!relative.contains(QLatin1Char('/')) || !checked(relative)) continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
         int number = 0;
@@ -52,13 +57,50 @@ QStringList breaches(const QString& sourceRoot) {
             ++number;
             const auto match = includeLine.match(line);
             if (!match.hasMatch()) continue;
-            const QString why = breach(folder, match.captured(1));
+            const QString why = rule(relative, match.captured(1));
             if (!why.isEmpty())
                 found << QStringLiteral("%1:%2 includes %3 (%4)").arg(relative).arg(number).arg(match.captured(1), why);
         }
     }
     found.sort();
     return found;
+}
+
+// Every breach of the core's rules.
+QStringList breaches(const QString& sourceRoot) {
+    return scan(
+        sourceRoot,
+        [](const QString& relative) { return folderOf(relative) != QLatin1String("app") && !isUiFile(relative); },
+        [](const QString& relative, const QString& included) { return breach(folderOf(relative), included); });
+}
+
+// Folders every window may build on: their ui/ parts are shared controls,
+// not a feature's windows.
+bool isSharedLayer(const QString& folder) {
+    static const QStringList shared{QStringLiteral("base"), QStringLiteral("db"),       QStringLiteral("format"),
+                                    QStringLiteral("data"), QStringLiteral("controls"), QStringLiteral("platform")};
+    return shared.contains(folder);
+}
+
+// What a file of `folder` outside app/ may not include for the layers above
+// the core, or an empty text when the include is allowed.
+QString windowBreach(const QString& folder, bool uiFile, const QString& included) {
+    const QString target = folderOf(included);
+    if (target == QLatin1String("app")) return QStringLiteral("only app/ includes app/");
+    if (uiFile && isUiFile(included) && target != folder && !isSharedLayer(target))
+        return QStringLiteral("a window reaches another feature's windows; go through a seam in base/");
+    return {};
+}
+
+// Every include that reaches up into app/ or across into another feature's
+// windows; app/ itself and the files at the top (main.cpp) may include
+// anything.
+QStringList windowBreaches(const QString& sourceRoot) {
+    return scan(
+        sourceRoot, [](const QString& relative) { return folderOf(relative) != QLatin1String("app"); },
+        [](const QString& relative, const QString& included) {
+            return windowBreach(folderOf(relative), isUiFile(relative), included);
+        });
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -86,7 +128,7 @@ TEST(IncludeRulesTest, ACoreFileThatReachesUpIsReported) {
     writeFile(root + QStringLiteral("/format/Widgets.h"), "#include \"controls/ui/moneyfield.h\"\n");
     writeFile(root + QStringLiteral("/base/Up.cpp"), "#include \"data/AccountInfo.h\"\n#include \"db/Database.h\"\n");
     writeFile(root + QStringLiteral("/db/Up.cpp"), "#include \"base/Clock.h\"\n");
-    // The top layers may include anything.
+    // The core's rules leave app/ and the windows to the rule of the layers above.
     writeFile(root + QStringLiteral("/app/AppCore.cpp"), "#include \"app/ui/App.h\"\n");
     writeFile(root + QStringLiteral("/data/ui/Picker.cpp"), "#include \"app/AppCore.h\"\n");
 
@@ -96,4 +138,69 @@ TEST(IncludeRulesTest, ACoreFileThatReachesUpIsReported) {
     EXPECT_TRUE(found[1].startsWith(QStringLiteral("data/Bad.cpp:2 includes app/AppCore.h")));
     EXPECT_TRUE(found[2].startsWith(QStringLiteral("db/Up.cpp:1 includes base/Clock.h")));
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("format/Widgets.h:1 includes controls/ui/moneyfield.h")));
+}
+
+// Windows that still include another feature's windows, each to go through a
+// seam (EditorOpeners, WindowService, AppServices) when its file is next
+// reworked. The list only shrinks: a crossing not on it fails, and so does
+// an entry whose crossing is gone.
+const QStringList kKnownCrossings{
+    QStringLiteral("bills/ui/WinNewBill.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("bills/ui/WinPayBills.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/AccountWindows.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/RecurringWindows.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/WinAlertRecur.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/WinEditAssociation.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/WinEditRecurringItem.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/WinMergePeople.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("editors/ui/WinNewPerson.cpp includes mainwindow/ui/WinMain.h"),
+    QStringLiteral("mainwindow/ui/WinMain.cpp includes register/ui/TRNSComboEditor.h"),
+    QStringLiteral("mainwindow/ui/WinMain.cpp includes register/ui/TRNSTextEditor.h"),
+    QStringLiteral("mainwindow/ui/WinMain.h includes register/ui/LBTransactionViewer.h"),
+    QStringLiteral("register/ui/WinViewDorivorIeparate.cpp includes mainwindow/ui/WinMain.h"),
+};
+
+TEST(IncludeRulesTest, TheWindowsStandOnTheSharedLayersAndOnlyAppIncludesApp) {
+    const QString root = QStringLiteral(TALLYMOOR_SOURCE_DIR "/src");
+    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/app")).isDir()) << root.toStdString();
+    QStringList unknown;
+    QSet<QString> seen;
+    for (const QString& line : windowBreaches(root)) {
+        // "file:line includes header (why)" without the line and the why.
+        QString crossing = line.section(QStringLiteral(" ("), 0, 0);
+        crossing.remove(QRegularExpression(QStringLiteral(":\\d+(?= includes )")));
+        if (kKnownCrossings.contains(crossing))
+            seen.insert(crossing);
+        else
+            unknown << line;
+    }
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QLatin1Char('\n')).toStdString();
+    for (const QString& crossing : kKnownCrossings)
+        EXPECT_TRUE(seen.contains(crossing)) << "mended, take it off the list: " << crossing.toStdString();
+}
+
+TEST(IncludeRulesTest, AWindowOrControlThatReachesUpOrAcrossIsReported) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    writeFile(root + QStringLiteral("/controls/ui/Button.cpp"),
+              "#include \"controls/ui/LocalizedWindow.h\"\n#include \"app/AppCore.h\"\n");
+    writeFile(root + QStringLiteral("/editors/ui/WinNew.cpp"),
+              "#include \"editors/ui/Other.h\"\n#include \"editors/Rules.h\"\n#include \"data/ui/Picker.h\"\n"
+              "#include \"controls/ui/alternatelistbox.h\"\n#include \"base/EditorOpeners.h\"\n"
+              "#include \"register/ui/LBTransactionViewer.h\"\n");
+    writeFile(root + QStringLiteral("/checks/ui/Printing.h"), "#include \"app/ui/App.h\"\n");
+    writeFile(root + QStringLiteral("/reports/Page.cpp"), "#include \"app/CommandRouter.h\"\n");
+    // The top may include anything.
+    writeFile(root + QStringLiteral("/app/ui/App.cpp"),
+              "#include \"mainwindow/ui/WinMain.h\"\n#include \"app/AppCore.h\"\n");
+    writeFile(root + QStringLiteral("/main.cpp"), "#include \"app/ui/App.h\"\n");
+
+    const QStringList found = windowBreaches(root);
+    ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("checks/ui/Printing.h:1 includes app/ui/App.h (only app/")));
+    EXPECT_TRUE(found[1].startsWith(QStringLiteral("controls/ui/Button.cpp:2 includes app/AppCore.h (only app/")));
+    EXPECT_TRUE(found[2].startsWith(
+        QStringLiteral("editors/ui/WinNew.cpp:6 includes register/ui/LBTransactionViewer.h (a window reaches")));
+    EXPECT_TRUE(found[3].startsWith(QStringLiteral("reports/Page.cpp:1 includes app/CommandRouter.h (only app/")));
 }

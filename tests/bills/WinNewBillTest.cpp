@@ -2,7 +2,7 @@
 
 #include "BillsFixture.h"
 
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"

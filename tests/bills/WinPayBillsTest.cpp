@@ -2,7 +2,7 @@
 
 #include "BillsFixture.h"
 
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"

@@ -1,7 +1,7 @@
 #include "support/Trace.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "controls/ui/SelectAllEditField.h"
 
 #include <QAction>

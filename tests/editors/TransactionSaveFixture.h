@@ -4,7 +4,7 @@
 // editor window with its real save, account and person creation answered by
 // the test, and a main window that logs what reaches it after a save.
 
-#include "app/ui/CheckPrinting.h"
+#include "checks/ui/CheckPrinting.h"
 #include "base/EditorOpeners.h"
 #include "base/OpenCompany.h"
 #include "controls/ui/B11ComboBox.h"

@@ -5,7 +5,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

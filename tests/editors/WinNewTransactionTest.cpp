@@ -1,6 +1,6 @@
 #include "editors/ui/WinNewTransaction.h"
 
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "base/EditorOpeners.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"

@@ -3,7 +3,7 @@
 #include "AccountEditorFixture.h"
 
 #include "data/NameLookups.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 
 #include <QApplication>
 #include <QLabel>

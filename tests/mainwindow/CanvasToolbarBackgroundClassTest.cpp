@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 #include "mainwindow/ToolbarStrip.h"
-#include "mainwindow/ui/CANVimagebutton.h"
+#include "controls/ui/CANVimagebutton.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "companyfile/SampleData.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"

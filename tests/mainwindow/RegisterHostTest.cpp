@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/RegisterHost.h"

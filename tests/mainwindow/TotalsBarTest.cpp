@@ -6,7 +6,7 @@
 #include "mainwindow/THRCanvTotalsBar.h"
 #include "mainwindow/TotalsBarLayout.h"
 #include "mainwindow/TotalsBarStore.h"
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVtotalsbar.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

@@ -1,6 +1,6 @@
 #include "RegisterCommandsFixture.h"
 
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVtotalsbar.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "RegisterCommandsFixture.h"
 
-#include "mainwindow/ui/CANVimagebutton.h"
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVimagebutton.h"
+#include "controls/ui/CANVtotalsbar.h"
 #include "support/Pictures.h"
 
 #include <QApplication>

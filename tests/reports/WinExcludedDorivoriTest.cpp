@@ -3,7 +3,7 @@
 #include "ReportFixture.h"
 
 #include "data/AccountType.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinExcludedDorivori.h"
 #include "reports/ui/WinReport.h"

@@ -5,7 +5,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "import/CompanionLookups.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "settings/ui/CompanySettingsPictures.h"
 #include "support/LedgerBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "settings/WinPrefsRules.h"
 
-#include "app/AccountReportMenu.h"
+#include "controls/AccountReportMenu.h"
 #include "base/localizations.h"
 #include "settings/ModPrefs.h"
 #include "support/Pins.h"

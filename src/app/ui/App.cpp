@@ -2,16 +2,17 @@
 
 #include "base/AppServices.h"
 #include "base/CompanySetupLists.h"
-#include "app/BillCommands.h"
-#include "app/CommandRouter.h"
+#include "bills/BillCommands.h"
+#include "controls/CommandRouter.h"
 #include "import/CompanionLookups.h"
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "app/WhatNowDialog.h"
 #include "base/WindowService.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 #include "app/ui/TextEditingTarget.h"
 #include "app/ui/VersionWindowServices.h"
 #include "app/ui/WindowRegistry.h"
+#include "checks/ui/CheckPrinting.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
 #include "controls/ui/PrintDialogs.h"
@@ -59,6 +60,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     Platform::install(platform_.get());
     windows_ = std::make_unique<WindowRegistry>();
     Windows::install(windows_.get());
+    PrintDialogs::globalPageSetup() = [this] { return pageSetup_.get(); };
     wireServices();
 
     // The menu bar is built when the application object is made, before
@@ -81,7 +83,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
             chain << target;
         return chain;
     };
-    menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance());
+    AppMenuBar::Handlers handlers;
+    handlers.quit = [] { AppCore::instance().requestQuit(); };
+    handlers.chosen = [](const QString& name, const QVariant& tag) { AppCore::instance().menuItemChosen(name, tag); };
+    menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance(), std::move(handlers));
 
     // Documents that had to wait are tried again until they are handled.
     waitingDocuments_ = new QTimer(this);
@@ -106,6 +111,7 @@ App::~App() {
     Ui::install(nullptr);
     AppServices& services = AppServices::instance();
     services.Quit = nullptr;
+    PrintDialogs::globalPageSetup() = nullptr;
     services.NewPageSetup = nullptr;
     services.RunPageSetup = nullptr;
     if (core().OrdersDB)
@@ -137,6 +143,8 @@ void App::wireServices() {
     services.NewBillOrPayment = Globals::NewBillOrPayment;
     services.PayBillsOrPayments = Globals::PayBillsOrPayments;
     services.CompanionRequest = Globals::CompanionRequest;
+    services.PrintCheckForTransaction = Globals::PrintCheckForTransaction;
+    services.EditCheckFormat = Globals::EditCheckFormat;
     services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
     services.RunPageSetup = [this] {
         if (!pageSetup_)
@@ -159,6 +167,9 @@ void App::wireServices() {
         AppCore::instance().runAsOpening([&] { AppCore::instance().SelectFileToOpen(report); });
     };
     services.ShowOpenFileWindow = [] { WinOpenFile::showShared(); };
+    WinOpenFile::roads() = {[] { AppCore::instance().DoNewCompany(false, false); },
+                            [] { AppCore::instance().SelectFileToOpen(false); },
+                            [](const QString& file) { AppCore::instance().SwitchToFile(file, true); }};
     services.DoNewCompany = [](bool useDefault, bool reportCancel) {
         AppCore::instance().runAsOpening([&] { AppCore::instance().DoNewCompany(useDefault, reportCancel); });
     };

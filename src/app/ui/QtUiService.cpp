@@ -2,7 +2,6 @@
 
 #include "app/FileTypes.h"
 #include "settings/ui/WinProcessYears.h"
-#include "app/ui/App.h"
 #include "base/AppServices.h"
 #include "controls/ui/PrintDialogs.h"
 
@@ -104,12 +103,7 @@ QString QtUiService::chooseFolder(const QString& caption, const QString& folder)
 }
 
 QPagedPaintDevice* QtUiService::choosePrinter() {
-    App* app = App::instance();
-    if (!app)
-        return nullptr;
-    if (!app->GlobalPageSetup() && AppServices::instance().NewPageSetup)
-        AppServices::instance().NewPageSetup();
-    QPrinter* printer = app->GlobalPageSetup();
+    QPrinter* printer = PrintDialogs::sharedPageSetup();
     if (!printer)
         return nullptr;
     return PrintDialogs::service().print(*printer, nullptr) ? printer : nullptr;

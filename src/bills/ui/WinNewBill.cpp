@@ -1,6 +1,6 @@
 #include "bills/ui/WinNewBill.h"
 
-#include "app/AppCore.h"
+#include "base/WindowService.h"
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
@@ -249,6 +249,6 @@ bool WinNewBill::Window_KeyDown(const QString& key) {
 void WinNewBill::closeEvent(QCloseEvent* event) {
     // Whatever closes the window (a window manager that still offers a close
     // box, too) writes nothing: it is Cancel.
-    AppCore::instance().checkclosecalendarwindows();
+    Windows::checkclosecalendarwindows();
     LocalizedWindow::closeEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 #include "bills/BillEntry.h"
 #include "controls/ui/LocalizedWindow.h"
 

@@ -1,6 +1,6 @@
 #include "companyfile/ui/CompanyFileWindows.h"
 
-#include "app/AppCore.h"
+#include "base/OpeningHooks.h"
 #include "companyfile/ui/WinPasswordEntry.h"
 
 static void initCompanyFileResources() { Q_INIT_RESOURCE(companyfile); }
@@ -9,7 +9,7 @@ namespace CompanyFileWindows {
 
 void install() {
     initCompanyFileResources();
-    AppCore::instance().opening.passwordPrompt = [](const QString& stored) {
+    OpeningHooks::instance().passwordPrompt = [](const QString& stored) {
         WinPasswordEntry prompt;
         return prompt.DoModal(stored);
     };

@@ -1,6 +1,5 @@
 #include "companyfile/ui/WinOpenFile.h"
 
-#include "app/AppCore.h"
 #include "base/localizations.h"
 #include "companyfile/CompanyOpener.h"
 
@@ -72,13 +71,15 @@ WinOpenFile::WinOpenFile(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Win
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::close);
     connect(btnNew_, &QPushButton::clicked, this, [this] {
         QPointer<WinOpenFile> self(this);
-        AppCore::instance().DoNewCompany(false, false);
+        if (roads().DoNewCompany)
+            roads().DoNewCompany();
         if (self && self->isVisible())
             self->close();
     });
     connect(btnOther_, &QPushButton::clicked, this, [this] {
         QPointer<WinOpenFile> self(this);
-        AppCore::instance().SelectFileToOpen(false);
+        if (roads().SelectFileToOpen)
+            roads().SelectFileToOpen();
         if (self && self->isVisible())
             self->close();
     });
@@ -91,6 +92,11 @@ WinOpenFile::~WinOpenFile() {
 }
 
 WinOpenFile* WinOpenFile::shared() { return sharedInstance; }
+
+WinOpenFile::Roads& WinOpenFile::roads() {
+    static Roads roads;
+    return roads;
+}
 
 WinOpenFile* WinOpenFile::showShared() {
     if (!sharedInstance)
@@ -141,7 +147,8 @@ void WinOpenFile::TryOpen() {
     if (path.isEmpty())
         return;
     QPointer<WinOpenFile> self(this);
-    AppCore::instance().SwitchToFile(path, true);
+    if (roads().SwitchToFile)
+        roads().SwitchToFile(path);
     if (self)
         self->close();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 class QTreeWidget;
 
@@ -16,6 +18,16 @@ public:
 
     static WinOpenFile* showShared();
     static WinOpenFile* shared();  // the open instance, or null
+
+    // The opening roads the buttons take, AppCore's own (the application
+    // fills them): a new company, another file, or the picked file with
+    // the open-file windows kept; an empty one does nothing.
+    struct Roads {
+        std::function<void()> DoNewCompany;
+        std::function<void()> SelectFileToOpen;
+        std::function<void(const QString& file)> SwitchToFile;
+    };
+    static Roads& roads();
 
     void LoadList();
     void TryOpen();

@@ -1,10 +1,9 @@
 #include "companyfile/ui/WinPasswordEntry.h"
 
-#include "app/AppCore.h"
+#include "base/RunState.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
-#include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 
@@ -29,8 +28,8 @@ WinPasswordEntry::WinPasswordEntry(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    if (App* app = App::instance())
-        layout->setMenuBar(app->menus().makeMenuBar(this));
+    if (AppMenuBar* menus = AppMenuBar::shared())
+        layout->setMenuBar(menus->makeMenuBar(this));
     content_ = new QWidget(this);
     content_->setFixedSize(495, 273);
     layout->addWidget(content_);
@@ -94,7 +93,7 @@ void WinPasswordEntry::cancel() {
 }
 
 void WinPasswordEntry::done(int result) {
-    AppCore::instance().ISLOCKED = false;
+    RunState::instance().ISLOCKED = false;
     LocalizedWindow::done(result);
 }
 
@@ -103,7 +102,7 @@ void WinPasswordEntry::reject() {
 }
 
 void WinPasswordEntry::raiseOpen() {
-    AppCore::instance().ISLOCKED = true;
+    RunState::instance().ISLOCKED = true;
     LocalizedWindow::raiseOpen();
 }
 

@@ -1,6 +1,6 @@
 #include "companyfile/ui/WinSetCompanyPassword.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
@@ -111,7 +111,7 @@ void WinSetCompanyPassword::SetCompanyPassword() {
 }
 
 void WinSetCompanyPassword::SetupStuff() {
-    const QString stored = CompanyPassword::readStored(AppCore::instance().OrdersDB.get()).value_or(QString());
+    const QString stored = CompanyPassword::readStored(OpenCompany::instance().OrdersDB.get()).value_or(QString());
     if (!stored.isEmpty()) {
         label2_->setEnabled(true);
         textField1_->setEnabled(true);
@@ -124,7 +124,7 @@ void WinSetCompanyPassword::SetupStuff() {
 }
 
 void WinSetCompanyPassword::activate() {
-    const QString company = AppCore::instance().hasOpenCompany()
+    const QString company = OpenCompany::instance().hasOpenCompany()
                                 ? Globals::GetCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("string"), 1)
                                       .toString()
                                 : QString();

@@ -1,6 +1,6 @@
 #include "controls/ui/CMCopyPasteCut.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "controls/CopyPasteCutRules.h"
 
 #include <QClipboard>
@@ -11,7 +11,7 @@
 CMCopyPasteCut::CMCopyPasteCut(QObject* parent) : NewContMenu(parent) {}
 
 void CMCopyPasteCut::raiseAction(const QString& text, const QString&) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001127"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001127"));
     if (!myeditfield)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -1,6 +1,6 @@
 #include "controls/ui/CanvCalendarOpener.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "controls/CalendarGrid.h"
 #include "controls/ui/DateEntryPictures.h"
@@ -40,7 +40,7 @@ void CanvCalendarOpener::mousePressEvent(QMouseEvent* event) {
 
 WinNewCalendarSelector* CanvCalendarOpener::opencalendar(SelectAllEditField* field, const QString& text, bool flag) {
     Q_UNUSED(flag);
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001080"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001080"));
     if (!isEnabled())
         return nullptr;
 

@@ -1,17 +1,17 @@
 #include "controls/ui/CursorCanvas.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 
 CursorCanvas::CursorCanvas(QWidget* parent) : QWidget(parent) {}
 
 void CursorCanvas::enterEvent(QEnterEvent* event) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001206"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001206"));
     setCursor(Qt::PointingHandCursor);
     QWidget::enterEvent(event);
 }
 
 void CursorCanvas::leaveEvent(QEvent* event) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001207"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001207"));
     setCursor(Qt::ArrowCursor);
     QWidget::leaveEvent(event);
 }

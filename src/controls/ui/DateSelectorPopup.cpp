@@ -1,6 +1,6 @@
 #include "controls/ui/DateSelectorPopup.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "controls/DateRangePresets.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "format/ModDataDoers.h"
@@ -21,7 +21,7 @@ DateSelectorPopup::DateSelectorPopup(QWidget* parent) : LocalizedPopupMenu(paren
 void DateSelectorPopup::raiseChange() { Event_Change(); }
 
 void DateSelectorPopup::Event_Change() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("00501-0029"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00501-0029"));
     const DateRangePresets::Range range = DateRangePresets::rangeFor(currentIndex());
     if (!range.writes)
         return;

@@ -1,11 +1,11 @@
 #include "controls/ui/LocalizedControls.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "controls/Localizing.h"
 
 namespace {
-void trace(const char* code) { AppCore::instance().addcurrentmethod(QString::fromLatin1(code)); }
+void trace(const char* code) { OpenCompany::instance().addcurrentmethod(QString::fromLatin1(code)); }
 }  // namespace
 
 // ---- caption controls ------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "controls/ui/LocalizedListBox.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/Exceptions.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
@@ -297,7 +297,7 @@ bool LocalizedListBox::paintCellText(ListCellGraphics& g, int row, int column, i
 // ---- open ----------------------------------------------------------------------
 
 void LocalizedListBox::openEvent() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001192"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001192"));
     Event_Open();
     if (domanual)
         return;

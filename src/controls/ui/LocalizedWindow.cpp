@@ -1,6 +1,6 @@
 #include "controls/ui/LocalizedWindow.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "controls/Localizing.h"
@@ -50,7 +50,7 @@ void LocalizedWindow::openEvent() {
         if (auto* control = dynamic_cast<OpensOnce*>(child))
             control->ensureOpened();
 
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001196"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001196"));
     if (frame_ == Sheet) {
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -92,7 +92,7 @@ void LocalizedWindow::showEvent(QShowEvent* event) {
 }
 
 void LocalizedWindow::keyPressEvent(QKeyEvent* event) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001195"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001195"));
     const QString key = ControlKeys::keyText(event->key(), event->text());
     if (event->key() == Qt::Key_Escape && frame_ == Sheet) {
         event->accept();

@@ -1,5 +1,7 @@
 #include "controls/ui/PrintDialogs.h"
 
+#include "base/AppServices.h"
+
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -24,4 +26,16 @@ PrintDialogService* installed = nullptr;
 namespace PrintDialogs {
 PrintDialogService& service() { return installed ? *installed : systemDialogs; }
 void install(PrintDialogService* service) { installed = service; }
+std::function<QPrinter*()>& globalPageSetup() {
+    static std::function<QPrinter*()> setup;
+    return setup;
+}
+QPrinter* sharedPageSetup() {
+    const auto& setup = globalPageSetup();
+    if (!setup)
+        return nullptr;
+    if (!setup() && AppServices::instance().NewPageSetup)
+        AppServices::instance().NewPageSetup();
+    return setup();
+}
 }  // namespace PrintDialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -18,4 +20,10 @@ namespace PrintDialogs {
 // The seam in use; never null (the system's dialogs until one is installed).
 PrintDialogService& service();
 void install(PrintDialogService* service);  // not owned; nullptr restores the system's
+// The page setup every printout uses (App.GlobalPageSetup): the application
+// installs where it keeps it; empty while there is no application.
+std::function<QPrinter*()>& globalPageSetup();
+// That page setup, made with the system's defaults when there is none yet;
+// null without an application.
+QPrinter* sharedPageSetup();
 }  // namespace PrintDialogs

@@ -1,7 +1,7 @@
 #include "controls/ui/SelectAllEditField.h"
 
-#include "app/AppCore.h"
-#include "app/MenuBar1.h"
+#include "base/OpenCompany.h"
+#include "controls/MenuBar1.h"
 #include "controls/ControlKeys.h"
 
 #include <QFocusEvent>
@@ -11,12 +11,12 @@
 SelectAllEditField::SelectAllEditField(QWidget* parent) : QLineEdit(parent) {}
 
 void SelectAllEditField::openEvent() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001125"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001125"));
     raiseOpen();
 }
 
 bool SelectAllEditField::_editselectAll_Action() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001126"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001126"));
     setSelection(0, static_cast<int>(text().size()));
     return false;
 }

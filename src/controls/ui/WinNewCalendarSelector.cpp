@@ -1,6 +1,6 @@
 #include "controls/ui/WinNewCalendarSelector.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/localizations.h"
 #include "controls/CalendarGrid.h"
@@ -135,7 +135,7 @@ void WinNewCalendarSelector::ShowMonth() {
 }
 
 QString WinNewCalendarSelector::getdayshort(int day) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0001144"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0001144"));
     static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     if (day < 1 || day > 7)
         return {};

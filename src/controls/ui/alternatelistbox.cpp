@@ -1,6 +1,6 @@
 #include "controls/ui/alternatelistbox.h"
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
 #include "base/Exceptions.h"
 #include "controls/ControlKeys.h"
 
@@ -9,7 +9,7 @@
 #include <QPainter>
 
 namespace {
-void trace(const char* code) { AppCore::instance().addcurrentmethod(QString::fromLatin1(code)); }
+void trace(const char* code) { OpenCompany::instance().addcurrentmethod(QString::fromLatin1(code)); }
 }  // namespace
 
 alternatelistbox::alternatelistbox(QWidget* parent) : LocalizedListBox(parent) {}

@@ -3,7 +3,7 @@
 #include "controls/ControlKeys.h"
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
-#include "editors/ui/SplitCellKeys.h"
+#include "controls/ui/SplitCellKeys.h"
 #include "settings/ModPrefs.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "editors/ui/TransactionSaveSteps.h"
 
-#include "app/ui/CheckPrinting.h"
+#include "checks/CheckForTransaction.h"
 #include "base/EditorOpeners.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -273,7 +273,7 @@ void install() {
     EditorOpeners::factories().newTransactionEditor = []() -> EditorOpeners::TransactionEditor* {
         return new WinNewTransaction;
     };
-    CheckPrinting::splitPartPicker() = [](qint64 headID) {
+    CheckForTransaction::splitPartPicker() = [](qint64 headID) {
         WinSelectSplitPart chooser;
         return chooser.DoShowModal(headID);
     };

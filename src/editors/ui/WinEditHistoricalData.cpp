@@ -8,7 +8,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "format/Formatters.h"
 #include "mainwindow/AccountListRows.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

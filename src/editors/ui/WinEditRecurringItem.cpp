@@ -1,6 +1,6 @@
 #include "editors/ui/WinEditRecurringItem.h"
 
-#include "app/AppCore.h"
+#include "base/WindowService.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/CanvCalendarOpener.h"
 #include "controls/ui/LocalizedControls.h"
@@ -162,6 +162,6 @@ void WinEditRecurringItem::saveitem() {
 }
 
 void WinEditRecurringItem::closeEvent(QCloseEvent* event) {
-    AppCore::instance().checkclosecalendarwindows();
+    Windows::checkclosecalendarwindows();
     LocalizedWindow::closeEvent(event);
 }

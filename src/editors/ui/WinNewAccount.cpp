@@ -1,6 +1,6 @@
 #include "editors/ui/WinNewAccount.h"
 
-#include "app/AppCore.h"
+#include "base/WindowService.h"
 #include "base/AppServices.h"
 #include "base/Clock.h"
 #include "base/CompanySetupLists.h"
@@ -421,6 +421,6 @@ void WinNewAccount::Canvas1_Paint(QPainter& g) {
 }
 
 void WinNewAccount::closeEvent(QCloseEvent* event) {
-    AppCore::instance().checkclosecalendarwindows();
+    Windows::checkclosecalendarwindows();
     LocalizedWindow::closeEvent(event);
 }

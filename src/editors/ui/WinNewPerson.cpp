@@ -1,8 +1,6 @@
 #include "editors/ui/WinNewPerson.h"
 
-#include "app/AppCore.h"
-#include "app/ui/App.h"
-#include "base/AppServices.h"
+#include "base/AppInfo.h"
 #include "base/CompanySetupLists.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
@@ -206,7 +204,7 @@ void WinNewPerson::irfloadtransactions() {
     if (mypersonid == -1) return;
     ListBox1->DeleteAllRows();
     for (const PersonTransactions::Row& row :
-         PersonTransactions::load(mypersonid, AppCore::TransactionFieldsWithoutImage)) {
+         PersonTransactions::load(mypersonid, AppInfo::TransactionFieldsWithoutImage)) {
         ListBox1->AddRow(row.cells);
         ListBox1->setCellTag(ListBox1->LastIndex(), 0, row.id);
     }
@@ -316,10 +314,7 @@ bool WinNewPerson::_FilePrint_Action() {
         return true;
     }
     try {
-        App* app = App::instance();
-        if (app && !app->GlobalPageSetup() && AppServices::instance().NewPageSetup)
-            AppServices::instance().NewPageSetup();
-        QPrinter* printer = app ? app->GlobalPageSetup() : nullptr;
+        QPrinter* printer = PrintDialogs::sharedPageSetup();
         std::unique_ptr<QPrinter> own;
         if (!printer) {
             own = std::make_unique<QPrinter>();

@@ -1,10 +1,10 @@
 #include "editors/ui/WinNewTransaction.h"
 
-#include "app/AppCore.h"
-#include "app/MenuBar1.h"
-#include "app/ui/DocumentWindowLayout.h"
-#include "app/ui/AppMenuBar.h"
-#include "app/ui/CheckPrinting.h"
+#include "base/AppServices.h"
+#include "base/WindowService.h"
+#include "controls/MenuBar1.h"
+#include "controls/ui/DocumentWindowLayout.h"
+#include "controls/ui/AppMenuBar.h"
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
@@ -120,7 +120,12 @@ WinNewTransaction::Seams& WinNewTransaction::seams() {
     return s;
 }
 
-void WinNewTransaction::install() { seams().PrintCheckForTransaction = Globals::PrintCheckForTransaction; }
+void WinNewTransaction::install() {
+    seams().PrintCheckForTransaction = [](qint64 transactionID) {
+        if (const auto& print = AppServices::instance().PrintCheckForTransaction)
+            print(transactionID);
+    };
+}
 
 WinNewTransaction::WinNewTransaction(QWidget* parent) : LocalizedWindow(parent, Document) {
     // Document window, resizable, with minimise and zoom but no close box.
@@ -637,7 +642,7 @@ void WinNewTransaction::closeEvent(QCloseEvent* event) {
         ModPrefs::TransWindowLocation = TransactionEditorRules::frameText(geometry());
         ModPrefs::SavePreferences();
     }
-    AppCore::instance().checkclosecalendarwindows();
+    Windows::checkclosecalendarwindows();
     LocalizedWindow::closeEvent(event);
 }
 

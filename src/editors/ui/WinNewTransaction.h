@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "base/EditorOpeners.h"
 #include "controls/ui/LocalizedWindow.h"
 #include "editors/TransactionEditorLoad.h"

@@ -2,7 +2,7 @@
 
 #include "editors/AccountEditing.h"
 #include "mainwindow/AccountListRows.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 
 #include <QFontMetrics>
 #include <QLabel>

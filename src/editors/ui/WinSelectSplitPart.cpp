@@ -1,6 +1,6 @@
 #include "editors/ui/WinSelectSplitPart.h"
 
-#include "app/AppCore.h"
+#include "base/AppInfo.h"
 #include "controls/ui/alternatelistbox.h"
 #include "editors/SplitPartRows.h"
 
@@ -75,7 +75,7 @@ void WinSelectSplitPart::resizeEvent(QResizeEvent* event) {
 void WinSelectSplitPart::fill(qint64 headID) {
     myReturnInts.clear();
     Listbox1->DeleteAllRows();
-    for (const SplitPartRows::Row& row : SplitPartRows::read(headID, AppCore::TransactionFieldsWithoutImage)) {
+    for (const SplitPartRows::Row& row : SplitPartRows::read(headID, AppInfo::TransactionFieldsWithoutImage)) {
         Listbox1->AddRow(QStringList{row.date, row.number, row.account, row.amount});
         Listbox1->setRowTag(Listbox1->LastIndex(), row.id);
     }

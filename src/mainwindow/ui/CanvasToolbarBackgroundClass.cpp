@@ -2,7 +2,7 @@
 
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/ToolbarStrip.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "mainwindow/ui/WinMain.h"
 
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "controls/GraphicsExtras.h"
 #include "format/Formatters.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "settings/ModPrefs.h"
 
 #include <QApplication>

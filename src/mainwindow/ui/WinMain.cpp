@@ -1,20 +1,18 @@
 #include "mainwindow/ui/WinMain.h"
 
-#include "app/AppCommands.h"
-#include "app/AppCore.h"
-#include "app/MenuBar1.h"
-#include "app/MenuItemMaker.h"
-#include "app/ui/CheckPrinting.h"
+#include "controls/MenuBar1.h"
+#include "controls/MenuItemMaker.h"
+#include "base/AppServices.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
-#include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "base/EditorOpeners.h"
 #include "base/OpenCompany.h"
+#include "base/RunState.h"
 #include "data/AccountInfo.h"
 #include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
@@ -29,7 +27,7 @@
 #include "mainwindow/WinMainRules.h"
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "mainwindow/ui/RecurringItemsPage.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"
@@ -136,7 +134,7 @@ void WinMain::destroyInstance() {
     s_instance = nullptr;
 }
 
-bool WinMain::appIsQuitting() { return s_quitting || AppCore::instance().quitRequested(); }
+bool WinMain::appIsQuitting() { return s_quitting || RunState::instance().quitRequested; }
 
 // ---- construction ----------------------------------------------------------------------
 
@@ -144,8 +142,8 @@ WinMain::WinMain() {
     setObjectName(QStringLiteral("WinMain"));
     setProperty("isMainWindow", true);
     setWindowTitle(QString());
-    if (App* app = App::instance())
-        setMenuBar(app->menus().makeMenuBar(this));
+    if (AppMenuBar* menus = AppMenuBar::shared())
+        setMenuBar(menus->makeMenuBar(this));
     buildLayout();
     resize(sizeHint().expandedTo(QSize(kDesignContent.width(), 0)));
     // The content gets its design size; the menu bar adds its own.
@@ -435,7 +433,7 @@ void WinMain::openSteps() {
         setWindowState(windowState() | Qt::WindowFullScreen);
     lastFrame_ = frame();
     HasFinishedInitialOpen = true;
-    if (WinMainRules::showsNightlyNotice(MainWindowSeams::longVersion(), AppCore::instance().APPSTOREBUILD))
+    if (WinMainRules::showsNightlyNotice(MainWindowSeams::longVersion(), RunState::instance().APPSTOREBUILD))
         if (auto& show = MainWindowSeams::seams().ShowNightlyBuild)
             show();
 }
@@ -549,7 +547,7 @@ void WinMain::IRFLoadDorivori() {
         const QSignalBlocker block(POPYear);
         POPYear->clear();
         QVector<qint64> years;
-        if (AppCore::instance().hasOpenCompany())
+        if (OpenCompany::instance().hasOpenCompany())
             years = ModYearSplit::GetListOfFiscalYears(false);
         const YearPopup::Rows rows = YearPopup::build(years, ModYearSplit::CurrentSelectedFiscalYear);
         for (const YearPopup::Row& row : rows.rows) {
@@ -562,7 +560,7 @@ void WinMain::IRFLoadDorivori() {
     }
     if (auto& load = MainWindowSeams::seams().LoadAccountList)
         load();
-    else if (AppCore::instance().hasOpenCompany()) {
+    else if (OpenCompany::instance().hasOpenCompany()) {
         const QString company = OpenCompany::instance().db().path();
         AccountListCommands::rebuildRows(*ListDorivori, accountFilterWord(), company != listedCompany_);
         listedCompany_ = company;
@@ -865,7 +863,8 @@ bool WinMain::runMenuCommand(const QString& name) {
     }
     const int row = ListTransactions->ListIndex();
     if (row != -1)
-        Globals::PrintCheckForTransaction(ListTransactions->CellTag(row, 0).toLongLong());
+        if (const auto& print = AppServices::instance().PrintCheckForTransaction)
+            print(ListTransactions->CellTag(row, 0).toLongLong());
     return true;
 }
 

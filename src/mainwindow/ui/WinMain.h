@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/AfterChange.h"
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/MainWindowContent.h"
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/PlaceholderControl.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "controls/ui/LocalizedListBox.h"

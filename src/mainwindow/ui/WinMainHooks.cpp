@@ -1,4 +1,4 @@
-#include "app/AppCore.h"
+#include "base/OpeningHooks.h"
 #include "controls/ui/LocalizedWindow.h"
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
@@ -9,7 +9,7 @@
 #include "mainwindow/HTTPSocket.h"
 
 void WinMain::installHooks() {
-    AppCore::OpeningHooks& opening = AppCore::instance().opening;
+    OpeningHooks& opening = OpeningHooks::instance();
     // The opening reloads the list through the shell's IRFLoadDorivori.
     opening.updateCompanyName = [] { WinMain::instance()->updatecompanyname(); };
 

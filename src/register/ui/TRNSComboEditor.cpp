@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
-#include "editors/ui/SplitCellKeys.h"
+#include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/LBTransactionViewer.h"
 

@@ -1,9 +1,9 @@
 #include "register/ui/TRNSTextEditor.h"
 
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
-#include "editors/ui/SplitCellKeys.h"
+#include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/LBTransactionViewer.h"
 

@@ -1,7 +1,7 @@
 #include "register/ui/WinViewDorivorIeparate.h"
 
-#include "app/ui/DocumentWindowLayout.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/DocumentWindowLayout.h"
+#include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
@@ -9,8 +9,8 @@
 #include "controls/ui/NewContMenu.h"
 #include "data/AccountInfo.h"
 #include "mainwindow/MainWindowLayout.h"
-#include "mainwindow/ui/CANVimagebutton.h"
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVimagebutton.h"
+#include "controls/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
 

@@ -1,7 +1,5 @@
 #include "reports/ui/CanvCharts.h"
 
-#include "app/ui/App.h"
-#include "base/AppServices.h"
 #include "base/OpenCompany.h"
 #include "controls/ui/PrintDialogs.h"
 #include "reports/ChartGraphics.h"
@@ -57,10 +55,7 @@ void CanvCharts::leaveEvent(QEvent* event) {
 }
 
 void CanvCharts::doprint() {
-    App* app = App::instance();
-    if (app && !app->GlobalPageSetup() && AppServices::instance().NewPageSetup)
-        AppServices::instance().NewPageSetup();
-    QPrinter* printer = app ? app->GlobalPageSetup() : nullptr;
+    QPrinter* printer = PrintDialogs::sharedPageSetup();
     std::unique_ptr<QPrinter> ownPrinter;
     if (!printer) {
         ownPrinter = std::make_unique<QPrinter>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 #include "controls/ui/LocalizedWindow.h"
 
 #include <QVariant>

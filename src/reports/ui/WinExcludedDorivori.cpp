@@ -1,7 +1,7 @@
 #include "reports/ui/WinExcludedDorivori.h"
 
 #include "controls/ui/EdgeLocks.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "reports/ui/CanvReports.h"
 
 #include <QCheckBox>

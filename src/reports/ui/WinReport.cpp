@@ -1,8 +1,7 @@
 #include "reports/ui/WinReport.h"
 
-#include "app/AppCore.h"
-#include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "base/OpenCompany.h"
+#include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
 #include "base/localizations.h"
 #include "controls/ui/DateSelectorPopup.h"
@@ -104,8 +103,8 @@ WinReport::WinReport(QWidget* parent) : LocalizedWindow(parent, Document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (App* app = App::instance())
-        layout->setMenuBar(app->menus().makeMenuBar(this));
+    if (AppMenuBar* menus = AppMenuBar::shared())
+        layout->setMenuBar(menus->makeMenuBar(this));
     auto* content = new QWidget(this);
     content->resize(kContentSize);
     content->setMinimumSize(kContentMinimum);
@@ -328,7 +327,7 @@ void WinReport::irfloadaccountmenu() {
 }
 
 void WinReport::loadcurrencies(const QString& selectID) {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0000419"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000419"));
     LoadingCurrencies = true;
     const ReportChoice::CurrencyRows rows =
         ReportChoice::currencyRows(ModCurrency::currencies(), ModCurrency::defaultcurrency(), selectID);
@@ -378,12 +377,12 @@ bool WinReport::datefield_KeyDown() {
 }
 
 void WinReport::datefromfield_TextChange() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("00501-0021"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00501-0021"));
     doitemchanged(false);
 }
 
 void WinReport::datetofield_TextChange() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("00501-0022"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("00501-0022"));
     doitemchanged(false);
 }
 

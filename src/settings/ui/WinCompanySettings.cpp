@@ -1,6 +1,9 @@
 #include "settings/ui/WinCompanySettings.h"
 
-#include "app/AppCore.h"
+#include "base/AppInfo.h"
+#include "base/OpenCompany.h"
+#include "base/OpeningHooks.h"
+#include "base/RunState.h"
 #include "base/AppServices.h"
 #include "base/Clock.h"
 #include "base/FailureLog.h"
@@ -17,7 +20,7 @@
 #include "format/Formatters.h"
 #include "mainwindow/HTTPSocket.h"
 #include "mainwindow/MainWindowSeams.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "platform/PlatformServices.h"
 #include "settings/CompanySettingsRules.h"
 #include "settings/ui/CompanySettingsPictures.h"
@@ -237,7 +240,7 @@ void WinCompanySettings::installHooks() {
     AppServices& services = AppServices::instance();
     services.ShowCompanySettings = [] { showSettings(0); };
     services.ShowCompanySettingsRow = [](int row) { showSettings(row); };
-    AppCore::instance().opening.setCompanySettingsIsCreation = [](bool on) { instance()->IsCreation = on; };
+    OpeningHooks::instance().setCompanySettingsIsCreation = [](bool on) { instance()->IsCreation = on; };
     MainWindowSeams::seams().ShowProcessYears = [] {
         WinProcessYears* w = WinProcessYears::instance();
         w->showNow();
@@ -906,7 +909,7 @@ void WinCompanySettings::fillAccountPopup(QComboBox* popup, int type, const QStr
         popup->clear();
         int chosen = -1;
         try {
-            auto st = AppCore::instance().db().prepare(
+            auto st = OpenCompany::instance().db().prepare(
                 QStringLiteral("SELECT Name, ID FROM Dorivori WHERE Type = ? ORDER BY Name COLLATE NOCASE"));
             st.bindInt(1, type);
             while (st.step()) {
@@ -1018,7 +1021,7 @@ bool WinCompanySettings::eventFilter(QObject* watched, QEvent* event) {
                 } else {
                     Platform::services().openUrl(QUrl(
                         link == StaticText40 ? QStringLiteral("https://en.wikipedia.org/wiki/Double-entry_bookkeeping")
-                                             : AppCore::siteUrl(QStringLiteral("support/tutorial/"))));
+                                             : AppInfo::siteUrl(QStringLiteral("support/tutorial/"))));
                 }
                 return true;
             default:
@@ -1038,8 +1041,8 @@ void WinCompanySettings::storeText(const QString& setting, const QString& text) 
 void WinCompanySettings::EDcompanyname_TextChange() {
     if (IsLoading) return;
     Globals::SaveCompanySetting(QStringLiteral("CompanyName"), EDcompanyname->text());
-    if (AppCore::instance().HASOPENEDMAINWIN && AppCore::instance().opening.updateCompanyName)
-        AppCore::instance().opening.updateCompanyName();
+    if (RunState::instance().HASOPENEDMAINWIN && OpeningHooks::instance().updateCompanyName)
+        OpeningHooks::instance().updateCompanyName();
 }
 
 void WinCompanySettings::EDlglname_GotFocus() {

@@ -2,7 +2,9 @@
 // the sections, leaving and finishing, and the pages that add accounts,
 // people and transactions to the new company.
 
-#include "app/AppCore.h"
+#include "base/OpenCompany.h"
+#include "base/OpeningHooks.h"
+#include "companyfile/SampleData.h"
 #include "base/AppServices.h"
 #include "base/CompanySetupLists.h"
 #include "base/EditorOpeners.h"
@@ -12,7 +14,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "import/CompanionLookups.h"
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 #include "settings/SetupAssistant.h"
 #include "settings/ui/CompanySettingsPictures.h"
 #include "settings/ui/WinCompanySettings.h"
@@ -97,7 +99,7 @@ void WinCompanySettings::installAssistant() {
         return answer == 0;
     };
 
-    AppCore::OpeningHooks& opening = AppCore::instance().opening;
+    OpeningHooks& opening = OpeningHooks::instance();
     opening.showCompanySettingsModal = [] {
         const bool closed = instance()->ShowModal();
         raiseSampleWindows();
@@ -252,7 +254,7 @@ void WinCompanySettings::PushButton4_Action() {
 void WinCompanySettings::IRFloadPeople() {
     ListPeople->DeleteAllRows();
     try {
-        for (const SetupAssistant::PersonRow& row : SetupAssistant::peopleRows(AppCore::instance().db())) {
+        for (const SetupAssistant::PersonRow& row : SetupAssistant::peopleRows(OpenCompany::instance().db())) {
             ListPeople->AddRow(QStringList{row.name, row.group});
             ListPeople->setCellTag(ListPeople->LastIndex(), 0, row.id);
         }
@@ -291,7 +293,7 @@ void WinCompanySettings::CompanionButton_Action(const QString& request) {
 
 void WinCompanySettings::IRFloadtransactionAmount() {
     try {
-        STtransactionstotal->setText(SetupAssistant::transactionCountText(AppCore::instance().db()));
+        STtransactionstotal->setText(SetupAssistant::transactionCountText(OpenCompany::instance().db()));
     } catch (const std::exception& e) {
         // The label keeps its text.
         FailureLog::swallowed(lcData(), "WinCompanySettings::IRFloadtransactionAmount", e);
@@ -323,7 +325,7 @@ void WinCompanySettings::PushButton18_Action() {
             before << w;
     // A failure has been shown and rolled back: the assistant stays, so the
     // company is never left with neither sample data nor default accounts.
-    if (!AppCore::instance().DoGenerateRandomData())
+    if (!SampleData::DoGenerateRandomData())
         return;
     raiseSampleWindowsLater(before);
     IsFinished = true;

@@ -1,9 +1,9 @@
 // The checks, companion syncing and currencies pages of the company settings
 // window: their handlers, and the loading steps the window leaves to them.
 
-#include "app/AppCore.h"
-#include "app/CheckForTransaction.h"
-#include "app/ui/CheckPrinting.h"
+#include "base/OpenCompany.h"
+#include "base/RunState.h"
+#include "checks/CheckForTransaction.h"
 #include "base/AppServices.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -35,7 +35,7 @@ QString L(const QString& text) {
 }
 
 void trace(const char* code) {
-    AppCore::instance().addcurrentmethod(QString::fromLatin1(code));
+    OpenCompany::instance().addcurrentmethod(QString::fromLatin1(code));
 }
 
 bool sameText(const QString& a, const QString& b) {
@@ -170,7 +170,10 @@ void WinCompanySettings::installPages() {
     h.loadnewcurrencies = loadNewCurrencies;
     h.PopupMenu2_Change = [](WinCompanySettings& w) { storeDefaultAccount(w, w.PopupMenu2, "BRNSYNCdefaultincome"); };
     h.PopupMenu3_Change = [](WinCompanySettings& w) { storeDefaultAccount(w, w.PopupMenu3, "BRNSYNCdefaultbank"); };
-    h.EditCheckFormat = [](QWidget* parent, int format) { Globals::EditCheckFormat(parent, format); };
+    h.EditCheckFormat = [](QWidget* parent, int format) {
+        if (const auto& edit = AppServices::instance().EditCheckFormat)
+            edit(parent, format);
+    };
     CompanionSeams& companion = CompanionSeams::instance();
     companion.loadcurrencylistbox = [] {
         if (WinCompanySettings* w = existing())
@@ -593,7 +596,7 @@ void WinCompanySettings::RDupdatefrom_Action(int index) {
 }
 
 void WinCompanySettings::pushbuttonupdate_Action() {
-    if (AppCore::instance().ISLOCKED) {
+    if (RunState::instance().ISLOCKED) {
         Ui::service().beep();
         return;
     }

@@ -1,7 +1,7 @@
 #include "settings/ui/WinPrefs.h"
 
-#include "app/AccountReportMenu.h"
-#include "app/AppCore.h"
+#include "controls/AccountReportMenu.h"
+#include "base/RunState.h"
 #include "base/AppServices.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
@@ -11,7 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "settings/ModPrefs.h"
 #include "settings/WinPrefsRules.h"
 
@@ -477,7 +477,7 @@ void WinPrefs::LoadAllPrefs() {
 
 void WinPrefs::fillColorList() {
     listColors_->DeleteAllRows();
-    const AppCore& core = AppCore::instance();
+    const RunState& core = RunState::instance();
     for (const WinPrefsRules::ColorRow& row : WinPrefsRules::ColorRows(core.AccountTypeNames, core.AccountTypeID)) {
         listColors_->AddRow(QStringList{row.name, row.swatch});
         listColors_->setCellTag(listColors_->LastIndex(), 0, row.tag);
@@ -628,7 +628,7 @@ void WinPrefs::PopBackupInterval_Change() {
 }
 
 void WinPrefs::PushButton3_Action() {
-    AppCore::instance().addcurrentmethod(QStringLiteral("0000198"));
+    OpenCompany::instance().addcurrentmethod(QStringLiteral("0000198"));
     const QString folder = Ui::service().chooseFolder(QString(), ModPrefs::BackupFolderLocation);
     if (folder.isEmpty())
         return;

@@ -57,6 +57,9 @@ using PartPicker = std::function<QList<qint64>(qint64 headID)>;
 // Reads the transaction (and the chosen parts of a split) and its paying
 // account from the open company file; writes nothing.
 Plan plan(qint64 transactionID, const PartPicker& pickParts);
+// WinSelectSplitPart.DoShowModal, filled by the transaction editor; until
+// then a split head cannot be printed as a check.
+PartPicker& splitPartPicker();
 
 }  // namespace CheckForTransaction
 

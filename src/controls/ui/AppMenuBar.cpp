@@ -1,8 +1,7 @@
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 
-#include "app/AppCore.h"
-#include "app/CommandRouter.h"
-#include "app/MenuBar1.h"
+#include "controls/CommandRouter.h"
+#include "controls/MenuBar1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +10,15 @@
 #include <QMenuBar>
 #include <QTimer>
 
-AppMenuBar::AppMenuBar(MenuBar1& model, QObject* parent) : QObject(parent), model_(model) {
+namespace {
+AppMenuBar* s_shared = nullptr;
+}  // namespace
+
+AppMenuBar* AppMenuBar::shared() { return s_shared; }
+
+AppMenuBar::AppMenuBar(MenuBar1& model, Handlers handlers, QObject* parent)
+    : QObject(parent), model_(model), handlers_(std::move(handlers)) {
+    s_shared = this;
     holder_ = std::make_unique<QMenuBar>();
     for (int i = 0; i < model_.count(); ++i) {
         MenuItem* top = model_.child(i);
@@ -31,6 +38,8 @@ AppMenuBar::AppMenuBar(MenuBar1& model, QObject* parent) : QObject(parent), mode
 }
 
 AppMenuBar::~AppMenuBar() {
+    if (s_shared == this)
+        s_shared = nullptr;
     holder_.reset();
     qDeleteAll(topMenus_);
 }
@@ -68,9 +77,10 @@ QAction* AppMenuBar::makeAction(MenuItem* item, QMenu* into) {
         connect(action, &QAction::triggered, this, [this, quit, name, tag] {
             refresh(false);
             if (quit) {
-                AppCore::instance().requestQuit();
-            } else {
-                AppCore::instance().menuItemChosen(name, tag);
+                if (handlers_.quit)
+                    handlers_.quit();
+            } else if (handlers_.chosen) {
+                handlers_.chosen(name, tag);
             }
             QTimer::singleShot(0, this, [this] { refresh(false); });
         });

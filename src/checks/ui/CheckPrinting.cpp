@@ -1,20 +1,18 @@
-#include "app/ui/CheckPrinting.h"
+#include "checks/ui/CheckPrinting.h"
 
-#include "app/ui/App.h"
 #include "base/UiService.h"
 #include "checks/ui/CanvCheckEditor.h"
 #include "checks/ui/CanvCheckView.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
+#include "controls/ui/PrintDialogs.h"
 
 #include <QPrinter>
 
-CheckForTransaction::PartPicker& CheckPrinting::splitPartPicker() {
-    static CheckForTransaction::PartPicker picker;
-    return picker;
-}
-
 std::function<QPrinter*()>& CheckPrinting::pageSetup() {
-    static std::function<QPrinter*()> setup = [] { return App::instance() ? App::instance()->GlobalPageSetup() : nullptr; };
+    static std::function<QPrinter*()> setup = [] {
+        const auto& global = PrintDialogs::globalPageSetup();
+        return global ? global() : nullptr;
+    };
     return setup;
 }
 

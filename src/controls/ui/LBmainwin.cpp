@@ -1,8 +1,8 @@
-#include "mainwindow/ui/LBmainwin.h"
+#include "controls/ui/LBmainwin.h"
 
 #include "controls/GraphicsExtras.h"
 #include "format/Formatters.h"
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 #include "settings/ModPrefs.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "mainwindow/ui/CANVimagebutton.h"
+#include "controls/ui/CANVimagebutton.h"
 
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/BillCommands.h"
+#include "bills/BillCommands.h"
 
 #include "base/AppServices.h"
 #include "base/UiService.h"

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class MenuBar1;
@@ -22,8 +24,18 @@ class QWidget;
 class AppMenuBar : public QObject {
     Q_OBJECT
 public:
-    explicit AppMenuBar(MenuBar1& model, QObject* parent = nullptr);
+    // What choosing an item does: the quit item asks the application to
+    // quit; every other item goes to the application's command handling.
+    struct Handlers {
+        std::function<void()> quit;
+        std::function<void(const QString& name, const QVariant& tag)> chosen;
+    };
+    AppMenuBar(MenuBar1& model, Handlers handlers, QObject* parent = nullptr);
     ~AppMenuBar() override;
+
+    // The menus of the running application (one per run), or null while it
+    // has made none: windows made without it show no menu bar.
+    static AppMenuBar* shared();
 
     // A new menu bar for this window, showing the shared menus.
     QMenuBar* makeMenuBar(QWidget* window);
@@ -41,6 +53,7 @@ private:
     QAction* makeAction(MenuItem* item, QMenu* into);
     void rebuildDynamic();
     MenuBar1& model_;
+    Handlers handlers_;
     QHash<QString, QAction*> actions_;  // by lower-case name, fixed items only
     QHash<QString, QMenu*> menus_;
     QHash<const MenuItem*, QAction*> itemActions_;

@@ -1,6 +1,6 @@
-#include "app/MenuItemMaker.h"
+#include "controls/MenuItemMaker.h"
 
-#include "app/AccountReportMenu.h"
+#include "controls/AccountReportMenu.h"
 #include "base/localizations.h"
 #include "controls/GraphicsExtras.h"
 

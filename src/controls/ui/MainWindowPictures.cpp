@@ -1,4 +1,4 @@
-#include "mainwindow/ui/MainWindowPictures.h"
+#include "controls/ui/MainWindowPictures.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 
 MenuItem* MenuItem::append(std::unique_ptr<MenuItem> item) {
     item->parent_ = this;

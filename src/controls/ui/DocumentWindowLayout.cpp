@@ -1,7 +1,6 @@
-#include "app/ui/DocumentWindowLayout.h"
+#include "controls/ui/DocumentWindowLayout.h"
 
-#include "app/ui/App.h"
-#include "app/ui/AppMenuBar.h"
+#include "controls/ui/AppMenuBar.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -12,8 +11,8 @@ QWidget* contentUnderMenuBar(QWidget* window, QSize designSize, int& menuHeight)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (App* app = App::instance())
-        layout->setMenuBar(app->menus().makeMenuBar(window));
+    if (AppMenuBar* menus = AppMenuBar::shared())
+        layout->setMenuBar(menus->makeMenuBar(window));
     auto* content = new QWidget(window);
     content->resize(designSize);
     layout->addWidget(content);

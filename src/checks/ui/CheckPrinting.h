@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CheckForTransaction.h"
+#include "checks/CheckForTransaction.h"
 
 #include <functional>
 
@@ -8,9 +8,8 @@ class QPrinter;
 class QWidget;
 
 namespace CheckPrinting {
-// WinSelectSplitPart.DoShowModal, filled by the transaction editor; until
-// then a split head cannot be printed as a check.
-CheckForTransaction::PartPicker& splitPartPicker();
+// WinSelectSplitPart.DoShowModal (CheckForTransaction::splitPartPicker).
+inline CheckForTransaction::PartPicker& splitPartPicker() { return CheckForTransaction::splitPartPicker(); }
 // The page setup a full check prints on: the application's shared one
 // unless a test puts its own in place.
 std::function<QPrinter*()>& pageSetup();

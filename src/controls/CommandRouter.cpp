@@ -1,6 +1,6 @@
-#include "app/CommandRouter.h"
+#include "controls/CommandRouter.h"
 
-#include "app/MenuBar1.h"
+#include "controls/MenuBar1.h"
 
 CommandRouter& CommandRouter::instance() {
     static CommandRouter router;

@@ -1,6 +1,6 @@
-#include "app/CheckForTransaction.h"
+#include "checks/CheckForTransaction.h"
 
-#include "app/AppCore.h"
+#include "base/AppInfo.h"
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
@@ -34,7 +34,7 @@ Row readRow(const db::Row& r) {
 
 QList<Row> readRows(db::Database& db, const QString& where, const QVariantList& ids) {
     QList<Row> rows;
-    for (const db::Row& r : db.query(QStringLiteral("SELECT ") + AppCore::TransactionFieldsWithoutImage +
+    for (const db::Row& r : db.query(QStringLiteral("SELECT ") + AppInfo::TransactionFieldsWithoutImage +
                                          QStringLiteral(" FROM Transactions WHERE ") + where,
                                      ids))
         rows << readRow(r);
@@ -146,6 +146,11 @@ Plan planFromFile(qint64 transactionID, const PartPicker& pickParts) {
     return result;
 }
 }  // namespace
+
+PartPicker& splitPartPicker() {
+    static PartPicker picker;
+    return picker;
+}
 
 }  // namespace CheckForTransaction
 

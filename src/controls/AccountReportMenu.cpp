@@ -1,11 +1,12 @@
-#include "app/AccountReportMenu.h"
+#include "controls/AccountReportMenu.h"
 
-#include "app/AppCore.h"
-#include "app/MenuBar1.h"
 #include "base/FailureLog.h"
+#include "base/OpenCompany.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/GraphicsExtras.h"
+#include "controls/MenuBar1.h"
+#include "db/Database.h"
 
 namespace Globals {
 
@@ -20,7 +21,7 @@ QString menuText(const QString& name) {
 }
 
 void BuildDorivoriMenu() {
-    AppCore& core = AppCore::instance();
+    OpenCompany& core = OpenCompany::instance();
     core.addcurrentmethod(QStringLiteral("00506-0006R"));
     MenuBar1& bar = MenuBar1::instance();
     MenuItem* submenu = bar.find(QStringLiteral("ReportsSpecificAccountReport"));

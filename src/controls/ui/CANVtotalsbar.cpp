@@ -1,4 +1,4 @@
-#include "mainwindow/ui/CANVtotalsbar.h"
+#include "controls/ui/CANVtotalsbar.h"
 
 #include "base/RunState.h"
 #include "base/localizations.h"

@@ -1,0 +1,6 @@
+#include "base/OpeningHooks.h"
+
+OpeningHooks& OpeningHooks::instance() {
+    static OpeningHooks hooks;
+    return hooks;
+}

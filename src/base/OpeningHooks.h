@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the opening of a company file (AppCore's opening roads) asks of the
+// windows. The windows that own each part fill it (src/companyfile/ui the
+// password prompt, the main window its reloads, the setup assistant its
+// modal run); each default is what a program without that window would do.
+struct OpeningHooks {
+    static OpeningHooks& instance();
+
+    enum class WhatNowChoice { OpenAnotherFile, CreateNewFile, Quit };
+    // The what-now dialog (the shell's WhatNowDialog::ask); default:
+    // shows nothing and answers Quit.
+    std::function<WhatNowChoice(int kind)> whatNow;
+    // The password prompt; true when the user typed the stored password.
+    std::function<bool(const QString& stored)> passwordPrompt;
+    // Closes every window, last to first (the shell's window list).
+    std::function<void(bool keepOpenFileWindows)> closeAllWindows;
+    std::function<void()> loadDorivori;        // WinMain.IRFLoadDorivori
+    std::function<void()> updateCompanyName;   // WinMain.updatecompanyname
+    std::function<void(bool)> setCompanySettingsIsCreation;
+    std::function<bool()> showCompanySettingsModal;  // the setup assistant
+    std::function<void()> quitApplication;     // requestQuit; default: QCoreApplication::quit
+    // True while a modal window, a progress window or a nested event
+    // loop runs (the shell knows its windows); default: none does.
+    std::function<bool()> modalWindowOpen;
+};
