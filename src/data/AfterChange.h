@@ -11,13 +11,12 @@
 // The writer's order:
 //   1. write the rows inside LedgerAction::Run, listing every touched account
 //      in its LedgerAction::Owed;
-//   2. Globals::BroadCastTransaction(id) for each written row (the row is read
-//      through the main connection, so it may still be uncommitted);
-//   3. Run marks the owed accounts, commits, then calls
+//   2. Run marks the owed accounts, commits, then calls
 //      Globals::UpdateAccountBalances(account, fiscalYear, skipTotals) once
 //      per owed account, skipTotals true on every call but the last;
+//   3. Globals::BroadCastTransaction(id) for each written row;
 //   4. reload its own views.
-// Deleted rows cannot be broadcast; deletions rely on step 3 alone. A writer
+// Deleted rows cannot be broadcast; deletions rely on step 2 alone. A writer
 // never asks for a recalculation itself: one asked for outside Run would
 // have no mark behind it.
 

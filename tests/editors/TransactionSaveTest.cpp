@@ -378,15 +378,15 @@ TEST_F(StoredSplitSaveTest, UpdatingARowDeletedElsewhereWritesNothing) {
 
 // ---- after the commit ---------------------------------------------------------------------
 
-TEST_F(StoredSplitSaveTest, BroadcastsThenBalanceRequestsFollowTheCommit) {
-    // The date moved into the next fiscal year: every year is recalculated.
+TEST_F(StoredSplitSaveTest, BalanceRequestsThenBroadcastsFollowTheCommit) {
+    // The date moved into the next fiscal year: every year is recalculated,
+    // each account once, as the action owes them.
     w->DateField->setText(DateHelper::shortDateText(QDate(2026, 2, 1)));
     removeLine(w, 2);
     ASSERT_TRUE(w->DoSave(false));
-    const QStringList expected{QStringLiteral("broadcast %1").arg(head), QStringLiteral("broadcast %1").arg(part1),
-                               QStringLiteral("recalc %1/-2").arg(bank), QStringLiteral("recalc %1/-2").arg(rent),
-                               QStringLiteral("recalc %1/-2").arg(sales), QStringLiteral("recalc %1/-2").arg(bank),
-                               QStringLiteral("refresh")};
+    const QStringList expected{QStringLiteral("recalc %1/-2").arg(bank), QStringLiteral("recalc %1/-2").arg(rent),
+                               QStringLiteral("recalc %1/-2").arg(sales), QStringLiteral("refresh"),
+                               QStringLiteral("broadcast %1").arg(head), QStringLiteral("broadcast %1").arg(part1)};
     EXPECT_EQ(effects.log, expected);
 }
 
@@ -399,10 +399,9 @@ TEST_F(TransactionSaveTest, EarlierSavesStayInTheRecalculationAndTheYearIsTheDat
     typeTo(w, QStringLiteral("Checking"));
     effects.log.clear();
     ASSERT_TRUE(w->DoSave(false));
-    const QStringList expected{QStringLiteral("broadcast %1").arg(tagOf(w, 0)),
-                               QStringLiteral("recalc %1/2025").arg(bank), QStringLiteral("recalc %1/2025").arg(rent),
-                               QStringLiteral("recalc %1/2025").arg(bank), QStringLiteral("recalc %1/2025").arg(sales),
-                               QStringLiteral("refresh")};
+    const QStringList expected{QStringLiteral("recalc %1/2025").arg(bank), QStringLiteral("recalc %1/2025").arg(rent),
+                               QStringLiteral("recalc %1/2025").arg(sales), QStringLiteral("refresh"),
+                               QStringLiteral("broadcast %1").arg(tagOf(w, 0))};
     EXPECT_EQ(effects.log, expected);
 }
 
