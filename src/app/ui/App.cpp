@@ -14,6 +14,7 @@
 #include "app/ui/WindowRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
 #include "import/ImportServices.h"
@@ -54,6 +55,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     // The program ends only through Quit: it keeps running between windows
     // (a message closing before the next dialog opens, no company open).
     setQuitOnLastWindowClosed(false);
+    LayoutFont::installApplicationFont();
     Ui::install(&ui_);
     platform_ = std::make_unique<DesktopServices>();
     Platform::install(platform_.get());

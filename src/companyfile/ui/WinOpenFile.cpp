@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>
@@ -17,9 +18,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    QFont f = b->font();
-    f.setPointSize(12);
-    b->setFont(f);
+    b->setFont(LayoutFont::font(12));
     b->setAutoDefault(false);
     return b;
 }
@@ -48,9 +47,7 @@ WinOpenFile::WinOpenFile(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Win
     lbFiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbFiles_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbFiles_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QFont listFont = lbFiles_->font();
-    listFont.setPointSize(12);
-    lbFiles_->setFont(listFont);
+    lbFiles_->setFont(LayoutFont::font(12));
 
     btnOpen_ = button(QStringLiteral("Open"), this);
     btnOpen_->setDefault(true);

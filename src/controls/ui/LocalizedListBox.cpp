@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "base/Exceptions.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 
@@ -245,15 +246,12 @@ void LocalizedListBox::setDefaultRowHeight(int height) {
     applyRowHeight();
 }
 
-double LocalizedListBox::TextSize() const { return textSize_ > 0 ? textSize_ : font().pointSizeF(); }
+double LocalizedListBox::TextSize() const { return textSize_ > 0 ? textSize_ : LayoutFont::pixelsOf(font()); }
 
-void LocalizedListBox::setTextSize(double points) {
-    textSize_ = points;
-    if (points > 0) {
-        QFont f = font();
-        f.setPointSizeF(points);
-        setFont(f);
-    }
+void LocalizedListBox::setTextSize(double pixels) {
+    textSize_ = pixels;
+    if (pixels > 0)
+        setFont(LayoutFont::resized(font(), int(pixels)));
     applyRowHeight();
 }
 
