@@ -89,6 +89,9 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    // Column widths are the layout's: a narrow check-box column keeps its
+    // width instead of the header's font-based minimum.
+    horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->hide();
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
