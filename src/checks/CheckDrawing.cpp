@@ -1,6 +1,7 @@
 #include "checks/CheckDrawing.h"
 
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "checks/CheckLayout.h"
 #include "format/AmountsInWords.h"
 #include "format/DateHelper.h"
@@ -24,10 +25,7 @@ const QColor kGrey170(170, 170, 170);
 const QColor kGrey128(128, 128, 128);
 
 void setFont(QPainter& g, int size, bool bold) {
-    QFont font = g.font();
-    font.setPixelSize(size);
-    font.setBold(bold);
-    g.setFont(font);
+    g.setFont(LayoutFont::font(size, bold));
 }
 
 // The drawn width of a text in the painter's font, truncated.

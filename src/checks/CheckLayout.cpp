@@ -1,6 +1,7 @@
 #include "checks/CheckLayout.h"
 
 #include "base/Clock.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "format/AmountsInWords.h"
 #include "format/DateHelper.h"
@@ -87,9 +88,7 @@ int wholeUnits(double coordinate) {
 
 double measureName(const QString& name) {
     QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
-    QFont font;
-    font.setPixelSize(12);
-    return QFontMetricsF(font, &scratch).horizontalAdvance(name);
+    return QFontMetricsF(LayoutFont::font(12), &scratch).horizontalAdvance(name);
 }
 
 QString newEntry(const QString& name) {

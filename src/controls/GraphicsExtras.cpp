@@ -1,6 +1,7 @@
 #include "controls/GraphicsExtras.h"
 
 #include "base/WindowService.h"
+#include "controls/LayoutFont.h"
 #include "format/Formatters.h"
 
 #include <QFontMetricsF>
@@ -24,16 +25,7 @@ double widthOf(const QPainter& g, const QString& text) {
     return QFontMetricsF(g.font(), g.device()).horizontalAdvance(text);
 }
 
-double pointSizeOf(const QFont& font) {
-    const double points = font.pointSizeF();
-    return points > 0 ? points : QFontInfo(font).pointSizeF();
-}
-
-void setPoints(QPainter& g, double points) {
-    QFont font = g.font();
-    font.setPointSizeF(points);
-    g.setFont(font);
-}
+void setPixels(QPainter& g, int pixels) { g.setFont(LayoutFont::resized(g.font(), pixels)); }
 
 }  // namespace
 
@@ -68,17 +60,17 @@ void DrawAlignedTextWithinBounds(QPainter& g, const QString& text, int x, int y,
     if (text.isEmpty())
         return;
     const QStringList lines = text.split(QChar('\r'));
-    const int startSize = wholePoints(pointSizeOf(g.font()));
+    const int startSize = LayoutFont::pixelsOf(g.font());
     const QString how = align.toLower();
     int baseline = y;
     for (QString line : lines) {
         int size = startSize;
-        setPoints(g, size);
+        setPixels(g, size);
         if (widthOf(g, line) > width) {
             if (shrinkToFit) {
                 while (size > 4 && width < widthOf(g, line)) {
                     --size;
-                    setPoints(g, size);
+                    setPixels(g, size);
                 }
             } else {
                 const auto measure = [&g](const QString& s) { return widthOf(g, s); };
@@ -94,7 +86,7 @@ void DrawAlignedTextWithinBounds(QPainter& g, const QString& text, int x, int y,
         g.drawText(QPointF(left, baseline), line);
         baseline = wholePoints(QFontMetricsF(g.font(), g.device()).ascent() + baseline + lineGap);
     }
-    setPoints(g, startSize);
+    setPixels(g, startSize);
 }
 
 void DrawCircleText(QPainter& g, const QString& text, int x, int y, bool selected) {

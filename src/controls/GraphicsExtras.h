@@ -6,10 +6,10 @@
 class QObject;
 class QPainter;
 
-// Drawing functions several windows share. Text sizes are points, as
-// everywhere in the program; positions are left edges and baselines. Each
+// Drawing functions several windows share. Text sizes are pixels, as
+// everywhere in the layout; positions are left edges and baselines. Each
 // function puts back the painter's pen and brush; DrawAlignedTextWithinBounds
-// leaves the font at the starting size cut to a whole number of points.
+// leaves the font at its starting size in pixels.
 namespace GraphicsExtras {
 
 // The text with a one-pixel grey shadow below it, in white or in the
@@ -18,7 +18,7 @@ void drawshadowedtext(QPainter& g, const QString& text, int x, int y, bool white
 
 // Lines split at carriage returns, each aligned ("left", "middle"/"center",
 // "right", any case; anything else is left) within width from x, the first
-// baseline at y. A line too wide shrinks a point at a time down to 4 points
+// baseline at y. A line too wide shrinks a pixel at a time down to 4 pixels
 // (shrinkToFit) or is cut short with "...". spare is not used.
 void DrawAlignedTextWithinBounds(QPainter& g, const QString& text, int x, int y, int width, const QString& align,
                                  const QString& spare, bool shrinkToFit, int lineGap);

@@ -1,6 +1,7 @@
 #include "mainwindow/OverviewDrawing.h"
 
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "controls/GraphicsExtras.h"
 #include "format/Formatters.h"
 #include "format/ModDataDoers.h"
@@ -23,13 +24,6 @@ QString word(const char* text) { return localizations::getlocalstring(QString::f
 // same locale.
 QString money(double value, bool plus, const QString& symbol) {
     return Formatters::formatmoney(ModDataDoers::cstb(value, false), false, plus, symbol);
-}
-
-void setSize(QPainter& g, int points) {
-    QFont f = g.font();
-    f.setPointSize(points);
-    f.setBold(false);
-    g.setFont(f);
 }
 
 int textWidth(const QPainter& g, const QString& text) {
@@ -148,7 +142,7 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
     g.drawLine(40, S + 71, W - 40, S + 71);
     g.drawLine(mid, 85, mid, S + 85);
 
-    setSize(g, 11);
+    g.setFont(LayoutFont::font(11));
     const QString expense = money(std::fabs(data.TotalExpense), false, c.currencySymbol) + QStringLiteral(" - ") +
                             word("Expense");
     g.drawText(mid - 5 - textWidth(g, expense), S + 85, expense);
@@ -169,7 +163,7 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
                 right.at(i).value, data.MyMaxExpenseAmount, QStringLiteral("green"), right.at(i).label);
 
     g.setPen(kLines);
-    setSize(g, 11);
+    g.setFont(LayoutFont::font(11));
     g.drawLine(40, S + 134, W - 40, S + 134);
     g.drawLine(mid, S + 134, mid, 2 * S + 105);
 
@@ -200,7 +194,7 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
             if (r.ID != c.WithinRegionID)
                 continue;
             const QString text = r.name + QStringLiteral(": ") + r.amount;
-            setSize(g, 13);
+            g.setFont(LayoutFont::font(13));
             const QRect box = HoverBox(g.font(), text, c.pointer, W);
             g.save();
             g.setRenderHint(QPainter::Antialiasing);
@@ -217,14 +211,14 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
 
     g.fillRect(1, 0, W, 85, veiled(Qt::white, 100));
     const QString title = Title(c.companyName);
-    setSize(g, 18);
+    g.setFont(LayoutFont::font(18));
     g.setPen(QColor(170, 170, 170));
     const int titleHeight =
         QFontMetrics(g.font()).boundingRect(QRect(0, 0, 2000, 100000), Qt::TextWordWrap, title).height();
     const int titleY = titleHeight + 25;
     g.drawText(W - 40 - textWidth(g, title), titleY, title);
     const QString subtitle = Subtitle(data.NumberOfTransactions);
-    setSize(g, 14);
+    g.setFont(LayoutFont::font(14));
     g.setPen(QColor(120, 120, 120));
     g.drawText(W - 40 - textWidth(g, subtitle), titleY + 18, subtitle);
 }

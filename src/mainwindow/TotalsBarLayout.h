@@ -15,6 +15,14 @@ inline constexpr int kKindCount = 21;      // kinds 0..20
 inline constexpr int kMaxFields = 100;     // positions 0..100 hold kinds
 inline constexpr int kPositions = kMaxFields + 1;
 
+// Where a field's two lines are drawn, from the field's left and the bar's
+// top: the kind's name small above, its total below, sizes in pixels.
+inline constexpr int kTextLeft = 4;
+inline constexpr int kNamePixels = 9;
+inline constexpr int kNameBaseline = 10;
+inline constexpr int kTotalPixels = 11;
+inline constexpr int kTotalBaseline = 21;
+
 // The 21 kind names, indexed by kind code.
 const QStringList& kindNames();
 

@@ -184,10 +184,11 @@ void Drawing::frame() {
     int y = H - 50;
     for (int i = 0; i <= 5; ++i) {
         const double value = minAmount + amountStep * i;
-        const int w = truncated(g.StringWidth(ModDataDoers::cstb(value, false)));
         QString label = labelMask.format(value);
         if (label.isEmpty())
             label = QStringLiteral("0");
+        // Right-aligned by its own width, so that no digit falls off the left.
+        const int w = truncated(g.StringWidth(label));
         g.DrawString(label, 80 - (w + 10), y + 4);
         g.DrawLine(75, y, W - 50, y);
         y -= gridStep;

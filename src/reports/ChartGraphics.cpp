@@ -1,5 +1,7 @@
 #include "reports/ChartGraphics.h"
 
+#include "controls/LayoutFont.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -8,16 +10,13 @@
 #include <algorithm>
 
 PainterChartGraphics::PainterChartGraphics(QPainter& painter, int width, int height)
-    : painter_(painter), width_(width), height_(height), base_(painter.font()) {
+    : painter_(painter), width_(width), height_(height) {
     painter_.setRenderHint(QPainter::TextAntialiasing);
 }
 
 QFont PainterChartGraphics::currentFont() const {
-    QFont font = base_;
     const double size = TextSize > 0 ? TextSize : DefaultTextSize;
-    font.setPixelSize(std::max(1, int(size)));
-    font.setBold(Bold);
-    return font;
+    return LayoutFont::font(int(size), Bold);
 }
 
 void PainterChartGraphics::usePen() {

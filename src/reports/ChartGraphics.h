@@ -58,7 +58,6 @@ private:
     QPainter& painter_;
     int width_;
     int height_;
-    QFont base_;
 };
 
 // A printed page as a chart context: the painter is scaled to 72 units per

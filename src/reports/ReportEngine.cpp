@@ -16,6 +16,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -182,6 +183,13 @@ void ReportEngine::drawRight(ReportSurface& g, const QString& text, int edge, in
     g.DrawString(text, edge - g.StringWidth(text), y);
 }
 
+int ReportEngine::totalLabelEnd(const ReportSurface& g, int width, const QString& figure) {
+    // The figure ends 20 from the right edge; its label ends 100 before that,
+    // or further left when the figure is wider, keeping a gap of 20.
+    const int room = std::max(100, g.StringWidth(figure) + 20);
+    return width - 20 - room;
+}
+
 void ReportEngine::drawTotalLine(ReportSurface& g, int& y, const QString& label, double amount) {
     const int fa = s_.fontadjust;
     y += 10;
@@ -190,10 +198,12 @@ void ReportEngine::drawTotalLine(ReportSurface& g, int& y, const QString& label,
     g.setTextSize(12 + fa);
     const int W = g.width();
     const int w = g.StringWidth(label);
-    g.DrawString(label, W - w - 120, y);
-    g.DrawLine(W - 120 - w, y - (fa + 17), W - 20, y - (fa + 17));
-    g.DrawLine(W - 120 - w, y - (fa + 19), W - 20, y - (fa + 19));
-    drawRight(g, moneyRow(amount, false), W - 20, y);
+    const QString figure = moneyRow(amount, false);
+    const int end = totalLabelEnd(g, W, figure);
+    g.DrawString(label, end - w, y);
+    g.DrawLine(end - w, y - (fa + 17), W - 20, y - (fa + 17));
+    g.DrawLine(end - w, y - (fa + 19), W - 20, y - (fa + 19));
+    drawRight(g, figure, W - 20, y);
 }
 
 void ReportEngine::drawLastLine(ReportSurface& g, int y, const QString& label, double amount) {
@@ -203,10 +213,12 @@ void ReportEngine::drawLastLine(ReportSurface& g, int y, const QString& label, d
     g.setTextSize(14 + fa);
     const int W = g.width();
     const int w = g.StringWidth(label);
-    g.DrawString(label, W - w - 120, y);
-    g.DrawLine(W - 120 - w, y - (fa + 19), W - 20, y - (fa + 19));
-    g.DrawLine(W - 120 - w, y - (fa + 21), W - 20, y - (fa + 21));
-    drawRight(g, moneyRow(amount, false), W - 20, y);
+    const QString figure = moneyRow(amount, false);
+    const int end = totalLabelEnd(g, W, figure);
+    g.DrawString(label, end - w, y);
+    g.DrawLine(end - w, y - (fa + 19), W - 20, y - (fa + 19));
+    g.DrawLine(end - w, y - (fa + 21), W - 20, y - (fa + 21));
+    drawRight(g, figure, W - 20, y);
 }
 
 bool ReportEngine::specificAccount(ReportSurface& g, int& y, double& total, bool drawtocanv) {

@@ -48,6 +48,10 @@ public:
     // A page break on paper, the picture's limit on screen (true: stop).
     bool nextpagecheck(bool drawtocanv, ReportSurface& g, int& y);
 
+    // Where a total's label ends on a surface this wide, so that the figure
+    // drawn right-aligned after it never runs into it.
+    static int totalLabelEnd(const ReportSurface& g, int width, const QString& figure);
+
     // The report's title with its date part.
     static QString GetChartDescription(db::Database& db, const ReportSettings& settings);
 

@@ -1,5 +1,7 @@
 #include "reports/ReportSurface.h"
 
+#include "controls/LayoutFont.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -24,7 +26,7 @@ void ReportSurface::setBold(bool bold) {
 }
 
 void ReportSurface::setTextSize(int size) {
-    font_.setPixelSize(std::max(1, size));
+    font_ = LayoutFont::font(size, font_.bold());
     applyFont();
 }
 

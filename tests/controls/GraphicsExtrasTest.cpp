@@ -19,7 +19,7 @@ namespace {
 struct DrawnText {
     QPointF at;
     QString text;
-    double points;
+    int pixels;
 };
 
 class RecordingEngine : public QPaintEngine {
@@ -32,7 +32,7 @@ public:
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        texts.append({p, item.text(), item.font().pointSizeF()});
+        texts.append({p, item.text(), item.font().pixelSize()});
     }
     Type type() const override { return QPaintEngine::User; }
 };
@@ -66,34 +66,34 @@ protected:
     }
 };
 
-QFont sans(double points) {
+QFont sans(int pixels) {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(points);
+    font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
-double widthAt(RecordingDevice& device, const QString& text, double points) {
-    return QFontMetricsF(sans(points), &device).horizontalAdvance(text);
+double widthAt(RecordingDevice& device, const QString& text, int pixels) {
+    return QFontMetricsF(sans(pixels), &device).horizontalAdvance(text);
 }
 
-QList<DrawnText> aligned(const QString& text, int width, const QString& align, bool shrink, double points = 12,
-                         int lineGap = 0, double* sizeAfter = nullptr) {
+QList<DrawnText> aligned(const QString& text, int width, const QString& align, bool shrink, int pixels = 12,
+                         int lineGap = 0, int* sizeAfter = nullptr) {
     RecordingDevice device;
     QPainter g(&device);
-    g.setFont(sans(points));
+    g.setFont(sans(pixels));
     GraphicsExtras::DrawAlignedTextWithinBounds(g, text, 10, 50, width, align, QString(), shrink, lineGap);
     if (sizeAfter)
-        *sizeAfter = g.font().pointSizeF();
+        *sizeAfter = g.font().pixelSize();
     g.end();
     return device.engine.texts;
 }
 
 TEST(GraphicsExtrasTest, AlignedTextSplitsAtCarriageReturnsOnly) {
     EXPECT_TRUE(aligned(QString(), 100, "left", false).isEmpty());
-    double after = 0;
-    aligned(QString(), 100, "left", false, 11.5, 0, &after);
-    EXPECT_EQ(after, 11.5);  // an empty text leaves the size alone
+    int after = 0;
+    aligned(QString(), 100, "left", false, 11, 0, &after);
+    EXPECT_EQ(after, 11);  // an empty text leaves the size alone
 
     RecordingDevice probe;
     const int ascent = int(std::trunc(QFontMetricsF(sans(12), &probe).ascent()));
@@ -125,26 +125,26 @@ TEST(GraphicsExtrasTest, AlignmentWordsIgnoreCase) {
     }
 }
 
-TEST(GraphicsExtrasTest, TooWideLinesShrinkAPointAtATimeThenTheNextLineStartsOver) {
+TEST(GraphicsExtrasTest, TooWideLinesShrinkAPixelAtATimeThenTheNextLineStartsOver) {
     RecordingDevice probe;
     const QString line = QStringLiteral("Scheduled Recurring Items");
-    const int width = int(widthAt(probe, line, 12)) - 20;  // fits somewhere below 12 points
-    double expected = 12;
+    const int width = int(widthAt(probe, line, 12)) - 20;  // fits somewhere below 12 pixels
+    int expected = 12;
     while (expected > 4 && width < widthAt(probe, line, expected))
         expected -= 1;
-    double after = 0;
-    const auto lines = aligned(line + "\rNext", width, "left", true, 12.5, 0, &after);
+    int after = 0;
+    const auto lines = aligned(line + "\rNext", width, "left", true, 12, 0, &after);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].points, expected);
+    EXPECT_EQ(lines[0].pixels, expected);
     EXPECT_LT(expected, 12);
     EXPECT_GT(widthAt(probe, line, expected + 1), width);  // the first size that fits
-    EXPECT_EQ(lines[1].points, 12);
-    EXPECT_EQ(after, 12);  // 12.5 comes back cut to 12
+    EXPECT_EQ(lines[1].pixels, 12);
+    EXPECT_EQ(after, 12);  // the starting size comes back
 
-    // Never fits: drawn at 4 points and runs past the edge, not shortened.
+    // Never fits: drawn at 4 pixels and runs past the edge, not shortened.
     const auto tiny = aligned("A very long line that never fits", 5, "left", true);
     ASSERT_EQ(tiny.size(), 1);
-    EXPECT_EQ(tiny[0].points, 4);
+    EXPECT_EQ(tiny[0].pixels, 4);
     EXPECT_EQ(tiny[0].text, "A very long line that never fits");
 }
 
@@ -162,7 +162,7 @@ TEST(GraphicsExtrasTest, ShortenedLinesFitForEveryWidthAndAlwaysEnd) {
         if (!drawn.isEmpty()) {
             EXPECT_TRUE(drawn.endsWith("...")) << width;
             EXPECT_LT(widthAt(probe, drawn, 12), width) << width;
-            EXPECT_EQ(lines[0].points, 12) << width;
+            EXPECT_EQ(lines[0].pixels, 12) << width;
         } else {
             EXPECT_LE(width, dots) << width;  // nothing fits, not even "..."
         }

@@ -96,17 +96,15 @@ TEST_F(ChartDrawing, TheScaleHasSixLabelsAndGridlinesAndOnlyTheThreeSeriesChartA
         chart(5, at(2010, 1), at(2010, 6), -50, 150, 1, type);
         const RecordingGraphics g = draw();
         const QList<DrawOp> texts = g.of("text");
-        // Bottom to top: the label's width is measured on the two-decimal text.
+        // Bottom to top, each label ending 10 before the axis.
         const struct {
             const char* label;
-            const char* measured;
             int y;
-        } scale[] = {{"-50", "-50.00", 400}, {"-10", "-10.00", 328}, {"30", "30.00", 256},
-                     {"70", "70.00", 184},   {"110", "110.00", 112}, {"150", "150.00", 40}};
+        } scale[] = {{"-50", 400}, {"-10", 328}, {"30", 256}, {"70", 184}, {"110", 112}, {"150", 40}};
         for (int i = 0; i < 6; ++i) {
             ASSERT_GT(texts.size(), i);
             EXPECT_EQ(texts[i].text, scale[i].label);
-            EXPECT_DOUBLE_EQ(texts[i].x, 80 - (6 * int(strlen(scale[i].measured)) + 10));
+            EXPECT_DOUBLE_EQ(texts[i].x, 80 - (6 * int(strlen(scale[i].label)) + 10));
             EXPECT_DOUBLE_EQ(texts[i].y, scale[i].y + 4);
             EXPECT_TRUE(g.hasLine(75, scale[i].y, 750, scale[i].y)) << scale[i].y;
         }

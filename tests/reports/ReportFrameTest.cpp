@@ -119,6 +119,30 @@ TEST_F(ReportTest, TotalLinesRuleFromTheLabelToTheAmountEdge) {
     }
 }
 
+// A figure wider than the room beside its label moves the label left
+// rather than running into it, at every font adjustment.
+TEST_F(ReportTest, ATotalWiderThanItsRoomPushesItsLabelLeft) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+    const qint64 income = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+    ledger.transaction({.from = income, .to = bank, .amount = 9999999.99});
+    ledger.transaction({.from = bank, .to = rent, .amount = 9999999.99});
+    for (int fa : {-3, 0, 3}) {
+        ReportSettings s = settingsFor(ProfitAndLossStandard);
+        s.fontadjust = fa;
+        RecordingSurface g(700);
+        draw(s, g);
+        for (const char* label : {"INCOME TOTAL", "EXPENSE TOTAL", "NET INCOME"}) {
+            const auto t = g.find(QString::fromUtf8(label));
+            const QStringList line = g.onLine(t.y);
+            ASSERT_FALSE(line.isEmpty()) << label;
+            const auto figure = g.all(line.last()).last();
+            EXPECT_GE(figure.x - (t.x + RecordingSurface::widthOf(t)), 10) << label << " at font " << fa;
+            EXPECT_EQ(figure.x + RecordingSurface::widthOf(figure), 680) << label << " at font " << fa;
+        }
+    }
+}
+
 TEST_F(ReportTest, SpecificAccountEndsWithItsTotalRightAligned) {
     const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
     const qint64 income = ledger.account({.type = AccountType::Income, .name = "Sales"});

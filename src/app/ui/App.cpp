@@ -15,6 +15,7 @@
 #include "checks/ui/CheckPrinting.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/DesktopServices.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
 #include "import/ImportServices.h"
@@ -55,6 +56,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     // The program ends only through Quit: it keeps running between windows
     // (a message closing before the next dialog opens, no company open).
     setQuitOnLastWindowClosed(false);
+    LayoutFont::installApplicationFont();
     Ui::install(&ui_);
     platform_ = std::make_unique<DesktopServices>();
     Platform::install(platform_.get());

@@ -5,6 +5,7 @@
 #include "app/ui/AppPictures.h"
 #include "app/ui/GoInternet.h"
 #include "base/AppInfo.h"
+#include "controls/LayoutFont.h"
 #include "base/OpenCompany.h"
 #include "controls/Localizing.h"
 #include "controls/ui/LocalizedControls.h"
@@ -46,10 +47,7 @@ QLabel* label(QWidget* parent, const QRect& frame, int points, bool bold, const 
     l->setGeometry(frame);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont f = l->font();
-    f.setPointSize(points);
-    f.setBold(bold);
-    l->setFont(f);
+    l->setFont(LayoutFont::font(points, bold));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
     l->setPalette(pal);
@@ -75,10 +73,7 @@ WinAbout::WinAbout(QWidget* parent) : QWidget(parent) {
     StaticText1->setText(QStringLiteral("Tallymoor"));
     StaticText1->setGeometry(59, 147, 233, 20);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont name = StaticText1->font();
-    name.setPointSize(16);
-    name.setBold(true);
-    StaticText1->setFont(name);
+    StaticText1->setFont(LayoutFont::font(16, true));
     StaticText2 = label(this, QRect(59, 165, 233, 19), 11, true, QColor(94, 94, 94));
     StaticText9 = label(this, QRect(54, 189, 238, 38), 10, false, QColor(124, 124, 124));
     StaticText9->setWordWrap(true);

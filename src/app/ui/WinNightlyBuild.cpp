@@ -2,6 +2,7 @@
 
 #include "app/VersionPages.h"
 #include "base/OpenCompany.h"
+#include "controls/LayoutFont.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "platform/PlatformServices.h"
 
@@ -21,9 +22,7 @@ QLabel* label(QWidget* parent, const QRect& frame, Qt::Alignment alignment, cons
     l->setGeometry(frame);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(alignment | Qt::AlignTop);
-    QFont f = l->font();
-    f.setPointSize(10);
-    l->setFont(f);
+    l->setFont(LayoutFont::font(10));
     return l;
 }
 
@@ -43,9 +42,7 @@ WinNightlyBuild::WinNightlyBuild(QWidget* parent) : LocalizedWindow(parent, Docu
     StaticText4 = label(this, QRect(99, 118, 148, 20), Qt::AlignHCenter, QStringLiteral("Version Notes/Info:"));
     PushButton1 = new QPushButton(QStringLiteral("View..."), this);
     PushButton1->setGeometry(259, 118, 80, 20);
-    QFont f = PushButton1->font();
-    f.setPointSize(10);
-    PushButton1->setFont(f);
+    PushButton1->setFont(LayoutFont::font(10));
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     StaticText3_Open();

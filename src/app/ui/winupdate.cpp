@@ -3,6 +3,7 @@
 #include "app/VersionPages.h"
 #include "app/ui/AppPictures.h"
 #include "base/OpenCompany.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
 #include "mainwindow/ui/WinMain.h"
@@ -41,10 +42,7 @@ QLabel* label(QWidget* parent, const QRect& frame, int points, bool bold, const 
     l->setTextFormat(Qt::PlainText);  // an offered version comes from outside
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont f = l->font();
-    f.setPointSize(points);
-    f.setBold(bold);
-    l->setFont(f);
+    l->setFont(LayoutFont::font(points, bold));
     EdgeLocks::apply(l, locks);
     return l;
 }
@@ -78,11 +76,7 @@ winupdate::winupdate(QWidget* parent) : LocalizedWindow(parent, Document) {
     HTMLViewer1->setGeometry(20, 90, 604, 334);
     EdgeLocks::apply(HTMLViewer1, {true, true, true, true});
 
-    auto tenPoint = [](QWidget* w) {
-        QFont f = w->font();
-        f.setPointSize(10);
-        w->setFont(f);
-    };
+    auto tenPoint = [](QWidget* w) { w->setFont(LayoutFont::font(10)); };
     CheckBox1 = new LocalizedCheckBox(QStringLiteral("Check For Updates on Launch"), this);
     CheckBox1->setGeometry(20, 436, 193, 20);
     tenPoint(CheckBox1);

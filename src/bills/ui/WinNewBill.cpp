@@ -2,6 +2,7 @@
 
 #include "base/WindowService.h"
 #include "base/Clock.h"
+#include "controls/LayoutFont.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "bills/ui/BillComboChecks.h"
@@ -60,18 +61,13 @@ WinNewBill::WinNewBill(QWidget* parent) : LocalizedWindow(parent, Document) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("New Payable Bill"));
     setFixedSize(595, 339);
-    QFont f = QApplication::font();
-    // The layout counts in points of 72 to the inch: its text sizes are pixels.
-    f.setPixelSize(12);
-    setFont(f);
+    setFont(LayoutFont::font(12));
 
     StaticText1 = new LocalizedStaticText(BillEntry::textsFor(BillEntry::Payable).explanation, this);
     StaticText1->setGeometry(20, 17, 555, 53);
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont small = f;
-    small.setPixelSize(11);
-    StaticText1->setFont(small);
+    StaticText1->setFont(LayoutFont::font(11));
 
     auto caption = [this](int left, int top, int width) {
         auto* label = new QLabel(this);

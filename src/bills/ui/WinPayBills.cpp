@@ -1,6 +1,7 @@
 #include "bills/ui/WinPayBills.h"
 
 #include "base/RunState.h"
+#include "controls/LayoutFont.h"
 #include "bills/PayBills.h"
 #include "bills/ui/BillComboChecks.h"
 #include "controls/ui/B11ComboBox.h"
@@ -54,18 +55,13 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     setMinimumSize(600, 413);
     setMaximumSize(900, 32000);
     resize(705, 413);
-    QFont f = QApplication::font();
-    // The layout counts in points of 72 to the inch: its text sizes are pixels.
-    f.setPixelSize(12);
-    setFont(f);
+    setFont(LayoutFont::font(12));
 
     StaticText1 = new LocalizedStaticText(this);
     StaticText1->setGeometry(20, 14, 665, 48);
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont small = f;
-    small.setPixelSize(11);
-    StaticText1->setFont(small);
+    StaticText1->setFont(LayoutFont::font(11));
     EdgeLocks::apply(StaticText1, kLeftTopRight);
 
     StaticText2 = new QLabel(QStringLiteral("To Account:"), this);

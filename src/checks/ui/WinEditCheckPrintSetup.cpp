@@ -1,6 +1,7 @@
 #include "checks/ui/WinEditCheckPrintSetup.h"
 
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "checks/CheckFormats.h"
 #include "checks/CheckLayout.h"
 #include "checks/PageSetupText.h"
@@ -62,9 +63,7 @@ WinEditCheckPrintSetup::WinEditCheckPrintSetup(QWidget* parent) : LocalizedWindo
     place(BevelButton3, 148, 614, 107, 22);
     StaticText1 = new LocalizedStaticText(QStringLiteral("Click the Variable you'd like to remove in the layout above."),
                                           editorPage);
-    QFont small = StaticText1->font();
-    small.setPointSize(10);
-    StaticText1->setFont(small);
+    StaticText1->setFont(LayoutFont::font(10));
     place(StaticText1, 290, 615, 376, 20);
     StaticText1->hide();
     BevelButton2 = new LocalizedBevelButton(editorPage);

@@ -1,6 +1,7 @@
 #include "companion/ui/WinImportFromBrannoscope.h"
 
 #include "controls/ui/LocalizedWindow.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "companion/CompanionImport.h"
 #include "companion/CompanionSeams.h"
@@ -35,9 +36,7 @@ QLabel* label(QWidget* parent, const QString& name, const QRect& frame, const QS
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont f = l->font();
-    f.setPointSize(10);
-    l->setFont(f);
+    l->setFont(LayoutFont::font(10));
     return l;
 }
 

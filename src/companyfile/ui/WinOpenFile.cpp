@@ -1,6 +1,7 @@
 #include "companyfile/ui/WinOpenFile.h"
 
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>
@@ -16,9 +17,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    QFont f = b->font();
-    f.setPointSize(12);
-    b->setFont(f);
+    b->setFont(LayoutFont::font(12));
     b->setAutoDefault(false);
     return b;
 }
@@ -47,9 +46,7 @@ WinOpenFile::WinOpenFile(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Win
     lbFiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbFiles_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbFiles_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QFont listFont = lbFiles_->font();
-    listFont.setPointSize(12);
-    lbFiles_->setFont(listFont);
+    lbFiles_->setFont(LayoutFont::font(12));
 
     btnOpen_ = button(QStringLiteral("Open"), this);
     btnOpen_->setDefault(true);

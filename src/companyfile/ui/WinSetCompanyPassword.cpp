@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
+#include "controls/LayoutFont.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
 
@@ -45,8 +46,7 @@ WinSetCompanyPassword::WinSetCompanyPassword(QWidget* parent)
     // The title passes through the text lookup when the window opens.
     setWindowTitle(QStringLiteral("Set Company Password"));
     setFixedSize(497, 326);
-    QFont small = font();
-    small.setPointSize(11);
+    const QFont small = LayoutFont::font(11);
 
     label1_ = new QLabel(
         QStringLiteral("The company password is required to open this company's Tallymoor File. The file cannot be "

@@ -1,6 +1,7 @@
 #include "controls/ui/CANVtotalsbar.h"
 
 #include "base/RunState.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "mainwindow/TotalsBarLayout.h"
 #include "mainwindow/TotalsBarStore.h"
@@ -19,12 +20,6 @@ namespace {
 const QColor kBackground(241, 240, 242);
 const QColor kBorder(184, 184, 184);
 const QColor kNameColor(100, 100, 100);
-
-QFont sizedFont(double points) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
 }  // namespace
 
 // ---- the timer --------------------------------------------------------------------------
@@ -134,12 +129,14 @@ void CANVtotalsbar::CreateMyDrawPict(QPainter& g) {
     for (int i = 0; i < shown; ++i) {
         const int x = TotalsBarLayout::kFieldWidth * i;
         const int kind = MyTotalTypes.value(i, 0);
-        g.setFont(sizedFont(9));
+        g.setFont(LayoutFont::font(TotalsBarLayout::kNamePixels));
         g.setPen(kNameColor);
-        g.drawText(QPointF(x + 4, 10), ItemTypeDescriptions.value(kind));
-        g.setFont(sizedFont(11));
+        g.drawText(QPointF(x + TotalsBarLayout::kTextLeft, TotalsBarLayout::kNameBaseline),
+                   ItemTypeDescriptions.value(kind));
+        g.setFont(LayoutFont::font(TotalsBarLayout::kTotalPixels));
         g.setPen(Qt::black);
-        g.drawText(QPointF(x + 4, 21), MyCalculatedTotals.value(i));
+        g.drawText(QPointF(x + TotalsBarLayout::kTextLeft, TotalsBarLayout::kTotalBaseline),
+                   MyCalculatedTotals.value(i));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/ui/CalendarSelectorDayCanvas.h"
 
 #include "controls/CalendarGrid.h"
+#include "controls/LayoutFont.h"
 #include "controls/GraphicsExtras.h"
 #include "controls/ui/DateEntryPictures.h"
 #include "controls/ui/WinNewCalendarSelector.h"
@@ -40,10 +41,7 @@ void CalendarSelectorDayCanvas::paintEvent(QPaintEvent*) {
         const QPixmap& background = DateEntryPictures::picture(name);
         g.drawPixmap(rect(), background, background.rect());
     }
-    QFont font = g.font();
-    font.setPointSize(14);
-    font.setBold(true);
-    g.setFont(font);
+    g.setFont(LayoutFont::font(14, true));
     const int w = static_cast<int>(std::trunc(QFontMetricsF(g.font(), g.device()).horizontalAdvance(mydaynumber)));
     const double x = width() / 2.0 - w / 2.0;
     if (state >= CalendarGrid::Selected && state <= CalendarGrid::TodaySelected) {

@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Exceptions.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 
@@ -88,6 +89,9 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    // Column widths are the layout's: a narrow check-box column keeps its
+    // width instead of the header's font-based minimum.
+    horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->hide();
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
@@ -245,15 +249,12 @@ void LocalizedListBox::setDefaultRowHeight(int height) {
     applyRowHeight();
 }
 
-double LocalizedListBox::TextSize() const { return textSize_ > 0 ? textSize_ : font().pointSizeF(); }
+double LocalizedListBox::TextSize() const { return textSize_ > 0 ? textSize_ : LayoutFont::pixelsOf(font()); }
 
-void LocalizedListBox::setTextSize(double points) {
-    textSize_ = points;
-    if (points > 0) {
-        QFont f = font();
-        f.setPointSizeF(points);
-        setFont(f);
-    }
+void LocalizedListBox::setTextSize(double pixels) {
+    textSize_ = pixels;
+    if (pixels > 0)
+        setFont(LayoutFont::resized(font(), int(pixels)));
     applyRowHeight();
 }
 

@@ -77,9 +77,9 @@ public:
     // The row height setting; -1 means automatic (the text size plus 2).
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int height);
-    // The text size in points; 0 means the font's own size.
+    // The text size in pixels; 0 means the font's own size.
     double TextSize() const;
-    void setTextSize(double points);
+    void setTextSize(double pixels);
     // Repaints one cell, or every visible cell.
     void InvalidateCell(int row, int column);
     void Refresh();

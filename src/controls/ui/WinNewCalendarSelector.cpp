@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "controls/CalendarGrid.h"
 #include "controls/ui/CalendarSelectorDayCanvas.h"
@@ -21,13 +22,6 @@ namespace {
 
 int truncWidth(const QPainter& g, const QString& text) {
     return static_cast<int>(std::trunc(QFontMetricsF(g.font(), g.device()).horizontalAdvance(text)));
-}
-
-void usePoints(QPainter& g, int points, bool bold) {
-    QFont font = g.font();
-    font.setPointSize(points);
-    font.setBold(bold);
-    g.setFont(font);
 }
 
 }  // namespace
@@ -155,7 +149,7 @@ void WinNewCalendarSelector::Canvas1_Paint(QPainter& g) {
     const int w = header_->width();
     g.drawPixmap(0, 0, DateEntryPictures::picture(QStringLiteral("topbar.png")));
 
-    usePoints(g, 14, true);
+    g.setFont(LayoutFont::font(14, true));
     g.setPen(QColor(50, 50, 50));
     const QString title =
         Formatters::getmonthtext(dateat.date().month(), false) + QStringLiteral(" ") + QString::number(dateat.date().year());
@@ -166,7 +160,7 @@ void WinNewCalendarSelector::Canvas1_Paint(QPainter& g) {
     g.drawPixmap(15, 8, left);
     g.drawPixmap(w - right.width() - 15, 8, right);
 
-    usePoints(g, 11, false);
+    g.setFont(LayoutFont::font(11, false));
     g.setPen(QColor(150, 150, 150));
     for (int n = 1; n <= 7; ++n) {
         const QString name = getdayshort(n);
@@ -193,7 +187,7 @@ void WinNewCalendarSelector::stepMonth(int months) {
 
 void WinNewCalendarSelector::CanvClearButton_Paint(QPainter& g) {
     g.fillRect(0, 0, 400, 400, QColor(70, 70, 70));
-    usePoints(g, 11, true);
+    g.setFont(LayoutFont::font(11, true));
     const QString today = localizations::getlocalstring(QStringLiteral("Today"));
     const int w = truncWidth(g, today);
     const double stripWidth = strip_->width();

@@ -32,7 +32,9 @@ constexpr int kHideMargin = 10;
 
 }  // namespace
 
-const QString LBSplitEditor::ColumnWidthsText = QStringLiteral("*,90,*,40,*,70,24");
+// Num takes a six-digit check number and Pmt Meth. the longest default
+// payment method, both in the bold of the first line.
+const QString LBSplitEditor::ColumnWidthsText = QStringLiteral("*,90,*,50,*,85,24");
 
 LBSplitEditor::LBSplitEditor(QWidget* parent) : alternatelistbox(parent) {
     setColumnCount(7);

@@ -1,6 +1,7 @@
 #include "editors/ui/WinAlertRecur.h"
 
 #include "base/OpenCompany.h"
+#include "controls/LayoutFont.h"
 #include "base/WindowService.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
@@ -18,19 +19,13 @@ namespace {
 constexpr int kDate = 0;
 constexpr int kAmount = 4;
 
-QFont systemFont(double points) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
-
 }  // namespace
 
 WinAlertRecur::WinAlertRecur(QWidget* parent) : LocalizedWindow(parent, Sheet) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WinAlertRecur"));
     setWindowTitle(QStringLiteral("Recurred Items"));
-    setFont(systemFont(12));
+    setFont(LayoutFont::font(12));
     resize(750, 387);
     setMinimumSize(700, 300);
     setMaximumSize(32000, 32000);

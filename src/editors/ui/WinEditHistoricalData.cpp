@@ -1,6 +1,7 @@
 #include "editors/ui/WinEditHistoricalData.h"
 
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -22,11 +23,6 @@ namespace {
 
 QPointer<WinEditHistoricalData> s_window;
 
-QFont sized(QFont font, int points, bool bold = false) {
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
 
 }  // namespace
 
@@ -56,12 +52,12 @@ WinEditHistoricalData::WinEditHistoricalData() : LocalizedWindow(nullptr, Docume
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("Edit Historical Data"));
     setFixedSize(730, 567);
-    setFont(sized(font(), 12));
+    setFont(LayoutFont::font(12));
 
     StaticText23 = new QLabel(
         QStringLiteral("Historical data is only shown in Charts and periodic totals for Expense and Income Dorivori."),
         this);
-    StaticText23->setFont(sized(font(), 12, true));
+    StaticText23->setFont(LayoutFont::font(12, true));
     StaticText23->setAlignment(Qt::AlignCenter);
     StaticText23->setGeometry(20, 20, 690, 20);
 
@@ -72,7 +68,7 @@ WinEditHistoricalData::WinEditHistoricalData() : LocalizedWindow(nullptr, Docume
                        "Because of this, Historical Data can only be entered for Income and Expense Dorivori, which "
                        "do not maintain a balance."),
         this);
-    StaticText1->setFont(sized(font(), 10));
+    StaticText1->setFont(LayoutFont::font(10));
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setGeometry(20, 44, 690, 40);

@@ -2,6 +2,7 @@
 
 #include "base/WindowService.h"
 #include "controls/ui/B11ComboBox.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/CanvCalendarOpener.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-QFont systemFont(double points) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
-
 std::optional<qint64> selectedTag(const B11ComboBox* box) {
     const int row = box->currentIndex();
     if (row < 0)
@@ -37,7 +32,7 @@ WinEditRecurringItem::WinEditRecurringItem(QWidget* parent) : LocalizedWindow(pa
     setObjectName(QStringLiteral("WinEditRecurringItem"));
     setWindowTitle(QStringLiteral("Edit Recurring Item"));
     setFixedSize(513, 323);
-    setFont(systemFont(12));
+    setFont(LayoutFont::font(12));
 
     auto combo = [this](int top) {
         auto* box = new B11ComboBox(this);

@@ -1,6 +1,7 @@
 #include "editors/ui/WinMergePeople.h"
 
 #include "base/UiService.h"
+#include "controls/LayoutFont.h"
 #include "editors/PeopleMerging.h"
 #include "mainwindow/ui/WinMain.h"
 
@@ -17,9 +18,7 @@ WinMergePeople::WinMergePeople(QWidget* parent) : LocalizedWindow(parent, Movabl
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Merge People"));
     setFixedSize(600, 332);
-    QFont f = QApplication::font();
-    f.setPointSizeF(12);
-    setFont(f);
+    setFont(LayoutFont::font(12));
 
     Label3 = new QLabel(QStringLiteral("Merge Into:"), this);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

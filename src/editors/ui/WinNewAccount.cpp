@@ -2,6 +2,7 @@
 
 #include "base/WindowService.h"
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/Clock.h"
 #include "base/CompanySetupLists.h"
 #include "base/OpenCompany.h"
@@ -56,19 +57,13 @@ void selectRow(QComboBox* box, int row, const std::function<void()>& handler) {
         box->setCurrentIndex(row);
 }
 
-QFont systemFont(double points) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
-
 }  // namespace
 
 WinNewAccount::WinNewAccount(QWidget* parent) : LocalizedWindow(parent, Sheet) {
     setObjectName(QStringLiteral("WinNewAccount"));
     setWindowTitle(QStringLiteral("Edit Account"));
     setFixedSize(585, 625);
-    setFont(systemFont(12));
+    setFont(LayoutFont::font(12));
 
     auto label = [this](const char* name, const char* text, int left, int top, int width) {
         auto* l = new LocalizedStaticText(QString::fromUtf8(text), this);
@@ -385,10 +380,7 @@ bool WinNewAccount::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QFont WinNewAccount::panelFont(bool bold) const {
-    QFont f = QApplication::font();
-    f.setPointSizeF(11);
-    f.setBold(bold);
-    return f;
+    return LayoutFont::font(11, bold);
 }
 
 int WinNewAccount::lowerRuleY() const {

@@ -1,6 +1,8 @@
 #include "editors/ui/WinNewPerson.h"
 
 #include "base/AppInfo.h"
+#include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/CompanySetupLists.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
@@ -26,16 +28,6 @@
 
 #include <memory>
 
-namespace {
-
-QFont systemFont(double points) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
-
-}  // namespace
-
 WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WinNewPerson"));
@@ -43,7 +35,7 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("Edit Person"));
     setFixedSize(709, 501);
-    setFont(systemFont(12));
+    setFont(LayoutFont::font(12));
 
     TabPanel1 = new QTabWidget(this);
     TabPanel1->setGeometry(20, 14, 669, 435);

@@ -6,6 +6,7 @@
 #include "controls/ui/DocumentWindowLayout.h"
 #include "controls/ui/AppMenuBar.h"
 #include "base/Clock.h"
+#include "controls/LayoutFont.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -64,13 +65,6 @@ constexpr EdgeLocks kLeftTopRight{true, true, true, false};
 constexpr EdgeLocks kLeftBottom{true, false, false, true};
 constexpr EdgeLocks kRightBottom{false, false, true, true};
 
-// The layout's sizes are the design's points at 72 to the inch: one point a
-// pixel, so texts fit the controls they were measured for.
-QFont systemFont(int points) {
-    QFont f = QApplication::font();
-    f.setPixelSize(points);
-    return f;
-}
 
 // A picture from a file: the image reader only, under Qt's allocation
 // limit; anything it cannot read gives no picture.
@@ -134,7 +128,7 @@ WinNewTransaction::WinNewTransaction(QWidget* parent) : LocalizedWindow(parent, 
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WinNewTransaction"));
     setWindowTitle(QStringLiteral("Edit Transaction"));
-    setFont(systemFont(12));
+    setFont(LayoutFont::font(12));
 
     int menuHeight = 0;
     Content = DocumentWindowLayout::contentUnderMenuBar(this, QSize(kWidth, kHeight), menuHeight);
@@ -194,7 +188,7 @@ void WinNewTransaction::buildControls() {
     CanvCalendarOpener1->setFocusPolicy(Qt::NoFocus);
     lock(CanvCalendarOpener1, kLeftTop);
     StaticText1 = new QLabel(basic);
-    StaticText1->setFont(systemFont(11));
+    StaticText1->setFont(LayoutFont::font(11));
     onPage(StaticText1, 30, 375, 612, 20);
     lock(StaticText1, kLeftRightBottom);
     CombAccountTo = new B11ComboBox(basic);

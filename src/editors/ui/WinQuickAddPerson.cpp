@@ -1,6 +1,7 @@
 #include "editors/ui/WinQuickAddPerson.h"
 
 #include "controls/ui/LocalizedControls.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "editors/PersonQuickAdd.h"
 
@@ -14,9 +15,7 @@ WinQuickAddPerson::WinQuickAddPerson(QWidget* parent) : LocalizedWindow(parent, 
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Add Person"));
     setFixedSize(411, 310);
-    QFont f = QApplication::font();
-    f.setPointSizeF(12);
-    setFont(f);
+    setFont(LayoutFont::font(12));
 
     auto label = [this](const QString& text, int top) {
         auto* l = new LocalizedStaticText(text, this);
@@ -51,9 +50,7 @@ WinQuickAddPerson::WinQuickAddPerson(QWidget* parent) : LocalizedWindow(parent, 
     StaticText2->setGeometry(26, 231, 359, 34);
     StaticText2->setAlignment(Qt::AlignCenter);
     StaticText2->setWordWrap(true);
-    QFont small = font();
-    small.setPointSizeF(11);
-    StaticText2->setFont(small);
+    StaticText2->setFont(LayoutFont::font(11));
     StaticText2->setStyleSheet(QStringLiteral("color: rgb(125, 125, 125);"));
 
     PushButton2 = new LocalizedPushButton(QStringLiteral("Cancel"), this);

@@ -1,6 +1,7 @@
 #include "editors/ui/WinSelectAccountByName.h"
 
 #include "editors/AccountEditing.h"
+#include "controls/LayoutFont.h"
 #include "mainwindow/AccountListRows.h"
 #include "controls/ui/LBmainwin.h"
 
@@ -59,9 +60,9 @@ void WinSelectAccountByName::prepare(const QString& name) {
 // it, so the font gives way (down to a readable size) rather than the text.
 void WinSelectAccountByName::fitPrompt() {
     QFont font = this->font();
-    while (font.pointSizeF() > 8 &&
-           QFontMetrics(font).horizontalAdvance(StaticText1->text()) > StaticText1->width())
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (int pixels = LayoutFont::pixelsOf(font);
+         pixels > 10 && QFontMetrics(font).horizontalAdvance(StaticText1->text()) > StaticText1->width();)
+        font = LayoutFont::resized(font, --pixels);
     StaticText1->setFont(font);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/LayoutFont.h"
 #include "editors/SplitPartRows.h"
 
 #include <QApplication>
@@ -9,27 +10,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-QFont textFont(bool bold) {
-    QFont f = QApplication::font();
-    f.setPixelSize(12);
-    f.setBold(bold);
-    return f;
-}
-
-}  // namespace
-
 WinSelectSplitPart::WinSelectSplitPart(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QString());
     setModal(true);
-    setFont(textFont(false));
+    setFont(LayoutFont::font(12, false));
     setMinimumSize(600, 400);
     resize(600, 400);
 
     Label1 = new QLabel(QStringLiteral("This is a split transaction. Which part would you like to print?"), this);
-    Label1->setFont(textFont(true));
+    Label1->setFont(LayoutFont::font(12, true));
     Label2 = new QLabel(QStringLiteral("Select multiple parts to print a sum of those transactions."), this);
     QPalette grey = Label2->palette();
     grey.setColor(QPalette::WindowText, QColor(74, 74, 74));

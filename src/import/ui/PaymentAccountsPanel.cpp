@@ -1,6 +1,7 @@
 #include "import/ui/PaymentAccountsPanel.h"
 
 #include "base/FailureLog.h"
+#include "controls/LayoutFont.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "settings/ModPrefs.h"
 
@@ -43,9 +44,7 @@ PaymentAccountsPanel::PaymentAccountsPanel(QWidget* page, const Layout& layout) 
         auto* label = new QLabel(layout.labels[slot], page);
         label->setGeometry(layout.labelLeft, layout.labelTops[slot], 131, 20);
         label->setAlignment(layout.labelAlignment);
-        QFont font = label->font();
-        font.setPointSize(layout.labelPoints);
-        label->setFont(font);
+        label->setFont(LayoutFont::font(layout.labelPixels));
         *labels[slot] = label;
 
         auto* box = new QComboBox(page);

@@ -22,7 +22,7 @@ public:
         std::array<QString, PaymentImport::kSlots> labels;
         int labelLeft = 0, boxLeft = 0, canvasLeft = 0;
         std::array<int, PaymentImport::kSlots> labelTops{}, boxTops{}, canvasTops{};
-        int labelPoints = 10;
+        int labelPixels = 10;
         Qt::Alignment labelAlignment = Qt::AlignRight | Qt::AlignVCenter;
     };
 

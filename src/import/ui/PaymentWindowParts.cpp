@@ -6,12 +6,6 @@
 
 namespace PaymentWindowParts {
 
-void setPoints(QWidget* control, int points) {
-    QFont font = control->font();
-    font.setPointSize(points);
-    control->setFont(font);
-}
-
 QVector<QStringList> rowsOf(const alternatelistbox& list) {
     QVector<QStringList> rows;
     rows.reserve(list.ListCount());

@@ -20,8 +20,6 @@ T* place(T* control, const QRect& frame, const EdgeLocks& locks) {
     return control;
 }
 
-void setPoints(QWidget* control, int points);
-
 // Every row of a preview list, every cell a text, first to last.
 QVector<QStringList> rowsOf(const alternatelistbox& list);
 

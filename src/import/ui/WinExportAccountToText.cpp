@@ -1,6 +1,7 @@
 #include "import/ui/WinExportAccountToText.h"
 
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/EditorOpeners.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -26,9 +27,7 @@ QString lookup(const char* text) {
 template <typename W>
 W* place(W* widget, int x, int y, int w, int h) {
     widget->setGeometry(x, y, w, h);
-    QFont font = widget->font();
-    font.setPointSizeF(10);
-    widget->setFont(font);
+    widget->setFont(LayoutFont::font(10));
     return widget;
 }
 

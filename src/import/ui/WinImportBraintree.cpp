@@ -1,6 +1,7 @@
 #include "import/ui/WinImportBraintree.h"
 
 #include "controls/ui/LocalizedWindow.h"
+#include "controls/LayoutFont.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/EdgeLocks.h"
@@ -19,7 +20,6 @@
 #include <QToolButton>
 
 using PaymentWindowParts::place;
-using PaymentWindowParts::setPoints;
 
 namespace {
 
@@ -70,7 +70,7 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Braintree Import"));
     resize(944, 616);
     setMinimumSize(64, 64);
-    setPoints(this, 12);
+    this->setFont(LayoutFont::font(12));
 
     PagePanel1 = place(new QStackedWidget(this), QRect(0, 0, 944, 575), kAll);
     PushButton1 = place(new QPushButton(QStringLiteral("Continue"), this), QRect(844, 576, 80, 20), kRB);
@@ -89,7 +89,7 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     TextField1 = place(new QLineEdit(QStringLiteral("9"), paste), QRect(873, 52, 26, 22), kTR);
     TextField1->setObjectName(QStringLiteral("TextField1"));
     TextField1->setAlignment(Qt::AlignCenter);
-    setPoints(TextField1, 11);
+    TextField1->setFont(LayoutFont::font(11));
     UpDownArrows1 = place(new QWidget(paste), QRect(907, 52, 13, 23), kTR);
     UpDownArrows1->setFocusPolicy(Qt::NoFocus);
     UpArrow = new QToolButton(UpDownArrows1);
@@ -115,7 +115,7 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     Listbox1->setDefaultRowHeight(22);
     Listbox1->KeyDown = [this](const QString& key) { return Listbox1_KeyDown(key); };
     PushButton2 = place(new QPushButton(QStringLiteral("Remove Row"), paste), QRect(20, 547, 94, 20), kLB);
-    setPoints(PushButton2, 11);
+    PushButton2->setFont(LayoutFont::font(11));
     setTabOrder(TextArea1, Listbox1);
     setTabOrder(Listbox1, TextField1);
     setTabOrder(TextField1, PushButton2);

@@ -1,6 +1,7 @@
 #include "import/ui/WinImportDelim.h"
 
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/CompanySetupLists.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -149,9 +150,7 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     PushButton3 = onPage(new LocalizedPushButton(QStringLiteral("Choose File"), page1), 235, 100, 135, 20);
     StaticText2 = onPage(new LocalizedStaticText(QStringLiteral("No file selected."), page1), 40, 132, 525, 20);
     StaticText2->setAlignment(Qt::AlignCenter);
-    QFont small = StaticText2->font();
-    small.setPointSizeF(10);
-    StaticText2->setFont(small);
+    StaticText2->setFont(LayoutFont::font(10));
     StaticText3 = onPage(new LocalizedStaticText(QStringLiteral("Import as:"), page1), 153, 238, 96, 20);
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenu1 = onPage(new LocalizedPopupMenu(page1), 253, 238, 167, 20);
@@ -203,9 +202,7 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     StaticText7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenu4 = onPage(new QComboBox(page3), 127, 48, 212, 20);
     CheckBox2 = onPage(new LocalizedCheckBox(QStringLiteral("Invert Amounts"), page3), 398, 49, 146, 20);
-    QFont small2 = CheckBox2->font();
-    small2.setPointSizeF(10);
-    CheckBox2->setFont(small2);
+    CheckBox2->setFont(LayoutFont::font(10));
     ListBox3 = new alternatelistbox(page3);
     ListBox3->setHasHeading(true);
     ListBox3->setTextSize(10);

@@ -1,6 +1,7 @@
 #include "import/ui/WinImportFromAddressBook.h"
 
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -24,12 +25,6 @@
 namespace {
 
 QPointer<WinImportFromAddressBook> s_window;
-
-QFont sized(QFont font, int points, bool bold = false) {
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
 
 // The clear button of the search field: a grey disc with a white cross
 // (closepict), and a press that empties the search.
@@ -84,7 +79,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
                    Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("Import From Address Book"));
     setFixedSize(627, 403);
-    setFont(sized(font(), 12));
+    setFont(LayoutFont::font(12));
 
     PagePanel1 = new QStackedWidget(this);
     PagePanel1->setGeometry(0, 0, 627, 403);
@@ -95,7 +90,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
 
     // ---- type page
     StaticText1 = new QLabel(QStringLiteral("Which type of People would you like to import?"), typePage);
-    StaticText1->setFont(sized(font(), 12, true));
+    StaticText1->setFont(LayoutFont::font(12, true));
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setGeometry(20, 33, 587, 34);
     const char* captions[] = {"Employees", "Customers", "Vendors", "Others"};
@@ -109,7 +104,7 @@ WinImportFromAddressBook::WinImportFromAddressBook() : LocalizedWindow(nullptr, 
         RadioButton1[i]->setGeometry(116, 95 + 55 * i, 195, 20);
         radios->addButton(RadioButton1[i], i);
         RadioNotes[i] = new LocalizedStaticText(QString::fromLatin1(notes[i]), typePage);
-        RadioNotes[i]->setFont(sized(font(), 11));
+        RadioNotes[i]->setFont(LayoutFont::font(11));
         RadioNotes[i]->setGeometry(137, 115 + 55 * i, 460, 20);
         connect(RadioButton1[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)

@@ -1,6 +1,7 @@
 #include "import/ui/WinImportPayPalHistoryPage.h"
 
 #include "controls/ui/LocalizedWindow.h"
+#include "controls/LayoutFont.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
@@ -21,7 +22,6 @@
 #include <QStackedWidget>
 
 using PaymentWindowParts::place;
-using PaymentWindowParts::setPoints;
 
 namespace {
 
@@ -38,13 +38,10 @@ constexpr EdgeLocks kLTB{.left = true, .top = true, .right = false, .bottom = tr
 constexpr EdgeLocks kLB{.left = true, .top = false, .right = false, .bottom = true};
 constexpr EdgeLocks kRB{.left = false, .top = false, .right = true, .bottom = true};
 
-// A step's heading: bold, 12 points.
+// A step's heading: bold, 12 pixels.
 LocalizedStaticText* heading(QWidget* page, const char* text) {
     auto* label = new LocalizedStaticText(QString::fromUtf8(text), page);
-    QFont font = label->font();
-    font.setPointSize(12);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(LayoutFont::font(12, true));
     return place(label, QRect(20, 27, 697, 20), kLTR);
 }
 
@@ -73,9 +70,7 @@ WinImportPayPalHistoryPage::WinImportPayPalHistoryPage(QWidget* parent) : QWidge
     resize(737, 557);
     setMinimumSize(650, 520);
     setMaximumSize(900, 750);
-    QFont font = this->font();
-    font.setPointSize(10);
-    setFont(font);
+    setFont(LayoutFont::font(10));
 
     PagePanel1 = place(new QStackedWidget(this), QRect(0, 0, 737, 505), kLTRB);
     PushButton3 = place(new LocalizedPushButton(QStringLiteral("Previous"), this), QRect(545, 517, 80, 20), kRB);

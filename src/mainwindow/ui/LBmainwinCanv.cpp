@@ -1,6 +1,7 @@
 #include "mainwindow/ui/LBmainwinCanv.h"
 
 #include "controls/GraphicsExtras.h"
+#include "controls/LayoutFont.h"
 #include "format/Formatters.h"
 #include "controls/ui/MainWindowPictures.h"
 #include "settings/ModPrefs.h"
@@ -18,12 +19,6 @@ const QColor kSelection(170, 170, 170, 255 - 170);
 const QColor kText(50, 50, 50);
 const QColor kThumb(84, 84, 84, 255 - 84);
 
-QFont listFont(bool bold) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(12);
-    f.setBold(bold);
-    return f;
-}
 
 // The picture scaled into 20 by 20 unless it is 20 wide already.
 void drawPicture(QPainter& g, const QPixmap& picture, int x, int y) {
@@ -63,7 +58,7 @@ int LBmainwinCanv::CellTextPaint(QPainter& g, qint64 index, int y) {
     const int w = width();
     if (index == ListIndex())
         g.fillRect(QRect(0, y, w, h), kSelection);
-    g.setFont(listFont(kind == RowKind::Association));
+    g.setFont(LayoutFont::font(12, kind == RowKind::Association));
     if (kind == RowKind::Special) {
         const Placement p = place(index, y, 0, false);
         g.setPen(kText);

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/RecurringItemsPage.h"
 
 #include "base/EditorOpeners.h"
+#include "controls/LayoutFont.h"
 #include "base/FailureLog.h"
 #include "controls/ControlKeys.h"
 #include "controls/GraphicsExtras.h"
@@ -143,10 +144,7 @@ void RecurringItemsPage::paintBack() {
     g.fillRect(1, h - 34, w, 34, QColor(239, 239, 239));
     g.setPen(QColor(210, 210, 210));
     g.drawLine(0, h - 34, w, h - 34);
-    QFont font = QApplication::font();
-    font.setPointSize(14);
-    font.setBold(false);
-    g.setFont(font);
+    g.setFont(LayoutFont::font(14));
     g.setPen(QColor(145, 145, 145));
     GraphicsExtras::DrawAlignedTextWithinBounds(g, QStringLiteral("Scheduled Recurring Items"), 6, h - 10, w - 12,
                                                 QStringLiteral("left"), QString(), false, 0);

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 
 #include "base/EditorOpeners.h"
+#include "controls/LayoutFont.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
@@ -221,8 +222,7 @@ bool SearchAndPeoplePages::LBSearch_CellTextPaint(ListCellGraphics& g, int row, 
         return false;
     // The header text in its own colour and size; drawn as plain text.
     QPainter& p = *g.painter;
-    QFont font = p.font();
-    font.setPointSize(14);
+    const QFont font = LayoutFont::resized(p.font(), 14);
     p.setFont(font);
     p.setPen(kHeaderText);
     const QFontMetrics metrics(font);

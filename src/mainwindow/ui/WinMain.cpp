@@ -4,6 +4,7 @@
 #include "controls/MenuItemMaker.h"
 #include "base/AppServices.h"
 #include "base/UiService.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
@@ -93,12 +94,6 @@ private:
     NoRegister register_;
 };
 
-QFont pointFont(double points, bool bold = false) {
-    QFont f = QApplication::font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 }  // namespace
 
 std::function<QList<QRect>()> WinMain::screenGeometries = [] {
@@ -169,14 +164,14 @@ void WinMain::buildLayout() {
 
     auto pushButton = [](const QString& caption, double points, bool bold, QWidget* parent) {
         auto* b = new QPushButton(caption, parent);
-        b->setFont(pointFont(points, bold));
+        b->setFont(LayoutFont::font(points, bold));
         b->setAutoDefault(false);
         return b;
     };
     auto label = [](const QString& text, double points, const QColor& color, QWidget* parent) {
         auto* l = new QLabel(localizations::getlocalstring(text), parent);
         l->setTextFormat(Qt::PlainText);
-        l->setFont(pointFont(points));
+        l->setFont(LayoutFont::font(points));
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, color);
         l->setPalette(p);
@@ -213,7 +208,7 @@ void WinMain::buildLayout() {
         } else if (n == "EDSearchField") {
             w = EDSearchField = new SelectAllEditField(parent);
             EDSearchField->setPlaceholderText(localizations::getlocalstring(QStringLiteral("Search...")));
-            EDSearchField->setFont(pointFont(12));
+            EDSearchField->setFont(LayoutFont::font(12));
         } else if (n == "BTNOther") {
             w = BTNOther = pushButton(QStringLiteral("..."), 18, true, parent);
             connect(BTNOther, &QPushButton::clicked, this, [this] { BTNOther_Action(); });
@@ -222,7 +217,7 @@ void WinMain::buildLayout() {
             connect(BTNNew, &QPushButton::clicked, this, [this] { BTNNew_Action(); });
         } else if (n == "POPYear") {
             w = POPYear = new QComboBox(parent);
-            POPYear->setFont(pointFont(12));
+            POPYear->setFont(LayoutFont::font(12));
             POPYear->addItem(QStringLiteral("2015"));
             POPYear->setCurrentIndex(0);
             connect(POPYear, &QComboBox::currentIndexChanged, this, [this] { POPYear_Change(); });
@@ -232,7 +227,7 @@ void WinMain::buildLayout() {
             b->setText(captions.at(accountFilter_.size()));
             b->setCheckable(true);
             b->setChecked(accountFilter_.isEmpty());
-            b->setFont(pointFont(11));
+            b->setFont(LayoutFont::font(11));
             b->setFocusPolicy(Qt::NoFocus);
             accountFilter_ << b;
             w = b;
@@ -282,7 +277,7 @@ void WinMain::buildLayout() {
             ListTransactions->setHasHeading(true);
             ListTransactions->setColumnWidths(widths.join(QLatin1Char(',')));
             ListTransactions->setDefaultRowHeight(25);
-            ListTransactions->setFont(pointFont(11));
+            ListTransactions->setFont(LayoutFont::font(11));
             ListTransactions->Open = [this] { ListTransactions_Open(); };
             w = ListTransactions;
         } else if (n == "ComboingField" || n == "EditingField") {
@@ -291,8 +286,8 @@ void WinMain::buildLayout() {
                 ListTransactions->MakeCellEditors(parent);
                 EditingField = ListTransactions->textEditor();
                 ComboingField = ListTransactions->comboEditor();
-                EditingField->setFont(pointFont(12));
-                ComboingField->setFont(pointFont(12));
+                EditingField->setFont(LayoutFont::font(12));
+                ComboingField->setFont(LayoutFont::font(12));
             }
             w = n == "ComboingField" ? static_cast<QWidget*>(ComboingField) : EditingField;
         } else if (n == "LBSearch") {
@@ -304,7 +299,7 @@ void WinMain::buildLayout() {
             LBSearch->setHasHeading(false);
             LBSearch->setDefaultRowHeight(24);
             LBSearch->setSelectionMode(QAbstractItemView::SingleSelection);
-            LBSearch->setFont(pointFont(11));
+            LBSearch->setFont(LayoutFont::font(11));
             w = LBSearch;
         } else if (n == "STNoResults") {
             w = STNoResults = label(QStringLiteral("No Results"), 30, QColor(125, 125, 125), parent);
@@ -361,7 +356,7 @@ void WinMain::buildLayout() {
             for (const QString& row : peopleFilterRows())
                 POPPeopleFilter->addItem(localizations::getlocalstring(row));
             POPPeopleFilter->setCurrentIndex(0);
-            POPPeopleFilter->setFont(pointFont(11));
+            POPPeopleFilter->setFont(LayoutFont::font(11));
         } else if (n == "BTNPeopleMerge") {
             w = BTNPeopleMerge = pushButton(QStringLiteral("Merge Selected"), 11, false, parent);
         } else if (n == "STNoResultsContacts") {

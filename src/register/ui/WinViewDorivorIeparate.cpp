@@ -3,6 +3,7 @@
 #include "controls/ui/DocumentWindowLayout.h"
 #include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ui/EdgeLocks.h"
@@ -122,9 +123,7 @@ void WinViewDorivorIeparate::buildControls() {
         ListTransactions->setHeading(i, columns.at(i).heading);
     ListTransactions->setHasHeading(true);
     ListTransactions->setDefaultRowHeight(25);
-    QFont font = QApplication::font();
-    font.setPointSize(12);
-    ListTransactions->setFont(font);
+    ListTransactions->setFont(LayoutFont::font(12));
     ListTransactions->setColumnWidths(QString::fromLatin1(kDesignWidths));
     ListTransactions->setAutoHideScrollbars(true);
     ListTransactions->Open = [this] { ListTransactions_Open(); };

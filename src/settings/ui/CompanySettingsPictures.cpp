@@ -1,6 +1,7 @@
 #include "settings/ui/CompanySettingsPictures.h"
 
 #include "settings/ui/WinCompanySettings.h"
+#include "controls/LayoutFont.h"
 
 #include <QHash>
 #include <QLinearGradient>
@@ -28,10 +29,7 @@ QPixmap tile(const QColor& colour, const QString& mark, int size) {
     g.setPen(colour.darker(140));
     g.setBrush(colour);
     g.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font = g.font();
-    font.setPixelSize(qMax(6, size * 5 / 8));
-    font.setBold(true);
-    g.setFont(font);
+    g.setFont(LayoutFont::font(qMax(6, size * 5 / 8), true));
     g.setPen(Qt::white);
     g.drawText(QRect(0, 0, size, size), Qt::AlignCenter, mark);
     return pixmap;

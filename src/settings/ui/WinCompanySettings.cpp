@@ -5,6 +5,7 @@
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
@@ -80,13 +81,6 @@ T* named(T* control, const QString& name, int x, int y, int w, int h) {
     return control;
 }
 
-void sized(QWidget* w, double points, bool bold = false) {
-    QFont font = w->font();
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    w->setFont(font);
-}
-
 void coloured(QWidget* w, int r, int g, int b) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::WindowText, QColor(r, g, b));
@@ -96,7 +90,7 @@ void coloured(QWidget* w, int r, int g, int b) {
 QLabel* label(QWidget* page, const QString& name, const QString& text, int x, int y, int w, int h, double points = 12,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
     auto* l = named(new QLabel(L(text), page), name, x, y, w, h);
-    sized(l, points);
+    l->setFont(LayoutFont::font(points));
     l->setAlignment(align);
     l->setWordWrap(h > 24);
     l->setTextFormat(Qt::PlainText);
@@ -105,14 +99,14 @@ QLabel* label(QWidget* page, const QString& name, const QString& text, int x, in
 
 QLabel* heading(QWidget* page, const QString& name, const QString& text, int x = 0) {
     auto* l = label(page, name, text, x, 14, kPageWidth - x, 24, 14, Qt::AlignHCenter | Qt::AlignTop);
-    sized(l, 14, true);
+    l->setFont(LayoutFont::font(14, true));
     return l;
 }
 
 LocalizedStaticText* localizedLabel(QWidget* page, const QString& name, const QString& text, int x, int y, int w, int h,
                                     double points = 12, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
     auto* l = named(new LocalizedStaticText(text, page), name, x, y, w, h);
-    sized(l, points);
+    l->setFont(LayoutFont::font(points));
     l->setAlignment(align);
     l->setWordWrap(h > 24);
     l->setTextFormat(Qt::PlainText);
@@ -122,7 +116,7 @@ LocalizedStaticText* localizedLabel(QWidget* page, const QString& name, const QS
 QPushButton* button(QWidget* page, const QString& name, const QString& caption, int x, int y, int w,
                     double points = 12) {
     auto* b = named(new QPushButton(L(caption), page), name, x, y, w, 26);
-    sized(b, points);
+    b->setFont(LayoutFont::font(points));
     return b;
 }
 
@@ -334,7 +328,7 @@ void WinCompanySettings::createWindowControls() {
     for (int i = 0; i < 2; ++i) {
         BRANDCmode[i] = named(new LocalizedRadioButton(forms[i], this), QStringLiteral("BRANDCmode%1").arg(i), 1001,
                               20 + 30 * i, 400, 22);
-        sized(BRANDCmode[i], 11);
+        BRANDCmode[i]->setFont(LayoutFont::font(11));
         BRANDCmode[i]->setEnabled(false);
         BRANDCmodeGroup->addButton(BRANDCmode[i], i);
     }
@@ -342,7 +336,7 @@ void WinCompanySettings::createWindowControls() {
     BRANDCmode[1]->setVisible(false);
     CHBRNconvertDCwhenpaid = named(new LocalizedCheckBox(QStringLiteral("Convert when paid in Brannoscope"), this),
                                    QStringLiteral("CHBRNconvertDCwhenpaid"), 1001, 80, 300, 22);
-    sized(CHBRNconvertDCwhenpaid, 11);
+    CHBRNconvertDCwhenpaid->setFont(LayoutFont::font(11));
     CHBRNconvertDCwhenpaid->setVisible(false);
     CHBRNconvertDCwhenpaid->setEnabled(false);
 }
@@ -444,7 +438,7 @@ void WinCompanySettings::createWelcomePage() {
     Canvas1 = named(new CompanySettingsBanner(this, p), QStringLiteral("Canvas1"), 0, 24, kPageWidth, 180);
     auto* welcome = label(p, QStringLiteral("StaticText58"), QStringLiteral("Welcome to Tallymoor! "), 241 - kPanelLeft,
                           216, 400, 24, 14);
-    sized(welcome, 14, true);
+    welcome->setFont(LayoutFont::font(14, true));
     StaticText5 = label(p, QStringLiteral("StaticText5"), QString(), 241 - kPanelLeft, 248, 558, 135);
 }
 
@@ -481,7 +475,7 @@ void WinCompanySettings::createIntroPage() {
     QWidget* p = PagePanel1->widget(4);
     auto* title = localizedLabel(p, QStringLiteral("StaticText8"), QStringLiteral("Setup Assistant Intro"), 0, 14,
                                  kPageWidth, 24, 14, Qt::AlignHCenter | Qt::AlignTop);
-    sized(title, 14, true);
+    title->setFont(LayoutFont::font(14, true));
     localizedLabel(
         p, QStringLiteral("StaticText47"),
         QStringLiteral(
@@ -602,7 +596,7 @@ void WinCompanySettings::createTransactionsPage() {
           kLeft, 48, 626, 145, 11);
     STtransactionstotal = label(p, QStringLiteral("STtransactionstotal"), QStringLiteral("0 Entered Transactions"), 0,
                                 206, kPageWidth, 24, 12, Qt::AlignHCenter | Qt::AlignTop);
-    sized(STtransactionstotal, 12, true);
+    STtransactionstotal->setFont(LayoutFont::font(12, true));
     localizedLabel(p, QStringLiteral("StaticText30"),
                    QStringLiteral("If you were able to export your Transactions from your previous solution into a "
                                   "format that Tallymoor can recognize, press the button below to import them."),
@@ -622,7 +616,7 @@ void WinCompanySettings::createTutorialPage() {
     heading(p, QStringLiteral("StaticText12"), QStringLiteral("Tutorial"));
     auto* first =
         label(p, QStringLiteral("StaticText41"), QStringLiteral("Double Entry Book-Keeping"), kLeft, 44, 400, 20, 12);
-    sized(first, 12, true);
+    first->setFont(LayoutFont::font(12, true));
     label(p, QStringLiteral("StaticText39"),
           QStringLiteral(
               "Now that you're done with the initial setup of your company, you can learn how to actually use "
@@ -647,7 +641,7 @@ void WinCompanySettings::createTutorialPage() {
                          288, 626, 20, 11, Qt::AlignHCenter | Qt::AlignTop);
     auto* second = label(p, QStringLiteral("StaticText42"), QStringLiteral("Interface and Tallymoor Specific Tutorial"),
                          kLeft, 320, 400, 20, 12);
-    sized(second, 12, true);
+    second->setFont(LayoutFont::font(12, true));
     label(p, QStringLiteral("StaticText43"),
           QStringLiteral("Even though Tallymoor is new, there are quite a few neat and useful tips to learn about the "
                          "interface and program in general. If you'd like to open the Tallymoor Beginners tutorial, "
@@ -658,7 +652,7 @@ void WinCompanySettings::createTutorialPage() {
                          11, Qt::AlignHCenter | Qt::AlignTop);
     auto* done =
         label(p, QStringLiteral("StaticText45"), QStringLiteral("Company Setup Complete!"), kLeft, 430, 400, 20, 12);
-    sized(done, 12, true);
+    done->setFont(LayoutFont::font(12, true));
     label(p, QStringLiteral("StaticText46"), QStringLiteral("Click the Finish button below to begin using Tallymoor!"),
           kLeft, 454, 500, 20, 11);
     StaticText40->installEventFilter(this);
@@ -675,7 +669,7 @@ void WinCompanySettings::createCompanionPage() {
                        "Contacts, and Debt/Credit types from Brannoscope. You can do so using the several menu items "
                        "located at File Menu > Import > Brannoscope."),
         kLeft, 14, 626, 70, 12, Qt::AlignHCenter | Qt::AlignTop);
-    sized(top, 12, true);
+    top->setFont(LayoutFont::font(12, true));
     const QString accountNote = QStringLiteral(
         "This Account will be used when importing Invoices or Payments, or when importing Debt/Credits of types that "
         "have not been imported as Income Dorivori.");
@@ -781,7 +775,7 @@ void WinCompanySettings::createCurrenciesPage() {
     BBnewcurrency->setFocusPolicy(Qt::NoFocus);
 
     GroupBox15 = named(new LocalizedGroupBox(p), QStringLiteral("GroupBox15"), boxLeft, 274, 566, 112);
-    sized(GroupBox15, 10);
+    GroupBox15->setFont(LayoutFont::font(10));
     localizedLabel(GroupBox15, QStringLiteral("stcurrencysign"), QStringLiteral("Currency Sign:"), 10, 14, 110, 20, 12,
                    Qt::AlignRight | Qt::AlignVCenter);
     EDcursign = named(new SelectAllEditField(GroupBox15), QStringLiteral("EDcursign"), 126, 14, 80, 20);

@@ -3,6 +3,7 @@
 #include "controls/AccountReportMenu.h"
 #include "base/RunState.h"
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -57,12 +58,6 @@ QPixmap picture(const QString& name) {
     return *it;
 }
 
-void setPoints(QWidget* w, int points) {
-    QFont f = w->font();
-    f.setPointSize(points);
-    w->setFont(f);
-}
-
 void colorText(QWidget* w, const QColor& color) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
@@ -85,7 +80,7 @@ Label* greyNote(const QString& text, QWidget* parent, const QRect& at, int point
     note->setGeometry(at);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setPoints(note, points);
+    note->setFont(LayoutFont::font(points));
     colorText(note, kNoteGrey);
     return note;
 }
@@ -159,7 +154,7 @@ WinPrefs::WinPrefs(QWidget* parent) : LocalizedWindow(parent, Document) {
     // The title passes through the text lookup when the window opens; the
     // section list replaces it before anyone sees it.
     setWindowTitle(QStringLiteral("Tallymoor Preferences"));
-    setPoints(this, 12);
+    this->setFont(LayoutFont::font(12));
     buildControls();
 }
 
@@ -273,7 +268,7 @@ void WinPrefs::buildControls() {
     staticText6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A chosen folder is data: shown as it stands, never as markup.
     staticText6_->setTextFormat(Qt::PlainText);
-    setPoints(staticText6_, 11);
+    staticText6_->setFont(LayoutFont::font(11));
     colorText(staticText6_, kFolderGrey);
     checkBox15_ =
         checkBox<LocalizedCheckBox>(QStringLiteral("Limit Backup Folder"), groupBox2_, QRect(166, 92, 200, 22));
@@ -359,7 +354,7 @@ void WinPrefs::buildControls() {
     dataFile->setWordWrap(true);
     dataFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     dataFile->setTextFormat(Qt::PlainText);
-    setPoints(dataFile, 11);
+    dataFile->setFont(LayoutFont::font(11));
     dataFile->MouseEnter = [this] { STDataFileText_MouseEnter(); };
     dataFile->MouseExit = [this] { STDataFileText_MouseExit(); };
     dataFile->MouseDown = [this](int x, int y) { return STDataFileText_MouseDown(x, y); };
@@ -520,14 +515,8 @@ bool WinPrefs::ListBox8_CellTextPaint(ListCellGraphics& g, int row, int column, 
     p.drawPixmap(QRect(0, 1, 32, 32), image, QRect(QPoint(0, 0), image.size()));
 
     const QString text = listBox8_->Cell(row, column);
-    // Linux fonts run wider than the ones the list was laid out for: a name
-    // that would be cut off is drawn a point or two smaller.
     QFont f = p.font();
     f.setBold(true);
-    for (double points = f.pointSizeF(); points > 8 && QFontMetrics(f).horizontalAdvance(text) > g.Width - 38;) {
-        points -= 1;
-        f.setPointSizeF(points);
-    }
     if (listBox8_->Selected(row)) {
         p.setFont(f);
         GraphicsExtras::drawshadowedtext(p, text, 36, 21, true);

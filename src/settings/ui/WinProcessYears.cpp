@@ -1,6 +1,7 @@
 #include "settings/ui/WinProcessYears.h"
 
 #include "base/AppServices.h"
+#include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
 
@@ -62,9 +63,7 @@ WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(20, 113, 560, 20);
     Label1->setAlignment(Qt::AlignCenter);
-    QFont font = Label1->font();
-    font.setPointSize(12);
-    Label1->setFont(font);
+    Label1->setFont(LayoutFont::font(12));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
