@@ -144,7 +144,9 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         // time and no sooner than kAskEveryMs after the last.
         constexpr qint64 kAskEveryMs = 200;
         QElapsedTimer sinceAsked;
-        auto hand = [&] {
+        // The last hand also says the run is done and is always asked for,
+        // so the column is complete without waiting for the timer.
+        auto hand = [&](bool finished) {
             bool ask = false;
             {
                 const std::lock_guard lock(run->mutex);
@@ -153,7 +155,18 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
                 else
                     run->ready.insert(run->ready.end(), std::make_move_iterator(chunk.begin()),
                                       std::make_move_iterator(chunk.end()));
-                if (!run->copyAsked && (!sinceAsked.isValid() || sinceAsked.elapsed() >= kAskEveryMs)) {
+                if (finished) {
+                    // The newest record comes again with its bold mark before
+                    // the run says it is done.
+                    if (last >= 0) {
+                        ThreadedBalanceRow& newest = records[size_t(inputs.displayOrder == 0 ? last : n - 1 - last)];
+                        newest.isBold = true;
+                        run->ready.push_back(newest);
+                    }
+                    run->hasFinishedLoading = true;
+                }
+                if (!run->copyAsked &&
+                    (finished || !sinceAsked.isValid() || sinceAsked.elapsed() >= kAskEveryMs)) {
                     run->copyAsked = true;
                     ask = true;
                 }
@@ -183,18 +196,9 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
             last = k;
             chunk.push_back(record);
             if (int(chunk.size()) == kChunk)
-                hand();
+                hand(false);
         }
-        hand();
-        const std::lock_guard lock(run->mutex);
-        // The newest record comes again with its bold mark before the run
-        // says it is done.
-        if (last >= 0) {
-            ThreadedBalanceRow& newest = records[size_t(inputs.displayOrder == 0 ? last : n - 1 - last)];
-            newest.isBold = true;
-            run->ready.push_back(newest);
-        }
-        run->hasFinishedLoading = true;
+        hand(true);
         return true;
     });
 }

@@ -5,6 +5,7 @@
 #include "base/AppServices.h"
 #include "base/CompanySetupLists.h"
 #include "base/WindowService.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/CanvCalendarOpener.h"
 #include "controls/ui/LocalizedControls.h"
@@ -438,9 +439,8 @@ TEST_F(WinNewAccountTest, TheLowerRuleFollowsTheWrappedText) {
     };
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(w->EDDescription, &enter);
-    QFont font = QApplication::font();
-    font.setPointSizeF(11);
-    const int oneLine = QFontMetrics(font).height();
+    const QFont font = LayoutFont::font(11);
+    const int oneLine = QFontMetrics(font).boundingRect(QRect(0, 0, 500, 1000), Qt::TextWordWrap, "Wy").height();
     EXPECT_EQ(ruleRows(), (QList<int>{2, oneLine + 23}));
 
     QApplication::sendEvent(w->POPAccountType, &enter);

@@ -184,7 +184,7 @@ TEST_F(AccountSection, OnANarrowPageTheMemoIsCutAwayWhole) {
     const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
     const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
     ledger.transaction({.from = bank, .to = rent, .amount = 5, .memo = "A memo far too long for the column"});
-    for (int width : {600, 530, 515, 400}) {
+    for (int width : {600, 520, 515, 400}) {
         RecordingSurface g(width);
         section(eachItem(AllExpenses), rent, g);
         const auto date = g.find(QStringLiteral("1/10/2025"));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+// Input sent through the window system (events on a QWindow), where Qt
+// drops what reaches a window that a modal window blocks. Events sent to a
+// widget directly bypass that check.
+
+inline void clickThroughWindowSystem(QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+}
+
+// Whether a press on the button reaches it. The release lands off the
+// button, so nothing is clicked.
+inline bool takesPress(QPushButton* button) {
+    int presses = 0;
+    const QMetaObject::Connection c = QObject::connect(button, &QPushButton::pressed, [&] { ++presses; });
+    QWidget* top = button->window();
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+    QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+    QObject::disconnect(c);
+    return presses == 1;
+}
