@@ -36,6 +36,14 @@ public:
     // caller shows it, works, and hides it. Events are processed on show.
     virtual void showProgress(const QString& caption, const QString& label) = 0;
     virtual void hideProgress() = 0;
+    // The same window with a Cancel button, for work the user may stop. The
+    // work asks progressCancelled() now and then: the window takes its
+    // events there, and the answer is whether Cancel was pressed since the
+    // window showed. The defaults show the plain window and never cancel.
+    virtual void showCancellableProgress(const QString& caption, const QString& label) {
+        showProgress(caption, label);
+    }
+    virtual bool progressCancelled() { return false; }
 
     // The system colour picker, opened on `initial` with a prompt; an
     // invalid colour means the user cancelled. The default answers cancel.

@@ -29,6 +29,9 @@ public:
     // The shared main window and company settings window, or null.
     virtual QObject* mainWindow() = 0;
     virtual QObject* companySettingsWindow() = 0;
+    // A window brought forward while an application-modal window runs
+    // must take input; an open one gets no show event to be seen by.
+    virtual void keepUsableUnderModal(QObject* window) = 0;
 };
 
 // The service while none is installed: no windows, and nothing happens to
@@ -47,6 +50,7 @@ public:
     void setTitle(QObject*, const QString&) override {}
     QObject* mainWindow() override { return nullptr; }
     QObject* companySettingsWindow() override { return nullptr; }
+    void keepUsableUnderModal(QObject*) override {}
 };
 
 namespace Windows {

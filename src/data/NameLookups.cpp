@@ -87,30 +87,74 @@ QString SplitNameFromString(const QString& name, const QString& part) {
 }
 
 qint64 FindPayeeFromName(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return 0;
+    try {
+        PayeeFinder finder(OpenCompany::instance().db());
+        return finder.find(name);
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "Globals::FindPayeeFromName", e);
+        return 0;
+    }
+}
+
+namespace {
+
+// First and last name together as one key; no name holds a line break.
+QString bothKey(const QString& first, const QString& last) {
+    return first.toCaseFolded() + QLatin1Char('\n') + last.toCaseFolded();
+}
+
+}  // namespace
+
+void PayeeFinder::remember(qint64 id, const QString& first, const QString& last) {
+    // The rows come in ID order: the first person a key meets keeps it.
+    const auto keep = [id](QHash<QString, qint64>& keys, const QString& key) {
+        if (!keys.contains(key))
+            keys.insert(key, id);
+    };
+    keep(byFirst_, first.toCaseFolded());
+    keep(byLast_, last.toCaseFolded());
+    keep(byFull_, (first + QLatin1Char(' ') + last).toCaseFolded());
+    keep(byBoth_, bothKey(first, last));
+}
+
+void PayeeFinder::load() {
+    auto st = db_.prepare(QStringLiteral("SELECT ID, FirstName, LastName FROM People ORDER BY ID"));
+    while (st.step())
+        remember(st.intValue(0), st.textValue(1), st.textValue(2));
+    loaded_ = true;
+}
+
+qint64 PayeeFinder::find(const QString& name) {
     // No name is no person: an empty name would otherwise match the first
     // person with an empty first or last name, or add a nameless one.
     if (name.trimmed().isEmpty())
         return 0;
+    const QString key = name.toCaseFolded();
+    if (const auto done = answered_.constFind(key); done != answered_.constEnd())
+        return *done;
     try {
-        db::Database& db = OpenCompany::instance().db();
+        if (!loaded_)
+            load();
         const QString first = SplitNameFromString(name, QStringLiteral("first"));
         const QString last = SplitNameFromString(name, QStringLiteral("last"));
-        {
-            auto st = db.prepare(QStringLiteral("SELECT ID, FirstName, LastName FROM People ORDER BY ID"));
-            while (st.step()) {
-                const QString rowFirst = st.textValue(1);
-                const QString rowLast = st.textValue(2);
-                // The last test finds again a person this lookup inserted from
-                // a name such as "A, B", so importing a name twice adds one
-                // person, not two.
-                if (sameText(rowFirst, name) || sameText(rowLast, name) ||
-                    sameText(rowFirst + QLatin1Char(' ') + rowLast, name) ||
-                    (sameText(rowFirst, first) && sameText(rowLast, last)))
-                    return st.intValue(0);
-            }
+        // The person found is the first in ID order that any test matches.
+        // The last test finds again a person this lookup inserted from a name
+        // such as "A, B", so importing a name twice adds one person, not two.
+        qint64 id = 0;
+        for (const qint64 candidate : {byFirst_.value(key), byLast_.value(key), byFull_.value(key),
+                                       byBoth_.value(bothKey(first, last))})
+            if (candidate > 0 && (id == 0 || candidate < id))
+                id = candidate;
+        if (id == 0) {
+            db_.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"),
+                        {3, first, last});
+            id = db_.lastInsertRowId();
+            remember(id, first, last);
         }
-        db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"), {3, first, last});
-        return db.lastInsertRowId();
+        answered_.insert(key, id);
+        return id;
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcData(), "Globals::FindPayeeFromName", e);
         return 0;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
+
+namespace db {
+class Database;
+}
 
 // Turning names into rows, and two small questions about accounts.
 namespace Globals {
@@ -16,6 +21,25 @@ qint64 FindAccountFromName(const QString& name, bool ask);
 // person of type Other is inserted without a commit. An empty name (or one
 // of spaces) is no person: 0, and nothing is added. Any failure gives 0.
 qint64 FindPayeeFromName(const QString& name);
+
+// FindPayeeFromName for a run of many names on one connection: the people
+// are read once, a name is looked up once (case ignored), and a person the
+// run adds is found again by the names that follow.
+class PayeeFinder {
+public:
+    explicit PayeeFinder(db::Database& db) : db_(db) {}
+    qint64 find(const QString& name);
+
+private:
+    void load();
+    void remember(qint64 id, const QString& first, const QString& last);
+    db::Database& db_;
+    bool loaded_ = false;
+    // Case-folded text to the lowest ID of a person it matches: by first
+    // name, last name, "first last", and first and last together.
+    QHash<QString, qint64> byFirst_, byLast_, byFull_, byBoth_;
+    QHash<QString, qint64> answered_;
+};
 
 // "A, B" and "A B" give first A and last B; any other text is all first name.
 // `part` "first" (any case) asks for the first name, anything else the last.

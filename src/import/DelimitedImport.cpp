@@ -150,7 +150,8 @@ bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText
     if (!ImportText::readFile(path, read, problem) || !ImportText::forEachLine(read, check, problem) || tooLong) {
         if (tooLong)
             problem = {0, tr("The file has more than 1,000,000 lines.")};
-        problem.what = name + QStringLiteral(": ") + problem.what;
+        if (!problem.cancelled)
+            problem.what = name + QStringLiteral(": ") + problem.what;
         return false;
     }
     text = read;
@@ -453,7 +454,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         QHash<QPair<qint64, qint64>, bool> pairs;
-        QHash<QString, qint64> payees;
+        Globals::PayeeFinder payees(db);
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
             "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -512,10 +513,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             // no person.
             QVariant payee;
             if (!payeeName.isEmpty()) {
-                const QString key = payeeName.toCaseFolded();
-                auto found = payees.constFind(key);
-                if (found == payees.constEnd()) found = payees.insert(key, Globals::FindPayeeFromName(payeeName));
-                if (*found != 0) payee = *found;
+                if (const qint64 found = payees.find(payeeName); found != 0) payee = found;
             }
             ImportRun::Row row;
             dating.date(dateText, row);

@@ -11,6 +11,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 
@@ -166,7 +167,10 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             owed.add(touched, fiscalYear);
-            QHash<QString, qint64> payees;
+            // Each row goes into every index of a large ledger at its own
+            // place: the usual page cache would read most of them back.
+            const db::BulkWorkScope bulk(db);
+            Globals::PayeeFinder payees(db);
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
                 "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -176,10 +180,7 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                     toWrite += writable(row) ? 1 : 0;
                 qint64 head = 0;  // the head row's ID once written
                 for (const Row& row : group) {
-                    const QString payeeKey = row.payeeName.toCaseFolded();
-                    auto payee = payees.constFind(payeeKey);
-                    if (payee == payees.constEnd())
-                        payee = payees.insert(payeeKey, Globals::FindPayeeFromName(row.payeeName));
+                    const qint64 payee = payees.find(row.payeeName);
                     progress.advance();
                     if (!writable(row))
                         continue;
@@ -191,7 +192,7 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                         .bindInt(4, row.to)
                         .bindInt(5, row.from)
                         .bindText(6, row.memo)
-                        .bindInt(7, *payee)
+                        .bindInt(7, payee)
                         .bindInt(8, attachedTo);
                     insert.run();
                     if (attachedTo == -2)

@@ -29,6 +29,14 @@ constexpr char16_t kHighControls[32] = {
 
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
+// Lines read between two looks at the reading's Cancel button: a look is
+// cheap unless the window takes its events, which it does at most every
+// tenth of a second.
+constexpr int kLinesBetweenCancelLooks = 4096;
+
+// Readings whose progress window is up (the main thread's only).
+int s_readingsShown = 0;
+
 Problem lineProblem(int line, const char* what) {
     return {line, tr(what)};
 }
@@ -97,6 +105,10 @@ bool forEachLine(const QString& text, const std::function<bool(QStringView line,
     int number = 0;
     while (start < size) {
         ++number;
+        if (number % kLinesBetweenCancelLooks == 0 && ReadingProgress::cancelAsked()) {
+            problem = {0, QString(), true};
+            return false;
+        }
         qsizetype end = start;
         while (end < size && data[end] != u'\r' && data[end] != u'\n') {
             if (data[end].unicode() == 0) {
@@ -260,15 +272,24 @@ ReadingProgress::ReadingProgress(const QString& path) {
     if (QFileInfo(path).size() < kProgressFromBytes)
         return;
     shown_ = true;
-    Ui::service().showProgress(tr("Import"), tr("Reading the file..."));
+    ++s_readingsShown;
+    Ui::service().showCancellableProgress(tr("Import"), tr("Reading the file..."));
 }
 
 ReadingProgress::~ReadingProgress() {
-    if (shown_)
-        Ui::service().hideProgress();
+    if (!shown_)
+        return;
+    --s_readingsShown;
+    Ui::service().hideProgress();
+}
+
+bool ReadingProgress::cancelAsked() {
+    return s_readingsShown > 0 && Ui::service().progressCancelled();
 }
 
 void showProblem(const Problem& problem) {
+    if (problem.cancelled)
+        return;
     QString explanation = problem.what;
     if (problem.line > 0)
         explanation = tr("Line %1: ").arg(problem.line) + problem.what;

@@ -23,6 +23,8 @@ inline constexpr double kMaxAmount = 999999999999.99;
 struct Problem {
     int line = 0;
     QString what;  // the reason, already through the text lookup
+    // The user stopped the reading: nothing to tell.
+    bool cancelled = false;
     bool isProblem() const { return !what.isEmpty(); }
 };
 
@@ -42,7 +44,8 @@ bool splitLines(const QString& text, QStringList& lines, Problem& problem);
 
 // Calls `line` with each line of the text and its number (from 1), split as
 // splitLines does, without keeping them; `line` returns false to stop. False
-// with the problem for an over-long line or a NUL character.
+// with the problem for an over-long line or a NUL character, or cancelled
+// when the user stops the reading on its progress window.
 bool forEachLine(const QString& text, const std::function<bool(QStringView line, int number)>& line,
                  Problem& problem);
 
@@ -101,7 +104,9 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
 Problem amountProblem(int line, const QString& text);
 
 // The progress window over the reading of a large file (from
-// kProgressFromBytes on), shown at once and hidden when the reading is over.
+// kProgressFromBytes on), shown at once with its Cancel button and hidden
+// when the reading is over. While one is shown, the line readers above stop
+// with a cancelled problem when the user presses Cancel.
 class ReadingProgress {
 public:
     static constexpr qint64 kProgressFromBytes = qint64(8) * 1024 * 1024;
@@ -110,11 +115,16 @@ public:
     ReadingProgress(const ReadingProgress&) = delete;
     ReadingProgress& operator=(const ReadingProgress&) = delete;
 
+    // Whether the user pressed Cancel on the reading's window (none shown:
+    // false). Lets the window take its events.
+    static bool cancelAsked();
+
 private:
     bool shown_ = false;
 };
 
-// Shows "There was an error importing the file." with the problem.
+// Shows "There was an error importing the file." with the problem; a
+// cancelled reading shows nothing.
 void showProblem(const Problem& problem);
 
 }  // namespace ImportText

@@ -147,15 +147,8 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), startMonth, startDay);
-            // Names are matched ignoring case, as the person lookup matches them.
-            QHash<QString, qint64> people;
-            const auto personFor = [&people](const QString& name) {
-                const QString key = name.toCaseFolded();
-                auto found = people.constFind(key);
-                if (found == people.constEnd())
-                    found = people.insert(key, Globals::FindPayeeFromName(name));
-                return *found;
-            };
+            Globals::PayeeFinder people(db);
+            const auto personFor = [&people](const QString& name) { return people.find(name); };
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Payee, "
                 "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?)"));

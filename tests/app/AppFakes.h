@@ -65,6 +65,7 @@ public:
     }
     QObject* mainWindow() override { return mainWin; }
     QObject* companySettingsWindow() override { return settingsWin; }
+    void keepUsableUnderModal(QObject*) override {}
 
     QList<FakeWindow*> order;  // front to back
     QObject* mainWin = nullptr;

@@ -1,5 +1,7 @@
 #include "support/ui/WindowSystemInput.h"
 
+#include "controls/ui/LocalizedWindow.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -44,6 +46,32 @@ TEST(WindowsUnderModalTest, AWindowOpenedWhileAModalWindowRunsTakesInput) {
     modal.exec();
     EXPECT_TRUE(openedTakes);
     EXPECT_TRUE(modalTakes);
+}
+
+// A shared window open before the modal window started is brought forward
+// from it (the assistant asking for the open historical data editor): it
+// gets no show event then, and must take input all the same.
+TEST(WindowsUnderModalTest, AnOpenWindowBroughtForwardUnderAModalWindowTakesInput) {
+    QWidget open;
+    open.resize(200, 100);
+    auto* button = new QPushButton("Save", &open);
+    button->setGeometry(10, 10, 80, 24);
+    open.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
+    QDialog modal;
+    modal.resize(300, 200);
+    bool before = true, after = false;
+    QTimer::singleShot(0, &modal, [&] {
+        const auto end = qScopeGuard([&] { modal.reject(); });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        before = takesPress(button);
+        LocalizedWindow::bringForward(&open);
+        after = takesPress(button);
+    });
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.exec();
+    EXPECT_FALSE(before);  // blocked until brought forward
+    EXPECT_TRUE(after);
 }
 
 TEST(WindowsUnderModalTest, OnlyTheDefaultButtonTakesReturn) {

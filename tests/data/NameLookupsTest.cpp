@@ -157,6 +157,28 @@ TEST_F(NameLookupsTest, PayeesAreFoundOrAddedOnce) {
     EXPECT_EQ(peopleCount(), 2);
 }
 
+// An import's run reads the people once: its answers must be the lookup's,
+// the first person in ID order that any test matches, and a person it adds
+// is found again by the names that follow.
+TEST_F(NameLookupsTest, ARunsFinderAnswersAsTheLookupDoes) {
+    const qint64 kim = addPerson(QStringLiteral("Kim"), QStringLiteral("Lee"));
+    const qint64 lee = addPerson(QStringLiteral("Lee"), QStringLiteral("Park"));
+    const qint64 jo = addPerson(QStringLiteral("Jo"), QString());
+    ASSERT_TRUE(file.db().commit());
+    Globals::PayeeFinder finder(file.db());
+    EXPECT_EQ(finder.find(QStringLiteral("lee")), kim);  // Kim's last name comes before Lee's first
+    EXPECT_EQ(finder.find(QStringLiteral("LEE PARK")), lee);
+    EXPECT_EQ(finder.find(QStringLiteral("Park")), lee);
+    EXPECT_EQ(finder.find(QStringLiteral("jo")), jo);
+    EXPECT_EQ(finder.find(QStringLiteral(" ")), 0);
+    const qint64 added = finder.find(QStringLiteral("Ray, Sun"));
+    EXPECT_GT(added, jo);
+    for (const char* again : {"Ray, Sun", "ray sun", "Ray", "SUN"})
+        EXPECT_EQ(finder.find(QString::fromLatin1(again)), added) << again;
+    EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("ray sun")), added);
+    EXPECT_EQ(peopleCount(), 4);
+}
+
 TEST_F(NameLookupsTest, NoNameIsNoPerson) {
     // "Boss1" and "Fee" have an empty last name: an empty payee must not
     // take them, nor add a nameless person.

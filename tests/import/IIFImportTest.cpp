@@ -1,11 +1,18 @@
 #include "ImportFixture.h"
 
 #include "import/IIFImport.h"
+#include "import/DelimitedImport.h"
+#include "import/ImportText.h"
+#include "import/QIFImport.h"
 
 #include "base/RunState.h"
 #include "data/ModYearSplit.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/WinMainRules.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using ModDataDoers::importQuickBooksFile;
 
@@ -447,4 +454,42 @@ TEST_F(IIFImportTest, ALongRunShowsItsCountAndHoldsTheRecurringCheck) {
     EXPECT_EQ(recurringChecks, 0);
     EXPECT_FALSE(progressUi.progressVisible);
     EXPECT_FALSE(RunState::instance().ImportRunning);
+}
+
+// A large file is read behind the progress window with Cancel: pressing it
+// stops the reading at once, says nothing and writes nothing, and the
+// window goes. Each reader of imported files stops the same way.
+TEST_F(IIFImportTest, CancelOnTheReadingWindowStopsALargeFileQuietly) {
+    // Blank lines after one whole transaction, past the size that shows the
+    // window: a reading left to run would import the transaction.
+    const QByteArray blank(ImportText::ReadingProgress::kProgressFromBytes, '\n');
+    const QString iif = write(
+        QStringLiteral("large.iif"),
+        (kHeaders + group(QStringLiteral("1/1/2025"), QStringLiteral("Checking"), {QStringLiteral("Rent\t5\ta\t")}))
+                .toUtf8() +
+            blank);
+    const QString qif = write(QStringLiteral("large.qif"), QByteArray("!Type:Bank\nD1/1/2025\nT5\n^\n") + blank);
+    const std::vector<std::pair<const char*, std::function<void()>>> readers = {
+        {"iif", [&] { importQuickBooksFile(iif, QString()); }},
+        {"qif", [&] { ModDataDoers::importQIFFile(qif, QString()); }},
+        {"delimited",
+         [&] {
+             QString text, lineBreak;
+             ImportText::Problem problem;
+             EXPECT_FALSE(DelimitedImport::readFile(qif, text, lineBreak, problem));
+             EXPECT_TRUE(problem.cancelled);
+             ImportText::showProblem(problem);
+         }},
+    };
+    for (const auto& [name, read] : readers) {
+        ui.shown.clear();
+        ui.cancelLooks = 0;
+        ui.pressCancel = true;
+        read();
+        EXPECT_EQ(ui.cancelLooks, 1) << name;  // stopped at its first look
+        EXPECT_TRUE(ui.progressCancellable) << name;
+        EXPECT_FALSE(ui.progressVisible) << name;
+        EXPECT_TRUE(ui.messages().isEmpty()) << name;
+        EXPECT_TRUE(rows().empty()) << name;
+    }
 }

@@ -1,14 +1,19 @@
 #include "settings/ui/WinProcessYears.h"
 
+#include "app/ui/QtUiService.h"
+
 #include "data/ModYearSplit.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "settings/ui/WinCompanySettings.h"
+#include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +111,26 @@ TEST_F(WinProcessYearsTest, TheRealPassOnAnEmptyLedgerListsTodaysYear) {
     EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), QVector<qint64>({2024}));
     EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2024);
     EXPECT_TRUE(gone(w));
+}
+
+// Work the user may stop shows Cancel on the waiting window; the work sees a
+// press at its next look, and a plain waiting window shown next offers none.
+TEST_F(WinProcessYearsTest, CancelOnTheWaitingWindowReachesTheWork) {
+    QtUiService ui;
+    ui.showCancellableProgress(QStringLiteral("Import"), QStringLiteral("Reading the file..."));
+    QPointer<WinProcessYears> w = WinProcessYears::existing();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->CancelButton->isVisible());
+    EXPECT_FALSE(ui.progressCancelled());
+    w->grab().save(picturePath(QStringLiteral("waiting-window-with-cancel.png")));
+    QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    EXPECT_TRUE(ui.progressCancelled());
+    ui.hideProgress();
+    EXPECT_FALSE(ui.progressCancelled());
+
+    ui.showProgress(QString(), QStringLiteral("Updating Database."));
+    ASSERT_TRUE(WinProcessYears::existing());
+    EXPECT_FALSE(WinProcessYears::existing()->CancelButton->isVisible());
+    EXPECT_FALSE(ui.progressCancelled());
+    ui.hideProgress();
 }

@@ -44,9 +44,20 @@ void ScriptedUi::showProgress(const QString& caption, const QString& label) {
     shown.append({QStringLiteral("progress"), caption, label, {}, {}});
     ++progressShown;
     progressVisible = true;
+    progressCancellable = false;
 }
 
 void ScriptedUi::hideProgress() { progressVisible = false; }
+
+void ScriptedUi::showCancellableProgress(const QString& caption, const QString& label) {
+    showProgress(caption, label);
+    progressCancellable = true;
+}
+
+bool ScriptedUi::progressCancelled() {
+    ++cancelLooks;
+    return progressVisible && progressCancellable && pressCancel;
+}
 
 QColor ScriptedUi::chooseColor(const QColor& initial, const QString& prompt) {
     shown.append({QStringLiteral("color"), prompt, {}, {}, {}});

@@ -45,6 +45,8 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
+    void showCancellableProgress(const QString& caption, const QString& label) override;
+    bool progressCancelled() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
 
@@ -56,6 +58,9 @@ public:
     QList<Shown> shown;
     int progressShown = 0;
     bool progressVisible = false;
+    bool progressCancellable = false;  // the shown window has Cancel
+    bool pressCancel = false;          // Cancel is pressed on a cancellable window
+    int cancelLooks = 0;               // the work's looks at Cancel
 
     QStringList messages() const;  // the texts of message() calls, in order
     int beeps() const;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -78,15 +79,47 @@ QString QtUiService::chooseSaveFile(const QString& caption, const QString& folde
     return dialog.selectedFiles().first();
 }
 
-void QtUiService::showProgress(const QString& caption, const QString& label) {
-    // The program's waiting window, shown over the work on the main thread.
+namespace {
+
+// The program's waiting window, shown over the work on the main thread.
+void showWaitingWindow(const QString& caption, const QString& label, bool cancellable) {
+    // A window closed a moment ago is still waiting to be deleted: shown
+    // again, it would go with that deletion.
+    if (WinProcessYears* closed = WinProcessYears::existing(); closed && !closed->isVisible())
+        delete closed;
     WinProcessYears* window = WinProcessYears::instance();
     window->setWindowTitle(caption);
     if (!label.isEmpty())
         window->Label1->setText(label);
+    window->offerCancel(cancellable);
     // Work on the main thread runs under it: nothing else may start.
     window->setWindowModality(Qt::ApplicationModal);
     window->showNow();
+}
+
+}  // namespace
+
+void QtUiService::showProgress(const QString& caption, const QString& label) {
+    showWaitingWindow(caption, label, false);
+}
+
+void QtUiService::showCancellableProgress(const QString& caption, const QString& label) {
+    showWaitingWindow(caption, label, true);
+}
+
+bool QtUiService::progressCancelled() {
+    if (!WinProcessYears::existing())
+        return false;
+    // Work asks often; letting the window take its events every tenth of a
+    // second is enough for the press to be seen and costs the work nothing.
+    static QElapsedTimer lastLook;
+    if (!lastLook.isValid() || lastLook.hasExpired(100)) {
+        lastLook.start();
+        QApplication::processEvents();
+    }
+    // The events may have closed the window.
+    const WinProcessYears* window = WinProcessYears::existing();
+    return window && window->isVisible() && window->cancelPressed();
 }
 
 void QtUiService::hideProgress() {

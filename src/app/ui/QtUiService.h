@@ -15,6 +15,8 @@ public:
                            const QString& typeName, const QStringList& extensions) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
+    void showCancellableProgress(const QString& caption, const QString& label) override;
+    bool progressCancelled() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
     QPagedPaintDevice* choosePrinter() override;

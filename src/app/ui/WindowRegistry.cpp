@@ -66,6 +66,11 @@ void WindowRegistry::keepUsableUnderModal(QWidget* w) {
     own->setTransientParent(over);
 }
 
+void WindowRegistry::keepUsableUnderModal(QObject* window) {
+    if (auto* w = qobject_cast<QWidget*>(window); w && w->isWindow() && w->isVisible())
+        keepUsableUnderModal(w);
+}
+
 QList<QObject*> WindowRegistry::frontToBack() {
     QList<QObject*> out;
     order_.removeAll(nullptr);

@@ -33,6 +33,7 @@ public:
     void setTitle(QObject* window, const QString& title) override;
     QObject* mainWindow() override;
     QObject* companySettingsWindow() override;
+    void keepUsableUnderModal(QObject* window) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

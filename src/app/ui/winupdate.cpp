@@ -106,9 +106,7 @@ winupdate* winupdate::showOffer(const UpdateCheck::Announcement& offer) {
     QPointer<winupdate>& w = instance();
     if (!w)
         w = new winupdate(WinMain::existing());
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
     w->StaticText1->setText(offer.label);
     if (offer.newMajor)
         w->warningtext->show();

@@ -2,6 +2,7 @@
 
 #include "base/localizations.h"
 #include "controls/LayoutFont.h"
+#include "controls/ui/LocalizedWindow.h"
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>
@@ -98,9 +99,7 @@ WinOpenFile::Roads& WinOpenFile::roads() {
 WinOpenFile* WinOpenFile::showShared() {
     if (!sharedInstance)
         sharedInstance = new WinOpenFile;
-    sharedInstance->show();
-    sharedInstance->raise();
-    sharedInstance->activateWindow();
+    LocalizedWindow::bringForward(sharedInstance);
     return sharedInstance;
 }
 

@@ -1,6 +1,7 @@
 #include "controls/ui/LocalizedWindow.h"
 
 #include "base/OpenCompany.h"
+#include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "controls/Localizing.h"
@@ -118,6 +119,7 @@ void LocalizedWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void LocalizedWindow::bringForward(QWidget* window) {
+    Windows::service().keepUsableUnderModal(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

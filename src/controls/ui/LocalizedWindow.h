@@ -33,8 +33,9 @@ public:
 
     // Whether a top-level widget is a floating window a sheet closes.
     static bool isFloating(const QWidget* window);
-    // Shows a window in front of the others, out of the Dock if minimised:
-    // what opening an already open shared window does.
+    // Shows a window in front of the others, out of the Dock if minimised,
+    // and usable over a modal window running: what opening an already open
+    // shared window does.
     static void bringForward(QWidget* window);
 
 protected:

@@ -38,9 +38,7 @@ WinEditHistoricalData* WinEditHistoricalData::existing() { return s_window; }
 
 void WinEditHistoricalData::showShared() {
     WinEditHistoricalData* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
 }
 
 void WinEditHistoricalData::install() { AppServices::instance().ShowHistoricalData = [] { showShared(); }; }

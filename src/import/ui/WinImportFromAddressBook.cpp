@@ -62,9 +62,7 @@ void WinImportFromAddressBook::showShared(bool isFromCompanySetup) {
         s_window = new WinImportFromAddressBook();
         s_window->ensureOpened();
     }
-    s_window->show();
-    s_window->raise();
-    s_window->activateWindow();
+    LocalizedWindow::bringForward(s_window);
     s_window->IsFromCompanySetup = isFromCompanySetup;
 }
 

@@ -97,9 +97,7 @@ WinCharts* WinCharts::instance() {
 
 void WinCharts::showShared() {
     WinCharts* window = instance();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    LocalizedWindow::bringForward(window);
 }
 
 void WinCharts::install() {

@@ -224,9 +224,7 @@ void WinCompanySettings::showSettings(int row) {
     WinCompanySettings* w = instance();
     w->IsCreation = false;
     w->DoCreationSetup();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    LocalizedWindow::bringForward(w);
     if (row != 0 && w->ListBox8 && row < w->ListBox8->ListCount()) w->ListBox8->setListIndex(row);
 }
 

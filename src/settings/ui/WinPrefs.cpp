@@ -377,9 +377,7 @@ WinPrefs* WinPrefs::openInstance() { return sharedInstance; }
 
 void WinPrefs::ShowPreferences() {
     WinPrefs* window = shared();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    LocalizedWindow::bringForward(window);
 }
 
 void WinPrefs::install() { AppServices::instance().ShowPreferences = [] { ShowPreferences(); }; }

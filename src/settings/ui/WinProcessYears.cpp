@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -77,6 +78,22 @@ WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
     ProgressWheel1->setGeometry(274, 57, 52, 52);
     ProgressWheel1->setRange(0, 0);
     ProgressWheel1->setTextVisible(false);
+
+    CancelButton = new QPushButton(localizations::getlocalstring(QStringLiteral("Cancel")), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setFont(LayoutFont::font(13));
+    CancelButton->setGeometry(480, 148, 100, 30);
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        cancelPressed_ = true;
+        CancelButton->setEnabled(false);
+    });
+}
+
+void WinProcessYears::offerCancel(bool offered) {
+    cancelPressed_ = false;
+    CancelButton->setEnabled(true);
+    CancelButton->setVisible(offered);
 }
 
 void WinProcessYears::showNow() {

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 // The waiting window shown while the fiscal-year pass runs on the main
@@ -27,9 +28,15 @@ public:
 
     bool DoDelayedStart = false;
 
+    // Long work the user may stop shows a Cancel button; the work reads
+    // cancelPressed() after letting the window take its events.
+    void offerCancel(bool offered);
+    bool cancelPressed() const { return cancelPressed_; }
+
     QLabel* Label1 = nullptr;
     QTimer* Timer1 = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;
+    QPushButton* CancelButton = nullptr;
 
     // The timer's tick: with DoDelayedStart set it clears the flag first and
     // runs the work; the window closes whatever the work does, so a failure
@@ -48,4 +55,5 @@ public:
 
 private:
     WinProcessYears();
+    bool cancelPressed_ = false;
 };
