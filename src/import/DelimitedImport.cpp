@@ -11,6 +11,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
@@ -80,6 +81,9 @@ qint64 filledRows(const MappedTable& table) {
 bool writeAll(const std::function<void(db::Database&, LedgerAction::Owed&)>& inserts) {
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
+            // Rows of a large file go into every index of the ledger at their
+            // own places: the usual page cache would read most back.
+            const db::BulkWorkScope bulk(db);
             inserts(db, owed);
             return true;
         } catch (const db::DatabaseError&) {

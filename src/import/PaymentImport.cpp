@@ -10,6 +10,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/NumberMask.h"
 #include "import/ImportRun.h"
@@ -147,6 +148,7 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), startMonth, startDay);
+            const db::BulkWorkScope bulk(db);  // rows spread over every index of a large ledger
             Globals::PayeeFinder people(db);
             const auto personFor = [&people](const QString& name) { return people.find(name); };
             auto insert = db.prepare(QStringLiteral(
