@@ -49,8 +49,9 @@ public:
     }
 };
 
-// Lets what the opening started in the background end, hides the main window
-// and closes the company, so that the next opening starts as a new start does.
+// Lets what the opening started in the background end, closes the main window
+// and the company, so that the next opening starts as a new start does: the
+// main window and its lists are made again each time.
 void closeCompany(int settleMs) {
     QElapsedTimer settle;
     settle.start();
@@ -59,6 +60,8 @@ void closeCompany(int settleMs) {
     if (WinMain* main = WinMain::existing())
         main->hide();
     QCoreApplication::processEvents();
+    WinMain::destroyInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppCore& core = AppCore::instance();
     if (core.OrdersDB) {
         core.OrdersDB->commit();
@@ -132,8 +135,8 @@ int settleMsFor(const QString& file) { return file == emptyCompany() ? 300 : 400
 
 void BM_OpenCompany(benchmark::State& state, QString (*company)()) {
     const QString file = company();
-    // The first start also makes the main window and its controls: every
-    // later one reuses them, as each opening after the first does.
+    // The process's first start also loads what stays loaded for the whole
+    // process (fonts, styles, icons): it is left out for both companies alike.
     openToMainWindow(file);
     closeCompany(settleMsFor(file));
     for (auto _ : state) {

@@ -100,10 +100,44 @@ bool AppCore::CheckIfDebugComp() const {
     }
 }
 
+void AppCore::startStep() {
+    if (!startingUp_ || startProgressShown_)
+        return;
+    if (!startClock_.isValid()) {
+        startClock_.start();
+        return;
+    }
+    if (startClock_.elapsed() < slowStartAfterMs)
+        return;
+    startProgressShown_ = true;
+    Ui::service().showProgress(QString(), CompanySchema::processYearsLabel());
+}
+
+void AppCore::startPause() {
+    startClock_.invalidate();
+    if (!startProgressShown_)
+        return;
+    startProgressShown_ = false;
+    Ui::service().hideProgress();
+}
+
 void AppCore::Event_Open(const QString& companyFile) {
     // Start-up is one opening: a document handed over by a later start while
     // the remembered file opens, upgrades or asks for its password waits.
     OpeningScope scope(*this);
+    // The progress window of a slow start stays until the main window shows,
+    // also when the start fails.
+    struct SlowStart {
+        AppCore& core;
+        explicit SlowStart(AppCore& c) : core(c) {
+            core.startingUp_ = true;
+            core.startClock_.start();
+        }
+        ~SlowStart() {
+            core.startPause();
+            core.startingUp_ = false;
+        }
+    } slowStart(*this);
     auto& services = AppServices::instance();
     MenuBar1& bar = MenuBar1::instance();
     if (MenuItem* item = bar.find(QStringLiteral("FileOpenDataFolder")))
@@ -132,6 +166,7 @@ void AppCore::Event_Open(const QString& companyFile) {
         services.LoadPreferences();
     if (services.LoadCompanySettingDefaults)
         services.LoadCompanySettingDefaults();
+    startStep();
     // A company file the program was started with replaces the remembered one
     // outright: the remembered file is not opened first (its password would
     // be asked for nothing), nor is the new-company flow run.
@@ -142,6 +177,8 @@ void AppCore::Event_Open(const QString& companyFile) {
         if (opened && !file.isEmpty())
             showMainWindow();
     }
+    startPause();
+    startingUp_ = false;
     scope.finish();
 }
 
@@ -347,6 +384,9 @@ void AppCore::resetForTests() {
     pendingWhatNow_ = 0;
     quitRequested_ = false;
     openingDepth_ = 0;
+    startingUp_ = false;
+    startProgressShown_ = false;
+    slowStartAfterMs = 1000;
     handlingDocuments_ = false;
     pendingDocuments_.clear();
 }

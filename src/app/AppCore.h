@@ -7,6 +7,7 @@
 #include "base/WindowService.h"
 #include "db/Database.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QString>
@@ -86,6 +87,16 @@ public:
     // choice that fails again asks again, in a loop rather than recursion.
     void DoWhatNow(int kind);
     void ShowDataFileInFinder();
+
+    // A start still going after this long shows the progress window until
+    // the main window shows.
+    int slowStartAfterMs = 1000;
+    // Between the steps of a start: shows the progress window once the start
+    // has taken longer than slowStartAfterMs. Nothing outside a start.
+    void startStep();
+    // Before a question of the start: the progress window gives way to it,
+    // and the time the user takes to answer is not counted.
+    void startPause();
 
     // Sandbox guards of the sandboxed edition (APPSTOREBUILD).
     bool ConfirmFileIsWithinSandbox(const QString& file) const;
@@ -199,6 +210,9 @@ private:
     void openDocumentNow(const QString& path);
     void showMainWindow();
     int openingDepth_ = 0;
+    bool startingUp_ = false;
+    bool startProgressShown_ = false;
+    QElapsedTimer startClock_;
     bool handlingDocuments_ = false;
     QStringList pendingDocuments_;
 };

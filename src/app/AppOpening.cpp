@@ -75,6 +75,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
             DoWhatNow(3);
             return false;
         }
+        startStep();
     } else {
         OrdersDB->open(path, db::Database::Mode::ReadWriteCreate);
         // A failed creation has shown its message and the what-now question.
@@ -83,6 +84,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     }
 
     UpdateDataBaseFile();
+    startStep();
 
     // A password that cannot be read is never taken for "no password", and an
     // upgrade that could not be committed leaves a file this session cannot
@@ -95,6 +97,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         return false;
     }
     if (!stored->isEmpty()) {
+        startPause();
         const bool unlocked = opening.passwordPrompt && opening.passwordPrompt(*stored);
         if (!unlocked) {
             OrdersDB->close();
@@ -105,6 +108,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     }
 
     CheckForDBVersionFunctions();
+    startStep();
 
     ModPrefs::LastLoadedFilePath = path;
     ModPrefs::SavePreferences();
@@ -118,6 +122,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.
     BalancesPending::RecomputeIfMarked();
+    startStep();
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;
@@ -187,6 +192,7 @@ void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
 }
 
 void AppCore::DoWhatNow(int kind) {
+    startPause();
     // A choice that fails asks again; the nested question is handed back to
     // the loop below so that failures never pile up modal dialogs.
     if (inWhatNow_) {

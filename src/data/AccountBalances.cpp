@@ -488,22 +488,42 @@ QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, co
                               rangeStart, rangeEnd, includeSubAccounts, currencyID, fiscalYear);
 }
 
+namespace {
+
+// What GetMyBalance answers without reading the account's rows, and otherwise
+// the currency it sums them in.
+struct BalanceAsked {
+    std::optional<QString> text;
+    QString currency;
+};
+
+BalanceAsked lookUpBalance(db::Database& db, qint64 accountID, const QDateTime& date, const QString& currencyID) {
+    const AccountRow acct = readAccount(db, accountID);
+    BalanceAsked asked{std::nullopt, currencyID};
+    if (asked.currency.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0)
+        asked.currency = acct.currency;
+    if (AccountTypes::isIncomeOrExpense(acct.type))
+        asked.text = QString();
+    else if (!date.isValid() && cents(acct.currentBalance) != 0.0 &&
+             acct.currency.compare(asked.currency, Qt::CaseInsensitive) == 0)
+        asked.text = LedgerMoney::moneyText(acct.currentBalance);
+    return asked;
+}
+
+}  // namespace
+
+std::optional<QString> GetMyBalanceWithoutRows(db::Database& db, qint64 accountID, const QDateTime& date,
+                                               const QString& currencyID) {
+    return lookUpBalance(db, accountID, date, currencyID).text;
+}
+
 QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, const QDateTime& date,
                      const QString& currencyID) {
-    const AccountRow acct = readAccount(db, accountID);
-    QString currency = currencyID;
-    if (currency.compare(QLatin1String("trans"), Qt::CaseInsensitive) == 0)
-        currency = acct.currency;
-    if (AccountTypes::isIncomeOrExpense(acct.type))
-        return QString();
-    if (date.isValid())
-        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, date, {}, {}, false, currency,
-                                  ModYearSplit::AllTime);
-    const QString stored = LedgerMoney::moneyText(acct.currentBalance);
-    if (cents(acct.currentBalance) == 0.0 || acct.currency.compare(currency, Qt::CaseInsensitive) != 0)
-        return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, {}, {}, {}, false, currency,
-                                  ModYearSplit::AllTime);
-    return stored;
+    const BalanceAsked asked = lookUpBalance(db, accountID, date, currencyID);
+    if (asked.text)
+        return *asked.text;
+    return CalculateMyBalance(db, sink, accountID, BalanceKinds::Balance, date, {}, {}, false, asked.currency,
+                              ModYearSplit::AllTime);
 }
 
 QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID) {

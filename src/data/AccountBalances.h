@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 class Database;
@@ -38,6 +39,10 @@ QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, co
 QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, const QDateTime& date,
                      const QString& currencyID);
 QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID);
+// GetMyBalance's answer when it reads no transaction row (an Income or
+// Expense account, or the stored balance); nullopt when it would sum them.
+std::optional<QString> GetMyBalanceWithoutRows(db::Database& db, qint64 accountID, const QDateTime& date,
+                                               const QString& currencyID);
 
 // The balance the account starts from in a fiscal year: StartingBalance for
 // ModYearSplit's AllYears, AllTime and EveryYear, otherwise the stored

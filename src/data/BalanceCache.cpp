@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 namespace BalanceCache {
 
@@ -157,6 +160,18 @@ std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
         return {};
     }
     return written;
+}
+
+void ApplyCollected(std::vector<Write> writes, const QString& path, QObject* context) {
+    OpenCompany& app = OpenCompany::instance();
+    if (writes.empty() || !app.hasOpenCompany() || app.OrdersDB->path() != path)
+        return;
+    if (app.OrdersDB->inTransaction()) {
+        auto shared = std::make_shared<std::vector<Write>>(std::move(writes));
+        QTimer::singleShot(100, context, [shared, path, context] { ApplyCollected(std::move(*shared), path, context); });
+        return;
+    }
+    Apply(*app.OrdersDB, writes);
 }
 
 namespace {

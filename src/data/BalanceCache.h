@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class QObject;
+
 namespace db {
 class Database;
 }
@@ -91,6 +93,13 @@ bool StoreAllowed();
 // error is shown and the result is empty.
 std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
                           const std::function<void(db::Database&)>& alongside = nullptr);
+
+// Main thread: stores what a worker collected on the company file at `path`,
+// as an action of its own. While another action's writes are pending (a
+// dialog of it is up) a commit would commit them half-done, so the writes
+// wait for it, retried under `context`; they are dropped once another file is
+// open or `context` is gone.
+void ApplyCollected(std::vector<Write> writes, const QString& path, QObject* context);
 
 // The sink for the calling thread: the main thread writes through the open
 // company file; any other thread collects into its own list, drained with

@@ -239,7 +239,7 @@ bool PutYearsIntoTransactions() {
         // costs more than the row's update, so each is read once per start.
         struct Known {
             int month = 0, day = 0;
-            QHash<QString, QVariant> years;
+            QHash<QByteArray, QVariant> years;
         };
         const auto known = std::make_shared<Known>();
         const auto fiscalYear = [known](const db::FunctionArgs& args) {
@@ -249,13 +249,15 @@ bool PutYearsIntoTransactions() {
                 known->month = month;
                 known->day = day;
             }
-            const QString text = args.textValue(0);
-            const auto found = known->years.constFind(text);
+            // Looked up by the stored bytes as SQLite hands them over: no
+            // copy for the many rows whose date is known.
+            const QByteArray raw = args.rawText(0);
+            const auto found = known->years.constFind(raw);
             if (found != known->years.constEnd())
                 return *found;
-            const QDateTime when = DateHelper::fromSqlText(text);
+            const QDateTime when = DateHelper::fromSqlText(QString::fromUtf8(raw));
             const QVariant year = when.isValid() ? QVariant(FiscalYearForDate(when, month, day)) : QVariant();
-            known->years.insert(text, year);
+            known->years.insert(QByteArray(raw.constData(), raw.size()), year);
             return year;
         };
         // Should SQLite refuse it the first time, the UPDATE fails with its

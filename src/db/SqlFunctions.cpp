@@ -29,6 +29,15 @@ QString FunctionArgs::textValue(int index) const {
     return QString::fromUtf8(text, sqlite3_value_bytes(values_[index]));
 }
 
+QByteArray FunctionArgs::rawText(int index) const {
+    if (index < 0 || index >= count_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values_[index]));
+    if (!text)
+        return {};
+    return QByteArray::fromRawData(text, sqlite3_value_bytes(values_[index]));
+}
+
 namespace {
 
 void callScalarFunction(sqlite3_context* context, int count, sqlite3_value** values) {

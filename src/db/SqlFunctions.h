@@ -20,6 +20,9 @@ public:
     bool isNull(int index) const;
     qint64 intValue(int index) const;
     QString textValue(int index) const;
+    // The value as SQLite's UTF-8 text, not copied: valid only until the
+    // function returns.
+    QByteArray rawText(int index) const;
 
 private:
     int count_;

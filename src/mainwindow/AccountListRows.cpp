@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
-#include "data/AccountInfo.h"
+#include "data/AccountBalances.h"
 #include "data/NameLookups.h"
 #include "format/NumberMask.h"
 #include "mainwindow/AccountTree.h"
@@ -262,19 +262,75 @@ void AccountListRows::AddAccount(qint64 id, const QString& name, qint64 level, b
 }
 
 void AccountListRows::UpdateBalances() {
-    AccountInfo handle;
     CachedBalances.resize(ListCount());
+    OpenCompany& company = OpenCompany::instance();
+    const QString path = company.hasOpenCompany() ? company.db().path() : QString();
+    if (path != shownBalancesPath_) {
+        shownBalances_.clear();
+        shownBalancesPath_ = path;
+    }
+    // Summing an account's rows takes long on large books: the list shows at
+    // once and those balances follow from the background.
+    QVector<qint64> summed;
     for (int i = 0; i < ListCount(); ++i) {
         const CanvRow& row = MyRows[size_t(i)];
         const QVariant tag = row.GetCellTag(0);
         const qint64 id = RowTags::isAssociation(tag) ? 0 : RowTags::asInteger(tag);
-        if (id == 0) {
+        if (id == 0 || path.isEmpty()) {
             CachedBalances[i].clear();
             continue;
         }
-        handle.AccountNumber = id;
-        CachedBalances[i] = handle.GetMyBalance(QDateTime(), QString());
+        const std::optional<QString> text = AccountBalances::GetMyBalanceWithoutRows(company.db(), id, {}, {});
+        if (text) {
+            CachedBalances[i] = *text;
+            shownBalances_.insert(id, *text);
+        } else {
+            CachedBalances[i] = shownBalances_.value(id);
+            if (!summed.contains(id))
+                summed.append(id);
+        }
     }
+    if (!balancesJob_)
+        balancesJob_ = std::make_unique<BackgroundJob::Job<SummedBalances>>(
+            [this](SummedBalances&& result) { deliverBalances(std::move(result)); });
+    if (summed.isEmpty()) {
+        balancesJob_->cancel();
+        return;
+    }
+    balancesJob_->start([summed](BackgroundJob::Context& ctx) {
+        SummedBalances result;
+        BalanceCache::CollectingSink sink;
+        for (const qint64 id : summed) {
+            if (ctx.cancelled())
+                return SummedBalances{};
+            result.texts.insert(id, AccountBalances::GetMyBalance(ctx.db(), sink, id, {}, {}));
+        }
+        result.writes = sink.take();
+        return result;
+    });
+}
+
+void AccountListRows::deliverBalances(SummedBalances&& summed) {
+    for (int i = 0; i < ListCount() && i < CachedBalances.size(); ++i) {
+        const QVariant tag = MyRows[size_t(i)].GetCellTag(0);
+        const qint64 id = RowTags::isAssociation(tag) ? 0 : RowTags::asInteger(tag);
+        const auto found = summed.texts.constFind(id);
+        if (id != 0 && found != summed.texts.constEnd())
+            CachedBalances[i] = *found;
+    }
+    for (auto it = summed.texts.constBegin(); it != summed.texts.constEnd(); ++it)
+        shownBalances_.insert(it.key(), it.value());
+    if (!balancesContext_)
+        balancesContext_ = std::make_unique<QObject>();
+    BalanceCache::ApplyCollected(std::move(summed.writes), BackgroundJob::openCompanyPath(), balancesContext_.get());
+    balancesArrived();
+}
+
+bool AccountListRows::balancesRunning() const { return balancesJob_ && balancesJob_->isRunning(); }
+
+void AccountListRows::waitForBalances() {
+    if (balancesJob_)
+        balancesJob_->waitForAll();
 }
 
 QString AccountListRows::GetAccountIconName(qint64 index, double scalingFactor) const {

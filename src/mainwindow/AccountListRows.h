@@ -1,11 +1,17 @@
 #pragma once
 
+#include "base/BackgroundJob.h"
+#include "data/BalanceCache.h"
+
+#include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -116,8 +122,14 @@ public:
     // ---- the tree (on the open company file)
     void AddAssociation(const QString& association, bool flag, const QString& filter);
     void AddAccount(qint64 id, const QString& name, qint64 level, bool withSubs);
-    // One balance text per row; rows without an account keep "".
+    // One balance text per row; rows without an account keep "". A balance
+    // summed from the account's rows is summed in the background: its row
+    // keeps the text it showed until the sum arrives (balancesArrived()).
     void UpdateBalances();
+    bool balancesRunning() const;
+    // Blocks until the background sums have ended; their texts come through
+    // the event loop (tests).
+    void waitForBalances();
     // The picture's name for a row ("IMGCash", "IMGCash2x" above scale 1,
     // "bicontaxes32" for code -1), empty for none.
     QString GetAccountIconName(qint64 index, double scalingFactor) const;
@@ -174,8 +186,21 @@ public:
 protected:
     // Repaints at once (the canvas); nothing here.
     virtual void repaintNow() {}
+    // Balance texts summed in the background are in CachedBalances.
+    virtual void balancesArrived() {}
 
 private:
+    struct SummedBalances {
+        QHash<qint64, QString> texts;
+        std::vector<BalanceCache::Write> writes;
+    };
+    void deliverBalances(SummedBalances&& summed);
+    // The texts last shown per account, with the file they belong to.
+    QHash<qint64, QString> shownBalances_;
+    QString shownBalancesPath_;
+    std::unique_ptr<QObject> balancesContext_;
+    std::unique_ptr<BackgroundJob::Job<SummedBalances>> balancesJob_;
+
     CanvRow* rowAt(qint64 row);
     const CanvRow* rowAt(qint64 row) const;
     void clampScroll();

@@ -5,8 +5,6 @@
 #include "data/ModYearSplit.h"
 #include "mainwindow/TotalsBarLayout.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
 THRCanvTotalsBar::Computation& THRCanvTotalsBar::computation() {
@@ -68,22 +66,8 @@ void THRCanvTotalsBar::deliver(Pass&& pass) {
     MyCalculatedTotals.resize(TotalsBarLayout::kPositions);
     hasFinished = true;
     runningnow = false;
-    if (!pass.writes.empty())
-        storeBalances(std::move(pass.writes), BackgroundJob::openCompanyPath());
+    BalanceCache::ApplyCollected(std::move(pass.writes), BackgroundJob::openCompanyPath(), retryContext_.get());
     if (Finished)
         Finished();
 }
 
-void THRCanvTotalsBar::storeBalances(std::vector<BalanceCache::Write> writes, const QString& path) {
-    OpenCompany& app = OpenCompany::instance();
-    if (!app.hasOpenCompany() || app.OrdersDB->path() != path)
-        return;
-    // One writer, and no half-done action committed with ours: while another
-    // action's writes are pending (a dialog of it is up), wait.
-    if (app.OrdersDB->inTransaction()) {
-        auto shared = std::make_shared<std::vector<BalanceCache::Write>>(std::move(writes));
-        QTimer::singleShot(100, retryContext_.get(), [this, shared, path] { storeBalances(std::move(*shared), path); });
-        return;
-    }
-    BalanceCache::Apply(*app.OrdersDB, writes);
-}

@@ -69,7 +69,6 @@ private:
         std::vector<BalanceCache::Write> writes;
     };
     void deliver(Pass&& pass);
-    void storeBalances(std::vector<BalanceCache::Write> writes, const QString& path);
 
     BackgroundJob::Job<Pass> job_;
     std::unique_ptr<QObject> retryContext_;

@@ -223,6 +223,50 @@ TEST_F(StartupTest, ACompanyFileGivenAtStartIsOpenedInsteadOfTheRememberedOneAnd
     }
 }
 
+TEST_F(StartupTest, ASlowStartShowsProgressUntilTheMainWindowShowsAndGivesWayToItsQuestions) {
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("Named.rudo"));
+    QFile(named).open(QIODevice::WriteOnly);
+    QStringList seen;
+    const auto note = [&](const char* step) {
+        seen << QStringLiteral("%1: %2").arg(step, ui.progressVisible ? "progress" : "-");
+    };
+    services().LoadDataBase = [&](const QString&, bool, bool) {
+        note("load");
+        core().startStep();
+        note("step");
+        core().startPause();  // a question to the user
+        note("question");
+        core().startStep();  // the time the answer took is not counted
+        note("answered");
+        core().startStep();
+        note("step");
+        return true;
+    };
+    services().ShowMainWindow = [&] { note("main window"); };
+    struct Case {
+        int slowAfterMs;
+        QStringList seen;
+    };
+    const Case cases[] = {
+        {60000, {"load: -", "step: -", "question: -", "answered: -", "step: -", "main window: -"}},
+        {0,
+         {"load: progress", "step: progress", "question: -", "answered: -", "step: progress",
+          "main window: progress"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slowAfterMs);
+        seen.clear();
+        core().slowStartAfterMs = c.slowAfterMs;
+        core().Event_Open(named);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_FALSE(ui.progressVisible);
+        // Outside a start nothing shows.
+        core().startStep();
+        EXPECT_FALSE(ui.progressVisible);
+    }
+}
+
 TEST_F(StartupTest, TheFirstExistingCompanyFileOfTheCommandLineIsTheOneStartUpOpens) {
     QTemporaryDir dir;
     const auto file = [&](const QString& name, bool make = true) {

@@ -1,3 +1,4 @@
+#include "data/AccountBalances.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/AccountListRows.h"
 #include "support/LedgerBuilder.h"
@@ -5,6 +6,8 @@
 #include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -18,6 +21,12 @@ QStringList describe(const AccountListRows& list) {
                    .arg(list.accounttypes.value(i))
                    .arg(list.CachedBalances.value(i));
     return out;
+}
+
+// Lets the balances summed in the background reach the list.
+void settleBalances(AccountListRows& list) {
+    list.waitForBalances();
+    QCoreApplication::sendPostedEvents();
 }
 
 QStringList texts(const AccountListRows& list) {
@@ -194,6 +203,7 @@ TEST_F(AccountTreeFill, RowsOfTheWholeCompany) {
     AccountListRows list;
     list.ColumnCount = 1;
     AccountListCommands::rebuildRows(list, "", false);
+    settleBalances(list);
     EXPECT_EQ(describe(list), (QStringList{
                                   "Company Overview|-1|-1|",
                                   "Recurring Transactions|-1|-1|",
@@ -228,6 +238,32 @@ TEST_F(AccountTreeFill, RowsOfTheWholeCompany) {
     EXPECT_EQ(list.CachedBalances.size(), list.ListCount());
     EXPECT_EQ(list.CellTag(24, 0).toLongLong(), taxBank);
     EXPECT_EQ(list.CellTag(23, 0).toString(), "association");
+}
+
+TEST_F(AccountTreeFill, AStoredBalanceShowsAtOnceAndOneSummedFromTheRowsFollowsFromTheBackground) {
+    LedgerBuilder ledger;
+    const qint64 kept = ledger.account({.type = AccountType::Cash, .name = "Kept", .currentBalance = 7});
+    // Another currency than the one asked for: summed from the rows, whatever is stored.
+    const qint64 euro = ledger.account(
+        {.type = AccountType::Bank, .name = "Euro", .startingBalance = 10, .currency = "CU-2", .currentBalance = 999});
+    file.db().commit();
+    AccountListRows list;
+    list.ColumnCount = 1;
+    AccountListCommands::rebuildRows(list, "", false);
+    const int keptRow = int(AccountListCommands::rowOfAccount(list, kept));
+    const int euroRow = int(AccountListCommands::rowOfAccount(list, euro));
+    EXPECT_EQ(list.CachedBalances.value(keptRow), "7.00");
+    EXPECT_EQ(list.CachedBalances.value(euroRow), "");
+    settleBalances(list);
+    EXPECT_EQ(list.CachedBalances.value(euroRow), "10.00");
+    EXPECT_EQ(list.CachedBalances.value(euroRow), AccountBalances::GetMyBalance(euro, {}, {}));
+    // The main thread stored what the background summed.
+    EXPECT_EQ(file.db().scalar("SELECT CurrentBalance FROM Dorivori WHERE ID = ?", {euro}).toDouble(), 10.0);
+    // While it is summed again the row keeps the figure it shows.
+    list.UpdateBalances();
+    EXPECT_EQ(list.CachedBalances.value(euroRow), "10.00");
+    settleBalances(list);
+    EXPECT_EQ(list.CachedBalances.value(euroRow), "10.00");
 }
 
 TEST_F(AccountTreeFill, EachFilterListsItsTopLevelTypesWithEverySubAccount) {

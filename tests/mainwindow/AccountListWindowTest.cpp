@@ -350,6 +350,11 @@ TEST_F(AccountListWindow, TheBalanceTimerRepaintsOnceForEveryReportedAccount) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->IRFLoadDorivori();
+    // Nothing is stored for the bank yet: its balance is summed in the
+    // background, and its repaint comes before the counting.
+    list().waitForBalances();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const int row = int(rowOf(bank));
     EXPECT_EQ(list().CachedBalances.value(row), "100.00");
     file->db().execute("UPDATE Dorivori SET StartingBalance = 80, CurrentBalance = 80 WHERE ID = ?", {bank});

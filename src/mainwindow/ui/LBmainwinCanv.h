@@ -36,6 +36,7 @@ public:
 
 protected:
     void repaintNow() override { repaint(); }
+    void balancesArrived() override { update(); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
