@@ -65,6 +65,11 @@ struct AppServices {
     std::function<void()> MainRegisterDuplicate;  // WinMain.ListTransactions.DoDuplicate
     std::function<void()> IRFLoadTransactions;    // WinMain
     std::function<void()> IRFLoadDorivori;        // WinMain
+    std::function<void()> IRFLoadPeople;          // WinMain, while it exists
+    std::function<void()> IRFLoadRecurringItems;  // WinMain, while it exists
+    // WinMain.existing: the main window once it is made, else null; the
+    // editors and sheets of other folders are made on it.
+    std::function<QWidget*()> ExistingMainWindow;
 
     // ---- imports, companion, bills, updates --------------------------------
     std::function<void(const QString& file, const QString& mode)> importQuickBooksFile;
@@ -91,6 +96,9 @@ struct AppServices {
 
     // Ends the program at once (the application installs it).
     std::function<void()> Quit;
+
+    // The main window, or null also while no hook is installed.
+    QWidget* mainWindow() const { return ExistingMainWindow ? ExistingMainWindow() : nullptr; }
 
     void reset() { *this = AppServices(); }
 };

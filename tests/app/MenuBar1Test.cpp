@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Row {
+struct MenuRow {
     const char* path;  // parent names joined by "/"
     const char* name;
     const char* caption;
@@ -23,7 +23,7 @@ struct Row {
 };
 
 // Every named item of the bar with its place, caption and shortcut.
-const Row kItems[] = {
+const MenuRow kItems[] = {
     {"", "FileMenu", "&File", ""},
     {"FileMenu", "FileAboutTallymoor", "About Tallymoor", ""},
     {"FileMenu", "FileCheckForUpdates", "Check For Updates...", ""},
@@ -136,7 +136,7 @@ void collect(const MenuItem* item, QList<const MenuItem*>& out) {
 TEST(MenuBar1Test, EveryItemHasItsPlaceCaptionAndShortcut) {
     MenuBar1& bar = MenuBar1::instance();
     EXPECT_EQ(&bar, &MenuBar1::instance());
-    for (const Row& row : kItems) {
+    for (const MenuRow& row : kItems) {
         SCOPED_TRACE(row.name);
         const MenuItem* item = bar.find(QString::fromUtf8(row.name));
         ASSERT_NE(item, nullptr);

@@ -2,7 +2,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,43 +139,11 @@ TEST(IncludeRulesTest, ACoreFileThatReachesUpIsReported) {
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("format/Widgets.h:1 includes controls/ui/moneyfield.h")));
 }
 
-// Windows that still include another feature's windows, each to go through a
-// seam (EditorOpeners, WindowService, AppServices) when its file is next
-// reworked. The list only shrinks: a crossing not on it fails, and so does
-// an entry whose crossing is gone.
-const QStringList kKnownCrossings{
-    QStringLiteral("bills/ui/WinNewBill.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("bills/ui/WinPayBills.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/AccountWindows.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/RecurringWindows.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/WinAlertRecur.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/WinEditAssociation.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/WinEditRecurringItem.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/WinMergePeople.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("editors/ui/WinNewPerson.cpp includes mainwindow/ui/WinMain.h"),
-    QStringLiteral("mainwindow/ui/WinMain.cpp includes register/ui/TRNSComboEditor.h"),
-    QStringLiteral("mainwindow/ui/WinMain.cpp includes register/ui/TRNSTextEditor.h"),
-    QStringLiteral("mainwindow/ui/WinMain.h includes register/ui/LBTransactionViewer.h"),
-    QStringLiteral("register/ui/WinViewDorivorIeparate.cpp includes mainwindow/ui/WinMain.h"),
-};
-
 TEST(IncludeRulesTest, TheWindowsStandOnTheSharedLayersAndOnlyAppIncludesApp) {
     const QString root = QStringLiteral(TALLYMOOR_SOURCE_DIR "/src");
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/app")).isDir()) << root.toStdString();
-    QStringList unknown;
-    QSet<QString> seen;
-    for (const QString& line : windowBreaches(root)) {
-        // "file:line includes header (why)" without the line and the why.
-        QString crossing = line.section(QStringLiteral(" ("), 0, 0);
-        crossing.remove(QRegularExpression(QStringLiteral(":\\d+(?= includes )")));
-        if (kKnownCrossings.contains(crossing))
-            seen.insert(crossing);
-        else
-            unknown << line;
-    }
-    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QLatin1Char('\n')).toStdString();
-    for (const QString& crossing : kKnownCrossings)
-        EXPECT_TRUE(seen.contains(crossing)) << "mended, take it off the list: " << crossing.toStdString();
+    const QStringList found = windowBreaches(root);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(IncludeRulesTest, AWindowOrControlThatReachesUpOrAcrossIsReported) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kSeed = QStringLiteral(
+const QString kDrawnSeed = QStringLiteral(
     "<0>Amount Text-33,128,76.1543<0><1>Payee-52,99,32.90039<1><2>Date-454,58,26.78906<2>"
     "<3>Amount-472,100,46.23633<3><4>Memo-51,207,35.5957<4>");
 
@@ -34,7 +34,7 @@ Painted drawPreprinted(const QString& layout, bool editing, double left = 18, do
 TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
     PinnedLocale english("en_US");
     PinnedClock clock(2026, 3, 14);
-    const Painted device = drawPreprinted(kSeed + QStringLiteral("<5>Check Number-33.9,20.7,5<5>"), false);
+    const Painted device = drawPreprinted(kDrawnSeed + QStringLiteral("<5>Check Number-33.9,20.7,5<5>"), false);
     struct Case {
         const char* text;
         QPointF at;
@@ -57,7 +57,7 @@ TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
 }
 
 TEST(PreprintedDrawingTest, EditingGreysTheMarginsAndShowsFieldNames) {
-    const Painted device = drawPreprinted(kSeed, true);
+    const Painted device = drawPreprinted(kDrawnSeed, true);
     const QColor band(180, 180, 180);
     ASSERT_EQ(device.rects.size(), 5);
     const QRectF bands[] = {{0, 0, 612, 36}, {0, 0, 18, 792}, {594, 0, 18, 792}, {0, 756, 612, 36}};

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kSeed = QStringLiteral(
+const QString kLayoutSeed = QStringLiteral(
     "<0>Amount Text-33,128,76.1543<0><1>Payee-52,99,32.90039<1><2>Date-454,58,26.78906<2>"
     "<3>Amount-472,100,46.23633<3><4>Memo-51,207,35.5957<4>");
 
@@ -36,7 +36,7 @@ void expectFields(const QString& layout, const QList<Field>& expected) {
 }
 
 TEST(CheckLayoutTest, ReadsEntriesUntilTheFirstMissingTag) {
-    expectFields(kSeed, {{"Amount Text", 33, 128, 76.1543},
+    expectFields(kLayoutSeed, {{"Amount Text", 33, 128, 76.1543},
                          {"Payee", 52, 99, 32.90039},
                          {"Date", 454, 58, 26.78906},
                          {"Amount", 472, 100, 46.23633},
@@ -71,8 +71,8 @@ TEST(CheckLayoutTest, SavingRenumbersWithoutGapsAndReadsBackTheSame) {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(CheckLayout::widthText(32.90039), QStringLiteral("32.90039"));
     EXPECT_EQ(CheckLayout::widthText(76.154296875), QStringLiteral("76.1543"));
-    const QStringList seed = CheckLayout::parse(kSeed);
-    EXPECT_EQ(CheckLayout::save(seed), kSeed);
+    const QStringList seed = CheckLayout::parse(kLayoutSeed);
+    EXPECT_EQ(CheckLayout::save(seed), kLayoutSeed);
     EXPECT_EQ(CheckLayout::parse(CheckLayout::save(seed)), seed);
     EXPECT_DOUBLE_EQ(CheckLayout::entryNumbers(seed[1]).width, 32.90039);
     QLocale::setDefault(QLocale::c());

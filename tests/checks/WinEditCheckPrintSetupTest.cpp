@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kSeed = QString::fromLatin1(ChecksFixture::kSeed);
+const QString kSeedText = QString::fromLatin1(ChecksFixture::kSeed);
 
 struct SetupWindow : ChecksFixture {
     ~SetupWindow() {
@@ -81,18 +81,18 @@ TEST(WinEditCheckPrintSetupTest, OkKeepsAnAddedFieldAndCancelDropsIt) {
     EXPECT_EQ(window->Canvas2->ItemNameAndLocations.size(), 6);
     window->PushButton2->click();
     SetupWindow::settle();
-    EXPECT_EQ(f.layoutText(3), kSeed);
+    EXPECT_EQ(f.layoutText(3), kSeedText);
 
     // A new opening starts from the stored layout, without the dropped field.
     window = f.open(3);
-    EXPECT_EQ(window->Canvas2->ItemNameAndLocations, CheckLayout::parse(kSeed));
+    EXPECT_EQ(window->Canvas2->ItemNameAndLocations, CheckLayout::parse(kSeedText));
     SetupWindow::addField(window, 6);
     window->PushButton1->click();
     SetupWindow::settle();
     EXPECT_EQ(WinEditCheckPrintSetup::existing(), nullptr);
-    EXPECT_EQ(f.layoutText(3), kSeed + QStringLiteral("<5>") + CheckLayout::newEntry(QStringLiteral("Memo")) +
+    EXPECT_EQ(f.layoutText(3), kSeedText + QStringLiteral("<5>") + CheckLayout::newEntry(QStringLiteral("Memo")) +
                                    QStringLiteral("<5>"));
-    EXPECT_EQ(f.layoutText(2), kSeed);
+    EXPECT_EQ(f.layoutText(2), kSeedText);
 }
 
 TEST(WinEditCheckPrintSetupTest, RemoveThenOkWithoutAClickRemovesNothing) {
@@ -104,7 +104,7 @@ TEST(WinEditCheckPrintSetupTest, RemoveThenOkWithoutAClickRemovesNothing) {
     EXPECT_TRUE(window->Canvas2->Removenextclick);
     window->PushButton1->click();
     SetupWindow::settle();
-    EXPECT_EQ(f.layoutText(3), kSeed);
+    EXPECT_EQ(f.layoutText(3), kSeedText);
 }
 
 TEST(WinEditCheckPrintSetupTest, PageSetupIsStoredAtOnceAndOutlivesCancel) {
@@ -156,7 +156,7 @@ TEST(WinEditCheckPrintSetupTest, EscapeIsCancel) {
     QTest::keyClick(window, Qt::Key_Escape);
     SetupWindow::settle();
     EXPECT_EQ(WinEditCheckPrintSetup::existing(), nullptr);
-    EXPECT_EQ(f.layoutText(3), kSeed);
+    EXPECT_EQ(f.layoutText(3), kSeedText);
 }
 
 TEST(WinEditCheckPrintSetupTest, ScrollBarsAndWheelMoveThePage) {

@@ -60,7 +60,7 @@ QString items(std::initializer_list<const char*> entries) {
     return payload;
 }
 
-qint64 count(db::Database& db, const char* table) {
+qint64 rowsIn(db::Database& db, const char* table) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toLongLong();
 }
 
@@ -95,8 +95,8 @@ protected:
         file.db().execute(QStringLiteral("UPDATE People SET BrannoscopeID = 'CL3' WHERE ID = ?"), {cy});
         file.db().commit();
         setting("BRNSYNCdefaultincome", income);
-        accountsBefore = count(file.db(), "Dorivori");
-        peopleBefore = count(file.db(), "People");
+        accountsBefore = rowsIn(file.db(), "Dorivori");
+        peopleBefore = rowsIn(file.db(), "People");
     }
     void TearDown() override {
         if (WinImportFromBrannoscope* w = WinImportFromBrannoscope::existing())
@@ -240,13 +240,13 @@ TEST_F(WinImportTest, OkCancelEscAndReturn) {
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The default Bank Account could not be loaded!\r\rPlease modify "
                                                         "this setting in your Company Settings > Brannoscope Syncing "
                                                         "section.")});
-    EXPECT_EQ(count(file.db(), "Transactions"), 0);
+    EXPECT_EQ(rowsIn(file.db(), "Transactions"), 0);
 
     // Types with nothing checked: nothing written, the window closes.
     w = show(kTypes, 1, -1);
     QTest::keyClick(w, Qt::Key_Return);
     EXPECT_TRUE(closed());
-    EXPECT_EQ(count(file.db(), "Dorivori"), accountsBefore);
+    EXPECT_EQ(rowsIn(file.db(), "Dorivori"), accountsBefore);
 
     w = show(kTypes, 1, -1);
     w->CheckBox1->click();
@@ -260,7 +260,7 @@ TEST_F(WinImportTest, OkCancelEscAndReturn) {
     w->CheckBox1->click();
     w->close();
     EXPECT_TRUE(closed());
-    EXPECT_EQ(count(file.db(), "Dorivori"), accountsBefore);
+    EXPECT_EQ(rowsIn(file.db(), "Dorivori"), accountsBefore);
 }
 
 TEST_F(WinImportTest, CheckedTypesAndPeopleAreWrittenAsTheyWereChosen) {
@@ -293,7 +293,7 @@ TEST_F(WinImportTest, CheckedTypesAndPeopleAreWrittenAsTheyWereChosen) {
     ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].values, (QVariantList{"Ann", 0, "555-1", "555-2", "12345", "", "CL1"}));
     EXPECT_EQ(people[1].values.mid(0, 2), (QVariantList{"Di", 1}));
-    EXPECT_EQ(count(file.db(), "People"), peopleBefore + 2);
+    EXPECT_EQ(rowsIn(file.db(), "People"), peopleBefore + 2);
     AppServices::instance().IRFLoadDorivori = nullptr;
 }
 
@@ -341,7 +341,7 @@ TEST_F(WinImportTest, AFailureHalfWayWritesNothingAndKeepsTheWindow) {
         {"Transactions", "B", items({"</ID/>A</ID/>", "</ID/>B</ID/>", "</ID/>C</ID/>"}), 2, 2},
     };
     for (const Case& c : cases) {
-        const qint64 before = count(file.db(), c.table);
+        const qint64 before = rowsIn(file.db(), c.table);
         ASSERT_TRUE(file.db().executeScript(QStringLiteral("DROP TRIGGER IF EXISTS refuse")));
         // The refused ID is a bound value: a trigger's text takes no parameters.
         ASSERT_TRUE(file.db().executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS RefusedIds (id TEXT)")));
@@ -361,7 +361,7 @@ TEST_F(WinImportTest, AFailureHalfWayWritesNothingAndKeepsTheWindow) {
         w->PushButton1->click();
         EXPECT_FALSE(closed()) << c.table;
         EXPECT_EQ(checks(list), checked) << c.table;
-        EXPECT_EQ(count(file.db(), c.table), before) << c.table;
+        EXPECT_EQ(rowsIn(file.db(), c.table), before) << c.table;
         EXPECT_FALSE(file.db().inTransaction()) << c.table;
         ASSERT_EQ(ui.messages().size(), 1) << c.table;
         EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Database Error"))) << c.table;

@@ -8,16 +8,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-QDateTime t(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
+QDateTime stamp(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
 }
-QDateTime endOf(int y, int m, int d) { return t(y, m, d, 23, 59, 59); }
+QDateTime endOf(int y, int m, int d) {
+    return stamp(y, m, d, 23, 59, 59);
+}
 constexpr int bank = AccountTypes::code(AccountType::Bank);
 }  // namespace
 
 // No company is open: the fiscal kinds count from 1 January.
 TEST(BalanceKindsTest, EveryKindsBoundsOnAPinnedDay) {
-    const QDateTime now = t(2024, 2, 29, 10, 30);  // a Thursday in a leap February
+    const QDateTime now = stamp(2024, 2, 29, 10, 30);  // a Thursday in a leap February
     PinnedClock clock(now);
     const QDate today = now.date();
     struct Case {
@@ -29,26 +31,26 @@ TEST(BalanceKindsTest, EveryKindsBoundsOnAPinnedDay) {
         {BalanceKinds::FilteredBalance, {}, {}},
         {BalanceKinds::AllTimeHigh, {}, {}},
         {BalanceKinds::AllTimeLow, {}, {}},
-        {BalanceKinds::Today, t(2024, 2, 29), endOf(2024, 2, 29)},
-        {BalanceKinds::ThisWeek, t(2024, 2, 25), endOf(2024, 3, 2)},
-        {BalanceKinds::ThisWeekToDate, t(2024, 2, 25), now},
-        {BalanceKinds::ThisMonth, t(2024, 2, 1), endOf(2024, 2, 29)},
-        {BalanceKinds::ThisMonthToDate, t(2024, 2, 1), now},
-        {BalanceKinds::ThisFiscalQuarter, t(2024, 1, 1), endOf(2024, 3, 31)},
-        {BalanceKinds::ThisFiscalQuarterToDate, t(2024, 1, 1), now},
-        {BalanceKinds::ThisFiscalYear, t(2024, 1, 1), endOf(2024, 12, 31)},
-        {BalanceKinds::ThisFiscalYearToDate, t(2024, 1, 1), now},
-        {BalanceKinds::ThisCalendarYear, t(2024, 1, 1), endOf(2024, 12, 31)},
-        {BalanceKinds::ThisCalendarYearToDate, t(2024, 1, 1), now},
-        {BalanceKinds::Yesterday, t(2024, 2, 28), endOf(2024, 2, 28)},
-        {BalanceKinds::LastWeek, t(2024, 2, 18), endOf(2024, 2, 24)},
-        {BalanceKinds::LastMonth, t(2024, 1, 1), endOf(2024, 1, 31)},
-        {BalanceKinds::LastFiscalQuarter, t(2023, 10, 1), endOf(2023, 12, 31)},
-        {BalanceKinds::LastFiscalYear, t(2023, 1, 1), endOf(2023, 12, 31)},
-        {BalanceKinds::LastCalendarYear, t(2023, 1, 1), endOf(2023, 12, 31)},
+        {BalanceKinds::Today, stamp(2024, 2, 29), endOf(2024, 2, 29)},
+        {BalanceKinds::ThisWeek, stamp(2024, 2, 25), endOf(2024, 3, 2)},
+        {BalanceKinds::ThisWeekToDate, stamp(2024, 2, 25), now},
+        {BalanceKinds::ThisMonth, stamp(2024, 2, 1), endOf(2024, 2, 29)},
+        {BalanceKinds::ThisMonthToDate, stamp(2024, 2, 1), now},
+        {BalanceKinds::ThisFiscalQuarter, stamp(2024, 1, 1), endOf(2024, 3, 31)},
+        {BalanceKinds::ThisFiscalQuarterToDate, stamp(2024, 1, 1), now},
+        {BalanceKinds::ThisFiscalYear, stamp(2024, 1, 1), endOf(2024, 12, 31)},
+        {BalanceKinds::ThisFiscalYearToDate, stamp(2024, 1, 1), now},
+        {BalanceKinds::ThisCalendarYear, stamp(2024, 1, 1), endOf(2024, 12, 31)},
+        {BalanceKinds::ThisCalendarYearToDate, stamp(2024, 1, 1), now},
+        {BalanceKinds::Yesterday, stamp(2024, 2, 28), endOf(2024, 2, 28)},
+        {BalanceKinds::LastWeek, stamp(2024, 2, 18), endOf(2024, 2, 24)},
+        {BalanceKinds::LastMonth, stamp(2024, 1, 1), endOf(2024, 1, 31)},
+        {BalanceKinds::LastFiscalQuarter, stamp(2023, 10, 1), endOf(2023, 12, 31)},
+        {BalanceKinds::LastFiscalYear, stamp(2023, 1, 1), endOf(2023, 12, 31)},
+        {BalanceKinds::LastCalendarYear, stamp(2023, 1, 1), endOf(2023, 12, 31)},
         {21, {}, {}},
         {54, {}, {}},
-        {BalanceKinds::ExplicitRange, t(2024, 2, 29), endOf(2024, 2, 29)},
+        {BalanceKinds::ExplicitRange, stamp(2024, 2, 29), endOf(2024, 2, 29)},
     };
     for (const Case& c : cases) {
         const auto p = BalanceKinds::PeriodFor(c.kind, {}, {}, {}, {bank, {}}, ModYearSplit::AllTime, today);
@@ -64,13 +66,13 @@ TEST(BalanceKindsTest, WeeksMonthsAndYearEnds) {
         QDateTime start, end;
     };
     const Case cases[] = {
-        {{2024, 3, 3}, BalanceKinds::ThisWeek, t(2024, 3, 3), endOf(2024, 3, 9)},   // a Sunday
-        {{2024, 3, 3}, BalanceKinds::LastWeek, t(2024, 2, 25), endOf(2024, 3, 2)},  // ends yesterday
-        {{2024, 1, 31}, BalanceKinds::ThisMonth, t(2024, 1, 1), endOf(2024, 1, 31)},
-        {{2024, 1, 15}, BalanceKinds::LastMonth, t(2023, 12, 1), endOf(2023, 12, 31)},
-        {{2024, 1, 1}, BalanceKinds::Yesterday, t(2023, 12, 31), endOf(2023, 12, 31)},
-        {{2024, 12, 31}, BalanceKinds::ThisCalendarYear, t(2024, 1, 1), endOf(2024, 12, 31)},
-        {{2025, 1, 1}, BalanceKinds::LastCalendarYear, t(2024, 1, 1), endOf(2024, 12, 31)},
+        {{2024, 3, 3}, BalanceKinds::ThisWeek, stamp(2024, 3, 3), endOf(2024, 3, 9)},   // a Sunday
+        {{2024, 3, 3}, BalanceKinds::LastWeek, stamp(2024, 2, 25), endOf(2024, 3, 2)},  // ends yesterday
+        {{2024, 1, 31}, BalanceKinds::ThisMonth, stamp(2024, 1, 1), endOf(2024, 1, 31)},
+        {{2024, 1, 15}, BalanceKinds::LastMonth, stamp(2023, 12, 1), endOf(2023, 12, 31)},
+        {{2024, 1, 1}, BalanceKinds::Yesterday, stamp(2023, 12, 31), endOf(2023, 12, 31)},
+        {{2024, 12, 31}, BalanceKinds::ThisCalendarYear, stamp(2024, 1, 1), endOf(2024, 12, 31)},
+        {{2025, 1, 1}, BalanceKinds::LastCalendarYear, stamp(2024, 1, 1), endOf(2024, 12, 31)},
     };
     for (const Case& c : cases) {
         PinnedClock clock(QDateTime(c.today, QTime(8, 0)));
@@ -83,26 +85,28 @@ TEST(BalanceKindsTest, WeeksMonthsAndYearEnds) {
 TEST(BalanceKindsTest, ExplicitRangeStartDateAndAsOf) {
     PinnedClock clock(2024, 5, 10, 14);
     const QDate today(2024, 5, 10);
-    auto p = BalanceKinds::PeriodFor(BalanceKinds::ExplicitRange, {}, t(2024, 3, 15, 10, 30), t(2024, 3, 31, 8),
+    auto p = BalanceKinds::PeriodFor(BalanceKinds::ExplicitRange, {}, stamp(2024, 3, 15, 10, 30), stamp(2024, 3, 31, 8),
                                      {bank, {}}, ModYearSplit::AllTime, today);
-    EXPECT_EQ(p.start, t(2024, 3, 15));
+    EXPECT_EQ(p.start, stamp(2024, 3, 15));
     EXPECT_EQ(p.end, endOf(2024, 3, 31));
 
     // Balance of a Bank account starts on its start date; Income has no bounds.
-    p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {}, {bank, t(2024, 5, 1)}, ModYearSplit::AllTime, today);
-    EXPECT_EQ(p.start, t(2024, 5, 1));
+    p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {}, {bank, stamp(2024, 5, 1)}, ModYearSplit::AllTime,
+                                today);
+    EXPECT_EQ(p.start, stamp(2024, 5, 1));
     EXPECT_FALSE(p.end.isValid());
     p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {},
-                                {AccountTypes::code(AccountType::Income), t(2024, 5, 1)}, ModYearSplit::AllTime, today);
+                                {AccountTypes::code(AccountType::Income), stamp(2024, 5, 1)}, ModYearSplit::AllTime,
+                                today);
     EXPECT_FALSE(p.start.isValid());
 
     // An as-of moment replaces every kind's bounds.
     for (int kind :
          {BalanceKinds::Balance, BalanceKinds::Today, BalanceKinds::ThisCalendarYear, BalanceKinds::ExplicitRange}) {
-        p = BalanceKinds::PeriodFor(kind, t(2024, 4, 2, 9), {}, {}, {bank, t(2024, 5, 1)}, ModYearSplit::AllTime,
-                                    today);
+        p = BalanceKinds::PeriodFor(kind, stamp(2024, 4, 2, 9), {}, {}, {bank, stamp(2024, 5, 1)},
+                                    ModYearSplit::AllTime, today);
         EXPECT_EQ(p.start, BalanceKinds::ZeroMoment());
-        EXPECT_EQ(p.end, t(2024, 4, 2, 9));
+        EXPECT_EQ(p.end, stamp(2024, 4, 2, 9));
     }
     EXPECT_EQ(BalanceKinds::Names().size(), 21);
 }

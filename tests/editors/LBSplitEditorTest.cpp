@@ -10,6 +10,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,11 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A blank new transaction to Bank in a shown, active editor window.
 class LBSplitEditorTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,11 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QStringList storedRows() {
     QStringList rows;

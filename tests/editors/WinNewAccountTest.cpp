@@ -13,6 +13,7 @@
 #include "controls/ui/moneyfield.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "format/ModCurrency.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -26,11 +27,6 @@
 #include <cmath>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // The company settings window as the save sees it: a list that reloads.
 class FakeSetupLists : public QObject, public CompanySetupLists {

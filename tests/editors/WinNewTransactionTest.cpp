@@ -19,6 +19,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,11 +41,6 @@
 #include <stdexcept>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 int openImageViews() {
     int count = 0;

@@ -10,6 +10,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinExportAccountToText.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,11 +19,6 @@
 #include <QTest>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class FakeAccountList : public EditorOpeners::AccountListSelection {
 public:

@@ -12,6 +12,7 @@
 #include "format/ModCurrency.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportDelim.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,11 +25,6 @@
 #include <QUrl>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class WinImportDelimTest : public ImportFixture {
 protected:

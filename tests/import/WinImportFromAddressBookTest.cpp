@@ -6,6 +6,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "platform/ContactSource.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -13,11 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // Five people (one shown by e-mail), a group with members, a group
 // without, and a category.

@@ -8,6 +8,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QDir>
 #include <QMenu>
@@ -15,17 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// Counts the paints a widget gets.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 struct FakeAccountEditor : QObject, EditorOpeners::AccountEditor {
     void LoadAccountTypes() override {}

@@ -10,6 +10,7 @@
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/EventHelpers.h"
 
 #include <QImage>
 #include <QPainter>
@@ -272,17 +273,6 @@ TEST(OverviewDrawingTest, HeaderTextsAndTheHoverBox) {
     EXPECT_EQ(free.topLeft(), QPoint(100, 175));
     EXPECT_EQ(free.height(), 25);
 }
-
-// Counts the paints a widget gets.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 TEST(OverviewDrawingTest, HoverFollowsTheBarsAndLeavingRepaintsOnce) {
     const auto saved = CanvasOverviewClass::pointerPosition();

@@ -1,4 +1,4 @@
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 
 #include "base/OpenCompany.h"
 #include "controls/ui/CANVtotalsbar.h"

@@ -20,7 +20,9 @@
 
 namespace {
 
-QDateTime at(int y, int m, int d = 15) { return QDateTime(QDate(y, m, d), QTime(10, 30)); }
+QDateTime drawnAt(int y, int m, int d = 15) {
+    return QDateTime(QDate(y, m, d), QTime(10, 30));
+}
 
 class ChartDrawing : public ::testing::Test {
 protected:
@@ -71,7 +73,7 @@ TEST_F(ChartDrawing, WithoutPeriodBoundsOnlyTheMessageIsDrawnAndTheRegionsStay) 
     for (const Case& k : {Case{false, "Loading Chart Data..."},
                           Case{true, "There is no data for this Account during the selected period."}}) {
         c.HasLoaded = k.loaded;
-        c.NewestDate = at(2010, 1);
+        c.NewestDate = drawnAt(2010, 1);
         c.Zones = {QStringLiteral("1,5,1,5,2010-01")};
         c.InZone = QStringLiteral("2010-01");
         const RecordingGraphics g = draw(3, 3);
@@ -93,7 +95,7 @@ TEST_F(ChartDrawing, WithoutPeriodBoundsOnlyTheMessageIsDrawnAndTheRegionsStay) 
 
 TEST_F(ChartDrawing, TheScaleHasSixLabelsAndGridlinesAndOnlyTheThreeSeriesChartAZeroLine) {
     for (const int type : {4, -2}) {
-        chart(5, at(2010, 1), at(2010, 6), -50, 150, 1, type);
+        chart(5, drawnAt(2010, 1), drawnAt(2010, 6), -50, 150, 1, type);
         const RecordingGraphics g = draw();
         const QList<DrawOp> texts = g.of("text");
         // Bottom to top, each label ending 10 before the axis.
@@ -124,7 +126,7 @@ TEST_F(ChartDrawing, TheScaleHasSixLabelsAndGridlinesAndOnlyTheThreeSeriesChartA
 
 TEST_F(ChartDrawing, EqualOrMissingBoundsDrawTheEmptyScaleAndAZeroLabelReadsZero) {
     for (const double bound : {0.0, 250.0}) {
-        chart(1, at(2010, 1), at(2010, 3), bound, bound, 3);
+        chart(1, drawnAt(2010, 1), drawnAt(2010, 3), bound, bound, 3);
         c.mydataintervalinfo = {QStringLiteral("2010-02")};
         c.mydataintervalamount = {30};
         const RecordingGraphics g = draw();
@@ -136,7 +138,7 @@ TEST_F(ChartDrawing, EqualOrMissingBoundsDrawTheEmptyScaleAndAZeroLabelReadsZero
 }
 
 TEST_F(ChartDrawing, HitRegionsAreExactAndTheBorderIsAHit) {
-    chart(1, at(2010, 1), at(2010, 3), 0, 100, 3);
+    chart(1, drawnAt(2010, 1), drawnAt(2010, 3), 0, 100, 3);
     c.mydataintervalinfo = {"2010-01", "2010-02", "2010-03"};
     c.mydataintervalamount = {50, 25, 100};
     c.Zones = {QStringLiteral("old")};
@@ -169,7 +171,7 @@ TEST_F(ChartDrawing, HitRegionsAreExactAndTheBorderIsAHit) {
 TEST_F(ChartDrawing, TheValueBoxTurnsLeftWhenItWouldReachTheRightEdge) {
     // One calendar year: a single point at x = 90, anchor x 92.
     for (const auto& [width, boxX] : {std::pair{232, -48}, std::pair{233, 92}}) {
-        chart(5, at(2016, 2), at(2016, 9), 0, 100, 1);
+        chart(5, drawnAt(2016, 2), drawnAt(2016, 9), 0, 100, 1);
         c.mydataintervalinfo = {"2016"};
         c.mydataintervalamount = {0};
         const RecordingGraphics g = draw(90, 400, width);
@@ -179,7 +181,7 @@ TEST_F(ChartDrawing, TheValueBoxTurnsLeftWhenItWouldReachTheRightEdge) {
 }
 
 TEST_F(ChartDrawing, MonthsYearToYearDrawOneLinePerYearWithEachMonthLabelledOnce) {
-    chart(0, at(2022, 3), at(2024, 2), 0, 1000, 12);
+    chart(0, drawnAt(2022, 3), drawnAt(2024, 2), 0, 1000, 12);
     for (int m = 3; m <= 12; ++m) {
         c.mydataintervalinfo << QStringLiteral("2022-%1").arg(m, 2, 10, QLatin1Char('0'));
         c.mydataintervalamount << 100.0 * m;
@@ -243,11 +245,14 @@ TEST_F(ChartDrawing, QuartersYearToYearFollowTheFiscalYear) {
         QStringList legends;
     };
     const Case cases[] = {
-        {1, at(2009, 5), at(2011, 2), {"2009-2", "2009-3", "2009-4", "2010-1", "2010-2", "2010-3", "2010-4", "2011-1"},
+        {1,
+         drawnAt(2009, 5),
+         drawnAt(2011, 2),
+         {"2009-2", "2009-3", "2009-4", "2010-1", "2010-2", "2010-3", "2010-4", "2011-1"},
          {"2009", "2010", "2011"}},
-        {7, at(2009, 7), at(2010, 6), {"2009-1", "2009-2", "2009-3", "2009-4"}, {"2009"}},
+        {7, drawnAt(2009, 7), drawnAt(2010, 6), {"2009-1", "2009-2", "2009-3", "2009-4"}, {"2009"}},
         // A single month widened to the calendar year, fiscal year from July.
-        {7, at(2010, 1, 1), at(2010, 12, 1), {"2009-3", "2009-4", "2010-1", "2010-2"}, {"2009", "2010"}},
+        {7, drawnAt(2010, 1, 1), drawnAt(2010, 12, 1), {"2009-3", "2009-4", "2010-1", "2010-2"}, {"2009", "2010"}},
     };
     for (const Case& k : cases) {
         fiscalStart(k.fiscalMonth);
@@ -265,7 +270,7 @@ TEST_F(ChartDrawing, QuartersYearToYearFollowTheFiscalYear) {
     // Grouping 2 at W = 800: column width 148, quarter 4 at x = 534; the
     // single point of 2011 has no line.
     fiscalStart(1);
-    chart(2, at(2009, 5), at(2011, 2), 0, 100, 4);
+    chart(2, drawnAt(2009, 5), drawnAt(2011, 2), 0, 100, 4);
     c.mydataintervalinfo = {"2009-3"};
     c.mydataintervalamount = {40};
     RecordingGraphics g = draw();
@@ -285,7 +290,7 @@ TEST_F(ChartDrawing, QuartersYearToYearFollowTheFiscalYear) {
 }
 
 TEST_F(ChartDrawing, MoreYearsThanColoursStartTheColoursAgain) {
-    chart(0, at(1980, 1), at(2021, 12), 0, 100, 12);
+    chart(0, drawnAt(1980, 1), drawnAt(2021, 12), 0, 100, 12);
     const RecordingGraphics g = draw();
     EXPECT_EQ(g.of("fillround").size(), 42);
     EXPECT_EQ(c.Zones.size(), 42 * 12);
@@ -315,8 +320,12 @@ TEST_F(ChartDrawing, TheLabelStepFollowsTheColumnWidth) {
     };
     for (const Case& k : cases) {
         // Twelve periods of each grouping.
-        const QDateTime oldest = k.grouping == 1 ? at(2010, 1) : k.grouping == 3 ? at(2010, 1) : at(2000, 6);
-        const QDateTime newest = k.grouping == 1 ? at(2010, 12) : k.grouping == 3 ? at(2012, 12) : at(2011, 6);
+        const QDateTime oldest = k.grouping == 1   ? drawnAt(2010, 1)
+                                 : k.grouping == 3 ? drawnAt(2010, 1)
+                                                   : drawnAt(2000, 6);
+        const QDateTime newest = k.grouping == 1   ? drawnAt(2010, 12)
+                                 : k.grouping == 3 ? drawnAt(2012, 12)
+                                                   : drawnAt(2011, 6);
         chart(k.grouping, oldest, newest, 0, 100, 12);
         const int width = 95 + int(std::ceil(k.columnWidth * 12.75));
         const RecordingGraphics g = draw(-1, -1, width);
@@ -326,7 +335,7 @@ TEST_F(ChartDrawing, TheLabelStepFollowsTheColumnWidth) {
 }
 
 TEST_F(ChartDrawing, TheThreeSeriesChartHasItsColoursLegendsAndNamedValues) {
-    chart(1, at(2010, 2), at(2010, 4), -200, 200, 3, -2);
+    chart(1, drawnAt(2010, 2), drawnAt(2010, 4), -200, 200, 3, -2);
     c.mydataintervalinfo = {"2010-02", "2010-03", "2010-04"};
     c.mydataintervalamount = {-100, -50, -20};
     c.mydataintervalinfob = {"2010-03"};
@@ -375,10 +384,10 @@ TEST_F(ChartDrawing, ValueLabelsOfEachContinuousGrouping) {
         QString label;
     };
     const Case cases[] = {
-        {1, at(2010, 3), at(2010, 3), "2010-03", 1, "March 2010 Income"},
-        {3, at(2023, 10), at(2023, 12), "2023-4", 1, "Quarter 4, 2023 Income"},
-        {4, at(2016, 3), at(2016, 5), "2016", 0, "FY 2016 Expenses"},
-        {5, at(2016, 3), at(2016, 5), "2016", 2, "2016 Net"},
+        {1, drawnAt(2010, 3), drawnAt(2010, 3), "2010-03", 1, "March 2010 Income"},
+        {3, drawnAt(2023, 10), drawnAt(2023, 12), "2023-4", 1, "Quarter 4, 2023 Income"},
+        {4, drawnAt(2016, 3), drawnAt(2016, 5), "2016", 0, "FY 2016 Expenses"},
+        {5, drawnAt(2016, 3), drawnAt(2016, 5), "2016", 2, "2016 Net"},
     };
     for (const Case& k : cases) {
         chart(k.grouping, k.oldest, k.newest, -100, 100, 1, -2);
@@ -396,7 +405,7 @@ TEST_F(ChartDrawing, ValueLabelsOfEachContinuousGrouping) {
 
 TEST_F(ChartDrawing, FiscalQuartersAndYearsRunAcrossTheFiscalYear) {
     fiscalStart(7);
-    chart(3, at(2023, 2), at(2023, 8), 0, 100, 3);
+    chart(3, drawnAt(2023, 2), drawnAt(2023, 8), 0, 100, 3);
     RecordingGraphics g = draw();
     EXPECT_EQ(keysOf(c.Zones), (QStringList{"2022-3", "2022-4", "2023-1"}));
     QStringList labels;
@@ -406,7 +415,7 @@ TEST_F(ChartDrawing, FiscalQuartersAndYearsRunAcrossTheFiscalYear) {
     EXPECT_EQ(labels, (QStringList{"Q3", "2022", "Q4", "2022", "Q1", "2023"}));
 
     // Fiscal years 2014 to 2016 over two calendar-year columns.
-    chart(4, at(2015, 3), at(2016, 9), 0, 100, 2);
+    chart(4, drawnAt(2015, 3), drawnAt(2016, 9), 0, 100, 2);
     g = draw();
     EXPECT_EQ(keysOf(c.Zones), (QStringList{"2014", "2015", "2016"}));
     EXPECT_LT(zoneCentre(2).x(), 800 - 5);
@@ -414,7 +423,7 @@ TEST_F(ChartDrawing, FiscalQuartersAndYearsRunAcrossTheFiscalYear) {
 }
 
 TEST_F(ChartDrawing, MissingPeriodsSitAtZeroAndASinglePeriodIsOneLabelledPoint) {
-    chart(1, at(2010, 1), at(2010, 4), -100, 100, 4);
+    chart(1, drawnAt(2010, 1), drawnAt(2010, 4), -100, 100, 4);
     c.mydataintervalinfo = {"2010-01", "2010-04"};
     c.mydataintervalamount = {50, 50};
     RecordingGraphics g = draw();
@@ -425,7 +434,7 @@ TEST_F(ChartDrawing, MissingPeriodsSitAtZeroAndASinglePeriodIsOneLabelledPoint) 
         EXPECT_EQ(line.penWidth, 1) << "single-series lines are 1 pixel wide";
     EXPECT_EQ(g.linesIn(QColor(255, 0, 0)).size(), 3);
 
-    chart(5, at(2012, 1), at(2012, 12), 0, 100, 1);
+    chart(5, drawnAt(2012, 1), drawnAt(2012, 12), 0, 100, 1);
     c.mydataintervalinfo.clear();
     c.mydataintervalamount.clear();
     g = draw();
@@ -436,7 +445,7 @@ TEST_F(ChartDrawing, MissingPeriodsSitAtZeroAndASinglePeriodIsOneLabelledPoint) 
 }
 
 TEST_F(ChartDrawing, APrintedChartHasNoValueBox) {
-    chart(1, at(2010, 1), at(2010, 3), 0, 100, 3);
+    chart(1, drawnAt(2010, 1), drawnAt(2010, 3), 0, 100, 3);
     c.mydataintervalinfo = {"2010-01"};
     c.mydataintervalamount = {0};
     const RecordingGraphics g = draw(-2, -2);

@@ -7,7 +7,7 @@ namespace {
 
 using ChartLoadData = ChartFixture;
 
-QDateTime at(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
+QDateTime loadAt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
 }
 
@@ -34,26 +34,52 @@ TEST_F(ChartLoadData, EachRowIsSignedByTheWayItMovesMoneyForTheChartedAccounts) 
     };
     const QList<Case> cases = {
         // One month of data: the bounds widen to January-December.
-        {"an expense paid in", "allexpense", 4, {{bank, expense, 30, march}}, {{"2009-03", 30}}, at(2009, 1, 1),
-         at(2009, 12, 1)},
-        {"a negative amount to the expense account is money out", "allexpense", 4, {{bank, expense, -20, march}},
+        {"an expense paid in",
+         "allexpense",
+         4,
+         {{bank, expense, 30, march}},
+         {{"2009-03", 30}},
+         loadAt(2009, 1, 1),
+         loadAt(2009, 12, 1)},
+        {"a negative amount to the expense account is money out",
+         "allexpense",
+         4,
+         {{bank, expense, -20, march}},
          {{"2009-03", -20}}},
-        {"a negative amount from the expense account is money in", "allexpense", 4, {{expense, bank, -20, march}},
+        {"a negative amount from the expense account is money in",
+         "allexpense",
+         4,
+         {{expense, bank, -20, march}},
          {{"2009-03", 20}}},
         {"income received", "allincome", 3, {{income, bank, 100, march}}, {{"2009-03", 100}}},
         {"income paid back", "allincome", 3, {{bank, income, 40, march}}, {{"2009-03", -40}}},
-        {"a transfer between two charted accounts nets 0", "allexpense", 4, {{expense, expense2, 50, march}},
+        {"a transfer between two charted accounts nets 0",
+         "allexpense",
+         4,
+         {{expense, expense2, 50, march}},
          {{"2009-03", 0}}},
-        {"two accounts add into one period", "allexpense", 4,
-         {{bank, expense, 30, march}, {bank, expense2, 12.5, march}}, {{"2009-03", 42.5}}},
+        {"two accounts add into one period",
+         "allexpense",
+         4,
+         {{bank, expense, 30, march}, {bank, expense2, 12.5, march}},
+         {{"2009-03", 42.5}}},
         // Converted first (x 1.5), signed by the stored amount: money out.
-        {"another currency", "allexpense", 4, {{bank, expense, -100, march, QStringLiteral("CU-2222")}},
+        {"another currency",
+         "allexpense",
+         4,
+         {{bank, expense, -100, march, QStringLiteral("CU-2222")}},
          {{"2009-03", -150}}},
-        {"an amount of 0 makes its period and moves the bounds", "allexpense", 4,
+        {"an amount of 0 makes its period and moves the bounds",
+         "allexpense",
+         4,
          {{bank, expense, 30, march}, {bank, expense, 0, QStringLiteral("2009-04-01 08:00:00")}},
-         {{"2009-03", 30}, {"2009-04", 0}}, at(2009, 3, 5), at(2009, 4, 1, 8)},
+         {{"2009-03", 30}, {"2009-04", 0}},
+         loadAt(2009, 3, 5),
+         loadAt(2009, 4, 1, 8)},
         {"an undated row adds nothing", "allexpense", 4, {{bank, expense, 30, QVariant()}}, {}},
-        {"an account of another type only makes periods", bank, 0,
+        {"an account of another type only makes periods",
+         bank,
+         0,
          {{income, bank, 100, march}, {bank, expense, 5, QStringLiteral("2009-05-05 00:00:00")}},
          {{"2009-03", 0}, {"2009-05", 0}}},
     };
@@ -116,7 +142,7 @@ TEST_F(ChartLoadData, TheKeyChoosesTheAccountsByTypeAndTaxableMark) {
 }
 
 TEST_F(ChartLoadData, PeriodKeysFollowTheGroupingAndTheStoredFiscalStart) {
-    setting("FiscalYearStartDate", at(2020, 7, 1));
+    setting("FiscalYearStartDate", loadAt(2020, 7, 1));
     for (const char* day : {"2009-07-01 00:00:00", "2009-09-30 23:59:59", "2010-01-15 12:00:00"})
         ledger.transaction({.from = bank, .to = expense, .amount = 10, .date = day});
     struct Case {
@@ -136,13 +162,13 @@ TEST_F(ChartLoadData, PeriodKeysFollowTheGroupingAndTheStoredFiscalStart) {
         SCOPED_TRACE(c.grouping);
         ThrLoadChart& l = load(QStringLiteral("allexpense"), c.grouping);
         EXPECT_EQ(seriesOf(l.mydataintervalinfo, l.mydataintervalamount), c.want);
-        EXPECT_EQ(l.OldestDate, at(2009, 7, 1));
-        EXPECT_EQ(l.NewestDate, at(2010, 1, 15, 12));
+        EXPECT_EQ(l.OldestDate, loadAt(2009, 7, 1));
+        EXPECT_EQ(l.NewestDate, loadAt(2010, 1, 15, 12));
     }
 }
 
 TEST_F(ChartLoadData, HistoricalRowsLandInThePeriodOfTheirMonthOrYear) {
-    setting("FiscalYearStartDate", at(2020, 7, 1));
+    setting("FiscalYearStartDate", loadAt(2020, 7, 1));
     struct Case {
         int mode;
         const char* dateInfo;
@@ -177,8 +203,8 @@ TEST_F(ChartLoadData, HistoricalAmountsAddAsStoredAndMoveTheBounds) {
     historical(income, QStringLiteral("2005"), 1000);  // not charted
     ThrLoadChart& l = load(QStringLiteral("allexpense"), ChartFigures::CalendarYear);
     EXPECT_EQ(seriesOf(l.mydataintervalinfo, l.mydataintervalamount), (Series{{"2005", -45}, {"2009", 130}}));
-    EXPECT_EQ(l.OldestDate, at(2005, 1, 1, 9, 15, 30));  // the time it was read
-    EXPECT_EQ(l.NewestDate, at(2009, 3, 5));
+    EXPECT_EQ(l.OldestDate, loadAt(2005, 1, 1, 9, 15, 30));  // the time it was read
+    EXPECT_EQ(l.NewestDate, loadAt(2009, 3, 5));
 }
 
 TEST_F(ChartLoadData, PeriodsAreSortedChronologicallyWithTheirTotals) {
@@ -228,8 +254,8 @@ TEST_F(ChartLoadData, ExpensesAgainstIncomeRoundTheScaleAndCountColumnsOncePerPa
     EXPECT_EQ(l.CanvScale, 50);
     // The expense pass widened its one month to January-December 2009; the
     // income pass counts again, up to February 2010.
-    EXPECT_EQ(l.OldestDate, at(2009, 1, 1, 9, 15, 30));
-    EXPECT_EQ(l.NewestDate, at(2010, 2, 1, 9, 15, 30));
+    EXPECT_EQ(l.OldestDate, loadAt(2009, 1, 1, 9, 15, 30));
+    EXPECT_EQ(l.NewestDate, loadAt(2010, 2, 1, 9, 15, 30));
     EXPECT_EQ(l.ColumnsToDo, 14);
 }
 
@@ -242,7 +268,7 @@ TEST_F(ChartLoadData, AChartWithoutDataKeepsWhatTheCanvasHadWhereItWritesNothing
         in.mydataintervalamountb = {6};
         in.mydataintervalinfoc = {QStringLiteral("net")};
         in.mydataintervalamountc = {7};
-        in.NewestDate = at(2001, 1, 1);
+        in.NewestDate = loadAt(2001, 1, 1);
         in.MaxAmount = 800;
         in.MinAmount = -800;
         in.ColumnsToDo = 3;

@@ -10,7 +10,9 @@
 
 namespace {
 
-QDateTime at(int y, int m, int d, int hh = 0, int mm = 0) { return QDateTime(QDate(y, m, d), QTime(hh, mm)); }
+QDateTime scaleAt(int y, int m, int d, int hh = 0, int mm = 0) {
+    return QDateTime(QDate(y, m, d), QTime(hh, mm));
+}
 
 TEST(ChartScale, BoundsAreRoundedOutwardToWholeUnitsOfTheScale) {
     struct Case {
@@ -59,25 +61,26 @@ TEST(ChartScale, ColumnsFollowTheGroupingAndOneMonthWidensToTheYear) {
     const QDateTime none;
     const Case cases[] = {
         // One month of data: 1 January and 1 December of its year, times kept.
-        {1, 1, at(2010, 3, 5, 10, 0), at(2010, 3, 20, 15, 30), 12, at(2010, 1, 1, 10, 0), at(2010, 12, 1, 15, 30)},
-        {4, 1, at(2010, 3, 5), at(2010, 3, 20), 1, at(2010, 1, 1), at(2010, 12, 1)},
-        {5, 1, at(2010, 3, 5), at(2010, 3, 20), 1, at(2010, 1, 1), at(2010, 12, 1)},
-        {1, 1, at(2010, 1, 31), at(2010, 3, 15), 3, none, none},
-        {1, 1, at(2009, 11, 30), at(2010, 2, 1), 4, none, none},
-        {4, 1, at(2008, 12, 31), at(2010, 1, 1), 3, none, none},
-        {5, 1, at(2008, 1, 1), at(2010, 12, 31), 3, none, none},
-        {0, 1, at(2008, 1, 1), at(2010, 12, 31), 12, none, none},
-        {2, 1, at(2008, 1, 1), at(2010, 12, 31), 4, none, none},
+        {1, 1, scaleAt(2010, 3, 5, 10, 0), scaleAt(2010, 3, 20, 15, 30), 12, scaleAt(2010, 1, 1, 10, 0),
+         scaleAt(2010, 12, 1, 15, 30)},
+        {4, 1, scaleAt(2010, 3, 5), scaleAt(2010, 3, 20), 1, scaleAt(2010, 1, 1), scaleAt(2010, 12, 1)},
+        {5, 1, scaleAt(2010, 3, 5), scaleAt(2010, 3, 20), 1, scaleAt(2010, 1, 1), scaleAt(2010, 12, 1)},
+        {1, 1, scaleAt(2010, 1, 31), scaleAt(2010, 3, 15), 3, none, none},
+        {1, 1, scaleAt(2009, 11, 30), scaleAt(2010, 2, 1), 4, none, none},
+        {4, 1, scaleAt(2008, 12, 31), scaleAt(2010, 1, 1), 3, none, none},
+        {5, 1, scaleAt(2008, 1, 1), scaleAt(2010, 12, 31), 3, none, none},
+        {0, 1, scaleAt(2008, 1, 1), scaleAt(2010, 12, 31), 12, none, none},
+        {2, 1, scaleAt(2008, 1, 1), scaleAt(2010, 12, 31), 4, none, none},
         // Fiscal year from July: August 2009 is 2009-1, February 2010 2009-3.
-        {3, 7, at(2009, 8, 10), at(2010, 2, 10), 3, none, none},
-        {3, 1, at(2009, 12, 10), at(2010, 2, 10), 2, none, none},
+        {3, 7, scaleAt(2009, 8, 10), scaleAt(2010, 2, 10), 3, none, none},
+        {3, 1, scaleAt(2009, 12, 10), scaleAt(2010, 2, 10), 2, none, none},
         // Grouping 4 counts calendar years, though the data touch three
         // fiscal years from July.
-        {4, 7, at(2010, 3, 1), at(2011, 8, 1), 2, none, none},
-        {9, 1, at(2008, 1, 1), at(2010, 1, 1), 7, none, none},  // no such grouping: kept
+        {4, 7, scaleAt(2010, 3, 1), scaleAt(2011, 8, 1), 2, none, none},
+        {9, 1, scaleAt(2008, 1, 1), scaleAt(2010, 1, 1), 7, none, none},  // no such grouping: kept
         // A missing bound keeps the canvas's count, even where it is fixed.
-        {0, 1, none, at(2010, 1, 1), 7, none, none},
-        {2, 1, at(2010, 1, 1), none, 7, none, none},
+        {0, 1, none, scaleAt(2010, 1, 1), 7, none, none},
+        {2, 1, scaleAt(2010, 1, 1), none, 7, none, none},
         {1, 1, none, none, 7, none, none},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class FakeCanvas : public ReportCanvasTarget {
+class FakeReportCanvas : public ReportCanvasTarget {
 public:
     void showDrawing(ReportRunResult&& result, bool repaint) override {
         calls << QStringLiteral("show %1%2").arg(result.extent.mypictheight).arg(repaint ? " repaint" : "");
@@ -30,7 +30,7 @@ ReportRunResult drawnTo(int height) {
 }
 
 TEST(DrawingTimer, ActsOnceWhenItsDrawingHasFinished) {
-    FakeCanvas canvas;
+    FakeReportCanvas canvas;
     THRprocreport worker;
     worker.putimageon = true;
     CanvReportsThreadTimer timer(&canvas, &worker, 1);
@@ -52,7 +52,7 @@ TEST(DrawingTimer, ActsOnceWhenItsDrawingHasFinished) {
 }
 
 TEST(DrawingTimer, ARestartedDrawingIsShownOnlyWhenItFinishes) {
-    FakeCanvas canvas;
+    FakeReportCanvas canvas;
     THRprocreport worker;
     CanvReportsThreadTimer first(&canvas, &worker, 1);
     first.start();
@@ -74,7 +74,7 @@ TEST(DrawingTimer, ARestartedDrawingIsShownOnlyWhenItFinishes) {
 }
 
 TEST(DrawingTimer, AFailedDrawingHidesTheIndicatorsAndKeepsThePicture) {
-    FakeCanvas canvas;
+    FakeReportCanvas canvas;
     THRprocreport worker;
     CanvReportsThreadTimer timer(&canvas, &worker, 3);
     timer.start();
@@ -87,7 +87,7 @@ TEST(DrawingTimer, AFailedDrawingHidesTheIndicatorsAndKeepsThePicture) {
 }
 
 TEST(DrawingTimer, WithoutCanvasOrWorkerATickWaits) {
-    FakeCanvas canvas;
+    FakeReportCanvas canvas;
     THRprocreport worker;
     worker.finish(1, drawnTo(10));
     for (CanvReportsThreadTimer* timer : {new CanvReportsThreadTimer(nullptr, &worker, 1),

@@ -1,5 +1,6 @@
 #include "bills/ui/WinNewBill.h"
 
+#include "base/AppServices.h"
 #include "base/WindowService.h"
 #include "base/Clock.h"
 #include "controls/LayoutFont.h"
@@ -14,7 +15,6 @@
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,7 +44,7 @@ QComboBox* typedBox(QWidget* parent) {
 
 WinNewBill* WinNewBill::instance() {
     if (!shared())
-        shared() = new WinNewBill(WinMain::existing());
+        shared() = new WinNewBill(AppServices::instance().mainWindow());
     return shared();
 }
 

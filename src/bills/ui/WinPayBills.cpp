@@ -1,5 +1,6 @@
 #include "bills/ui/WinPayBills.h"
 
+#include "base/AppServices.h"
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
 #include "bills/PayBills.h"
@@ -9,7 +10,6 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/ui/ComboPickerTarget.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -36,7 +36,7 @@ constexpr EdgeLocks kRightBottom{false, false, true, true};
 
 WinPayBills* WinPayBills::instance() {
     if (!shared())
-        shared() = new WinPayBills(WinMain::existing());
+        shared() = new WinPayBills(AppServices::instance().mainWindow());
     return shared();
 }
 

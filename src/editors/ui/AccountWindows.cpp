@@ -1,11 +1,11 @@
 #include "editors/ui/AccountWindows.h"
 
+#include "base/AppServices.h"
 #include "base/EditorOpeners.h"
 #include "data/NameLookups.h"
 #include "editors/ui/WinEditAssociation.h"
 #include "editors/ui/WinNewAccount.h"
 #include "editors/ui/WinSelectAccountByName.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +31,7 @@ qint64 runModal(const std::function<void(W&)>& setup, const QString& name) {
 void install() {
     EditorOpeners::Factories& f = EditorOpeners::factories();
     f.newAccountEditor = []() -> EditorOpeners::AccountEditor* {
-        auto* window = new WinNewAccount(WinMain::existing());
+        auto* window = new WinNewAccount(AppServices::instance().mainWindow());
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     };

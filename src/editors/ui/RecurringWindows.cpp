@@ -1,16 +1,16 @@
 #include "editors/ui/RecurringWindows.h"
 
+#include "base/AppServices.h"
 #include "base/EditorOpeners.h"
 #include "data/RecurringDue.h"
 #include "editors/ui/WinAlertRecur.h"
 #include "editors/ui/WinEditRecurringItem.h"
-#include "mainwindow/ui/WinMain.h"
 
 namespace RecurringWindows {
 
 void install() {
     EditorOpeners::factories().newRecurringEditor = []() -> EditorOpeners::RecurringEditor* {
-        return new WinEditRecurringItem(WinMain::existing());
+        return new WinEditRecurringItem(AppServices::instance().mainWindow());
     };
     RecurReminder::setSheet(&recurReminderWindow());
 }

@@ -1,12 +1,12 @@
 #include "editors/ui/WinAlertRecur.h"
 
+#include "base/AppServices.h"
 #include "base/OpenCompany.h"
 #include "controls/LayoutFont.h"
 #include "base/WindowService.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -147,8 +147,8 @@ void WinAlertRecur::PushButton1_Action() {
     ListBox1->EndEdit();
     if (!RecurredItems::create(rows()))
         return;
-    if (WinMain* main = WinMain::existing())
-        main->IRFLoadRecurringItems();
+    if (AppServices::instance().IRFLoadRecurringItems)
+        AppServices::instance().IRFLoadRecurringItems();
     close();
 }
 
@@ -158,12 +158,12 @@ void RecurReminderWindow::ShowOnMainWindow() {
     if (sheet_ && sheet_->isVisible())
         return;
     if (!sheet_) {
-        sheet_ = new WinAlertRecur(WinMain::existing());
+        sheet_ = new WinAlertRecur(AppServices::instance().mainWindow());
         // Closed sheets are forgotten at once, before their deletion.
         QObject::connect(sheet_, &QDialog::finished, sheet_, [this] { sheet_ = nullptr; });
     }
     // A sheet that did not wait on exec(): the check goes on adding rows.
-    Windows::service().showAsSheet(sheet_, WinMain::existing());
+    Windows::service().showAsSheet(sheet_, AppServices::instance().mainWindow());
 }
 
 void RecurReminderWindow::AddItem(const QDateTime& date, qint64 recurringID) {

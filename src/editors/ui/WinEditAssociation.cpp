@@ -5,7 +5,6 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "editors/AccountEditing.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,7 +18,7 @@ QPointer<WinEditAssociation>& shared() {
 
 WinEditAssociation* WinEditAssociation::instance() {
     if (!shared())
-        shared() = new WinEditAssociation(WinMain::existing());
+        shared() = new WinEditAssociation(AppServices::instance().mainWindow());
     return shared();
 }
 

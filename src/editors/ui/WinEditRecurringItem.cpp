@@ -1,5 +1,6 @@
 #include "editors/ui/WinEditRecurringItem.h"
 
+#include "base/AppServices.h"
 #include "base/WindowService.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/LayoutFont.h"
@@ -8,7 +9,6 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
 #include "data/ui/ComboPickerTarget.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,8 +143,8 @@ RecurringItem::Entries WinEditRecurringItem::entries() const {
 void WinEditRecurringItem::saveitem() {
     switch (RecurringItem::save(myrecurID, entries())) {
     case RecurringItem::SaveResult::Saved:
-        if (WinMain* main = WinMain::existing())
-            main->IRFLoadRecurringItems();
+        if (AppServices::instance().IRFLoadRecurringItems)
+            AppServices::instance().IRFLoadRecurringItems();
         close();
         break;
     case RecurringItem::SaveResult::DateRefused:

@@ -1,9 +1,9 @@
 #include "editors/ui/WinMergePeople.h"
 
+#include "base/AppServices.h"
 #include "base/UiService.h"
 #include "controls/LayoutFont.h"
 #include "editors/PeopleMerging.h"
-#include "mainwindow/ui/WinMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,7 +79,8 @@ bool WinMergePeople::PushButton1_Action() {
         if (row != selected) others << PopupMenu1->itemData(row).toLongLong();
     if (!PeopleMerging::merge(targetTag.toLongLong(), others)) return false;
     Ui::service().message(PeopleMerging::successMessage());
-    if (WinMain* main = WinMain::existing()) main->IRFLoadPeople();
+    if (AppServices::instance().IRFLoadPeople)
+        AppServices::instance().IRFLoadPeople();
     close();
     return true;
 }
@@ -91,7 +92,7 @@ bool WinMergePeople::Window_KeyDown(const QString& key) {
 }
 
 WinMergePeople* WinMergePeople::open(const QList<qint64>& people) {
-    auto* dialog = new WinMergePeople(WinMain::existing());
+    auto* dialog = new WinMergePeople(AppServices::instance().mainWindow());
     dialog->PeopleToMerge = people;
     dialog->LoadMergees();
     dialog->show();

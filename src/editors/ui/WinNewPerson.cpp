@@ -13,7 +13,6 @@
 #include "controls/ui/alternatelistbox.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "editors/PersonTransactions.h"
-#include "mainwindow/ui/WinMain.h"
 #include "reports/ReportSurface.h"
 
 #include <QApplication>
@@ -295,8 +294,8 @@ void WinNewPerson::reloadPeopleList() {
     // Exactly one list: the one the editor was opened from.
     if (IsFromCompanySetup) {
         if (CompanySetupLists* lists = CompanySetupLists::open()) lists->IRFloadPeople();
-    } else if (WinMain* main = WinMain::existing()) {
-        main->IRFLoadPeople();
+    } else if (AppServices::instance().IRFLoadPeople) {
+        AppServices::instance().IRFLoadPeople();
     }
 }
 

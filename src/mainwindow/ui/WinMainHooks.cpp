@@ -16,6 +16,23 @@ void WinMain::installHooks() {
     AppServices& services = AppServices::instance();
     services.IRFLoadDorivori = [] { WinMain::instance()->IRFLoadDorivori(); };
     services.IRFLoadTransactions = [] { WinMain::instance()->IRFLoadTransactions(); };
+    services.IRFLoadPeople = [] {
+        if (WinMain* main = WinMain::existing())
+            main->IRFLoadPeople();
+    };
+    services.IRFLoadRecurringItems = [] {
+        if (WinMain* main = WinMain::existing())
+            main->IRFLoadRecurringItems();
+    };
+    services.ExistingMainWindow = []() -> QWidget* { return WinMain::existing(); };
+    services.MainRegisterDelete = [] {
+        if (WinMain* main = WinMain::existing())
+            main->ListTransactions->TellDeleteTransaction();
+    };
+    services.MainRegisterDuplicate = [] {
+        if (WinMain* main = WinMain::existing())
+            main->ListTransactions->DoDuplicate();
+    };
     services.ShowMainWindow = [] {
         WinMain* w = WinMain::instance();
         // show() leaves a minimized window minimized.

@@ -12,8 +12,7 @@
 #include "mainwindow/MainWindowLayout.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "controls/ui/CANVtotalsbar.h"
-#include "mainwindow/ui/WinMain.h"
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,14 +78,6 @@ void WinViewDorivorIeparate::install() {
             return info.GetMyName();
         };
     }
-    services.MainRegisterDelete = [] {
-        if (WinMain* main = WinMain::existing())
-            main->ListTransactions->TellDeleteTransaction();
-    };
-    services.MainRegisterDuplicate = [] {
-        if (WinMain* main = WinMain::existing())
-            main->ListTransactions->DoDuplicate();
-    };
 }
 
 WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindow(parent, Document) {

@@ -1,4 +1,4 @@
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"

@@ -1,11 +1,11 @@
-#include "register/ui/TRNSComboEditor.h"
+#include "controls/ui/TRNSComboEditor.h"
 
 #include "base/Clock.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

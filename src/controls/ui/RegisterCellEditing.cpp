@@ -1,4 +1,4 @@
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
@@ -16,8 +16,8 @@
 #include "format/ModDataDoers.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterRowSave.h"
-#include "register/ui/TRNSComboEditor.h"
-#include "register/ui/TRNSTextEditor.h"
+#include "controls/ui/TRNSComboEditor.h"
+#include "controls/ui/TRNSTextEditor.h"
 #include "settings/ModPrefs.h"
 
 #include <QLineEdit>
