@@ -236,7 +236,7 @@ TEST_F(PrefsFile, NoFileGivesTheDefaultsAndCreatesNothing) {
 
     using namespace ModPrefs;
     EXPECT_EQ(ToolBarSetup, QStringLiteral("01-001/999/006/002/004/998/007/008/009/010"));
-    EXPECT_EQ(MainWinLocation, QStringLiteral("200,200,800,530"));
+    EXPECT_EQ(MainWinLocation, QStringLiteral("200,100,1060,600"));
     EXPECT_EQ(PayPalImportSettings, QStringLiteral("-1/-1/-1---"));
     EXPECT_EQ(LastLoadedFilePath, QStringLiteral("-1"));
     EXPECT_EQ(BackupLimitAmount, 100);
@@ -271,7 +271,7 @@ TEST_F(PrefsFile, ReadsValuesByTheirTagPairs) {
          "<ModPrefs.BackupLimitAmount>5\n<ModPrefs.MainWinLocation>1,2,3,4\n<ModPrefs.ConfirmSavingChanges>false\n",
          [] {
              EXPECT_EQ(BackupLimitAmount, 100);
-             EXPECT_EQ(MainWinLocation, QStringLiteral("200,200,800,530"));
+             EXPECT_EQ(MainWinLocation, QStringLiteral("200,100,1060,600"));
              EXPECT_TRUE(ConfirmSavingChanges);
          }},
         {"an empty pair gives empty, 0 or false",
