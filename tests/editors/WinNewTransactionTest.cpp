@@ -430,7 +430,7 @@ TEST_F(WinNewTransactionTest, StoredFrameIsRestoredOnTheMainScreen) {
 
     ModPrefs::TransWindowLocation.clear();
     auto* centred = new WinNewTransaction;
-    EXPECT_EQ(centred->Content->size(), QSize(822, 455));
+    EXPECT_EQ(centred->Content->size(), QSize(672, 455));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(centred->x(), screen.width() / 2 - centred->width() / 2);
     centred->close();
