@@ -38,7 +38,7 @@ const QByteArray kDefaultFile =
     "<ModPrefs.ToolBarHidden>false<ModPrefs.ToolBarHidden>\n"
     "<ModPrefs.AutoCheckForUpdates>true<ModPrefs.AutoCheckForUpdates>\n"
     "<ModPrefs.ToolBarSetup>01-001/999/006/002/004/998/007/008/009/010<ModPrefs.ToolBarSetup>\n"
-    "<ModPrefs.MainWinLocation>200,200,800,530<ModPrefs.MainWinLocation>\n"
+    "<ModPrefs.MainWinLocation>200,100,1060,600<ModPrefs.MainWinLocation>\n"
     "<ModPrefs.PayPalImportSettings>-1/-1/-1---<ModPrefs.PayPalImportSettings>\n"
     "<ModPrefs.LastLoadedFilePath>-1<ModPrefs.LastLoadedFilePath>\n"
     "<ModPrefs.TransWindowLocation><ModPrefs.TransWindowLocation>\n"
