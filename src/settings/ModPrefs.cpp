@@ -98,7 +98,10 @@ const QVector<Row>& rows() {
         {tagOf("ModPrefs.ToolBarHidden"), &ToolBarHidden, false},
         {tagOf("ModPrefs.AutoCheckForUpdates"), &AutoCheckForUpdates, true},
         {tagOf("ModPrefs.ToolBarSetup"), &ToolBarSetup, QStringLiteral("01-001/999/006/002/004/998/007/008/009/010")},
-        {tagOf("ModPrefs.MainWinLocation"), &MainWinLocation, QStringLiteral("200,200,800,530")},
+        // A first run's window is wide enough for the register's Payee and
+        // Account columns to show a name beside the fixed columns, which take
+        // the widest figures whole.
+        {tagOf("ModPrefs.MainWinLocation"), &MainWinLocation, QStringLiteral("200,100,1060,600")},
         {tagOf("ModPrefs.PayPalImportSettings"), &PayPalImportSettings, QStringLiteral("-1/-1/-1---")},
         {tagOf("ModPrefs.LastLoadedFilePath"), &LastLoadedFilePath, QStringLiteral("-1")},
         {tagOf("ModPrefs.TransWindowLocation"), &TransWindowLocation, QString()},

@@ -60,7 +60,7 @@ extern bool ToolBarHidden;
 extern bool AutoCheckForUpdates;
 // Kept and written back unchanged.
 extern QString ToolBarSetup;
-// Main window frame "left,top,width,height". Default "200,200,800,530".
+// Main window frame "left,top,width,height". Default "200,100,1060,600".
 extern QString MainWinLocation;
 // Last choices of the PayPal and Braintree imports (their own layout).
 extern QString PayPalImportSettings;

@@ -80,7 +80,7 @@ TEST_F(WinViewDorivorIeparateTest, OneWindowPerAccountKeepsItsTitle) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), "Bank");
     EXPECT_EQ(ids(*first->ListTransactions), (QList<qint64>{id, -1}));
-    EXPECT_EQ(first->Content->size(), QSize(697, 408));
+    EXPECT_EQ(first->Content->size(), QSize(807, 408));
     EXPECT_EQ(first->ListTransactions->CANVtotals, first->CanvTotals);
     EXPECT_FALSE(first->ListTransactions->AutoHideScrollbars());
 

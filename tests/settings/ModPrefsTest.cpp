@@ -38,7 +38,7 @@ const QByteArray kDefaultFile =
     "<ModPrefs.ToolBarHidden>false<ModPrefs.ToolBarHidden>\n"
     "<ModPrefs.AutoCheckForUpdates>true<ModPrefs.AutoCheckForUpdates>\n"
     "<ModPrefs.ToolBarSetup>01-001/999/006/002/004/998/007/008/009/010<ModPrefs.ToolBarSetup>\n"
-    "<ModPrefs.MainWinLocation>200,200,800,530<ModPrefs.MainWinLocation>\n"
+    "<ModPrefs.MainWinLocation>200,100,1060,600<ModPrefs.MainWinLocation>\n"
     "<ModPrefs.PayPalImportSettings>-1/-1/-1---<ModPrefs.PayPalImportSettings>\n"
     "<ModPrefs.LastLoadedFilePath>-1<ModPrefs.LastLoadedFilePath>\n"
     "<ModPrefs.TransWindowLocation><ModPrefs.TransWindowLocation>\n"
@@ -236,7 +236,7 @@ TEST_F(PrefsFile, NoFileGivesTheDefaultsAndCreatesNothing) {
 
     using namespace ModPrefs;
     EXPECT_EQ(ToolBarSetup, QStringLiteral("01-001/999/006/002/004/998/007/008/009/010"));
-    EXPECT_EQ(MainWinLocation, QStringLiteral("200,200,800,530"));
+    EXPECT_EQ(MainWinLocation, QStringLiteral("200,100,1060,600"));
     EXPECT_EQ(PayPalImportSettings, QStringLiteral("-1/-1/-1---"));
     EXPECT_EQ(LastLoadedFilePath, QStringLiteral("-1"));
     EXPECT_EQ(BackupLimitAmount, 100);
@@ -271,7 +271,7 @@ TEST_F(PrefsFile, ReadsValuesByTheirTagPairs) {
          "<ModPrefs.BackupLimitAmount>5\n<ModPrefs.MainWinLocation>1,2,3,4\n<ModPrefs.ConfirmSavingChanges>false\n",
          [] {
              EXPECT_EQ(BackupLimitAmount, 100);
-             EXPECT_EQ(MainWinLocation, QStringLiteral("200,200,800,530"));
+             EXPECT_EQ(MainWinLocation, QStringLiteral("200,100,1060,600"));
              EXPECT_TRUE(ConfirmSavingChanges);
          }},
         {"an empty pair gives empty, 0 or false",

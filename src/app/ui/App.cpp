@@ -42,6 +42,7 @@
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinProcessYears.h"
 #include "reports/ui/WinCharts.h"
+#include "controls/ui/TextRoom.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -57,6 +58,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     // (a message closing before the next dialog opens, no company open).
     setQuitOnLastWindowClosed(false);
     LayoutFont::installApplicationFont();
+    TextRoom::install();
     Ui::install(&ui_);
     platform_ = std::make_unique<DesktopServices>();
     Platform::install(platform_.get());

@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Paints a cell as the program's lists do: the background through the list's
@@ -126,8 +128,45 @@ void LocalizedListBox::setHasHeading(bool on) {
 }
 
 void LocalizedListBox::setColumnWidths(const QList<int>& widths) {
+    designWidths_ = widths;
+    narrowed_ = false;
     for (int c = 0; c < widths.size() && c < ColumnCount(); ++c)
         setColumnWidth(c, widths.at(c));
+    fitColumnWidths();
+}
+
+void LocalizedListBox::fitColumnWidths() {
+    // The layout's column widths fill the list's whole width, but the frame
+    // and a vertical scroll bar take some of it: the widest column gives up
+    // the difference, so the list never scrolls sideways by a few pixels and
+    // no narrow column (a check box, a figure) loses its room.
+    if (designWidths_.isEmpty() || !isVisible())
+        return;
+    QList<int> widths = designWidths_.mid(0, ColumnCount());
+    int total = 0;
+    int widest = -1;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (isColumnHidden(c) || widths.at(c) <= 0)
+            continue;
+        total += widths.at(c);
+        if (widest < 0 || widths.at(c) > widths.at(widest))
+            widest = c;
+    }
+    const int room = viewport()->width();
+    const int excess = room > 0 ? total - room : 0;
+    if (excess <= 0 && !narrowed_)
+        return;
+    narrowed_ = excess > 0;
+    if (narrowed_ && widest >= 0)
+        widths[widest] = std::max(1, widths.at(widest) - excess);
+    for (int c = 0; c < widths.size(); ++c)
+        setColumnWidth(c, widths.at(c));
+}
+
+bool LocalizedListBox::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        fitColumnWidths();
+    return QTableView::viewportEvent(event);
 }
 
 int LocalizedListBox::ColumnAlignmentOffset(int column) const { return alignmentOffsets_.value(column, 0); }
@@ -309,6 +348,7 @@ void LocalizedListBox::openEvent() {
 void LocalizedListBox::showEvent(QShowEvent* event) {
     ensureOpened();
     QTableView::showEvent(event);
+    fitColumnWidths();
 }
 
 // ---- events passed to the instance ---------------------------------------------

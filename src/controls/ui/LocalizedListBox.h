@@ -154,13 +154,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void fitColumnWidths();
     void finishEdit(bool keep);
     void headerClicked(int column);
     void applyRowHeight();
 
     ListBoxModel model_;
+    QList<int> designWidths_;  // as setColumnWidths gave them
+    bool narrowed_ = false;    // a column gave up width to fit the list
     QHash<int, int> alignmentOffsets_;
     QHash<int, Qt::Alignment> alignments_;
     QPointer<QLineEdit> cellEditor_;

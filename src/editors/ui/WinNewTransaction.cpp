@@ -57,6 +57,7 @@ QString lookup(const char* text) { return localizations::getlocalstring(QString:
 // positions less this origin.
 const QPoint kPageOrigin(14, 33);
 const QSize kPageSize(644, 368);
+constexpr int kFirstExtraWidth = 150;
 
 constexpr EdgeLocks kLeftTop{true, true, false, false};
 constexpr EdgeLocks kAllEdges{true, true, true, true};
@@ -136,7 +137,9 @@ WinNewTransaction::WinNewTransaction(QWidget* parent) : LocalizedWindow(parent, 
 
     setMinimumSize(600, 400 + menuHeight);
     setMaximumSize(32000, 32000);
-    resize(kWidth, kHeight + menuHeight);
+    // Built at the design width, opened wider: the split list's shared
+    // columns then show a long payee or account name in the first line's bold.
+    resize(kWidth + kFirstExtraWidth, kHeight + menuHeight);
 
     // The controls open (and the list takes its editors) before the opener
     // loads a transaction; the window is placed then.

@@ -93,7 +93,10 @@ WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindo
 
     setMinimumSize(600, 200 + menuHeight);
     setMaximumSize(32000, 32000);
-    resize(kWidth, kHeight + menuHeight);
+    // Built at the design width, opened wider: the register's Payee and
+    // Account columns then show a name beside the fixed columns.
+    constexpr int kFirstExtraWidth = 110;
+    resize(kWidth + kFirstExtraWidth, kHeight + menuHeight);
 
     view_ = std::make_unique<SeparateWindowView>(*this, ListTransactions->registerView());
     // The controls open and are wired before the opener sets the account.

@@ -42,10 +42,12 @@ WinCharts::WinCharts(QWidget* parent) : LocalizedWindow(parent, Document) {
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenu1 = new LocalizedPopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setGeometry(92, 11, 234, 20);
+    // Wide enough for the longest chart name; the caption beside it is
+    // right-aligned and keeps its right edge.
+    PopupMenu1->setGeometry(92, 11, 248, 20);
     PopupMenu1->setFocusPolicy(Qt::ClickFocus);
     StaticText2 = new LocalizedStaticText(QStringLiteral("Display:"), this);
-    StaticText2->setGeometry(330, 10, 65, 20);
+    StaticText2->setGeometry(344, 10, 51, 20);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenu2 = new LocalizedPopupMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));

@@ -30,8 +30,12 @@
 
 namespace {
 
-constexpr QSize kContentSize(720, 509);
-constexpr QSize kContentMinimum(700, 400);
+// The report type pop-up shows its longest type whole; the controls right of
+// it move over by what it gained.
+constexpr int kTypeWidth = 325;
+constexpr int kShift = kTypeWidth - 189;
+constexpr QSize kContentSize(720 + kShift, 509);
+constexpr QSize kContentMinimum(700 + kShift, 400);
 
 // The line between the choices and the report.
 class SeparatorLine : public QWidget {
@@ -130,38 +134,38 @@ WinReport::~WinReport() = default;
 
 void WinReport::buildControls(QWidget* c) {
     Canvas1 = new CanvReports(c);
-    Canvas1->setGeometry(0, 114, 705, 380);
+    Canvas1->setGeometry(0, 114, 705 + kShift, 380);
     Canvas1->setFocusPolicy(Qt::NoFocus);
     EdgeLocks::apply(Canvas1, {true, true, true, true});
     Canvas1->Open = [this] { Canvas1_Open(); };
 
     ScrollBar1 = new QScrollBar(Qt::Vertical, c);
-    ScrollBar1->setGeometry(705, 114, 16, 380);
+    ScrollBar1->setGeometry(705 + kShift, 114, 16, 380);
     EdgeLocks::apply(ScrollBar1, {false, true, true, true});
 
     StaticText1 = caption(c, QStringLiteral("Report Type:"), QRect(-2, 14, 100, 20), Qt::AlignRight);
 
     PopupMenu1 = new LocalizedPopupMenu(c);
-    PopupMenu1->setGeometry(105, 16, 189, 20);
+    PopupMenu1->setGeometry(105, 16, kTypeWidth, 20);
     fillRows(PopupMenu1, kTypeRows);
     PopupMenu1->Change = [this] { PopupMenu1_Change(); };
 
     PopupMenu2 = new QComboBox(c);
-    PopupMenu2->setGeometry(105, 41, 189, 20);
+    PopupMenu2->setGeometry(105, 41, kTypeWidth, 20);
     PopupMenu2->setEnabled(false);
     connect(PopupMenu2, &QComboBox::currentIndexChanged, this, [this] { PopupMenu2_Change(); });
 
     PopupDateSelector = new DateSelectorPopup(c);
-    PopupDateSelector->setGeometry(322, 16, 203, 20);
+    PopupDateSelector->setGeometry(322 + kShift, 16, 203, 20);
     PopupDateSelector->Open = [this] {
         PopupDateSelector->mydatefromfield = datefromfield;
         PopupDateSelector->mydatetofield = datetofield;
     };
 
     datefromfield = new SelectAllEditField(c);
-    datefromfield->setGeometry(322, 39, 80, 20);
+    datefromfield->setGeometry(322 + kShift, 39, 80, 20);
     datetofield = new SelectAllEditField(c);
-    datetofield->setGeometry(444, 39, 80, 20);
+    datetofield->setGeometry(444 + kShift, 39, 80, 20);
     for (SelectAllEditField* field : {datefromfield, datetofield}) {
         field->Open = [field] { field->isdatefield = true; };
         // The preset turns to Custom before the key reaches the text.
@@ -170,28 +174,28 @@ void WinReport::buildControls(QWidget* c) {
     connect(datefromfield, &QLineEdit::textChanged, this, [this] { datefromfield_TextChange(); });
     connect(datetofield, &QLineEdit::textChanged, this, [this] { datetofield_TextChange(); });
 
-    StaticText2 = caption(c, QStringLiteral("to"), QRect(409, 40, 27, 20), Qt::AlignHCenter);
+    StaticText2 = caption(c, QStringLiteral("to"), QRect(409 + kShift, 40, 27, 20), Qt::AlignHCenter);
     greyText(StaticText2);
 
     ProgressWheel1 = new ProgressWheel(c);
-    ProgressWheel1->setGeometry(569, 42, 16, 16);
+    ProgressWheel1->setGeometry(569 + kShift, 42, 16, 16);
     ProgressWheel1->hide();
 
     Canvas2 = new SeparatorLine(c);
-    Canvas2->setGeometry(0, 104, 721, 10);
+    Canvas2->setGeometry(0, 104, 721 + kShift, 10);
     EdgeLocks::apply(Canvas2, {true, true, true, false});
 
     CheckBox1 = new QCheckBox(QStringLiteral("Show Individual Items"), c);
-    CheckBox1->setGeometry(537, 15, 177, 20);
+    CheckBox1->setGeometry(537 + kShift, 15, 177, 20);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1_Action(); });
 
     StaticText3 = new LocalizedStaticText(QStringLiteral("Loading..."), c);
-    StaticText3->setGeometry(588, 40, 100, 20);
+    StaticText3->setGeometry(588 + kShift, 40, 100, 20);
     greyText(StaticText3);
     StaticText3->hide();
 
     ScrollBar2 = new QScrollBar(Qt::Horizontal, c);
-    ScrollBar2->setGeometry(0, 493, 705, 16);
+    ScrollBar2->setGeometry(0, 493, 705 + kShift, 16);
     EdgeLocks::apply(ScrollBar2, {true, false, true, true});
     for (QScrollBar* bar : {ScrollBar1, ScrollBar2}) {
         bar->setRange(0, 100);
@@ -215,14 +219,14 @@ void WinReport::buildControls(QWidget* c) {
     }
     PopupMenu11->Change = [this] { PopupMenu11_Change(); };
 
-    StaticText41 = caption(c, QStringLiteral("View Currency:"), QRect(216, 72, 100, 20), Qt::AlignRight);
+    StaticText41 = caption(c, QStringLiteral("View Currency:"), QRect(216 + kShift, 72, 100, 20), Qt::AlignRight);
 
     PopCurrency = new LocalizedPopupMenu(c);
-    PopCurrency->setGeometry(323, 74, 201, 20);
+    PopCurrency->setGeometry(323 + kShift, 74, 201, 20);
     PopCurrency->Change = [this] { PopCurrency_Change(); };
 
     PushButton1 = new QPushButton(QStringLiteral("Exclude Dorivori..."), c);
-    PushButton1->setGeometry(537, 74, 168, 20);
+    PushButton1->setGeometry(537 + kShift, 74, 168, 20);
     PushButton1->setAutoDefault(false);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 

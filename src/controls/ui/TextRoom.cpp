@@ -1,0 +1,111 @@
+#include "controls/ui/TextRoom.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+bool placedByHand(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent || w->isWindow())
+        return false;
+    const QLayout* layout = parent->layout();
+    return !layout || layout->indexOf(const_cast<QWidget*>(w)) < 0;
+}
+
+// The width a caption button needs to show its text whole.
+int buttonWidth(const QAbstractButton* button) {
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+        return button->sizeHint().width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int frame = button->width() - contents.width();
+    QString shown = button->text();
+    shown.remove(QLatin1Char('&'));
+    int need = button->fontMetrics().horizontalAdvance(shown) + 2;
+    if (!button->icon().isNull())
+        need += button->iconSize().width() + 4;
+    return need + frame;
+}
+
+void widen(QWidget* w, int need, Qt::Alignment alignment) {
+    const int extra = need - w->width();
+    if (extra <= 0)
+        return;
+    QRect frame = w->geometry();
+    if (alignment & Qt::AlignRight)
+        frame.setLeft(frame.left() - extra);
+    else if (alignment & Qt::AlignHCenter)
+        frame.adjust(-(extra / 2), 0, extra - extra / 2, 0);
+    else
+        frame.setRight(frame.right() + extra);
+    w->setGeometry(frame);
+}
+
+class ShowWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            TextRoom::fit(w);
+            // A window fills its texts as it opens, after its controls were shown.
+            if (w->isWindow())
+                QMetaObject::invokeMethod(
+                    w,
+                    [w] {
+                        for (QWidget* control : w->findChildren<QWidget*>())
+                            TextRoom::fit(control);
+                    },
+                    Qt::QueuedConnection);
+        } else if (event->type() == QEvent::LayoutRequest) {
+            // A control placed by hand asks its parent for room when its text changes.
+            for (QObject* child : w->children())
+                if (child->isWidgetType())
+                    TextRoom::fit(static_cast<QWidget*>(child));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+namespace TextRoom {
+
+void fit(QWidget* control) {
+    if (!placedByHand(control))
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (button->text().isEmpty() || !(qobject_cast<QPushButton*>(button) || qobject_cast<QCheckBox*>(button) ||
+                                          qobject_cast<QRadioButton*>(button)))
+            return;
+        widen(button, buttonWidth(button), qobject_cast<QPushButton*>(button) ? Qt::AlignHCenter : Qt::AlignLeft);
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            return;
+        widen(label, label->sizeHint().width(), label->alignment());
+    }
+}
+
+void install() {
+    static ShowWatcher* watcher = new ShowWatcher(qApp);
+    qApp->installEventFilter(watcher);
+}
+
+}  // namespace TextRoom

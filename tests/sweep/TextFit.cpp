@@ -1,0 +1,372 @@
+#include "TextFit.h"
+
+#include "controls/ui/LocalizedListBox.h"
+#include "support/Pictures.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+namespace {
+
+// What a painter put down as text: the text, its font and where its
+// baseline starts, in the device's coordinates.
+struct DrawnText {
+    QString text;
+    QFont font;
+    QPointF at;
+};
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            transform_ = state.transform();
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        texts << DrawnText{item.text(), item.font(), transform_.map(at)};
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    QList<DrawnText> texts;
+
+private:
+    QTransform transform_;
+};
+
+// A paint device that keeps the texts painted on it, at the source
+// control's size and resolution so its texts are laid out as on screen.
+class TextRecorder : public QPaintDevice {
+public:
+    TextRecorder(const QSize& size, const QWidget* like) : size_(size), dpiX_(like->logicalDpiX()), dpiY_(like->logicalDpiY()) {}
+    ~TextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QList<DrawnText>& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return size_.width();
+            case PdmHeight: return size_.height();
+            case PdmWidthMM: return int(size_.width() * 25.4 / dpiX_);
+            case PdmHeightMM: return int(size_.height() * 25.4 / dpiY_);
+            case PdmNumColors: return INT_MAX;
+            case PdmDepth: return 32;
+            case PdmDpiX:
+            case PdmPhysicalDpiX: return dpiX_;
+            case PdmDpiY:
+            case PdmPhysicalDpiY: return dpiY_;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            default: return 0;
+        }
+    }
+
+private:
+    QSize size_;
+    int dpiX_;
+    int dpiY_;
+    mutable RecordingEngine engine_;
+};
+
+const QChar kEllipsis(0x2026);
+
+QString describe(const QWidget* w) {
+    const QString name = w->objectName();
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    return name.isEmpty() ? cls : cls + QLatin1Char(' ') + name;
+}
+
+// The part of the control its parents leave visible, in its own coordinates.
+QRect unclipped(const QWidget* w) {
+    QRect visible = w->rect();
+    const QWidget* child = w;
+    for (const QWidget* parent = w->parentWidget(); parent && !child->isWindow(); parent = parent->parentWidget()) {
+        visible &= QRect(w->mapFrom(parent, QPoint(0, 0)), parent->size());
+        child = parent;
+    }
+    return visible;
+}
+
+bool shownIn(const QWidget* w, const QWidget* window) {
+    return w->isVisibleTo(window) && !unclipped(w).isEmpty();
+}
+
+// The texts a control means to show, to tell an ellipsis of its own from one
+// that stands for a cut.
+QStringList ownTexts(const QWidget* w) {
+    QStringList out;
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        out << label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        out << button->text();
+    else if (auto* box = qobject_cast<const QGroupBox*>(w))
+        out << box->title();
+    else if (auto* combo = qobject_cast<const QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+    else if (auto* bar = qobject_cast<const QTabBar*>(w))
+        for (int i = 0; i < bar->count(); ++i)
+            out << bar->tabText(i);
+    return out;
+}
+
+bool meantEllipsis(const QStringList& own) {
+    return std::any_of(own.begin(), own.end(), [](const QString& t) { return t.contains(kEllipsis); });
+}
+
+// Draws into a recorder of the control's size and reports every text whose
+// glyphs leave the room it is shown in, or that came out shortened.
+void checkDrawn(TextFit& fit, const QString& where, const QWidget* like, const QSize& size, const QRect& room,
+                const QStringList& own, const std::function<void(QPaintDevice&)>& draw) {
+    TextRecorder recorder(size.expandedTo(QSize(1, 1)), like);
+    draw(recorder);
+    // A glyph's ink may overhang its frame by a fraction of a pixel at the
+    // edges (anti-aliasing, side bearings) without anything being cut.
+    constexpr double slack = 1.0;
+    const QRectF inside = QRectF(room).adjusted(-slack, -slack, slack, slack);
+    for (const DrawnText& drawn : recorder.texts()) {
+        const QString text = drawn.text;
+        if (text.trimmed().isEmpty())
+            continue;
+        if (text.contains(kEllipsis) && !meantEllipsis(own)) {
+            fit.fail(QStringLiteral("%1: \"%2\" is shortened (%3 px room)").arg(where, text).arg(room.width()));
+            continue;
+        }
+        const QRectF ink = QFontMetricsF(drawn.font).tightBoundingRect(text).translated(drawn.at);
+        if (ink.left() < inside.left() || ink.right() > inside.right() || ink.top() < inside.top() ||
+            ink.bottom() > inside.bottom())
+            fit.fail(QStringLiteral("%1: \"%2\" drawn over %3,%4 to %5,%6, shown %7,%8 to %9,%10")
+                         .arg(where, text)
+                         .arg(ink.left(), 0, 'f', 1)
+                         .arg(ink.top(), 0, 'f', 1)
+                         .arg(ink.right(), 0, 'f', 1)
+                         .arg(ink.bottom(), 0, 'f', 1)
+                         .arg(room.left())
+                         .arg(room.top())
+                         .arg(room.right() + 1)
+                         .arg(room.bottom() + 1));
+    }
+}
+
+void renderAlone(QWidget* w, QPaintDevice& device) { w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags()); }
+
+// The cells a list shows, each painted by the list's own delegate into its
+// cell: the room a cell's text has is the cell.
+void checkCells(TextFit& fit, const QString& where, QAbstractItemView* view) {
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    auto* table = qobject_cast<QTableView*>(view);
+    if (auto* list = qobject_cast<LocalizedListBox*>(view)) {
+        // A list that scrolls sideways hides what its columns hold.
+        const int length = list->horizontalHeader()->length();
+        if (length > list->viewport()->width())
+            fit.fail(QStringLiteral("%1: the columns need %2 px, the list shows %3")
+                         .arg(where)
+                         .arg(length)
+                         .arg(list->viewport()->width()));
+    }
+    const QRect shown = view->viewport()->rect();
+    QStyle* style = view->style();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (table && (table->isColumnHidden(column) || table->isRowHidden(row)))
+                continue;
+            const QModelIndex index = model->index(row, column);
+            const QRect cell = view->visualRect(index);
+            if (cell.isEmpty() || !cell.intersects(shown))
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            option.rect = QRect(QPoint(0, 0), cell.size());
+            option.widget = view;
+            option.textElideMode = view->textElideMode();
+            option.decorationSize = view->iconSize().isValid()
+                                        ? view->iconSize()
+                                        : QSize(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view),
+                                                style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view));
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.decorationAlignment = Qt::AlignCenter;
+            option.decorationPosition = QStyleOptionViewItem::Left;
+            option.showDecorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, view);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            checkDrawn(fit, QStringLiteral("%1 row %2 column %3").arg(where).arg(row).arg(column), view, cell.size(),
+                       QRect(QPoint(0, 0), cell.size()), {text}, [&](QPaintDevice& device) {
+                           QPainter painter(&device);
+                           painter.setFont(view->font());
+                           view->itemDelegateForIndex(index)->paint(&painter, option, index);
+                       });
+        }
+    }
+}
+
+// Every item of a pop-up menu in the field that shows the chosen one.
+void checkComboItems(TextFit& fit, const QString& where, QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    QStyle* style = combo->style();
+    const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics(combo->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        if (text.trimmed().isEmpty())
+            continue;
+        int need = metrics.horizontalAdvance(text);
+        if (!combo->itemIcon(i).isNull())
+            need += combo->iconSize().width() + 4;
+        if (need > field.width())
+            fit.fail(QStringLiteral("%1: item \"%2\" needs %3 px, the field has %4")
+                         .arg(where, text)
+                         .arg(need)
+                         .arg(field.width()));
+    }
+}
+
+// An edit field scrolls a text longer than its room: its start goes out of sight.
+void checkEditField(TextFit& fit, const QString& where, QLineEdit* edit) {
+    const QString text = edit->displayText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    room = room.marginsRemoved(margins).adjusted(2, 0, -2, 0);  // the control's own side margin
+    const int need = QFontMetrics(edit->font()).horizontalAdvance(text);
+    if (need > room.width())
+        fit.fail(QStringLiteral("%1: \"%2\" needs %3 px, the field shows %4").arg(where, text).arg(need).arg(room.width()));
+}
+
+bool isViewportOfAList(const QWidget* w) {
+    auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+}  // namespace
+
+void TextFit::fail(const QString& line) {
+    if (!failures_.contains(line))
+        failures_ << line;
+}
+
+void TextFit::checkRoom(const QString& where, const QString& text, const QFont& font, int roomWidth, int roomHeight) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    if (width > roomWidth)
+        fail(QStringLiteral("%1: \"%2\" needs %3 px wide, has %4").arg(where, text).arg(width).arg(roomWidth));
+    if (roomHeight > 0 && metrics.height() > roomHeight)
+        fail(QStringLiteral("%1: \"%2\" needs %3 px high, has %4").arg(where, text).arg(metrics.height()).arg(roomHeight));
+}
+
+void TextFit::checkWidget(QWidget* w, const QString& where) {
+    if (auto* header = qobject_cast<QHeaderView*>(w)) {
+        if (header->orientation() != Qt::Horizontal || !header->model())
+            return;
+        QStringList headings;
+        for (int i = 0; i < header->count(); ++i)
+            headings << header->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        QWidget* viewport = header->viewport();
+        checkDrawn(*this, where, viewport, viewport->size(), unclipped(viewport), headings,
+                   [&](QPaintDevice& device) { renderAlone(viewport, device); });
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        checkCells(*this, where, view);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        checkEditField(*this, where, edit);
+        return;
+    }
+    if (isViewportOfAList(w))
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        checkComboItems(*this, where, combo);
+    checkDrawn(*this, where, w, w->size(), unclipped(w), ownTexts(w),
+               [&](QPaintDevice& device) { renderAlone(w, device); });
+}
+
+void TextFit::checkControls(QWidget* window, const QString& windowName) {
+    QCoreApplication::processEvents();
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!shownIn(w, window) || w->window() != window)
+            continue;
+        checkWidget(w, windowName + QStringLiteral(": ") + describe(w));
+    }
+}
+
+void TextFit::look(QWidget* window, const QString& name) {
+    checkControls(window, name);
+    window->grab().save(picturePath(name + QStringLiteral(".png")));
+}
+
+void TextFit::sweep(QWidget* window, const QString& name) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        fail(name + QStringLiteral(": the window was never shown"));
+    QCoreApplication::processEvents();
+    look(window, name);
+    int stackNumber = 0;
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        ++stackNumber;
+        // A tab panel's pages are walked through the panel, so its titles show.
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        if (stack->count() < 2 || stack->window() != window)
+            continue;
+        const int before = stack->currentIndex();
+        const QString stackName = !stack->objectName().isEmpty()               ? stack->objectName()
+                                  : tabs && !tabs->objectName().isEmpty()      ? tabs->objectName()
+                                                                               : QStringLiteral("stack%1").arg(stackNumber);
+        for (int page = 0; page < stack->count(); ++page) {
+            if (page == before)
+                continue;
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            else
+                stack->setCurrentIndex(page);
+            if (!stack->isVisibleTo(window))
+                continue;
+            look(window, QStringLiteral("%1-%2-%3").arg(name, stackName).arg(page));
+        }
+        if (tabs)
+            tabs->setCurrentIndex(before);
+        else
+            stack->setCurrentIndex(before);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Whether every text a window shows is drawn whole, at the font it is drawn
+// with. Each control is painted into a recorder that keeps the texts it
+// draws and where: a text is cut when its glyphs reach past the part of the
+// control its parents leave visible (a list's cell, for the cells), or when
+// it comes out shortened with an ellipsis. A failure names the window, the
+// control and the text.
+class TextFit {
+public:
+    // Every visible control of the window: labels (wrapped ones over all
+    // their lines), buttons, check boxes, radio buttons, group titles, tab
+    // titles, list headings and cells, edit fields and the drawn canvases;
+    // for pop-up menus every item, not only the one shown.
+    void checkControls(QWidget* window, const QString& windowName);
+
+    // Checks the window as it is and keeps its picture, <name>.png.
+    void look(QWidget* window, const QString& name);
+
+    // Shows the window, checks it, and again on each page of each stack and
+    // tab panel in it, keeping a picture of each: <name>.png, <name>-<stack>-<page>.png.
+    void sweep(QWidget* window, const QString& name);
+
+    // A text drawn by a canvas in a room its layout gives it.
+    void checkRoom(const QString& where, const QString& text, const QFont& font, int roomWidth, int roomHeight = 0);
+
+    void fail(const QString& line);
+    QStringList failures() const { return failures_; }
+
+private:
+    void checkWidget(QWidget* w, const QString& where);
+    QStringList failures_;
+};

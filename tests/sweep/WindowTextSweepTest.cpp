@@ -1,0 +1,442 @@
+#include "TextFit.h"
+
+#include "app/AppCore.h"
+#include "app/ui/WinAbout.h"
+#include "app/ui/WinNightlyBuild.h"
+#include "app/ui/winupdate.h"
+#include "base/AppServices.h"
+#include "bills/BillEntry.h"
+#include "bills/ui/WinNewBill.h"
+#include "bills/ui/WinPayBills.h"
+#include "checks/ui/WinEditCheckPrintSetup.h"
+#include "companyfile/SampleData.h"
+#include "companyfile/ui/WinOpenFile.h"
+#include "companyfile/ui/WinPasswordEntry.h"
+#include "companyfile/ui/WinSetCompanyPassword.h"
+#include "controls/ui/WinNewCalendarSelector.h"
+#include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
+#include "editors/ui/WinAlertRecur.h"
+#include "editors/ui/WinEditHistoricalData.h"
+#include "editors/ui/WinEditRecurringItem.h"
+#include "editors/ui/WinMergePeople.h"
+#include "editors/ui/WinNewAccount.h"
+#include "editors/AccountEditing.h"
+#include "editors/ui/WinNewPerson.h"
+#include "editors/ui/WinNewTransaction.h"
+#include "editors/ui/WinQuickAddPerson.h"
+#include "editors/ui/WinSelectAccountByName.h"
+#include "editors/ui/WinSelectSplitPart.h"
+#include "import/ui/WinExportAccountToText.h"
+#include "import/ui/WinImportBraintree.h"
+#include "import/ui/WinImportDelim.h"
+#include "import/ui/WinImportPayPalHistoryPage.h"
+#include "import/ui/WinImportFromAddressBook.h"
+#include "companion/ui/WinImportFromBrannoscope.h"
+#include "editors/ui/WinEditAssociation.h"
+#include "controls/ui/winviewImage.h"
+#include "settings/ModPrefs.h"
+#include "base/EditorOpeners.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "format/DateHelper.h"
+#include "format/Formatters.h"
+#include "format/ModDataDoers.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/AccountListCommands.h"
+#include "mainwindow/TotalsBarLayout.h"
+#include "controls/LayoutFont.h"
+#include "register/RegisterRows.h"
+#include "reports/CanvChartsCore.h"
+#include "reports/ChartGraphics.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "register/ui/WinViewDorivorIeparate.h"
+#include "reports/ui/WinCharts.h"
+#include "reports/ui/WinExcludedDorivori.h"
+#include "reports/ui/WinReport.h"
+#include "reports/ui/CanvReports.h"
+#include "settings/ui/WinCompanySettings.h"
+#include "settings/ui/WinPrefs.h"
+#include "settings/ui/WinProcessYears.h"
+#include "support/Pins.h"
+#include "support/ScriptedUi.h"
+#include "support/TempCompanyFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const char* const kLocales[] = {"en_US", "de_DE", "sv_SE"};
+constexpr double kLargest = 9999999.99;
+
+// The room a list's cell gives its text, as the list's delegate draws it.
+int cellRoom(const LocalizedListBox* list, int column) {
+    return list->columnWidth(column) - 3 - list->ColumnAlignmentOffset(column) - 2;
+}
+
+QFont bold(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+// A chart drawn on a picture, keeping where each text went.
+class PlacedChartTexts : public PainterChartGraphics {
+public:
+    using PainterChartGraphics::PainterChartGraphics;
+    void DrawString(const QString& text, double x, double y) override {
+        placed << std::tuple{text, x, StringWidth(text)};
+        PainterChartGraphics::DrawString(text, x, y);
+    }
+    QList<std::tuple<QString, double, double>> placed;
+};
+
+// Every window of the program, opened on the offscreen platform over the
+// sample company, with every text it shows checked against its frame.
+class WindowTextSweep : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // The frame a first run opens the window at.
+        ModPrefs::LoadPreferences();
+        SampleData::Insert(file.db(), [](int low, int high) { return (low + high) / 2; });
+        file.db().commit();
+        ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+        ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+        Globals::SaveCompanySetting("CompanyName", "Harbour Books");
+        Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+        file.db().commit();
+    }
+    void TearDown() override {
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowFixture::TearDown();
+    }
+
+    QString write(const QString& name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    qint64 firstID(const char* sql) {
+        auto st = file.db().prepare(QString::fromLatin1(sql));
+        return st.step() ? st.intValue(0) : -1;
+    }
+
+    // The windows an opener brings up that were not there before.
+    QList<QWidget*> opened(const std::function<void()>& open) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        QCoreApplication::processEvents();
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && !w->inherits("QMenu") && !w->inherits("QComboBoxPrivateContainer"))
+                out << w;
+        for (QWidget* w : out)
+            windows << w;
+        return out;
+    }
+    void sweep(QWidget* w, const QString& name) {
+        windows << w;
+        fit.sweep(w, name);
+    }
+    void sweepOpened(const std::function<void()>& open, const QString& name) {
+        const QList<QWidget*> shown = opened(open);
+        EXPECT_FALSE(shown.isEmpty()) << name.toStdString();
+        int n = 0;
+        for (QWidget* w : shown)
+            fit.sweep(w, n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n));
+    }
+    void expectAllFit() {
+        const QStringList failures = fit.failures();
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts do not fit:\n"
+                                        << failures.join(QLatin1Char('\n')).toStdString();
+    }
+
+    PinnedClock clock{2026, 12, 14};
+    PinnedLocale locale{"en_US"};
+    ScriptedUi ui;
+    TempCompanyFile file;
+    TextFit fit;
+    QTemporaryDir folder;
+    QList<QPointer<QWidget>> windows;
+};
+
+TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
+    sweep(new WinAbout, "WinAbout");
+    sweep(new WinNightlyBuild, "WinNightlyBuild");
+    sweep(new winupdate, "winupdate");
+    sweep(new WinOpenFile, "WinOpenFile");
+    sweep(new WinPasswordEntry, "WinPasswordEntry");
+    sweep(new WinSetCompanyPassword, "WinSetCompanyPassword");
+    sweep(new WinNewCalendarSelector, "WinNewCalendarSelector");
+    sweep(new WinQuickAddPerson, "WinQuickAddPerson");
+    auto* picker = new WinSelectAccountByName;
+    picker->prepare("Bank Charges");
+    sweep(picker, "WinSelectAccountByName");
+    sweep(new WinSelectSplitPart, "WinSelectSplitPart");
+    sweep(new WinAlertRecur, "WinAlertRecur");
+    sweep(WinProcessYears::instance(), "WinProcessYears");
+    sweep(new WinExcludedDorivori, "WinExcludedDorivori");
+    sweep(new winviewImage, "winviewImage");
+    sweepOpened([] { Globals::EditAssociation(QStringLiteral("Operating Expenses")); }, "WinEditAssociation");
+    expectAllFit();
+}
+
+TEST_F(WindowTextSweep, EditorsInBothModes) {
+    auto* account = new WinNewAccount;
+    account->LoadAccountTypes();
+    sweep(account, "WinNewAccount");
+    // The help panel with each control's help.
+    for (const QString& control : AccountEditing::helpControls()) {
+        account->showHelp(control);
+        fit.checkControls(account, QStringLiteral("WinNewAccount help for %1").arg(control));
+    }
+    sweep(new WinNewPerson, "WinNewPerson");
+    sweep(new WinEditRecurringItem, "WinEditRecurringItem");
+    sweepOpened([] { WinEditHistoricalData::showShared(); }, "WinEditHistoricalData");
+    sweepOpened([] { Globals::EditTransaction(-1, -1); }, "WinNewTransaction");
+    const qint64 transaction = firstID("SELECT ID FROM Transactions ORDER BY ID LIMIT 1");
+    const qint64 bank = firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1");
+    sweepOpened([&] { Globals::EditTransaction(transaction, int(bank)); }, "WinNewTransaction-edit");
+    sweepOpened([&] { Globals::EditAccount(bank, false); }, "WinNewAccount-edit");
+    const qint64 person = firstID("SELECT ID FROM People ORDER BY ID LIMIT 1");
+    sweepOpened([&] { Globals::EditPerson(person, false); }, "WinNewPerson-edit");
+    sweepOpened(
+        [this] {
+            QList<qint64> people;
+            auto st = file.db().prepare(QStringLiteral("SELECT ID FROM People ORDER BY ID LIMIT 2"));
+            while (st.step())
+                people << st.intValue(0);
+            WinMergePeople::open(people);
+        },
+        "WinMergePeople");
+    for (int type : {BillEntry::Payable, BillEntry::Receivable}) {
+        sweepOpened([type] { Globals::PayBillsOrPayments(type); }, QStringLiteral("WinPayBills-%1").arg(type));
+        // One shared window for both kinds: the next kind opens a new one.
+        for (const QPointer<QWidget>& w : windows)
+            if (w && w->inherits("WinPayBills"))
+                delete w.data();
+        auto* bill = WinNewBill::instance();
+        bill->PrepForType(type, -1);
+        sweep(bill, QStringLiteral("WinNewBill-%1").arg(type));
+        delete bill;
+    }
+    expectAllFit();
+}
+
+TEST_F(WindowTextSweep, SettingsPreferencesAndTheAssistant) {
+    sweepOpened([] { WinPrefs::ShowPreferences(); }, "WinPrefs");
+    for (bool creation : {false, true}) {
+        WinCompanySettings* w = WinCompanySettings::instance();
+        w->IsCreation = creation;
+        w->DoCreationSetup();
+        sweep(w, creation ? QStringLiteral("SetupAssistant") : QStringLiteral("WinCompanySettings"));
+        w->IsFinished = true;
+        delete w;
+    }
+    expectAllFit();
+}
+
+TEST_F(WindowTextSweep, ImportAndExportWindows) {
+    sweepOpened([] { WinImportPayPalHistoryPage::showShared(); }, "WinImportPayPalHistoryPage");
+    sweepOpened([] { WinImportBraintree::showShared(); }, "WinImportBraintree");
+    // Each kind of delimited import, step by step over a small file.
+    const QString delimited = write("sample.txt", "Name\tDate\tAmount\tMemo\nAttorney\t12/01/2026\t-1250.00\tRent\n"
+                                                  "Fee\t12/02/2026\t9999999.99\tInvoice 1001\n");
+    const int kinds = WinImportDelim::shared()->PopupMenu1->count();
+    WinImportDelim::shared()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int kind = 0; kind < kinds; ++kind) {
+        const QString name = QStringLiteral("WinImportDelim-%1").arg(kind);
+        WinImportDelim::showForFile(kind, delimited, false);
+        QPointer<WinImportDelim> w = WinImportDelim::openInstance();
+        ASSERT_TRUE(w) << name.toStdString();
+        windows << w.data();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        fit.look(w, name);
+        for (int step = 2; step <= 3 && w->PushButton1->isEnabled(); ++step) {
+            w->PushButton1->click();
+            QCoreApplication::processEvents();
+            fit.look(w, QStringLiteral("%1-step%2").arg(name).arg(step));
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui.files << write("people.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p1\r\nN:Lee;Ann;;;\r\nCATEGORIES:Clients\r\n"
+                                    "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nUID:p2\r\nN:Harbourside Wholesale;"
+                                    "Margaret;;;\r\nEND:VCARD\r\n");
+    sweepOpened([] { WinImportFromAddressBook::showShared(false); }, "WinImportFromAddressBook");
+    const QString people = QStringLiteral(
+        "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Margaret</FirstName/></LastName/>Harbourside Wholesale"
+        "</LastName/></WorkPhone/>555-1</WorkPhone/><CLIENTCONTACT0>");
+    const QString types = QStringLiteral("<DCTYPE0>Design and Consulting//////////T1//////////2<DCTYPE0>");
+    const QString items = QStringLiteral(
+        "<POSSIBLTRANSACTIONITEM0></ID/>I1</ID/></SQLDATE/>2026-12-14</SQLDATE/></DESCRIPTION/>Design and Consulting"
+        "</DESCRIPTION/></AMOUNT/>9999999.99</AMOUNT/></PAID/>yes</PAID/><POSSIBLTRANSACTIONITEM0>");
+    struct Reply {
+        QString payload;
+        int dataType;
+        int mode;
+    };
+    for (const Reply& reply : {Reply{types, 1, -1}, Reply{people, 2, -1}, Reply{items, 1, 2}}) {
+        const QString name = QStringLiteral("WinImportFromBrannoscope-%1-%2").arg(reply.dataType).arg(reply.mode);
+        sweepOpened([&] { WinImportFromBrannoscope::showReply(reply.payload, reply.dataType, reply.mode, false); }, name);
+        delete WinImportFromBrannoscope::existing();
+    }
+    sweepOpened([] { WinExportAccountToText::showShared(); }, "WinExportAccountToText");
+    auto* checks = WinEditCheckPrintSetup::shared();
+    checks->MyTypeFor = 0;
+    checks->LoadInType();
+    sweep(checks, "WinEditCheckPrintSetup");
+    expectAllFit();
+}
+
+TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
+    WinMain::installHooks();
+    AppServices::instance().IRFLoadDorivori();
+    AppCore::instance().opening.updateCompanyName();
+    WinMain* main = WinMain::existing();
+    ASSERT_NE(main, nullptr);
+    fit.sweep(main, "WinMain");
+    // The register of an account with two amount columns and of one with one.
+    const QList<qint64> accounts{firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1"),
+                                 firstID("SELECT ID FROM Dorivori WHERE Type = 4 ORDER BY ID LIMIT 1")};
+    for (qint64 account : accounts) {
+        const qint64 row = AccountListCommands::rowOfAccount(*main->ListDorivori, account);
+        ASSERT_GE(row, 0);
+        main->ListDorivori->setListIndex(row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
+        fit.look(main, QStringLiteral("WinMain-register-%1").arg(account));
+    }
+    const QList<QWidget*> separate = opened([&] { Globals::ViewAccountInNewWindow(int(accounts.first())); });
+    ASSERT_EQ(separate.size(), 1);
+    auto* view = qobject_cast<WinViewDorivorIeparate*>(separate.first());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }));
+    fit.sweep(view, "WinViewDorivorIeparate");
+    for (int type = 0; type < 19; ++type) {
+        QPointer<WinReport> report = WinReport::OpenReport(type, -1);
+        if (!report)
+            continue;
+        if (report->PopupMenu1->itemText(type).isEmpty()) {
+            delete report.data();
+            continue;
+        }
+        // The report is checked as drawn, figures and totals in place.
+        report->Timer1->stop();
+        QSignalSpy ended(report->Canvas1, &CanvReports::loadingEnded);
+        report->show();
+        EXPECT_TRUE(ended.wait(60000)) << type;
+        sweep(report, QStringLiteral("WinReport-%1").arg(type));
+        delete report.data();
+    }
+    WinCharts* charts = WinCharts::instance();
+    charts->Timer1->stop();
+    sweep(charts, "WinCharts");
+    expectAllFit();
+}
+
+// The drawn lists and canvases place their texts by their own layout: each
+// is checked with the widest figures it must show whole, in every locale the
+// formats are tested in.
+TEST_F(WindowTextSweep, DrawnListsFitTheLargestFigures) {
+    WinMain::installHooks();
+    AppServices::instance().IRFLoadDorivori();
+    WinMain* main = WinMain::existing();
+    ASSERT_NE(main, nullptr);
+    main->show();
+    auto* separate = new WinViewDorivorIeparate;
+    windows << separate;
+    separate->show();
+    const QList<QWidget*> editors = opened([] { Globals::EditTransaction(-1, -1); });
+    ASSERT_EQ(editors.size(), 1);
+    auto* transaction = qobject_cast<WinNewTransaction*>(editors.first());
+    ASSERT_NE(transaction, nullptr);
+    QCoreApplication::processEvents();
+
+    for (const char* name : kLocales) {
+        PinnedLocale pinned(name);
+        const QString where = QString::fromLatin1(name);
+        for (const auto& [list, title] : {std::pair{main->ListTransactions, "register"},
+                                          std::pair{separate->ListTransactions, "separate register"}}) {
+            const QFont font = bold(list->font());
+            const QString at = QStringLiteral("%1 %2").arg(where, QLatin1String(title));
+            for (int month = 1; month <= 12; ++month)
+                fit.checkRoom(at + QStringLiteral(" Date"), DateHelper::shortDateText(QDate(2026, month, 28)), font,
+                              cellRoom(list, 1));
+            fit.checkRoom(at + QStringLiteral(" Num"), QStringLiteral("100000"), font, cellRoom(list, 2));
+            for (int column : {5, 7, 9})
+                for (double amount : {kLargest, -kLargest})
+                    fit.checkRoom(at + QStringLiteral(" column %1").arg(column), RegisterRows::amountText(amount), font,
+                                  cellRoom(list, column));
+        }
+
+        LBSplitEditor* split = transaction->ListBox1;
+        const QFont font = bold(split->font());
+        const QString at = where + QStringLiteral(" split list");
+        for (double amount : {kLargest, -kLargest})
+            fit.checkRoom(at + QStringLiteral(" Amount"), RegisterRows::amountText(amount), font,
+                          cellRoom(split, LBSplitEditor::Amount));
+        fit.checkRoom(at + QStringLiteral(" Num"), QStringLiteral("100000"), font, cellRoom(split, LBSplitEditor::Num));
+        for (const QString& method : AppCore::instance().DefaultPaymentMethods)
+            fit.checkRoom(at + QStringLiteral(" Pmt Meth."), method, font, cellRoom(split, LBSplitEditor::PmtMeth));
+
+        // The totals bar: each kind's name over its total, inside the field and the bar.
+        const int barHeight = MainWindowLayout::find(QStringLiteral("CanvTotals"))->rect.height();
+        const QFont nameFont = LayoutFont::font(TotalsBarLayout::kNamePixels);
+        const QFont totalFont = LayoutFont::font(TotalsBarLayout::kTotalPixels);
+        const int fieldRoom = TotalsBarLayout::kFieldWidth - 2 * TotalsBarLayout::kTextLeft;
+        for (const QString& kind : TotalsBarLayout::kindNames())
+            fit.checkRoom(where + QStringLiteral(" totals bar name"), kind, nameFont, fieldRoom);
+        for (double amount : {kLargest, -kLargest})
+            fit.checkRoom(where + QStringLiteral(" totals bar total"),
+                          Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QStringLiteral("$")),
+                          totalFont, fieldRoom);
+        const QFontMetrics names(nameFont), totals(totalFont);
+        if (TotalsBarLayout::kNameBaseline - names.ascent() < 0 ||
+            TotalsBarLayout::kTotalBaseline + totals.descent() > barHeight)
+            fit.fail(QStringLiteral("totals bar: the lines need %1 to %2 px, the bar is %3 high")
+                         .arg(TotalsBarLayout::kNameBaseline - names.ascent())
+                         .arg(TotalsBarLayout::kTotalBaseline + totals.descent())
+                         .arg(barHeight));
+    }
+    // The chart's scale: every label whole between the picture's left edge
+    // and the axis, from the largest loss to a large company's income.
+    for (const char* name : kLocales) {
+        PinnedLocale pinned(name);
+        CanvChartsCore chart;
+        chart.mycharttype = 5;
+        chart.OldestDate = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
+        chart.NewestDate = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
+        chart.MinAmount = -kLargest;
+        chart.MaxAmount = 14400000;
+        chart.ColumnsToDo = 1;
+        chart.AccountType = 4;
+        chart.HasLoaded = true;
+        QImage picture(800, 450, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&picture);
+        PlacedChartTexts g(painter, 800, 450);
+        chart.dodraw(g, -1, -1);
+        for (const auto& [text, x, width] : g.placed)
+            if (x < 0 || x + width > 800)
+                fit.fail(QStringLiteral("%1 chart: \"%2\" drawn from %3 to %4 of 800")
+                             .arg(QLatin1String(name), text)
+                             .arg(x)
+                             .arg(x + width));
+    }
+    expectAllFit();
+}
+
+}  // namespace
