@@ -49,7 +49,7 @@
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
 #include "reports/ChartGraphics.h"
-#include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/LBTransactionViewer.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "reports/ui/WinCharts.h"
 #include "reports/ui/WinExcludedDorivori.h"
