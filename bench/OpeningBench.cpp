@@ -63,11 +63,12 @@ void closeCompany(int settleMs) {
     WinMain::destroyInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppCore& core = AppCore::instance();
+    // In the application's order: the workers' idle connections, then the writer.
+    BackgroundJob::closeIdleConnections();
     if (core.OrdersDB) {
         core.OrdersDB->commit();
         core.OrdersDB->close();
     }
-    BackgroundJob::closeIdleConnections();
 }
 
 // One start with `file` named, until the main window has painted.
@@ -164,7 +165,11 @@ void BM_FirstOpeningWithoutIndexes(benchmark::State& state) {
     closeCompany(settleMsFor(emptyCompany()));
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(file);
+        // A worker of the last iteration may still be ending; its log and
+        // shared memory belong to the old file, and SQLite would lay that
+        // log over the new copy.
+        for (const char* end : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(end));
         if (!QFile::copy(source, file))
             std::abort();
         state.ResumeTiming();

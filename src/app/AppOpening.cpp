@@ -33,8 +33,10 @@ void commitAndClose(AppCore& core) {
     if (const auto& link = Globals::MyIPC()) link->abort();
     if (!core.OrdersDB) return;
     core.OrdersDB->commit();
-    core.OrdersDB->close();
+    // The writer closes last when it can, so that SQLite folds the
+    // write-ahead log into the file and removes it.
     BackgroundJob::closeIdleConnections();
+    core.OrdersDB->close();
 }
 
 void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {

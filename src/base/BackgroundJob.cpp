@@ -29,6 +29,10 @@ struct IdleConnection {
 
 constexpr size_t kIdleConnections = 4;
 std::mutex idleMutex;
+// Counts the company file's closings (guarded by idleMutex): a run that ends
+// after one keeps no connection, else the closed file would stay held open,
+// with its write-ahead log, until some later run.
+quint64 closings = 0;
 std::vector<IdleConnection>& idle() {
     static std::vector<IdleConnection> connections;
     return connections;
@@ -81,7 +85,7 @@ std::unique_ptr<db::Database> takeIdle(const QString& path) {
     return found;
 }
 
-void giveBack(std::unique_ptr<db::Database> db) {
+void giveBack(std::unique_ptr<db::Database> db, quint64 closingsAtStart) {
     IdleConnection c;
     // A run that left a read open, or a file that is gone, keeps nothing.
     if (db->inTransaction() || !identify(db->path(), c.device, c.inode)) {
@@ -93,7 +97,10 @@ void giveBack(std::unique_ptr<db::Database> db) {
     {
         const std::lock_guard lock(idleMutex);
         auto& connections = idle();
-        connections.push_back(std::move(c));
+        if (closingsAtStart != closings)
+            dropped.push_back(std::move(c));
+        else
+            connections.push_back(std::move(c));
         while (connections.size() > kIdleConnections) {
             dropped.push_back(std::move(connections.front()));
             connections.erase(connections.begin());
@@ -108,14 +115,21 @@ void closeIdleConnections() {
     std::vector<IdleConnection> connections;
     {
         const std::lock_guard lock(idleMutex);
+        ++closings;
         connections.swap(idle());
     }
     closeAll(connections);
 }
 
+Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)
+    : cancel_(cancelFlag), generation_(generation), path_(std::move(companyPath)) {
+    const std::lock_guard lock(idleMutex);
+    closings_ = closings;
+}
+
 Context::~Context() {
     if (db_ && db_->isOpen())
-        giveBack(std::move(db_));
+        giveBack(std::move(db_), closings_);
 }
 
 db::Database& Context::db() {

@@ -57,8 +57,7 @@ namespace BackgroundJob {
 // What one run sees on its own thread.
 class Context {
 public:
-    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)
-        : cancel_(cancelFlag), generation_(generation), path_(std::move(companyPath)) {}
+    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath);
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
     quint64 generation() const { return generation_; }
     QString companyPath() const { return path_; }
@@ -74,6 +73,7 @@ private:
     const std::atomic<bool>& cancel_;
     quint64 generation_;
     QString path_;
+    quint64 closings_;  // how many times the company file had closed when the run began
     std::unique_ptr<db::Database> db_;
 };
 

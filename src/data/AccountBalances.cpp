@@ -626,27 +626,40 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
     }
 }
 
+namespace {
+
+struct IndexDefinition {
+    const char* name;
+    const char* create;
+    bool carriesYear;  // the covering indexes hold each row's fiscal year
+};
+
+const IndexDefinition kIndexes[] = {
+    {"TransactionsAccountToDate",
+     "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
+     "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)",
+     true},
+    {"TransactionsAccountFromDate",
+     "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
+     "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)",
+     true},
+    {"DorivoriAccountAttachedTo", "CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)",
+     false},
+    {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)",
+     false},
+    // A split's parts are found, changed and removed through their head.
+    {"TransactionsTransactionAttachedTo",
+     "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)", false},
+    // Companion items and invoices are found by the companion's ID.
+    {"TransactionsBrannoscopeID", "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID)",
+     false},
+};
+
+}  // namespace
+
 void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding) {
-    static const struct {
-        const char* name;
-        const char* create;
-    } indexes[] = {
-        {"TransactionsAccountToDate",
-         "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
-         "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)"},
-        {"TransactionsAccountFromDate",
-         "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
-         "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)"},
-        {"DorivoriAccountAttachedTo", "CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)"},
-        {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"},
-        // A split's parts are found, changed and removed through their head.
-        {"TransactionsTransactionAttachedTo",
-         "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)"},
-        // Companion items and invoices are found by the companion's ID.
-        {"TransactionsBrannoscopeID", "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID)"},
-    };
     std::vector<const char*> missing;
-    for (const auto& index : indexes) {
+    for (const IndexDefinition& index : kIndexes) {
         bool present = false;
         try {
             present = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? "
@@ -665,9 +678,17 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
     // so the caller gets to say so first.
     if (beforeBuilding)
         beforeBuilding();
-    const db::BulkWorkScope bulk(db);
+    const db::BulkWorkScope sorting(db, db::BulkWorkScope::Work::Sorting);
     for (const char* create : missing)
         db.executeScript(QString::fromLatin1(create));
+}
+
+void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change) {
+    for (const IndexDefinition& index : kIndexes)
+        if (index.carriesYear)
+            db.executeScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
+    change();
+    EnsureBalanceIndexes(db);
 }
 
 }  // namespace AccountBalances

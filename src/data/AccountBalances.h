@@ -63,5 +63,11 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
 // creates them. beforeBuilding runs once, before the first missing one is
 // built; nothing runs when all are there. Nothing is committed here.
 void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {});
+// Runs `change`, which gives many rows another fiscal year, with the indexes
+// that carry the year dropped, and builds them again after it: keeping them
+// up row by row costs more than building them anew once a large part of the
+// rows changes. Inside the caller's transaction; throws what the statements
+// throw.
+void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change);
 
 }  // namespace AccountBalances

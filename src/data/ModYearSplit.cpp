@@ -264,10 +264,26 @@ bool PutYearsIntoTransactions() {
         // message and the action is rolled back.
         db::defineFunction(db, QStringLiteral("TallymoorFiscalYear"), 3, fiscalYear);
         const db::BulkWorkScope bulk(db);
-        db.execute(QStringLiteral("UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2) "
-                                  "WHERE FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), "
-                                  "FiscalYear)"),
-                   {m, d});
+        const QString changing = QStringLiteral(" WHERE FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), "
+                                                "FiscalYear)");
+        const auto update = [&] {
+            db.execute(QStringLiteral("UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2)") +
+                           changing,
+                       {m, d});
+        };
+        // Each changed row costs a removal and an insertion in both indexes
+        // that carry the year; once a fifth of the rows change (a new start
+        // month moves up to half of them), building those indexes anew after
+        // the update is cheaper.
+        const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM Transactions")).toLongLong();
+        const qint64 changed =
+            db.scalar(QStringLiteral("SELECT count(*) FROM Transactions") + changing, {m, d}).toLongLong();
+        if (changed == 0)
+            return true;
+        if (changed * 5 >= rows)
+            AccountBalances::WithYearIndexesSetAside(db, update);
+        else
+            update();
         return true;
     });
 }

@@ -333,6 +333,13 @@ void Database::close() {
     // Anything not committed is discarded, as quitting without a commit does.
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // SQLite folds the write-ahead log into the file only when its last
+    // connection closes. With a worker still reading, the writer is not the
+    // last, and the file alone would lack the latest commits to a user who
+    // copies it once the company is closed: fold in now what can be without
+    // waiting.
+    if (sqlite3_db_readonly(db_, "main") == 0)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     // Statements still alive finalize themselves once the cache is gone.
     cache_.reset();
     sqlite3_close_v2(db_);

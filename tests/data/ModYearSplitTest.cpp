@@ -277,6 +277,11 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
         }
     }
     file.db().commit();
+    // A pass that moves many rows builds the indexes carrying the year anew;
+    // they must come back as they were, and agree with the rows.
+    const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const auto indexesBefore = file.db().query(indexes);
+    ASSERT_FALSE(indexesBefore.empty());
     const struct {
         int month, day;
     } starts[] = {{1, 1}, {7, 1}, {3, 1}, {2, 29}, {12, 31}, {10, 31}, {3, 31}, {1, 1}};
@@ -299,6 +304,11 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
             EXPECT_EQ(rows[i].values.value(0), expected[i])
                 << start.month << "/" << start.day << " " << rows[i].values.value(1).toString().toStdString();
         EXPECT_FALSE(file.db().inTransaction());
+        const auto indexesAfter = file.db().query(indexes);
+        ASSERT_EQ(indexesAfter.size(), indexesBefore.size());
+        for (size_t i = 0; i < indexesAfter.size(); ++i)
+            EXPECT_EQ(indexesAfter[i].values, indexesBefore[i].values);
+        EXPECT_EQ(file.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 }
 

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -62,6 +67,53 @@ TEST(WorkerConnectionTest, AFilePutInThePlaceOfTheOneReadIsReadAfresh) {
     ASSERT_TRUE(app.OrdersDB->open(file.path()));
 
     EXPECT_EQ(readOnce(marker).value, 1);
+}
+
+// How many of this process's open files are `path`.
+int openHandlesTo(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == wanted)
+            ++count;
+    return count;
+}
+
+// A worker still reading when the company closes: the file on disk holds every
+// commit (a user may copy it right away), and once the run ends nothing holds
+// the closed file open.
+TEST(WorkerConnectionTest, ACompanyClosedWhileAWorkerReadsLeavesItsFileWholeAndFree) {
+    TempCompanyFile file;
+    std::atomic<bool> reading{false}, release{false};
+    BackgroundJob::Job<bool> job([](bool&&) {});
+    job.start([&](BackgroundJob::Context& ctx) {
+        ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People"));
+        reading = true;
+        while (!release && !ctx.cancelled())
+            QThread::msleep(5);
+        return true;
+    });
+    while (!reading)
+        QThread::msleep(5);
+    file.db().execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
+    ASSERT_TRUE(file.db().commit());
+
+    // As the company closes: the workers' idle connections, then the writer.
+    BackgroundJob::closeIdleConnections();
+    AppCore::instance().OrdersDB->close();
+    const QString copy = file.folder() + QStringLiteral("/copied.rudo");
+    ASSERT_TRUE(QFile::copy(file.path(), copy));
+    {
+        db::Database copied;
+        ASSERT_TRUE(copied.open(copy, db::Database::Mode::ReadOnly));
+        EXPECT_EQ(copied.scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Ada'")).toLongLong(),
+                  1);
+    }
+
+    release = true;
+    job.waitForAll();
+    EXPECT_EQ(openHandlesTo(file.path()), 0);
 }
 
 }  // namespace
