@@ -170,6 +170,15 @@ protected:
         for (QWidget* w : shown)
             fit.sweep(w, n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n));
     }
+    // The main window over the sample company's accounts.
+    WinMain* showMainWindow() {
+        WinMain::installHooks();
+        AppServices::instance().IRFLoadDorivori();
+        WinMain* main = WinMain::existing();
+        if (main)
+            main->show();
+        return main;
+    }
     void expectAllFit() {
         const QStringList failures = fit.failures();
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts do not fit:\n"
@@ -364,11 +373,8 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
 // date and the whole largest amount while they are typed, in every locale the
 // formats are tested in, at the font they draw with.
 TEST_F(WindowTextSweep, CellEditorsShowWholeDatesAndAmounts) {
-    WinMain::installHooks();
-    AppServices::instance().IRFLoadDorivori();
-    WinMain* main = WinMain::existing();
+    WinMain* main = showMainWindow();
     ASSERT_NE(main, nullptr);
-    main->show();
     const qint64 bank = firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1");
     const qint64 row = AccountListCommands::rowOfAccount(*main->ListDorivori, bank);
     ASSERT_GE(row, 0);
@@ -450,11 +456,8 @@ TEST_F(WindowTextSweep, CellEditorsShowWholeDatesAndAmounts) {
 // with the largest figures it must show: every text whole, inside the
 // canvas and clear of the others.
 TEST_F(WindowTextSweep, DrawnCanvasesShowTheLargestFigures) {
-    WinMain::installHooks();
-    AppServices::instance().IRFLoadDorivori();
-    WinMain* main = WinMain::existing();
+    WinMain* main = showMainWindow();
     ASSERT_NE(main, nullptr);
-    main->show();
     LBmainwinCanv* accounts = main->ListDorivori;
     accounts->waitForBalances();
     QCoreApplication::processEvents();
@@ -551,11 +554,8 @@ TEST_F(WindowTextSweep, DrawnCanvasesShowTheLargestFigures) {
 // is checked with the widest figures it must show whole, in every locale the
 // formats are tested in.
 TEST_F(WindowTextSweep, DrawnListsFitTheLargestFigures) {
-    WinMain::installHooks();
-    AppServices::instance().IRFLoadDorivori();
-    WinMain* main = WinMain::existing();
+    WinMain* main = showMainWindow();
     ASSERT_NE(main, nullptr);
-    main->show();
     auto* separate = new WinViewDorivorIeparate;
     windows << separate;
     separate->show();
