@@ -68,6 +68,7 @@
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinProcessYears.h"
+#include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -409,6 +410,10 @@ TEST_F(WindowTextSweep, CellEditorsShowWholeDatesAndAmounts) {
                 field->setText(text);
             fit.checkEditField(where, field, field->displayText());
         }
+        // The window with the editor holding the last text, for a look (in one locale).
+        QString picture = where;
+        if (picture.startsWith(QLatin1String("en_US")))
+            editor->window()->grab().save(picturePath(picture.replace(QLatin1Char(' '), QLatin1Char('-')) + ".png"));
     };
     const QStringList names{"Harbourside Wholesale", "Payment Processing Fees"};
     for (const char* name : kLocales) {
