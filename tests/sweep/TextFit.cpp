@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -34,7 +35,7 @@ namespace {
 struct DrawnText {
     QString text;
     QFont font;
-    QPointF at;
+    QRectF ink;  // the glyphs' box, turned as the painter was
 };
 
 class RecordingEngine : public QPaintEngine {
@@ -47,7 +48,8 @@ public:
             transform_ = state.transform();
     }
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
-        texts << DrawnText{item.text(), item.font(), transform_.map(at)};
+        const QRectF glyphs = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(at);
+        texts << DrawnText{item.text(), item.font(), transform_.mapRect(glyphs)};
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -146,7 +148,8 @@ bool meantEllipsis(const QStringList& own) {
 // Draws into a recorder of the control's size and reports every text whose
 // glyphs leave the room it is shown in, or that came out shortened.
 void checkDrawn(TextFit& fit, const QString& where, const QWidget* like, const QSize& size, const QRect& room,
-                const QStringList& own, const std::function<void(QPaintDevice&)>& draw) {
+                const QStringList& own, const std::function<void(QPaintDevice&)>& draw,
+                QList<QRectF>* inks = nullptr) {
     TextRecorder recorder(size.expandedTo(QSize(1, 1)), like);
     draw(recorder);
     // A glyph's ink may overhang its frame by a fraction of a pixel at the
@@ -161,7 +164,9 @@ void checkDrawn(TextFit& fit, const QString& where, const QWidget* like, const Q
             fit.fail(QStringLiteral("%1: \"%2\" is shortened (%3 px room)").arg(where, text).arg(room.width()));
             continue;
         }
-        const QRectF ink = QFontMetricsF(drawn.font).tightBoundingRect(text).translated(drawn.at);
+        const QRectF ink = drawn.ink;
+        if (inks)
+            *inks << ink;
         if (ink.left() < inside.left() || ink.right() > inside.right() || ink.top() < inside.top() ||
             ink.bottom() > inside.bottom())
             fit.fail(QStringLiteral("%1: \"%2\" drawn over %3,%4 to %5,%6, shown %7,%8 to %9,%10")
@@ -256,8 +261,7 @@ void checkComboItems(TextFit& fit, const QString& where, QComboBox* combo) {
 }
 
 // An edit field scrolls a text longer than its room: its start goes out of sight.
-void checkEditField(TextFit& fit, const QString& where, QLineEdit* edit) {
-    const QString text = edit->displayText();
+void checkEditField(TextFit& fit, const QString& where, QLineEdit* edit, const QString& text) {
     if (text.isEmpty())
         return;
     QStyleOptionFrame option;
@@ -284,6 +288,50 @@ void TextFit::fail(const QString& line) {
         failures_ << line;
 }
 
+void TextFit::checkEditField(const QString& where, QLineEdit* edit, const QString& text) {
+    ::checkEditField(*this, where, edit, text);
+}
+
+void TextFit::checkCanvas(const QString& where, const QWidget* like, const QSize& size,
+                          const std::function<void(QPainter&)>& draw) {
+    QList<QRectF> inks;
+    QStringList texts;
+    TextRecorder recorder(size.expandedTo(QSize(1, 1)), like);
+    {
+        QPainter painter(&recorder);
+        draw(painter);
+    }
+    for (const DrawnText& drawn : recorder.texts())
+        if (!drawn.text.trimmed().isEmpty()) {
+            texts << drawn.text;
+            inks << drawn.ink;
+        }
+    const QRectF inside = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(-1, -1, 1, 1);
+    for (int i = 0; i < inks.size(); ++i) {
+        const QRectF& ink = inks.at(i);
+        if (texts.at(i).contains(kEllipsis))
+            fail(QStringLiteral("%1: \"%2\" is shortened").arg(where, texts.at(i)));
+        if (!inside.contains(ink))
+            fail(QStringLiteral("%1: \"%2\" drawn over %3,%4 to %5,%6, the canvas is %7 by %8")
+                     .arg(where, texts.at(i))
+                     .arg(ink.left(), 0, 'f', 1)
+                     .arg(ink.top(), 0, 'f', 1)
+                     .arg(ink.right(), 0, 'f', 1)
+                     .arg(ink.bottom(), 0, 'f', 1)
+                     .arg(size.width())
+                     .arg(size.height()));
+        for (int j = i + 1; j < inks.size(); ++j) {
+            // A text drawn again a pixel or two off itself is its shadow.
+            const QPointF offset = inks.at(j).topLeft() - ink.topLeft();
+            if (texts.at(i) == texts.at(j) && std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2)
+                continue;
+            const QRectF both = ink.intersected(inks.at(j));
+            if (both.width() > 1 && both.height() > 1)
+                fail(QStringLiteral("%1: \"%2\" and \"%3\" are drawn over each other").arg(where, texts.at(i), texts.at(j)));
+        }
+    }
+}
+
 void TextFit::checkRoom(const QString& where, const QString& text, const QFont& font, int roomWidth, int roomHeight) {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(text);
@@ -293,7 +341,7 @@ void TextFit::checkRoom(const QString& where, const QString& text, const QFont& 
         fail(QStringLiteral("%1: \"%2\" needs %3 px high, has %4").arg(where, text).arg(metrics.height()).arg(roomHeight));
 }
 
-void TextFit::checkWidget(QWidget* w, const QString& where) {
+void TextFit::checkWidget(QWidget* w, const QString& where, QList<QRectF>* inks) {
     if (auto* header = qobject_cast<QHeaderView*>(w)) {
         if (header->orientation() != Qt::Horizontal || !header->model())
             return;
@@ -310,7 +358,7 @@ void TextFit::checkWidget(QWidget* w, const QString& where) {
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        checkEditField(*this, where, edit);
+        ::checkEditField(*this, where, edit, edit->displayText());
         return;
     }
     if (isViewportOfAList(w))
@@ -318,16 +366,48 @@ void TextFit::checkWidget(QWidget* w, const QString& where) {
     if (auto* combo = qobject_cast<QComboBox*>(w))
         checkComboItems(*this, where, combo);
     checkDrawn(*this, where, w, w->size(), unclipped(w), ownTexts(w),
-               [&](QPaintDevice& device) { renderAlone(w, device); });
+               [&](QPaintDevice& device) { renderAlone(w, device); }, inks);
 }
 
 void TextFit::checkControls(QWidget* window, const QString& windowName) {
     QCoreApplication::processEvents();
     const QList<QWidget*> all = window->findChildren<QWidget*>();
+    // Where each label's and button's text went, in the window: two of them
+    // drawn over each other leave neither readable.
+    struct Placed {
+        QWidget* control;
+        QString where;
+        QRectF ink;
+    };
+    QList<Placed> placed;
     for (QWidget* w : all) {
         if (!shownIn(w, window) || w->window() != window)
             continue;
-        checkWidget(w, windowName + QStringLiteral(": ") + describe(w));
+        const QString where = windowName + QStringLiteral(": ") + describe(w);
+        const bool plainText = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
+        QList<QRectF> inks;
+        checkWidget(w, where, plainText ? &inks : nullptr);
+        const QPointF offset = w->mapTo(window, QPoint(0, 0));
+        for (const QRectF& ink : inks)
+            placed << Placed{w, where, ink.translated(offset)};
+    }
+    // Inks that only touch (a pixel of anti-aliasing) are not drawn over each other.
+    constexpr double touch = 1.0;
+    for (int i = 0; i < placed.size(); ++i) {
+        for (int j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed.at(i);
+            const Placed& b = placed.at(j);
+            if (a.control == b.control || a.control->isAncestorOf(b.control) || b.control->isAncestorOf(a.control))
+                continue;
+            const QRectF both = a.ink.intersected(b.ink);
+            if (both.width() > touch && both.height() > touch)
+                fail(QStringLiteral("%1 and %2: their texts are drawn over each other at %3,%4 (%5 by %6 px)")
+                         .arg(a.where, describe(b.control))
+                         .arg(both.left(), 0, 'f', 0)
+                         .arg(both.top(), 0, 'f', 0)
+                         .arg(both.width(), 0, 'f', 0)
+                         .arg(both.height(), 0, 'f', 0));
+        }
     }
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QLineEdit;
+class QPainter;
 class QWidget;
 
 // Whether every text a window shows is drawn whole, at the font it is drawn
@@ -17,7 +23,8 @@ public:
     // Every visible control of the window: labels (wrapped ones over all
     // their lines), buttons, check boxes, radio buttons, group titles, tab
     // titles, list headings and cells, edit fields and the drawn canvases;
-    // for pop-up menus every item, not only the one shown.
+    // for pop-up menus every item, not only the one shown. No two labels or
+    // buttons may draw their texts over each other.
     void checkControls(QWidget* window, const QString& windowName);
 
     // Checks the window as it is and keeps its picture, <name>.png.
@@ -30,10 +37,20 @@ public:
     // A text drawn by a canvas in a room its layout gives it.
     void checkRoom(const QString& where, const QString& text, const QFont& font, int roomWidth, int roomHeight = 0);
 
+    // An edit field showing text: the whole text inside the field's text
+    // room (its contents less frame and margins), at the field's font.
+    void checkEditField(const QString& where, QLineEdit* edit, const QString& text);
+
+    // What a canvas draws through its own paint code on a picture of its
+    // size: every text inside the picture, none shortened, no two drawn over
+    // each other.
+    void checkCanvas(const QString& where, const QWidget* like, const QSize& size,
+                     const std::function<void(QPainter&)>& draw);
+
     void fail(const QString& line);
     QStringList failures() const { return failures_; }
 
 private:
-    void checkWidget(QWidget* w, const QString& where);
+    void checkWidget(QWidget* w, const QString& where, QList<QRectF>* inks);
     QStringList failures_;
 };

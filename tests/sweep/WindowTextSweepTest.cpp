@@ -8,6 +8,10 @@
 #include "bills/BillEntry.h"
 #include "bills/ui/WinNewBill.h"
 #include "bills/ui/WinPayBills.h"
+#include "checks/CheckDrawing.h"
+#include "checks/CheckFormats.h"
+#include "checks/CheckLayout.h"
+#include "checks/PageSetupText.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
 #include "companyfile/SampleData.h"
 #include "companyfile/ui/WinOpenFile.h"
@@ -38,6 +42,9 @@
 #include "settings/ModPrefs.h"
 #include "base/EditorOpeners.h"
 #include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/SPLTcomboeditor.h"
+#include "editors/ui/SPLTtexteditor.h"
+#include "controls/ui/TRNSTextEditor.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
 #include "format/ModDataDoers.h"
@@ -45,6 +52,9 @@
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/TotalsBarLayout.h"
+#include "mainwindow/OverviewDrawing.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "mainwindow/ui/LBmainwinCanv.h"
 #include "controls/LayoutFont.h"
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
@@ -58,11 +68,14 @@
 #include "settings/ui/WinCompanySettings.h"
 #include "settings/ui/WinPrefs.h"
 #include "settings/ui/WinProcessYears.h"
+#include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,6 +170,15 @@ protected:
         int n = 0;
         for (QWidget* w : shown)
             fit.sweep(w, n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n));
+    }
+    // The main window over the sample company's accounts.
+    WinMain* showMainWindow() {
+        WinMain::installHooks();
+        AppServices::instance().IRFLoadDorivori();
+        WinMain* main = WinMain::existing();
+        if (main)
+            main->show();
+        return main;
     }
     void expectAllFit() {
         const QStringList failures = fit.failures();
@@ -348,15 +370,197 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
     expectAllFit();
 }
 
+// The editors laid over a register's or split list's cell show the whole
+// date and the whole largest amount while they are typed, in every locale the
+// formats are tested in, at the font they draw with.
+TEST_F(WindowTextSweep, CellEditorsShowWholeDatesAndAmounts) {
+    WinMain* main = showMainWindow();
+    ASSERT_NE(main, nullptr);
+    const qint64 bank = firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1");
+    const qint64 row = AccountListCommands::rowOfAccount(*main->ListDorivori, bank);
+    ASSERT_GE(row, 0);
+    main->ListDorivori->setListIndex(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
+    const QList<QWidget*> separate = opened([&] { Globals::ViewAccountInNewWindow(int(bank)); });
+    ASSERT_EQ(separate.size(), 1);
+    auto* view = qobject_cast<WinViewDorivorIeparate*>(separate.first());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }));
+    const QList<QWidget*> editors = opened([] { Globals::EditTransaction(-1, -1); });
+    ASSERT_EQ(editors.size(), 1);
+    auto* transaction = qobject_cast<WinNewTransaction*>(editors.first());
+    ASSERT_NE(transaction, nullptr);
+    QCoreApplication::processEvents();
+
+    auto amounts = [] {
+        QStringList out;
+        for (double amount : {kLargest, -kLargest})
+            out << RegisterRows::amountText(amount);
+        return out;
+    };
+    // Each text typed into the editor as a user would, the editor checked as it then stands.
+    auto type = [&](const QString& where, QWidget* editor, const QStringList& texts) {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+        ASSERT_TRUE(field && editor->isVisible()) << where.toStdString();
+        for (const QString& text : texts) {
+            if (combo)
+                combo->setEditText(text);
+            else
+                field->setText(text);
+            fit.checkEditField(where, field, field->displayText());
+        }
+        // The window with the editor holding the last text, for a look (in one locale).
+        QString picture = where;
+        if (picture.startsWith(QLatin1String("en_US")))
+            editor->window()->grab().save(picturePath(picture.replace(QLatin1Char(' '), QLatin1Char('-')) + ".png"));
+    };
+    const QStringList names{"Harbourside Wholesale", "Payment Processing Fees"};
+    for (const char* name : kLocales) {
+        PinnedLocale pinned(name);
+        const QString where = QString::fromLatin1(name);
+        QStringList dates;
+        for (int month = 1; month <= 12; ++month)
+            dates << DateHelper::shortDateText(QDate(2026, month, 28));
+        for (const auto& [list, title] : {std::pair{main->ListTransactions, "register"},
+                                          std::pair{view->ListTransactions, "separate register"}}) {
+            // A row in sight that is edited in place (not one of a split transaction).
+            int row = list->rowAt(list->viewport()->height() / 2);
+            while (row >= 0 && !list->CellTag(row, 1).toBool())
+                row = list->rowAt(list->visualRect(list->rows().index(row, 1)).bottom() + 1);
+            ASSERT_GE(row, 0) << title;
+            for (const auto& [column, texts] : {std::pair{1, dates}, std::pair{2, QStringList{"100000"}},
+                                                std::pair{3, names}, std::pair{4, names},
+                                                std::pair{5, amounts()}, std::pair{7, amounts()}}) {
+                list->EditRecord(list->CellTag(row, 0).toLongLong(), row, column, false);
+                QWidget* editor = column == 3 || column == 4 ? list->MYComboField.data() : list->MyEditingField.data();
+                type(QStringLiteral("%1 %2 editor column %3").arg(where, QLatin1String(title)).arg(column), editor, texts);
+                list->InputCancelled(false);
+            }
+        }
+        LBSplitEditor* split = transaction->ListBox1;
+        const QString at = where + QStringLiteral(" split list editor");
+        for (const auto& [column, texts] : {std::pair{int(LBSplitEditor::Amount), amounts()},
+                                            std::pair{int(LBSplitEditor::Num), QStringList{"100000"}},
+                                            std::pair{int(LBSplitEditor::Payee), names},
+                                            std::pair{int(LBSplitEditor::FromAccount), names},
+                                            std::pair{int(LBSplitEditor::PmtMeth),
+                                                      AppCore::instance().DefaultPaymentMethods}}) {
+            split->EditSpot(0, column, false);
+            const bool text = column == LBSplitEditor::Amount || column == LBSplitEditor::Num;
+            QWidget* editor = text ? static_cast<QWidget*>(split->MyEditingField.data())
+                                   : static_cast<QWidget*>(split->MYComboField.data());
+            type(at + QStringLiteral(" column %1").arg(column), editor, texts);
+        }
+        split->HideInputs();
+    }
+    expectAllFit();
+}
+
+// The canvases that draw their own texts, each through its own paint code
+// with the largest figures it must show: every text whole, inside the
+// canvas and clear of the others.
+TEST_F(WindowTextSweep, DrawnCanvasesShowTheLargestFigures) {
+    WinMain* main = showMainWindow();
+    ASSERT_NE(main, nullptr);
+    LBmainwinCanv* accounts = main->ListDorivori;
+    accounts->waitForBalances();
+    QCoreApplication::processEvents();
+    // The search row makes the list long enough for its scroll bar.
+    accounts->InsertSpecialRow(QStringLiteral("Harbourside Wholesale"), QStringLiteral("SEARCHROW"), false);
+    auto render = [](QWidget* w) { return [w](QPainter& g) { w->render(&g, QPoint(), QRegion(), QWidget::DrawChildren); }; };
+    CanvasOverviewClass* overview = main->CanvOverview;
+    ASSERT_FALSE(overview->size().isEmpty());
+    for (const char* name : kLocales) {
+        PinnedLocale pinned(name);
+        const QString where = QString::fromLatin1(name);
+        const QString largest = Formatters::formatmoney(ModDataDoers::cstb(kLargest, false), false, false, QStringLiteral("$"));
+        const QString loss = Formatters::formatmoney(ModDataDoers::cstb(-kLargest, false), false, false, QStringLiteral("$"));
+        for (int row = 0; row < accounts->ListCount(); ++row)
+            if (accounts->kindOf(accounts->MyRows[size_t(row)]) == AccountListRows::RowKind::Account)
+                accounts->CachedBalances[row] = row % 2 ? loss : largest;
+        fit.checkCanvas(where + QStringLiteral(" account list"), accounts, accounts->size(), render(accounts));
+        // And in a window made short enough for the list's scroll bar.
+        const QSize size = accounts->size();
+        accounts->resize(size.width(), 150);
+        EXPECT_TRUE(accounts->ScrollBarVisible());
+        fit.checkCanvas(where + QStringLiteral(" account list with its scroll bar"), accounts, accounts->size(),
+                        render(accounts));
+        accounts->resize(size);
+
+        auto balances = std::make_shared<OverviewBalances>();
+        const QStringList names{"Consulting Income", "Office Supplies", "Harbourside Wholesale", "Bank Charges",
+                                "Checking", "Savings", "Business Credit Card", "Petty Cash"};
+        OverviewCanvasData& data = overview->data;
+        data = {};
+        // Both kinds of list run from the largest loss to the largest gain.
+        for (int i = 0; i < names.size(); ++i) {
+            const double amount = i % 4 < 2 ? -(kLargest - i % 4) : kLargest - i % 4;
+            balances->insert(i + 1, OverviewAccount{names.at(i), amount});
+            (i < 4 ? data.SortedExpenseDorivori : data.SortedBalanceDorivori) << i + 1;
+        }
+        data.MyAccountBalances = balances;
+        data.MyMaxExpenseAmount = kLargest;
+        data.MyMaxAccountChange = kLargest;
+        data.TotalIncome = kLargest;
+        data.TotalExpense = -kLargest;
+        data.NumberOfTransactions = 1000000;
+        fit.checkCanvas(where + QStringLiteral(" overview"), overview, overview->size(), render(overview));
+
+        // The full check and each preprinted layout, with the sample check's texts.
+        const CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+        CheckDrawing::FullCheck full;
+        full.CheckNumber = 100000;
+        full.DateIn = QDateTime(QDate(2026, 12, 28), QTime(10, 0));
+        full.AmountIn = kLargest;
+        full.Payee = sample.Payee;
+        full.Memo = sample.Memo;
+        full.AddressIn = QStringLiteral("12 Harbour Road\nPortsmouth");
+        full.RoutingNumber = QStringLiteral("333333333");
+        full.AccountNumber = QStringLiteral("222222222");
+        full.MyCompanyName = QStringLiteral("Harbour Books");
+        full.CurrencyWord = QStringLiteral("Dollars");
+        fit.checkCanvas(where + QStringLiteral(" full check"), main,
+                        QSize(CheckDrawing::kFullCheckWidth, CheckDrawing::kFullCheckHeight),
+                        [&](QPainter& g) { CheckDrawing::drawFullCheck(g, full, [](const QString&) { return QImage(); }); });
+        CheckLayout::CheckValues values = sample;
+        values.AmountIn = kLargest;
+        values.CheckNumber = 100000;
+        values.AddressIn = full.AddressIn;
+        for (int type = 1; type <= 4; ++type) {
+            const CheckFormats::Format format = CheckFormats::read(type);
+            if (!format.found)
+                continue;
+            const QStringList entries = CheckLayout::parse(format.LayoutText);
+            const auto datas = CheckLayout::itemDatas(entries, true, values);
+            const auto page = PageSetupText::pagePoints(PageSetupText::layoutFor(format.PageSetupString));
+            fit.checkCanvas(where + QStringLiteral(" check layout %1").arg(type), main, QSize(page.width, page.height),
+                            [&](QPainter& g) { CheckDrawing::drawPreprinted(g, page, false, entries, datas); });
+        }
+    }
+    // The calendar's title, day names, day numbers and today's strip, for every month.
+    auto* calendar = new WinNewCalendarSelector;
+    windows << calendar;
+    calendar->show();
+    for (const char* name : kLocales) {
+        PinnedLocale pinned(name);
+        for (int month = 1; month <= 12; ++month) {
+            calendar->selecteddate = calendar->dateat = QDateTime(QDate(2026, month, 28), QTime(10, 0));
+            calendar->ShowMonth();
+            QCoreApplication::processEvents();
+            fit.checkCanvas(QStringLiteral("%1 calendar month %2").arg(QLatin1String(name)).arg(month), calendar,
+                            calendar->size(), render(calendar));
+        }
+    }
+    expectAllFit();
+}
+
 // The drawn lists and canvases place their texts by their own layout: each
 // is checked with the widest figures it must show whole, in every locale the
 // formats are tested in.
 TEST_F(WindowTextSweep, DrawnListsFitTheLargestFigures) {
-    WinMain::installHooks();
-    AppServices::instance().IRFLoadDorivori();
-    WinMain* main = WinMain::existing();
+    WinMain* main = showMainWindow();
     ASSERT_NE(main, nullptr);
-    main->show();
     auto* separate = new WinViewDorivorIeparate;
     windows << separate;
     separate->show();

@@ -16,6 +16,7 @@
 #include "format/ModDataDoers.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterRowSave.h"
+#include "controls/ui/CellEditorFrame.h"
 #include "controls/ui/TRNSComboEditor.h"
 #include "controls/ui/TRNSTextEditor.h"
 #include "settings/ModPrefs.h"
@@ -177,10 +178,10 @@ void LBTransactionViewer::placeEditors() {
     // The cell as the view lays it out, in the editor's parent.
     const QRect cell = visualRect(rows().index(row, column));
     const int height = shown == text ? kTextEditorHeight : kComboEditorHeight;
-    const QPoint topLeft = cell.topLeft() + QPoint(0, (cell.height() - height) / 2);
+    const QRect frame = CellEditorFrame::over(shown, cell, height, viewport()->rect());
     QWidget* parent = shown->parentWidget();
-    const QPoint at = parent ? parent->mapFromGlobal(viewport()->mapToGlobal(topLeft)) : topLeft;
-    shown->setGeometry(at.x(), at.y(), cell.width(), height);
+    const QPoint at = parent ? parent->mapFromGlobal(viewport()->mapToGlobal(frame.topLeft())) : frame.topLeft();
+    shown->setGeometry(QRect(at, frame.size()));
     const bool inView = cell.isValid() && cell.top() >= -kVisibilityMargin / 2 &&
                         cell.top() <= viewport()->height() - kVisibilityMargin && cell.width() > 0;
     shown->setVisible(inView);
@@ -218,6 +219,8 @@ void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
     ChangedCurrent = true;
     InvalidateCell(row, CurrentEditColumn);
     viewport()->update();
+    // What is typed may need a wider editor to show whole.
+    placeEditors();
 }
 
 // ---- moving -------------------------------------------------------------------------------

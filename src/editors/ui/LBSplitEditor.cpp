@@ -3,6 +3,7 @@
 #include "base/RunState.h"
 #include "base/localizations.h"
 #include "controls/ComboCompletion.h"
+#include "controls/ui/CellEditorFrame.h"
 #include "data/PayeeInfo.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "editors/TransactionEditorRules.h"
@@ -132,8 +133,10 @@ void LBSplitEditor::placeEditor(QWidget* editor, int row, int column, int height
     if (!host)
         return;
     const QRect cell = visualRect(rows().index(row, column));
-    const QPoint at = host->mapFromGlobal(viewport()->mapToGlobal(cell.topLeft()));
-    editor->setGeometry(at.x(), at.y(), cell.width(), height);
+    QRect frame = CellEditorFrame::over(editor, cell, height, viewport()->rect());
+    frame.moveTop(cell.top());
+    const QPoint at = host->mapFromGlobal(viewport()->mapToGlobal(frame.topLeft()));
+    editor->setGeometry(QRect(at, frame.size()));
     editor->show();
 }
 
@@ -193,6 +196,9 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
     }
     if (!shown)
         return;
+    // Placed again for the text just loaded, which may need a wider editor.
+    if (!onlyIfEditing)
+        placeEditor(shown, row, column, shown->height());
     QWidget* host = shown->parentWidget();
     const int listTop = host ? host->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y() : 0;
     const int top = shown->y();
@@ -223,6 +229,11 @@ void LBSplitEditor::UpdateFromInput(const QString& text, qint64 id) {
     default: break;
     }
     UpdateTotalField();
+    // What is typed may need a wider editor to show whole.
+    const bool typedInText = CurrentEditColumn == Amount || CurrentEditColumn == Num || CurrentEditColumn == Memo;
+    QWidget* editor = typedInText ? static_cast<QWidget*>(MyEditingField) : static_cast<QWidget*>(MYComboField);
+    if (editor && editor->isVisible())
+        placeEditor(editor, row, CurrentEditColumn, editor->height());
 }
 
 void LBSplitEditor::hideEditor(QWidget* editor) {
