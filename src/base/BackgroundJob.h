@@ -98,6 +98,39 @@ void setCurrentContext(Context* context);
 void reportFailure(const std::exception_ptr& failure);
 }  // namespace detail
 
+// Main thread, for work the user already waits on behind a progress window:
+// runs each work on a thread and read-only connection of its own, side by
+// side, and returns the results in the works' order once all have ended. The
+// works see only what is committed, so the caller commits first. An exception
+// thrown by a work is rethrown here once every work has ended.
+template <typename Result>
+std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works) {
+    const QString path = openCompanyPath();
+    const std::atomic<bool> never{false};
+    std::vector<Result> results(works.size());
+    std::vector<std::exception_ptr> failures(works.size());
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (size_t i = 0; i < works.size(); ++i) {
+        threads.emplace_back(detail::makeThread([&, i] {
+            Context ctx(never, 0, path);
+            detail::setCurrentContext(&ctx);
+            try {
+                results[i] = works[i](ctx);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+            detail::setCurrentContext(nullptr);
+        }));
+        threads.back()->start();
+    }
+    for (const auto& t : threads)
+        t->wait();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return results;
+}
+
 template <typename Result>
 class Job {
 public:
