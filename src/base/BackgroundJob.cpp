@@ -125,11 +125,13 @@ void closeIdleConnections() {
 namespace {
 std::atomic<quint64> stops{0};
 // Every run's thread, from its making until the thread object goes. Threads
-// are made and deleted on the main thread only, as is stopAllRuns().
+// are made and deleted on the main thread only, as is stopAllRuns(). The list
+// is never freed: jobs held by statics give their threads back during the
+// statics' teardown, in no set order.
 std::mutex threadsMutex;
 std::vector<QThread*>& runThreads() {
-    static std::vector<QThread*> threads;
-    return threads;
+    static auto* threads = new std::vector<QThread*>;
+    return *threads;
 }
 }  // namespace
 
