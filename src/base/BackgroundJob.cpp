@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace BackgroundJob {
@@ -121,8 +122,34 @@ void closeIdleConnections() {
     closeAll(connections);
 }
 
+namespace {
+std::atomic<quint64> stops{0};
+// Every run's thread, from its making until the thread object goes. Threads
+// are made and deleted on the main thread only, as is stopAllRuns(). The list
+// is never freed: jobs held by statics give their threads back during the
+// statics' teardown, in no set order.
+std::mutex threadsMutex;
+std::vector<QThread*>& runThreads() {
+    static auto* threads = new std::vector<QThread*>;
+    return *threads;
+}
+}  // namespace
+
+bool Context::stopsSince(quint64 at) { return stops.load(std::memory_order_relaxed) != at; }
+
+void stopAllRuns() {
+    stops.fetch_add(1);
+    std::vector<QThread*> threads;
+    {
+        const std::lock_guard lock(threadsMutex);
+        threads = runThreads();
+    }
+    for (QThread* thread : threads)
+        thread->wait();
+}
+
 Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)
-    : cancel_(cancelFlag), generation_(generation), path_(std::move(companyPath)) {
+    : cancel_(cancelFlag), stops_(stops.load()), generation_(generation), path_(std::move(companyPath)) {
     const std::lock_guard lock(idleMutex);
     closings_ = closings;
 }
@@ -168,7 +195,24 @@ QString openCompanyPath() {
 
 namespace detail {
 
-QThread* makeThread(std::function<void()> body) { return QThread::create(std::move(body)); }
+QThread* makeThread(std::function<void()> body) {
+    static const bool stoppedAtExit = [] {
+        qAddPostRoutine(stopAllRuns);
+        return true;
+    }();
+    Q_UNUSED(stoppedAtExit);
+    QThread* thread = QThread::create(std::move(body));
+    {
+        const std::lock_guard lock(threadsMutex);
+        runThreads().push_back(thread);
+    }
+    QObject::connect(thread, &QObject::destroyed, [thread] {
+        const std::lock_guard lock(threadsMutex);
+        auto& threads = runThreads();
+        threads.erase(std::remove(threads.begin(), threads.end(), thread), threads.end());
+    });
+    return thread;
+}
 
 void setCurrentContext(Context* context) { t_context = context; }
 

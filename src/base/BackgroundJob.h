@@ -58,7 +58,7 @@ namespace BackgroundJob {
 class Context {
 public:
     Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath);
-    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed) || stopsSince(stops_); }
     quint64 generation() const { return generation_; }
     QString companyPath() const { return path_; }
     ~Context();
@@ -70,7 +70,9 @@ public:
     db::Database& db();
 
 private:
+    static bool stopsSince(quint64 stops);
     const std::atomic<bool>& cancel_;
+    quint64 stops_;  // how many times every run had been stopped when this one began
     quint64 generation_;
     QString path_;
     quint64 closings_;  // how many times the company file had closed when the run began
@@ -80,6 +82,12 @@ private:
 // Closes the read-only connections that finished runs left for the next
 // ones; called when the company file closes.
 void closeIdleConnections();
+
+// Cancels every run going now, of every job, and waits until each has ended.
+// Runs when the application object goes: a job a window never gave back
+// would otherwise go on reading while the program's statics are torn down.
+// Runs started afterwards are not affected.
+void stopAllRuns();
 
 // The read-only connection of the run on the calling thread (opened on first
 // use); null on the main thread and on threads that are not running a job,
@@ -97,6 +105,39 @@ QThread* makeThread(std::function<void()> body);
 void setCurrentContext(Context* context);
 void reportFailure(const std::exception_ptr& failure);
 }  // namespace detail
+
+// Main thread, for work the user already waits on behind a progress window:
+// runs each work on a thread and read-only connection of its own, side by
+// side, and returns the results in the works' order once all have ended. The
+// works see only what is committed, so the caller commits first. An exception
+// thrown by a work is rethrown here once every work has ended.
+template <typename Result>
+std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works) {
+    const QString path = openCompanyPath();
+    const std::atomic<bool> never{false};
+    std::vector<Result> results(works.size());
+    std::vector<std::exception_ptr> failures(works.size());
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (size_t i = 0; i < works.size(); ++i) {
+        threads.emplace_back(detail::makeThread([&, i] {
+            Context ctx(never, 0, path);
+            detail::setCurrentContext(&ctx);
+            try {
+                results[i] = works[i](ctx);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+            detail::setCurrentContext(nullptr);
+        }));
+        threads.back()->start();
+    }
+    for (const auto& t : threads)
+        t->wait();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return results;
+}
 
 template <typename Result>
 class Job {
@@ -136,13 +177,16 @@ public:
                 failure = std::current_exception();
             }
             detail::setCurrentContext(nullptr);
+            // A run stopped with every other one ended early: what it has is
+            // not the whole result.
+            const bool stopped = ctx.cancelled();
             // The receiver lives until every thread has been waited for, so it
             // is still there to queue on; if it goes before the queued call
             // runs, Qt drops the call.
             QMetaObject::invokeMethod(
                 receiver,
-                [this, flag, generation, path, result, failure]() {
-                    if (flag->load() || generation != generation_ || path != openCompanyPath())
+                [this, flag, stopped, generation, path, result, failure]() {
+                    if (stopped || flag->load() || generation != generation_ || path != openCompanyPath())
                         return;
                     if (failure) {
                         detail::reportFailure(failure);

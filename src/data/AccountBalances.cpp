@@ -684,9 +684,14 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
 }
 
 void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change) {
+    // What these indexes hold stays in the table, so their freed pages need
+    // not be overwritten; overwriting them would also journal every page.
+    const QVariant secureDelete = db.scalar(QStringLiteral("PRAGMA secure_delete"));
+    db.executeScript(QStringLiteral("PRAGMA secure_delete = OFF"));
     for (const IndexDefinition& index : kIndexes)
         if (index.carriesYear)
             db.executeScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
+    db.executeScript(QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toLongLong()));
     change();
     EnsureBalanceIndexes(db);
 }

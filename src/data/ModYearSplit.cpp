@@ -1,5 +1,6 @@
 #include "data/ModYearSplit.h"
 
+#include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/FailureLog.h"
@@ -13,11 +14,14 @@
 #include "db/SqlFunctions.h"
 #include "format/DateHelper.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace ModYearSplit {
 
@@ -274,13 +278,25 @@ bool PutYearsIntoTransactions() {
         // Each changed row costs a removal and an insertion in both indexes
         // that carry the year; once a fifth of the rows change (a new start
         // month moves up to half of them), building those indexes anew after
-        // the update is cheaper.
+        // the update is cheaper. On a large ledger one row in 16 tells which
+        // way to go (looking at every row cost a fifth of the update); when
+        // none of those changes, the update in place finds any other.
         const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM Transactions")).toLongLong();
-        const qint64 changed =
-            db.scalar(QStringLiteral("SELECT count(*) FROM Transactions") + changing, {m, d}).toLongLong();
-        if (changed == 0)
+        const qint64 every = rows >= 16384 ? 16 : 1;
+        qint64 sampled = 0, changed = 0;
+        {
+            auto sample = db.prepare(QStringLiteral("SELECT count(*), count(CASE WHEN FiscalYear IS NOT "
+                                                    "coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), FiscalYear) "
+                                                    "THEN 1 END) FROM Transactions WHERE ID % ?3 = 0"));
+            sample.bindAll({m, d, every});
+            if (sample.step()) {
+                sampled = sample.intValue(0);
+                changed = sample.intValue(1);
+            }
+        }
+        if (changed == 0 && every == 1)
             return true;
-        if (changed * 5 >= rows)
+        if (changed > 0 && changed * 5 >= sampled)
             AccountBalances::WithYearIndexesSetAside(db, update);
         else
             update();
@@ -326,6 +342,47 @@ bool ProcessAndSplitYears(bool selectCurrentYear) {
     return GrabAllAccountYearStartingBalances();
 }
 
+namespace {
+
+// Every listed account's figures over every year, summed side by side on the
+// workers' connections, in the order of `ids`. Empty when the sums cannot run
+// there: the file has no path of its own to open again, or a worker failed.
+std::optional<std::vector<BalanceCache::Write>> sumEveryYearSideBySide(const QVector<qint64>& ids) {
+    const QString path = BackgroundJob::openCompanyPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    const int groups = std::min(int(ids.size()), std::max(1, QThread::idealThreadCount()));
+    using Writes = std::vector<std::pair<int, std::vector<BalanceCache::Write>>>;
+    std::vector<std::function<Writes(BackgroundJob::Context&)>> works;
+    for (int g = 0; g < groups; ++g) {
+        works.push_back([&ids, g, groups](BackgroundJob::Context& ctx) {
+            Writes writes;
+            for (int i = g; i < ids.size(); i += groups) {
+                BalanceCache::CollectingSink sink;
+                AccountBalances::CalculateMyBalance(ctx.db(), sink, ids[i], BalanceKinds::Balance, QDateTime(),
+                                                    QDateTime(), QDateTime(), false, QString(), EveryYear);
+                writes.emplace_back(i, sink.take());
+            }
+            return writes;
+        });
+    }
+    std::vector<std::vector<BalanceCache::Write>> byAccount(ids.size());
+    try {
+        for (Writes& group : BackgroundJob::runSideBySide(works))
+            for (auto& [i, writes] : group)
+                byAccount[i] = std::move(writes);
+    } catch (const std::exception& e) {
+        FailureLog::swallowed(lcData(), "ModYearSplit::sumEveryYearSideBySide", e);
+        return std::nullopt;
+    }
+    std::vector<BalanceCache::Write> all;
+    for (auto& writes : byAccount)
+        std::move(writes.begin(), writes.end(), std::back_inserter(all));
+    return all;
+}
+
+}  // namespace
+
 bool GrabAllAccountYearStartingBalances() {
     db::Database& db = OpenCompany::instance().db();
     QVector<qint64> ids;
@@ -341,6 +398,23 @@ bool GrabAllAccountYearStartingBalances() {
     }
     // One write action for every account, committed once.
     BalanceCache::DirectSink sink(db, /*commitEach=*/false);
+    // Each account's rows are read on their own, most of a second in all over
+    // a large ledger: with nothing pending on the company file the sums run
+    // side by side, and the figures are stored here in the same order.
+    if (ids.size() > 1 && !db.inTransaction()) {
+        if (const auto writes = sumEveryYearSideBySide(ids)) {
+            for (const BalanceCache::Write& w : *writes) {
+                if (w.hasYearStarts)
+                    sink.yearStarts(w.accountID, w.yearStarts);
+                if (w.hasCurrentBalance)
+                    sink.currentBalance(w.accountID, w.currentBalance);
+                sink.computationDone();
+                if (sink.failed())
+                    return false;
+            }
+            return sink.finish();
+        }
+    }
     for (const qint64 id : ids) {
         AccountBalances::CalculateMyBalance(db, sink, id, BalanceKinds::Balance, QDateTime(), QDateTime(),
                                             QDateTime(), false, QString(), EveryYear);

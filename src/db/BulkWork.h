@@ -5,8 +5,9 @@
 namespace db {
 
 // For one pass over every row of a large table. Within the scope SQLite's
-// sorter may use helper threads and the page cache is sized for the work;
-// both settings are given back when the scope ends.
+// sorter may use helper threads, the page cache is sized for the work and
+// statement journals stay in memory; the settings are given back when the
+// scope ends.
 //   Rows: a set-based UPDATE or many inserts reach pages all over the file,
 //     which the connection's usual cache would read back again and again; the
 //     memory is taken only as the work needs it.
@@ -21,24 +22,41 @@ public:
         try {
             cacheSize_ = db_.scalar(QStringLiteral("PRAGMA cache_size"));
             threads_ = db_.scalar(QStringLiteral("PRAGMA threads"));
+            tempStore_ = db_.scalar(QStringLiteral("PRAGMA temp_store"));
         } catch (const DatabaseError&) {
         }
         db_.executeScript(work == Work::Rows ? QStringLiteral("PRAGMA cache_size = -262144")
                                              : QStringLiteral("PRAGMA cache_size = -8192"));
         db_.executeScript(QStringLiteral("PRAGMA threads = 4"));
+        setTempStore(work == Work::Rows ? 2 : 1);
     }
     ~BulkWorkScope() {
         db_.executeScript(QStringLiteral("PRAGMA threads = %1").arg(threads_.isValid() ? threads_.toLongLong() : 0));
         if (cacheSize_.isValid())
             db_.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize_.toLongLong()));
+        if (tempStore_.isValid())
+            setTempStore(tempStore_.toLongLong());
     }
     BulkWorkScope(const BulkWorkScope&) = delete;
     BulkWorkScope& operator=(const BulkWorkScope&) = delete;
 
 private:
+    // Every write runs inside a transaction, so a statement that changes many
+    // rows keeps each page's old content in a statement journal, page by page.
+    // Kept in memory, that journal costs no file writes; a sort kept in memory
+    // loses SQLite's helper threads, so an index build keeps its files. SQLite
+    // refuses the change only while temporary tables are open: then the
+    // setting stays as it was and only the speed differs.
+    void setTempStore(qint64 mode) {
+        try {
+            db_.execute(QStringLiteral("PRAGMA temp_store = %1").arg(mode));
+        } catch (const DatabaseError&) {
+        }
+    }
     Database& db_;
     QVariant cacheSize_;
     QVariant threads_;
+    QVariant tempStore_;
 };
 
 }  // namespace db

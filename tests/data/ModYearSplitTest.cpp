@@ -282,6 +282,11 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
     const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
     const auto indexesBefore = file.db().query(indexes);
     ASSERT_FALSE(indexesBefore.empty());
+    // The pass loosens settings for its bulk work; a user's later deletes
+    // must again overwrite what they delete.
+    const QString settings = QStringLiteral("SELECT * FROM pragma_secure_delete, pragma_temp_store, "
+                                            "pragma_cache_size, pragma_threads");
+    const auto settingsBefore = file.db().query(settings);
     const struct {
         int month, day;
     } starts[] = {{1, 1}, {7, 1}, {3, 1}, {2, 29}, {12, 31}, {10, 31}, {3, 31}, {1, 1}};
@@ -309,7 +314,84 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
         for (size_t i = 0; i < indexesAfter.size(); ++i)
             EXPECT_EQ(indexesAfter[i].values, indexesBefore[i].values);
         EXPECT_EQ(file.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(file.db().query(settings).front().values, settingsBefore.front().values);
     }
+}
+
+// A large ledger decides between the two ways of updating on a sample of
+// its rows; whichever way it takes, every row must end with its year.
+TEST_F(FiscalYearSplitTest, ALargeLedgerGetsEveryYearRightWhateverItsSampleShows) {
+    setFiscalStart(1);
+    auto insert = file.db().prepare(QStringLiteral("INSERT INTO Transactions (ID, DateCreated, FiscalYear) "
+                                                   "VALUES (?, ?, ?)"));
+    constexpr int kRows = 16400;
+    for (int id = 1; id <= kRows; ++id) {
+        insert.reset();
+        // Under a July start, a row in the year's second half belongs to the next year.
+        const int month = 1 + id % 12;
+        insert.bindAll({id, QStringLiteral("2023-%1-15 00:00:00").arg(month, 2, 10, QLatin1Char('0')), 2023});
+        insert.run();
+    }
+    file.db().commit();
+    const auto expectedYears = [&](int start) {
+        QVector<qint64> years;
+        for (int id = 1; id <= kRows; ++id)
+            years << (start == 7 && 1 + id % 12 >= 7 ? 2024 : 2023);
+        return years;
+    };
+    const QString stored = QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID");
+    // Half the rows move: the sample sees it and the indexes are built anew.
+    setFiscalStart(7);
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    EXPECT_EQ(yearsIn(file.db(), stored), expectedYears(7));
+    // Only rows the sample skips are wrong: the update in place finds them.
+    file.db().execute(QStringLiteral("UPDATE Transactions SET FiscalYear = 1999 WHERE ID % 16 = 3"));
+    file.db().commit();
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    EXPECT_EQ(yearsIn(file.db(), stored), expectedYears(7));
+    EXPECT_EQ(file.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// With nothing pending, the year starts of every account are summed on the
+// workers' connections side by side; with writes pending, in turn on the
+// main connection. Both must store the same figures.
+TEST_F(FiscalYearSplitTest, YearStartsSummedSideBySideEqualThoseSummedInTurn) {
+    PinnedClock clock(2025, 2, 15);
+    setFiscalStart(7);
+    std::vector<qint64> accounts;
+    const AccountType types[] = {AccountType::Bank, AccountType::CreditCard, AccountType::Asset,
+                                 AccountType::Liability, AccountType::Equity, AccountType::Bank};
+    for (const AccountType type : types)
+        accounts.push_back(ledger.account({.type = type, .startingBalance = 12.5}));
+    const qint64 income = ledger.account(AccountType::Income);
+    for (int i = 0; i < 400; ++i) {
+        const QString date = QStringLiteral("%1-%2-%3 00:00:00")
+                                 .arg(2019 + i % 6)
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        const qint64 to = accounts[size_t(i) % accounts.size()];
+        const qint64 from = i % 3 == 0 ? income : accounts[size_t(i * 7 + 1) % accounts.size()];
+        ledger.transaction({.from = from, .to = to, .amount = 0.01 * (i * 37 % 1000) + 1, .date = date});
+    }
+    file.db().commit();
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    const QString figures = QStringLiteral("SELECT ID, YearStartBalances, CurrentBalance FROM Dorivori ORDER BY ID");
+
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    const auto sideBySide = file.db().query(figures);
+
+    file.db().execute(QStringLiteral("UPDATE Dorivori SET YearStartBalances = '', CurrentBalance = 0"));
+    ASSERT_TRUE(file.db().inTransaction());
+    ASSERT_TRUE(ModYearSplit::GrabAllAccountYearStartingBalances());
+    EXPECT_FALSE(file.db().inTransaction());
+    const auto inTurn = file.db().query(figures);
+
+    ASSERT_EQ(sideBySide.size(), inTurn.size());
+    for (size_t i = 0; i < inTurn.size(); ++i)
+        EXPECT_EQ(sideBySide[i].values, inTurn[i].values);
+    // The figures were computed, not left empty.
+    const QString bankText = sideBySide.front().values.value(1).toString();
+    EXPECT_EQ(bankText.count(QStringLiteral("<rowsep>")), 2025 - 2019);
 }
 
 TEST_F(FiscalYearSplitTest, AFailedRebuildKeepsTheOldListAndSaysSo) {

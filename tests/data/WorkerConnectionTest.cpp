@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,38 @@ TEST(WorkerConnectionTest, ACompanyClosedWhileAWorkerReadsLeavesItsFileWholeAndF
     release = true;
     job.waitForAll();
     EXPECT_EQ(openHandlesTo(file.path()), 0);
+}
+
+// A job a window never gave back may still be running when the application
+// object goes; its run is stopped and waited for then, and nothing it had
+// found is delivered. Runs started afterwards go on as usual.
+TEST(WorkerConnectionTest, StoppingEveryRunEndsThemAllAndDeliversNothing) {
+    TempCompanyFile file;
+    std::atomic<int> started{0};
+    int delivered = 0;
+    const auto untilCancelled = [&](BackgroundJob::Context& ctx) {
+        ++started;
+        while (!ctx.cancelled())
+            QThread::msleep(2);
+        return true;
+    };
+    BackgroundJob::Job<bool> first([&](bool&&) { ++delivered; });
+    BackgroundJob::Job<bool> second([&](bool&&) { ++delivered; });
+    first.start(untilCancelled);
+    second.start(untilCancelled);
+    while (started < 2)
+        QThread::msleep(2);
+    BackgroundJob::stopAllRuns();
+    EXPECT_FALSE(first.isRunning());
+    EXPECT_FALSE(second.isRunning());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered, 0);
+
+    EXPECT_EQ(readOnce(QStringLiteral("SELECT 7")).value, 7);
+    first.start([](BackgroundJob::Context& ctx) { return !ctx.cancelled(); });
+    first.waitForAll();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered, 1);
 }
 
 }  // namespace
