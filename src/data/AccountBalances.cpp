@@ -34,6 +34,7 @@ using LedgerMoney::sameCurrency;
 // What one computation reads of the account's own row.
 struct AccountRow {
     bool found = false;
+    bool unreadable = false;  // the read failed: nothing is known of the account
     int type = AccountTypes::code(AccountType::Bank);
     QString currency;
     QDateTime startDate;
@@ -59,11 +60,14 @@ AccountRow readAccount(db::Database& db, qint64 id) {
             a.currentBalance = st.doubleValue(5);
         }
     } catch (const db::DatabaseError& e) {
-        // An unreadable account counts as a Bank account without rows.
+        // Shown as a Bank account without rows, but never stored as one.
         FailureLog::swallowed(lcData(), "AccountBalances::readAccount", e);
+        a.unreadable = true;
     }
     return a;
 }
+
+std::function<void(db::Database&, qint64)> g_beforeRows;
 
 double startingBalanceOf(const AccountRow& a, const QString& currency, qint64 fiscalYear) {
     // No single year: the account's own opening balance.
@@ -328,6 +332,8 @@ bool sumRows(db::Database& db, const RowsAsked& asked, Tally& tally) {
     givenParams << asked.account << asked.account << dateParams;
 
     try {
+        if (g_beforeRows)
+            g_beforeRows(db, asked.account);
         auto received = db.prepare(columns + QStringLiteral("WHERE AccountTo = ? ") + dates + order);
         received.bindAll(receivedParams);
         auto given =
@@ -436,8 +442,19 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
     if (wholeBalanceKind && AccountTypes::isIncomeOrExpense(type) && q.fiscalYear > 0)
         return std::nullopt;
     Tally tally(wholeBalanceKind ? startingBalanceOf(acct, q.currencyID, q.fiscalYear) : 0.0);
-    if (q.fiscalYear == ModYearSplit::EveryYear)
-        tally.recordYearStarts(ModYearSplit::GetListOfFiscalYears(c.db, true));
+    // What this computation would store is known only when everything it
+    // rests on could be read.
+    bool readable = !acct.unreadable;
+    if (q.fiscalYear == ModYearSplit::EveryYear) {
+        QVector<qint64> years;
+        try {
+            years = ModYearSplit::ReadListOfFiscalYears(c.db, true);
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcData(), "AccountBalances::fiscalYears", e);
+            readable = false;
+        }
+        tally.recordYearStarts(years);
+    }
 
     RowsAsked rows;
     rows.account = id;
@@ -452,8 +469,12 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
     // Date order matters only for the year starts and the high and low marks.
     rows.inDateOrder = tally.recordYears || isHighOrLowMark(q.kind);
 
-    if (sumRows(c.db, rows, tally))
+    if (!sumRows(c.db, rows, tally))
+        readable = false;
+    if (readable)
         storeCaches(c.sink, id, q, sameCurrency(rows.conversion, acct.currency), tally);
+    else
+        c.sink.computationFailed(id);
     if (AccountTypes::isIncomeOrExpense(type))
         addHistoricalData(c.db, id, type, rows.period, tally);
     if (q.includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker)
@@ -682,6 +703,8 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
     for (const char* create : missing)
         db.executeScript(QString::fromLatin1(create));
 }
+
+void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64)> hook) { g_beforeRows = std::move(hook); }
 
 void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change) {
     // What these indexes hold stays in the table, so their freed pages need

@@ -58,6 +58,11 @@ double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fisc
 // listed. Never throws.
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
 
+// Tests: runs on the reading connection just before an account's rows are
+// summed (nullptr: nothing runs); a statement that fails there fails the read
+// the way a damaged or vanished file would.
+void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64 accountID)> hook);
+
 // Indexes that let the balance queries read one account's rows, and the
 // ledger find a split's parts, without a scan. They change no row; the upgrade
 // creates them. beforeBuilding runs once, before the first missing one is

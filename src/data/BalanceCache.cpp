@@ -51,36 +51,63 @@ void DirectSink::fail() {
     OpenCompany::instance().DisplayDatabaseError(true);
 }
 
+bool DirectSink::admit() {
+    if (failed_ || skipping_)
+        return false;
+    // A transaction this sink did not begin belongs to an action still under
+    // way; its rows may yet be undone.
+    if (commitEach_ && !pending_ && db().inTransaction()) {
+        skipping_ = true;
+        return false;
+    }
+    return true;
+}
+
+DirectSink::Stored& DirectSink::stored(qint64 accountID) {
+    for (Stored& s : written_)
+        if (s.accountID == accountID)
+            return s;
+    written_.push_back({accountID, false, false});
+    return written_.back();
+}
+
 void DirectSink::yearStarts(qint64 accountID, const QString& text) {
-    if (failed_)
+    if (!admit())
         return;
     try {
         writeYearStarts(db(), accountID, text);
         pending_ = true;
-        if (!written_.contains(accountID))
-            written_.append(accountID);
+        stored(accountID).yearStarts = true;
     } catch (const db::DatabaseError&) {
         fail();
     }
 }
 
 void DirectSink::currentBalance(qint64 accountID, double value) {
-    if (failed_)
+    if (!admit())
         return;
     try {
         writeCurrent(db(), accountID, value);
         pending_ = true;
-        if (!written_.contains(accountID))
-            written_.append(accountID);
+        stored(accountID).currentBalance = true;
     } catch (const db::DatabaseError&) {
         fail();
     }
 }
 
+void DirectSink::computationFailed(qint64 accountID) {
+    if (!unread_.contains(accountID))
+        unread_.append(accountID);
+}
+
 bool DirectSink::commit() {
     pending_ = false;
+    QVector<qint64> whole;
+    for (const Stored& s : written_)
+        if (s.yearStarts && s.currentBalance && !unread_.contains(s.accountID))
+            whole.append(s.accountID);
     try {
-        BalancesPending::Settle(db(), written_);
+        BalancesPending::Settle(db(), whole);
     } catch (const db::DatabaseError&) {
         fail();
         return false;
@@ -94,6 +121,7 @@ bool DirectSink::commit() {
 }
 
 void DirectSink::computationDone() {
+    skipping_ = false;
     if (commitEach_ && pending_ && !failed_)
         commit();
 }
@@ -101,7 +129,9 @@ void DirectSink::computationDone() {
 void DirectSink::reset() {
     failed_ = false;
     pending_ = false;
+    skipping_ = false;
     written_.clear();
+    unread_.clear();
 }
 
 bool DirectSink::finish() {
@@ -131,26 +161,33 @@ void CollectingSink::currentBalance(qint64 accountID, double value) {
     w.currentBalance = value;
 }
 
+void CollectingSink::computationFailed(qint64) { failed_ = true; }
+
 std::vector<Write> CollectingSink::take() {
     std::vector<Write> out;
     out.swap(writes_);
+    failed_ = false;
     return out;
 }
 
-std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
-                          const std::function<void(db::Database&)>& alongside) {
+namespace {
+
+// Writes and commits the figures with the statements that go alongside them;
+// the accounts written, or nothing when it failed (rolled back and shown).
+std::vector<qint64> apply(db::Database& db, const Handover& handover, const std::vector<Write>& writes) {
     std::vector<qint64> written;
+    for (const Write& w : writes)
+        if (w.hasYearStarts || w.hasCurrentBalance)
+            written.push_back(w.accountID);
     try {
         for (const Write& w : writes) {
             if (w.hasYearStarts)
                 writeYearStarts(db, w.accountID, w.yearStarts);
             if (w.hasCurrentBalance)
                 writeCurrent(db, w.accountID, w.currentBalance);
-            if (w.hasYearStarts || w.hasCurrentBalance)
-                written.push_back(w.accountID);
         }
-        if (alongside)
-            alongside(db);
+        if (handover.alongside)
+            handover.alongside(db, written);
     } catch (const db::DatabaseError&) {
         OpenCompany::instance().DisplayDatabaseError(true);
         return {};
@@ -162,16 +199,37 @@ std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
     return written;
 }
 
-void ApplyCollected(std::vector<Write> writes, const QString& path, QObject* context) {
+QString openPath() {
+    const OpenCompany& app = OpenCompany::instance();
+    return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
+}
+
+}  // namespace
+
+Token TakeToken() { return Token{openPath(), BalancesPending::LastGeneration()}; }
+
+bool IsCurrent(const Token& token, qint64 accountID) {
+    return !token.path.isEmpty() && token.path == openPath() && BalancesPending::Generation(accountID) <= token.asked;
+}
+
+void Store(Handover handover, QObject* context) {
     OpenCompany& app = OpenCompany::instance();
-    if (writes.empty() || !app.hasOpenCompany() || app.OrdersDB->path() != path)
+    if (handover.writes.empty() || !context || !app.hasOpenCompany() || app.OrdersDB->path() != handover.token.path)
         return;
     if (app.OrdersDB->inTransaction()) {
-        auto shared = std::make_shared<std::vector<Write>>(std::move(writes));
-        QTimer::singleShot(100, context, [shared, path, context] { ApplyCollected(std::move(*shared), path, context); });
+        auto shared = std::make_shared<Handover>(std::move(handover));
+        QTimer::singleShot(100, context, [shared, context] { Store(std::move(*shared), context); });
         return;
     }
-    Apply(*app.OrdersDB, writes);
+    std::vector<Write> current;
+    for (Write& w : handover.writes)
+        if (IsCurrent(handover.token, w.accountID) && (!handover.wanted || handover.wanted(w.accountID)))
+            current.push_back(std::move(w));
+    if (current.empty())
+        return;
+    const std::vector<qint64> written = apply(*app.OrdersDB, handover, current);
+    if (!written.empty() && handover.stored)
+        handover.stored(written);
 }
 
 namespace {

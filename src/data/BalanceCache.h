@@ -34,6 +34,9 @@ public:
     virtual void currentBalance(qint64 accountID, double value) = 0;
     // One computation's writes are complete.
     virtual void computationDone() {}
+    // A read the account's figures needed failed: nothing of that computation
+    // was handed on, and nothing may take the account for recomputed.
+    virtual void computationFailed(qint64 accountID) = 0;
 };
 
 // Writes through a connection on the main thread. With commitEach every
@@ -41,7 +44,14 @@ public:
 // all together. A failed statement rolls back what is pending, shows the
 // database error and marks the sink failed; later writes are skipped.
 // Figures computed on the main thread are current, so each commit also takes
-// the accounts it stored off the balances-pending list.
+// off the balances-pending list every account whose figures it stores whole:
+// its year starts and its current balance from one computation that read
+// everything. An all-time balance alone leaves the account listed, its year
+// starts may still be owed.
+//
+// With commitEach, figures computed while an action's writes are pending are
+// not stored: they count rows that action may still undo, and a commit here
+// would commit its half-done writes.
 class DirectSink : public Sink {
 public:
     explicit DirectSink(db::Database& db, bool commitEach = true);
@@ -50,20 +60,32 @@ public:
     void yearStarts(qint64 accountID, const QString& text) override;
     void currentBalance(qint64 accountID, double value) override;
     void computationDone() override;
+    void computationFailed(qint64 accountID) override;
     bool failed() const { return failed_; }
     // Commits what is pending; false (shown) when that fails or a write did.
     bool finish();
     void reset();
+    // The accounts whose figures a computation could not read (each once).
+    const QVector<qint64>& unread() const { return unread_; }
 
 private:
+    struct Stored {
+        qint64 accountID;
+        bool yearStarts;
+        bool currentBalance;
+    };
+    bool admit();
+    Stored& stored(qint64 accountID);
     void fail();
     bool commit();
     db::Database& db();
-    QVector<qint64> written_;
+    std::vector<Stored> written_;
+    QVector<qint64> unread_;
     db::Database* db_ = nullptr;
     bool commitEach_;
     bool pending_ = false;
     bool failed_ = false;
+    bool skipping_ = false;  // this computation's figures are not stored
 };
 
 // Collects writes for the main thread; a later write for the same account
@@ -72,12 +94,16 @@ class CollectingSink : public Sink {
 public:
     void yearStarts(qint64 accountID, const QString& text) override;
     void currentBalance(qint64 accountID, double value) override;
+    void computationFailed(qint64 accountID) override;
     std::vector<Write> take();
     bool empty() const { return writes_.empty(); }
+    // Some computation since the last take() could not read what it needed.
+    bool failed() const { return failed_; }
 
 private:
     Write& entry(qint64 accountID);
     std::vector<Write> writes_;
+    bool failed_ = false;
 };
 
 // Tests: the next commits of stored figures fail as a full disk would make
@@ -87,19 +113,39 @@ void SetStoreRefused(std::function<bool()> refused);
 // False while the seam refuses the commit of stored figures.
 bool StoreAllowed();
 
-// Main thread: writes collected values and commits them as one action;
-// `alongside`, when given, runs its statements of the same action before the
-// commit. Returns the accounts written; on a failure nothing is kept, the
-// error is shown and the result is empty.
-std::vector<qint64> Apply(db::Database& db, const std::vector<Write>& writes,
-                          const std::function<void(db::Database&)>& alongside = nullptr);
+// When a run whose figures are to be stored was asked for. Figures it
+// computed for an account are still current at store time only while no
+// action has named that account since (BalancesPending::Generation), on the
+// same company file: later rows, or figures a caller stored after its own
+// change, must never be overwritten by an older run's.
+struct Token {
+    QString path;
+    quint64 asked = 0;
+};
+// Main thread: the token of a run asked for now.
+Token TakeToken();
+bool IsCurrent(const Token& token, qint64 accountID);
 
-// Main thread: stores what a worker collected on the company file at `path`,
-// as an action of its own. While another action's writes are pending (a
-// dialog of it is up) a commit would commit them half-done, so the writes
-// wait for it, retried under `context`; they are dropped once another file is
-// open or `context` is gone.
-void ApplyCollected(std::vector<Write> writes, const QString& path, QObject* context);
+// What a run hands to the main thread to be stored.
+struct Handover {
+    std::vector<Write> writes;
+    Token token;
+    // At store time: false drops the account's figures (a newer run's come).
+    std::function<bool(qint64 accountID)> wanted;
+    // Statements of the same action, given the accounts about to be written.
+    std::function<void(db::Database&, const std::vector<qint64>& accounts)> alongside;
+    // Once committed, with the accounts written.
+    std::function<void(const std::vector<qint64>& accounts)> stored;
+};
+
+// Main thread: stores what a run collected on the open company file, as an
+// action of its own. While another action's writes are pending (a dialog or a
+// progress window of it is up) a commit would commit them half-done, so the
+// store waits for that action to end, retried under `context`. The figures
+// are checked when they are written, after any wait: those of an account
+// that is no longer current are dropped, and so is everything once another
+// file is open or `context` is gone. A failed store is rolled back and shown.
+void Store(Handover handover, QObject* context);
 
 // The sink for the calling thread: the main thread writes through the open
 // company file; any other thread collects into its own list, drained with

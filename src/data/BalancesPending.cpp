@@ -102,6 +102,8 @@ quint64 Generation(qint64 account) {
     return it == g_generations.end() ? 0 : it->second;
 }
 
+quint64 LastGeneration() { return g_lastGeneration; }
+
 bool IsMarked() {
     if (!OpenCompany::instance().hasOpenCompany())
         return false;
@@ -146,13 +148,27 @@ bool recompute(bool every, QVector<qint64> ids) {
         LedgerAction::Fail();
         return false;
     }
-    return LedgerAction::Run([&](db::Database& conn) {
-        if (every)
+    // An account whose rows could not be read keeps its place on the list;
+    // the failure is shown once the others are stored.
+    const QVector<qint64>& unread = sink.unread();
+    QVector<qint64> recomputed;
+    for (const qint64 id : ids)
+        if (!unread.contains(id))
+            recomputed.append(id);
+    const bool committed = LedgerAction::Run([&](db::Database& conn) {
+        if (every) {
             Clear(conn);
-        else
-            Settle(conn, ids);
+            MarkAccounts(conn, unread);
+        } else {
+            Settle(conn, recomputed);
+        }
         return true;
     });
+    if (committed && !unread.isEmpty()) {
+        OpenCompany::instance().DisplayDatabaseError(false);
+        return false;
+    }
+    return committed;
 }
 
 }  // namespace

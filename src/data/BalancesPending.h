@@ -40,13 +40,17 @@ QVector<qint64> MarkedAccounts(db::Database& db);
 // In this session, a number that changes whenever an action names the account
 // again: figures computed for an earlier number settle nothing.
 quint64 Generation(qint64 account);
+// The highest number handed out so far: no account's number is above it.
+quint64 LastGeneration();
 
 // On the open company file: the whole file or any account is marked.
 bool IsMarked();
 
 // Recomputes every account's stored balances on the open company file and
 // clears both marks, committed as one action. On a failure it rolls back,
-// shows the database error and returns false; the marks stay.
+// shows the database error and returns false; the marks stay. An account
+// whose rows could not be read is not recomputed: the others are committed,
+// it stays listed, the error is shown and the result is false.
 bool RecomputeAll();
 // The same for the listed accounts alone, taking them off the list.
 bool RecomputeAccounts(const QVector<qint64>& accounts);

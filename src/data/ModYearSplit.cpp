@@ -134,20 +134,14 @@ void GetFiscalYearDateRange(qint64 year, QDateTime& startDate, QDateTime& endDat
     FiscalYearDateRange(year, m, d, startDate, endDate);
 }
 
-QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
+QVector<qint64> ReadListOfFiscalYears(db::Database& db, bool fillGaps) {
     QVector<qint64> years;
-    try {
-        auto st = db.prepare(QStringLiteral("SELECT * FROM FiscalYears ORDER BY YearNumber"));
-        const int col = st.columnIndex(QStringLiteral("YearNumber"));
-        while (col >= 0 && st.step()) {
-            const qint64 y = readYear(st.value(col));
-            if (!years.contains(y))
-                years.append(y);
-        }
-    } catch (const db::DatabaseError& e) {
-        // A failed query lists nothing.
-        FailureLog::swallowed(lcData(), "ModYearSplit::GetListOfFiscalYears", e);
-        years.clear();
+    auto st = db.prepare(QStringLiteral("SELECT * FROM FiscalYears ORDER BY YearNumber"));
+    const int col = st.columnIndex(QStringLiteral("YearNumber"));
+    while (col >= 0 && st.step()) {
+        const qint64 y = readYear(st.value(col));
+        if (!years.contains(y))
+            years.append(y);
     }
     std::sort(years.begin(), years.end());
     if (fillGaps && years.size() >= 2) {
@@ -159,6 +153,16 @@ QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
             years.append(y);
     }
     return years;
+}
+
+QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps) {
+    try {
+        return ReadListOfFiscalYears(db, fillGaps);
+    } catch (const db::DatabaseError& e) {
+        // A failed query lists nothing.
+        FailureLog::swallowed(lcData(), "ModYearSplit::GetListOfFiscalYears", e);
+        return {};
+    }
 }
 
 QVector<qint64> GetListOfFiscalYears(bool fillGaps) {

@@ -47,6 +47,9 @@ void FiscalYearDateRange(qint64 year, int startMonth, int startDay, QDateTime& s
 // at least two years, every year from the first to the last.
 QVector<qint64> GetListOfFiscalYears(bool fillGaps);
 QVector<qint64> GetListOfFiscalYears(db::Database& db, bool fillGaps);
+// The same, except that a failed read throws db::DatabaseError instead of
+// listing nothing (for figures that must not be stored from an empty list).
+QVector<qint64> ReadListOfFiscalYears(db::Database& db, bool fillGaps);
 // The highest listed fiscal year, 0 when none is listed.
 qint64 MaxFiscalYear();
 qint64 MaxFiscalYear(db::Database& db);

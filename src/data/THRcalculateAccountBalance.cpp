@@ -1,21 +1,17 @@
 #include "data/THRcalculateAccountBalance.h"
 
-#include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
 #include "data/BalancesPending.h"
-#include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
-std::vector<BalanceCache::Write> THRcalculateAccountBalance::Run(BackgroundJob::Context& ctx) const {
+std::optional<std::vector<BalanceCache::Write>> THRcalculateAccountBalance::Run(BackgroundJob::Context& ctx) const {
     BalanceCache::CollectingSink sink;
     AccountBalances::CalculateMyBalance(ctx.db(), sink, MyAccountForID, 0, QDateTime(), QDateTime(), QDateTime(),
                                         false, QString(), FiscalYearSelectionToDealWith);
-    if (ctx.cancelled())
-        return {};
+    if (ctx.cancelled() || sink.failed())
+        return std::nullopt;
     std::vector<BalanceCache::Write> writes = sink.take();
     if (writes.empty() && FiscalYearSelectionToDealWith > 0) {
         // An Income or Expense account keeps nothing for one year, yet its
@@ -23,10 +19,12 @@ std::vector<BalanceCache::Write> THRcalculateAccountBalance::Run(BackgroundJob::
         // over every year, so what the run settles is really current.
         AccountBalances::CalculateMyBalance(ctx.db(), sink, MyAccountForID, 0, QDateTime(), QDateTime(), QDateTime(),
                                             false, QString(), ModYearSplit::EveryYear);
-        if (ctx.cancelled())
-            return {};
+        if (ctx.cancelled() || sink.failed())
+            return std::nullopt;
         writes = sink.take();
     }
+    if (writes.empty())
+        return std::nullopt;
     return writes;
 }
 
@@ -47,74 +45,66 @@ void StoredBalanceWorkers::setComputation(Computation computation) { computation
 void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
     auto& job = jobs_[accountID];
     if (!job)
-        job = std::make_unique<BackgroundJob::Job<Writes>>(
-            [this, accountID](Writes&& writes) { deliver(accountID, std::move(writes)); });
-    // The run being replaced may have been asked for another year: the new
-    // run then covers every year, so nothing the first one would have stored
-    // is lost.
-    auto running = runningYear_.find(accountID);
-    if (running != runningYear_.end() && running->second != fiscalYear)
-        fiscalYear = -2;
-    runningYear_[accountID] = fiscalYear;
+        job = std::make_unique<BackgroundJob::Job<Outcome>>(
+            [this, accountID](Outcome&& outcome) { deliver(accountID, std::move(outcome)); });
+    // Figures asked for another year and not yet stored would be lost to a
+    // run over this year alone (its latest-year shortcut would even start
+    // from their stale year start): the new run covers every year.
+    const QString path = BackgroundJob::openCompanyPath();
+    const auto owed = owedYear_.find(accountID);
+    if (owed != owedYear_.end() && owed->second.second == path && owed->second.first != fiscalYear)
+        fiscalYear = ModYearSplit::EveryYear;
 
+    const quint64 run = ++runs_;
+    const BalanceCache::Token token = BalanceCache::TakeToken();
     Computation computation = computation_;
-    const quint64 started = job->start([accountID, fiscalYear, computation](BackgroundJob::Context& ctx) -> Writes {
-        if (computation)
-            return computation(ctx, accountID, fiscalYear);
-        THRcalculateAccountBalance worker;
-        worker.MyAccountForID = accountID;
-        worker.FiscalYearSelectionToDealWith = fiscalYear;
-        return worker.Run(ctx);
-    });
-    if (started == 0) {
-        runningYear_.erase(accountID);
-        return;
-    }
-    askedAt_[accountID] = {BalancesPending::Generation(accountID), BackgroundJob::openCompanyPath()};
+    const quint64 started =
+        job->start([accountID, fiscalYear, computation, run](BackgroundJob::Context& ctx) -> Outcome {
+            if (computation)
+                return Outcome{run, computation(ctx, accountID, fiscalYear)};
+            THRcalculateAccountBalance worker;
+            worker.MyAccountForID = accountID;
+            worker.FiscalYearSelectionToDealWith = fiscalYear;
+            return Outcome{run, worker.Run(ctx)};
+        });
+    if (started == 0)
+        return;  // no company open
+    owedYear_[accountID] = {fiscalYear, path};
+    asked_[accountID] = Asked{run, token};
 }
 
-void StoredBalanceWorkers::deliver(qint64 accountID, Writes&& writes) {
-    runningYear_.erase(accountID);
-    OpenCompany& app = OpenCompany::instance();
-    if (!app.hasOpenCompany())
+bool StoredBalanceWorkers::isLatest(qint64 accountID, quint64 run) const {
+    const auto asked = asked_.find(accountID);
+    return asked != asked_.end() && asked->second.run == run;
+}
+
+void StoredBalanceWorkers::deliver(qint64 accountID, Outcome&& outcome) {
+    // A run without figures (a read failed; logged where it did) stores
+    // nothing and leaves the account listed.
+    if (!isLatest(accountID, outcome.run) || !outcome.writes)
         return;
+    const quint64 run = outcome.run;
+    const auto hasAccount = [accountID](const std::vector<qint64>& accounts) {
+        return std::find(accounts.begin(), accounts.end(), accountID) != accounts.end();
+    };
     // One writer: the values are written on the main thread, as an action of
-    // their own. While another action's writes are pending (a dialog of that
-    // action is up), committing here would commit them half-done; wait.
-    if (app.OrdersDB->inTransaction()) {
-        const QString path = app.OrdersDB->path();
-        auto shared = std::make_shared<Writes>(std::move(writes));
-        QTimer::singleShot(100, retryContext_.get(), [this, accountID, shared, path]() {
-            if (BackgroundJob::openCompanyPath() == path)
-                deliver(accountID, std::move(*shared));
-        });
-        return;
-    }
-    // The figures settle the account's mark only when no action named the
-    // account after this run was asked for (that action asked for a run of
-    // its own, whose figures will settle it).
-    const auto asked = askedAt_.find(accountID);
-    const bool settles = asked != askedAt_.end() && asked->second.second == BackgroundJob::openCompanyPath() &&
-                         asked->second.first == BalancesPending::Generation(accountID);
-    const auto settle = [accountID](db::Database& db) { BalancesPending::Settle(db, {accountID}); };
-    if (writes.empty()) {
-        // Nothing to store (an account removed meanwhile).
-        if (!BalanceCache::StoreAllowed())
+    // their own, once no other action's writes are pending; whether they are
+    // still current is decided then.
+    BalanceCache::Handover handover;
+    handover.writes = std::move(*outcome.writes);
+    handover.token = asked_[accountID].token;
+    handover.wanted = [this, accountID, run](qint64) { return isLatest(accountID, run); };
+    handover.alongside = [accountID, hasAccount](db::Database& db, const std::vector<qint64>& accounts) {
+        if (hasAccount(accounts))
+            BalancesPending::Settle(db, {accountID});
+    };
+    handover.stored = [this, accountID, hasAccount](const std::vector<qint64>& accounts) {
+        if (!hasAccount(accounts))
             return;
-        if (settles && !LedgerAction::Run([&](db::Database& db) {
-                settle(db);
-                return true;
-            }))
-            return;
+        owedYear_.erase(accountID);
         Globals::ListAccountBalanceUpdated(accountID);
-        return;
-    }
-    const std::vector<qint64> written =
-        BalanceCache::Apply(*app.OrdersDB, writes, settles ? std::function<void(db::Database&)>(settle) : nullptr);
-    if (written.empty())
-        return;  // not stored (the failure has been shown): the mark stays
-    if (std::find(written.begin(), written.end(), accountID) != written.end())
-        Globals::ListAccountBalanceUpdated(accountID);
+    };
+    BalanceCache::Store(std::move(handover), retryContext_.get());
 }
 
 void StoredBalanceWorkers::waitForAll() {
@@ -132,5 +122,5 @@ bool StoredBalanceWorkers::isRunning() const {
 void StoredBalanceWorkers::cancelAll() {
     for (auto& [id, job] : jobs_)
         job->cancel();
-    runningYear_.clear();
+    asked_.clear();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The stored-balance worker: recomputes one account's CurrentBalance (and,
@@ -22,20 +23,29 @@ public:
 
     // The run, on the worker's thread: the balance computation of kind 0 with
     // no dates, no sub-accounts and the account's own currency, collecting
-    // what it would store.
-    std::vector<BalanceCache::Write> Run(BackgroundJob::Context& ctx) const;
+    // what it would store. Nothing (nullopt) when a read it needed failed or
+    // the run was cancelled: such a run has no figures to store.
+    std::optional<std::vector<BalanceCache::Write>> Run(BackgroundJob::Context& ctx) const;
 };
 
 // The workers started by Globals::UpdateAccountBalances, one job per account.
 // A new request for an account whose worker is still running cancels it and
-// starts afresh (over every fiscal year when the two requests asked for
-// different years), so an older run can never store figures over a newer
-// one. Runs for different accounts go on side by side.
+// starts afresh, so an older run can never store figures over a newer one.
+// Runs for different accounts go on side by side.
 //
-// The commit that stores an account's figures also takes the account off the
-// company file's balances-pending list (BalancesPending), unless an action
-// named the account again after the run was asked for. A run that is dropped,
-// fails or cannot be stored leaves the account listed for the next opening.
+// A run's figures are stored only while they are still current for the
+// account, checked when they are written (after any wait for another
+// action): no action named the account after the run was asked for, and no
+// newer run was asked for it. Figures that are not current are dropped; the
+// action that named the account asked for a run of its own, or stored
+// figures itself. The commit that stores a run's figures also takes the
+// account off the company file's balances-pending list (BalancesPending).
+//
+// A request covers every fiscal year when an earlier request for the account
+// asked for another year and its figures have not been stored (still
+// running, waiting, dropped or failed), so nothing the first would have
+// stored is lost. A run that fails or cannot be stored leaves the account
+// listed for the next opening.
 class StoredBalanceWorkers : public BalanceRecalculator {
 public:
     static StoredBalanceWorkers& instance();
@@ -47,8 +57,8 @@ public:
     // the event loop.
     void waitForAll();
     bool isRunning() const;
-    // Drops every run (its results are not delivered; their accounts stay
-    // outstanding).
+    // Drops every run, delivered and waiting ones included (their figures are
+    // not stored; their accounts stay outstanding).
     void cancelAll();
 
     // Tests: replaces the run's computation (nullptr restores it).
@@ -58,12 +68,23 @@ public:
 
 private:
     using Writes = std::vector<BalanceCache::Write>;
-    void deliver(qint64 accountID, Writes&& writes);
-    std::map<qint64, std::unique_ptr<BackgroundJob::Job<Writes>>> jobs_;
-    std::map<qint64, qint64> runningYear_;
-    // The account's mark generation when its latest run was asked for, and
-    // the company file that run belongs to.
-    std::map<qint64, std::pair<quint64, QString>> askedAt_;
+    struct Outcome {
+        quint64 run = 0;
+        std::optional<Writes> writes;
+    };
+    struct Asked {
+        quint64 run = 0;
+        BalanceCache::Token token;
+    };
+    void deliver(qint64 accountID, Outcome&& outcome);
+    bool isLatest(qint64 accountID, quint64 run) const;
+    std::map<qint64, std::unique_ptr<BackgroundJob::Job<Outcome>>> jobs_;
+    // The latest run asked for each account.
+    std::map<qint64, Asked> asked_;
+    // The years asked for each account since a run last stored its figures,
+    // and the company file they were asked on.
+    std::map<qint64, std::pair<qint64, QString>> owedYear_;
+    quint64 runs_ = 0;
     Computation computation_;
     std::unique_ptr<QObject> retryContext_;
 };

@@ -297,8 +297,9 @@ void AccountListRows::UpdateBalances() {
         balancesJob_->cancel();
         return;
     }
-    balancesJob_->start([summed](BackgroundJob::Context& ctx) {
+    balancesJob_->start([summed, asked = BalanceCache::TakeToken()](BackgroundJob::Context& ctx) {
         SummedBalances result;
+        result.asked = asked;
         BalanceCache::CollectingSink sink;
         for (const qint64 id : summed) {
             if (ctx.cancelled())
@@ -322,7 +323,7 @@ void AccountListRows::deliverBalances(SummedBalances&& summed) {
         shownBalances_.insert(it.key(), it.value());
     if (!balancesContext_)
         balancesContext_ = std::make_unique<QObject>();
-    BalanceCache::ApplyCollected(std::move(summed.writes), BackgroundJob::openCompanyPath(), balancesContext_.get());
+    BalanceCache::Store({std::move(summed.writes), summed.asked, {}, {}, {}}, balancesContext_.get());
     balancesArrived();
 }
 

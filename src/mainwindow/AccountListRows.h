@@ -193,6 +193,7 @@ private:
     struct SummedBalances {
         QHash<qint64, QString> texts;
         std::vector<BalanceCache::Write> writes;
+        BalanceCache::Token asked;
     };
     void deliverBalances(SummedBalances&& summed);
     // The texts last shown per account, with the file they belong to.

@@ -40,8 +40,10 @@ void THRCanvTotalsBar::Run() {
     const bool subs = includeSubAccountTotals;
     const Computation fake = computation();
     runningnow = true;
-    const quint64 started = job_.start([account, last, kinds, subs, fake](BackgroundJob::Context& ctx) {
+    const BalanceCache::Token asked = BalanceCache::TakeToken();
+    const quint64 started = job_.start([account, last, kinds, subs, fake, asked](BackgroundJob::Context& ctx) {
         Pass pass;
+        pass.asked = asked;
         pass.texts.resize(TotalsBarLayout::kPositions);
         BalanceCache::CollectingSink sink;
         for (int i = 0; i <= last; ++i) {
@@ -66,7 +68,7 @@ void THRCanvTotalsBar::deliver(Pass&& pass) {
     MyCalculatedTotals.resize(TotalsBarLayout::kPositions);
     hasFinished = true;
     runningnow = false;
-    BalanceCache::ApplyCollected(std::move(pass.writes), BackgroundJob::openCompanyPath(), retryContext_.get());
+    BalanceCache::Store({std::move(pass.writes), pass.asked, {}, {}, {}}, retryContext_.get());
     if (Finished)
         Finished();
 }

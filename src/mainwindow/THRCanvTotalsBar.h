@@ -67,6 +67,7 @@ private:
     struct Pass {
         QVector<QString> texts;
         std::vector<BalanceCache::Write> writes;
+        BalanceCache::Token asked;
     };
     void deliver(Pass&& pass);
 

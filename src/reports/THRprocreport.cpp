@@ -20,14 +20,15 @@ ReportRunResult THRprocreport::takeFinished() {
 }
 
 quint64 THRprocreport::start(const ReportSettings& settings, int width) {
-    const quint64 generation = job_.start([settings, width](BackgroundJob::Context& ctx) {
+    const quint64 generation = job_.start([settings, width, asked = BalanceCache::TakeToken()](BackgroundJob::Context& ctx) {
+        ReportRunResult result;
         try {
-            return draw(ctx.db(), settings, width, [&ctx] { return ctx.cancelled(); });
+            result = draw(ctx.db(), settings, width, [&ctx] { return ctx.cancelled(); });
         } catch (...) {  // the run's connection could not be opened
-            ReportRunResult failed;
-            failed.failure = std::current_exception();
-            return failed;
+            result.failure = std::current_exception();
         }
+        result.asked = asked;
+        return result;
     });
     // A new drawing never finds the flag of the one before it.
     HasFinishedLoading = false;

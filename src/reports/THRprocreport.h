@@ -18,6 +18,7 @@ struct ReportRunResult {
     QImage picture;
     ReportExtent extent;
     std::vector<BalanceCache::Write> cacheWrites;
+    BalanceCache::Token asked;  // when the drawing was asked for
     std::exception_ptr failure;
 };
 

@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cmath>
 #include <functional>
 
 // Every writer whose rows change stored balances, run through its own code,
@@ -103,17 +104,38 @@ public:
     }
 
     // Lets every run of the stored-balance workers end and its figures reach
-    // the balance store, which refuses them; then the session is gone.
-    static void endSessionBeforeTheFiguresCommit() {
+    // the balance store, which refuses them.
+    static void letTheFiguresBeRefused() {
         StoredBalanceWorkers& workers = StoredBalanceWorkers::instance();
         for (int round = 0; round < 3; ++round) {
             workers.waitForAll();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+    }
+    // Then the session is gone.
+    static void endSession() {
+        StoredBalanceWorkers& workers = StoredBalanceWorkers::instance();
         workers.cancelAll();
         workers.waitForAll();
         core().OrdersDB.reset();
+    }
+
+    // The accounts whose stored figures differ from what their rows give now.
+    static QVector<qint64> staleAccounts() {
+        QVector<qint64> stale;
+        for (const db::Row& stored :
+             db().query(QStringLiteral("SELECT ID, CurrentBalance, YearStartBalances FROM Dorivori"))) {
+            const qint64 id = stored.value(QStringLiteral("ID")).toLongLong();
+            BalanceCache::CollectingSink sink;
+            AccountBalances::CalculateMyBalance(db(), sink, id, 0, {}, {}, {}, false, {}, -2);
+            const std::vector<BalanceCache::Write> fresh = sink.take();
+            if (fresh.size() != 1 ||
+                std::abs(stored.value(QStringLiteral("CurrentBalance")).toDouble() - fresh[0].currentBalance) > 1e-9 ||
+                stored.value(QStringLiteral("YearStartBalances")).toString() != fresh[0].yearStarts)
+                stale.append(id);
+        }
+        return stale;
     }
 
 
@@ -331,6 +353,10 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
         {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };
+    // Writers whose change leaves every stored figure as it was.
+    const QStringList unchanged{QStringLiteral("register reconciled mark"), QStringLiteral("account editor: parent"),
+                                QStringLiteral("historical data save"), QStringLiteral("fiscal-year pass"),
+                                QStringLiteral("people merge"), QStringLiteral("delimited transactions")};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +366,15 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
         target = -1;
         BalanceCache::SetStoreRefused([] { return true; });
         EXPECT_TRUE(c.act(*this, ids));
-        endSessionBeforeTheFiguresCommit();
+        letTheFiguresBeRefused();
+        // The refused store really left figures behind the rows, each on the
+        // list of accounts owed.
+        const QVector<qint64> stale = staleAccounts();
+        const QVector<qint64> owed = BalancesPending::MarkedAccounts(db());
+        EXPECT_NE(stale.isEmpty(), unchanged.contains(QLatin1String(c.name)));
+        for (const qint64 id : stale)
+            EXPECT_TRUE(owed.contains(id)) << "account " << id;
+        endSession();
         BalanceCache::SetStoreRefused(nullptr);
 
         ui.shown.clear();

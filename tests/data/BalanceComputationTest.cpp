@@ -12,6 +12,8 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -137,6 +139,9 @@ TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
     const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
     const qint64 income = ledger.account(AccountType::Income);
     ledger.transaction({.from = income, .to = bank, .amount = 100, .date = "2022-06-01"});
+    // Rows are committed before their balances are stored, as every writer
+    // does: figures computed over pending rows are not stored.
+    ASSERT_TRUE(db().commit());
     EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::EveryYear), QStringLiteral("110.00"));
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
@@ -144,6 +149,7 @@ TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
     EXPECT_FALSE(db().inTransaction());
 
     ledger.transaction({.from = income, .to = bank, .amount = 50, .date = "2024-03-01"});
+    ASSERT_TRUE(db().commit());
     EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::EveryYear), QStringLiteral("160.00"));
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
@@ -157,6 +163,7 @@ TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
     // that latest year: the stored balance still counts every row.
     ledger.transaction({.from = income, .to = bank, .amount = 30, .date = "2025-01-10", .fiscalYear = 2025});
     ledger.transaction({.from = income, .to = bank, .amount = 5, .date = "2024-07-01"});
+    ASSERT_TRUE(db().commit());
     calc(bank, BalanceKinds::Balance, 2024);
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 195);
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
@@ -164,6 +171,7 @@ TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
 
     // An older year recomputes every year.
     db().execute(QStringLiteral("UPDATE Dorivori SET YearStartBalances = '' WHERE ID = ?"), {bank});
+    ASSERT_TRUE(db().commit());
     calc(bank, BalanceKinds::Balance, 2023);
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
@@ -209,6 +217,7 @@ TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
     ledger.transaction({.from = income, .to = child, .amount = 20, .date = "2024-01-01", .currency = "CU-2222"});
     // A stored loop must not recurse for ever.
     db().execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE ID = ?"), {grandchild, parent});
+    ASSERT_TRUE(db().commit());
 
     ModPrefs::IncludeSubAccountTotalsinTicker = true;
     // Empty currency: each sub-account in its own currency, added as it is.
@@ -255,6 +264,7 @@ TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
 
     std::vector<BalanceCache::Write> collected;
     QString text;
+    const BalanceCache::Token asked = BalanceCache::TakeToken();
     std::thread worker([&] {
         db::Database readOnly;
         ASSERT_TRUE(readOnly.open(file.path(), db::Database::Mode::ReadOnly));
@@ -268,7 +278,11 @@ TEST_F(BalanceComputationTest, AWorkerCollectsItsCacheWritesForTheMainThread) {
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 0);  // nothing written yet
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_TRUE(collected[0].hasCurrentBalance && collected[0].hasYearStarts);
-    EXPECT_EQ(BalanceCache::Apply(db(), collected), (std::vector<qint64>{bank}));
+    QObject context;
+    std::vector<qint64> written;
+    BalanceCache::Store({collected, asked, {}, {}, [&](const std::vector<qint64>& accounts) { written = accounts; }},
+                        &context);
+    EXPECT_EQ(written, (std::vector<qint64>{bank}));
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 25);
     EXPECT_FALSE(db().inTransaction());
 }

@@ -35,8 +35,9 @@ protected:
 }  // namespace
 
 // A refused query still gives the value the callers have always had (what
-// could be read is counted, nothing is stored from a half-read sum), and each
-// refusal is logged once, naming the step that went on without it.
+// could be read is counted), nothing is stored from a computation that could
+// not read all it rests on, and each refusal is logged once, naming the step
+// that went on without it.
 TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
     const qint64 bank = account(AccountType::Bank, 10);
     const qint64 income = account(AccountType::Income, 0);
@@ -60,8 +61,11 @@ TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
     } cases[] = {
         {"Transactions", [&] { return balance(bank, false); }, "10.00", false, {"sumRows"}},
         {"HistoricalData", [&] { return balance(income, false); }, "20.00", true, {"addHistoricalData"}},
-        // An unreadable account is a Bank account with no opening balance.
-        {"Dorivori", [&] { return balance(bank, true); }, "20.00", true, {"readAccount", "addSubAccounts"}},
+        // An unreadable account shows as a Bank account with no opening
+        // balance, and is never stored as one.
+        {"Dorivori", [&] { return balance(bank, true); }, "20.00", false, {"readAccount", "addSubAccounts"}},
+        // Without the list of years there are no year starts to store.
+        {"FiscalYears", [&] { return balance(bank, false); }, "30.00", false, {"fiscalYears"}},
         {"Dorivori", [&] { return QString::number(AccountBalances::GetStartingBalance(bank, {}, ModYearSplit::AllTime)); },
          "0", false, {"GetStartingBalance"}},
         {"Dorivori",

@@ -5,6 +5,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceKinds.h"
 #include "data/BalancesPending.h"
+#include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "settings/ModPrefs.h"
 
@@ -234,7 +235,7 @@ TEST_F(BalancesPendingMarkTest, EachAccountsStoredFiguresTakeItOffTheListInTheSa
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(BalancesPendingMarkTest, FiguresAskedForBeforeTheAccountWasNamedAgainLeaveItListed) {
+TEST_F(BalancesPendingMarkTest, FiguresAskedForBeforeTheAccountWasNamedAgainAreDroppedAndLeaveItListed) {
     const qint64 bank = ledger.account(AccountType::Bank);
     commit();
     mark({bank});
@@ -248,7 +249,7 @@ TEST_F(BalancesPendingMarkTest, FiguresAskedForBeforeTheAccountWasNamedAgainLeav
     mark({bank});
     release = true;
     settle();
-    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 5.0);
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
     EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
     // Its own run settles it.
     Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
@@ -308,4 +309,234 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
         EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
         EXPECT_TRUE(markedElsewhere().isEmpty());
     }
+}
+
+namespace {
+
+// The runs' results wait while another action's writes are pending; the
+// first run stores 111 and the later ones, held until `release`, 222.
+class DeferredResultTest : public BalancesPendingMarkTest {
+protected:
+    DeferredResultTest() {
+        bank = ledger.account(AccountType::Bank);
+        other = ledger.account(AccountType::Cash);
+        commit();
+    }
+    // The first run's figures arrive while another action's write is
+    // pending, and wait.
+    void firstRunWaits() {
+        mark({bank});
+        started = 0;
+        release = false;
+        years.clear();
+        workers().setComputation([this](BackgroundJob::Context&, qint64 id, qint64 year) {
+            years.push_back(year);
+            const int n = ++started;
+            while (n > 1 && !release)
+                QThread::msleep(2);
+            return balanceOf(id, n == 1 ? 111.0 : 222.0);
+        });
+        db().execute(QStringLiteral("UPDATE Dorivori SET Name = 'pending' WHERE ID = ?"), {other});
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+        settle();
+        ASSERT_TRUE(db().inTransaction());
+    }
+    // Lets the wait for the other action run out.
+    static void retried() {
+        for (int i = 0; i < 3; ++i) {
+            QThread::msleep(120);
+            QCoreApplication::processEvents();
+        }
+    }
+    qint64 bank = 0, other = 0;
+};
+
+}  // namespace
+
+// The checks made when a run's figures arrive are made again when they are
+// stored after waiting: what changed meanwhile decides.
+TEST_F(DeferredResultTest, AWaitingResultIsCheckedAgainWhenItIsStored) {
+    const struct {
+        const char* meanwhile;
+        std::function<void()> act;
+    } cases[] = {
+        {"an action names the account again", [this] { mark({bank}); }},
+        {"an action names it and asks for a run that is still going",
+         [this] {
+             mark({bank});
+             Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+         }},
+        {"every run is dropped", [] { workers().cancelAll(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        firstRunWaits();
+        db().rollback();
+        c.act();
+        retried();
+        // The older figures are neither stored nor take the account off.
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
+        EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
+        EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+        release = true;
+        settle();
+        // A current run stores and settles.
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+        settle();
+        EXPECT_GT(storedElsewhere(bank), 0.0);
+        EXPECT_TRUE(markedElsewhere().isEmpty());
+        db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0 WHERE ID = ?"), {bank});
+        commit();
+        Globals::CheckUpdateAccountListBalances();
+    }
+}
+
+// A request made while an earlier run's figures wait covers every year: the
+// waiting figures may never be stored, and the latest-year shortcut would
+// start from the year start they were to rewrite.
+TEST_F(DeferredResultTest, ARequestWhileFiguresWaitCoversEveryYear) {
+    firstRunWaits();
+    Globals::UpdateAccountBalances(bank, 2025, true);
+    release = true;
+    settle();
+    db().rollback();
+    retried();
+    EXPECT_EQ(years, (std::vector<qint64>{ModYearSplit::EveryYear, ModYearSplit::EveryYear}));
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 222.0);
+    EXPECT_TRUE(markedElsewhere().isEmpty());
+    // Once stored, a request for one year is a request for that year.
+    Globals::UpdateAccountBalances(bank, 2025, true);
+    settle();
+    EXPECT_EQ(years.back(), 2025);
+}
+
+// The account editor and the fiscal-year pass store fresh figures on the
+// main thread after their change; a run asked before the change must not
+// overwrite them.
+TEST_F(BalancesPendingMarkTest, AnOlderRunNeverOverwritesFiguresTheCallerStored) {
+    const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income);
+    commit();
+    mark({bank});
+    workers().setComputation([this](BackgroundJob::Context&, qint64 id, qint64) {
+        while (!release)
+            QThread::msleep(2);
+        return balanceOf(id, 111.0);
+    });
+    Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+    ASSERT_TRUE(LedgerAction::Run([&](db::Database&, LedgerAction::Owed& owed) {
+        owed.recomputedByCaller();
+        owed.add(bank, ModYearSplit::EveryYear);
+        ledger.transaction({.from = income, .to = bank, .amount = 70, .date = "2025-02-01 00:00:00"});
+        return true;
+    }));
+    AccountBalances::CalculateMyBalance(bank, BalanceKinds::Balance, {}, {}, {}, false, {}, ModYearSplit::EveryYear);
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 70.0);
+    EXPECT_TRUE(markedElsewhere().isEmpty());
+    release = true;
+    settle();
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 70.0);
+    EXPECT_TRUE(markedElsewhere().isEmpty());
+}
+
+// A read that fails in a run looks like nothing else: no figures are stored
+// from it and the account stays listed, until a run that reads everything.
+TEST_F(BalancesPendingMarkTest, ARunWhoseReadsFailLeavesTheAccountListed) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2025-02-01 00:00:00"});
+    db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2025)"));
+    commit();
+    for (const char* table : {"Transactions", "FiscalYears"}) {
+        SCOPED_TRACE(table);
+        mark({bank});
+        db().execute(QStringLiteral("ALTER TABLE %1 RENAME TO Unreadable").arg(QLatin1String(table)));
+        commit();
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+        settle();
+        EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
+        EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
+        db().execute(QStringLiteral("ALTER TABLE Unreadable RENAME TO %1").arg(QLatin1String(table)));
+        commit();
+        Globals::UpdateAccountBalances(bank, ModYearSplit::EveryYear, true);
+        settle();
+        EXPECT_TRUE(markedElsewhere().isEmpty());
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 30.0);
+        db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0, YearStartBalances = NULL"));
+        commit();
+        Globals::CheckUpdateAccountListBalances();
+    }
+}
+
+// The opening's repair takes off only the accounts it recomputed; one whose
+// rows cannot be read stays listed and the failure is shown.
+TEST_F(BalancesPendingMarkTest, TheRepairSettlesOnlyTheAccountsItRecomputed) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
+    const qint64 cash = ledger.account({.type = AccountType::Cash, .startingBalance = 4});
+    commit();
+    const struct {
+        const char* mark;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"listed accounts", [&] { mark({bank, cash}); }},
+        {"the whole-file mark",
+         [&] {
+             BalancesPending::Mark(db());
+             commit();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        c.arrange();
+        AccountBalances::SetBeforeRowsAreRead([bank](db::Database& conn, qint64 id) {
+            if (id == bank)
+                conn.execute(QStringLiteral("SELECT * FROM \"a damaged page\""));
+        });
+        ui.shown.clear();
+        EXPECT_FALSE(BalancesPending::RecomputeIfMarked());
+        AccountBalances::SetBeforeRowsAreRead(nullptr);
+        EXPECT_EQ(ui.messages().size(), 1);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
+        EXPECT_DOUBLE_EQ(storedElsewhere(cash), 4.0);
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
+        // The next repair reads it.
+        EXPECT_TRUE(BalancesPending::RecomputeIfMarked());
+        EXPECT_FALSE(BalancesPending::IsMarked());
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), 10.0);
+        db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0, YearStartBalances = NULL"));
+        commit();
+    }
+}
+
+// A balance computed on the main thread settles an account only with all it
+// stores: an all-time balance leaves the year starts owed.
+TEST_F(BalancesPendingMarkTest, TheMainThreadSettlesOnlyAccountsWhoseFiguresItStoredWhole) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 10});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2024-02-01 00:00:00"});
+    db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)"));
+    commit();
+    mark({bank});
+    AccountBalances::CalculateMyBalance(bank, BalanceKinds::Balance, {}, {}, {}, false, {}, ModYearSplit::AllTime);
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 30.0);
+    EXPECT_EQ(markedElsewhere(), QVector<qint64>{bank});
+    AccountBalances::CalculateMyBalance(bank, BalanceKinds::Balance, {}, {}, {}, false, {}, ModYearSplit::EveryYear);
+    EXPECT_TRUE(markedElsewhere().isEmpty());
+}
+
+// Figures computed on the main thread while another action's rows are pending
+// count rows that action may undo: they are not stored, and nothing of the
+// action is committed.
+TEST_F(BalancesPendingMarkTest, FiguresComputedOverAnotherActionsPendingRowsAreNotStored) {
+    const qint64 bank = ledger.account(AccountType::Bank), income = ledger.account(AccountType::Income);
+    commit();
+    ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2025-02-01 00:00:00"});
+    EXPECT_EQ(AccountBalances::CalculateMyBalance(bank, BalanceKinds::Balance, {}, {}, {}, false, {},
+                                                  ModYearSplit::EveryYear),
+              QStringLiteral("20.00"));
+    EXPECT_TRUE(db().inTransaction());
+    db().rollback();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 0);
+    EXPECT_DOUBLE_EQ(storedElsewhere(bank), 0.0);
 }

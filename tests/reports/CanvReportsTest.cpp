@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -117,6 +118,41 @@ TEST_F(CanvasTest, AFailedRunIsReportedAndEndsLoading) {
     EXPECT_EQ(reported, 1);
     EXPECT_FALSE(canvas.myprocthread.runningnow());
     EXPECT_TRUE(canvas.mydrawpict.isNull());
+}
+
+// A drawing can finish while an import holds its rows pending (its progress
+// window takes events): the figures the drawing worked out wait for the
+// import to end and never commit half of it.
+TEST_F(CanvasTest, ADrawingFinishedDuringAnImportStoresItsFiguresOnlyAfterTheImportEnds) {
+    const auto stored = [this](qint64 id) {
+        db::Database other;
+        EXPECT_TRUE(other.open(file.path(), db::Database::Mode::ReadOnly));
+        return other.scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {id}).toDouble();
+    };
+    const qint64 savings = ledger.account({.type = AccountType::Bank, .name = "Savings"});
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    file.db().commit();
+    ReportRunResult result;
+    result.asked = BalanceCache::TakeToken();
+    BalanceCache::Write figure;
+    figure.accountID = savings;
+    figure.hasCurrentBalance = true;
+    figure.currentBalance = 42;
+    result.cacheWrites = {figure};
+
+    const qint64 imported = ledger.transaction({.from = sales, .to = savings, .amount = 5, .date = "2025-02-01 00:00:00"});
+    canvas.showDrawing(std::move(result), false);
+    ASSERT_TRUE(file.db().inTransaction());
+    file.db().rollback();  // the import fails
+    EXPECT_FALSE(file.db().scalar(QStringLiteral("SELECT ID FROM Transactions WHERE ID = ?"), {imported}).isValid());
+    EXPECT_DOUBLE_EQ(stored(savings), 0.0);
+    // Once nothing is pending, the drawing's figure is stored.
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(120);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_DOUBLE_EQ(stored(savings), 42.0);
+    EXPECT_FALSE(file.db().inTransaction());
 }
 
 TEST_F(CanvasTest, ScrollBarsSpanTheDrawnReport) {

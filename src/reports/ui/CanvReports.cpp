@@ -71,8 +71,7 @@ void CanvReports::showDrawing(ReportRunResult&& result, bool repaint) {
     mypictheight = result.extent.mypictheight;
     if (result.extent.mypictwidth)
         mypictwidth = *result.extent.mypictwidth;
-    if (!result.cacheWrites.empty() && OpenCompany::instance().hasOpenCompany())
-        BalanceCache::Apply(OpenCompany::instance().db(), result.cacheWrites);
+    BalanceCache::Store({std::move(result.cacheWrites), result.asked, {}, {}, {}}, this);
     if (repaint)
         update();
 }
