@@ -371,7 +371,7 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
         // list of accounts owed.
         const QVector<qint64> stale = staleAccounts();
         const QVector<qint64> owed = BalancesPending::MarkedAccounts(db());
-        EXPECT_NE(stale.isEmpty(), unchanged.contains(QLatin1String(c.name)));
+        EXPECT_EQ(stale.isEmpty(), unchanged.contains(QLatin1String(c.name)));
         for (const qint64 id : stale)
             EXPECT_TRUE(owed.contains(id)) << "account " << id;
         endSession();
