@@ -33,10 +33,7 @@ void commitAndClose(AppCore& core) {
     if (const auto& link = Globals::MyIPC()) link->abort();
     if (!core.OrdersDB) return;
     core.OrdersDB->commit();
-    // The writer closes last when it can, so that SQLite folds the
-    // write-ahead log into the file and removes it.
-    BackgroundJob::closeIdleConnections();
-    core.OrdersDB->close();
+    OpenCompany::instance().CloseCompanyFile();
 }
 
 void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {

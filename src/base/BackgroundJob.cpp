@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -146,6 +147,20 @@ void stopAllRuns() {
     }
     for (QThread* thread : threads)
         thread->wait();
+}
+
+bool stopAllRuns(std::chrono::milliseconds wait) {
+    stops.fetch_add(1);
+    std::vector<QThread*> threads;
+    {
+        const std::lock_guard lock(threadsMutex);
+        threads = runThreads();
+    }
+    const QDeadlineTimer deadline(wait);
+    bool ended = true;
+    for (QThread* thread : threads)
+        ended = thread->wait(deadline) && ended;
+    return ended;
 }
 
 Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)

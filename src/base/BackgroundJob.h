@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -88,6 +89,9 @@ void closeIdleConnections();
 // would otherwise go on reading while the program's statics are torn down.
 // Runs started afterwards are not affected.
 void stopAllRuns();
+// The same, waiting `wait` at most: false when a run had not ended by then
+// (it ends at its next look at the cancel flag).
+bool stopAllRuns(std::chrono::milliseconds wait);
 
 // The read-only connection of the run on the calling thread (opened on first
 // use); null on the main thread and on threads that are not running a job,

@@ -24,6 +24,18 @@ db::Database& OpenCompany::db() {
     return *OrdersDB;
 }
 
+bool OpenCompany::CloseCompanyFile() {
+    if (!OrdersDB) return true;
+    // A reader's snapshot keeps the commits made after it out of the file, and
+    // a read-only connection that closes last cannot fold them in: the runs
+    // and their connections go first.
+    const bool stopped = BackgroundJob::stopAllRuns(std::chrono::milliseconds(kRunsStopWaitMs));
+    BackgroundJob::closeIdleConnections();
+    const bool folded = !OrdersDB->isOpen() || OrdersDB->checkpoint();
+    OrdersDB->close();
+    return stopped && folded;
+}
+
 void OpenCompany::DisplayDatabaseError(bool rollBack) {
     // A connection that failed to open still holds the reason it failed, and
     // the opening shows it through here; only a missing connection is a fault.
@@ -32,7 +44,9 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
                          QStringLiteral("\n\n") + OrdersDB->errorMessage();
     // Undo first: while the message is up, timers keep running, and a commit
     // made by one of them must not make the failed half-action durable.
-    if (rollBack && OrdersDB->isOpen()) OrdersDB->rollback();
+    // Inside an action nothing can commit meanwhile, and the action undoes
+    // its own writes once its statements give up.
+    if (rollBack && OrdersDB->isOpen() && !OrdersDB->inAction()) OrdersDB->rollback();
     Ui::service().message(text);
 }
 

@@ -25,6 +25,15 @@ public:
     // The open connection, or NilObjectException when no company is open.
     db::Database& db();
 
+    // Closes the open company file so that the file alone holds every
+    // commit, for a user who copies or mails it right away: every run is
+    // stopped and waited for (kRunsStopWaitMs at most), the runs' reading
+    // connections are closed, then the writer folds the write-ahead log into
+    // the file and closes. What is not committed is discarded. False when a
+    // reader still held an older commit, so that part of the log stayed.
+    bool CloseCompanyFile();
+    static constexpr int kRunsStopWaitMs = 10000;
+
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone first.
     void DisplayDatabaseError(bool rollBack);

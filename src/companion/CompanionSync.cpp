@@ -129,7 +129,6 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
         receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
         if (receivable == 0) {
             noReceivable = true;
-            db.rollback();
             return false;
         }
         CompanionImport::TransactionWriter writer(db);

@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountBalances.h"
@@ -142,27 +143,38 @@ void UpdateDataBaseFile() {
             // every file that is up to date.
         }
     }
-    // Indexes for the balance queries: they change no row, so every reader
-    // still opens the file.
+    // The failures above are expected; left on the connection they would read
+    // as a failure of whatever statement runs next.
+    db.clearError();
+    // Committed now, whatever the version: left pending, the schema changes
+    // would hold the write lock against every other program for the whole
+    // session. A failed commit is rolled back and its error kept for the
+    // caller.
+    if (!db.commit()) {
+        db.rollback();
+        return;
+    }
+    // Indexes for the balance queries, committed on their own: they change no
+    // row, so every reader still opens the file, and a build that fails (a
+    // full disk, where its sort lands) costs this session only speed and is
+    // tried again at the next opening.
     struct Progress {
         bool shown = false;
         ~Progress() {
             if (shown) Ui::service().hideProgress();
         }
     } progress;
-    AccountBalances::EnsureBalanceIndexes(db, [&progress] {
-        Ui::service().showProgress(QString(), processYearsLabel());
-        progress.shown = true;
-    });
-    // The failures above are expected; left on the connection they would read
-    // as a failure of whatever statement runs next.
+    try {
+        AccountBalances::EnsureBalanceIndexes(db, [&progress] {
+            Ui::service().showProgress(QString(), processYearsLabel());
+            progress.shown = true;
+        });
+        if (db.commit()) return;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcCompanyFile(), "CompanySchema::UpdateDataBaseFile", e);
+    }
+    db.rollback();
     db.clearError();
-    // Committed now, whatever the version: left pending, the schema changes
-    // would hold the write lock against every other program for the whole
-    // session, and closing would throw the indexes away to be rebuilt at the
-    // next opening. A failed commit is rolled back and its error kept for the
-    // caller.
-    if (!db.commit()) db.rollback();
 }
 
 void CheckForDBVersionFunctions() {

@@ -16,6 +16,7 @@
 #include "db/BulkWork.h"
 #include "settings/ModPrefs.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -676,6 +677,21 @@ const IndexDefinition kIndexes[] = {
      false},
 };
 
+// Whether the table has every column the index is built over: a file from an
+// older version may lack one, and then the index is not made for it (the
+// queries it serves could not run there either).
+bool schemaCarries(db::Database& db, const IndexDefinition& index) {
+    static const QRegularExpression onTable(QStringLiteral(" ON (\\w+) \\(([^)]*)\\)"));
+    const QRegularExpressionMatch m = onTable.match(QString::fromLatin1(index.create));
+    if (!m.hasMatch())
+        return true;
+    const QStringList columns = db.columnNames(m.captured(1));
+    for (const QString& column : m.captured(2).split(QLatin1Char(',')))
+        if (!columns.contains(column.trimmed(), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding) {
@@ -690,7 +706,7 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
         } catch (const db::DatabaseError&) {
             // Unknown: building with IF NOT EXISTS settles it either way.
         }
-        if (!present)
+        if (!present && schemaCarries(db, index))
             missing.push_back(index.create);
     }
     if (missing.empty())
@@ -700,8 +716,11 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
     if (beforeBuilding)
         beforeBuilding();
     const db::BulkWorkScope sorting(db, db::BulkWorkScope::Work::Sorting);
+    // A build is where a full disk shows (it sorts into temporary files);
+    // SQLite may then have rolled the caller's whole transaction back, so
+    // the failure goes to the caller.
     for (const char* create : missing)
-        db.executeScript(QString::fromLatin1(create));
+        db.execute(QString::fromLatin1(create));
 }
 
 void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64)> hook) { g_beforeRows = std::move(hook); }
@@ -710,11 +729,11 @@ void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& chan
     // What these indexes hold stays in the table, so their freed pages need
     // not be overwritten; overwriting them would also journal every page.
     const QVariant secureDelete = db.scalar(QStringLiteral("PRAGMA secure_delete"));
-    db.executeScript(QStringLiteral("PRAGMA secure_delete = OFF"));
+    db.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
     for (const IndexDefinition& index : kIndexes)
         if (index.carriesYear)
-            db.executeScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
-    db.executeScript(QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toLongLong()));
+            db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
+    db.execute(QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toLongLong()));
     change();
     EnsureBalanceIndexes(db);
 }

@@ -66,7 +66,8 @@ void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64 accountID)> h
 // Indexes that let the balance queries read one account's rows, and the
 // ledger find a split's parts, without a scan. They change no row; the upgrade
 // creates them. beforeBuilding runs once, before the first missing one is
-// built; nothing runs when all are there. Nothing is committed here.
+// built; nothing runs when all are there. Nothing is committed here; a
+// failed build throws db::DatabaseError.
 void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {});
 // Runs `change`, which gives many rows another fiscal year, with the indexes
 // that carry the year dropped, and builds them again after it: keeping them

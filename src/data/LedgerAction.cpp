@@ -5,6 +5,8 @@
 #include "data/BalancesPending.h"
 #include "db/Database.h"
 
+#include <utility>
+
 namespace LedgerAction {
 
 void Owed::add(qint64 account, qint64 fiscalYear) {
@@ -36,8 +38,10 @@ void Fail() {
     if (!app.hasOpenCompany())
         return;
     // A successful rollback leaves the connection's last error in place, so
-    // the message still names what stopped the action.
-    app.OrdersDB->rollback();
+    // the message still names what stopped the action. Inside an action the
+    // action itself undoes everything once its statements give up.
+    if (!app.OrdersDB->inAction())
+        app.OrdersDB->rollback();
     app.DisplayDatabaseError(false);
 }
 
@@ -45,12 +49,94 @@ bool Run(const std::function<bool(db::Database&)>& statements) {
     return Run([&statements](db::Database& db, Owed&) { return statements(db); });
 }
 
+namespace {
+
+// The owed list of the outermost action running now: a nested action adds to
+// it, so that what the inner one changed is marked in the one commit.
+Owed* s_outerOwed = nullptr;
+
+// Holds the connection's action open for the scope, so that nothing the
+// statements call can end the transaction, however the scope is left.
+class ActionScope {
+public:
+    explicit ActionScope(db::Database& db) : db_(db) { db_.enterAction(); }
+    ~ActionScope() { leave(); }
+    void leave() {
+        if (!left_)
+            db_.leaveAction();
+        left_ = true;
+    }
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+
+private:
+    db::Database& db_;
+    bool left_ = false;
+};
+
+// An action inside another one joins its transaction: it ends nothing, its
+// failure is the outer action's (the exception goes on up), and when its
+// statements stop it, only what it wrote itself is undone.
+bool runNested(db::Database& db, Owed& outer, const std::function<bool(db::Database&, Owed&)>& statements) {
+    const ActionScope scope(db);
+    db.execute(QStringLiteral("SAVEPOINT ledgeraction"));
+    Owed owed;
+    if (!statements(db, owed)) {
+        db.execute(QStringLiteral("ROLLBACK TO ledgeraction"));
+        db.execute(QStringLiteral("RELEASE ledgeraction"));
+        return false;
+    }
+    db.execute(QStringLiteral("RELEASE ledgeraction"));
+    for (const auto& entry : owed.entries())
+        outer.add(entry.first, entry.second);
+    if (owed.every())
+        outer.addEveryAccount(owed.everyYear());
+    return true;
+}
+
+// The transaction the action began is gone or another one runs in its place.
+void lostTransaction(db::Database& db, quint64 begun) {
+    if (db.inTransaction() && db.transactionsBegun() == begun)
+        return;
+    // The failure that ended it was kept on the connection when it happened;
+    // without one, the display still says what became of the changes.
+    if (!db.hasError())
+        db.setError(4 /* SQLITE_ABORT */, QStringLiteral("The changes were undone before they could be saved."));
+    throw db::DatabaseError(db.errorCode(), db.errorMessage());
+}
+
+}  // namespace
+
 bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
     db::Database& db = OpenCompany::instance().db();
+    if (db.inAction() && s_outerOwed)
+        return runNested(db, *s_outerOwed, statements);
     Owed owed;
+    ActionScope scope(db);
+    struct Outer {
+        Owed* previous;
+        explicit Outer(Owed* owed) : previous(std::exchange(s_outerOwed, owed)) {}
+        ~Outer() { s_outerOwed = previous; }
+    } outer(&owed);
+    // The action's own transaction, begun here so that one lost under the
+    // statements is told from the fresh one their next write would open.
+    // Writes left pending before the action (outside any action) join it.
+    const bool ownTransaction = !db.inTransaction();
+    if (ownTransaction && !db.begin()) {
+        scope.leave();
+        Fail();
+        return false;
+    }
+    const quint64 begun = db.transactionsBegun();
     try {
-        if (!statements(db, owed))
+        if (!statements(db, owed)) {
+            // Nothing of a stopped action stays pending for a later commit.
+            scope.leave();
+            if (ownTransaction)
+                db.rollback();
             return false;
+        }
+        lostTransaction(db, begun);
         if (owed.every_) {
             auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori ORDER BY ID"));
             while (st.step())
@@ -64,13 +150,21 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
                 accounts.append(entry.first);
             BalancesPending::MarkAccounts(db, accounts);
         }
+        lostTransaction(db, begun);
+        scope.leave();
         if (!db.commit()) {
             Fail();
             return false;
         }
     } catch (const db::DatabaseError&) {
+        scope.leave();
         Fail();
         return false;
+    } catch (...) {
+        // An unexpected failure still leaves nothing of the action pending.
+        scope.leave();
+        db.rollback();
+        throw;
     }
     if (owed.askWorkers_) {
         const auto& entries = owed.entries_;

@@ -30,6 +30,8 @@ public:
     void recomputedByCaller() { askWorkers_ = false; }
 
     bool empty() const { return entries_.isEmpty() && !every_; }
+    bool every() const { return every_; }
+    qint64 everyYear() const { return everyYear_; }
     const QVector<std::pair<qint64, qint64>>& entries() const { return entries_; }
 
 private:
@@ -47,9 +49,13 @@ private:
 void Fail();
 
 // Runs an action's statements on the open company file and commits them:
-// true once committed. A failed statement (db::DatabaseError) or commit ends
-// in Fail() and false. The statements return false to stop without a commit
-// when they found nothing to do or have already failed and reported it.
+// true once committed. A failed statement (db::DatabaseError), a transaction
+// lost under the statements, or a failed commit ends in Fail() and false. The
+// statements return false to stop when they found nothing to do or have
+// already failed and reported it; what they wrote is then undone. Nothing
+// the statements call may end the action's transaction. An action run inside
+// another joins it: the outer one commits both, a failed statement fails
+// both, and an inner one that stops undoes only its own writes.
 bool Run(const std::function<bool(db::Database&)>& statements);
 // The same for an action that changes rows behind stored balances: what the
 // statements list in `owed` is marked in the same commit, then recalculated

@@ -8,6 +8,7 @@
 #include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
+#include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
 #include "db/BulkWork.h"
@@ -226,11 +227,68 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
     return 0.0;
 }
 
-bool PutYearsIntoTransactions() {
-    int m, d;
-    // The setting is read once for the whole pass: the split changes no setting.
-    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
-    return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+namespace {
+
+// The years the rows hold, with today's, ascending. Throws what the query throws.
+QVector<qint64> yearsOfTheRows(db::Database& db) {
+    QVector<qint64> years;
+    auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
+    while (st.step()) {
+        const qint64 y = readYear(st.value(0));
+        if (!years.contains(y))
+            years.append(y);
+    }
+    const qint64 thisYear = GetFiscalYearForDate(Clock::now());
+    if (!years.contains(thisYear))
+        years.append(thisYear);
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+void replaceYearList(db::Database& db, const QVector<qint64>& years) {
+    db.execute(QStringLiteral("DELETE FROM FiscalYears WHERE 1"));
+    auto ins = db.prepare(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"));
+    for (const qint64 y : years) {
+        ins.reset();
+        ins.bindInt(1, y);
+        ins.run();
+    }
+}
+
+// The connection and its count of transactions begun when the pass last
+// committed the year list with the rows' years: while no write has followed,
+// the list needs no second reading of every row.
+struct ListedWith {
+    const db::Database* db = nullptr;
+    QString path;
+    quint64 transactions = 0;
+};
+ListedWith s_listed;
+
+bool listStillCurrent(const db::Database& db) {
+    return s_listed.db == &db && s_listed.path == db.path() && !db.inTransaction() &&
+           s_listed.transactions == db.transactionsBegun();
+}
+
+}  // namespace
+
+bool PutYearsIntoTransactions(const QDateTime& newStart) {
+    s_listed = {};
+    db::Database* listedOn = nullptr;
+    const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // A new start is stored with the years it gives, never without them.
+        if (newStart.isValid())
+            Globals::WriteCompanySetting(db, QStringLiteral("FiscalYearStartDate"), newStart);
+        int m, d;
+        // The setting is read once for the whole pass.
+        LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
+        // The year list follows the rows in the same commit: left for a
+        // later one, a session ending in between would keep it stale.
+        const auto rowsDone = [&] {
+            replaceYearList(db, yearsOfTheRows(db));
+            listedOn = &db;
+            return true;
+        };
         // Every account's year starts move with its rows' years; the pass's
         // caller recomputes them (ProcessAndSplitYears), and an opening
         // after a kill in between finds them owed.
@@ -299,48 +357,32 @@ bool PutYearsIntoTransactions() {
             }
         }
         if (changed == 0 && every == 1)
-            return true;
+            return rowsDone();
         if (changed > 0 && changed * 5 >= sampled)
             AccountBalances::WithYearIndexesSetAside(db, update);
         else
             update();
-        return true;
+        return rowsDone();
     });
+    if (done && listedOn)
+        s_listed = {listedOn, listedOn->path(), listedOn->transactionsBegun()};
+    return done;
 }
 
 bool ProcessAndSplitYears(bool selectCurrentYear) {
     db::Database& db = OpenCompany::instance().db();
-    QVector<qint64> years;
-    try {
-        auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
-        while (st.step()) {
-            const qint64 y = readYear(st.value(0));
-            if (!years.contains(y))
-                years.append(y);
-        }
-    } catch (const db::DatabaseError& e) {
-        // No readable transactions: today's year alone is listed.
-        FailureLog::swallowed(lcData(), "ModYearSplit::ProcessAndSplitYears", e);
-        years.clear();
-    }
     const qint64 thisYear = GetFiscalYearForDate(Clock::now());
-    if (!years.contains(thisYear))
-        years.append(thisYear);
-    std::sort(years.begin(), years.end());
-
-    // The list is replaced whole or not at all.
-    const bool listed = LedgerAction::Run([&](db::Database& db) {
-        db.execute(QStringLiteral("DELETE FROM FiscalYears WHERE 1"));
-        auto ins = db.prepare(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"));
-        for (const qint64 y : years) {
-            ins.reset();
-            ins.bindInt(1, y);
-            ins.run();
-        }
-        return true;
-    });
-    if (!listed)
-        return false;
+    // The list is replaced whole or not at all, unless the pass just before
+    // committed it with the rows' years and nothing was written since.
+    if (!listStillCurrent(db)) {
+        const bool listed = LedgerAction::Run([&](db::Database& db) {
+            replaceYearList(db, yearsOfTheRows(db));
+            return true;
+        });
+        if (!listed)
+            return false;
+    }
+    s_listed = {};
     if (selectCurrentYear)
         CurrentSelectedFiscalYear = thisYear;
     return GrabAllAccountYearStartingBalances();

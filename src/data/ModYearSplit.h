@@ -73,7 +73,10 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear);
 // PutYearsIntoTransactions, then ProcessAndSplitYears(true). Each is one
 // all-or-nothing action: on a failed statement it rolls back, shows the
 // database error and returns false.
-bool PutYearsIntoTransactions();
+// PutYearsIntoTransactions gives every row the year of its date and lists the
+// years in the same commit; with a valid newStart, the new fiscal start is
+// stored in that commit too (and stays as it was when the pass fails).
+bool PutYearsIntoTransactions(const QDateTime& newStart = QDateTime());
 bool ProcessAndSplitYears(bool selectCurrentYear);
 // Has every account other than Income and Expense recompute its stored
 // balance and year-start balances.

@@ -25,11 +25,14 @@ public:
             tempStore_ = db_.scalar(QStringLiteral("PRAGMA temp_store"));
         } catch (const DatabaseError&) {
         }
-        db_.executeScript(work == Work::Rows ? QStringLiteral("PRAGMA cache_size = -262144")
-                                             : QStringLiteral("PRAGMA cache_size = -8192"));
-        db_.executeScript(QStringLiteral("PRAGMA threads = 4"));
+        // Part of the caller's work: a failure here fails it.
+        db_.execute(work == Work::Rows ? QStringLiteral("PRAGMA cache_size = -262144")
+                                       : QStringLiteral("PRAGMA cache_size = -8192"));
+        db_.execute(QStringLiteral("PRAGMA threads = 4"));
         setTempStore(work == Work::Rows ? 2 : 1);
     }
+    // Giving the settings back changes no row, and the work is done by then:
+    // a failure is logged and costs only speed.
     ~BulkWorkScope() {
         db_.executeScript(QStringLiteral("PRAGMA threads = %1").arg(threads_.isValid() ? threads_.toLongLong() : 0));
         if (cacheSize_.isValid())

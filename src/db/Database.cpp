@@ -18,6 +18,11 @@ void swallowed(const char* where, const DatabaseError& failure) {
     qCWarning(lcDb).noquote() << failure.describe(where);
 }
 
+std::function<void(const QString&)>& misuseHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
 }  // namespace
 
 DatabaseError::DatabaseError(int code, const QString& message)
@@ -170,6 +175,10 @@ Statement& Statement::bindAll(const QVariantList& values) {
 
 bool Statement::step() {
     db_->beginIfNeeded(stmt_);
+    if (!hasRow_ && db_->firePlantedFailure(stmt_)) {
+        sqlite3_reset(stmt_);
+        throw DatabaseError(db_->errorCode(), db_->errorMessage());
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         hasRow_ = true;
@@ -367,6 +376,11 @@ void Database::recordError(int rc) {
     lastErrorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+void Database::setError(int code, const QString& message) {
+    lastErrorCode_ = code;
+    lastErrorMessage_ = message;
+}
+
 void Database::clearError() {
     lastErrorCode_ = 0;
     lastErrorMessage_.clear();
@@ -385,11 +399,69 @@ void Database::beginIfNeeded(sqlite3_stmt* stmt) {
             head.startsWith("DETACH"))
             return;
     }
+    if (!begin())
+        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+}
+
+bool Database::begin() {
+    if (!db_)
+        return false;
     const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);
-        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+        return false;
     }
+    ++transactionsBegun_;
+    return true;
+}
+
+void Database::setMisuseHandler(std::function<void(const QString&)> handler) {
+    misuseHandler() = std::move(handler);
+}
+
+bool Database::refusedInAction(const char* what) {
+    if (actionDepth_ == 0)
+        return false;
+    lastErrorCode_ = SQLITE_MISUSE;
+    lastErrorMessage_ = QStringLiteral("A %1 was refused inside another action's transaction.")
+                            .arg(QString::fromLatin1(what));
+    if (misuseHandler())
+        misuseHandler()(lastErrorMessage_);
+    else
+        qCWarning(lcDb).noquote() << lastErrorMessage_;
+    return true;
+}
+
+bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
+    if (!planted_)
+        return false;
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql || !QString::fromUtf8(sql).contains(planted_->sqlContains, Qt::CaseInsensitive))
+        return false;
+    if (planted_->skip > 0) {
+        --planted_->skip;
+        return false;
+    }
+    const PlantedFailure failure = *planted_;
+    planted_.reset();
+    if (failure.endsTransaction && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    lastErrorCode_ = failure.code;
+    lastErrorMessage_ = QString::fromUtf8(sqlite3_errstr(failure.code));
+    return true;
+}
+
+bool Database::checkpoint() {
+    if (!db_)
+        return false;
+    checkThread();
+    // Waits on the readers through the busy handler.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        return false;
+    }
+    return true;
 }
 
 void Database::checkThread() const {
@@ -472,6 +544,8 @@ bool Database::commit() {
     checkThread();
     if (sqlite3_get_autocommit(db_))
         return true;
+    if (refusedInAction("commit"))
+        return false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);
@@ -486,6 +560,8 @@ bool Database::rollback() {
     checkThread();
     if (sqlite3_get_autocommit(db_))
         return true;
+    if (refusedInAction("rollback"))
+        return false;
     const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -139,15 +141,58 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // Ends the open transaction. While an action runs (enterAction) only
+    // the action ends it: another commit or rollback is refused, false with
+    // the error kept, and reported to the misuse handler.
     bool commit();
     bool rollback();
     bool inTransaction() const;
+
+    // ---- all-or-nothing actions -------------------------------------------
+    // An action owns the transaction it runs in, from enterAction() to
+    // leaveAction(); nested actions join it. Code that did not open the
+    // transaction never ends it: a commit in the middle would make half an
+    // action durable, a rollback would leave the action writing on in a
+    // fresh transaction and reporting success.
+    void enterAction() { ++actionDepth_; }
+    void leaveAction() { --actionDepth_; }
+    bool inAction() const { return actionDepth_ > 0; }
+    // Starts a transaction now (deferred: no lock until the first statement).
+    bool begin();
+    // Counts the transactions begun on this connection: an action that sees
+    // another number than the one it began with lost its transaction (SQLite
+    // rolls the whole of it back on some failures, such as a full disk) and
+    // goes on in a fresh one.
+    quint64 transactionsBegun() const { return transactionsBegun_; }
+    // Where a refused commit or rollback is reported; the tests make it fail
+    // the test. Unset, it is logged.
+    static void setMisuseHandler(std::function<void(const QString&)> handler);
+
+    // For tests: the statement whose SQL text contains `sqlContains` fails
+    // with `code` the next time it runs (after `skip` runs that succeed), as
+    // a failing disk would; with `endsTransaction` SQLite has also rolled the
+    // whole transaction back, as it may on a full disk. Fires once.
+    struct PlantedFailure {
+        QString sqlContains;
+        int code = 13;  // SQLITE_FULL
+        bool endsTransaction = false;
+        int skip = 0;
+    };
+    void plantFailure(std::optional<PlantedFailure> failure) { planted_ = std::move(failure); }
+
+    // Folds the write-ahead log into the file and empties it, waiting
+    // (kBusyTimeoutMs at most) for readers of older commits; false when a
+    // reader still holds one.
+    bool checkpoint();
 
     qint64 lastInsertRowId() const;
     int errorCode() const { return lastErrorCode_; }
     QString errorMessage() const { return lastErrorMessage_; }
     bool hasError() const { return lastErrorCode_ != 0; }
     void clearError();
+    // Keeps a failure found by our own code as the connection's error, for
+    // the database-error display.
+    void setError(int code, const QString& message);
 
     // Copies the open database into a file with SQLite's online backup.
     bool backupTo(const QString& destinationPath);
@@ -168,7 +213,12 @@ private:
     void recordError(int rc);
     void beginIfNeeded(sqlite3_stmt* stmt);
     void checkThread() const;
+    bool refusedInAction(const char* what);
+    bool firePlantedFailure(sqlite3_stmt* stmt);
     sqlite3* db_ = nullptr;
+    int actionDepth_ = 0;
+    quint64 transactionsBegun_ = 0;
+    std::optional<PlantedFailure> planted_;
     std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;
     QString path_;

@@ -56,17 +56,19 @@ qint64 insertAccount(db::Database& db, const Entries& e, const QDateTime& start)
 }
 
 // What the stored row held before the update; the balance caches follow
-// the opening date, the opening balance and the type.
+// the opening date, the opening balance, the type and the currency (the
+// stored figures are in the account's currency).
 struct Stored {
     QDateTime start;
     double balance = 0;
     qint64 type = -1;
     qint64 parent = -1;
+    QString currency;
 };
 
 bool readStored(db::Database& db, qint64 id, Stored& out) {
     auto st = db.prepare(
-        QStringLiteral("SELECT StartDate, StartingBalance, Type, AccountAttachedTo FROM Dorivori WHERE ID = ?"));
+        QStringLiteral("SELECT StartDate, StartingBalance, Type, AccountAttachedTo, Currency FROM Dorivori WHERE ID = ?"));
     st.bindInt(1, id);
     if (!st.step())
         return false;
@@ -75,6 +77,7 @@ bool readStored(db::Database& db, qint64 id, Stored& out) {
     out.balance = st.isNull(1) ? 0.0 : st.doubleValue(1);
     out.type = st.intValue(2);
     out.parent = st.isNull(3) ? -1 : st.textValue(3).toLongLong();
+    out.currency = st.textValue(4);
     return true;
 }
 
@@ -82,6 +85,8 @@ bool balanceInputsChanged(const Stored& stored, const Entries& e, const QDateTim
     if (LocaleNumber::read(e.openingBalance) != stored.balance)
         return true;
     if (start.isValid() && (!stored.start.isValid() || !ModDataDoers::IsSameDayAs(stored.start, start)))
+        return true;
+    if (stored.currency != e.currency)
         return true;
     return stored.type != *e.type;
 }

@@ -26,13 +26,11 @@ bool accountExists(db::Database& db, qint64 id) {
     return db.scalar(QStringLiteral("SELECT 1 FROM Dorivori WHERE ID = ? LIMIT 1"), {id}).isValid();
 }
 
-// A failure that is not the database's still ends the whole Create: nothing
-// of it may stay pending for a later commit to make permanent.
+// A failure that is not the database's still ends the whole Create: the
+// action undoes everything it wrote once its statements give up.
 void failOther(const std::exception& e) {
     FailureLog::swallowed(lcData(), "RecurredItems::create", e);
     OpenCompany& company = OpenCompany::instance();
-    if (company.hasOpenCompany())
-        company.OrdersDB->rollback();
     if (company.unhandledFailure)
         company.unhandledFailure(&e);
     else

@@ -124,7 +124,6 @@ Written write(const Entry& entry) {
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         for (int row = 0; row < entry.lines.size(); ++row) {
             if (!SaveLine(db, entry, row, ids)) {
-                db.rollback();
                 Ui::service().message(
                     lookup("This transaction cannot be saved!"),
                     lookup("A part of it was deleted in another window. Close the editor and open the transaction "

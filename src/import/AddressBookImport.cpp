@@ -130,7 +130,6 @@ std::optional<Counts> importSelected(ContactSource& book, const AddressBookPeopl
         } catch (const std::exception& e) {
             // The book could not be read half-way: nothing of the run stays.
             FailureLog::swallowed(lcData(), "AddressBookImport::importSelected", e);
-            OpenCompany::instance().OrdersDB->rollback();
             Ui::service().message(QString::fromStdString(e.what()));
             return false;
         }

@@ -281,7 +281,9 @@ bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint6
 
 void failUnexpected() {
     OpenCompany& company = OpenCompany::instance();
-    if (company.hasOpenCompany())
+    // Inside the import's action, the action undoes it once its statements
+    // give up.
+    if (company.hasOpenCompany() && !company.OrdersDB->inAction())
         company.OrdersDB->rollback();
     Ui::service().message(localizations::getlocalstring(QStringLiteral("There was an error importing the file.")));
 }

@@ -108,8 +108,8 @@ bool SetUseDorivoriPayable(bool useReceivables) {
     });
 }
 
-bool RunFiscalYearPass() {
-    return ModYearSplit::PutYearsIntoTransactions() && ModYearSplit::ProcessAndSplitYears(true);
+bool RunFiscalYearPass(const QDateTime& newStart) {
+    return ModYearSplit::PutYearsIntoTransactions(newStart) && ModYearSplit::ProcessAndSplitYears(true);
 }
 
 }  // namespace CompanySettingsRules

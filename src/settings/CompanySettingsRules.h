@@ -50,9 +50,11 @@ QString arapExplanation(bool useReceivables);
 // committed.
 bool SetUseDorivoriPayable(bool useReceivables);
 
-// Every transaction's fiscal year rewritten under the stored start, then the
-// year list rebuilt with today's year selected; the second step runs only
-// when the first committed. True when both did.
-bool RunFiscalYearPass();
+// Every transaction's fiscal year rewritten under the stored start (or under
+// newStart, stored in the same commit) with the year list, then today's year
+// selected and the year starts recomputed; the second step runs only when
+// the first committed. True when both did. A failure has been shown; a new
+// start that failed is not stored.
+bool RunFiscalYearPass(const QDateTime& newStart = QDateTime());
 
 }  // namespace CompanySettingsRules

@@ -350,6 +350,17 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
              CompanySettingsRules::RunFiscalYearPass();
              return true;
          }},
+        {"fiscal-year change stored with its pass",
+         [](T&, const Ids&) {
+             CompanySettingsRules::RunFiscalYearPass(QDateTime(QDate(2000, 7, 1), QTime(0, 0)));
+             return true;
+         }},
+        {"account editor: currency",
+         [](T&, const Ids& ids) {
+             AccountEditing::Entries e = entriesOf(ids.card);
+             e.currency = QStringLiteral("CU-1111");
+             return AccountEditing::save(ids.card, e).result == AccountEditing::SaveResult::Saved;
+         }},
         {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };

@@ -408,3 +408,77 @@ TEST_F(FiscalYearSplitTest, AFailedRebuildKeepsTheOldListAndSaysSo) {
     EXPECT_TRUE(ui.messages().last().startsWith(QStringLiteral("Database Error: ")));
     EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, ModYearSplit::AllYears);
 }
+
+namespace {
+
+int storedStartMonth() {
+    int month = 0, day = 0;
+    LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), month, day);
+    return month;
+}
+
+}  // namespace
+
+// A new first month goes in with the years it gives the rows and the list of
+// those years, in one commit, or not at all: a failure anywhere in the pass,
+// swallowed on the way or not, leaves month, rows, list and the indexes that
+// carry the year as they were, and is shown. A session that ends after the
+// pass's commit finds the list already right.
+TEST_F(FiscalYearSplitTest, ANewFirstMonthGoesInWithItsYearsOrNotAtAll) {
+    PinnedClock clock(2024, 3, 15);
+    setFiscalStart(1);
+    const qint64 bank = ledger.account({.type = AccountType::Bank});
+    const qint64 income = ledger.account({.type = AccountType::Income});
+    for (int month = 1; month <= 12; ++month)
+        ledger.transaction({.from = income,
+                            .to = bank,
+                            .amount = 10,
+                            .date = QStringLiteral("2024-%1-10 00:00:00").arg(month, 2, 10, QLatin1Char('0'))});
+    file.db().commit();
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    const QString rows = QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID");
+    const QString list = QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY YearNumber");
+    const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const QVector<qint64> rowsBefore = yearsIn(file.db(), rows);
+    ASSERT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024}));
+    const auto indexesBefore = file.db().query(indexes);
+
+    struct Case {
+        const char* what;
+        const char* failing;  // a statement of the pass that contains this
+        bool endsTransaction;
+    };
+    const Case cases[] = {
+        {"setting a year index aside", "DROP INDEX", false},
+        {"setting a year index aside on a full disk", "DROP INDEX", true},
+        {"building a year index again", "CREATE INDEX", false},
+        {"building a year index again on a full disk", "CREATE INDEX", true},
+        {"listing the years", "INSERT INTO FiscalYears", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.shown.clear();
+        file.db().plantFailure(
+            db::Database::PlantedFailure{QString::fromLatin1(c.failing), 13, c.endsTransaction});
+        EXPECT_FALSE(ModYearSplit::PutYearsIntoTransactions(at(2020, 7, 1)));
+        file.db().plantFailure(std::nullopt);
+        EXPECT_FALSE(file.db().inTransaction());
+        EXPECT_EQ(storedStartMonth(), 1);
+        EXPECT_EQ(yearsIn(file.db(), rows), rowsBefore);
+        EXPECT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024}));
+        const auto indexesAfter = file.db().query(indexes);
+        ASSERT_EQ(indexesAfter.size(), indexesBefore.size());
+        for (size_t i = 0; i < indexesAfter.size(); ++i)
+            EXPECT_EQ(indexesAfter[i].values, indexesBefore[i].values);
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("Database Error: 13")));
+    }
+
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions(at(2020, 7, 1)));
+    EXPECT_EQ(storedStartMonth(), 7);
+    EXPECT_EQ(yearsIn(file.db(), rows),
+              (QVector<qint64>{2024, 2024, 2024, 2024, 2024, 2024, 2025, 2025, 2025, 2025, 2025, 2025}));
+    EXPECT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024, 2025}));
+    EXPECT_EQ(file.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}

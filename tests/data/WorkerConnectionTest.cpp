@@ -1,6 +1,7 @@
 #include "base/BackgroundJob.h"
 
 #include "app/AppCore.h"
+#include "base/OpenCompany.h"
 
 #include "support/TempCompanyFile.h"
 
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -81,39 +83,79 @@ int openHandlesTo(const QString& path) {
     return count;
 }
 
+// The people named Ada in a copy of the company file alone, as a user copies
+// or mails it once the company is closed.
+qint64 adaInTheFileAlone(const TempCompanyFile& file) {
+    const QString copy = file.folder() + QStringLiteral("/alone.rudo");
+    QFile::remove(copy);
+    if (!QFile::copy(file.path(), copy))
+        return -1;
+    db::Database copied;
+    if (!copied.open(copy, db::Database::Mode::ReadOnly))
+        return -1;
+    return copied.scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Ada'")).toLongLong();
+}
+
+// A run that has read the company file and waits there until released or
+// stopped; holding a read, it keeps the commit it saw open meanwhile.
+struct HeldReader {
+    explicit HeldReader(bool holdingARead) {
+        job.start([this, holdingARead](BackgroundJob::Context& ctx) {
+            std::optional<db::ReadScope> snapshot;
+            if (holdingARead)
+                snapshot.emplace(ctx.db());
+            ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People"));
+            reading = true;
+            while (!release && !ctx.cancelled())
+                QThread::msleep(5);
+            return true;
+        });
+        while (!reading)
+            QThread::msleep(5);
+    }
+    void end() {
+        release = true;
+        job.waitForAll();
+    }
+    std::atomic<bool> reading{false}, release{false};
+    BackgroundJob::Job<bool> job{[](bool&&) {}};
+};
+
+void commitAda(db::Database& db) {
+    db.execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
+    ASSERT_TRUE(db.commit());
+}
+
 // A worker still reading when the company closes: the file on disk holds every
 // commit (a user may copy it right away), and once the run ends nothing holds
 // the closed file open.
 TEST(WorkerConnectionTest, ACompanyClosedWhileAWorkerReadsLeavesItsFileWholeAndFree) {
     TempCompanyFile file;
-    std::atomic<bool> reading{false}, release{false};
-    BackgroundJob::Job<bool> job([](bool&&) {});
-    job.start([&](BackgroundJob::Context& ctx) {
-        ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People"));
-        reading = true;
-        while (!release && !ctx.cancelled())
-            QThread::msleep(5);
-        return true;
-    });
-    while (!reading)
-        QThread::msleep(5);
-    file.db().execute(QStringLiteral("INSERT INTO People (FirstName) VALUES (?)"), {QStringLiteral("Ada")});
-    ASSERT_TRUE(file.db().commit());
+    HeldReader reader(false);
+    commitAda(file.db());
 
     // As the company closes: the workers' idle connections, then the writer.
     BackgroundJob::closeIdleConnections();
     AppCore::instance().OrdersDB->close();
-    const QString copy = file.folder() + QStringLiteral("/copied.rudo");
-    ASSERT_TRUE(QFile::copy(file.path(), copy));
-    {
-        db::Database copied;
-        ASSERT_TRUE(copied.open(copy, db::Database::Mode::ReadOnly));
-        EXPECT_EQ(copied.scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Ada'")).toLongLong(),
-                  1);
-    }
+    EXPECT_EQ(adaInTheFileAlone(file), 1);
 
-    release = true;
-    job.waitForAll();
+    reader.end();
+    EXPECT_EQ(openHandlesTo(file.path()), 0);
+}
+
+// A worker holding a read of an older commit when the company closes: its
+// snapshot keeps the last commit out of the file, and a reader that closes
+// last cannot fold it in. The close stops the run first, so the file alone
+// holds the last commit.
+TEST(WorkerConnectionTest, ClosingStopsAReaderOfAnOlderCommitSoTheFileAloneHoldsTheLast) {
+    TempCompanyFile file;
+    HeldReader reader(true);
+    commitAda(file.db());
+
+    EXPECT_TRUE(OpenCompany::instance().CloseCompanyFile());
+    EXPECT_FALSE(reader.job.isRunning());
+    EXPECT_EQ(adaInTheFileAlone(file), 1);
+    reader.end();
     EXPECT_EQ(openHandlesTo(file.path()), 0);
 }
 

@@ -137,13 +137,14 @@ TEST_F(AccountEditingTest, WhichSavesRecalculateTheBalance) {
         {"notes", [](Entries& e) { e.notes = "x"; }, false},
         {"description", [](Entries& e) { e.description = "x"; }, false},
         {"bank number", [](Entries& e) { e.bankNo = "x"; }, false},
-        {"currency", [](Entries& e) { e.currency = "CU-1111"; }, false},
         {"tax boxes", [](Entries& e) { e.taxAccount = true; }, false},
         {"same day typed another way", [](Entries& e) { e.openingDate = "03/01/2026"; }, false},
         {"date that is no date", [](Entries& e) { e.openingDate = "soon"; }, false},
         {"opening balance", [](Entries& e) { e.openingBalance = "150"; }, true},
         {"another day", [](Entries& e) { e.openingDate = "3/2/2026"; }, true},
         {"type", [](Entries& e) { e.type = 1; }, true},
+        // The stored figures are in the account's currency.
+        {"currency", [](Entries& e) { e.currency = "CU-1111"; }, true},
     };
     for (const Case& c : cases) {
         const qint64 id = ledger.account({.type = AccountType::Bank,

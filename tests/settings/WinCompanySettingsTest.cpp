@@ -394,24 +394,51 @@ TEST_F(WinCompanySettingsTest, SaveResplitsEveryTransactionUnderTheNewStart) {
     EXPECT_EQ(w->PopFYStart->currentText(), "July");
 }
 
-TEST_F(WinCompanySettingsTest, AFailedStoreSkipsThePassAndPutsTheMonthBack) {
+// The month is stored in the pass's own commit: whichever statement of it
+// fails, month, rows and the pop-up stay as they were, and the error is shown.
+TEST_F(WinCompanySettingsTest, AFailedStoreOrPassKeepsTheMonthAndPutsThePopUpBack) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"the month's store",
+         [this] {
+             db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CompanySettings WHEN NEW.SettingName = "
+                          "'FiscalYearStartDate' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             db().commit();
+         }},
+        // Half the rows move, so the indexes that carry the year are built
+        // anew, where a full disk shows.
+        {"the year index's build on a full disk",
+         [this] { db().plantFailure(db::Database::PlantedFailure{"CREATE INDEX", 13, true}); }},
+    };
     PinnedClock clock(2024, 5, 10);
     LedgerBuilder ledger;
     const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 early = ledger.transaction({.from = bank, .to = bank, .amount = 5, .date = "2023-06-30 00:00:00"});
     const qint64 id = ledger.transaction({.from = bank, .to = bank, .amount = 5, .date = "2023-07-01 00:00:00"});
     db().commit();
-    db().execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON CompanySettings WHEN NEW.SettingName = "
-        "'FiscalYearStartDate' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    db().commit();
-    WinCompanySettings* w = open(false);
-    ui.answers << "Save";
-    w->PopFYStart->setCurrentIndex(6);
-    EXPECT_EQ(ui.progressShown, 0);
-    EXPECT_EQ(w->PopFYStart->currentText(), "January");
-    EXPECT_EQ(db().scalar("SELECT FiscalYear FROM Transactions WHERE ID = ?", {id}).toLongLong(), 2023);
-    EXPECT_EQ(ui.messages().size(), 1);  // the database error
-    EXPECT_FALSE(w->IsLoading);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("DROP TRIGGER IF EXISTS refuse");
+        db().commit();
+        c.fail();
+        ui.shown.clear();
+        ui.progressShown = 0;
+        WinCompanySettings* w = open(false);
+        ui.answers << "Save";
+        w->PopFYStart->setCurrentIndex(6);
+        db().plantFailure(std::nullopt);
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_EQ(w->PopFYStart->currentText(), "January");
+        EXPECT_TRUE(writesOf("FiscalYearStartDate").isEmpty());
+        EXPECT_EQ(db().scalar("SELECT FiscalYear FROM Transactions WHERE ID = ?", {early}).toLongLong(), 2023);
+        EXPECT_EQ(db().scalar("SELECT FiscalYear FROM Transactions WHERE ID = ?", {id}).toLongLong(), 2023);
+        EXPECT_EQ(ui.messages().size(), 1);  // the database error
+        EXPECT_FALSE(w->IsLoading);
+        EXPECT_FALSE(db().inTransaction());
+    }
 }
 
 // ---- layout ---------------------------------------------------------------------

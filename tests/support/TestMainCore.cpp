@@ -1,3 +1,5 @@
+#include "support/LoudRules.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
+    makeRefusedEndsFailTests();
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -118,8 +118,13 @@ App::~App() {
     PrintDialogs::globalPageSetup() = nullptr;
     services.NewPageSetup = nullptr;
     services.RunPageSetup = nullptr;
-    if (core().OrdersDB)
+    // The runs still reading go before the writer, which then leaves the file
+    // whole; the runs' threads are waited for again when the application
+    // object goes.
+    if (core().OrdersDB) {
+        OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
+    }
 }
 
 App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); }

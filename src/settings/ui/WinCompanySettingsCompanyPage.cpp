@@ -91,8 +91,7 @@ void WinCompanySettings::PopFYStart_Change() {
     if (IsCreation) {
         // The assistant keeps the user's choice; the pass is quick on the
         // few rows a new company holds.
-        if (Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"), start))
-            CompanySettingsRules::RunFiscalYearPass();
+        if (!CompanySettingsRules::RunFiscalYearPass(start)) restoreFiscalMonth();
         return;
     }
     UiService& ui = Ui::service();
@@ -106,17 +105,13 @@ void WinCompanySettings::PopFYStart_Change() {
         restoreFiscalMonth();
         return;
     }
-    // A month that was not stored is no reason to re-split every
-    // transaction under the old one.
-    if (!Globals::SaveCompanySetting(QStringLiteral("FiscalYearStartDate"), start)) {
-        restoreFiscalMonth();
-        return;
-    }
     ui.showProgress(QString(), L(QStringLiteral("Updating Database. This may take several minutes depending on the "
                                                 "size of your database.")));
     struct HideProgress {
         UiService& ui;
         ~HideProgress() { ui.hideProgress(); }
     } hide{ui};
-    CompanySettingsRules::RunFiscalYearPass();
+    // The month is stored with the years it gives: a pass that fails leaves
+    // the month as it was, and the pop-up shows it again.
+    if (!CompanySettingsRules::RunFiscalYearPass(start)) restoreFiscalMonth();
 }

@@ -1,6 +1,8 @@
 #include "app/ui/App.h"
 #include "settings/CompanySettingsPages.h"
 
+#include "support/LoudRules.h"
+
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
+    makeRefusedEndsFailTests();
     App app(argc, argv);
     // No test reaches the real currency service: a test that wants its
     // pages puts the real sender back and points the site at its own server.
