@@ -80,7 +80,8 @@ QDate sqlDate(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!form.match(text).hasMatch())
         return QDate();
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return ImportText::plausibleDate(day) ? day : QDate();
 }
 
 BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& amountTags,

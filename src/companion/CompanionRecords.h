@@ -24,7 +24,8 @@ bool same(const QString& a, const QString& b);  // ignoring case
 // A number from the companion: the user's locale first, then the C locale,
 // each read whole. Empty text is 0 and valid.
 double number(const QString& text, bool* ok);
-// A date "YYYY-MM-DD"; an invalid QDate for text of any other form.
+// A date "YYYY-MM-DD"; an invalid QDate for text of any other form and for
+// a day no entry can be meant for (ImportText::plausibleDate).
 QDate sqlDate(const QString& text);
 
 // The first entry of a reply holding a value that cannot be read: a non-empty

@@ -76,7 +76,7 @@ void ReloadRegistersOfAccount(qint64 accountID) {
         main->IRFLoadTransactions();
     for (SeparateAccountView* window : AfterChange::separateWindows())
         if (window && window->myaccountviewing() == accountID)
-            window->IRFLoadTransactions();
+            window->ReloadAfterAccountChange();
 }
 
 void BroadCastTransaction(qint64 transactionID) {

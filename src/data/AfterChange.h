@@ -55,6 +55,11 @@ public:
     virtual qint64 myaccountviewing() const = 0;
     virtual RegisterView& ListTransactions() = 0;
     virtual void IRFLoadTransactions() = 0;
+    // After the account shown changed (its opening balance, date, type or
+    // parent): reloads the register whole, or, while a row the user typed is
+    // not saved, keeps every row and reads the running balances and totals
+    // again; the row's save reloads the whole register later.
+    virtual void ReloadAfterAccountChange() = 0;
     virtual void LoadTotals(bool force) = 0;
     virtual void RepaintTotals() = 0;
 };
@@ -94,7 +99,8 @@ void UpdateAllTotals();
 // Reloads the row in every register that shows one of its two accounts.
 void BroadCastTransaction(qint64 transactionID);
 // Reloads every register that shows the account, its running balances and
-// headings with it (after the account itself changed).
+// headings with it (after the account itself changed); a separate window
+// with a typed, unsaved row keeps it (SeparateAccountView::ReloadAfterAccountChange).
 void ReloadRegistersOfAccount(qint64 accountID);
 
 // The accounts whose stored balances were written since the main window's

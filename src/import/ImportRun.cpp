@@ -37,6 +37,8 @@ void Dating::note(const QString& text, qint64 line) {
     auto found = noted_.find(text);
     if (found == noted_.end()) {
         order_.see(text);
+        ImportText::DateParts parts;
+        marked_ = marked_ || (ImportText::dateParts(text, parts) && parts.apostrophe);
         found = noted_.insert(text, Noted());
     }
     ++found->rows;
@@ -46,6 +48,10 @@ void Dating::note(const QString& text, qint64 line) {
 
 bool Dating::settle() {
     dayFirst_ = order_.dayFirst();
+    // Without one apostrophe year the file does not mark its 2000s, and a
+    // slash says nothing about the century.
+    if (years_ == ImportText::TwoDigitYears::QifMarks && !marked_)
+        years_ = ImportText::TwoDigitYears::Nearest;
     qint64 unreadable = 0;
     QVector<qint64> lines;
     for (auto it = noted_.cbegin(); it != noted_.cend(); ++it) {
@@ -85,7 +91,7 @@ QDate Dating::read(const QString& text) const {
     if (ImportText::dateParts(text, parts))
         return {};
     QDateTime typed;
-    if (ModDataDoers::parsedateb(text, typed, false) && typed.isValid())
+    if (ModDataDoers::parsedateb(text, typed, false) && ImportText::plausibleDate(typed.date()))
         return typed.date();
     return {};
 }

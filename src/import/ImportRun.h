@@ -39,8 +39,10 @@ using Group = QVector<Row>;
 // Dates of one run, read by the shared reader of imported files: a date text
 // read once, the current moment for text that is no date, and the company's
 // fiscal year of each. Every date text of a run is noted first, with its
-// line; `settle` then learns the file's day/month order from them and, when
-// some cannot be read, says how many and where before anything is written.
+// line; `settle` then learns the file's day/month order (and, for QIF
+// marks, whether the file uses them) from them and, when some cannot be read
+// or lie outside the plausible years, says how many and where before
+// anything is written.
 class Dating {
 public:
     explicit Dating(ImportText::TwoDigitYears years = ImportText::TwoDigitYears::Nearest);
@@ -58,6 +60,7 @@ private:
     };
     ImportText::TwoDigitYears years_;
     ImportText::DayOrder order_;
+    bool marked_ = false;  // a noted date has an apostrophe year
     bool dayFirst_ = false;
     QHash<QString, Noted> noted_;
     QHash<QString, QDateTime> parsed_;

@@ -229,7 +229,12 @@ QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years) {
     }
     if (yearDigits <= 2)
         year = fullYear(year, parts.apostrophe, years);
-    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+    const QDate read = QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+    return plausibleDate(read) ? read : QDate();
+}
+
+bool plausibleDate(const QDate& day) {
+    return day.isValid() && day.year() >= 1900 && day.year() <= Clock::today().year() + 10;
 }
 
 void DayOrder::see(QStringView text) {

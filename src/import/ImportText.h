@@ -52,9 +52,10 @@ bool forEachLine(const QString& text, const std::function<bool(QStringView line,
 // ---- dates in imported files -------------------------------------------------
 
 // What a one- or two-digit year means. Nearest: the century that puts the
-// date nearest to today. QifMarks: a QIF file marks the years from 2000 on
-// with an apostrophe before the year ("1/15'04"); after a slash the year is
-// in the 1900s ("12/03/95").
+// date nearest to today. QifMarks: a QIF file that marks the years from 2000
+// on with an apostrophe before the year ("1/15'04"); after a slash the year
+// is in the 1900s ("12/03/95"). A file whose dates show no apostrophe does
+// not use the marks and is read with Nearest (ImportRun::Dating decides).
 enum class TwoDigitYears { Nearest, QifMarks };
 
 // A numeric date as files write it: three numbers split by "/", "-", "." or
@@ -74,8 +75,14 @@ bool localeDayFirst();
 
 // The day of numeric date text, day first or month first as told (a
 // year-first date is always year, month, day); an invalid date when the text
-// is none.
+// is none or its day is no plausible one.
 QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years);
+
+// Whether an imported day can be meant as the day of an entry: none before
+// 1900, none more than ten years after today. Anything else is a placeholder
+// ("12/31/9999") or a year read into the wrong century, and is asked about
+// like a date that cannot be read.
+bool plausibleDate(const QDate& day);
 
 // Learns a file's day/month order from its date texts: a first number above
 // 12 somewhere can only be a day, a second number above 12 only a day too.

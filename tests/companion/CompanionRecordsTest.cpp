@@ -62,7 +62,10 @@ TEST(CompanionRecords, NumbersReadWholeInTheUserLocaleOrTheCLocale) {
         EXPECT_EQ(ok, c.ok) << c.text;
     }
     EXPECT_EQ(CompanionRecords::sqlDate(QStringLiteral("2012-01-15")), QDate(2012, 1, 15));
-    for (const char* bad : {"2012-1-15", "15.01.2012", "2012-02-30", "2012-01-15 10:00:00", ""})
+    // A placeholder or a year before 1900 is no day an entry is meant for:
+    // the reply is refused as one with a date that cannot be read.
+    for (const char* bad : {"2012-1-15", "15.01.2012", "2012-02-30", "2012-01-15 10:00:00", "", "9999-12-31",
+                            "1899-12-31"})
         EXPECT_FALSE(CompanionRecords::sqlDate(QString::fromLatin1(bad)).isValid()) << bad;
 }
 

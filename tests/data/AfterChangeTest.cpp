@@ -14,6 +14,7 @@ public:
         log_ << QStringLiteral("%1.LoadRecordBack %2 %3").arg(name_).arg(id).arg(putBalances);
     }
     void IRFLoadTransactions() override { log_ << name_ + QStringLiteral(".IRFLoadTransactions"); }
+    void ReloadAfterAccountChange() override { log_ << name_ + QStringLiteral(".ReloadAfterAccountChange"); }
     void LoadTotals(bool force) override { log_ << QStringLiteral("%1.LoadTotals %2").arg(name_).arg(force); }
     void RepaintTotals() override { log_ << name_ + QStringLiteral(".RepaintTotals"); }
 

@@ -163,6 +163,13 @@ TEST_F(BraintreeWriter, ZeroFeeUnreadableDateAndOnePersonEach) {
     EXPECT_EQ(rows[1].payee, rows[3].payee);
     // Two fiscal years: every year is recalculated.
     EXPECT_EQ(logOf("recalc").first(), QStringLiteral("recalc %1 -2").arg(checking));
+
+    // A statement year too far ahead is asked about too; Cancel writes nothing.
+    ui.shown.clear();
+    EXPECT_FALSE(BraintreeStatement::doimport({{"01/15", "20", "1", ""}}, "9999", accounts));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(written().size(), 4u);
 }
 
 TEST_F(BraintreeWriter, AnEmptyListStillCommitsSavesAndSays) {

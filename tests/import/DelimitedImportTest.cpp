@@ -617,6 +617,14 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
     EXPECT_EQ(rows()[0].date, QStringLiteral("2025-03-15 12:00:00"));
     EXPECT_EQ(rows()[1].date, QStringLiteral("2025-01-03 00:00:00"));
 
+    // A placeholder year is no date either.
+    ui.shown.clear();
+    ui.answers << "OK";
+    table = mapped(headings, {{"Checking", "Rent", "12/31/9999", "1"}});
+    EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Stopped);
+    EXPECT_EQ(asked().value(1), QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(rows().size(), 2u);
+
     const MappedTable accounts = mapped({"Name", "Opening Balance"}, {{"Big", "-99999999999999999999"}});
     EXPECT_EQ(DelimitedImport::doimportaccount(accounts, false), Outcome::Stopped);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Big'")), 0);

@@ -271,6 +271,14 @@ TEST_F(IIFImportTest, UnreadableDatesAreToldBeforeAnythingIsWritten) {
     EXPECT_EQ(r[2].date, QStringLiteral("2021-01-02 00:00:00"));
     EXPECT_EQ(r[3].date, QStringLiteral("2025-03-15 12:00:00"));
 
+    // A year before 1900 is asked about as a date that cannot be read.
+    ui.shown.clear();
+    const qsizetype before = rows().size();
+    import(kHeaders + group(QStringLiteral("1/2/1850"), QStringLiteral("Checking"), {QStringLiteral("Rent\t5\te\t")}));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(qsizetype(rows().size()), before);
+
     ui.shown.clear();
     import(QStringLiteral("!TRNS\tACCNT\n!SPL\tACCNT\tAMOUNT\n!ENDTRNS\nTRNS\tChecking\nSPL\tRent\t1\nENDTRNS\n"));
     EXPECT_TRUE(ui.shown.isEmpty());

@@ -25,7 +25,8 @@ TEST(ImportDates, FormsRealFilesWrite) {
         // Elsewhere the century nearest to today.
         {"12/15/98", TwoDigitYears::Nearest, {1998, 12, 15}},
         {"1/2/24", TwoDigitYears::Nearest, {2024, 1, 2}},
-        {"1/2/74", TwoDigitYears::Nearest, {2074, 1, 2}},
+        {"1/2/35", TwoDigitYears::Nearest, {2035, 1, 2}},
+        {"1/2/74", TwoDigitYears::Nearest, {}},  // 2074: too far ahead to be meant
         {"1/2/76", TwoDigitYears::Nearest, {1976, 1, 2}},
         {" 8/ 1/97 ", TwoDigitYears::Nearest, {1997, 8, 1}},
         // Year first, whatever the locale's order.
@@ -35,6 +36,13 @@ TEST(ImportDates, FormsRealFilesWrite) {
         {"10/01/2019", TwoDigitYears::Nearest, {2019, 10, 1}},
         {"10/01/2019 14:22:05", TwoDigitYears::Nearest, {2019, 10, 1}},
         {"10.01.2019", TwoDigitYears::Nearest, {2019, 10, 1}},
+        // No date: no day an entry can be meant for.
+        {"12/31/9999", TwoDigitYears::Nearest, {}},
+        {"12/31/1899", TwoDigitYears::Nearest, {}},
+        {"1/1/1900", TwoDigitYears::Nearest, {1900, 1, 1}},
+        {"12/31/2035", TwoDigitYears::Nearest, {2035, 12, 31}},
+        {"1/1/2036", TwoDigitYears::Nearest, {}},
+        {"7/ 4'98", TwoDigitYears::QifMarks, {}},
         // No date.
         {"13/45/2020", TwoDigitYears::Nearest, {}},
         {"2/30/2020", TwoDigitYears::Nearest, {}},

@@ -309,6 +309,11 @@ TEST_F(PayPalWriter, DownloadRowsAsTheyAreMeant) {
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
     EXPECT_EQ(written().size(), 4u);
+    ui.shown.clear();
+    EXPECT_FALSE(run({{"12/31/9999", "Ann", "", "$5", "-0.5"}}, allRoles));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(written().size(), 4u);
 }
 
 TEST_F(PayPalWriter, OnePersonPerPayeeNameWhateverItsCase) {

@@ -113,6 +113,45 @@ TEST_F(QIFImportTest, TwoDigitYearsKeepTheirMarkersMeaning) {
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
+// A file marks its 2000s with an apostrophe only if it uses one at all;
+// a file of slash years alone takes the century nearest to today. A year
+// before 1900 or beyond ten years from today is asked about before anything
+// is written (here cancelled, so nothing is).
+TEST_F(QIFImportTest, TwoDigitYearsAsTheFileMeansThem) {
+    struct Case {
+        const char* name;
+        QStringList dates;     // the D lines of the file
+        QStringList expected;  // the days written; empty: asked about and cancelled
+        const char* asked;     // the explanation names these lines
+    } cases[] = {
+        {"slash years only", {"01/15/05", "12/31/99", "3/ 7/20"}, {"2005-01-15", "1999-12-31", "2020-03-07"}, ""},
+        {"apostrophe years", {"1/ 2'05", "12/31/99", "2/14'11"}, {"2005-01-02", "1999-12-31", "2011-02-14"}, ""},
+        {"a placeholder year", {"1/ 2'05", "12/31/9999"}, {}, "line(s) 6"},
+        {"an apostrophe year too far ahead", {"1/ 2'05", "7/ 4'98"}, {}, "line(s) 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.shown.clear();
+        QString text = QStringLiteral("!Type:Bank\n");
+        for (const QString& date : c.dates)
+            text += QStringLiteral("D%1\nT1\nLRent\n^\n").arg(date);
+        import(text, checking);
+        QStringList written;
+        for (const auto& r : rows())
+            written << r.date.left(10);
+        EXPECT_EQ(written, c.expected);
+        const bool asked = !QString::fromLatin1(c.asked).isEmpty();
+        ASSERT_EQ(ui.shown.size(), asked ? 1 : 0);
+        if (asked) {
+            EXPECT_EQ(ui.shown[0].kind, QStringLiteral("ask"));
+            EXPECT_TRUE(ui.shown[0].explanation.contains(QLatin1String(c.asked)))
+                << ui.shown[0].explanation.toStdString();
+        }
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+    }
+}
+
 // Records without a payee have no person, and none is made for them.
 TEST_F(QIFImportTest, NoPayeeIsNoPerson) {
     ledger.person({.first = QStringLiteral("Boss1")});

@@ -8,6 +8,7 @@
 #include "format/NumberMask.h"
 #include "mainwindow/AccountListCommands.h"
 #include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/WinViewDorivorIeparate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
 #include "support/Pins.h"
@@ -53,8 +54,8 @@ protected:
         EditorOpeners::factories() = savedFactories;
         MainWindowFixture::TearDown();
     }
-    void settle() {
-        LBTransactionViewer& list = *window->ListTransactions;
+    void settle() { settle(*window->ListTransactions); }
+    void settle(LBTransactionViewer& list) {
         for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
             list.mythr->waitForAll();
             list.MBalThr->waitForAll();
@@ -63,8 +64,8 @@ protected:
         QCoreApplication::processEvents();
     }
     // The Balance cell of every transaction row, as numbers.
-    QList<double> balances() {
-        const LBTransactionViewer& list = *window->ListTransactions;
+    QList<double> balances() { return balances(*window->ListTransactions); }
+    static QList<double> balances(const LBTransactionViewer& list) {
         QList<double> out;
         for (int row = 0; row < list.ListCount(); ++row)
             if (list.CellTag(row, 0).toLongLong() > 0)
@@ -117,6 +118,47 @@ TEST_F(AccountChangeInRegisterTest, SavingTheShownAccountReloadsItsBalancesAndHe
     EXPECT_EQ(window->ListTransactions->Heading(7), "Payment");
     EXPECT_EQ(balances().size(), 2);
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A separate window of the account holds a row the user typed and has not
+// saved: the account's new opening balance moves its running balances and
+// the typed row stays as typed.
+TEST_F(AccountChangeInRegisterTest, ATypedRowInASeparateWindowOutlivesTheAccountsChange) {
+    WinViewDorivorIeparate::install();
+    Globals::ViewAccountInNewWindow(int(bank));
+    WinViewDorivorIeparate* separate = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<WinViewDorivorIeparate*>(w); found && found->myaccountviewing == bank)
+            separate = found;
+    ASSERT_NE(separate, nullptr);
+    LBTransactionViewer& list = *separate->ListTransactions;
+    settle(list);
+    const QList<double> before = balances(list);
+    ASSERT_EQ(before.size(), 2);
+    const int blank = list.ListCount() - 1;
+    list.EditRecord(list.CellTag(blank, 0).toLongLong(), blank, 5, false);
+    list.UpdateFromInput(QStringLiteral("12"), -1);
+    ASSERT_TRUE(list.ChangedCurrent);
+
+    WinNewAccount* editor = editAccount();
+    ASSERT_NE(editor, nullptr);
+    editor->EDOpeningBalance->setText("200.00");
+    editor->PushButton1->click();
+    settle(list);
+
+    ASSERT_EQ(list.ListCount() - 1, blank);
+    EXPECT_EQ(list.Cell(blank, 5), "12.00");
+    EXPECT_TRUE(list.ChangedCurrent);
+    const QList<double> after = balances(list);
+    ASSERT_EQ(after.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_DOUBLE_EQ(after.at(i), before.at(i) + 100) << i;
+    // Nothing asked or told: the row simply stays.
+    for (const auto& shown : ui.shown)
+        EXPECT_NE(shown.kind, "ask") << shown.text.toStdString();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    list.InputCancelled(true);
+    separate->close();
 }
 
 }  // namespace

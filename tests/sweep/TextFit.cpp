@@ -184,6 +184,94 @@ void checkDrawn(TextFit& fit, const QString& where, const QWidget* like, const Q
 
 void renderAlone(QWidget* w, QPaintDevice& device) { w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags()); }
 
+// How a view hands a cell of that size to its delegate.
+QStyleOptionViewItem cellOption(QAbstractItemView* view, const QSize& size) {
+    QStyle* style = view->style();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.widget = view;
+    option.textElideMode = view->textElideMode();
+    option.decorationSize = view->iconSize().isValid()
+                                ? view->iconSize()
+                                : QSize(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view),
+                                        style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view));
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.showDecorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, view);
+    return option;
+}
+
+// Every column of a list as wide as its heading and the widest cell of the
+// rows in sight need, scrolled into view or not: a column squeezed to a
+// pixel draws no text that could be found cut. A list whose columns fill
+// more than its own width scrolls sideways by design; one that overflows
+// only by its frame and scroll bar hides a few pixels of its last column.
+void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
+    QHeaderView* header = list->horizontalHeader();
+    const int length = header->length();
+    if (length > list->viewport()->width() && length <= list->width())
+        fit.fail(QStringLiteral("%1: the columns need %2 px, the list shows %3")
+                     .arg(where)
+                     .arg(length)
+                     .arg(list->viewport()->width()));
+    QAbstractItemModel* model = list->model();
+    const int top = std::max(0, list->rowAt(0));
+    const int bottom = list->rowAt(list->viewport()->height() - 1);
+    const int last = bottom < 0 ? model->rowCount() - 1 : bottom;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        // A column of no width is one the layout hides.
+        const int width = list->columnWidth(column);
+        if (list->isColumnHidden(column) || width == 0)
+            continue;
+        const QString heading = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (!header->isHidden() && !heading.trimmed().isEmpty()) {
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.text = heading;
+            const int need =
+                header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+            if (width < need)
+                fit.fail(QStringLiteral("%1 column %2: %3 px wide, its heading \"%4\" needs %5")
+                             .arg(where)
+                             .arg(column)
+                             .arg(width)
+                             .arg(heading)
+                             .arg(need));
+        }
+        // Each cell drawn by the list's own delegate in a room wider than any
+        // text: what it draws must fit the column less the delegate's text
+        // margins (3 px and the column's offset on the left, 2 px on the
+        // right); an overhang of a pixel is slack.
+        for (int row = top; row <= last && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QSize wide(4000, std::max(1, list->rowHeight(row)));
+            TextRecorder recorder(wide, list);
+            {
+                QPainter painter(&recorder);
+                painter.setFont(list->font());
+                list->itemDelegateForIndex(index)->paint(&painter, cellOption(list, wide), index);
+            }
+            for (const DrawnText& drawn : recorder.texts()) {
+                if (drawn.text.trimmed().isEmpty())
+                    continue;
+                const int need = int(std::ceil(drawn.ink.width())) + 3 + list->ColumnAlignmentOffset(column) + 2;
+                if (width + 1 < need)
+                    fit.fail(QStringLiteral("%1 column %2: %3 px wide, \"%4\" in row %5 needs %6")
+                                 .arg(where)
+                                 .arg(column)
+                                 .arg(width)
+                                 .arg(drawn.text)
+                                 .arg(row)
+                                 .arg(need));
+            }
+        }
+    }
+}
+
 // The cells a list shows, each painted by the list's own delegate into its
 // cell: the room a cell's text has is the cell.
 void checkCells(TextFit& fit, const QString& where, QAbstractItemView* view) {
@@ -191,17 +279,9 @@ void checkCells(TextFit& fit, const QString& where, QAbstractItemView* view) {
     if (!model)
         return;
     auto* table = qobject_cast<QTableView*>(view);
-    if (auto* list = qobject_cast<LocalizedListBox*>(view)) {
-        // A list that scrolls sideways hides what its columns hold.
-        const int length = list->horizontalHeader()->length();
-        if (length > list->viewport()->width())
-            fit.fail(QStringLiteral("%1: the columns need %2 px, the list shows %3")
-                         .arg(where)
-                         .arg(length)
-                         .arg(list->viewport()->width()));
-    }
+    if (auto* list = qobject_cast<LocalizedListBox*>(view))
+        checkColumns(fit, where, list);
     const QRect shown = view->viewport()->rect();
-    QStyle* style = view->style();
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
             if (table && (table->isColumnHidden(column) || table->isRowHidden(row)))
@@ -210,21 +290,7 @@ void checkCells(TextFit& fit, const QString& where, QAbstractItemView* view) {
             const QRect cell = view->visualRect(index);
             if (cell.isEmpty() || !cell.intersects(shown))
                 continue;
-            QStyleOptionViewItem option;
-            option.initFrom(view);
-            option.font = view->font();
-            option.fontMetrics = QFontMetrics(option.font);
-            option.rect = QRect(QPoint(0, 0), cell.size());
-            option.widget = view;
-            option.textElideMode = view->textElideMode();
-            option.decorationSize = view->iconSize().isValid()
-                                        ? view->iconSize()
-                                        : QSize(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view),
-                                                style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view));
-            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-            option.decorationAlignment = Qt::AlignCenter;
-            option.decorationPosition = QStyleOptionViewItem::Left;
-            option.showDecorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, view);
+            const QStyleOptionViewItem option = cellOption(view, cell.size());
             const QString text = index.data(Qt::DisplayRole).toString();
             checkDrawn(fit, QStringLiteral("%1 row %2 column %3").arg(where).arg(row).arg(column), view, cell.size(),
                        QRect(QPoint(0, 0), cell.size()), {text}, [&](QPaintDevice& device) {

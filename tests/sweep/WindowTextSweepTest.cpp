@@ -296,6 +296,36 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A bank's comma-separated export of ten columns, stepped through as the
+    // transaction import with Comma ticked: every column, the date first,
+    // readable in the preview and the role list.
+    const QString bank = write(
+        "bank.csv",
+        "Date,Description,Amount,Balance,Reference,Type,Category,Account,Currency,Memo\n"
+        "12/01/2026,CORNER GROCERY STORE 1234 HARBOUR STREET,-54.20,9945.80,REF000123456,DEBIT,Groceries,"
+        "Checking 0042,USD,Weekly shopping\n"
+        "12/02/2026,Salary December,9999999.99,10009945.79,REF000123457,CREDIT,Income,Checking 0042,USD,"
+        "Payroll\n");
+    WinImportDelim::showForFile(1, bank, false);
+    if (QPointer<WinImportDelim> w = WinImportDelim::openInstance()) {
+        windows << w.data();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->PushButton1->click();
+        QCoreApplication::processEvents();
+        w->delimitercheckbox[0]->click();
+        w->delimitercheckbox[2]->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->ListBox2->ColumnCount(), 10);
+        fit.look(w, QStringLiteral("WinImportDelim-bank-step2"));
+        w->PushButton1->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->ListBox3->ColumnCount(), 10);
+        fit.look(w, QStringLiteral("WinImportDelim-bank-step3"));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+        ADD_FAILURE() << "no delimited import window";
+    }
     ui.files << write("people.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p1\r\nN:Lee;Ann;;;\r\nCATEGORIES:Clients\r\n"
                                     "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nUID:p2\r\nN:Harbourside Wholesale;"
                                     "Margaret;;;\r\nEND:VCARD\r\n");

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -98,6 +99,11 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
+    // Rows arriving after the widths were set may need more room than the
+    // list had measured.
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { fitColumnWidthsLater(); });
+    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { fitColumnWidthsLater(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnWidthsLater(); });
     connect(&model_, &ListBoxModel::cellCheckToggled, this, [this](int row, int column) {
         if (CellAction)
             CellAction(row, column);
@@ -129,38 +135,112 @@ void LocalizedListBox::setHasHeading(bool on) {
 
 void LocalizedListBox::setColumnWidths(const QList<int>& widths) {
     designWidths_ = widths;
-    narrowed_ = false;
     for (int c = 0; c < widths.size() && c < ColumnCount(); ++c)
         setColumnWidth(c, widths.at(c));
     fitColumnWidths();
 }
 
+int LocalizedListBox::columnNeed(int column) const {
+    int need = 0;
+    if (HasHeading()) {
+        QStyleOptionHeader option;
+        option.initFrom(horizontalHeader());
+        option.section = column;
+        option.text = model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        option.fontMetrics = horizontalHeader()->fontMetrics();
+        if (!option.text.trimmed().isEmpty())
+            need = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), horizontalHeader()).width();
+    }
+    // The rows a user sees first and those shown now: a long list is not
+    // measured whole on every resize.
+    constexpr int kMeasuredRows = 500;
+    const int rows = ListCount();
+    const int firstShown = std::max(0, rowAt(0));
+    const int lastShown = rowAt(viewport()->height() - 1) < 0 ? rows - 1 : rowAt(viewport()->height() - 1);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics plain(font());
+    const QFontMetrics heavy(bold);
+    const int margins = 3 + ColumnAlignmentOffset(column) + 2;
+    QStyleOptionViewItem check;
+    check.initFrom(this);
+    check.rect = QRect(0, 0, 1000, verticalHeader()->defaultSectionSize());
+    check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const auto measure = [&](int row) {
+        const QModelIndex index = model_.index(row, column);
+        if (index.data(Qt::CheckStateRole).isValid()) {
+            need = std::max(need, style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, this).right() + 2);
+            return;
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        const QFontMetrics& metrics = index.data(ListBoxModel::CellBoldRole).toBool() ? heavy : plain;
+        need = std::max(need, metrics.horizontalAdvance(text) + margins);
+    };
+    for (int row = 0; row < rows && row < kMeasuredRows; ++row)
+        measure(row);
+    for (int row = std::max(firstShown, kMeasuredRows); row <= lastShown && row < rows; ++row)
+        measure(row);
+    return need;
+}
+
 void LocalizedListBox::fitColumnWidths() {
-    // The layout's column widths fill the list's whole width, but the frame
-    // and a vertical scroll bar take some of it: the widest column gives up
-    // the difference, so the list never scrolls sideways by a few pixels and
-    // no narrow column (a check box, a figure) loses its room.
+    // A layout that fills the list's width loses the frame and a vertical
+    // scroll bar to them: columns with room to spare give that back, the
+    // most spare first, so the list does not scroll sideways by a few pixels
+    // and no column is cut below what its heading and cells need. A layout
+    // wider than the list means it to scroll sideways: its widths stay, and
+    // a column whose texts need more gets it.
     if (designWidths_.isEmpty() || !isVisible())
         return;
     QList<int> widths = designWidths_.mid(0, ColumnCount());
+    QList<int> fitted;
     int total = 0;
-    int widest = -1;
     for (int c = 0; c < widths.size(); ++c) {
         if (isColumnHidden(c) || widths.at(c) <= 0)
             continue;
         total += widths.at(c);
-        if (widest < 0 || widths.at(c) > widths.at(widest))
-            widest = c;
+        fitted << c;
     }
     const int room = viewport()->width();
-    const int excess = room > 0 ? total - room : 0;
-    if (excess <= 0 && !narrowed_)
+    if (room <= 0)
         return;
-    narrowed_ = excess > 0;
-    if (narrowed_ && widest >= 0)
-        widths[widest] = std::max(1, widths.at(widest) - excess);
+    if (total > width()) {
+        for (int c : fitted)
+            widths[c] = std::max(widths.at(c), columnNeed(c));
+    } else {
+        int excess = total - room;
+        QHash<int, int> spare;
+        if (excess > 0)
+            for (int c : fitted)
+                spare.insert(c, widths.at(c) - columnNeed(c));
+        while (excess > 0) {
+            int most = -1;
+            for (int c : fitted)
+                if (spare.value(c) > 0 && (most < 0 || spare.value(c) > spare.value(most)))
+                    most = c;
+            if (most < 0)
+                break;
+            const int given = std::min(excess, spare.value(most));
+            widths[most] -= given;
+            spare[most] -= given;
+            excess -= given;
+        }
+    }
     for (int c = 0; c < widths.size(); ++c)
-        setColumnWidth(c, widths.at(c));
+        if (widths.at(c) > 0 && columnWidth(c) != widths.at(c))
+            setColumnWidth(c, widths.at(c));
+}
+
+void LocalizedListBox::fitColumnWidthsLater() {
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitColumnWidths();
+    });
 }
 
 bool LocalizedListBox::viewportEvent(QEvent* event) {

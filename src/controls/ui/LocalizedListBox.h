@@ -158,13 +158,16 @@ protected:
 
 private:
     void fitColumnWidths();
+    void fitColumnWidthsLater();
+    // The width a column's heading and its measured cells need.
+    int columnNeed(int column) const;
     void finishEdit(bool keep);
     void headerClicked(int column);
     void applyRowHeight();
 
     ListBoxModel model_;
     QList<int> designWidths_;  // as setColumnWidths gave them
-    bool narrowed_ = false;    // a column gave up width to fit the list
+    bool fitPending_ = false;  // a fit is queued for the rows just changed
     QHash<int, int> alignmentOffsets_;
     QHash<int, Qt::Alignment> alignments_;
     QPointer<QLineEdit> cellEditor_;

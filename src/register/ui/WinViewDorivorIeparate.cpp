@@ -42,6 +42,7 @@ public:
     qint64 myaccountviewing() const override { return w_.myaccountviewing; }
     RegisterView& ListTransactions() override { return list_; }
     void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
+    void ReloadAfterAccountChange() override { w_.ReloadAfterAccountChange(); }
     void LoadTotals(bool force) override { w_.CanvTotals->LoadTotals(force); }
     void RepaintTotals() override { w_.CanvTotals->repaint(); }
 
@@ -190,6 +191,18 @@ void WinViewDorivorIeparate::IRFLoadTransactions() {
     list.setHeading(7, info.GetColumnSevenName());
     list.MYAccountType = info.GetMyAccountType();
     list.LoadAccount(myaccountviewing, true, false);
+}
+
+void WinViewDorivorIeparate::ReloadAfterAccountChange() {
+    LBTransactionViewer& list = *ListTransactions;
+    if (!list.IsEditing && !list.ChangedCurrent) {
+        IRFLoadTransactions();
+        return;
+    }
+    // What the user typed is theirs: a whole reload would drop it unasked.
+    list.PutInBalances();
+    CanvTotals->LoadTotals(true);
+    CanvTotals->repaint();
 }
 
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }

@@ -56,6 +56,9 @@ public:
     // and headings of its type; with none, leaves it empty with no blank
     // entry row and clears the totals bar.
     void IRFLoadTransactions() override;
+    // The register after its account changed elsewhere (see
+    // SeparateAccountView::ReloadAfterAccountChange).
+    void ReloadAfterAccountChange();
 
     // ---- handlers
     void ListTransactions_Open();
