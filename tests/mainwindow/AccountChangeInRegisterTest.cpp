@@ -7,7 +7,7 @@
 #include "editors/ui/WinNewAccount.h"
 #include "format/NumberMask.h"
 #include "mainwindow/AccountListCommands.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"

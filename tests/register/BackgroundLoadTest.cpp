@@ -1,4 +1,4 @@
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include "base/OpenCompany.h"
 #include "controls/ui/CANVtotalsbar.h"

@@ -1,4 +1,4 @@
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include "base/Clock.h"
 #include "base/EditorOpeners.h"
@@ -8,11 +8,11 @@
 #include "format/ModDataDoers.h"
 #include "controls/ui/CANVtotalsbar.h"
 #include "register/RegisterEditRules.h"
-#include "controls/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSComboEditor.h"
 
 #include "RegisterCommandsFixture.h"
 #include "support/Pictures.h"
-#include "controls/ui/TRNSTextEditor.h"
+#include "register/ui/TRNSTextEditor.h"
 #include "settings/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"

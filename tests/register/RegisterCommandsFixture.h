@@ -7,7 +7,7 @@
 
 #include "base/EditorOpeners.h"
 #include "data/AfterChange.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 #include "settings/ModPrefs.h"
 
 #include "support/LedgerBuilder.h"

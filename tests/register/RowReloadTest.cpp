@@ -1,4 +1,4 @@
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include "settings/ModPrefs.h"
 #include "support/LedgerBuilder.h"

@@ -1,4 +1,4 @@
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"

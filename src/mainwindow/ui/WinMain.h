@@ -10,7 +10,7 @@
 #include "mainwindow/ui/PlaceholderControl.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "controls/ui/LocalizedListBox.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "mainwindow/MainWindowLayout.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "controls/ui/CANVtotalsbar.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <QApplication>
 #include <QCloseEvent>

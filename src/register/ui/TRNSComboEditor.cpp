@@ -1,11 +1,11 @@
-#include "controls/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSComboEditor.h"
 
 #include "base/Clock.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
@@ -17,8 +17,8 @@
 #include "register/RegisterEditRules.h"
 #include "register/RegisterRowSave.h"
 #include "controls/ui/CellEditorFrame.h"
-#include "controls/ui/TRNSComboEditor.h"
-#include "controls/ui/TRNSTextEditor.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
 #include "settings/ModPrefs.h"
 
 #include <QLineEdit>

@@ -1,11 +1,11 @@
-#include "controls/ui/TRNSTextEditor.h"
+#include "register/ui/TRNSTextEditor.h"
 
 #include "controls/MenuBar1.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
-#include "controls/ui/LBTransactionViewer.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <QKeyEvent>
 
