@@ -51,7 +51,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/AccountListCommands.h"
-#include "mainwindow/TotalsBarLayout.h"
+#include "register/TotalsBarLayout.h"
 #include "mainwindow/OverviewDrawing.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "mainwindow/ui/LBmainwinCanv.h"

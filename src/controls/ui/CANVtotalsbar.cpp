@@ -3,8 +3,8 @@
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
 #include "base/localizations.h"
-#include "mainwindow/TotalsBarLayout.h"
-#include "mainwindow/TotalsBarStore.h"
+#include "register/TotalsBarLayout.h"
+#include "register/TotalsBarStore.h"
 #include "settings/ModPrefs.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ui/OpensOnce.h"
-#include "mainwindow/THRCanvTotalsBar.h"
+#include "register/THRCanvTotalsBar.h"
 
 #include <QPointer>
 #include <QStringList>

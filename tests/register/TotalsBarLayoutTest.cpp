@@ -1,4 +1,4 @@
-#include "mainwindow/TotalsBarLayout.h"
+#include "register/TotalsBarLayout.h"
 #include "support/Pins.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "mainwindow/THRCanvTotalsBar.h"
+#include "register/THRCanvTotalsBar.h"
 
 #include "base/OpenCompany.h"
 #include "data/AccountBalances.h"
 #include "data/ModYearSplit.h"
-#include "mainwindow/TotalsBarLayout.h"
+#include "register/TotalsBarLayout.h"
 
 #include <algorithm>
 

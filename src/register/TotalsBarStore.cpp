@@ -1,11 +1,11 @@
-#include "mainwindow/TotalsBarStore.h"
+#include "register/TotalsBarStore.h"
 
 #include "base/Exceptions.h"
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "data/LedgerAction.h"
 #include "db/Database.h"
-#include "mainwindow/TotalsBarLayout.h"
+#include "register/TotalsBarLayout.h"
 
 namespace TotalsBarStore {
 
