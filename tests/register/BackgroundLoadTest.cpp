@@ -1,7 +1,7 @@
 #include "register/ui/LBTransactionViewer.h"
 
 #include "base/OpenCompany.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "settings/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"

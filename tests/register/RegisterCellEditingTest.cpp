@@ -6,7 +6,7 @@
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "format/ModDataDoers.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/TRNSComboEditor.h"
 

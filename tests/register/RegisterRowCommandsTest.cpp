@@ -1,6 +1,6 @@
 #include "RegisterCommandsFixture.h"
 
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 
 namespace {
 

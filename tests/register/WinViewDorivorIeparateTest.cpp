@@ -3,7 +3,7 @@
 #include "RegisterCommandsFixture.h"
 
 #include "controls/ui/CANVimagebutton.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "support/Pictures.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/MainWindowContent.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "mainwindow/ui/PlaceholderControl.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "controls/ui/LocalizedListBox.h"

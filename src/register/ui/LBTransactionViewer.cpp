@@ -6,7 +6,7 @@
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "format/DateHelper.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "controls/MenuBar1.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterEditRules.h"

@@ -11,7 +11,7 @@
 #include "data/AccountInfo.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "controls/ui/CANVimagebutton.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
 
 #include <QApplication>

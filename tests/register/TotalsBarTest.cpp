@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 #include "base/OpenCompany.h"
 #include "base/RunState.h"
@@ -6,7 +6,7 @@
 #include "register/THRCanvTotalsBar.h"
 #include "register/TotalsBarLayout.h"
 #include "register/TotalsBarStore.h"
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

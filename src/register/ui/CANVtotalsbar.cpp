@@ -1,4 +1,4 @@
-#include "controls/ui/CANVtotalsbar.h"
+#include "register/ui/CANVtotalsbar.h"
 
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
