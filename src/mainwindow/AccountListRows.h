@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BackgroundJob.h"
+#include "controls/RowTags.h"
 #include "data/BalanceCache.h"
 
 #include <QHash>
@@ -35,18 +36,6 @@ struct CanvRow {
     void SetColumnTag(int index, const QVariant& value);
     QString GetCell(int index) const;
 };
-
-// The tags the rows carry: empty, an integer, or text. Empty equals empty, an
-// integer the same integer, text the same text ignoring case; read as an
-// integer, empty and non-numeric text give 0.
-namespace RowTags {
-qint64 asInteger(const QVariant& tag);
-QString asText(const QVariant& tag);
-bool same(const QVariant& a, const QVariant& b);
-bool isAssociation(const QVariant& cellTag);
-// One of OVERVIEW, RECURRING, PEOPLE, SEARCHROW (any case).
-bool isSpecial(const QVariant& rowTag);
-}  // namespace RowTags
 
 // Everything the drawn account list (LBmainwinCanv) knows and decides, without
 // drawing: the rows and the three per-row arrays, the selection, the special

@@ -4,7 +4,7 @@
 #include "controls/ListBoxModel.h"
 #include "data/NameLookups.h"
 #include "data/PickerFillers.h"
-#include "mainwindow/AccountListRows.h"
+#include "controls/RowTags.h"
 #include "mainwindow/AccountTree.h"
 
 void AccountTreeRows::FillTree(const QString& filter) {

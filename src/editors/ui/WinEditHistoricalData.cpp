@@ -8,7 +8,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "format/Formatters.h"
-#include "mainwindow/AccountListRows.h"
+#include "controls/RowTags.h"
 #include "controls/ui/LBmainwin.h"
 
 #include <QCloseEvent>

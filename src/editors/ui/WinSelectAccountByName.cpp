@@ -2,7 +2,7 @@
 
 #include "editors/AccountEditing.h"
 #include "controls/LayoutFont.h"
-#include "mainwindow/AccountListRows.h"
+#include "controls/RowTags.h"
 #include "controls/ui/LBmainwin.h"
 
 #include <QFontMetrics>
