@@ -6,7 +6,7 @@
 #include "data/AccountBalances.h"
 #include "data/NameLookups.h"
 #include "format/NumberMask.h"
-#include "mainwindow/AccountTree.h"
+#include "controls/AccountTree.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ui/LocalizedListBox.h"
-#include "mainwindow/AccountTreeRows.h"
+#include "controls/AccountTreeRows.h"
 
 #include <QPixmap>
 

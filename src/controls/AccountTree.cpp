@@ -1,4 +1,4 @@
-#include "mainwindow/AccountTree.h"
+#include "controls/AccountTree.h"
 
 #include "base/RunState.h"
 #include "db/Database.h"

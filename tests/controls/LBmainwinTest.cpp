@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 #include "companyfile/SampleData.h"
 #include "controls/ui/LBmainwin.h"

@@ -1,11 +1,11 @@
-#include "mainwindow/AccountTreeRows.h"
+#include "controls/AccountTreeRows.h"
 
 #include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
 #include "data/NameLookups.h"
 #include "data/PickerFillers.h"
 #include "controls/RowTags.h"
-#include "mainwindow/AccountTree.h"
+#include "controls/AccountTree.h"
 
 void AccountTreeRows::FillTree(const QString& filter) {
     IsLoading = true;
