@@ -1,4 +1,4 @@
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <benchmark/benchmark.h>
 

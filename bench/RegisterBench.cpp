@@ -18,7 +18,7 @@
 #include "format/ModCurrency.h"
 #include "register/RegisterLoad.h"
 #include "register/RunningBalances.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
 #include "platform/PlatformServices.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "data/CompanySettings.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QDir>
 #include <QFile>

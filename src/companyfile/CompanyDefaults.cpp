@@ -3,7 +3,7 @@
 #include "base/RunState.h"
 #include "base/Clock.h"
 #include "base/localizations.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QDateTime>
 

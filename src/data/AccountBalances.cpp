@@ -14,7 +14,7 @@
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "db/BulkWork.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QRegularExpression>
 #include <QSet>

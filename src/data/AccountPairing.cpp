@@ -5,7 +5,7 @@
 #include "base/Exceptions.h"
 #include "base/FailureLog.h"
 #include "data/AccountInfo.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <vector>
 

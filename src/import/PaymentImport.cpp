@@ -14,7 +14,7 @@
 #include "db/Database.h"
 #include "format/NumberMask.h"
 #include "import/ImportRun.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 #include "data/RecurringDue.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/UpdateCheck.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 namespace WinMainRules {
 

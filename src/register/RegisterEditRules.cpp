@@ -2,7 +2,7 @@
 
 #include "base/localizations.h"
 #include "format/NumberMask.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <cmath>
 

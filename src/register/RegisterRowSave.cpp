@@ -13,7 +13,7 @@
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "register/RegisterEditRules.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QDateTime>
 

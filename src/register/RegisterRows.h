@@ -1,7 +1,7 @@
 #pragma once
 
 #include "format/CurrencyTable.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QDateTime>
 #include <QString>

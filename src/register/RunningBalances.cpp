@@ -8,7 +8,7 @@
 #include "format/ModDataDoers.h"
 #include "register/RegisterMoneyText.h"
 #include "register/RegisterRows.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QElapsedTimer>
 

@@ -5,7 +5,7 @@
 #include "controls/ui/AppMenuBar.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/WinPasswordEntry.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 
 #include <QAction>

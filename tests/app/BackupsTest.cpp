@@ -1,7 +1,7 @@
 #include "app/Backups.h"
 #include "app/THRlimitbackupsize.h"
 #include "data/CompanySettings.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"

@@ -10,7 +10,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "support/LocalHttpServer.h"
 #include "mainwindow/MainWindowSeams.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/FakePlatform.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/AppCore.h"
 #include "data/AccountType.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/Pins.h"
 
 #include <gtest/gtest.h>

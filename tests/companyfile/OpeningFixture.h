@@ -4,7 +4,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "db/Database.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 

@@ -1,6 +1,6 @@
 #include "data/AccountPairing.h"
 
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include "LedgerFixture.h"
 

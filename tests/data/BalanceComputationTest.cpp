@@ -5,7 +5,7 @@
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"

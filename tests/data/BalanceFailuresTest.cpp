@@ -1,7 +1,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/ModYearSplit.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include "support/LedgerBuilder.h"
 #include "support/LogCapture.h"

@@ -7,7 +7,7 @@
 #include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include "LedgerFixture.h"
 

@@ -5,7 +5,7 @@
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
 #include "editors/ui/WinNewTransaction.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

@@ -7,7 +7,7 @@
 
 #include "data/AccountType.h"
 #include "import/PaymentImport.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include "mainwindow/ToolbarMenus.h"
 #include "mainwindow/ui/WinMain.h"
 #include "platform/NativeStyling.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QDir>
 #include <QObject>

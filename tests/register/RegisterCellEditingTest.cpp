@@ -13,7 +13,7 @@
 #include "RegisterCommandsFixture.h"
 #include "support/Pictures.h"
 #include "register/ui/TRNSTextEditor.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

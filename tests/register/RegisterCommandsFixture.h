@@ -8,7 +8,7 @@
 #include "base/EditorOpeners.h"
 #include "data/AfterChange.h"
 #include "register/ui/LBTransactionViewer.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"

@@ -6,7 +6,7 @@
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"

@@ -1,6 +1,6 @@
 #include "register/ui/LBTransactionViewer.h"
 
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"

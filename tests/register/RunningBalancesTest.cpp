@@ -2,7 +2,7 @@
 
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"

@@ -6,7 +6,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/WinMain.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "support/ScriptedUi.h"
 

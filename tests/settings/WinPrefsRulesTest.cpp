@@ -2,7 +2,7 @@
 
 #include "controls/AccountReportMenu.h"
 #include "base/localizations.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "support/Pins.h"
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@
 #include "companion/ui/WinImportFromBrannoscope.h"
 #include "editors/ui/WinEditAssociation.h"
 #include "controls/ui/winviewImage.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "base/EditorOpeners.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"

@@ -20,7 +20,7 @@
 #include "data/CompanySettings.h"
 #include "import/ImportServices.h"
 #include "import/ui/PaymentImportWindows.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinSetCompanyPassword.h"

@@ -9,7 +9,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "platform/PlatformServices.h"
 #include "app/ui/ReleaseNotesView.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "controls/GraphicsExtras.h"
 #include "format/Formatters.h"
 #include "controls/ui/MainWindowPictures.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QApplication>
 #include <QPainter>

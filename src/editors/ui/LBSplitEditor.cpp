@@ -9,7 +9,7 @@
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "controls/ui/SplitCellKeys.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QKeyEvent>
 

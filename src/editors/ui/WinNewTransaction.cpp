@@ -28,7 +28,7 @@
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

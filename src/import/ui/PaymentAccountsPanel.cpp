@@ -3,7 +3,7 @@
 #include "base/FailureLog.h"
 #include "controls/LayoutFont.h"
 #include "data/ui/ComboPickerTarget.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -10,7 +10,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "import/ui/PaymentAccountsPanel.h"
 #include "import/ui/PaymentWindowParts.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QComboBox>
 #include <QLabel>

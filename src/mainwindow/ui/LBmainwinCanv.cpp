@@ -4,7 +4,7 @@
 #include "controls/LayoutFont.h"
 #include "format/Formatters.h"
 #include "controls/ui/MainWindowPictures.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

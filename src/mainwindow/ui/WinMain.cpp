@@ -8,7 +8,7 @@
 #include "mainwindow/WinMainRules.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "platform/NativeStyling.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

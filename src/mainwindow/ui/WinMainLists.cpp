@@ -21,7 +21,7 @@
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"
 #include "platform/PlatformServices.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QComboBox>
 #include <QCursor>

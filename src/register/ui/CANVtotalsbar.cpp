@@ -5,7 +5,7 @@
 #include "base/localizations.h"
 #include "register/TotalsBarLayout.h"
 #include "register/TotalsBarStore.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "controls/ui/CellEditorFrame.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QLineEdit>
 

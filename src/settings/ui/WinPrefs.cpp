@@ -12,7 +12,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 #include "controls/ui/MainWindowPictures.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "settings/WinPrefsRules.h"
 #include "settings/ui/WinPrefsParts.h"
 

@@ -11,7 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "settings/WinPrefsRules.h"
 
 #include <QFileInfo>

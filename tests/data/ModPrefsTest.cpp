@@ -1,4 +1,4 @@
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 #include "data/ModYearSplit.h"
 
 #include "ModPrefsFixture.h"

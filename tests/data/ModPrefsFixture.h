@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ModPrefs.h"
+#include "data/ModPrefs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
