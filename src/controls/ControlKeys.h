@@ -23,4 +23,14 @@ QString keyText(int qtKey, const QString& text);
 
 // The character code of a key text (its first character), 0 for the empty text.
 int code(const QString& key);
+
+// What a cell editor of a list (the register's, a split line's) does with a key.
+enum class KeyKind { LeaveToEditor, EndEdit, Move };
+struct KeyAction {
+    KeyKind kind = KeyKind::LeaveToEditor;
+    QString direction;  // for Move
+};
+// code is the key's character code (Enter 3, Tab 9, Return 13, Escape 27,
+// arrows 28-31); arrowSetting the arrow-key preference 0-3.
+KeyAction keyAction(int code, bool shift, qint64 arrowSetting, bool comboEditor);
 }  // namespace ControlKeys

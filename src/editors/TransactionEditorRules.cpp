@@ -87,33 +87,6 @@ SplitMove moveEdit(const QString& direction, int row, int column, int lineCount,
     return {};
 }
 
-KeyAction keyAction(int code, bool shift, qint64 arrowSetting, bool comboEditor) {
-    switch (code) {
-    case 3:
-    case 13:
-    case 27: return {KeyKind::EndEdit, {}};
-    case 9: return {KeyKind::Move, shift ? QStringLiteral("left") : QStringLiteral("right")};
-    case 28:
-        if (arrowSetting > 1)
-            return {KeyKind::Move, QStringLiteral("left")};
-        break;
-    case 29:
-        if (arrowSetting > 1)
-            return {KeyKind::Move, QStringLiteral("right")};
-        break;
-    case 30:
-        if (arrowSetting > 0)
-            return {KeyKind::Move, QStringLiteral("up")};
-        break;
-    case 31:
-        if (comboEditor ? (arrowSetting == 1 || arrowSetting == 3) : arrowSetting > 0)
-            return {KeyKind::Move, QStringLiteral("down")};
-        break;
-    default: break;
-    }
-    return {};
-}
-
 QString moneyText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }

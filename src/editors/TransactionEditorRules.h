@@ -6,9 +6,8 @@
 #include <QString>
 
 // The decisions of the transaction editor that need no window: how a stored
-// row turns into a split line, where the cell editor goes next, which keys
-// the cell editors act on, the sentence under the split list, the picture
-// thumbnail and the remembered window frame.
+// row turns into a split line, where the cell editor goes next, the sentence
+// under the split list, the picture thumbnail and the remembered window frame.
 namespace TransactionEditorRules {
 
 // ---- orientation ------------------------------------------------------------
@@ -38,16 +37,6 @@ struct SplitMove {
 SplitMove moveEdit(const QString& direction, int row, int column, int lineCount, qint64 tabEndBehavior);
 // The four directions the editors send; any other text moves nothing.
 bool isDirection(const QString& direction);
-
-// ---- keys of the cell editors -----------------------------------------------
-enum class KeyKind { LeaveToEditor, EndEdit, Move };
-struct KeyAction {
-    KeyKind kind = KeyKind::LeaveToEditor;
-    QString direction;  // for Move
-};
-// code is the key's character code (Enter 3, Tab 9, Return 13, Escape 27,
-// arrows 28-31); arrowSetting the arrow-key preference 0-3.
-KeyAction keyAction(int code, bool shift, qint64 arrowSetting, bool comboEditor);
 
 // ---- the sentence under the split list --------------------------------------
 struct TotalsLine {

@@ -2,7 +2,6 @@
 
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
-#include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "data/ModPrefs.h"
@@ -57,9 +56,9 @@ void SPLTcomboeditor::DoConfirmInput() {
 bool SPLTcomboeditor::handleKey(int code, bool shift) {
     if (!mylisttrns)
         return false;
-    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, true);
+    const auto action = ControlKeys::keyAction(code, shift, ModPrefs::ArrowKeyFunction, true);
     switch (action.kind) {
-    case TransactionEditorRules::KeyKind::EndEdit:
+    case ControlKeys::KeyKind::EndEdit:
         if (code == ControlKeys::Escape.unicode()) {
             mylisttrns->HideInputs();
             mylisttrns->IsEditing = false;
@@ -67,8 +66,8 @@ bool SPLTcomboeditor::handleKey(int code, bool shift) {
             DoConfirmInput();
         }
         return true;
-    case TransactionEditorRules::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
-    case TransactionEditorRules::KeyKind::LeaveToEditor: break;
+    case ControlKeys::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
+    case ControlKeys::KeyKind::LeaveToEditor: break;
     }
     return false;
 }

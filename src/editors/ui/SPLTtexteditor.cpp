@@ -1,7 +1,6 @@
 #include "editors/ui/SPLTtexteditor.h"
 
 #include "controls/ControlKeys.h"
-#include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "data/ModPrefs.h"
@@ -21,14 +20,14 @@ void SPLTtexteditor::TextChange() {
 bool SPLTtexteditor::handleKey(int code, bool shift) {
     if (!mylisttrns)
         return false;
-    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, false);
+    const auto action = ControlKeys::keyAction(code, shift, ModPrefs::ArrowKeyFunction, false);
     switch (action.kind) {
-    case TransactionEditorRules::KeyKind::EndEdit:
+    case ControlKeys::KeyKind::EndEdit:
         mylisttrns->HideInputs();
         mylisttrns->IsEditing = false;
         return true;
-    case TransactionEditorRules::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
-    case TransactionEditorRules::KeyKind::LeaveToEditor: break;
+    case ControlKeys::KeyKind::Move: return mylisttrns->MoveEdit(action.direction);
+    case ControlKeys::KeyKind::LeaveToEditor: break;
     }
     return false;
 }

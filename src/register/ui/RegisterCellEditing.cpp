@@ -10,7 +10,6 @@
 #include "data/ModYearSplit.h"
 #include "data/PayeeInfo.h"
 #include "data/ui/ComboPickerTarget.h"
-#include "editors/TransactionEditorRules.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
 #include "format/ModDataDoers.h"
@@ -398,8 +397,8 @@ bool LBTransactionViewer::CellEditorKey(int code, bool shift, bool command, bool
         InputCancelled(false);
         return true;
     }
-    const auto action = TransactionEditorRules::keyAction(code, shift, ModPrefs::ArrowKeyFunction, comboEditor);
-    if (action.kind == TransactionEditorRules::KeyKind::Move)
+    const auto action = ControlKeys::keyAction(code, shift, ModPrefs::ArrowKeyFunction, comboEditor);
+    if (action.kind == ControlKeys::KeyKind::Move)
         return MoveEdit(action.direction);
     const bool navigation = code == ControlKeys::Tab.unicode() || (code >= ControlKeys::LeftArrow.unicode() &&
                                                                     code <= ControlKeys::DownArrow.unicode());
