@@ -77,14 +77,6 @@ QRect placeAt(const QString& name, const QSize& content) {
     return EdgeAnchor{c->rect, kDesignContent, c->locks}.at(content);
 }
 
-const QList<Column>& registerColumns() {
-    static const QList<Column> columns{
-        {"Account", 0}, {"Date", 80},       {"Num", 50}, {"Payee", -1}, {"Account", -1},
-        {"Payment", 80}, {QStringLiteral("√"), 20}, {"Deposit", 80}, {"Cur", 40}, {"Balance", 100},
-    };
-    return columns;
-}
-
 const QStringList& peopleFilterRows() {
     static const QStringList rows{"All People Types", "Vendors", "Employees", "Customers", "Other"};
     return rows;

@@ -42,13 +42,6 @@ const Control* find(const QString& name);
 // Where the design puts the control when the content has this size.
 QRect placeAt(const QString& name, const QSize& content);
 
-// The register's columns at creation.
-struct Column {
-    QString heading;
-    int width;  // -1 shares the remaining width
-};
-const QList<Column>& registerColumns();
-
 // The non-visual members: timers with their periods.
 inline constexpr int kRecurringPeriodMs = 600000;  // TMrecurringtrans, repeating
 inline constexpr int kStartupCheckDelayMs = 1000;  // Timer2, one tick

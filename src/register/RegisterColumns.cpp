@@ -23,4 +23,12 @@ QVector<int> parseWidths(const QString& text, int columns) {
     return widths;
 }
 
+const QList<Column>& registerColumns() {
+    static const QList<Column> columns{
+        {"Account", 0}, {"Date", 80},       {"Num", 50}, {"Payee", -1}, {"Account", -1},
+        {"Payment", 80}, {QStringLiteral("√"), 20}, {"Deposit", 80}, {"Cur", 40}, {"Balance", 100},
+    };
+    return columns;
+}
+
 }  // namespace RegisterColumns

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -13,5 +14,12 @@ inline constexpr int kShared = -1;  // "*": shares the width left over
 // per column: points (0 hides the column), kShared for "*"; a missing, empty
 // or unreadable entry shares the width left over too.
 QVector<int> parseWidths(const QString& text, int columns = kColumnCount);
+
+// The register's columns at creation.
+struct Column {
+    QString heading;
+    int width;  // -1 shares the remaining width
+};
+const QList<Column>& registerColumns();
 
 }  // namespace RegisterColumns

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/RecurringItemsPage.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"
+#include "register/RegisterColumns.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -155,8 +156,8 @@ void WinMain::buildLayout() {
             ListTransactions = new LBTransactionViewer(parent);
             ListTransactions->setObjectName(n);
             QStringList widths;
-            for (int i = 0; i < registerColumns().size(); ++i) {
-                const Column& col = registerColumns().at(i);
+            for (int i = 0; i < RegisterColumns::registerColumns().size(); ++i) {
+                const RegisterColumns::Column& col = RegisterColumns::registerColumns().at(i);
                 ListTransactions->setHeading(i, col.heading);
                 widths << (col.width < 0 ? QStringLiteral("*") : QString::number(col.width));
             }

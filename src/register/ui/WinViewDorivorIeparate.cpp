@@ -9,7 +9,7 @@
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/NewContMenu.h"
 #include "data/AccountInfo.h"
-#include "mainwindow/MainWindowLayout.h"
+#include "register/RegisterColumns.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -113,7 +113,7 @@ void WinViewDorivorIeparate::buildControls() {
     ListTransactions = new LBTransactionViewer(c);
     ListTransactions->setObjectName(QStringLiteral("ListTransactions"));
     ListTransactions->setGeometry(0, 0, kWidth, 385);
-    const auto& columns = MainWindowLayout::registerColumns();
+    const auto& columns = RegisterColumns::registerColumns();
     for (int i = 0; i < columns.size(); ++i)
         ListTransactions->setHeading(i, columns.at(i).heading);
     ListTransactions->setHasHeading(true);
