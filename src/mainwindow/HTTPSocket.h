@@ -1,15 +1,26 @@
 #pragma once
 
-#include "mainwindow/UpdateCheck.h"
-
 #include <QObject>
+#include <QString>
 #include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The main window's HTTP client: sends a GET without waiting and reports
-// the page (or that none came back) as one reply.
+// What one GET brought back. Kept with the update check's name: the update
+// check and the currency pages read it alike.
+namespace UpdateCheck {
+struct Reply {
+    bool networkError = false;  // no page came back at all
+    int httpStatus = 0;
+    QString content;
+    bool tooLarge = false;  // more than HTTPSocket::kMaxBytes came: the page is cut off
+};
+}  // namespace UpdateCheck
+
+// The program's HTTP client (the update check, the currency pages): sends a
+// GET without waiting and reports the page (or that none came back) as one
+// reply.
 class HTTPSocket : public QObject {
     Q_OBJECT
 public:

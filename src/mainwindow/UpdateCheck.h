@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/HTTPSocket.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -22,13 +24,6 @@ QUrl releaseNotesUrl();
 // Digits separated by single dots, at most four parts of at most four
 // digits: the only kind of text from the reply the program shows.
 bool isPlainVersion(const QString& text);
-
-struct Reply {
-    bool networkError = false;  // no page came back at all
-    int httpStatus = 0;
-    QString content;
-    bool tooLarge = false;  // more than HTTPSocket::kMaxBytes came: the page is cut off
-};
 
 // What the update window shows for an offered version.
 struct Announcement {

@@ -9,7 +9,6 @@
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
 #include "mainwindow/HTTPSocket.h"
-#include "mainwindow/UpdateCheck.h"
 
 #include <QRandomGenerator>
 #include <QUrlQuery>
