@@ -32,6 +32,8 @@ struct AppServices {
     std::function<void()> OpenDataFolder;        // App.OpenDataFolder
     std::function<void()> BackupData;
     std::function<QVariant(const QString& name, const QString& kind, int defaultIndex)> GetCompanySetting;
+    // Stores and commits one company setting; false when the write failed.
+    std::function<bool(const QString& name, const QVariant& value)> SaveCompanySetting;
 
     // ---- preferences ------------------------------------------------------
     std::function<bool()> ShowErrorWarnings;
@@ -49,6 +51,7 @@ struct AppServices {
     // Settings mode, opened on one row of its page list (4: companion syncing).
     std::function<void(int row)> ShowCompanySettingsRow;
     std::function<void()> ShowHistoricalData;
+    std::function<void()> ShowProcessYears;  // WinProcessYears with DoDelayedStart set
     std::function<void()> ShowCharts;
     std::function<void(int reportType)> OpenReport;  // a new report window
     std::function<void(int accountID)> OpenAccountReport;

@@ -1,6 +1,6 @@
 #include "format/ModCurrency.h"
 
-#include "data/CompanySettings.h"
+#include "base/AppServices.h"
 #include "format/ModDataDoers.h"
 
 #include <QMutex>
@@ -61,8 +61,11 @@ void savecurrenciestodb() {
     // worker converting meanwhile never waits on the company file.
     const auto [tableText, options] =
         locked([](CurrencyTable& t) { return std::make_pair(t.toorfromstring(QString()), t.settingsstring()); });
-    Globals::SaveCompanySetting(QStringLiteral("CURRENCIESSTRING"), tableText);
-    Globals::SaveCompanySetting(QStringLiteral("CURRENCYSETTINGS"), options);
+    // The settings store sits above the formats; the application hands it over.
+    if (const auto& save = AppServices::instance().SaveCompanySetting) {
+        save(QStringLiteral("CURRENCIESSTRING"), tableText);
+        save(QStringLiteral("CURRENCYSETTINGS"), options);
+    }
 }
 
 void loadsettings(const QString& options) {

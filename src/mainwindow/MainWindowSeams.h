@@ -29,7 +29,6 @@ struct Seams {
     std::function<void()> LoadAccountList;
     std::function<void()> LoadTransactions;  // IRFLoadTransactions (register host)
     std::function<void()> StartSearch;       // the toolbar search
-    std::function<void()> ShowProcessYears;  // WinProcessYears with DoDelayedStart set
     std::function<void()> AccountListBalanceTick;  // TimerCheckUpdateAccountListBalances
     std::function<void()> LoadRecurringItems;      // IRFLoadRecurringItems
     std::function<void()> LoadOverview;            // IRFLoadOverview

@@ -1,6 +1,7 @@
 #include "format/ModCurrency.h"
 
 #include "app/AppCore.h"
+#include "base/AppServices.h"
 #include "data/CompanySettings.h"
 #include "db/Database.h"
 #include "support/Pins.h"
@@ -29,8 +30,14 @@ void loadFromCompanyFile() {
 
 class ModCurrencyTest : public ::testing::Test {
 protected:
-    void SetUp() override { ModCurrency::reset(); }
-    void TearDown() override { ModCurrency::reset(); }
+    void SetUp() override {
+        ModCurrency::reset();
+        AppServices::instance().SaveCompanySetting = Globals::SaveCompanySetting;
+    }
+    void TearDown() override {
+        ModCurrency::reset();
+        AppServices::instance().SaveCompanySetting = nullptr;
+    }
     PinnedLocale locale{"de_DE"};
     TempCompanyFile file;
 };

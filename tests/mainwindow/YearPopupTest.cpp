@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "base/AppServices.h"
 #include "mainwindow/YearPopup.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "platform/PlatformServices.h"
@@ -7,6 +8,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QStackedWidget>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -66,12 +70,14 @@ protected:
         auto& s = MainWindowSeams::seams();
         s.LoadTransactions = [this] { calls << "register"; };
         s.StartSearch = [this] { calls << "search"; };
-        s.ShowProcessYears = [this] { calls << "processYears"; };
         s.LoadAccountList = [this] { calls << "accountList"; };
         Platform::install(&platform);
+        keptProcessYears = std::exchange(AppServices::instance().ShowProcessYears,
+                                         [this] { calls << "processYears"; });
     }
     void TearDown() override {
         Platform::install(nullptr);
+        AppServices::instance().ShowProcessYears = keptProcessYears;
         MainWindowFixture::TearDown();
     }
     // Pops the year menu and chooses the item with this text (none: dismiss).
@@ -91,6 +97,7 @@ protected:
         EXPECT_FALSE(window.CanvToolbarBackground->IsPushed) << "drawn released after every menu";
     }
     QStringList calls;
+    std::function<void()> keptProcessYears;
     QStringList menuTexts;
     RecordingPlatform platform;
 };

@@ -1,9 +1,9 @@
 #include "settings/ui/WinProcessYears.h"
 
 #include "app/ui/QtUiService.h"
+#include "base/AppServices.h"
 
 #include "data/ModYearSplit.h"
-#include "mainwindow/MainWindowSeams.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "support/Pictures.h"
 #include "support/Pins.h"
@@ -70,16 +70,14 @@ TEST_F(WinProcessYearsTest, TicksDoNothingUntilArmed) {
 }
 
 TEST_F(WinProcessYearsTest, AnArmedTickRunsThePassInOrderAndCloses) {
-    MainWindowSeams::reset();
     WinCompanySettings::installHooks();
-    MainWindowSeams::seams().ShowProcessYears();  // shows and arms, as the year pop-up does
+    AppServices::instance().ShowProcessYears();  // shows and arms, as the year pop-up does
     QPointer<WinProcessYears> w = WinProcessYears::existing();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->DoDelayedStart);
     w->Timer1_Action();
     EXPECT_EQ(calls, QStringList({"put", "process 1", "reload"}));
     EXPECT_TRUE(gone(w));
-    MainWindowSeams::reset();
 }
 
 TEST_F(WinProcessYearsTest, AFailingPassStillClosesAndIsNotRetried) {

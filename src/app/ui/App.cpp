@@ -144,6 +144,7 @@ void App::wireServices() {
     services.GetCompanySetting = [](const QString& name, const QString& kind, int index) {
         return Globals::GetCompanySetting(name, kind, index);
     };
+    services.SaveCompanySetting = Globals::SaveCompanySetting;
     services.ShowErrorWarnings = [] { return ModPrefs::ShowErrorWarnings; };
     services.SetShowErrorWarnings = [](bool show) { ModPrefs::ShowErrorWarnings = show; };
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };
@@ -220,11 +221,20 @@ void App::wireServices() {
     VersionWindowServices::install();
     WinReport::install();
     // The companion link and its window; the settings window refreshes its
-    // account tree after a types import it asked for.
+    // account tree after a types import it asked for, and its currency and
+    // people lists after the companion changed them.
     WinImportFromBrannoscope::install();
     CompanionSeams::instance().IRFloadaccounts = [] {
         if (WinCompanySettings* settings = WinCompanySettings::existing())
             settings->IRFloadaccounts();
+    };
+    CompanionSeams::instance().loadcurrencylistbox = [] {
+        if (WinCompanySettings* settings = WinCompanySettings::existing())
+            settings->loadcurrencylistbox();
+    };
+    CompanionSeams::instance().IRFloadPeople = [] {
+        if (WinCompanySettings* settings = WinCompanySettings::existing())
+            settings->IRFloadPeople();
     };
     WinCharts::install();
     WinEditHistoricalData::install();

@@ -1,6 +1,7 @@
 // The main window's lists: loading the account list and the register, the
 // account filters and commands, the search and the year pop-up.
 
+#include "base/AppServices.h"
 #include "mainwindow/ui/WinMain.h"
 
 #include "controls/MenuItemMaker.h"
@@ -326,7 +327,7 @@ void WinMain::POPYear_Change() {
         IRFLoadDorivori();
         return;
     case YearPopup::Change::ProcessYears:
-        if (auto& show = MainWindowSeams::seams().ShowProcessYears)
+        if (auto& show = AppServices::instance().ShowProcessYears)
             show();
         return;
     case YearPopup::Change::SelectYear:

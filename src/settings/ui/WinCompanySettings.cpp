@@ -16,7 +16,6 @@
 #include "data/ModFiscalDates.h"
 #include "format/Formatters.h"
 #include "mainwindow/HTTPSocket.h"
-#include "mainwindow/MainWindowSeams.h"
 #include "platform/PlatformServices.h"
 #include "settings/CompanySettingsRules.h"
 #include "settings/ui/CompanySettingsPictures.h"
@@ -144,7 +143,7 @@ void WinCompanySettings::installHooks() {
     services.ShowCompanySettings = [] { showSettings(0); };
     services.ShowCompanySettingsRow = [](int row) { showSettings(row); };
     OpeningHooks::instance().setCompanySettingsIsCreation = [](bool on) { instance()->IsCreation = on; };
-    MainWindowSeams::seams().ShowProcessYears = [] {
+    services.ShowProcessYears = [] {
         WinProcessYears* w = WinProcessYears::instance();
         w->showNow();
         w->DoDelayedStart = true;

@@ -7,7 +7,6 @@
 #include "base/AppServices.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
-#include "companion/CompanionSeams.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -173,15 +172,6 @@ void WinCompanySettings::installPages() {
     h.EditCheckFormat = [](QWidget* parent, int format) {
         if (const auto& edit = AppServices::instance().EditCheckFormat)
             edit(parent, format);
-    };
-    CompanionSeams& companion = CompanionSeams::instance();
-    companion.loadcurrencylistbox = [] {
-        if (WinCompanySettings* w = existing())
-            w->loadcurrencylistbox();
-    };
-    companion.IRFloadPeople = [] {
-        if (WinCompanySettings* w = existing())
-            w->IRFloadPeople();
     };
 }
 
