@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 
 #include <QString>
 #include <QUrl>

@@ -8,7 +8,7 @@
 #include "format/CurrencyTable.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 
 #include <QRandomGenerator>
 #include <QUrlQuery>

@@ -1,6 +1,6 @@
 #include "support/LocalHttpServer.h"
 #include "MainWindowFixture.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/WinMainRules.h"
 #include "support/ScriptedUi.h"

@@ -9,7 +9,7 @@
 #include "companion/CompanionSeams.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
 

@@ -6,7 +6,7 @@
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/WinMain.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 
 void WinMain::installHooks() {
     OpeningHooks& opening = OpeningHooks::instance();

@@ -9,7 +9,7 @@
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"

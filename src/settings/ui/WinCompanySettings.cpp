@@ -15,7 +15,7 @@
 #include "data/CompanySettings.h"
 #include "data/ModFiscalDates.h"
 #include "format/Formatters.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 #include "platform/PlatformServices.h"
 #include "settings/CompanySettingsRules.h"
 #include "settings/ui/CompanySettingsPictures.h"

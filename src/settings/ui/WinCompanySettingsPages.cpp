@@ -15,7 +15,7 @@
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "import/CompanionLookups.h"
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
 #include "settings/ui/WinCompanySettings.h"
 

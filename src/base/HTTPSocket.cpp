@@ -1,4 +1,4 @@
-#include "mainwindow/HTTPSocket.h"
+#include "base/HTTPSocket.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
