@@ -53,6 +53,9 @@ class StoredBalancesAfterAKillTest : public OpeningFixture {
 protected:
     void SetUp() override {
         OpeningFixture::SetUp();
+        // Loaded at start-up; without it every pair of accounts is refused
+        // and an import writes no row.
+        core().LoadAccountTypes();
         Globals::setSelectAccountByNamePrompt([this](const QString&, int) { return target; });
     }
     void TearDown() override {
@@ -367,7 +370,7 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
     // Writers whose change leaves every stored figure as it was.
     const QStringList unchanged{QStringLiteral("register reconciled mark"), QStringLiteral("account editor: parent"),
                                 QStringLiteral("historical data save"), QStringLiteral("fiscal-year pass"),
-                                QStringLiteral("people merge"), QStringLiteral("delimited transactions")};
+                                QStringLiteral("people merge")};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
