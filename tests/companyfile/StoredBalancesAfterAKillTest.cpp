@@ -367,10 +367,13 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
         {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };
-    // Writers whose change leaves every stored figure as it was.
+    // Writers whose change leaves every stored figure as it was: a pass whose
+    // first month goes in with its year starts is undone whole when their store
+    // is refused, and this ledger has no rows to convert to a new currency.
     const QStringList unchanged{QStringLiteral("register reconciled mark"), QStringLiteral("account editor: parent"),
                                 QStringLiteral("historical data save"), QStringLiteral("fiscal-year pass"),
-                                QStringLiteral("people merge")};
+                                QStringLiteral("fiscal-year change stored with its pass"),
+                                QStringLiteral("account editor: currency"), QStringLiteral("people merge")};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

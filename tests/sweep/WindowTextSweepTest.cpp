@@ -59,6 +59,7 @@
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
 #include "reports/ChartGraphics.h"
+#include "register/RunningBalances.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "reports/ui/WinCharts.h"
@@ -370,6 +371,11 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
         ASSERT_GE(row, 0);
         main->ListDorivori->setListIndex(row);
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
+        // Running balances are summed after the rows arrive; the picture waits
+        // for them so that it shows the register as the user sees it.
+        if (main->ListTransactions->columnWidth(RunningBalances::kBalanceColumn) > 0)
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !main->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); }));
         fit.look(main, QStringLiteral("WinMain-register-%1").arg(account));
     }
     const QList<QWidget*> separate = opened([&] { Globals::ViewAccountInNewWindow(int(accounts.first())); });
