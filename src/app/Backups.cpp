@@ -49,12 +49,16 @@ void startBackupJob(const QString& folder, const QString& name, bool trim, qint6
         Outcome out;
         if (!name.isEmpty()) {
             try {
-                out.copied = Backups::copyCompanyFile(ctx.db(), QDir(folder).filePath(name), &out.error);
+                // Closing the company stops the copy between two steps, so
+                // closing never waits for a whole copy of a large file or
+                // into a slow folder.
+                out.copied = Backups::copyCompanyFile(ctx.db(), QDir(folder).filePath(name), &out.error,
+                                                      [&ctx] { return !ctx.cancelled(); });
             } catch (const db::DatabaseError& e) {
                 out.error = e.message();
             }
         }
-        if (trim) {
+        if (trim && !ctx.cancelled()) {
             DiskBackupFolderListing listing;
             THRlimitbackupsize thread(folder, mode, limit, listing);
             out.trimmed = thread.limitsize();
@@ -136,7 +140,8 @@ QString chooseFolder(const QString& chosen) {
     return folder;
 }
 
-bool copyCompanyFile(db::Database& source, const QString& destination, QString* error) {
+bool copyCompanyFile(db::Database& source, const QString& destination, QString* error,
+                     const std::function<bool()>& keepGoing) {
     QString reason;
     const QFileInfo target(destination);
     // Never a name ending in the backup extension: the trimming must not
@@ -150,7 +155,7 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     }
     const QString tempPath = temp.fileName();
     temp.close();
-    bool ok = source.backupTo(tempPath);
+    bool ok = source.backupTo(tempPath, keepGoing);
     if (!ok) {
         reason = source.errorMessage();
     } else {

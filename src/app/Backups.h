@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Database;
 }
@@ -54,9 +56,12 @@ void setDefaultFolderParent(const QString& folder);
 QString chooseFolder(const QString& chosen);
 
 // Copies the database the connection reads into `destination`: first under
-// a temporary name beside it, then renamed over it, so a failed copy leaves
-// an earlier file of that name as it was. `error` gets the reason.
-bool copyCompanyFile(db::Database& source, const QString& destination, QString* error = nullptr);
+// a temporary name beside it, then renamed over it, so a failed or stopped
+// copy leaves an earlier file of that name as it was and nothing beside it.
+// The copy goes in steps and stops when `keepGoing` (when given) answers
+// false between two. `error` gets the reason.
+bool copyCompanyFile(db::Database& source, const QString& destination, QString* error = nullptr,
+                     const std::function<bool()>& keepGoing = {});
 // The same from a read-only connection of its own to `sourcePath`, which sees
 // only what is committed.
 bool copyCompanyFile(const QString& sourcePath, const QString& destination, QString* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/BackgroundJob.h"
 #include "base/Exceptions.h"
+#include "base/FailureLog.h"
 #include "base/UiService.h"
 
 #include <QFile>
@@ -30,8 +31,14 @@ bool OpenCompany::CloseCompanyFile() {
     // a read-only connection that closes last cannot fold them in: the runs
     // and their connections go first.
     const bool stopped = BackgroundJob::stopAllRuns(std::chrono::milliseconds(kRunsStopWaitMs));
+    if (!stopped)
+        qCWarning(lcBase) << "Closing the company file: a background run did not stop within" << kRunsStopWaitMs
+                          << "ms; what it reads may keep the last commits in the write-ahead log";
     BackgroundJob::closeIdleConnections();
     const bool folded = !OrdersDB->isOpen() || OrdersDB->checkpoint();
+    if (!folded)
+        qCWarning(lcBase).noquote() << "Closing the company file: the write-ahead log was not folded into the file:"
+                                    << OrdersDB->errorCode() << OrdersDB->errorMessage();
     OrdersDB->close();
     return stopped && folded;
 }

@@ -30,7 +30,8 @@ public:
     // stopped and waited for (kRunsStopWaitMs at most), the runs' reading
     // connections are closed, then the writer folds the write-ahead log into
     // the file and closes. What is not committed is discarded. False when a
-    // reader still held an older commit, so that part of the log stayed.
+    // reader still held an older commit, so that part of the log stayed; the
+    // reason is logged.
     bool CloseCompanyFile();
     static constexpr int kRunsStopWaitMs = 10000;
 

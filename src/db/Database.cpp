@@ -586,7 +586,7 @@ bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_
 
 qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-bool Database::backupTo(const QString& destinationPath) {
+bool Database::backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing) {
     if (!db_)
         return false;
     checkThread();
@@ -599,6 +599,17 @@ bool Database::backupTo(const QString& destinationPath) {
         sqlite3_close(dest);
         return false;
     }
+    // One snapshot for every step: a read transaction of this connection,
+    // held from the first step to the last, keeps other connections' commits
+    // from restarting the copy. A transaction already open here is its own
+    // snapshot.
+    const ReadScope snapshot(*this);
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        sqlite3_close(dest);
+        return false;
+    }
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main");
     if (!backup) {
         lastErrorCode_ = sqlite3_errcode(dest);
@@ -606,24 +617,36 @@ bool Database::backupTo(const QString& destinationPath) {
         sqlite3_close(dest);
         return false;
     }
-    // All pages in one step: one consistent copy that commits made on other
-    // connections meanwhile never restart. A lock held elsewhere is waited
-    // for a bounded time, never without end.
+    // A lock held elsewhere is waited for a bounded time, never without end.
     constexpr int kRetryMs = 20;
     int waited = 0;
+    bool stopped = false;
     for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kBusyTimeoutMs)
+        rc = sqlite3_backup_step(backup, kBackupPagesPerStep);
+        const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        if (rc != SQLITE_OK && (!busy || waited >= kBusyTimeoutMs))
             break;
-        sqlite3_sleep(kRetryMs);
-        waited += kRetryMs;
+        if (keepGoing && !keepGoing()) {
+            stopped = true;
+            break;
+        }
+        if (busy) {
+            sqlite3_sleep(kRetryMs);
+            waited += kRetryMs;
+        } else {
+            waited = 0;
+        }
     }
+    // Unfinished, the copy's writes to the destination are rolled back here.
     sqlite3_backup_finish(backup);
-    bool ok = rc == SQLITE_DONE;
+    bool ok = !stopped && rc == SQLITE_DONE;
     // A copy is one file on its own: no write-ahead log beside it.
     if (ok)
         ok = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
+    if (stopped) {
+        lastErrorCode_ = SQLITE_INTERRUPT;
+        lastErrorMessage_ = QStringLiteral("The copy was stopped before its end.");
+    } else if (!ok) {
         lastErrorCode_ = sqlite3_errcode(dest) != SQLITE_OK ? sqlite3_errcode(dest) : rc;
         lastErrorMessage_ = sqlite3_errcode(dest) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(dest))
                                                                : QString::fromUtf8(sqlite3_errstr(rc));

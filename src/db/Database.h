@@ -194,8 +194,13 @@ public:
     // the database-error display.
     void setError(int code, const QString& message);
 
-    // Copies the open database into a file with SQLite's online backup.
-    bool backupTo(const QString& destinationPath);
+    // Copies the open database into a file with SQLite's online backup, in
+    // steps of kBackupPagesPerStep pages, all from one snapshot: commits made
+    // on other connections meanwhile never restart it. Between steps it asks
+    // `keepGoing` (when given); a false answer stops the copy and the call
+    // fails with SQLITE_INTERRUPT, the destination holding no whole copy.
+    bool backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing = {});
+    static constexpr int kBackupPagesPerStep = 128;
 
     QStringList tableNames();
     QStringList columnNames(const QString& table);

@@ -2,6 +2,8 @@
 #include "app/THRlimitbackupsize.h"
 #include "data/CompanySettings.h"
 #include "data/ModPrefs.h"
+#include "base/OpenCompany.h"
+#include "support/LogCapture.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -11,6 +13,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -36,6 +45,130 @@ qint64 markerRows(const QString& path) {
         return -1;
     }
 }
+
+// The file system as SQLite sees it, with every write into one folder slowed
+// down, as into a slow network share; every other file goes straight
+// through. It is the default for the connections opened while it lives.
+class SlowBackupFolder {
+public:
+    SlowBackupFolder(const QString& folder, std::chrono::milliseconds perWrite)
+        : prefix_(QFileInfo(folder).canonicalFilePath().toStdString() + "/"), perWrite_(perWrite),
+          real_(sqlite3_vfs_find(nullptr)) {
+        current() = this;
+        vfs_.iVersion = 2;
+        vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
+        vfs_.mxPathname = real_->mxPathname;
+        vfs_.zName = "slow-backup-folder";
+        vfs_.xOpen = &open;
+        vfs_.xDelete = [](sqlite3_vfs*, const char* name, int sync) { return real()->xDelete(real(), name, sync); };
+        vfs_.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {
+            return real()->xAccess(real(), name, flags, out);
+        };
+        vfs_.xFullPathname = [](sqlite3_vfs*, const char* name, int n, char* out) {
+            return real()->xFullPathname(real(), name, n, out);
+        };
+        vfs_.xRandomness = [](sqlite3_vfs*, int n, char* out) { return real()->xRandomness(real(), n, out); };
+        vfs_.xSleep = [](sqlite3_vfs*, int us) { return real()->xSleep(real(), us); };
+        vfs_.xCurrentTime = [](sqlite3_vfs*, double* out) { return real()->xCurrentTime(real(), out); };
+        vfs_.xGetLastError = [](sqlite3_vfs*, int n, char* out) { return real()->xGetLastError(real(), n, out); };
+        vfs_.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* out) {
+            return real()->xCurrentTimeInt64(real(), out);
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SlowBackupFolder() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+        current() = nullptr;
+    }
+    SlowBackupFolder(const SlowBackupFolder&) = delete;
+    SlowBackupFolder& operator=(const SlowBackupFolder&) = delete;
+
+    // Writes into the folder so far.
+    int writes() const { return writes_.load(); }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool slow;
+    };
+    static SlowBackupFolder*& current() {
+        static SlowBackupFolder* instance = nullptr;
+        return instance;
+    }
+    static sqlite3_vfs* real() { return current()->real_; }
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->base.pMethods = nullptr;
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->slow = name && std::string(name).rfind(current()->prefix_, 0) == 0;
+        const int rc = real()->xOpen(real(), name, file->real, flags, outFlags);
+        if (rc == SQLITE_OK && file->real->pMethods)
+            file->base.pMethods = &methods();
+        return rc;
+    }
+    static const sqlite3_io_methods& methods() {
+        static const sqlite3_io_methods m = [] {
+            sqlite3_io_methods io{};
+            io.iVersion = 3;
+            io.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
+            io.xRead = [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+                return inner(f)->pMethods->xRead(inner(f), out, n, at);
+            };
+            io.xWrite = [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+                if (reinterpret_cast<File*>(f)->slow) {
+                    std::this_thread::sleep_for(current()->perWrite_);
+                    ++current()->writes_;
+                }
+                return inner(f)->pMethods->xWrite(inner(f), in, n, at);
+            };
+            io.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+                return inner(f)->pMethods->xTruncate(inner(f), size);
+            };
+            io.xSync = [](sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); };
+            io.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+                return inner(f)->pMethods->xFileSize(inner(f), size);
+            };
+            io.xLock = [](sqlite3_file* f, int lock) { return inner(f)->pMethods->xLock(inner(f), lock); };
+            io.xUnlock = [](sqlite3_file* f, int lock) { return inner(f)->pMethods->xUnlock(inner(f), lock); };
+            io.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+                return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+            };
+            io.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+                return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+            };
+            io.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+            io.xDeviceCharacteristics = [](sqlite3_file* f) {
+                return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+            };
+            io.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+                return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
+            };
+            io.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+                return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags);
+            };
+            io.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+            io.xShmUnmap = [](sqlite3_file* f, int remove) { return inner(f)->pMethods->xShmUnmap(inner(f), remove); };
+            // No memory-mapped pages: every read goes through xRead.
+            io.xFetch = [](sqlite3_file*, sqlite3_int64, int, void** out) {
+                *out = nullptr;
+                return SQLITE_OK;
+            };
+            io.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
+            return io;
+        }();
+        return m;
+    }
+
+    std::string prefix_;
+    std::chrono::milliseconds perWrite_;
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_{};
+    std::atomic<int> writes_{0};
+};
 
 TEST(BackupsTest, DueTable) {
     const QDateTime now(QDate(2026, 12, 12), QTime(1, 20, 0));
@@ -205,6 +338,49 @@ TEST_F(BackupFileTest, TimedBackupFallsBackAndIsStampedEvenWhenNothingCopies) {
     EXPECT_EQ(ModPrefs::BackupLastBackupDate, "2026-12-20 01:20:00");
     EXPECT_EQ(folderEntries(fallback), (QStringList{"RUDO12.12.2026(01.20).tymb", "RUDO20.12.2026(01.20).tymb"}));
     EXPECT_TRUE(QFileInfo(QDir(fallback).filePath("RUDO20.12.2026(01.20).tymb")).isDir());
+}
+
+// A timed backup of a file of some megabytes into a slow folder, the
+// company closed while the copy goes on: closing does not wait for the copy,
+// no part of it is left, and the company file alone holds every commit.
+TEST_F(BackupFileTest, ClosingDuringASlowTimedBackupStopsTheCopy) {
+    PinnedClock clock(2026, 12, 12, 1, 20, 0);
+    PinnedLocale locale("de_DE");
+    file.db().execute("CREATE TABLE Padding (Bytes BLOB)");
+    file.db().execute("INSERT INTO Padding VALUES (zeroblob(16 * 1024 * 1024))");
+    file.db().commit();
+    ModPrefs::BackupInterval = 1;
+    ModPrefs::BackupFolderLocation = folder.path();
+    ModPrefs::BackupDoLimit = true;
+    ModPrefs::BackupLimitMode = 1;
+    ModPrefs::BackupLimitAmount = 1;
+    const QString older = folder.filePath("RUDO01.12.2026(01.20).tymb");
+    writeBytes(older, "an earlier backup");
+
+    // About four thousand pages at 5 ms each: the whole copy would take
+    // twenty seconds, twice what closing gives the runs to stop.
+    SlowBackupFolder slow(folder.path(), std::chrono::milliseconds(5));
+    ModPrefs::CheckDoBackup();
+    for (int i = 0; i < 3000 && slow.writes() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(slow.writes(), 0) << "the copy never reached the folder";
+    // A commit made while the copy goes on lands in the write-ahead log.
+    file.db().execute("INSERT INTO Marker VALUES (3)");
+    ASSERT_TRUE(file.db().commit());
+
+    LogCapture log;
+    EXPECT_TRUE(OpenCompany::instance().CloseCompanyFile());
+    EXPECT_TRUE(log.warnings("tallymoor.base").isEmpty()) << log.warnings("tallymoor.base").join('\n').toStdString();
+    // Nothing of the stopped copy is left; the earlier backup stays.
+    EXPECT_EQ(folderEntries(folder.path()).join(" | ").toStdString(), "RUDO01.12.2026(01.20).tymb");
+    EXPECT_EQ(readAll(older), "an earlier backup");
+    EXPECT_LT(slow.writes(), 1000);  // of about four thousand pages
+    // The company file is whole on its own.
+    EXPECT_EQ(QFileInfo(file.path() + "-wal").size(), 0);
+    EXPECT_EQ(markerRows(file.path()), 3);
+    db::Database reopened;
+    ASSERT_TRUE(reopened.open(file.path(), db::Database::Mode::ReadOnly));
+    EXPECT_EQ(reopened.scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
 TEST(BackupsNoCompanyTest, NothingHappensAndNothingIsStamped) {

@@ -108,6 +108,40 @@ TEST_F(DatabaseTest, BackupCopiesCommittedRowsOfAnOpenFile) {
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("a"));
 }
 
+// The copy a worker makes from its own connection goes in steps while the
+// writer commits: it holds the rows as they were when it began, and it
+// stops between two steps when asked, holding nothing.
+TEST_F(DatabaseTest, ABackupInStepsIsOneSnapshotAndStopsWhenAsked) {
+    for (int i = 0; i < 2000; ++i)
+        db.execute(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QString(1000, QLatin1Char('x'))});
+    ASSERT_TRUE(db.commit());
+    db::Database reader;
+    ASSERT_TRUE(reader.open(path, db::Database::Mode::ReadOnly));
+    const QString copy = dir.filePath(QStringLiteral("copy.tymb"));
+    int steps = 0;
+    ASSERT_TRUE(reader.backupTo(copy, [&] {
+        if (++steps == 1) {
+            db.execute(QStringLiteral("DELETE FROM T"));
+            EXPECT_TRUE(db.commit());
+        }
+        return true;
+    }));
+    EXPECT_GT(steps, 1);
+    {
+        db::Database copied;
+        ASSERT_TRUE(copied.open(copy, db::Database::Mode::ReadOnly));
+        EXPECT_EQ(copied.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 2000);
+        EXPECT_EQ(copied.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    const QString stopped = dir.filePath(QStringLiteral("stopped.tymb"));
+    EXPECT_FALSE(db.backupTo(stopped, [] { return false; }));
+    EXPECT_EQ(db.errorCode(), SQLITE_INTERRUPT);
+    db::Database empty;
+    ASSERT_TRUE(empty.open(stopped, db::Database::Mode::ReadOnly));
+    EXPECT_TRUE(empty.tableNames().isEmpty());
+}
+
 // Statements are kept and handed out again by SQL text: a reused one starts
 // from its first row with no value of its last use, one left half-read never
 // holds the file, and two alive at once never share a handle.

@@ -1,5 +1,8 @@
 #include "editors/ui/WinEditHistoricalData.h"
 
+#include "app/ui/App.h"
+#include "controls/ui/AppMenuBar.h"
+
 #include "base/AppServices.h"
 #include "base/OpenCompany.h"
 #include "controls/ui/LocalizedControls.h"
@@ -17,9 +20,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +203,75 @@ TEST_F(WinEditHistoricalDataTest, ReturnConfirmsAndOpensTheNextAmount) {
     // Headings never sort.
     emit w->ListBox2->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(w->ListBox2->Cell(0, 0), "January 2005");
+}
+
+// The window as the Company menu opens it, driven through the window system
+// as a user's clicks and keys arrive: an active window whose cell editor
+// holds the focus when a key ends its edit.
+TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscapeStays) {
+    Globals::SaveCompanySetting("HistoricalDataStartYear", 2025);
+    Globals::SaveCompanySetting("HistoricalDataStartMonth", 8);
+    file.db().commit();
+    App::instance()->wireServices();
+    const auto resetServices = qScopeGuard([] { AppServices::instance().reset(); });
+    App::instance()->menus().refresh(true);
+    App::instance()->menus().action(QStringLiteral("CompanyEditHistoricalData"))->trigger();
+    WinEditHistoricalData* w = WinEditHistoricalData::existing();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWindow* window = w->windowHandle();
+    const auto click = [&](LocalizedListBox* list, int row, int column) {
+        const QRect cell = list->visualRect(list->rows().index(row, column));
+        QTest::mouseClick(window, Qt::LeftButton, {}, list->viewport()->mapTo(w, cell.center()));
+    };
+    const auto typeKeys = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+    click(w->ListDorivori, treeRow(w, rent), 0);
+    ASSERT_EQ(w->ListBox2->ListCount(), 5);  // August to December 2025
+    EXPECT_EQ(w->ListBox2->Cell(0, 0), "August 2025");
+
+    // Escape drops the typed amount and opens nothing.
+    click(w->ListBox2, 0, 1);
+    ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+    typeKeys("9");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(w->ListBox2->cellEditor(), nullptr);
+    EXPECT_EQ(w->ListBox2->ListIndex(), 0);
+    EXPECT_EQ(w->ListBox2->Cell(0, 1), "");
+
+    struct Step {
+        const char* typed;
+        Qt::Key key;
+        int editedAfter;  // the row whose amount is open next; -1 for none
+    };
+    const Step steps[] = {{"100", Qt::Key_Return, 1},
+                          {"200", Qt::Key_Enter, 2},
+                          {"300", Qt::Key_Tab, 3},
+                          {"400", Qt::Key_Down, 4},
+                          {"500", Qt::Key_Return, -1}};  // the last month only confirms
+    click(w->ListBox2, 0, 1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        typeKeys(step.typed);
+        QTest::keyClick(window, step.key);
+        if (step.editedAfter < 0) {
+            EXPECT_EQ(w->ListBox2->cellEditor(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(w->ListBox2->ListIndex(), step.editedAfter);
+        ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        EXPECT_EQ(w->ListBox2->cellEditor()->geometry().center().y(),
+                  w->ListBox2->visualRect(w->ListBox2->rows().index(step.editedAfter, 1)).center().y());
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, w->PushButton1->geometry().center());
+    settle();
+    EXPECT_EQ(storedRows(), (QStringList{QStringLiteral("%1|2025-8|100").arg(rent), QStringLiteral("%1|2025-9|200").arg(rent),
+                                         QStringLiteral("%1|2025-10|300").arg(rent),
+                                         QStringLiteral("%1|2025-11|400").arg(rent),
+                                         QStringLiteral("%1|2025-12|500").arg(rent)}));
 }
 
 TEST_F(WinEditHistoricalDataTest, ModeChangeAsksBeforeDroppingEntries) {

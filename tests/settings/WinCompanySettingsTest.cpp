@@ -1,5 +1,7 @@
 #include "CompanySettingsFixture.h"
 
+#include "app/ui/App.h"
+#include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -8,6 +10,7 @@
 #include "settings/CompanySettingsRules.h"
 #include "support/LedgerBuilder.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -16,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -284,6 +289,61 @@ TEST_F(WinCompanySettingsTest, TheLegalNameIsFilledFromTheCompanyNameOnFocus) {
         if (!QString(c.company).isEmpty() && QString(c.legal).isEmpty()) {
             EXPECT_EQ(w->EDlglname->selectedText(), c.company);
         }
+    }
+}
+
+// Company > Company Settings... as the application binds it, with the
+// clicks and keys going through the window system as a user's do.
+TEST_F(WinCompanySettingsTest, TypingAfterAClickOrTabReplacesTheFilledLegalName) {
+    const AppServices savedServices = AppServices::instance();
+    const auto restore = qScopeGuard([&] { AppServices::instance() = savedServices; });
+    WinCompanySettings::installHooks();
+    struct Case {
+        const char* name;
+        const char* storedLegal;
+        bool byTab;  // else a click into the field
+        const char* typed;
+        const char* legal;
+    };
+    const Case cases[] = {
+        {"click into the empty field", "", false, "Harbor Bakery, LLC", "Harbor Bakery, LLC"},
+        {"Tab into the empty field", "", true, "Harbor Bakery, LLC", "Harbor Bakery, LLC"},
+        // A name already there is not selected: the click puts the caret.
+        {"click after a stored name", "Harbor", false, " Bakery, LLC", "Harbor Bakery, LLC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM CompanySettings"));
+        Globals::SaveCompanySetting("LegalCompanyName", QString::fromUtf8(c.storedLegal));
+        db().commit();
+        App::instance()->menus().refresh(true);
+        App::instance()->menus().action(QStringLiteral("CompanyCompanySettings"))->trigger();
+        WinCompanySettings* w = WinCompanySettings::existing();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWindow* window = w->windowHandle();
+        const auto clickAt = [&](QWidget* field, const QPoint& at) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, at));
+        };
+        const auto typeKeys = [&](const QString& text) {
+            for (const QChar ch : text)
+                QTest::keyClick(window, ch.toLatin1());
+        };
+        clickAt(w->EDcompanyname, w->EDcompanyname->rect().center());
+        typeKeys("Harbor Bakery");
+        if (c.byTab)
+            QTest::keyClick(window, Qt::Key_Tab);
+        else
+            clickAt(w->EDlglname, QPoint(w->EDlglname->width() - 10, w->EDlglname->height() / 2));
+        ASSERT_TRUE(w->EDlglname->hasFocus());
+        typeKeys(QString::fromUtf8(c.typed));
+        EXPECT_EQ(w->EDlglname->text().toStdString(), c.legal);
+        EXPECT_EQ(stored("LegalCompanyName", "string").toString().toStdString(), c.legal);
+        EXPECT_EQ(stored("CompanyName", "string").toString(), "Harbor Bakery");
+        w->IsFinished = true;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -302,9 +302,14 @@ void LocalizedListBox::finishEdit(bool keep) {
     editedCell_ = QPersistentModelIndex();
     const QString text = editor->text();
     editor->removeEventFilter(this);
+    // The list takes the focus before the editor goes: a focused widget that
+    // hides passes the focus on as a Tab press to the list, which its owner
+    // would take for the user's key and move on a second time. Focus the
+    // user moved to another control stays there.
+    if (window()->focusWidget() == editor)
+        setFocus(Qt::OtherFocusReason);
     editor->hide();
     editor->deleteLater();
-    setFocus(Qt::OtherFocusReason);
     // The rows may have been rebuilt under an open editor.
     if (!keep || !cell.isValid())
         return;

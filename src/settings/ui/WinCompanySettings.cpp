@@ -25,8 +25,10 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -445,9 +447,41 @@ void WinCompanySettings::resizeEvent(QResizeEvent* event) {
 }
 
 bool WinCompanySettings::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EDlglname && event->type() == QEvent::FocusIn) {
-        EDlglname_GotFocus();
-        return false;
+    if (watched == EDlglname) {
+        switch (event->type()) {
+            case QEvent::FocusIn: {
+                const bool wasEmpty = EDlglname->text().isEmpty();
+                EDlglname_GotFocus();
+                // A click gives the focus before the field sees its press,
+                // which would put the caret where it lands and drop the
+                // selection just made: typing would add to the name instead
+                // of replacing it. That one click is left out.
+                legalNameFillClick_ = wasEmpty && !EDlglname->text().isEmpty() &&
+                                      static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+                return false;
+            }
+            case QEvent::FocusOut:
+                legalNameFillClick_ = false;
+                break;
+            case QEvent::MouseButtonPress:
+                if (legalNameFillClick_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    return true;
+                legalNameFillClick_ = false;
+                break;
+            case QEvent::MouseMove:
+                if (legalNameFillClick_)
+                    return true;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (legalNameFillClick_) {
+                    legalNameFillClick_ = false;
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return LocalizedWindow::eventFilter(watched, event);
     }
     if (watched == StaticText38 || watched == StaticText40 || watched == StaticText44) {
         auto* link = static_cast<QLabel*>(watched);

@@ -309,6 +309,9 @@ private:
     // Set while a typed sign or rate rebuilds the list: the field being
     // typed in keeps its text and caret.
     bool keepTypedCurrencyText_ = false;
+    // Set while the click that focused the empty legal-name field and filled
+    // it is still going: that click leaves the filled name selected.
+    bool legalNameFillClick_ = false;
     void importFileFrom(int page);
     void raiseSampleWindowsLater(const QList<QWidget*>& before);
 };
