@@ -6,6 +6,7 @@
 #include "base/AppServices.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
 #include "import/DelimitedImport.h"
 
 #include <gtest/gtest.h>
@@ -591,6 +592,25 @@ TEST_F(DelimitedImporters, DatesReadAsTheFileMeansThem) {
                                   "1997-08-01 00:00:00", "1974-06-15 00:00:00", "2036-02-01 00:00:00",
                                   "2040-02-01 00:00:00"}));
     EXPECT_EQ(asked(), QStringList{QStringLiteral("Please Check confirm your desired Account To and Account From!")});
+}
+
+// A date in a form of the user's own that the numeric reader leaves to the
+// typed-date reader (the Korean "yy. M. d.") takes an imported two-digit
+// year's hundred years too, and its four-digit year as written.
+TEST_F(DelimitedImporters, TheUsersOwnDateFormTakesTheImportsYears) {
+    PinnedLocale korean("ko_KR");
+    ModDataDoers::resetLearnedDateOrder();
+    ui.answers << "OK";
+    ASSERT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Date", "Amount"},
+                                                          {{"Checking", "Rent", "74. 6. 15.", "1"},
+                                                           {"Checking", "Rent", "2040. 6. 15.", "2"}}),
+                                                   choices),
+              Outcome::Imported);
+    QStringList dates;
+    for (const auto& r : rows()) dates << r.date;
+    EXPECT_EQ(dates, (QStringList{"1974-06-15 00:00:00", "2040-06-15 00:00:00"}));
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("Please Check confirm your desired Account To and Account From!")});
+    ModDataDoers::resetLearnedDateOrder();
 }
 
 // Amounts beyond the import's bounds refuse the import, naming the line,
