@@ -122,7 +122,8 @@ void importInto(benchmark::State& state, bool qif) {
     const Files& f = files();
     BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
-    Globals::setSelectAccountByNamePrompt([](const QString&, int) -> qint64 { return 1; });
+    const Globals::AccountPromptPicker before =
+        Globals::setSelectAccountByNamePrompt([](const QString&, int) -> qint64 { return 1; });
     for (auto _ : state) {
         state.PauseTiming();
         BenchCompany::ScratchCopy copy;
@@ -138,7 +139,7 @@ void importInto(benchmark::State& state, bool qif) {
         copy.close();
         state.ResumeTiming();
     }
-    Globals::setSelectAccountByNamePrompt({});
+    Globals::setSelectAccountByNamePrompt(before);
     AfterChange::reset();
     state.counters["transactions/s"] = benchmark::Counter(double(kTransactions), benchmark::Counter::kIsIterationInvariantRate);
 }

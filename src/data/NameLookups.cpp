@@ -8,12 +8,9 @@
 
 #include <QStringList>
 
-namespace {
+#include <utility>
 
-Globals::AccountByNamePicker& accountPicker() {
-    static Globals::AccountByNamePicker picker;
-    return picker;
-}
+namespace {
 
 Globals::AccountPromptPicker& promptPicker() {
     static Globals::AccountPromptPicker picker;
@@ -38,19 +35,14 @@ bool sameText(const QString& a, const QString& b) {
 
 namespace Globals {
 
-void setSelectAccountByName(AccountByNamePicker picker) {
-    accountPicker() = std::move(picker);
-}
-
-void setSelectAccountByNamePrompt(AccountPromptPicker picker) {
-    promptPicker() = std::move(picker);
+AccountPromptPicker setSelectAccountByNamePrompt(AccountPromptPicker picker) {
+    std::swap(promptPicker(), picker);
+    return picker;
 }
 
 qint64 SelectAccountByName(const QString& name, int modein) {
     if (promptPicker())
         return promptPicker()(name, modein);
-    if (modein == -1 && accountPicker())
-        return accountPicker()(name);
     return -1;
 }
 

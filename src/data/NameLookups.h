@@ -55,17 +55,14 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage);
 // "bankinc" Bank to Income (filter case ignored).
 bool checkAccountMatchTypeFilter(int type, const QString& filter);
 
-// The account picker FindAccountFromName opens when asking is allowed: gets
-// the name that was not found, returns the chosen account's ID or -1 on
-// Cancel. The account dialogs install theirs; until then asking cancels.
-using AccountByNamePicker = std::function<qint64(const QString& name)>;
-void setSelectAccountByName(AccountByNamePicker picker);  // empty restores the default
-
-// The picker with the prompt its `modein` chooses (-1 names the missing
-// account; 1, 2 and 3 ask for an import's From, To or default account).
-// Returns the chosen account's ID or -1 on Cancel. Until the account dialogs
-// install this one, -1 goes to the picker above and any other prompt cancels.
+// The account picker with the prompt its `modein` chooses: -1 names the
+// account `name` that FindAccountFromName did not find (when asking is
+// allowed); 1, 2 and 3 ask for an import's From, To or default account.
+// Returns the chosen account's ID or -1 on Cancel. The account dialogs
+// install the one the application shows for every mode; until then asking
+// cancels. Gives back the picker it replaces, for a caller that lends the
+// seam for a while and puts it back.
 using AccountPromptPicker = std::function<qint64(const QString& name, int modein)>;
-void setSelectAccountByNamePrompt(AccountPromptPicker picker);  // empty restores the default
+AccountPromptPicker setSelectAccountByNamePrompt(AccountPromptPicker picker);  // empty: asking cancels
 qint64 SelectAccountByName(const QString& name, int modein);
 }  // namespace Globals

@@ -51,7 +51,7 @@ bool Dating::settle() {
     // Without one apostrophe year the file does not mark its 2000s, and a
     // slash says nothing about the century.
     if (years_ == ImportText::TwoDigitYears::QifMarks && !marked_)
-        years_ = ImportText::TwoDigitYears::Nearest;
+        years_ = ImportText::TwoDigitYears::Window;
     qint64 unreadable = 0;
     QVector<qint64> lines;
     for (auto it = noted_.cbegin(); it != noted_.cend(); ++it) {
@@ -86,13 +86,18 @@ QDate Dating::read(const QString& text) const {
     const QDate day = ImportText::readDate(text, dayFirst_, years_);
     if (day.isValid())
         return day;
-    // Forms of the user's own (a month by name, say) as typed dates read.
     ImportText::DateParts parts;
     if (ImportText::dateParts(text, parts))
         return {};
+    if (namedMonths_ && !text.isEmpty() && text[0].isLetter()) {
+        const QDate named = namedMonths_(text);
+        return ImportText::plausibleDate(named) ? named : QDate();
+    }
+    // Forms of the user's own (a month by name, say) as typed dates read,
+    // but with an imported two-digit year's century.
     QDateTime typed;
-    if (ModDataDoers::parsedateb(text, typed, false) && ImportText::plausibleDate(typed.date()))
-        return typed.date();
+    if (ModDataDoers::parsedateb(text, typed, false))
+        return ImportText::windowedTypedDate(typed.date(), text);
     return {};
 }
 

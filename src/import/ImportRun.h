@@ -45,7 +45,14 @@ using Group = QVector<Row>;
 // anything is written.
 class Dating {
 public:
-    explicit Dating(ImportText::TwoDigitYears years = ImportText::TwoDigitYears::Nearest);
+    // Reads a date that names its month in a form of one import's own; an
+    // invalid date when the text is no date of that form.
+    using NamedMonthReader = std::function<QDate(const QString& text)>;
+
+    explicit Dating(ImportText::TwoDigitYears years = ImportText::TwoDigitYears::Window);
+    // Texts that begin with a letter are read by `reader` rather than by the
+    // user's own date forms.
+    void readNamedMonths(NamedMonthReader reader) { namedMonths_ = std::move(reader); }
     void note(const QString& text, qint64 line);
     // False when dates cannot be read and the user cancelled.
     bool settle();
@@ -59,6 +66,7 @@ private:
         QVector<qint64> lines;  // the first few
     };
     ImportText::TwoDigitYears years_;
+    NamedMonthReader namedMonths_;
     ImportText::DayOrder order_;
     bool marked_ = false;  // a noted date has an apostrophe year
     bool dayFirst_ = false;

@@ -145,21 +145,26 @@ namespace {
 
 bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
-// One- or two-digit years of imported files.
-int fullYear(int year, bool apostrophe, TwoDigitYears rule) {
-    if (rule == TwoDigitYears::QifMarks)
-        return (apostrophe ? 2000 : 1900) + year;
-    // The century nearest to today; a tie goes to the earlier one, so a
-    // date is never put more than 50 years ahead.
-    const int today = Clock::today().year();
-    int best = today / 100 * 100 - 100 + year;
-    for (int candidate = best + 100; candidate <= today / 100 * 100 + 100 + year; candidate += 100)
-        if (std::abs(candidate - today) < std::abs(best - today))
-            best = candidate;
-    return best;
+// One- or two-digit years of a numeric date.
+int yearOf(int written, int digits, bool apostrophe, TwoDigitYears rule) {
+    if (digits <= 2 && rule == TwoDigitYears::QifMarks)
+        return (apostrophe ? 2000 : 1900) + written;
+    return fullYear(written, digits);
 }
 
 }  // namespace
+
+int fullYear(int written, int digits) {
+    if (written < 0)
+        return 0;
+    int year = written;
+    if (digits <= 2) {
+        // The latest year up to the window's last that ends in those digits.
+        const int last = Clock::today().year() + 10;
+        year = last - (last - written % 100) % 100;
+    }
+    return year >= kFirstYear && year <= kLastYear ? year : 0;
+}
 
 bool dateParts(QStringView text, DateParts& parts) {
     parts = DateParts();
@@ -227,14 +232,37 @@ QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years) {
         year = parts.number[2];
         yearDigits = parts.digits[2];
     }
-    if (yearDigits <= 2)
-        year = fullYear(year, parts.apostrophe, years);
+    year = yearOf(year, yearDigits, parts.apostrophe, years);
     const QDate read = QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
     return plausibleDate(read) ? read : QDate();
 }
 
 bool plausibleDate(const QDate& day) {
-    return day.isValid() && day.year() >= 1900 && day.year() <= Clock::today().year() + 10;
+    return day.isValid() && day.year() >= kFirstYear && day.year() <= kLastYear;
+}
+
+QDate windowedTypedDate(const QDate& day, QStringView text) {
+    if (!day.isValid())
+        return {};
+    // The year as written: a run of three or more digits that reads as it.
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        if (end - i >= 3 && text.mid(i, end - i).toInt() == day.year())
+            return plausibleDate(day) ? day : QDate();
+        i = end;
+    }
+    const int year = fullYear(day.year() % 100, 2);
+    if (year == 0)
+        return {};
+    const QDate moved(year, day.month(), day.day());
+    // 29 February of a year that has none in the window's century.
+    return moved.isValid() ? moved : QDate();
 }
 
 void DayOrder::see(QStringView text) {

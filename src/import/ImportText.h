@@ -51,12 +51,24 @@ bool forEachLine(const QString& text, const std::function<bool(QStringView line,
 
 // ---- dates in imported files -------------------------------------------------
 
-// What a one- or two-digit year means. Nearest: the century that puts the
-// date nearest to today. QifMarks: a QIF file that marks the years from 2000
-// on with an apostrophe before the year ("1/15'04"); after a slash the year
-// is in the 1900s ("12/03/95"). A file whose dates show no apostrophe does
-// not use the marks and is read with Nearest (ImportRun::Dating decides).
-enum class TwoDigitYears { Nearest, QifMarks };
+// The years an imported date can be meant for. A four-digit year within
+// them is read as written; a year outside them makes its date one that
+// cannot be read ("12/31/9999" is a placeholder, not a day).
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2099;
+
+// What a one- or two-digit year means. Window: the hundred years that end
+// ten years after today (in 2026: 1937 to 2036), whatever the file. QifMarks:
+// a QIF file that marks the years from 2000 on with an apostrophe before the
+// year ("1/15'04"); after a slash the year is in the 1900s ("12/03/95"). A
+// file whose dates show no apostrophe does not use the marks and is read with
+// Window (ImportRun::Dating decides).
+enum class TwoDigitYears { Window, QifMarks };
+
+// The year meant by a year written with `digits` digits: one or two digits
+// fall in the Window years, more are taken as written. 0 when that year lies
+// outside kFirstYear..kLastYear (or the written year is negative).
+int fullYear(int written, int digits);
 
 // A numeric date as files write it: three numbers split by "/", "-", "." or
 // (before the year) "'", with spaces allowed around them ("8/ 1/97",
@@ -78,11 +90,16 @@ bool localeDayFirst();
 // is none or its day is no plausible one.
 QDate readDate(QStringView text, bool dayFirst, TwoDigitYears years);
 
-// Whether an imported day can be meant as the day of an entry: none before
-// 1900, none more than ten years after today. Anything else is a placeholder
-// ("12/31/9999") or a year read into the wrong century, and is asked about
-// like a date that cannot be read.
+// Whether an imported day can be meant as the day of an entry: a valid date
+// from kFirstYear to kLastYear. Anything else is asked about like a date
+// that cannot be read.
 bool plausibleDate(const QDate& day);
+
+// A day read by a reader of the user's own date forms (a month by name,
+// say), which puts a two-digit year in the current century: the year is
+// moved into the Window years unless `text` writes it with three or more
+// digits. Invalid when the day is no plausible one.
+QDate windowedTypedDate(const QDate& day, QStringView text);
 
 // Learns a file's day/month order from its date texts: a first number above
 // 12 somewhere can only be a day, a second number above 12 only a day too.

@@ -154,7 +154,7 @@ bool dowarnings(const QStringList& roles, const std::function<bool()>& accountCh
 QDate getdatefrompp(const QString& text, const QDate& today) {
     // The activity download writes numeric dates ("10/01/2019").
     if (const QDate numeric =
-            ImportText::readDate(text, ImportText::localeDayFirst(), ImportText::TwoDigitYears::Nearest);
+            ImportText::readDate(text, ImportText::localeDayFirst(), ImportText::TwoDigitYears::Window);
         numeric.isValid())
         return numeric;
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -169,10 +169,14 @@ QDate getdatefrompp(const QString& text, const QDate& today) {
     const QStringList fields = text.split(QLatin1Char(' '));
     if (const qint64 d = wholeNumber(fields.value(1)); d != 0)
         day = int(std::clamp<qint64>(d, 1, 31));
-    // Years beyond what a date holds keep the current year.
-    if (const qint64 y = wholeNumber(fields.value(2)); y >= 1 && y <= 9999)
-        year = int(y);
-    // Built at once, the day clamped to its month: never an invalid date.
+    // A year is read as the numeric dates' are: two digits in the imports'
+    // window, four as written; any other year is no date to write.
+    if (const qint64 y = wholeNumber(fields.value(2)); y != 0) {
+        year = y > 0 && y <= 9999 ? ImportText::fullYear(int(y), int(QString::number(y).size())) : 0;
+        if (year == 0)
+            return {};
+    }
+    // The day clamped to its month.
     return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
 }
 
@@ -199,13 +203,6 @@ bool amountInBounds(const QString& text) {
     return true;
 }
 
-// Numeric dates go through the shared reader of imported dates, which
-// learns the day/month order from the whole column.
-bool numericDate(const QString& text) {
-    ImportText::DateParts parts;
-    return ImportText::dateParts(text, parts);
-}
-
 }  // namespace
 
 bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
@@ -226,12 +223,10 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
         }
     }
     ImportRun::Dating dating;
+    dating.readNamedMonths([today](const QString& text) { return getdatefrompp(text, today); });
     if (!flags.alldatestoday) {
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            const QString cell = rows[r].value(dateColumn);
-            if (numericDate(cell) || cell.isEmpty() || !cell[0].isLetter())
-                dating.note(cell, r + 1);
-        }
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            dating.note(rows[r].value(dateColumn), r + 1);
         if (!dating.settle())
             return false;
     }
@@ -239,13 +234,8 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     payments.reserve(rows.size());
     for (const QStringList& cells : rows) {
         PaymentImport::Payment p;
-        const QString dateText = cells.value(dateColumn);
-        if (flags.alldatestoday)
-            p.date = today;
-        else if (numericDate(dateText) || dateText.isEmpty() || !dateText[0].isLetter())
-            p.date = dating.read(dateText).isValid() ? dating.read(dateText) : today;
-        else
-            p.date = getdatefrompp(dateText, today);
+        const QDate date = flags.alldatestoday ? QDate() : dating.read(cells.value(dateColumn));
+        p.date = date.isValid() ? date : today;
         p.gross = getamountfrompp(cells.value(grossColumn));
         if (flags.splittingwithfees)
             p.fee = getamountfrompp(cells.value(feeColumn));

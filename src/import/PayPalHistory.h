@@ -62,8 +62,10 @@ bool dowarnings(const QStringList& roles, const std::function<bool()>& accountCh
 // ---- readers ------------------------------------------------------------------------
 // "Sep 30, 2010": month from the first three letters, day and year from the
 // second and third fields; every part not read keeps `today`'s. The day is
-// clamped to its month. A numeric date ("10/01/2019", "2019-10-01") is read
-// by the shared reader of imported dates in the user's day/month order.
+// clamped to its month; a two-digit year takes the imports' century
+// (ImportText::fullYear). A year outside the imports' years gives no date.
+// A numeric date ("10/01/2019", "2019-10-01") is read by the shared reader
+// of imported dates in the user's day/month order.
 QDate getdatefrompp(const QString& text, const QDate& today);
 // Currency signs dropped, then the first non-zero of the first two fields.
 double getamountfrompp(const QString& text);

@@ -61,11 +61,14 @@ TEST(CompanionRecords, NumbersReadWholeInTheUserLocaleOrTheCLocale) {
         EXPECT_DOUBLE_EQ(CompanionRecords::number(QString::fromUtf8(c.text), &ok), c.value) << c.text;
         EXPECT_EQ(ok, c.ok) << c.text;
     }
+    // Years from 1900 to 2099 are read as written, far ahead as well.
     EXPECT_EQ(CompanionRecords::sqlDate(QStringLiteral("2012-01-15")), QDate(2012, 1, 15));
-    // A placeholder or a year before 1900 is no day an entry is meant for:
+    EXPECT_EQ(CompanionRecords::sqlDate(QStringLiteral("2040-06-30")), QDate(2040, 6, 30));
+    EXPECT_EQ(CompanionRecords::sqlDate(QStringLiteral("2099-12-31")), QDate(2099, 12, 31));
+    // A placeholder or a year outside them is no day an entry is meant for:
     // the reply is refused as one with a date that cannot be read.
     for (const char* bad : {"2012-1-15", "15.01.2012", "2012-02-30", "2012-01-15 10:00:00", "", "9999-12-31",
-                            "1899-12-31"})
+                            "1899-12-31", "2100-01-01"})
         EXPECT_FALSE(CompanionRecords::sqlDate(QString::fromLatin1(bad)).isValid()) << bad;
 }
 

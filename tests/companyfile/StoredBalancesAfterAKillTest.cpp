@@ -56,12 +56,12 @@ protected:
         // Loaded at start-up; without it every pair of accounts is refused
         // and an import writes no row.
         core().LoadAccountTypes();
-        Globals::setSelectAccountByNamePrompt([this](const QString&, int) { return target; });
+        appPicker = Globals::setSelectAccountByNamePrompt([this](const QString&, int) { return target; });
     }
     void TearDown() override {
         BalanceCache::SetStoreRefused(nullptr);
         StoredBalanceWorkers::instance().setComputation(nullptr);
-        Globals::setSelectAccountByNamePrompt(nullptr);
+        Globals::setSelectAccountByNamePrompt(appPicker);
         AfterChange::reset();
         OpeningFixture::TearDown();
     }
@@ -173,6 +173,7 @@ public:
     PinnedLocale locale{"en_US"};
     LedgerBuilder ledger;
     qint64 target = -1;  // the account the QIF import's picker answers
+    Globals::AccountPromptPicker appPicker;  // the application's, put back after the test
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 class NameLookupsTest : public ::testing::Test {
 protected:
-    void TearDown() override { Globals::setSelectAccountByName({}); }
+    void TearDown() override { Globals::setSelectAccountByNamePrompt({}); }
     qint64 addAccount(const QString& name) { return ledger.account({.name = name}); }
     qint64 addPerson(const QString& first, const QString& last) {
         return ledger.person({.first = first, .last = last});
@@ -89,15 +89,15 @@ TEST_F(NameLookupsTest, AskingOpensThePickerWithTheMissingName) {
     addAccount(QStringLiteral("Office Rent"));
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), -1);  // no picker yet: as Cancel
     QStringList asked;
-    Globals::setSelectAccountByName([&](const QString& name) {
-        asked << name;
+    Globals::setSelectAccountByNamePrompt([&](const QString& name, int modein) {
+        asked << QStringLiteral("%1|%2").arg(name).arg(modein);
         return qint64(7);
     });
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), 7);
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), false), 0);
-    Globals::setSelectAccountByName([](const QString&) { return qint64(-1); });
+    Globals::setSelectAccountByNamePrompt([](const QString&, int) { return qint64(-1); });
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), -1);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Rent")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Rent|-1")});
 }
 
 TEST_F(NameLookupsTest, SplitNames) {
@@ -199,7 +199,7 @@ TEST_F(NameLookupsTest, FailuresGiveTheFixedAnswers) {
     EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));
 
     AppCore::instance().OrdersDB.reset();
-    Globals::setSelectAccountByName([](const QString&) { return qint64(3); });
+    Globals::setSelectAccountByNamePrompt([](const QString&, int) { return qint64(3); });
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), true), 0);
     EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("Anna")), 0);
     EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));

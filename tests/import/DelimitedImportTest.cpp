@@ -6,6 +6,7 @@
 #include "base/AppServices.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
 #include "import/DelimitedImport.h"
 
 #include <gtest/gtest.h>
@@ -569,22 +570,47 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
 }
 
 // A column whose dates can only be day-first (a first number above 12) is
-// read day-first under any locale; two-digit years take the century nearest
-// to today, and year-first and space-padded dates read.
+// read day-first under any locale; two-digit years fall in the hundred
+// years that end ten years from today (here 1936 to 2035), four-digit years
+// far ahead (a lease's instalments) are read as written, and year-first and
+// space-padded dates read; nothing is asked.
 TEST_F(DelimitedImporters, DatesReadAsTheFileMeansThem) {
     ui.answers << "OK";
     ASSERT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Date", "Amount"},
                                                           {{"Checking", "Rent", "06/12/2021", "1"},
                                                            {"Checking", "Rent", "25/12/2021", "2"},
                                                            {"Checking", "Rent", "2019-11-02", "3"},
-                                                           {"Checking", "Rent", " 1/ 8/97", "4"}}),
+                                                           {"Checking", "Rent", " 1/ 8/97", "4"},
+                                                           {"Checking", "Rent", "15/06/74", "5"},
+                                                           {"Checking", "Rent", "01/02/2036", "6"},
+                                                           {"Checking", "Rent", "01/02/2040", "7"}}),
                                                    choices),
               Outcome::Imported);
     QStringList dates;
     for (const auto& r : rows()) dates << r.date;
     EXPECT_EQ(dates, (QStringList{"2021-12-06 00:00:00", "2021-12-25 00:00:00", "2019-11-02 00:00:00",
-                                  "1997-08-01 00:00:00"}));
+                                  "1997-08-01 00:00:00", "1974-06-15 00:00:00", "2036-02-01 00:00:00",
+                                  "2040-02-01 00:00:00"}));
     EXPECT_EQ(asked(), QStringList{QStringLiteral("Please Check confirm your desired Account To and Account From!")});
+}
+
+// A date in a form of the user's own that the numeric reader leaves to the
+// typed-date reader (the Korean "yy. M. d.") takes an imported two-digit
+// year's hundred years too, and its four-digit year as written.
+TEST_F(DelimitedImporters, TheUsersOwnDateFormTakesTheImportsYears) {
+    PinnedLocale korean("ko_KR");
+    ModDataDoers::resetLearnedDateOrder();
+    ui.answers << "OK";
+    ASSERT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Date", "Amount"},
+                                                          {{"Checking", "Rent", "74. 6. 15.", "1"},
+                                                           {"Checking", "Rent", "2040. 6. 15.", "2"}}),
+                                                   choices),
+              Outcome::Imported);
+    QStringList dates;
+    for (const auto& r : rows()) dates << r.date;
+    EXPECT_EQ(dates, (QStringList{"1974-06-15 00:00:00", "2040-06-15 00:00:00"}));
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("Please Check confirm your desired Account To and Account From!")});
+    ModDataDoers::resetLearnedDateOrder();
 }
 
 // Amounts beyond the import's bounds refuse the import, naming the line,

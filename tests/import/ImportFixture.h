@@ -75,7 +75,7 @@ protected:
         AfterChange::setRecalculator(&recalc);
         AfterChange::setMainWindow(&main);
         Windows::install(&windows);
-        Globals::setSelectAccountByNamePrompt([this](const QString& name, int modein) -> qint64 {
+        appPicker = Globals::setSelectAccountByNamePrompt([this](const QString& name, int modein) -> qint64 {
             picked << QStringLiteral("%1|%2").arg(name).arg(modein);
             return answers.isEmpty() ? -1 : answers.dequeue();
         });
@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(db().commit());
     }
     ~ImportFixture() override {
-        Globals::setSelectAccountByNamePrompt({});
+        Globals::setSelectAccountByNamePrompt(appPicker);
         Windows::install(nullptr);
         AfterChange::reset();
     }
@@ -150,5 +150,6 @@ protected:
     QStringList log;
     QStringList picked;     // "name|modein" for each question
     QQueue<qint64> answers;  // the picker's answers; none left: Cancel
+    Globals::AccountPromptPicker appPicker;  // the application's, put back after the test
     qint64 checking = 0, office = 0, rent = 0;
 };

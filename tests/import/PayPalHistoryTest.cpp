@@ -144,12 +144,17 @@ TEST(PayPalChecks, ChainWithScriptedAnswers) {
     }
 }
 
-TEST(PayPalReaders, DatesStartFromTodayAndStayValid) {
+// A month-name date starts from today; its year is read as the numeric
+// dates' are: two digits in the hundred years that end ten years from today
+// (here 1936 to 2035), four as written from 1900 to 2099, and any other year
+// gives no date.
+TEST(PayPalReaders, DatesStartFromTodayAndTakeTheImportsYears) {
     struct Case {
         const char* text;
         QDate today;
-        QDate expected;
+        QDate expected;  // invalid: no date
     };
+    PinnedClock clock(2025, 3, 15);
     const QDate mid(2025, 3, 15);
     const Case cases[] = {
         {"Jan 5, 2011", mid, {2011, 1, 5}},
@@ -165,14 +170,22 @@ TEST(PayPalReaders, DatesStartFromTodayAndStayValid) {
         {"Apr 31, 2011", mid, {2011, 4, 30}},
         {"Dec 31, 2010", mid, {2010, 12, 31}},
         {"Jun 0, 0", mid, {2025, 6, 15}},
-        {"Jun -4, 99999", mid, {2025, 6, 1}},
-        {"Jul 4, 10", mid, {10, 7, 4}},  // the year as written
+        {"Jul 4, 10", mid, {2010, 7, 4}},
+        {"Jan 5, 11", mid, {2011, 1, 5}},
+        {"Mar 1, 74", mid, {1974, 3, 1}},
+        {"Dec 31, 35", mid, {2035, 12, 31}},
+        {"Jan 1, 36", mid, {1936, 1, 1}},
+        {"Jun 30, 2040", mid, {2040, 6, 30}},
+        {"Dec 31, 2099", mid, {2099, 12, 31}},
+        {"Dec 31, 9999", mid, {}},
+        {"Jan 1, 2100", mid, {}},
+        {"Dec 31, 1899", mid, {}},
+        {"Jan 5, 211", mid, {}},
+        {"Jun -4, 99999", mid, {}},
+        {"Jun 4, -5", mid, {}},
     };
-    for (const Case& c : cases) {
-        const QDate got = PayPalHistory::getdatefrompp(QString::fromUtf8(c.text), c.today);
-        EXPECT_TRUE(got.isValid()) << c.text;
-        EXPECT_EQ(got, c.expected) << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(PayPalHistory::getdatefrompp(QString::fromUtf8(c.text), c.today), c.expected) << c.text;
 }
 
 TEST(PayPalReaders, AmountsTakeTheFirstNonZeroField) {
@@ -314,6 +327,31 @@ TEST_F(PayPalWriter, DownloadRowsAsTheyAreMeant) {
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
     EXPECT_EQ(written().size(), 4u);
+}
+
+// Month-name dates go through the same reader: a two-digit year takes the
+// imports' century, and a year outside 1900 to 2099 is asked about, with its
+// line, before anything is written; Continue dates that row today.
+TEST_F(PayPalWriter, MonthNameYearsAsTheImportsReadThem) {
+    const QVector<QStringList> paste{{"Jan 5, 11", "Ann", "", "$5", "0"},
+                                     {"Dec 31, 9999", "Ann", "", "$6", "0"},
+                                     {"Jun 30, 2040", "Ann", "", "$7", "0"}};
+    EXPECT_FALSE(run(paste, allRoles));  // unanswered: Cancel
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("1 row(s) have a date that cannot be read, first "
+                                                                  "on line(s) 2.")))
+        << ui.shown[0].explanation.toStdString();
+    EXPECT_TRUE(written().empty());
+
+    ui.answers << QStringLiteral("Continue");
+    ASSERT_TRUE(run(paste, allRoles));
+    const auto rows = written();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].date, "2011-01-05 00:00:00");
+    EXPECT_EQ(rows[2].date, "2025-03-15 00:00:00");
+    EXPECT_EQ(rows[4].date, "2040-06-30 00:00:00");
+    EXPECT_EQ(rows[4].fiscalYear, 2040);
 }
 
 TEST_F(PayPalWriter, OnePersonPerPayeeNameWhateverItsCase) {

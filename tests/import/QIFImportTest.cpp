@@ -114,9 +114,10 @@ TEST_F(QIFImportTest, TwoDigitYearsKeepTheirMarkersMeaning) {
 }
 
 // A file marks its 2000s with an apostrophe only if it uses one at all;
-// a file of slash years alone takes the century nearest to today. A year
-// before 1900 or beyond ten years from today is asked about before anything
-// is written (here cancelled, so nothing is).
+// a file of slash years alone puts them in the hundred years that end ten
+// years after today (here 1936 to 2035). Four-digit years are read as
+// written from 1900 to 2099; a year outside them is asked about before
+// anything is written (here cancelled, so nothing is).
 TEST_F(QIFImportTest, TwoDigitYearsAsTheFileMeansThem) {
     struct Case {
         const char* name;
@@ -125,9 +126,15 @@ TEST_F(QIFImportTest, TwoDigitYearsAsTheFileMeansThem) {
         const char* asked;     // the explanation names these lines
     } cases[] = {
         {"slash years only", {"01/15/05", "12/31/99", "3/ 7/20"}, {"2005-01-15", "1999-12-31", "2020-03-07"}, ""},
+        {"slash years at the window's ends",
+         {"6/15/74", "12/31/35", "1/ 1/36"},
+         {"1974-06-15", "2035-12-31", "1936-01-01"},
+         ""},
         {"apostrophe years", {"1/ 2'05", "12/31/99", "2/14'11"}, {"2005-01-02", "1999-12-31", "2011-02-14"}, ""},
+        {"an apostrophe year late in the century", {"1/ 2'05", "7/ 4'98"}, {"2005-01-02", "2098-07-04"}, ""},
+        {"four-digit years ahead", {"1/ 1/2036", "12/31/2099"}, {"2036-01-01", "2099-12-31"}, ""},
         {"a placeholder year", {"1/ 2'05", "12/31/9999"}, {}, "line(s) 6"},
-        {"an apostrophe year too far ahead", {"1/ 2'05", "7/ 4'98"}, {}, "line(s) 6"},
+        {"a year after 2099", {"1/ 2'05", "1/ 1/2100"}, {}, "line(s) 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

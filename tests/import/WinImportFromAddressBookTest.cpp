@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -84,6 +85,8 @@ TEST_F(WinImportFromAddressBookTest, OpensOnlyOnAReadableBook) {
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].contains("broken.vcf"));
 
+    // From the command alone; the application's services come back after.
+    const auto restore = qScopeGuard([wired = AppServices::instance()] { AppServices::instance() = wired; });
     AppServices::instance().reset();
     WinImportFromAddressBook::install();
     ui.files << bookPath;
@@ -97,7 +100,6 @@ TEST_F(WinImportFromAddressBookTest, OpensOnlyOnAReadableBook) {
     EXPECT_EQ(w->ListBox1->ListIndex(), 0);
     EXPECT_EQ(listed(w), (QStringList{"Ann Lee", "Bob Lane", "Cy Ray", "dee@mail", "Eve Moe"}));
     EXPECT_TRUE(w->Canvas1->isHidden());
-    AppServices::instance().reset();
 }
 
 TEST_F(WinImportFromAddressBookTest, TypeRadiosSetTypeAndPrompt) {

@@ -39,8 +39,10 @@ void install() {
         return runModal<WinNewAccount>([](WinNewAccount&) {}, name);
     };
     f.sharedAssociationEditor = []() -> EditorOpeners::AssociationEditor* { return WinEditAssociation::instance(); };
-    Globals::setSelectAccountByName([](const QString& name) {
-        return runModal<WinSelectAccountByName>([](WinSelectAccountByName& w) { w.modein = -1; }, name);
+    // One window for every question of an account: the missing name's and
+    // the imports' From, To and default account alike.
+    Globals::setSelectAccountByNamePrompt([](const QString& name, int modein) {
+        return runModal<WinSelectAccountByName>([modein](WinSelectAccountByName& w) { w.modein = modein; }, name);
     });
 }
 

@@ -142,7 +142,7 @@ inline bool delimitedImport(const uint8_t* data, size_t size) {
 }
 
 // Pasted PayPal text: every row as wide as the table, and every cell read as
-// a date that is valid and an amount within bounds.
+// a date of the imports' years or none, and an amount within bounds.
 inline bool paypal(const uint8_t* data, size_t size) {
     const QString text = ImportText::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     PayPalHistory::Table table;
@@ -156,7 +156,8 @@ inline bool paypal(const uint8_t* data, size_t size) {
         if (row.size() != table.columns)
             return false;
         for (const QString& cell : row) {
-            if (!PayPalHistory::getdatefrompp(cell, today).isValid())
+            if (const QDate date = PayPalHistory::getdatefrompp(cell, today);
+                date.isValid() && (date.year() < ImportText::kFirstYear || date.year() > ImportText::kLastYear))
                 return false;
             if (!(std::fabs(PayPalHistory::getamountfrompp(cell)) <= ImportText::kMaxAmount))
                 return false;
