@@ -129,7 +129,11 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         break;  // kind 1 and unknown kinds: no bounds
     }
     if (asOf.isValid()) {
-        p.start = ZeroMoment();
+        // The balance at a date is the stored balance's sum cut at that date:
+        // an account's rows before its start date count in neither.
+        const bool fromStartDate = (kind == Balance || kind == AllTimeHigh || kind == AllTimeLow) &&
+                                   !AccountTypes::isIncomeOrExpense(account.type) && account.startDate.isValid();
+        p.start = fromStartDate ? account.startDate : ZeroMoment();
         p.end = asOf;
     }
     return p;

@@ -56,8 +56,10 @@ struct AccountFacts {
 // The period of a kind. fiscalYear is the computation's normalised year: a
 // positive year (Balance with the latest fiscal year) bounds Balance,
 // AllTimeHigh and AllTimeLow to that fiscal year. An as-of moment replaces
-// both bounds (zero moment to as-of). A period that ends on a day includes
-// the whole of that day.
+// both bounds: the end becomes the as-of moment, the start the zero moment,
+// except that Balance, AllTimeHigh and AllTimeLow of an account with a start
+// date still start there. A period that ends on a day includes the whole of
+// that day.
 // `today` is the day the computation started on; "now" is read from Clock.
 Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                  const AccountFacts& account, qint64 fiscalYear, const QDate& today);

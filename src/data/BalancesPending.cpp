@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace BalancesPending {
 
@@ -25,6 +26,7 @@ namespace {
 // Main thread only, as every write is.
 std::map<qint64, quint64> g_generations;
 quint64 g_lastGeneration = 0;
+MarkUndo* g_undo = nullptr;
 
 QString listText(const QVector<qint64>& accounts) {
     QStringList parts;
@@ -63,8 +65,12 @@ QVector<qint64> MarkedAccounts(db::Database& db) {
 void MarkAccounts(db::Database& db, const QVector<qint64>& accounts) {
     if (accounts.isEmpty())
         return;
-    for (const qint64 id : accounts)
-        g_generations[id] = ++g_lastGeneration;
+    for (const qint64 id : accounts) {
+        quint64& number = g_generations[id];
+        if (g_undo)
+            g_undo->replaced_.append({id, number});
+        number = ++g_lastGeneration;
+    }
     // Accounts already listed cost no write: a burst of actions on one
     // account writes the list once.
     QVector<qint64> listed = MarkedAccounts(db);
@@ -103,6 +109,30 @@ quint64 Generation(qint64 account) {
 }
 
 quint64 LastGeneration() { return g_lastGeneration; }
+
+MarkUndo::MarkUndo() : outer_(std::exchange(g_undo, this)) {}
+
+MarkUndo::~MarkUndo() {
+    g_undo = outer_;
+    if (!kept_)
+        undo();
+    else if (outer_)
+        outer_->replaced_ += replaced_;  // within a larger action they stand or fall with it
+}
+
+void MarkUndo::undo() {
+    // Latest first, so an account marked twice gets its first number back.
+    // The highest number handed out stays: a later one must still be new.
+    for (auto it = replaced_.crbegin(); it != replaced_.crend(); ++it) {
+        if (it->second == 0)
+            g_generations.erase(it->first);
+        else
+            g_generations[it->first] = it->second;
+    }
+    replaced_.clear();
+}
+
+void MarkUndo::keep() { kept_ = true; }
 
 bool IsMarked() {
     if (!OpenCompany::instance().hasOpenCompany())

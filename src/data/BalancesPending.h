@@ -40,8 +40,32 @@ QVector<qint64> MarkedAccounts(db::Database& db);
 // In this session, a number that changes whenever an action names the account
 // again: figures computed for an earlier number settle nothing.
 quint64 Generation(qint64 account);
+
 // The highest number handed out so far: no account's number is above it.
 quint64 LastGeneration();
+
+// Held by an action around its marks: the numbers MarkAccounts hands out
+// while it lives stand only once keep() is called after the commit. An
+// action that fails or is rolled back puts every number it replaced back,
+// so figures asked for before it are still stored; its rolled-back rows
+// owe nothing.
+class MarkUndo {
+public:
+    MarkUndo();
+    ~MarkUndo();
+    MarkUndo(const MarkUndo&) = delete;
+    MarkUndo& operator=(const MarkUndo&) = delete;
+    void keep();
+    // Puts the numbers back now, before anything else can run (the error
+    // message of a failed action lets queued results in).
+    void undo();
+
+private:
+    friend void MarkAccounts(db::Database& db, const QVector<qint64>& accounts);
+    MarkUndo* outer_;
+    QVector<QPair<qint64, quint64>> replaced_;  // account, number before
+    bool kept_ = false;
+};
 
 // On the open company file: the whole file or any account is marked.
 bool IsMarked();

@@ -112,6 +112,8 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
     if (db.inAction() && s_outerOwed)
         return runNested(db, *s_outerOwed, statements);
     Owed owed;
+    // What the marks change in this session stands only with the commit.
+    BalancesPending::MarkUndo marks;
     ActionScope scope(db);
     struct Outer {
         Owed* previous;
@@ -153,17 +155,21 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
         lostTransaction(db, begun);
         scope.leave();
         if (!db.commit()) {
+            marks.undo();
             Fail();
             return false;
         }
+        marks.keep();
     } catch (const db::DatabaseError&) {
         scope.leave();
+        marks.undo();
         Fail();
         return false;
     } catch (...) {
         // An unexpected failure still leaves nothing of the action pending.
         scope.leave();
         db.rollback();
+        marks.undo();
         throw;
     }
     if (owed.askWorkers_) {

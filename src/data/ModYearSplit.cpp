@@ -5,7 +5,6 @@
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "data/AccountBalances.h"
-#include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
 #include "data/CompanySettings.h"
@@ -433,9 +432,10 @@ bool GrabAllAccountYearStartingBalances() {
     db::Database& db = OpenCompany::instance().db();
     QVector<qint64> ids;
     try {
-        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori WHERE Type != ? AND Type != ?"));
-        st.bindInt(1, AccountTypes::code(AccountType::Income));
-        st.bindInt(2, AccountTypes::code(AccountType::Expense));
+        // Income and Expense accounts too: their registers start a chosen
+        // year from the stored year start as well, and the pass owes them
+        // figures under the new years like every other account.
+        auto st = db.prepare(QStringLiteral("SELECT ID FROM Dorivori ORDER BY ID"));
         while (st.step())
             ids.append(st.intValue(0));
     } catch (const db::DatabaseError& e) {

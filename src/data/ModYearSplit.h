@@ -78,8 +78,8 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear);
 // stored in that commit too (and stays as it was when the pass fails).
 bool PutYearsIntoTransactions(const QDateTime& newStart = QDateTime());
 bool ProcessAndSplitYears(bool selectCurrentYear);
-// Has every account other than Income and Expense recompute its stored
-// balance and year-start balances.
+// Has every account recompute its stored balance and year-start balances,
+// stored in one commit that takes them all off the balances-pending list.
 bool GrabAllAccountYearStartingBalances();
 
 }  // namespace ModYearSplit

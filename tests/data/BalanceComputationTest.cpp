@@ -126,12 +126,45 @@ TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
     EXPECT_EQ(calc(bank, BalanceKinds::ThisMonth), QStringLiteral("24.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::LastMonth), QStringLiteral("17.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::FilteredBalance), QStringLiteral("48.00"));
-    // An as-of date opens the start but keeps the starting balance.
+    // An as-of date ends the period there; the start date still bounds it.
     EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::AllTime, {}, false, t(2025, 1, 1)),
-              QStringLiteral("1,007.00"));
+              QStringLiteral("1,000.00"));
     EXPECT_EQ(calc(income, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2025, 2, 1, 9),
                    t(2025, 2, 15)),
               QStringLiteral("24.00"));
+}
+
+// One account, one balance: the balance at a date is the stored balance cut
+// at that date, so a row dated before the account's start date (a bank file
+// reaching back before the opening) counts in neither, and what the reports
+// and the cash total read at a date is what the account list shows.
+TEST_F(BalanceComputationTest, TheBalanceAtADateCountsRowsFromTheStartDateAsTheStoredBalanceDoes) {
+    const qint64 bank =
+        ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2024-12-01 00:00:00"});
+    const qint64 fees = ledger.account(AccountType::Expense);
+    ledger.transaction({.from = bank, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
+    ledger.transaction({.from = bank, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("990.00"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 990);
+    const struct {
+        QDateTime at;
+        const char* balance;
+    } dates[] = {
+        {t(2025, 2, 15, 12), "990.00"},
+        {t(2024, 12, 5), "990.00"},
+        {t(2024, 12, 4), "1,000.00"},
+        {t(2024, 11, 25), "1,000.00"},  // before the start date: the opening balance alone
+    };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.at.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(AccountBalances::GetMyBalance(bank, d.at, {}), QLatin1String(d.balance));
+        EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow, ModYearSplit::AllTime, {}, false, d.at),
+                  QLatin1String(d.balance));
+        EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(d.at), QString::fromLatin1(d.balance).remove(u',').toDouble());
+    }
+    // Neither the stored balance nor its year starts moved.
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 990);
 }
 
 TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {

@@ -100,13 +100,30 @@ TEST(BalanceKindsTest, ExplicitRangeStartDateAndAsOf) {
                                 today);
     EXPECT_FALSE(p.start.isValid());
 
-    // An as-of moment replaces every kind's bounds.
-    for (int kind :
-         {BalanceKinds::Balance, BalanceKinds::Today, BalanceKinds::ThisCalendarYear, BalanceKinds::ExplicitRange}) {
-        p = BalanceKinds::PeriodFor(kind, stamp(2024, 4, 2, 9), {}, {}, {bank, stamp(2024, 5, 1)},
+    // An as-of moment replaces every kind's bounds; the balance of an
+    // account with a start date still starts there, as its stored balance
+    // does.
+    const int income = AccountTypes::code(AccountType::Income);
+    const struct {
+        int kind;
+        int type;
+        QDateTime startDate;
+        QDateTime start;
+    } asOf[] = {
+        {BalanceKinds::Balance, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
+        {BalanceKinds::AllTimeHigh, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
+        {BalanceKinds::AllTimeLow, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
+        {BalanceKinds::Balance, bank, {}, BalanceKinds::ZeroMoment()},
+        {BalanceKinds::Balance, income, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
+        {BalanceKinds::Today, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
+        {BalanceKinds::ThisCalendarYear, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
+        {BalanceKinds::ExplicitRange, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
+    };
+    for (const auto& c : asOf) {
+        p = BalanceKinds::PeriodFor(c.kind, stamp(2024, 6, 2, 9), {}, {}, {c.type, c.startDate},
                                     ModYearSplit::AllTime, today);
-        EXPECT_EQ(p.start, BalanceKinds::ZeroMoment());
-        EXPECT_EQ(p.end, stamp(2024, 4, 2, 9));
+        EXPECT_EQ(p.start, c.start) << "kind " << c.kind << " type " << c.type;
+        EXPECT_EQ(p.end, stamp(2024, 6, 2, 9)) << "kind " << c.kind << " type " << c.type;
     }
     EXPECT_EQ(BalanceKinds::Names().size(), 21);
 }

@@ -227,15 +227,18 @@ TEST_F(FiscalYearSplitTest, RenumbersRowsAndListsOnlyUsedYears) {
     EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY ID")),
               (QVector<qint64>{1999, 2019, 2023, 2024, 2025}));
 
-    // Every balance-sheet account has a start for each year from first to
-    // last; Income keeps its text.
+    // Every account has a start for each year from first to last, Income
+    // included: its register starts a chosen year there too.
     const QString bankText =
         file.db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {bank}).toString();
     EXPECT_EQ(bankText.count(QStringLiteral("<rowsep>")), 2025 - 1999);
     EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(bankText, 2024), 10 + 1 + 7 + 50);
     EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(bankText, 2025), 168);
-    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {income}),
-              QVariant(QStringLiteral("2020<colSep>5")));
+    const QString incomeText =
+        file.db().scalar(QStringLiteral("SELECT YearStartBalances FROM Dorivori WHERE ID = ?"), {income}).toString();
+    EXPECT_EQ(incomeText.count(QStringLiteral("<rowsep>")), 2025 - 1999);
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(incomeText, 2024), -(1 + 7 + 50));
+    EXPECT_DOUBLE_EQ(ModYearSplit::GetYearStartBalanceFromString(incomeText, 2025), -158);
     EXPECT_DOUBLE_EQ(file.db().scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {bank})
                          .toDouble(),
                      168);

@@ -5,6 +5,7 @@
 #include "data/AccountBalances.h"
 #include "data/BalanceKinds.h"
 #include "data/BalancesPending.h"
+#include "data/LedgerMoney.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "data/ModPrefs.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -308,6 +311,72 @@ TEST_F(BalancesPendingMarkTest, FiguresThatAreNeverStoredKeepTheMark) {
         settle();
         EXPECT_DOUBLE_EQ(storedElsewhere(bank), 9.0);
         EXPECT_TRUE(markedElsewhere().isEmpty());
+    }
+}
+
+// A save's figures are asked for after its commit; a later save into the same
+// account that fails (a full disk at its balances-pending write or its commit)
+// leaves the marks as they were, so the earlier run still stores its figures
+// and takes the accounts off the list. A failure before the mark is the
+// control.
+TEST_F(BalancesPendingMarkTest, AFailedActionLeavesTheFiguresOfAnEarlierSaveToBeStored) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 100});
+    const qint64 income = ledger.account(AccountType::Income), card = ledger.account(AccountType::CreditCard);
+    commit();
+    ASSERT_TRUE(BalancesPending::RecomputeAll());
+    // The runs read what is committed once released: the first save's row.
+    workers().setComputation([this](BackgroundJob::Context& ctx, qint64 id, qint64 year) {
+        while (!release)
+            QThread::msleep(2);
+        THRcalculateAccountBalance run;
+        run.MyAccountForID = id;
+        run.FiscalYearSelectionToDealWith = year;
+        return run.Run(ctx).value_or(std::vector<BalanceCache::Write>{});
+    });
+    const auto save = [this](qint64 from, qint64 to, double amount) {
+        return LedgerAction::Run([&](db::Database&, LedgerAction::Owed& owed) {
+            ledger.transaction({.from = from, .to = to, .amount = amount, .date = "2025-03-01 00:00:00"});
+            owed.add(from, 2025);
+            owed.add(to, 2025);
+            return true;
+        });
+    };
+    const auto refuseTheCommit = [this] {
+        sqlite3_commit_hook(db().handle(), [](void*) { return 1; }, nullptr);
+    };
+    const struct {
+        const char* where;
+        std::function<void()> plant;
+    } cases[] = {
+        {"the row's write, before the mark",
+         [this] { db().plantFailure(db::Database::PlantedFailure{"INSERT INTO Transactions", 13, true}); }},
+        {"the balances-pending write",
+         [this] { db().plantFailure(db::Database::PlantedFailure{"UPDATE CompanySettings", 13, false}); }},
+        {"the balances-pending write on a full disk",
+         [this] { db().plantFailure(db::Database::PlantedFailure{"UPDATE CompanySettings", 13, true}); }},
+        {"the commit", refuseTheCommit},
+    };
+    double expected = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        release = false;
+        ASSERT_TRUE(save(income, bank, 10));
+        expected += 10;
+        c.plant();
+        ui.shown.clear();
+        EXPECT_FALSE(save(bank, card, 20));
+        sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+        db().plantFailure(std::nullopt);
+        EXPECT_EQ(ui.messages().size(), 1);  // the database error
+        release = true;
+        settle();
+        EXPECT_DOUBLE_EQ(storedElsewhere(bank), expected);
+        EXPECT_TRUE(markedElsewhere().isEmpty());
+        // What the account list shows, straight from the stored balance.
+        EXPECT_EQ(AccountBalances::GetMyBalanceWithoutRows(db(), bank, {}, {}),
+                  std::optional<QString>(LedgerMoney::moneyText(expected)));
+        EXPECT_FALSE(db().inTransaction());
+        Globals::CheckUpdateAccountListBalances();
     }
 }
 

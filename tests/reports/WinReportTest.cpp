@@ -11,6 +11,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/ProgressWheel.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "data/AccountBalances.h"
 #include "data/AccountType.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -391,6 +393,56 @@ TEST_F(ReportWindowTest, RendersTheProfitAndLossStandardOfASampleCompany) {
                 ++dark;
     EXPECT_GT(dark, 200);
     EXPECT_EQ(image.pixelColor(canvas + QPoint(700, 300)), QColor(Qt::white));
+}
+
+// One account, one balance: a bank row dated before the account's start date
+// (a bank file reaching back before the opening) counts neither in the
+// balance the account list shows nor in the balance sheet's, today or at a
+// day the user types.
+TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
+    const qint64 bank = ledger.account(
+        {.type = AccountType::Bank, .name = "Checking", .startingBalance = 1000, .startDate = "2024-12-01 00:00:00"});
+    const qint64 fees = ledger.account({.type = AccountType::Expense, .name = "Fees"});
+    ledger.transaction({.from = bank, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
+    ledger.transaction({.from = bank, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
+    file.db().commit();
+    ASSERT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("990.00"));
+
+    AppServices::instance().OpenReport(BalanceSheet);
+    WinReport* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<WinReport*>(top))
+            w = r;
+    ASSERT_TRUE(w);
+    windows << w;
+    QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(drawn(ended));
+    const auto checkingLine = [&] {
+        const QString path = file.folder() + QStringLiteral("/sheet.pdf");
+        QFile::remove(path);
+        {
+            PdfUi ui(path);
+            w->runMenuCommand("FilePrint");
+        }
+        for (const QString& line : pdfPages(path).join(QString()).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Checking")))
+                return line.simplified();
+        return QString();
+    };
+    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 990.00"));
+
+    // The sheet at a day the user types, after both rows.
+    QSignalSpy fired(w->Timer1, &QTimer::timeout);
+    ended.clear();
+    w->datefromfield->setFocus();
+    w->datefromfield->selectAll();
+    QTest::keyClicks(w->datefromfield, dayText(2024, 12, 31));
+    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(!ended.isEmpty() || drawn(ended));
+    EXPECT_EQ(w->Canvas1->startdate.date(), QDate(2024, 12, 31));
+    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 990.00"));
 }
 
 TEST_F(ReportWindowTest, TheReportCommandsOpenANewWindowEachTime) {

@@ -6,7 +6,10 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "data/AccountBalances.h"
+#include "data/BalancesPending.h"
 #include "data/ModYearSplit.h"
+#include "register/RunningBalances.h"
 #include "settings/CompanySettingsRules.h"
 #include "support/LedgerBuilder.h"
 
@@ -452,6 +455,54 @@ TEST_F(WinCompanySettingsTest, SaveResplitsEveryTransactionUnderTheNewStart) {
     EXPECT_EQ(ui.progressShown, 1);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(w->PopFYStart->currentText(), "July");
+}
+
+// After a new first month every account's stored figures follow the new
+// years in the same session, Income and Expense included: their registers
+// start a chosen year from the stored year start as well. Nothing stays owed.
+TEST_F(WinCompanySettingsTest, ANewFirstMonthBringsEveryAccountsFiguresUnderTheNewYears) {
+    PinnedClock clock(2025, 3, 15);
+    LedgerBuilder ledger;
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 fees = ledger.account({.type = AccountType::Income, .name = "Fees"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+    ledger.transaction({.from = fees, .to = bank, .amount = 100, .date = "2024-03-10 00:00:00"});
+    ledger.transaction({.from = fees, .to = bank, .amount = 50, .date = "2024-09-10 00:00:00"});
+    ledger.transaction({.from = fees, .to = bank, .amount = 30, .date = "2025-02-10 00:00:00"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 20, .date = "2024-08-01 00:00:00"});
+    db().execute("INSERT INTO FiscalYears (YearNumber) VALUES (2024), (2025)");
+    db().commit();
+    // Every figure current under January first.
+    ASSERT_TRUE(BalancesPending::RecomputeAll());
+    ASSERT_DOUBLE_EQ(AccountBalances::GetStartingBalance(fees, {}, 2025), -150);
+
+    WinCompanySettings* w = open(false);
+    ui.answers << "Save";
+    w->PopFYStart->setCurrentIndex(6);
+    ASSERT_EQ(w->PopFYStart->currentText(), "July");
+    ASSERT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2025);
+    EXPECT_EQ(ui.progressShown, 1);
+    EXPECT_FALSE(ui.progressVisible);
+    // The registers of the chosen year start from the new year starts.
+    const struct {
+        qint64 account;
+        AccountType type;
+        double start;
+    } registers[] = {{fees, AccountType::Income, -100}, {rent, AccountType::Expense, 0}, {bank, AccountType::Bank, 100}};
+    for (const auto& r : registers)
+        EXPECT_DOUBLE_EQ(RunningBalances::Read(r.account, AccountTypes::code(r.type)).startingBalance, r.start)
+            << r.account;
+    // Every stored figure is what a full recomputation gives, and none is owed.
+    EXPECT_TRUE(BalancesPending::MarkedAccounts(db()).isEmpty());
+    const QString figures = "SELECT ID, YearStartBalances, CurrentBalance FROM Dorivori ORDER BY ID";
+    const auto afterThePass = db().query(figures);
+    ASSERT_TRUE(BalancesPending::RecomputeAll());
+    const auto recomputed = db().query(figures);
+    ASSERT_EQ(afterThePass.size(), recomputed.size());
+    for (size_t i = 0; i < recomputed.size(); ++i)
+        EXPECT_EQ(afterThePass[i].values, recomputed[i].values) << i;
+    EXPECT_FALSE(db().inTransaction());
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
 }
 
 // The month is stored in the pass's own commit: whichever statement of it
