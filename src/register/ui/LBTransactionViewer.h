@@ -146,6 +146,16 @@ public:
     // The list as the ledger's refresh reaches it.
     RegisterView& registerView();
 
+    // ---- a typed row when the program quits, the company goes or the window closes
+    // Settles the edited row as leaving it would: the row's save with its
+    // questions. False while the row stays typed ("Cancel", a save the
+    // row's checks refuse or that failed).
+    bool SettleTypedRow();
+    // SettleTypedRow in every open register, front-most window first, each
+    // brought to the front before it is asked about; false at the first row
+    // that stays.
+    static bool SettleTypedRows();
+
     // ---- a typed row kept through a reload of the whole register
     // What the user typed into the edited row: the cells typed in (text and
     // tag), the cell being edited and its editor's text.

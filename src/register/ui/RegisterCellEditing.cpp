@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
+#include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "data/AccountInfo.h"
@@ -20,6 +21,7 @@
 #include "register/ui/TRNSTextEditor.h"
 #include "data/ModPrefs.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -329,6 +331,49 @@ void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
     setCell(CurrentEditRow, 4, account.GetMyName());
     setCellTag(CurrentEditRow, 4, accountID);
     typedColumns_.insert(4);
+}
+
+// ---- a typed row when the program quits, the company goes or the window closes -----------
+
+bool LBTransactionViewer::SettleTypedRow() {
+    // A row kept through a reload still on its way is put back first.
+    if (keptRow_ && !mythr->HasEnded()) {
+        mythr->waitForAll();
+        mythr->MoveQueuedRows();
+    }
+    if (!IsEditing || !ChangedCurrent)
+        return true;
+    if (!SaveRecord(true, true) && IsEditing && ChangedCurrent)
+        return false;
+    // Written, declined, or ended meanwhile: nothing typed is left to ask about.
+    if (IsEditing) {
+        resetEdit();
+        HideInputs();
+    }
+    return true;
+}
+
+bool LBTransactionViewer::SettleTypedRows() {
+    QList<QWidget*> windows;
+    for (QObject* window : Windows::service().frontToBack())
+        if (auto* widget = qobject_cast<QWidget*>(window))
+            windows << widget;
+    // Hidden windows (the main window closed with its box) keep their rows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!windows.contains(window))
+            windows << window;
+    QList<QPointer<LBTransactionViewer>> lists;
+    for (QWidget* window : windows)
+        for (LBTransactionViewer* list : window->findChildren<LBTransactionViewer*>())
+            lists << list;
+    for (const QPointer<LBTransactionViewer>& list : lists) {
+        if (!list || !((list->IsEditing && list->ChangedCurrent) || list->keptRow_))
+            continue;
+        Windows::service().show(list->window());
+        if (!list->SettleTypedRow())
+            return false;
+    }
+    return true;
 }
 
 // ---- a typed row kept through a reload -----------------------------------------------------

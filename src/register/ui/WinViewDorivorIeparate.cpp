@@ -242,6 +242,12 @@ void WinViewDorivorIeparate::resizeEvent(QResizeEvent* event) {
 }
 
 void WinViewDorivorIeparate::closeEvent(QCloseEvent* event) {
+    // A typed row is settled as leaving it would be; one that stays keeps
+    // the window open.
+    if (ListTransactions && !ListTransactions->SettleTypedRow()) {
+        event->ignore();
+        return;
+    }
     stopBackgroundWork();
     LocalizedWindow::closeEvent(event);
 }
