@@ -244,12 +244,14 @@ void AppCore::requestQuit() {
     // what-now question answers Quit again: the program is already ending.
     if (quitRequested_)
         return;
-    if (!QuitGuard::mayQuit())
+    if (!QuitGuard::mayQuit() || !settleTypedRows())
         return;
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();
 }
+
+bool AppCore::settleTypedRows() { return !opening.settleTypedRows || opening.settleTypedRows(); }
 
 // ---- documents and reopen ------------------------------------------------------------
 

@@ -209,6 +209,8 @@ private:
     class OpeningScope;
     void openDocumentNow(const QString& path);
     void showMainWindow();
+    // The registers' typed rows settled (OpeningHooks::settleTypedRows).
+    bool settleTypedRows();
     int openingDepth_ = 0;
     bool startingUp_ = false;
     bool startProgressShown_ = false;

@@ -24,6 +24,10 @@ struct OpeningHooks {
     std::function<void(bool)> setCompanySettingsIsCreation;
     std::function<bool()> showCompanySettingsModal;  // the setup assistant
     std::function<void()> quitApplication;     // requestQuit; default: QCoreApplication::quit
+    // Before the program quits or the company is closed or switched: every
+    // register row typed and not saved is settled as leaving it would be;
+    // false when one stays typed, and nothing goes. Default: none is typed.
+    std::function<bool()> settleTypedRows;
     // True while a modal window, a progress window or a nested event
     // loop runs (the shell knows its windows); default: none does.
     std::function<bool()> modalWindowOpen;

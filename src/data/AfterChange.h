@@ -55,10 +55,10 @@ public:
     virtual qint64 myaccountviewing() const = 0;
     virtual RegisterView& ListTransactions() = 0;
     virtual void IRFLoadTransactions() = 0;
-    // After the account shown changed (its opening balance, date, type or
-    // parent): reloads the register whole, or, while a row the user typed is
-    // not saved, keeps every row and reads the running balances and totals
-    // again; the row's save reloads the whole register later.
+    // After the account shown changed (its opening balance, date, type,
+    // currency or parent): reloads the register whole, with the account's
+    // new layout and signs; a row the user typed and has not saved comes
+    // back into the reloaded rows as typed, its editor open.
     virtual void ReloadAfterAccountChange() = 0;
     virtual void LoadTotals(bool force) = 0;
     virtual void RepaintTotals() = 0;

@@ -5,9 +5,12 @@
 #include "controls/ui/moneyfield.h"
 #include "editors/ui/AccountWindows.h"
 #include "editors/ui/WinNewAccount.h"
+#include "format/ModCurrency.h"
 #include "format/NumberMask.h"
 #include "mainwindow/AccountListCommands.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
@@ -17,6 +20,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -52,6 +57,7 @@ protected:
         list.mythr->waitForAll();
         list.MBalThr->waitForAll();
         EditorOpeners::factories() = savedFactories;
+        ModCurrency::reset();
         MainWindowFixture::TearDown();
     }
     void settle() { settle(*window->ListTransactions); }
@@ -72,13 +78,50 @@ protected:
                 out << LocaleNumber::read(list.Cell(row, 9));
         return out;
     }
-    // The account window on the shown account, as a double click opens it.
-    WinNewAccount* editAccount() {
-        Globals::EditAccount(bank, false);
+    // The account window on the account, as a double click opens it.
+    WinNewAccount* editAccount() { return editAccount(bank); }
+    WinNewAccount* editAccount(qint64 account) {
+        Globals::EditAccount(account, false);
         for (QWidget* w : QApplication::allWidgets())
             if (auto* editor = qobject_cast<WinNewAccount*>(w); editor && editor->isVisible())
                 return editor;
         return nullptr;
+    }
+
+    // The account's register in a window of its own, loaded.
+    WinViewDorivorIeparate* separateWindow(qint64 account) {
+        WinViewDorivorIeparate::install();
+        Globals::ViewAccountInNewWindow(int(account));
+        WinViewDorivorIeparate* separate = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinViewDorivorIeparate*>(w); found && found->myaccountviewing == account)
+                separate = found;
+        if (separate)
+            settle(*separate->ListTransactions);
+        return separate;
+    }
+    static void clickCell(LBTransactionViewer& list, int row, int column) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, column)).center());
+    }
+    // A new row begun as a user types it on the blank row: the other
+    // account chosen by its first letters, then the amount under column 5.
+    static void typeRow(LBTransactionViewer& list, const QString& account, const QString& amount) {
+        const int blank = list.ListCount() - 1;
+        clickCell(list, blank, 4);
+        QTest::keyClicks(list.comboEditor()->lineEdit(), account);
+        clickCell(list, blank, 5);
+        QTest::keyClicks(list.textEditor(), amount);
+    }
+    // The stored amounts of the account's transactions to `other`, as the
+    // account's side sees them (positive: money left the account).
+    QList<double> storedAmounts(qint64 account, qint64 other) {
+        QList<double> out;
+        for (const db::Row& r :
+             file->db().query(QStringLiteral("SELECT Amount FROM Transactions WHERE AccountFrom = ? AND AccountTo = ? "
+                                             "ORDER BY ID"),
+                              {account, other}))
+            out << r.value(QStringLiteral("Amount")).toDouble();
+        return out;
     }
 
     PinnedLocale locale{"en_US"};
@@ -158,6 +201,114 @@ TEST_F(AccountChangeInRegisterTest, ATypedRowInASeparateWindowOutlivesTheAccount
         EXPECT_NE(shown.kind, "ask") << shown.text.toStdString();
     EXPECT_TRUE(ui.messages().isEmpty());
     list.InputCancelled(true);
+    separate->close();
+}
+
+
+// An asset account becomes a liability under a row typed in its own window:
+// the window takes the liability's signs, balances and headings at once and
+// keeps the row as typed, so 12 under "Decrease" is stored as a decrease,
+// whether the kept row is saved or dropped with Escape for a new one.
+TEST_F(AccountChangeInRegisterTest, ATypedRowKeptThroughATypeChangeIsSavedWithTheNewTypesSigns) {
+    LedgerBuilder ledger;
+    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
+                                        .startDate = QStringLiteral("2025-01-01 00:00:00")});
+    ledger.transaction({.from = fund, .to = bank, .amount = 30});
+    ledger.transaction({.from = fund, .to = bank, .amount = 20});
+    file->db().commit();
+    const struct {
+        const char* name;
+        bool escapeFirst;  // Escape drops the kept row; a new one is typed
+    } cases[] = {{"the kept row saved", false}, {"a new row after Escape", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file->db().execute(QStringLiteral("UPDATE Dorivori SET Type = ? WHERE ID = ?"),
+                           {qint64(AccountType::Asset), fund});
+        file->db().execute(QStringLiteral("DELETE FROM Transactions WHERE AccountFrom = ? AND Amount = -12"), {fund});
+        file->db().commit();
+        WinViewDorivorIeparate* separate = separateWindow(fund);
+        ASSERT_NE(separate, nullptr);
+        LBTransactionViewer& list = *separate->ListTransactions;
+        ASSERT_EQ(balances(list), (QList<double>{970, 950}));
+        ASSERT_EQ(list.Heading(5), "Decrease");
+        typeRow(list, "Off", "12");
+        const int blank = list.ListCount() - 1;
+        ASSERT_EQ(list.Cell(blank, 4), "Office Bank");
+        ASSERT_TRUE(list.ChangedCurrent);
+
+        WinNewAccount* editor = editAccount(fund);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->POPAccountType, "Liab");
+        ASSERT_EQ(editor->POPAccountType->currentText(), "Liability");
+        editor->PushButton1->click();
+        settle(list);
+
+        EXPECT_EQ(list.MYAccountType, int(AccountType::Liability));
+        EXPECT_EQ(list.Heading(5), "Decrease");
+        EXPECT_EQ(list.Heading(7), "Increase");
+        EXPECT_EQ(balances(list), (QList<double>{1030, 1050}));
+        // The row as typed, its editor open where the typing was.
+        ASSERT_EQ(list.ListCount() - 1, blank);
+        EXPECT_EQ(list.Cell(blank, 4), "Office Bank");
+        EXPECT_EQ(list.Cell(blank, 5), "12.00");
+        EXPECT_TRUE(list.ChangedCurrent);
+        EXPECT_EQ(list.CurrentEditColumn, 5);
+        EXPECT_TRUE(list.textEditor()->isVisible());
+        EXPECT_EQ(list.textEditor()->text(), "12");
+        if (c.escapeFirst) {
+            QTest::keyClick(list.textEditor(), Qt::Key_Escape);
+            EXPECT_FALSE(list.IsEditing);
+            typeRow(list, "Off", "12");
+        }
+        QTest::keyClick(list.textEditor(), Qt::Key_Return);
+        settle(list);
+        EXPECT_EQ(storedAmounts(fund, bank), (QList<double>{30, 20, -12}));
+        const int saved = list.ListCount() - 2;
+        EXPECT_EQ(list.Cell(saved, 5), "12.00");
+        EXPECT_EQ(list.Cell(saved, 7), "");
+        EXPECT_EQ(balances(list), (QList<double>{1030, 1050, 1038}));
+        EXPECT_TRUE(ui.messages().isEmpty());
+        separate->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A currency change under a typed row: the window's balances are at once
+// those a window loaded afresh shows, and the row stays as typed.
+TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloadedBalances) {
+    ModCurrency::setcurrencies({{"CU-1", "$", "USD", "1", {}, {}, {}}, {"CU-2", "E", "EUR", "2", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency("CU-1");
+    ModCurrency::setenablecurrencies(true);
+    LedgerBuilder ledger;
+    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
+                                        .startDate = QStringLiteral("2025-01-01 00:00:00"), .currency = "CU-1"});
+    ledger.transaction({.from = fund, .to = bank, .amount = 30, .currency = "CU-1", .rate = 1});
+    ledger.transaction({.from = fund, .to = bank, .amount = 20, .currency = "CU-1", .rate = 1});
+    file->db().commit();
+    WinViewDorivorIeparate* separate = separateWindow(fund);
+    ASSERT_NE(separate, nullptr);
+    LBTransactionViewer& list = *separate->ListTransactions;
+    const QList<double> before = balances(list);
+    typeRow(list, "Off", "12");
+    const int blank = list.ListCount() - 1;
+
+    WinNewAccount* editor = editAccount(fund);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->PopCurrency, "E");
+    ASSERT_EQ(editor->PopCurrency->currentData().toString(), "CU-2");
+    editor->PushButton1->click();
+    settle(list);
+    const QList<double> kept = balances(list);
+    ASSERT_EQ(list.ListCount() - 1, blank);
+    EXPECT_EQ(list.Cell(blank, 5), "12.00");
+    EXPECT_TRUE(list.ChangedCurrent);
+
+    QTest::keyClick(list.textEditor(), Qt::Key_Escape);
+    separate->IRFLoadTransactions();
+    settle(list);
+    const QList<double> reloaded = balances(list);
+    EXPECT_NE(reloaded, before);
+    EXPECT_EQ(kept, reloaded);
     separate->close();
 }
 

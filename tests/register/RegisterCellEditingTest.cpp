@@ -398,6 +398,38 @@ TEST_F(RegisterCellEditingTest, TwoClicksWithinThirtyTicksMakeADoubleClick) {
     EXPECT_FALSE(RegisterEditRules::isDoubleClick(131, 100));
 }
 
+// A double click as the window system delivers it: the first press and
+// release reach the list, which places a cell editor under the mouse; Qt
+// then hands the second press to that editor (or the combo's line edit) as
+// a double-click event only.
+TEST_F(RegisterCellEditingTest, ADoubleClickOnAnyCellOpensItsTransaction) {
+    const qint64 plain = ledger.transaction({.from = bank, .to = rent, .amount = 5, .payee = ann, .check = 3});
+    const qint64 head =
+        ledger.transaction({.from = bank, .to = rent, .amount = 7, .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = bank, .to = loan, .amount = 2, .attachedTo = head});
+    file.db().commit();
+    load(bank);
+    ASSERT_EQ(list->CellTag(0, 0).toLongLong(), plain);
+    ASSERT_EQ(list->CellTag(1, 0).toLongLong(), head);
+    const struct {
+        int row;
+        int column;
+        qint64 opened;
+    } cases[] = {{0, 1, plain}, {0, 2, plain}, {0, 3, plain}, {0, 4, plain}, {0, 5, plain},
+                 {1, 1, head},  {1, 3, head},  {1, 4, head},  {1, 5, head}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(c.row).arg(c.column).toStdString());
+        // Each case stands apart from the clicks of the case before.
+        Clock::stepTicks(100);
+        editorLog.clear();
+        const QPoint cell = list->visualRect(list->rows().index(c.row, c.column)).center();
+        QTest::mouseDClick(host.windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(&host, cell));
+        EXPECT_EQ(editorLog, QStringList{QStringLiteral("edit %1 for %2").arg(c.opened).arg(bank)});
+        EXPECT_FALSE(list->IsEditing);
+        EXPECT_TRUE(ui.shown.isEmpty());
+    }
+}
+
 TEST_F(RegisterCellEditingTest, APickedPersonKeepsItsOwnIDWhileTypedTextTakesTheFirstMatch) {
     const qint64 twin = ledger.person({.first = "Ann", .last = "Lee"});
     file.db().commit();

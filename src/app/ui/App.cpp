@@ -34,6 +34,7 @@
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportFromAddressBook.h"
 #include "mainwindow/ui/WinMain.h"
+#include "register/ui/LBTransactionViewer.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "reports/ui/WinReport.h"
 #include "settings/ui/WinPrefs.h"
@@ -194,6 +195,7 @@ void App::wireServices() {
     AppCore::OpeningHooks& opening = AppCore::instance().opening;
     opening.whatNow = WhatNowDialog::ask;
     opening.quitApplication = [] { AppCore::instance().requestQuit(); };
+    opening.settleTypedRows = &LBTransactionViewer::SettleTypedRows;
     opening.modalWindowOpen = [] {
         if (QApplication::activeModalWidget())
             return true;

@@ -283,8 +283,10 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
-    // A new load supersedes the running one and its balances outright.
+    // A new load supersedes the running one and its balances outright, and
+    // with them a typed row it was to put back.
     CancelLoad();
+    keptRow_.reset();
     if (loadblank) {
         InputCancelled(true);
         DeleteAllRows();
@@ -347,6 +349,8 @@ void LBTransactionViewer::AddBlankLine() {
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
     AddedFuturesLine = addedFuturesLine;
     viewport()->update();
+    if (keptRow_)
+        putBackTypedRow();
     PutInBalancesThreaded(balanceRows ? *balanceRows : BalanceRows());
 }
 

@@ -5,11 +5,16 @@
 #include "register/RegisterLoad.h"
 #include "register/RunningBalances.h"
 
+#include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CANVtotalsbar;
 class QTimer;
@@ -141,6 +146,37 @@ public:
     // The list as the ledger's refresh reaches it.
     RegisterView& registerView();
 
+    // ---- a typed row when the program quits, the company goes or the window closes
+    // Settles the edited row as leaving it would: the row's save with its
+    // questions. False while the row stays typed ("Cancel", a save the
+    // row's checks refuse or that failed).
+    bool SettleTypedRow();
+    // SettleTypedRow in every open register, front-most window first, each
+    // brought to the front before it is asked about; false at the first row
+    // that stays.
+    static bool SettleTypedRows();
+
+    // ---- a typed row kept through a reload of the whole register
+    // What the user typed into the edited row: the cells typed in (text and
+    // tag), the cell being edited and its editor's text.
+    struct TypedRow {
+        qint64 record = -2;
+        int column = -2;
+        QMap<int, std::pair<QString, QVariant>> cells;
+        qint64 previousFiscalYear = 0;
+        qint64 previousAccountFrom = 0;
+        QString editorText;
+        int cursor = 0;
+    };
+    // The edited row while it holds unsaved changes, or the one a running
+    // load has yet to put back; nothing otherwise.
+    std::optional<TypedRow> TypedRowToKeep() const;
+    // Once the running load's rows are in, writes the typed cells into the
+    // same row (the blank entry row, or the row of the same transaction),
+    // every other cell as loaded, and opens its editor where it was. A load
+    // started later drops it, as it drops an open edit.
+    void KeepTypedRowThroughLoad(TypedRow typed);
+
     // CommandTarget: Duplicate acts on the selected row.
     bool handlesMenuCommand(const QString& name) const override;
     bool runMenuCommand(const QString& name) override;
@@ -185,6 +221,10 @@ private:
     bool editBlankOnAdd_ = false;
     // Counts ended edits, so a save can tell that its edit ended meanwhile.
     quint64 editsEnded_ = 0;
+    // The cells typed into since the row's edit began.
+    QSet<int> typedColumns_;
+    std::optional<TypedRow> keptRow_;
+    void putBackTypedRow();
     std::unique_ptr<RegisterView> registerView_;
     QString columnWidths_;
     QVector<int> alignments_;

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
+#include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "data/AccountInfo.h"
@@ -20,6 +21,7 @@
 #include "register/ui/TRNSTextEditor.h"
 #include "data/ModPrefs.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -92,6 +94,7 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
         return;
     CurrentlyEditingRecord = record;
     if (!ChangedCurrent) {
+        typedColumns_.clear();
         QDateTime date;
         PreviousFiscalYear =
             ModDataDoers::parsedateb(Cell(row, 1), date, false) ? ModYearSplit::GetFiscalYearForDate(date) : 0;
@@ -212,9 +215,12 @@ void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
     case 7:
         setCell(row, CurrentEditColumn, Formatters::formatmoney(text, false, false, QString()));
         setCell(row, CurrentEditColumn == 5 ? 7 : 5, QString());
+        // The amount emptied on the other side is typed too.
+        typedColumns_.insert(CurrentEditColumn == 5 ? 7 : 5);
         break;
     default: return;
     }
+    typedColumns_.insert(CurrentEditColumn);
     ChangedCurrent = true;
     InvalidateCell(row, CurrentEditColumn);
     viewport()->update();
@@ -314,6 +320,7 @@ void LBTransactionViewer::PutPersonInfoIn(qint64 personID) {
     person.PayeeNumber = personID;
     setCell(CurrentEditRow, 3, person.GetMyName());
     setCellTag(CurrentEditRow, 3, personID);
+    typedColumns_.insert(3);
 }
 
 void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
@@ -323,6 +330,125 @@ void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
     account.AccountNumber = accountID;
     setCell(CurrentEditRow, 4, account.GetMyName());
     setCellTag(CurrentEditRow, 4, accountID);
+    typedColumns_.insert(4);
+}
+
+// ---- a typed row when the program quits, the company goes or the window closes -----------
+
+bool LBTransactionViewer::SettleTypedRow() {
+    // A row kept through a reload still on its way is put back first.
+    if (keptRow_ && !mythr->HasEnded()) {
+        mythr->waitForAll();
+        mythr->MoveQueuedRows();
+    }
+    if (!IsEditing || !ChangedCurrent)
+        return true;
+    if (!SaveRecord(true, true) && IsEditing && ChangedCurrent)
+        return false;
+    // Written, declined, or ended meanwhile: nothing typed is left to ask about.
+    if (IsEditing) {
+        resetEdit();
+        HideInputs();
+    }
+    return true;
+}
+
+bool LBTransactionViewer::SettleTypedRows() {
+    QList<QWidget*> windows;
+    for (QObject* window : Windows::service().frontToBack())
+        if (auto* widget = qobject_cast<QWidget*>(window))
+            windows << widget;
+    // Hidden windows (the main window closed with its box) keep their rows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!windows.contains(window))
+            windows << window;
+    QList<QPointer<LBTransactionViewer>> lists;
+    for (QWidget* window : windows)
+        for (LBTransactionViewer* list : window->findChildren<LBTransactionViewer*>())
+            lists << list;
+    for (const QPointer<LBTransactionViewer>& list : lists) {
+        if (!list || !((list->IsEditing && list->ChangedCurrent) || list->keptRow_))
+            continue;
+        Windows::service().show(list->window());
+        if (!list->SettleTypedRow())
+            return false;
+    }
+    return true;
+}
+
+// ---- a typed row kept through a reload -----------------------------------------------------
+
+std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep() const {
+    if (keptRow_)
+        return keptRow_;
+    const int row = CurrentEditRow;
+    if (!IsEditing || !ChangedCurrent || row < 0 || row >= ListCount())
+        return std::nullopt;
+    TypedRow typed;
+    typed.record = CurrentlyEditingRecord;
+    typed.column = CurrentEditColumn;
+    for (const int column : typedColumns_)
+        typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
+    typed.previousFiscalYear = PreviousFiscalYear;
+    typed.previousAccountFrom = PreviousAccountFrom;
+    if (isTextColumn(typed.column)) {
+        if (const TRNSTextEditor* text = textEditor()) {
+            typed.editorText = text->text();
+            typed.cursor = text->cursorPosition();
+        }
+    } else if (isComboColumn(typed.column)) {
+        if (const TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit()) {
+            typed.editorText = combo->currentText();
+            typed.cursor = combo->lineEdit()->cursorPosition();
+        }
+    }
+    return typed;
+}
+
+void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) { keptRow_ = std::move(typed); }
+
+void LBTransactionViewer::putBackTypedRow() {
+    const TypedRow typed = std::move(*keptRow_);
+    keptRow_.reset();
+    // An edit begun while the rows were coming in is the user's later choice.
+    if (IsEditing)
+        return;
+    int row = -1;
+    for (int r = 0; r < ListCount() && row < 0; ++r)
+        if (CellTag(r, 0).isValid() && rowID(r) == typed.record)
+            row = r;
+    if (row < 0)
+        return;
+    for (auto it = typed.cells.cbegin(); it != typed.cells.cend(); ++it) {
+        setCell(row, it.key(), it->first);
+        if (isComboColumn(it.key()))
+            setCellTag(row, it.key(), it->second);
+    }
+    setListIndex(row);
+    EditRecord(typed.record, row, typed.column, false);
+    // The edit goes on where it was: the same row's edit, changed, with the
+    // account and year it began with.
+    ChangedCurrent = true;
+    PreviousFiscalYear = typed.previousFiscalYear;
+    PreviousAccountFrom = typed.previousAccountFrom;
+    typedColumns_ = QSet<int>(typed.cells.keyBegin(), typed.cells.keyEnd());
+    if (isTextColumn(typed.column)) {
+        if (TRNSTextEditor* text = textEditor()) {
+            text->loadingme = true;
+            text->setText(typed.editorText);
+            text->setCursorPosition(typed.cursor);
+            text->loadingme = false;
+        }
+    } else if (isComboColumn(typed.column)) {
+        if (TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit()) {
+            combo->loadingme = true;
+            combo->setEditText(typed.editorText);
+            combo->lineEdit()->setCursorPosition(typed.cursor);
+            combo->loadingme = false;
+        }
+    }
+    placeEditors();
+    updateallcells();
 }
 
 // ---- saving ----------------------------------------------------------------------------------

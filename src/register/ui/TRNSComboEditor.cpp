@@ -118,7 +118,9 @@ bool TRNSComboEditor::event(QEvent* event) {
 
 bool TRNSComboEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit()) {
-        if (event->type() == QEvent::MouseButtonPress && pressed())
+        // Qt hands the second press of a double click over as a double-click
+        // event alone, to the line edit under the mouse.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && pressed())
             return true;
         if (const auto shift = SplitCellKeys::tabPress(event); shift && mylisttrns)
             return mylisttrns->CellEditorKey(ControlKeys::Tab.unicode(), *shift, false, true, Editable);

@@ -68,13 +68,28 @@ void TRNSTextEditor::keyPressEvent(QKeyEvent* event) {
     SelectAllEditField::keyPressEvent(event);
 }
 
-void TRNSTextEditor::mousePressEvent(QMouseEvent* event) {
+bool TRNSTextEditor::countClick() {
     const qint64 now = Clock::ticks();
     if (RegisterEditRules::isDoubleClick(now, lastClickTicks)) {
         lastClickTicks = 0;
         DoubleClick();
-    } else {
-        lastClickTicks = now;
+        return true;
     }
+    lastClickTicks = now;
+    return false;
+}
+
+void TRNSTextEditor::mousePressEvent(QMouseEvent* event) {
+    countClick();
     SelectAllEditField::mousePressEvent(event);
+}
+
+void TRNSTextEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt hands the second press of a double click over as this event alone,
+    // often to this editor just placed by the first press on the list.
+    if (countClick()) {
+        event->accept();
+        return;
+    }
+    SelectAllEditField::mouseDoubleClickEvent(event);
 }

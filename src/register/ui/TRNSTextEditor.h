@@ -30,4 +30,10 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // A press, or the second press of a double click as Qt delivers it:
+    // answers whether it completed a double click (the transaction opens).
+    bool countClick();
 };

@@ -195,14 +195,13 @@ void WinViewDorivorIeparate::IRFLoadTransactions() {
 
 void WinViewDorivorIeparate::ReloadAfterAccountChange() {
     LBTransactionViewer& list = *ListTransactions;
-    if (!list.IsEditing && !list.ChangedCurrent) {
-        IRFLoadTransactions();
-        return;
-    }
-    // What the user typed is theirs: a whole reload would drop it unasked.
-    list.PutInBalances();
-    CanvTotals->LoadTotals(true);
-    CanvTotals->repaint();
+    // The rows, headings, widths and signs follow the account's new type and
+    // currency at once; what the user typed is theirs and comes back into
+    // the reloaded rows, so its save follows the new type too.
+    std::optional<LBTransactionViewer::TypedRow> typed = list.TypedRowToKeep();
+    IRFLoadTransactions();
+    if (typed)
+        list.KeepTypedRowThroughLoad(std::move(*typed));
 }
 
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }
@@ -243,6 +242,12 @@ void WinViewDorivorIeparate::resizeEvent(QResizeEvent* event) {
 }
 
 void WinViewDorivorIeparate::closeEvent(QCloseEvent* event) {
+    // A typed row is settled as leaving it would be; one that stays keeps
+    // the window open.
+    if (ListTransactions && !ListTransactions->SettleTypedRow()) {
+        event->ignore();
+        return;
+    }
     stopBackgroundWork();
     LocalizedWindow::closeEvent(event);
 }
