@@ -44,7 +44,7 @@ public:
         if (LocalizedListBox::paintCheckBox(painter, option, index, list_))
             return;
         QFont font = option.font;
-        font.setBold(index.data(ListBoxModel::CellBoldRole).toBool());
+        font.setBold(list_->isCellBold(index.row(), index.column()));
         const QString text = index.data(Qt::DisplayRole).toString();
         const QColor textColor =
             option.palette.color(QPalette::Active, selected && !handled ? QPalette::HighlightedText : QPalette::Text);
@@ -106,7 +106,9 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     // measures only what it touched and a resize measures nothing again.
     connect(&model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         cellNeeds_.insert(cellNeeds_.begin() + first, size_t(last - first + 1), QVector<int>());
-        fitColumnWidthsLater();
+        // Added rows are told of together when control returns to the event
+        // loop: they are fitted then, before they are first drawn.
+        fitColumnWidths();
     });
     connect(&model_, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { rowsGone(first, last); });
@@ -149,6 +151,10 @@ bool LocalizedListBox::paintCheckBox(QPainter* painter, const QStyleOptionViewIt
     return true;
 }
 
+bool LocalizedListBox::isCellBold(int row, int column) const {
+    return model_.index(row, column).data(ListBoxModel::CellBoldRole).toBool();
+}
+
 bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }
 
 void LocalizedListBox::setHasHeading(bool on) {
@@ -170,6 +176,13 @@ void LocalizedListBox::setColumnWidths(const QList<int>& widths) {
     fitColumnWidths();
 }
 
+bool LocalizedListBox::ScrollsByLayout() const {
+    // Columns past the end of the layout share what is left, as "*" do.
+    if (designWidths_.isEmpty() || designWidths_.size() < ColumnCount())
+        return false;
+    return ColumnFit::scrolls(designWidths_.mid(0, ColumnCount()), designRoom_ < 0 ? width() : designRoom_);
+}
+
 namespace {
 
 // Where a heading's or a cell's text needs to be whole, as the header and
@@ -186,7 +199,7 @@ public:
         if (text.isEmpty())
             return 0;
         // Whole pixels up: a text whose advance rounds down is shortened.
-        const QFontMetricsF& metrics = index.data(ListBoxModel::CellBoldRole).toBool() ? heavy_ : plain_;
+        const QFontMetricsF& metrics = list_.isCellBold(row, column) ? heavy_ : plain_;
         return int(std::ceil(metrics.horizontalAdvance(text))) + 3 + list_.ColumnAlignmentOffset(column) + 2;
     }
 
@@ -343,7 +356,10 @@ void LocalizedListBox::fitColumnWidths() {
     if (designRoom_ < 0)
         designRoom_ = width();
     measureInSight();
+    // Columns the layout gives no width share what the others leave.
     QList<int> design = designWidths_.mid(0, ColumnCount());
+    while (design.size() < ColumnCount())
+        design << ColumnFit::kShared;
     QList<int> need(design.size(), 0);
     for (int c = 0; c < design.size(); ++c) {
         if (isColumnHidden(c))
@@ -351,7 +367,7 @@ void LocalizedListBox::fitColumnWidths() {
         if (design.at(c) != 0)
             need[c] = columnNeed(c);
     }
-    const QList<int> widths = ColumnFit::share(design, need, room, ColumnFit::scrolls(design, designRoom_));
+    const QList<int> widths = ColumnFit::share(design, need, room, ScrollsByLayout());
     for (int c = 0; c < widths.size(); ++c)
         if (design.at(c) != 0 && columnWidth(c) != widths.at(c))
             setColumnWidth(c, widths.at(c));

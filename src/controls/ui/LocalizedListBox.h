@@ -47,13 +47,16 @@ public:
     void setHeading(int column, const QString& text) { model_.setHeading(column, text); }
     bool HasHeading() const;
     void setHasHeading(bool on);
-    // The layout's widths, one per column: pixels, -1 for "*" (the "*"
-    // columns share what the others leave), 0 for none. The list keeps every
-    // column as wide as its heading and the cells it has shown need, taking
-    // the room from columns with some to spare, and scrolls sideways only
-    // when the texts need more than its width, or when the layout was wider
-    // than the list to begin with.
+    // The layout's widths, one per column: pixels, -1 for "*", 0 for none.
+    // The "*" columns, and those past the end of the layout, share what the
+    // others leave. The list keeps every column as wide as its heading and
+    // the cells it has shown need, taking the room from columns with some to
+    // spare, and scrolls sideways only when the texts need more than its
+    // width, or when the layout was wider than the list to begin with.
     void setColumnWidths(const QList<int>& widths);
+    // Whether the layout is wider than the list it was given for: such a
+    // list scrolls sideways by design.
+    bool ScrollsByLayout() const;
     int ColumnAlignmentOffset(int column) const;
     void setColumnAlignmentOffset(int column, int offset);
     // How a column's texts sit in their cells: left unless set.
@@ -81,6 +84,9 @@ public:
     bool Selected(int row) const;
 
     // ---- look
+    // Whether a cell's text is drawn bold: its bold flag, unless the list
+    // draws some cells bold by its own rule. The columns are fitted to it.
+    virtual bool isCellBold(int row, int column) const;
     // The row height setting; -1 means automatic (the text size plus 2).
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int height);
