@@ -13,6 +13,8 @@
 #include "checks/CheckLayout.h"
 #include "checks/PageSetupText.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
+#include "base/RunState.h"
+#include "companyfile/CompanyOpener.h"
 #include "companyfile/SampleData.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinPasswordEntry.h"
@@ -80,6 +82,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -214,7 +217,18 @@ TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
     sweep(new WinAbout, "WinAbout");
     sweep(new WinNightlyBuild, "WinNightlyBuild");
     sweep(new winupdate, "winupdate");
-    sweep(new WinOpenFile, "WinOpenFile");
+    {
+        // The open window lists the data folder's company files in a list of
+        // Qt's own; one with a long name.
+        RunState::instance().APPSTOREBUILD = true;
+        const QString company = QDir(CompanyOpener::DataFolderPath())
+                                    .filePath(QStringLiteral("Harbourside Wholesale and Whitfield Family Trust 2026.rudo"));
+        QDir().mkpath(CompanyOpener::DataFolderPath());
+        QFile(company).open(QIODevice::WriteOnly);
+        sweep(new WinOpenFile, "WinOpenFile");
+        QFile::remove(company);
+        RunState::instance().APPSTOREBUILD = false;
+    }
     sweep(new WinPasswordEntry, "WinPasswordEntry");
     sweep(new WinSetCompanyPassword, "WinSetCompanyPassword");
     sweep(new WinNewCalendarSelector, "WinNewCalendarSelector");
