@@ -110,6 +110,8 @@ std::unique_ptr<alternatelistbox> shownPreview(bool laidOut) {
 void fillPreview(alternatelistbox& list) {
     for (const QStringList& row : previewRows())
         list.AddRow(row);
+    // The rows are told of, then whatever that queued (a fit, a repaint).
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
 

@@ -152,7 +152,7 @@ bool LocalizedListBox::paintCheckBox(QPainter* painter, const QStyleOptionViewIt
 }
 
 bool LocalizedListBox::isCellBold(int row, int column) const {
-    return model_.index(row, column).data(ListBoxModel::CellBoldRole).toBool();
+    return model_.CellBold(row, column);
 }
 
 bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }
@@ -183,19 +183,17 @@ bool LocalizedListBox::ScrollsByLayout() const {
     return ColumnFit::scrolls(designWidths_.mid(0, ColumnCount()), designRoom_ < 0 ? width() : designRoom_);
 }
 
-namespace {
-
 // Where a heading's or a cell's text needs to be whole, as the header and
 // the list's delegate draw it.
-class CellMeasure {
+class LocalizedListBox::CellMeasure {
 public:
     explicit CellMeasure(const LocalizedListBox& list) : list_(list), plain_(list.font()), heavy_(bolded(list.font())) {}
 
     int need(int row, int column) {
-        const QModelIndex index = list_.model()->index(row, column);
-        if (index.data(Qt::CheckStateRole).isValid())
+        const ListBoxModel& rows = list_.rows();
+        if (rows.IsCheckable(row, column))
             return checkNeed();
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = rows.Cell(row, column);
         if (text.isEmpty())
             return 0;
         // Whole pixels up: a text whose advance rounds down is shortened.
@@ -225,7 +223,6 @@ private:
     int checkNeed_ = -1;
 };
 
-}  // namespace
 
 int LocalizedListBox::headingNeed(int column) const {
     if (!HasHeading())
@@ -267,13 +264,12 @@ void LocalizedListBox::forgetMeasures() {
     fitColumnWidthsLater();
 }
 
-bool LocalizedListBox::measureRow(int row) {
+bool LocalizedListBox::measureRow(int row, CellMeasure& measure) {
     const int columns = ColumnCount();
     if (widestCell_.size() != columns) {
         widestCell_.resize(columns);
         widestStale_.resize(columns);
     }
-    CellMeasure measure(*this);
     QVector<int>& needs = cellNeeds_[size_t(row)];
     needs.resize(columns);
     bool grew = false;
@@ -296,15 +292,26 @@ bool LocalizedListBox::measureInSight() {
     if (rows == 0 || ColumnCount() == 0)
         return false;
     bool grew = false;
+    std::optional<CellMeasure> measure;
+    const auto measureOnce = [&](int row) {
+        if (!cellNeeds_[size_t(row)].isEmpty())
+            return;
+        if (!measure)
+            measure.emplace(*this);
+        grew |= measureRow(row, *measure);
+    };
     for (int row = 0; row < rows && row < kFirstRows; ++row)
-        if (cellNeeds_[size_t(row)].isEmpty())
-            grew |= measureRow(row);
+        measureOnce(row);
     const int top = rowAt(0);
-    const int bottom = rowAt(viewport()->height() - 1);
-    if (top >= 0)
-        for (int row = std::max(top, kFirstRows); row < rows && (bottom < 0 || row <= bottom); ++row)
-            if (cellNeeds_[size_t(row)].isEmpty())
-                grew |= measureRow(row);
+    if (top < 0)
+        return grew;
+    // Below the last row, or before the view has laid out rows just told of,
+    // there is no row at the bottom edge: a screenful at most.
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = top + viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    for (int row = std::max(top, kFirstRows); row < rows && row <= bottom; ++row)
+        measureOnce(row);
     return grew;
 }
 

@@ -180,7 +180,8 @@ private:
     // Measures the rows a user sees first and those in sight that were not
     // measured yet; true when a column now needs more than before.
     bool measureInSight();
-    bool measureRow(int row);
+    class CellMeasure;
+    bool measureRow(int row, CellMeasure& measure);
     // Drops what was measured (rows stay unmeasured until they are in sight
     // or among the first ones again).
     void forgetMeasures();
