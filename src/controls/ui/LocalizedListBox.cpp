@@ -223,7 +223,6 @@ private:
     int checkNeed_ = -1;
 };
 
-
 int LocalizedListBox::headingNeed(int column) const {
     if (!HasHeading())
         return 0;
@@ -355,6 +354,8 @@ void LocalizedListBox::rowsGone(int first, int last) {
 }
 
 void LocalizedListBox::fitColumnWidths() {
+    // Only shares out what was measured: the rows measured are those that
+    // came into sight, and only those that changed are measured again.
     if (designWidths_.isEmpty() || !isVisible())
         return;
     const int room = viewport()->width();
