@@ -72,5 +72,94 @@ static void BM_ShownListFill100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownListFill100k)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// A delimited preview of 50,000 rows and 20 columns, as the import shows it:
+// 80-pixel columns in a list narrower than them, so it scrolls sideways.
+constexpr int kPreviewRows = 50000;
+constexpr int kPreviewColumns = 20;
+
+const QVector<QStringList>& previewRows() {
+    static const QVector<QStringList> rows = [] {
+        QVector<QStringList> out;
+        out.reserve(kPreviewRows);
+        for (int i = 0; i < kPreviewRows; ++i) {
+            QStringList cells;
+            for (int c = 0; c < kPreviewColumns; ++c)
+                cells << (c == 1 ? QStringLiteral("Payee %1 of the statement").arg(i) : QString::number(i * 31 + c));
+            out.append(cells);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// The preview on screen, with the layout's widths (arg 1) or without any
+// (arg 0): what the fit itself costs is the difference.
+std::unique_ptr<alternatelistbox> shownPreview(bool laidOut) {
+    auto list = std::make_unique<alternatelistbox>();
+    list->setColumnCount(kPreviewColumns);
+    list->setGeometry(0, 0, 539, 236);
+    if (laidOut)
+        list->setColumnWidths(QList<int>(kPreviewColumns, 80));
+    list->show();
+    QCoreApplication::processEvents();
+    return list;
+}
+
+void fillPreview(alternatelistbox& list) {
+    for (const QStringList& row : previewRows())
+        list.AddRow(row);
+    // The rows are told of, then whatever that queued (a fit, a repaint).
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Filling the preview, up to the moment its columns are fitted and painted.
+static void BM_PreviewFill50k(benchmark::State& state) {
+    previewRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = shownPreview(state.range(0) != 0);
+        state.ResumeTiming();
+        fillPreview(*list);
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PreviewFill50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 100 one-cell changes to the filled preview, each seen through to the
+// event loop as a user's edit would be.
+static void BM_PreviewCellChanges100(benchmark::State& state) {
+    auto list = shownPreview(state.range(0) != 0);
+    fillPreview(*list);
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            list->setCell((i * 7) % 40, i % kPreviewColumns, QString::number(round * 100 + i));
+            QCoreApplication::processEvents();
+        }
+        ++round;
+    }
+}
+BENCHMARK(BM_PreviewCellChanges100)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 100 resizes of the filled preview, as a drag of its window's edge sends them.
+static void BM_PreviewResizes100(benchmark::State& state) {
+    auto list = shownPreview(state.range(0) != 0);
+    fillPreview(*list);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            list->resize(539 + (i % 50) * 4, 236);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+BENCHMARK(BM_PreviewResizes100)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A list box needs an application.
 int main(int argc, char** argv) { return runBenchmarksWith<QApplication>(argc, argv); }

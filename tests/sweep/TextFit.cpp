@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <climits>
@@ -205,28 +206,39 @@ QStyleOptionViewItem cellOption(QAbstractItemView* view, const QSize& size) {
     return option;
 }
 
+// Columns that would all be whole side by side are all in sight: a list
+// scrolls sideways only when its texts need more than its width, or when its
+// layout means it to.
+void checkInSight(TextFit& fit, const QString& where, QAbstractItemView* view, QHeaderView* header,
+                  const QList<int>& needs) {
+    int total = 0;
+    for (int need : needs)
+        total += need;
+    const int shown = view->viewport()->width();
+    if (total <= shown && header->length() > shown)
+        fit.fail(QStringLiteral("%1: the columns take %2 px and scroll sideways, though their texts need %3 of the %4 shown")
+                     .arg(where)
+                     .arg(header->length())
+                     .arg(total)
+                     .arg(shown));
+}
+
 // Every column of a list as wide as its heading and the widest cell of the
 // rows in sight need, scrolled into view or not: a column squeezed to a
-// pixel draws no text that could be found cut. A list whose columns fill
-// more than its own width scrolls sideways by design; one that overflows
-// only by its frame and scroll bar hides a few pixels of its last column.
+// pixel draws no text that could be found cut.
 void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
     QHeaderView* header = list->horizontalHeader();
-    const int length = header->length();
-    if (length > list->viewport()->width() && length <= list->width())
-        fit.fail(QStringLiteral("%1: the columns need %2 px, the list shows %3")
-                     .arg(where)
-                     .arg(length)
-                     .arg(list->viewport()->width()));
     QAbstractItemModel* model = list->model();
     const int top = std::max(0, list->rowAt(0));
     const int bottom = list->rowAt(list->viewport()->height() - 1);
     const int last = bottom < 0 ? model->rowCount() - 1 : bottom;
+    QList<int> needs;
     for (int column = 0; column < model->columnCount(); ++column) {
         // A column of no width is one the layout hides.
         const int width = list->columnWidth(column);
         if (list->isColumnHidden(column) || width == 0)
             continue;
+        int columnNeed = 0;
         const QString heading = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         if (!header->isHidden() && !heading.trimmed().isEmpty()) {
             QStyleOptionHeader option;
@@ -234,6 +246,7 @@ void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
             option.text = heading;
             const int need =
                 header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+            columnNeed = need;
             if (width < need)
                 fit.fail(QStringLiteral("%1 column %2: %3 px wide, its heading \"%4\" needs %5")
                              .arg(where)
@@ -259,6 +272,7 @@ void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
                 if (drawn.text.trimmed().isEmpty())
                     continue;
                 const int need = int(std::ceil(drawn.ink.width())) + 3 + list->ColumnAlignmentOffset(column) + 2;
+                columnNeed = std::max(columnNeed, need - 1);
                 if (width + 1 < need)
                     fit.fail(QStringLiteral("%1 column %2: %3 px wide, \"%4\" in row %5 needs %6")
                                  .arg(where)
@@ -269,7 +283,46 @@ void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
                                  .arg(need));
             }
         }
+        needs << columnNeed;
     }
+    if (!list->ScrollsByLayout())
+        checkInSight(fit, where, list, header, needs);
+}
+
+// The columns of a list of Qt's own: each as wide as its heading and the
+// cells in sight ask for, wherever they would all fit side by side.
+void checkQtColumns(TextFit& fit, const QString& where, QAbstractItemView* view) {
+    QHeaderView* header = nullptr;
+    if (auto* table = qobject_cast<QTableView*>(view))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<QTreeView*>(view))
+        header = tree->header();
+    if (!header || !view->model() || view->model()->rowCount() == 0)
+        return;
+    QList<int> needs;
+    QList<int> columns;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
+            continue;
+        int need = view->sizeHintForColumn(column);
+        if (!header->isHidden())
+            need = std::max(need, header->sectionSizeHint(column));
+        needs << need;
+        columns << column;
+    }
+    int total = 0;
+    for (int need : needs)
+        total += need;
+    if (total > view->viewport()->width())
+        return;
+    for (int i = 0; i < columns.size(); ++i)
+        if (header->sectionSize(columns.at(i)) < needs.at(i))
+            fit.fail(QStringLiteral("%1 column %2: %3 px wide, its heading and cells ask for %4")
+                         .arg(where)
+                         .arg(columns.at(i))
+                         .arg(header->sectionSize(columns.at(i)))
+                         .arg(needs.at(i)));
+    checkInSight(fit, where, view, header, needs);
 }
 
 // The cells a list shows, each painted by the list's own delegate into its
@@ -281,6 +334,8 @@ void checkCells(TextFit& fit, const QString& where, QAbstractItemView* view) {
     auto* table = qobject_cast<QTableView*>(view);
     if (auto* list = qobject_cast<LocalizedListBox*>(view))
         checkColumns(fit, where, list);
+    else
+        checkQtColumns(fit, where, view);
     const QRect shown = view->viewport()->rect();
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
@@ -482,12 +537,29 @@ void TextFit::look(QWidget* window, const QString& name) {
     window->grab().save(picturePath(name + QStringLiteral(".png")));
 }
 
+void TextFit::lookNarrowed(QWidget* window, const QString& name) {
+    const QSize before = window->size();
+    const int narrower = std::max(window->minimumWidth(), before.width() - 200);
+    if (narrower >= before.width())
+        return;
+    window->resize(narrower, before.height());
+    QCoreApplication::processEvents();
+    const QString where = name + QStringLiteral(" narrowed");
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+        if (shownIn(view, window) && view->window() == window)
+            checkCells(*this, where + QStringLiteral(": ") + describe(view), view);
+    window->grab().save(picturePath(name + QStringLiteral("-narrowed.png")));
+    window->resize(before);
+    QCoreApplication::processEvents();
+}
+
 void TextFit::sweep(QWidget* window, const QString& name) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         fail(name + QStringLiteral(": the window was never shown"));
     QCoreApplication::processEvents();
     look(window, name);
+    lookNarrowed(window, name);
     int stackNumber = 0;
     for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
         ++stackNumber;
@@ -508,7 +580,9 @@ void TextFit::sweep(QWidget* window, const QString& name) {
                 stack->setCurrentIndex(page);
             if (!stack->isVisibleTo(window))
                 continue;
-            look(window, QStringLiteral("%1-%2-%3").arg(name, stackName).arg(page));
+            const QString pageName = QStringLiteral("%1-%2-%3").arg(name, stackName).arg(page);
+            look(window, pageName);
+            lookNarrowed(window, pageName);
         }
         if (tabs)
             tabs->setCurrentIndex(before);

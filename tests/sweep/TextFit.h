@@ -30,8 +30,14 @@ public:
     // Checks the window as it is and keeps its picture, <name>.png.
     void look(QWidget* window, const QString& name);
 
+    // Makes the window 200 px narrower, or as narrow as it goes, checks the
+    // lists it shows and keeps its picture, <name>-narrowed.png; then gives
+    // the window its width back. A window of fixed width is left alone.
+    void lookNarrowed(QWidget* window, const QString& name);
+
     // Shows the window, checks it, and again on each page of each stack and
-    // tab panel in it, keeping a picture of each: <name>.png, <name>-<stack>-<page>.png.
+    // tab panel in it, keeping a picture of each: <name>.png, <name>-<stack>-<page>.png;
+    // and each of them made narrower as lookNarrowed does.
     void sweep(QWidget* window, const QString& name);
 
     // A text drawn by a canvas in a room its layout gives it.

@@ -13,6 +13,8 @@
 #include "checks/CheckLayout.h"
 #include "checks/PageSetupText.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
+#include "base/RunState.h"
+#include "companyfile/CompanyOpener.h"
 #include "companyfile/SampleData.h"
 #include "companyfile/ui/WinOpenFile.h"
 #include "companyfile/ui/WinPasswordEntry.h"
@@ -55,6 +57,8 @@
 #include "mainwindow/OverviewDrawing.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
+#include "controls/RowTags.h"
+#include "controls/ui/alternatelistbox.h"
 #include "controls/LayoutFont.h"
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
@@ -77,6 +81,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -127,6 +133,17 @@ protected:
         ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
         Globals::SaveCompanySetting("CompanyName", "Harbour Books");
         Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+        // A person and a recurring item with long names, for the lists that
+        // show them.
+        file.db().execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, Company, Phone1, Email) "
+                                         "VALUES (1, 'Margaret', 'Harbourside-Whitfield', 'Harbourside Wholesale Ltd', "
+                                         "'555-0100', 'margaret@harbourside-wholesale.example')"));
+        file.db().execute(QStringLiteral(
+            "INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, LastRecur, RecurInterval, RecurValue, "
+            "Amount, Currency, Memo, PaymentMethod) VALUES ((SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1), "
+            "(SELECT ID FROM Dorivori WHERE Name = 'Payment Processing Fees'), "
+            "(SELECT ID FROM People WHERE LastName = 'Harbourside-Whitfield'), '2027-01-14 00:00:00', 1, 1, "
+            "9999999.99, 'USD', '', '')"));
         file.db().commit();
     }
     void TearDown() override {
@@ -200,7 +217,18 @@ TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
     sweep(new WinAbout, "WinAbout");
     sweep(new WinNightlyBuild, "WinNightlyBuild");
     sweep(new winupdate, "winupdate");
-    sweep(new WinOpenFile, "WinOpenFile");
+    {
+        // The open window lists the data folder's company files in a list of
+        // Qt's own; one with a long name.
+        RunState::instance().APPSTOREBUILD = true;
+        const QString company = QDir(CompanyOpener::DataFolderPath())
+                                    .filePath(QStringLiteral("Harbourside Wholesale and Whitfield Family Trust 2026.rudo"));
+        QDir().mkpath(CompanyOpener::DataFolderPath());
+        QFile(company).open(QIODevice::WriteOnly);
+        sweep(new WinOpenFile, "WinOpenFile");
+        QFile::remove(company);
+        RunState::instance().APPSTOREBUILD = false;
+    }
     sweep(new WinPasswordEntry, "WinPasswordEntry");
     sweep(new WinSetCompanyPassword, "WinSetCompanyPassword");
     sweep(new WinNewCalendarSelector, "WinNewCalendarSelector");
@@ -209,7 +237,10 @@ TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
     picker->prepare("Bank Charges");
     sweep(picker, "WinSelectAccountByName");
     sweep(new WinSelectSplitPart, "WinSelectSplitPart");
-    sweep(new WinAlertRecur, "WinAlertRecur");
+    auto* alert = new WinAlertRecur;
+    alert->AddItem(QDateTime(QDate(2026, 12, 14), QTime(9, 0)),
+                   firstID("SELECT ID FROM RecurringTransactions ORDER BY ID DESC LIMIT 1"));
+    sweep(alert, "WinAlertRecur");
     sweep(WinProcessYears::instance(), "WinProcessYears");
     sweep(new WinExcludedDorivori, "WinExcludedDorivori");
     sweep(new winviewImage, "winviewImage");
@@ -273,8 +304,29 @@ TEST_F(WindowTextSweep, SettingsPreferencesAndTheAssistant) {
 }
 
 TEST_F(WindowTextSweep, ImportAndExportWindows) {
-    sweepOpened([] { WinImportPayPalHistoryPage::showShared(); }, "WinImportPayPalHistoryPage");
-    sweepOpened([] { WinImportBraintree::showShared(); }, "WinImportBraintree");
+    // Each payment import with a paste in its preview.
+    for (QWidget* w : opened([] { WinImportPayPalHistoryPage::showShared(); })) {
+        auto* paypal = qobject_cast<WinImportPayPalHistoryPage*>(w);
+        ASSERT_NE(paypal, nullptr);
+        paypal->EditField1->setPlainText(QStringLiteral(
+            "Date\tName\tType\tStatus\tGross\tFee\tNet\n"
+            "Sep 30, 2010\tHarbourside Wholesale Ltd\tPayment Received\tCompleted\t$9,999,999.99 USD\t"
+            "-$290,000.88 USD\t$9,709,999.11 USD\n"
+            "Oct 2, 2010\tAnn Lee\tPayment Sent\tCompleted\t-$12.50 USD\t$0.00 USD\t-$12.50 USD\n"));
+        paypal->PushButton1->click();
+        QCoreApplication::processEvents();
+        fit.sweep(paypal, "WinImportPayPalHistoryPage");
+    }
+    for (QWidget* w : opened([] { WinImportBraintree::showShared(); })) {
+        auto* braintree = qobject_cast<WinImportBraintree*>(w);
+        ASSERT_NE(braintree, nullptr);
+        braintree->TextArea1->setPlainText(
+            QStringLiteral("01/15\n$100.00\n(2.50)\n(0.30)\n0.00\n$5.00\n(0.10)\n0.00\n0.00\n102.10\n\n"
+                           "01/20\n$50.00\n(1.50)\n(0.30)\n0.00\n$0.00\n(0.10)\n0.00\n0.00\n48.10"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(braintree->Listbox1->ListCount(), 2);
+        fit.sweep(braintree, "WinImportBraintree");
+    }
     // Each kind of delimited import, step by step over a small file.
     const QString delimited = write("sample.txt", "Name\tDate\tAmount\tMemo\nAttorney\t12/01/2026\t-1250.00\tRent\n"
                                                   "Fee\t12/02/2026\t9999999.99\tInvoice 1001\n");
@@ -327,6 +379,26 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     } else {
         ADD_FAILURE() << "no delimited import window";
     }
+    // Three columns fit the preview at their laid-out widths: the long
+    // description still gets its whole width beside the short ones.
+    const QString three = write("three.csv", "Date,Description,Amount\n"
+                                             "12/01/2026,CORNER GROCERY STORE 1234 HARBOUR STREET,-54.20\n");
+    WinImportDelim::showForFile(1, three, false);
+    if (QPointer<WinImportDelim> w = WinImportDelim::openInstance()) {
+        windows << w.data();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->PushButton1->click();
+        QCoreApplication::processEvents();
+        w->delimitercheckbox[0]->click();
+        w->delimitercheckbox[2]->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->ListBox2->ColumnCount(), 3);
+        fit.look(w, QStringLiteral("WinImportDelim-three-step2"));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+        ADD_FAILURE() << "no delimited import window";
+    }
     ui.files << write("people.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p1\r\nN:Lee;Ann;;;\r\nCATEGORIES:Clients\r\n"
                                     "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nUID:p2\r\nN:Harbourside Wholesale;"
                                     "Margaret;;;\r\nEND:VCARD\r\n");
@@ -363,6 +435,21 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
     WinMain* main = WinMain::existing();
     ASSERT_NE(main, nullptr);
     fit.sweep(main, "WinMain");
+    // The recurring items and the people, each chosen in the account list
+    // as a user does, with the long names of the fixture.
+    for (const auto& [tag, list] : {std::pair{"RECURRING", static_cast<alternatelistbox*>(main->LBRecurringItems)},
+                                    std::pair{"PEOPLE", static_cast<alternatelistbox*>(main->LBPeople)}}) {
+        int row = -1;
+        for (int i = 0; i < main->ListDorivori->ListCount(); ++i)
+            if (RowTags::asText(main->ListDorivori->RowTag(i)) == QLatin1String(tag))
+                row = i;
+        ASSERT_GE(row, 0) << tag;
+        main->ListDorivori->setListIndex(row);
+        EXPECT_TRUE(QTest::qWaitFor([list = list] { return list->ListCount() > 0; })) << tag;
+        const QString name = QStringLiteral("WinMain-%1").arg(QString::fromLatin1(tag).toLower());
+        fit.look(main, name);
+        fit.lookNarrowed(main, name);
+    }
     // The register of an account with two amount columns and of one with one.
     const QList<qint64> accounts{firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1"),
                                  firstID("SELECT ID FROM Dorivori WHERE Type = 4 ORDER BY ID LIMIT 1")};
@@ -373,9 +460,10 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
         // Running balances are summed after the rows arrive; the picture waits
         // for them so that it shows the register as the user sees it.
-        if (main->ListTransactions->columnWidth(RunningBalances::kBalanceColumn) > 0)
+        if (main->ListTransactions->columnWidth(RunningBalances::kBalanceColumn) > 0) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return !main->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); }));
+        }
         fit.look(main, QStringLiteral("WinMain-register-%1").arg(account));
     }
     const QList<QWidget*> separate = opened([&] { Globals::ViewAccountInNewWindow(int(accounts.first())); });

@@ -103,12 +103,8 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     ListBox1->setDefaultRowHeight(20);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // "20,80,*,*,40,100,80,40": the two starred columns share what is left.
-    ListBox1->setColumnWidths({20, 80, 0, 0, 40, 100, 80, 40});
-    QHeaderView* header = ListBox1->horizontalHeader();
-    header->setStretchLastSection(false);
-    for (int c = 0; c < 8; ++c)
-        header->setSectionResizeMode(c, c == 2 || c == 3 ? QHeaderView::Stretch : QHeaderView::Fixed);
+    ListBox1->setColumnWidths({20, 80, -1, -1, 40, 100, 80, 40});
+    ListBox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListBox1->Open = [this] { ListBox1_Open(); };
     ListBox1->CellClick = [this](int row, int column, int, int) { return ListBox1_CellClick(row, column); };
     ListBox1->CellAction = [this](int row, int column) { ListBox1_CellAction(row, column); };

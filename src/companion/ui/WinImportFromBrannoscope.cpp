@@ -162,15 +162,7 @@ alternatelistbox* WinImportFromBrannoscope::makeList(QWidget* page, const QStrin
     list->setHasHeading(true);
     list->setDefaultRowHeight(18);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // "*" takes what the fixed columns and the scroll bar leave.
-    QList<int> resolved = widths;
-    int fixed = 0;
-    for (int w : widths)
-        fixed += w > 0 ? w : 0;
-    for (int& w : resolved)
-        if (w < 0)
-            w = kListWidth - 2 - 16 - fixed;
-    list->setColumnWidths(resolved);
+    list->setColumnWidths(widths);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->rows().setColumnType(0, ListBoxModel::TypeCheckBox);
     list->CellTextPaint = [this, list](ListCellGraphics& g, int row, int column, int x, int y) {

@@ -1,20 +1,33 @@
 #include "companyfile/ui/WinOpenFile.h"
 
 #include "base/localizations.h"
+#include "controls/ColumnFit.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/LocalizedWindow.h"
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace {
 
 WinOpenFile* sharedInstance = nullptr;
 constexpr int kPathRole = Qt::UserRole;
+
+// Rows 40 high; a cell's width is what its text asks for.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 40};
+    }
+};
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -37,11 +50,15 @@ WinOpenFile::WinOpenFile(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Win
     lbFiles_->setColumnCount(2);
     lbFiles_->setHeaderLabels({localizations::getlocalstring(QStringLiteral("File Name")),
                                localizations::getlocalstring(QStringLiteral("Last Modified"))});
-    lbFiles_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Two columns of equal width, as the list fits them (fitColumns).
+    lbFiles_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    lbFiles_->header()->setStretchLastSection(false);
     lbFiles_->header()->setSectionsMovable(false);
+    lbFiles_->viewport()->installEventFilter(this);
     lbFiles_->setRootIsDecorated(false);
     lbFiles_->setItemsExpandable(false);
     lbFiles_->setUniformRowHeights(true);
+    lbFiles_->setItemDelegate(new RowHeightDelegate(lbFiles_));
     lbFiles_->setSelectionMode(QAbstractItemView::SingleSelection);
     lbFiles_->setDragDropMode(QAbstractItemView::NoDragDrop);
     lbFiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,6 +135,25 @@ void WinOpenFile::resizeEvent(QResizeEvent* event) {
     placeControls();
 }
 
+bool WinOpenFile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbFiles_->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void WinOpenFile::fitColumns() {
+    // The two columns share the width as every list's "*" columns do: a long
+    // file name takes what the dates leave over.
+    QHeaderView* header = lbFiles_->header();
+    QList<int> needs;
+    for (int c = 0; c < 2; ++c)
+        needs << std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(lbFiles_)->sizeHintForColumn(c));
+    const QList<int> widths =
+        ColumnFit::share({ColumnFit::kShared, ColumnFit::kShared}, needs, lbFiles_->viewport()->width(), false);
+    for (int c = 0; c < 2; ++c)
+        header->resizeSection(c, widths.at(c));
+}
+
 void WinOpenFile::LoadList() {
     lbFiles_->clear();
     const QColor grey(150, 150, 150);
@@ -128,8 +164,8 @@ void WinOpenFile::LoadList() {
         item->setData(0, kPathRole, file.path);
         item->setForeground(1, grey);
         item->setFont(1, italic);
-        item->setSizeHint(0, QSize(0, 40));
     }
+    fitColumns();
     lbFiles_->setCurrentItem(nullptr);
     lbFiles_->clearSelection();
     btnOpen_->setEnabled(false);

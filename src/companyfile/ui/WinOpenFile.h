@@ -42,9 +42,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeControls();
+    void fitColumns();
 
     QTreeWidget* lbFiles_;
     QPushButton* btnOpen_;

@@ -4,6 +4,7 @@
 #include "base/Exceptions.h"
 #include "controls/LayoutFont.h"
 #include "base/localizations.h"
+#include "controls/ColumnFit.h"
 #include "controls/ControlKeys.h"
 
 #include <QHeaderView>
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -41,7 +44,7 @@ public:
         if (LocalizedListBox::paintCheckBox(painter, option, index, list_))
             return;
         QFont font = option.font;
-        font.setBold(index.data(ListBoxModel::CellBoldRole).toBool());
+        font.setBold(list_->isCellBold(index.row(), index.column()));
         const QString text = index.data(Qt::DisplayRole).toString();
         const QColor textColor =
             option.palette.color(QPalette::Active, selected && !handled ? QPalette::HighlightedText : QPalette::Text);
@@ -99,11 +102,33 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
-    // Rows arriving after the widths were set may need more room than the
-    // list had measured.
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { fitColumnWidthsLater(); });
-    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { fitColumnWidthsLater(); });
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnWidthsLater(); });
+    // What the columns need is kept as the rows change, so that a change
+    // measures only what it touched and a resize measures nothing again.
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        cellNeeds_.insert(cellNeeds_.begin() + first, size_t(last - first + 1), QVector<int>());
+        // Added rows are told of together when control returns to the event
+        // loop: they are fitted then, before they are first drawn.
+        fitColumnWidths();
+    });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsGone(first, last); });
+    connect(&model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                cellsChanged(topLeft, bottomRight, roles);
+            });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        cellNeeds_.assign(size_t(model_.rowCount()), QVector<int>());
+        forgetMeasures();
+    });
+    // Sorted rows are measured again where they now stand.
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { forgetMeasures(); });
+    connect(&model_, &QAbstractItemModel::columnsInserted, this, [this] { forgetMeasures(); });
+    connect(&model_, &QAbstractItemModel::columnsRemoved, this, [this] { forgetMeasures(); });
+    connect(&model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation, int first, int last) {
+        for (int c = first; c <= last && c < headingNeeds_.size(); ++c)
+            headingNeeds_[c] = -1;
+        fitColumnWidthsLater();
+    });
     connect(&model_, &ListBoxModel::cellCheckToggled, this, [this](int row, int column) {
         if (CellAction)
             CellAction(row, column);
@@ -126,6 +151,10 @@ bool LocalizedListBox::paintCheckBox(QPainter* painter, const QStyleOptionViewIt
     return true;
 }
 
+bool LocalizedListBox::isCellBold(int row, int column) const {
+    return model_.CellBold(row, column);
+}
+
 bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }
 
 void LocalizedListBox::setHasHeading(bool on) {
@@ -135,101 +164,220 @@ void LocalizedListBox::setHasHeading(bool on) {
 
 void LocalizedListBox::setColumnWidths(const QList<int>& widths) {
     designWidths_ = widths;
+    // The layout is judged against the width the list has now, or, for a
+    // list not yet placed, the width it first shows at.
+    designRoom_ = testAttribute(Qt::WA_Resized) || isVisible() ? width() : -1;
+    // The fit fills the list's width itself: a header stretching its last
+    // section would squeeze that column when the list scrolls sideways.
+    horizontalHeader()->setStretchLastSection(widths.isEmpty());
     for (int c = 0; c < widths.size() && c < ColumnCount(); ++c)
-        setColumnWidth(c, widths.at(c));
+        if (widths.at(c) >= 0)
+            setColumnWidth(c, widths.at(c));
     fitColumnWidths();
 }
 
-int LocalizedListBox::columnNeed(int column) const {
-    int need = 0;
-    if (HasHeading()) {
+bool LocalizedListBox::ScrollsByLayout() const {
+    // Columns past the end of the layout share what is left, as "*" do.
+    if (designWidths_.isEmpty() || designWidths_.size() < ColumnCount())
+        return false;
+    return ColumnFit::scrolls(designWidths_.mid(0, ColumnCount()), designRoom_ < 0 ? width() : designRoom_);
+}
+
+// Where a heading's or a cell's text needs to be whole, as the header and
+// the list's delegate draw it.
+class LocalizedListBox::CellMeasure {
+public:
+    explicit CellMeasure(const LocalizedListBox& list) : list_(list), plain_(list.font()), heavy_(bolded(list.font())) {}
+
+    int need(int row, int column) {
+        const ListBoxModel& rows = list_.rows();
+        if (rows.IsCheckable(row, column))
+            return checkNeed();
+        const QString text = rows.Cell(row, column);
+        if (text.isEmpty())
+            return 0;
+        // Whole pixels up: a text whose advance rounds down is shortened.
+        const QFontMetricsF& metrics = list_.isCellBold(row, column) ? heavy_ : plain_;
+        return int(std::ceil(metrics.horizontalAdvance(text))) + 3 + list_.ColumnAlignmentOffset(column) + 2;
+    }
+
+private:
+    static QFont bolded(QFont font) {
+        font.setBold(true);
+        return font;
+    }
+    int checkNeed() {
+        if (checkNeed_ < 0) {
+            QStyleOptionViewItem check;
+            check.initFrom(&list_);
+            check.rect = QRect(0, 0, 1000, list_.verticalHeader()->defaultSectionSize());
+            check.features |= QStyleOptionViewItem::HasCheckIndicator;
+            checkNeed_ = list_.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, &list_).right() + 2;
+        }
+        return checkNeed_;
+    }
+
+    const LocalizedListBox& list_;
+    const QFontMetricsF plain_;
+    const QFontMetricsF heavy_;
+    int checkNeed_ = -1;
+};
+
+int LocalizedListBox::headingNeed(int column) const {
+    if (!HasHeading())
+        return 0;
+    if (headingNeeds_.size() != ColumnCount())
+        headingNeeds_ = QVector<int>(ColumnCount(), -1);
+    int& need = headingNeeds_[column];
+    if (need < 0) {
         QStyleOptionHeader option;
         option.initFrom(horizontalHeader());
         option.section = column;
         option.text = model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         option.fontMetrics = horizontalHeader()->fontMetrics();
-        if (!option.text.trimmed().isEmpty())
-            need = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), horizontalHeader()).width();
+        need = option.text.trimmed().isEmpty()
+                   ? 0
+                   : style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), horizontalHeader()).width();
     }
-    // The rows a user sees first and those shown now: a long list is not
-    // measured whole on every resize.
-    constexpr int kMeasuredRows = 500;
-    const int rows = ListCount();
-    const int firstShown = std::max(0, rowAt(0));
-    const int lastShown = rowAt(viewport()->height() - 1) < 0 ? rows - 1 : rowAt(viewport()->height() - 1);
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics plain(font());
-    const QFontMetrics heavy(bold);
-    const int margins = 3 + ColumnAlignmentOffset(column) + 2;
-    QStyleOptionViewItem check;
-    check.initFrom(this);
-    check.rect = QRect(0, 0, 1000, verticalHeader()->defaultSectionSize());
-    check.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const auto measure = [&](int row) {
-        const QModelIndex index = model_.index(row, column);
-        if (index.data(Qt::CheckStateRole).isValid()) {
-            need = std::max(need, style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, this).right() + 2);
-            return;
-        }
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            return;
-        const QFontMetrics& metrics = index.data(ListBoxModel::CellBoldRole).toBool() ? heavy : plain;
-        need = std::max(need, metrics.horizontalAdvance(text) + margins);
-    };
-    for (int row = 0; row < rows && row < kMeasuredRows; ++row)
-        measure(row);
-    for (int row = std::max(firstShown, kMeasuredRows); row <= lastShown && row < rows; ++row)
-        measure(row);
     return need;
 }
 
+int LocalizedListBox::columnNeed(int column) {
+    if (column < widestStale_.size() && widestStale_.at(column)) {
+        int widest = 0;
+        for (const QVector<int>& needs : cellNeeds_)
+            if (column < needs.size())
+                widest = std::max(widest, needs.at(column));
+        widestCell_[column] = widest;
+        widestStale_[column] = false;
+    }
+    return std::max(headingNeed(column), widestCell_.value(column));
+}
+
+void LocalizedListBox::forgetMeasures() {
+    for (QVector<int>& needs : cellNeeds_)
+        needs.clear();
+    widestCell_ = QVector<int>(ColumnCount(), 0);
+    widestStale_ = QVector<bool>(ColumnCount(), false);
+    headingNeeds_.clear();
+    fitColumnWidthsLater();
+}
+
+bool LocalizedListBox::measureRow(int row, CellMeasure& measure) {
+    const int columns = ColumnCount();
+    if (widestCell_.size() != columns) {
+        widestCell_.resize(columns);
+        widestStale_.resize(columns);
+    }
+    QVector<int>& needs = cellNeeds_[size_t(row)];
+    needs.resize(columns);
+    bool grew = false;
+    for (int c = 0; c < columns; ++c) {
+        needs[c] = measure.need(row, c);
+        if (needs.at(c) > widestCell_.at(c)) {
+            widestCell_[c] = needs.at(c);
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+bool LocalizedListBox::measureInSight() {
+    // The rows a user sees first, and those in sight now: a row scrolled
+    // into view is measured as it comes, a screenful at a time, and a long
+    // list is never measured whole.
+    constexpr int kFirstRows = 500;
+    const int rows = int(cellNeeds_.size());
+    if (rows == 0 || ColumnCount() == 0)
+        return false;
+    bool grew = false;
+    std::optional<CellMeasure> measure;
+    const auto measureOnce = [&](int row) {
+        if (!cellNeeds_[size_t(row)].isEmpty())
+            return;
+        if (!measure)
+            measure.emplace(*this);
+        grew |= measureRow(row, *measure);
+    };
+    for (int row = 0; row < rows && row < kFirstRows; ++row)
+        measureOnce(row);
+    const int top = rowAt(0);
+    if (top < 0)
+        return grew;
+    // Below the last row, or before the view has laid out rows just told of,
+    // there is no row at the bottom edge: a screenful at most.
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = top + viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    for (int row = std::max(top, kFirstRows); row < rows && row <= bottom; ++row)
+        measureOnce(row);
+    return grew;
+}
+
+void LocalizedListBox::cellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::CheckStateRole) &&
+        !roles.contains(int(ListBoxModel::CellBoldRole)))
+        return;
+    const int lastRow = std::min(bottomRight.row(), int(cellNeeds_.size()) - 1);
+    std::optional<CellMeasure> measure;
+    for (int row = std::max(0, topLeft.row()); row <= lastRow; ++row) {
+        QVector<int>& needs = cellNeeds_[size_t(row)];
+        // A row not measured yet is measured when it is in sight.
+        if (needs.isEmpty())
+            continue;
+        if (!measure)
+            measure.emplace(*this);
+        for (int c = std::max(0, topLeft.column()); c <= bottomRight.column() && c < needs.size(); ++c) {
+            const int was = needs.at(c);
+            needs[c] = measure->need(row, c);
+            if (needs.at(c) > widestCell_.value(c))
+                widestCell_[c] = needs.at(c);
+            else if (needs.at(c) < was && was >= widestCell_.value(c) && c < widestStale_.size())
+                widestStale_[c] = true;
+        }
+    }
+    fitColumnWidthsLater();
+}
+
+void LocalizedListBox::rowsGone(int first, int last) {
+    last = std::min(last, int(cellNeeds_.size()) - 1);
+    if (first > last)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QVector<int>& needs = cellNeeds_[size_t(row)];
+        for (int c = 0; c < needs.size() && c < widestCell_.size(); ++c)
+            if (needs.at(c) >= widestCell_.at(c))
+                widestStale_[c] = true;
+    }
+    cellNeeds_.erase(cellNeeds_.begin() + first, cellNeeds_.begin() + last + 1);
+    fitColumnWidthsLater();
+}
+
 void LocalizedListBox::fitColumnWidths() {
-    // A layout that fills the list's width loses the frame and a vertical
-    // scroll bar to them: columns with room to spare give that back, the
-    // most spare first, so the list does not scroll sideways by a few pixels
-    // and no column is cut below what its heading and cells need. A layout
-    // wider than the list means it to scroll sideways: its widths stay, and
-    // a column whose texts need more gets it.
+    // Only shares out what was measured: the rows measured are those that
+    // came into sight, and only those that changed are measured again.
     if (designWidths_.isEmpty() || !isVisible())
         return;
-    QList<int> widths = designWidths_.mid(0, ColumnCount());
-    QList<int> fitted;
-    int total = 0;
-    for (int c = 0; c < widths.size(); ++c) {
-        if (isColumnHidden(c) || widths.at(c) <= 0)
-            continue;
-        total += widths.at(c);
-        fitted << c;
-    }
     const int room = viewport()->width();
     if (room <= 0)
         return;
-    if (total > width()) {
-        for (int c : fitted)
-            widths[c] = std::max(widths.at(c), columnNeed(c));
-    } else {
-        int excess = total - room;
-        QHash<int, int> spare;
-        if (excess > 0)
-            for (int c : fitted)
-                spare.insert(c, widths.at(c) - columnNeed(c));
-        while (excess > 0) {
-            int most = -1;
-            for (int c : fitted)
-                if (spare.value(c) > 0 && (most < 0 || spare.value(c) > spare.value(most)))
-                    most = c;
-            if (most < 0)
-                break;
-            const int given = std::min(excess, spare.value(most));
-            widths[most] -= given;
-            spare[most] -= given;
-            excess -= given;
-        }
+    if (designRoom_ < 0)
+        designRoom_ = width();
+    measureInSight();
+    // Columns the layout gives no width share what the others leave.
+    QList<int> design = designWidths_.mid(0, ColumnCount());
+    while (design.size() < ColumnCount())
+        design << ColumnFit::kShared;
+    QList<int> need(design.size(), 0);
+    for (int c = 0; c < design.size(); ++c) {
+        if (isColumnHidden(c))
+            design[c] = 0;
+        if (design.at(c) != 0)
+            need[c] = columnNeed(c);
     }
+    const QList<int> widths = ColumnFit::share(design, need, room, ScrollsByLayout());
     for (int c = 0; c < widths.size(); ++c)
-        if (widths.at(c) > 0 && columnWidth(c) != widths.at(c))
+        if (design.at(c) != 0 && columnWidth(c) != widths.at(c))
             setColumnWidth(c, widths.at(c));
 }
 
@@ -249,10 +397,23 @@ bool LocalizedListBox::viewportEvent(QEvent* event) {
     return QTableView::viewportEvent(event);
 }
 
+void LocalizedListBox::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && !designWidths_.isEmpty() && measureInSight())
+        fitColumnWidths();
+}
+
+void LocalizedListBox::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetMeasures();
+}
+
 int LocalizedListBox::ColumnAlignmentOffset(int column) const { return alignmentOffsets_.value(column, 0); }
 
 void LocalizedListBox::setColumnAlignmentOffset(int column, int offset) {
     alignmentOffsets_.insert(column, offset);
+    forgetMeasures();
     viewport()->update();
 }
 

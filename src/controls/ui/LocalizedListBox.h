@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QPainter;
@@ -46,7 +47,16 @@ public:
     void setHeading(int column, const QString& text) { model_.setHeading(column, text); }
     bool HasHeading() const;
     void setHasHeading(bool on);
+    // The layout's widths, one per column: pixels, -1 for "*", 0 for none.
+    // The "*" columns, and those past the end of the layout, share what the
+    // others leave. The list keeps every column as wide as its heading and
+    // the cells it has shown need, taking the room from columns with some to
+    // spare, and scrolls sideways only when the texts need more than its
+    // width, or when the layout was wider than the list to begin with.
     void setColumnWidths(const QList<int>& widths);
+    // Whether the layout is wider than the list it was given for: such a
+    // list scrolls sideways by design.
+    bool ScrollsByLayout() const;
     int ColumnAlignmentOffset(int column) const;
     void setColumnAlignmentOffset(int column, int offset);
     // How a column's texts sit in their cells: left unless set.
@@ -74,6 +84,9 @@ public:
     bool Selected(int row) const;
 
     // ---- look
+    // Whether a cell's text is drawn bold: its bold flag, unless the list
+    // draws some cells bold by its own rule. The columns are fitted to it.
+    virtual bool isCellBold(int row, int column) const;
     // The row height setting; -1 means automatic (the text size plus 2).
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int height);
@@ -149,6 +162,8 @@ protected:
     QPoint toControl(const QPoint& viewportPos) const;
 
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -160,14 +175,33 @@ private:
     void fitColumnWidths();
     void fitColumnWidthsLater();
     // The width a column's heading and its measured cells need.
-    int columnNeed(int column) const;
+    int columnNeed(int column);
+    int headingNeed(int column) const;
+    // Measures the rows a user sees first and those in sight that were not
+    // measured yet; true when a column now needs more than before.
+    bool measureInSight();
+    class CellMeasure;
+    bool measureRow(int row, CellMeasure& measure);
+    // Drops what was measured (rows stay unmeasured until they are in sight
+    // or among the first ones again).
+    void forgetMeasures();
+    void cellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void rowsGone(int first, int last);
     void finishEdit(bool keep);
     void headerClicked(int column);
     void applyRowHeight();
 
     ListBoxModel model_;
     QList<int> designWidths_;  // as setColumnWidths gave them
+    int designRoom_ = -1;      // the list's width when they were given; -1 until it has one
     bool fitPending_ = false;  // a fit is queued for the rows just changed
+    // What each measured cell needs, by row (empty for a row not measured
+    // yet), and the most of each column's measured cells; a column whose
+    // widest cell narrowed is counted again when next asked.
+    std::vector<QVector<int>> cellNeeds_;
+    QVector<int> widestCell_;
+    QVector<bool> widestStale_;
+    mutable QVector<int> headingNeeds_;  // -1: not measured
     QHash<int, int> alignmentOffsets_;
     QHash<int, Qt::Alignment> alignments_;
     QPointer<QLineEdit> cellEditor_;

@@ -2,6 +2,7 @@
 
 #include "base/RunState.h"
 #include "base/localizations.h"
+#include "controls/ColumnFit.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ui/CellEditorFrame.h"
 #include "data/PayeeInfo.h"
@@ -73,23 +74,17 @@ const QPixmap& LBSplitEditor::closepict() {
 }
 
 void LBSplitEditor::applyColumnWidths() {
-    const QStringList fields = ColumnWidthsText.split(QLatin1Char(','));
-    int fixed = 0;
-    int stars = 0;
-    for (const QString& field : fields) {
-        if (field.trimmed() == QLatin1String("*"))
-            ++stars;
-        else
-            fixed += field.trimmed().toInt();
-    }
-    const int star = stars > 0 ? std::max(0, (width() - 16 - fixed) / stars) : 0;
-    for (int c = 0; c < fields.size() && c < ColumnCount(); ++c)
-        setColumnWidth(c, fields.at(c).trimmed() == QLatin1String("*") ? star : fields.at(c).trimmed().toInt());
+    // The list fits them: the "*" columns share what is left, and none is
+    // cut while another has room to spare.
+    QList<int> widths;
+    for (const QString& field : ColumnWidthsText.split(QLatin1Char(',')))
+        widths << (field.trimmed() == QLatin1String("*") ? ColumnFit::kShared : field.trimmed().toInt());
+    setColumnWidths(widths);
 }
 
 void LBSplitEditor::resizeEvent(QResizeEvent* event) {
+    // The columns were fitted to the new width as the list's inside took it.
     alternatelistbox::resizeEvent(event);
-    applyColumnWidths();
     EditSpot(CurrentEditRow, CurrentEditColumn, true);
 }
 
@@ -360,6 +355,8 @@ bool LBSplitEditor::raiseCellBackgroundPaint(ListCellGraphics& g, int row, int c
     return alternatelistbox::raiseCellBackgroundPaint(g, row, column);
 }
 
+bool LBSplitEditor::isCellBold(int row, int) const { return row == 0; }
+
 bool LBSplitEditor::Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int) {
     QPainter& p = *g.painter;
     if (column == State) {
@@ -372,7 +369,7 @@ bool LBSplitEditor::Event_CellTextPaint(ListCellGraphics& g, int row, int column
     if (!blank && column == Payee && text == lookup("Payee..."))
         return true;
     QFont font = p.font();
-    font.setBold(row == 0);
+    font.setBold(isCellBold(row, column));
     font.setItalic(blank);
     p.setFont(font);
     p.setPen(blank ? QColor(150, 150, 150) : QColor(Qt::black));

@@ -55,6 +55,8 @@ public:
     bool isBlankLine(int row) const;
     // The picture drawn in the delete column.
     static const QPixmap& closepict();
+    // The first line is drawn bold.
+    bool isCellBold(int row, int column) const override;
 
     // ---- events raised to the window
     std::function<void(qint64 id)> DeletedRow;

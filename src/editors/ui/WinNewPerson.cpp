@@ -138,8 +138,7 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     ListBox1->setHasHeading(true);
     ListBox1->setDefaultRowHeight(18);
     ListBox1->setGeometry(35, 55, 639, 379);
-    const int shared = (639 - 160) / 2;
-    ListBox1->setColumnWidths({80, shared, 639 - 160 - shared, 80});
+    ListBox1->setColumnWidths({80, -1, -1, 80});
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

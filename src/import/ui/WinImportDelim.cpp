@@ -1,6 +1,7 @@
 #include "import/ui/WinImportDelim.h"
 
 #include "base/AppServices.h"
+#include "controls/ColumnFit.h"
 #include "controls/LayoutFont.h"
 #include "base/CompanySetupLists.h"
 #include "base/UiService.h"
@@ -466,13 +467,10 @@ void WinImportDelim::updatethirdlistbox() {
         }
     }
     fillWithProgress(ListBox3, rows, StatusText);
-    QHeaderView* header = ListBox3->horizontalHeader();
-    if (DelimitedImport::narrowColumns(columns, ListBox3->width())) {
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        ListBox3->setColumnWidths(QList<int>(columns, 80));
-    } else {
-        header->setSectionResizeMode(QHeaderView::Stretch);
-    }
+    ListBox3->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ListBox3->setColumnWidths(QList<int>(columns, DelimitedImport::narrowColumns(columns, ListBox3->width())
+                                                      ? 80
+                                                      : ColumnFit::kShared));
 }
 
 void WinImportDelim::loadcolumnmenu() {

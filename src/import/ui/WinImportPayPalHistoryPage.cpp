@@ -4,6 +4,7 @@
 #include "controls/LayoutFont.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "controls/ColumnFit.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
@@ -104,6 +105,8 @@ WinImportPayPalHistoryPage::WinImportPayPalHistoryPage(QWidget* parent) : QWidge
     Listbox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Listbox1->setDefaultRowHeight(16);
     Listbox1->setHasHeading(true);
+    // However many columns the paste brings, they share the list's width.
+    Listbox1->setColumnWidths({ColumnFit::kShared});
     Listbox1->KeyDown = [this](const QString& key) { return Listbox1_KeyDown(key); };
     auto* remove = place(new QPushButton(QStringLiteral("Remove"), step2), QRect(20, 471, 80, 20), kLB);
     PushButton2 = remove;

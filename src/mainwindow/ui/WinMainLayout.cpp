@@ -181,9 +181,9 @@ void WinMain::buildLayout() {
             LBSearch = new LocalizedListBox(parent);
             LBSearch->setObjectName(n);
             LBSearch->setColumnCount(2);
-            // Two columns of equal width.
-            LBSearch->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
             LBSearch->setHasHeading(false);
+            // Two columns of equal width.
+            LBSearch->setColumnWidths({-1, -1});
             LBSearch->setDefaultRowHeight(24);
             LBSearch->setSelectionMode(QAbstractItemView::SingleSelection);
             LBSearch->setFont(LayoutFont::font(11));

@@ -50,29 +50,18 @@ void LBTransactionViewer::setColumnWidths(const QString& widths) {
 void LBTransactionViewer::applyColumnWidths() {
     const QVector<int> widths = RegisterColumns::parseWidths(columnWidths_, ColumnCount());
     QHeaderView* header = horizontalHeader();
-    int fixed = 0;
-    int shared = 0;
-    for (const int w : widths) {
-        if (w == RegisterColumns::kShared)
-            ++shared;
-        else
-            fixed += w;
-    }
-    const int room = viewport()->width();
-    const int share = shared > 0 ? std::max(0, room - fixed) / shared : 0;
     for (int c = 0; c < widths.size(); ++c) {
-        const int w = widths.at(c);
-        setColumnHidden(c, w == 0);
+        setColumnHidden(c, widths.at(c) == 0);
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-        if (w != 0)
-            setColumnWidth(c, w == RegisterColumns::kShared ? share : w);
     }
+    // The list fits them: "*" columns share what is left, and none is cut
+    // while another has room to spare.
+    LocalizedListBox::setColumnWidths(QList<int>(widths.begin(), widths.end()));
 }
 
 void LBTransactionViewer::resizeEvent(QResizeEvent* event) {
+    // The columns were fitted to the new width as the list's inside took it.
     alternatelistbox::resizeEvent(event);
-    if (!columnWidths_.isEmpty())
-        applyColumnWidths();
     // An open editor follows its cell.
     if (IsEditing)
         placeEditors();

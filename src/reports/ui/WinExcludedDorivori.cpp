@@ -58,7 +58,6 @@ void WinExcludedDorivori::ListDorivori_Open() {
     ListDorivori->setHeading(0, QStringLiteral("Exclude"));
     ListDorivori->setHeading(1, QStringLiteral("Account"));
     ListDorivori->setColumnWidths({60});
-    ListDorivori->horizontalHeader()->setStretchLastSection(true);
 }
 
 void WinExcludedDorivori::IRFloadaccounts(CanvReports* canvas) {

@@ -195,7 +195,7 @@ void WinCompanySettings::createChecksPage() {
     ListAccountCheckPF->setHasHeading(true);
     ListAccountCheckPF->setHeading(0, QStringLiteral("Account"));
     ListAccountCheckPF->setHeading(1, QStringLiteral("Check Print Format"));
-    ListAccountCheckPF->setColumnWidths({626 - 250, 250});
+    ListAccountCheckPF->setColumnWidths({-1, 250});
     ListAccountCheckPF->setDefaultRowHeight(20);
 }
 
@@ -242,7 +242,7 @@ void WinCompanySettings::createAccountsPage() {
     ListDorivori = named(new LBmainwin(p), QStringLiteral("ListDorivori"), 579 - kPanelLeft, 48, 259, 425);
     // Setup mode before any row: type names in column 1, no balances.
     ListDorivori->setSetupMode();
-    ListDorivori->setColumnWidths({259 - 80, 80});
+    ListDorivori->setColumnWidths({-1, 80});
     ListDorivori->setDefaultRowHeight(22);
     label(p, QStringLiteral("StaticText21"),
           QStringLiteral("Tallymoor has several Income and Expense Account Presets to allow for quick Account "
@@ -486,8 +486,7 @@ void WinCompanySettings::createCurrenciesPage() {
     LBcurrencies->setHeading(3, QStringLiteral("Online Tag"));
     // The first column holds the ID and is never seen.
     LBcurrencies->horizontalHeader()->setMinimumSectionSize(0);
-    const int share = 566 / 3;
-    LBcurrencies->setColumnWidths({0, share, share, 566 - 2 * share});
+    LBcurrencies->setColumnWidths({0});
     LBcurrencies->setDefaultRowHeight(20);
     BBdefaultcurrency = named(new LocalizedBevelButton(p), QStringLiteral("BBdefaultcurrency"), boxLeft, 248, 109, 18);
     BBdefaultcurrency->setText(QStringLiteral("Set as Default"));
