@@ -104,7 +104,10 @@ struct RegisterCompany {
             row.run();
         }
         db.commit();
-        if (!ModYearSplit::PutYearsIntoTransactions() || !ModYearSplit::ProcessAndSplitYears(true))
+        // The chosen year stays as a reopened file has it: today's fiscal
+        // year may hold none of these rows, and the first screen would then
+        // never fill.
+        if (!ModYearSplit::PutYearsIntoTransactions() || !ModYearSplit::ProcessAndSplitYears(false))
             std::abort();
     }
 
