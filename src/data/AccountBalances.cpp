@@ -217,6 +217,15 @@ struct Tally {
     // recorded.
     void add(qint64 year, double amount) {
         if (recordYears) {
+            // A row of a year before the first listed one (an import reaching
+            // back, before the year list is refreshed) is part of what the
+            // first listed year starts from, as it is part of the balance.
+            if (position == 0 && !years.isEmpty() && year < years.first()) {
+                running += amount;
+                yearStarts[0] = running;
+                mark();
+                return;
+            }
             while (position < years.size() && year > years[position]) {
                 ++position;
                 if (position < years.size())

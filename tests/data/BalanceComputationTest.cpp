@@ -209,6 +209,15 @@ TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {
     EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
               QStringLiteral("2022<colSep>10<rowsep>2023<colSep>110<rowsep>2024<colSep>110"));
 
+    // A row of a year before the first listed one (imported before the year
+    // list was refreshed) is part of where the first listed year starts, so
+    // a year's register ends at the balance.
+    ledger.transaction({.from = income, .to = bank, .amount = 7, .date = "2020-05-01", .fiscalYear = 2020});
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::EveryYear), QStringLiteral("202.00"));
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(),
+              QStringLiteral("2022<colSep>17<rowsep>2023<colSep>117<rowsep>2024<colSep>117"));
+
     // The latest year on Income: no figure and no write.
     db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 42 WHERE ID = ?"), {income});
     EXPECT_EQ(calc(income, BalanceKinds::Balance, 2024), QString());
