@@ -57,7 +57,7 @@ void giveBack(QList<int>& widths, const QList<int>& spare0, int excess) {
 
 }  // namespace
 
-QList<int> share(const QList<int>& design, const QList<int>& need, int room, bool scrolls) {
+QList<int> share(const QList<int>& design, const QList<int>& need, int room, bool scrolls, bool canScroll) {
     const int n = int(design.size());
     QList<int> widths(n, 0);
     int fixed = 0;
@@ -101,6 +101,19 @@ QList<int> share(const QList<int>& design, const QList<int>& need, int room, boo
     for (int c = 0; c < n; ++c)
         if (design.at(c) != 0)
             spare[c] = std::max(0, widths.at(c) - need.value(c));
+    giveBack(widths, spare, total - room);
+    if (canScroll)
+        return widths;
+    total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= room)
+        return widths;
+    bool anyShared = false;
+    for (int d : design)
+        anyShared = anyShared || d < 0;
+    for (int c = 0; c < n; ++c)
+        spare[c] = design.at(c) != 0 && (!anyShared || design.at(c) < 0) ? std::max(0, widths.at(c) - kLeast) : 0;
     giveBack(widths, spare, total - room);
     return widths;
 }

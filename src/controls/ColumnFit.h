@@ -23,6 +23,11 @@ bool scrolls(const QList<int>& design, int listWidth);
 //  - unless the layout scrolls, a total wider than the room is given back
 //    by the columns with most to spare, down to what they need, before the
 //    list scrolls sideways. A layout that scrolls keeps its widths.
-QList<int> share(const QList<int>& design, const QList<int>& need, int room, bool scrolls);
+//  - a list that cannot scroll sideways (canScroll false) whose texts still
+//    need more than the room cuts its "*" columns (every column when it has
+//    none), the widest first, down to kLeast: a column out of sight shows
+//    nothing at all, a cut payee still shows most of it.
+QList<int> share(const QList<int>& design, const QList<int>& need, int room, bool scrolls, bool canScroll = true);
+inline constexpr int kLeast = 16;
 
 }  // namespace ColumnFit

@@ -39,6 +39,20 @@ TEST(ColumnFitShare, SharesGivesBackAndScrollsByTheRule) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColumnFit::share(c.design, c.need, 300, c.scrolls), c.widths) << c.shape;
+    // A list with no sideways scroll bar keeps every column in sight: the
+    // "*" columns are cut, the widest first, or every column without one.
+    const struct {
+        const char* shape;
+        QList<int> design, need, widths;
+    } noScrollBar[] = {
+        {"stars are cut, the fixed columns stay whole", {S, 100, S}, {300, 100, 60}, {140, 100, 60}},
+        {"", {S, 100, S}, {300, 100, 200}, {100, 100, 100}},
+        {"down to the least, then what is left stays out of sight", {S, 280, S}, {90, 280, 90}, {16, 280, 16}},
+        {"without a star every column gives", {100, 100, 100}, {200, 150, 90}, {105, 105, 90}},
+        {"texts that fit are never cut", {S, 100, S}, {90, 100, 60}, {100, 100, 100}},
+    };
+    for (const auto& c : noScrollBar)
+        EXPECT_EQ(ColumnFit::share(c.design, c.need, 300, false, false), c.widths) << c.shape;
     EXPECT_TRUE(ColumnFit::scrolls({80, 80, 80}, 200));
     EXPECT_FALSE(ColumnFit::scrolls({80, 80, S}, 100));
     EXPECT_FALSE(ColumnFit::scrolls({100, 100}, 200));

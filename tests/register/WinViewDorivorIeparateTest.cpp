@@ -7,6 +7,7 @@
 #include "support/Pictures.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -141,6 +142,29 @@ TEST_F(WinViewDorivorIeparateTest, TheControlsFollowTheWindowsSizeAndSoDoesAnOpe
         EXPECT_EQ(placed.last().column, 3);
         EXPECT_TRUE(placed.last().keep);
     }
+}
+
+// The register cannot scroll sideways: at its narrowest, with a payee and an
+// account too long for the room, those two columns are cut and every figure
+// stays in sight and whole.
+TEST_F(WinViewDorivorIeparateTest, AtItsNarrowestTheLongNamesAreCutAndEveryFigureStaysInSight) {
+    const qint64 payee = ledger.person({.first = "Margaret", .last = "Harbourside-Whitfield of Wholesale Supplies"});
+    const qint64 office =
+        ledger.account({.type = AccountType::Expense, .name = "Office Furniture, Fixtures and Equipment Repairs"});
+    ledger.transaction({.from = bank, .to = office, .amount = 1234567.89, .payee = payee});
+    WinViewDorivorIeparate* w = view(bank);
+    ASSERT_TRUE(w);
+    w->resize(w->minimumSize());
+    QCoreApplication::processEvents();
+    LBTransactionViewer& list = *w->ListTransactions;
+    EXPECT_LE(list.horizontalHeader()->length(), list.viewport()->width());
+    const QFontMetrics metrics(list.font());
+    for (int column : {5, 7, 9}) {
+        const QString figure = list.Cell(0, column);
+        if (!figure.isEmpty())
+            EXPECT_GE(list.columnWidth(column), metrics.horizontalAdvance(figure) + 5) << figure.toStdString();
+    }
+    EXPECT_LT(list.columnWidth(3), metrics.horizontalAdvance(list.Cell(0, 3)));
 }
 
 TEST_F(WinViewDorivorIeparateTest, ColumnsAndHeadingsFollowTheAccountType) {

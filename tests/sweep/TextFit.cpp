@@ -287,6 +287,13 @@ void checkColumns(TextFit& fit, const QString& where, LocalizedListBox* list) {
     }
     if (!list->ScrollsByLayout())
         checkInSight(fit, where, list, header, needs);
+    // With no sideways scroll bar, a column past the right edge could never
+    // be seen at all.
+    if (list->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && header->length() > list->viewport()->width() + 1)
+        fit.fail(QStringLiteral("%1: no sideways scroll bar, yet its columns take %2 px of the %3 shown")
+                     .arg(where)
+                     .arg(header->length())
+                     .arg(list->viewport()->width()));
 }
 
 // The columns of a list of Qt's own: each as wide as its heading and the

@@ -375,7 +375,8 @@ void LocalizedListBox::fitColumnWidths() {
         if (design.at(c) != 0)
             need[c] = columnNeed(c);
     }
-    const QList<int> widths = ColumnFit::share(design, need, room, ScrollsByLayout());
+    const QList<int> widths = ColumnFit::share(design, need, room, ScrollsByLayout(),
+                                               horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     for (int c = 0; c < widths.size(); ++c)
         if (design.at(c) != 0 && columnWidth(c) != widths.at(c))
             setColumnWidth(c, widths.at(c));
