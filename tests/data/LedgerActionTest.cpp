@@ -147,8 +147,9 @@ TEST_F(LedgerActionTest, AnActionThatLostItsTransactionOrStoppedKeepsNothing) {
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Notes")).toLongLong(), 0);
         // Statements that stop have said why themselves.
         ASSERT_EQ(ui.messages().size(), c.said ? 1 : 0);
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("Database Error: 13"))) << ui.messages().first().toStdString();
+        }
     }
 }
 

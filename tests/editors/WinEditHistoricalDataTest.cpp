@@ -212,8 +212,8 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
     Globals::SaveCompanySetting("HistoricalDataStartYear", 2025);
     Globals::SaveCompanySetting("HistoricalDataStartMonth", 8);
     file.db().commit();
+    const auto restore = qScopeGuard([wired = AppServices::instance()] { AppServices::instance() = wired; });
     App::instance()->wireServices();
-    const auto resetServices = qScopeGuard([] { AppServices::instance().reset(); });
     App::instance()->menus().refresh(true);
     App::instance()->menus().action(QStringLiteral("CompanyEditHistoricalData"))->trigger();
     WinEditHistoricalData* w = WinEditHistoricalData::existing();
@@ -351,6 +351,7 @@ TEST_F(WinEditHistoricalDataTest, AFailedSaveKeepsTheWindowAndTheStoredRows) {
 }
 
 TEST_F(WinEditHistoricalDataTest, TheSeamBringsTheOpenWindowForwardWithItsEntries) {
+    const auto restore = qScopeGuard([wired = AppServices::instance()] { AppServices::instance() = wired; });
     AppServices::instance().reset();
     WinEditHistoricalData::install();
     ASSERT_TRUE(AppServices::instance().ShowHistoricalData);
@@ -370,7 +371,6 @@ TEST_F(WinEditHistoricalDataTest, TheSeamBringsTheOpenWindowForwardWithItsEntrie
     settle();
     EXPECT_EQ(WinEditHistoricalData::existing(), nullptr);
     EXPECT_TRUE(storedRows().isEmpty());
-    AppServices::instance().reset();
 }
 
 TEST_F(WinEditHistoricalDataTest, RendersWithAnAccountSelectedAndAmountsTyped) {

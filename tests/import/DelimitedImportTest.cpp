@@ -179,8 +179,9 @@ TEST(DelimitedReading, AFileOfTooManyLinesIsRefused) {
         ImportText::Problem problem;
         const bool read = DelimitedImport::readFile(path, text, lineBreak, problem);
         EXPECT_EQ(read, lines == DelimitedImport::kMaxLines) << lines;
-        if (!read)
+        if (!read) {
             EXPECT_EQ(problem.what, QStringLiteral("empty.csv: The file has more than 1,000,000 lines."));
+        }
     }
 }
 
