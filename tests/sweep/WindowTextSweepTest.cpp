@@ -359,8 +359,15 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         "Checking 0042,USD,Weekly shopping\n"
         "12/02/2026,Salary December,9999999.99,10009945.79,REF000123457,CREDIT,Income,Checking 0042,USD,"
         "Payroll\n");
-    WinImportDelim::showForFile(1, bank, false);
-    if (QPointer<WinImportDelim> w = WinImportDelim::openInstance()) {
+    // A file split at commas, looked at in its preview and, when asked, in
+    // the step after it.
+    const auto lookAtDelimited = [&](const QString& path, int columns, const QString& name, bool nextStep) {
+        WinImportDelim::showForFile(1, path, false);
+        QPointer<WinImportDelim> w = WinImportDelim::openInstance();
+        if (!w) {
+            ADD_FAILURE() << "no delimited import window";
+            return;
+        }
         windows << w.data();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         w->PushButton1->click();
@@ -368,37 +375,23 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         w->delimitercheckbox[0]->click();
         w->delimitercheckbox[2]->click();
         QCoreApplication::processEvents();
-        EXPECT_EQ(w->ListBox2->ColumnCount(), 10);
-        fit.look(w, QStringLiteral("WinImportDelim-bank-step2"));
-        w->PushButton1->click();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(w->ListBox3->ColumnCount(), 10);
-        fit.look(w, QStringLiteral("WinImportDelim-bank-step3"));
+        EXPECT_EQ(w->ListBox2->ColumnCount(), columns);
+        fit.look(w, name + QStringLiteral("-step2"));
+        if (nextStep) {
+            w->PushButton1->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->ListBox3->ColumnCount(), columns);
+            fit.look(w, name + QStringLiteral("-step3"));
+        }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } else {
-        ADD_FAILURE() << "no delimited import window";
-    }
+    };
+    lookAtDelimited(bank, 10, QStringLiteral("WinImportDelim-bank"), true);
     // Three columns fit the preview at their laid-out widths: the long
     // description still gets its whole width beside the short ones.
     const QString three = write("three.csv", "Date,Description,Amount\n"
                                              "12/01/2026,CORNER GROCERY STORE 1234 HARBOUR STREET,-54.20\n");
-    WinImportDelim::showForFile(1, three, false);
-    if (QPointer<WinImportDelim> w = WinImportDelim::openInstance()) {
-        windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        w->PushButton1->click();
-        QCoreApplication::processEvents();
-        w->delimitercheckbox[0]->click();
-        w->delimitercheckbox[2]->click();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(w->ListBox2->ColumnCount(), 3);
-        fit.look(w, QStringLiteral("WinImportDelim-three-step2"));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } else {
-        ADD_FAILURE() << "no delimited import window";
-    }
+    lookAtDelimited(three, 3, QStringLiteral("WinImportDelim-three"), false);
     ui.files << write("people.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p1\r\nN:Lee;Ann;;;\r\nCATEGORIES:Clients\r\n"
                                     "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nUID:p2\r\nN:Harbourside Wholesale;"
                                     "Margaret;;;\r\nEND:VCARD\r\n");
