@@ -159,7 +159,8 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
         return;
     }
 
-    if (!settleTypedRows()) return;
+    if (!settleTypedRows())
+        return;
     closeAllWindows(*this, false);
     commitAndClose(*this);
     HASOPENEDMAINWIN = false;
@@ -187,7 +188,8 @@ void AppCore::SelectFileToOpen(bool report) {
 
 void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
     // The open company's typed rows are settled while it is still open.
-    if (!settleTypedRows()) return;
+    if (!settleTypedRows())
+        return;
     commitAndClose(*this);
     closeAllWindows(*this, keepOpenFileWindows);
     LoadDataBase(file, true, false);
