@@ -104,13 +104,34 @@ protected:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, column)).center());
     }
     // A new row begun as a user types it on the blank row: the other
-    // account chosen by its first letters, then the amount under column 5.
-    static void typeRow(LBTransactionViewer& list, const QString& account, const QString& amount) {
+    // account chosen by its first letters, then the amount under the column.
+    static void typeRow(LBTransactionViewer& list, const QString& account, const QString& amount, int column = 5) {
         const int blank = list.ListCount() - 1;
         clickCell(list, blank, 4);
         QTest::keyClicks(list.comboEditor()->lineEdit(), account);
-        clickCell(list, blank, 5);
+        clickCell(list, blank, column);
         QTest::keyClicks(list.textEditor(), amount);
+    }
+    // The account's register in the main window, chosen in its account list.
+    LBTransactionViewer& mainRegister(qint64 account) {
+        window->IRFLoadDorivori();
+        window->SelectAccount(account);
+        settle();
+        return *window->ListTransactions;
+    }
+    // The account's type picked in its account window with the keys (Home,
+    // then Down to it), saved with the window's Save button.
+    void saveType(qint64 account, AccountType type) {
+        WinNewAccount* editor = editAccount(account);
+        ASSERT_NE(editor, nullptr);
+        QComboBox* types = editor->POPAccountType;
+        const int index = types->findData(QVariant(qint64(type)));
+        ASSERT_GE(index, 0);
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentData().toLongLong(), qint64(type));
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
     }
     // The stored amounts of the account's transactions to `other`, as the
     // account's side sees them (positive: money left the account).
@@ -310,6 +331,47 @@ TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloade
     EXPECT_NE(reloaded, before);
     EXPECT_EQ(kept, reloaded);
     separate->close();
+}
+
+// The main window's register holds a typed row through the same change as
+// a separate window does: the liability's headings, balances and signs at
+// once, the row as typed, and 12 under "Decrease" stored as a decrease.
+TEST_F(AccountChangeInRegisterTest, TheMainWindowsRegisterKeepsATypedRowThroughATypeChange) {
+    LedgerBuilder ledger;
+    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
+                                        .startDate = QStringLiteral("2025-01-01 00:00:00")});
+    ledger.transaction({.from = fund, .to = bank, .amount = 30});
+    ledger.transaction({.from = fund, .to = bank, .amount = 20});
+    file->db().commit();
+    LBTransactionViewer& list = mainRegister(fund);
+    ASSERT_EQ(list.MyAccountFrom, fund);
+    ASSERT_EQ(balances(list), (QList<double>{970, 950}));
+    typeRow(list, "Off", "12");
+    const int blank = list.ListCount() - 1;
+    ASSERT_TRUE(list.ChangedCurrent);
+
+    saveType(fund, AccountType::Liability);
+    settle();
+
+    EXPECT_EQ(list.MyAccountFrom, fund);
+    EXPECT_EQ(list.MYAccountType, int(AccountType::Liability));
+    EXPECT_EQ(list.Heading(5), "Decrease");
+    EXPECT_EQ(list.Heading(7), "Increase");
+    EXPECT_EQ(balances(list), (QList<double>{1030, 1050}));
+    ASSERT_EQ(list.ListCount() - 1, blank);
+    EXPECT_EQ(list.Cell(blank, 4), "Office Bank");
+    EXPECT_EQ(list.Cell(blank, 5), "12.00");
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_EQ(list.CurrentEditColumn, 5);
+    EXPECT_TRUE(list.textEditor()->isVisible());
+    EXPECT_EQ(list.textEditor()->text(), "12");
+    window->grab().save(picturePath("main-register-typed-row-after-type-change.png"));
+
+    QTest::keyClick(list.textEditor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedAmounts(fund, bank), (QList<double>{30, 20, -12}));
+    EXPECT_EQ(balances(list), (QList<double>{1030, 1050, 1038}));
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 }  // namespace

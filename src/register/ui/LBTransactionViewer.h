@@ -157,6 +157,11 @@ public:
     static bool SettleTypedRows();
 
     // ---- a typed row kept through a reload of the whole register
+    // Reloads the register whole through its host's `load` (the account's
+    // widths, headings and type, then LoadAccount); a row the user typed and
+    // has not saved comes back into the reloaded rows as typed, its editor
+    // open.
+    void ReloadKeepingTypedRow(const std::function<void()>& load);
     // What the user typed into the edited row: the cells typed in (text and
     // tag), the cell being edited and its editor's text.
     struct TypedRow {

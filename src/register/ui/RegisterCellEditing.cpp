@@ -407,6 +407,13 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
 
 void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) { keptRow_ = std::move(typed); }
 
+void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
+    std::optional<TypedRow> typed = TypedRowToKeep();
+    load();
+    if (typed)
+        KeepTypedRowThroughLoad(std::move(*typed));
+}
+
 void LBTransactionViewer::putBackTypedRow() {
     const TypedRow typed = std::move(*keptRow_);
     keptRow_.reset();
