@@ -73,7 +73,7 @@ void ReloadRegistersOfAccount(qint64 accountID) {
     if (accountID <= 0)
         return;
     if (MainWindowView* main = AfterChange::mainWindow(); main && main->ListTransactions().MyAccountFrom() == accountID)
-        main->IRFLoadTransactions();
+        main->ReloadAfterAccountChange();
     for (SeparateAccountView* window : AfterChange::separateWindows())
         if (window && window->myaccountviewing() == accountID)
             window->ReloadAfterAccountChange();

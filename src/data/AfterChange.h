@@ -39,6 +39,10 @@ public:
     // WinMain.IRFLoadTransactions: reloads the register for the selected
     // account; with none selected it cancels editing and clears the totals.
     virtual void IRFLoadTransactions() = 0;
+    // After the account its register shows changed, as
+    // SeparateAccountView::ReloadAfterAccountChange. A view that holds no
+    // typed row has nothing more to do than reload.
+    virtual void ReloadAfterAccountChange() { IRFLoadTransactions(); }
     // LBmainwinCanv.UpdateBalances: re-reads every account row's balance.
     virtual void UpdateListBalances() = 0;
     // Repaints WinMain.ListDorivori.
@@ -99,8 +103,8 @@ void UpdateAllTotals();
 // Reloads the row in every register that shows one of its two accounts.
 void BroadCastTransaction(qint64 transactionID);
 // Reloads every register that shows the account, its running balances and
-// headings with it (after the account itself changed); a separate window
-// with a typed, unsaved row keeps it (SeparateAccountView::ReloadAfterAccountChange).
+// headings with it (after the account itself changed); a register with a
+// typed, unsaved row keeps it (ReloadAfterAccountChange).
 void ReloadRegistersOfAccount(qint64 accountID);
 
 // The accounts whose stored balances were written since the main window's

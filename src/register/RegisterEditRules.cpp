@@ -3,8 +3,36 @@
 #include "base/localizations.h"
 #include "format/NumberMask.h"
 #include "data/ModPrefs.h"
+#include "format/Formatters.h"
+#include "format/ModDataDoers.h"
 
 #include <cmath>
+
+namespace {
+
+enum class AmountLayout { TwoColumns, CreditCard, OneColumn, None };
+
+AmountLayout amountLayout(int accountType) {
+    switch (accountType) {
+    case 0:
+    case 1:
+    case 7:
+    case 8:
+    case 9: return AmountLayout::TwoColumns;
+    case 2: return AmountLayout::CreditCard;
+    case 3:
+    case 4:
+    case 5:
+    case 6: return AmountLayout::OneColumn;
+    default: return AmountLayout::None;
+    }
+}
+
+QString negatedAmountText(double value) {
+    return Formatters::formatmoney(ModDataDoers::cstb(-value, false), false, false, QString());
+}
+
+}  // namespace
 
 namespace RegisterEditRules {
 
@@ -38,6 +66,64 @@ double amountToSave(int accountType, const QString& column5, const QString& colu
             return -seven;
         return 0;
     }
+}
+
+int amountColumnFor(int accountType, bool rise) {
+    switch (amountLayout(accountType)) {
+    case AmountLayout::TwoColumns: return rise ? 7 : 5;
+    case AmountLayout::CreditCard: return rise ? 5 : 7;
+    case AmountLayout::OneColumn: return 5;
+    case AmountLayout::None: return 0;
+    }
+    return 0;
+}
+
+std::optional<CarriedAmount> carryTypedAmount(int fromType, int toType, const QString& column5,
+                                              const QString& column7, int editColumn) {
+    CarriedAmount out{column5, column7, editColumn, true};
+    const AmountLayout from = amountLayout(fromType);
+    const AmountLayout to = amountLayout(toType);
+    if (from == to)
+        return out;
+    const bool editsAmount = editColumn == 5 || editColumn == 7;
+    // The cell the save of the old type reads the amount from.
+    int typed = 0;
+    if (from == AmountLayout::OneColumn)
+        typed = column5.isEmpty() ? 0 : 5;
+    else if (fromType == 8 || fromType == 9)
+        typed = !column7.isEmpty() ? 7 : !column5.isEmpty() ? 5 : 0;
+    else
+        typed = !column5.isEmpty() ? 5 : !column7.isEmpty() ? 7 : 0;
+    if (from == AmountLayout::None || to == AmountLayout::None) {
+        if (typed != 0)
+            return std::nullopt;
+        return out;
+    }
+    if (typed == 0) {
+        // No amount to carry: the editor keeps the direction it stood for.
+        if (editsAmount)
+            out.editColumn = from == AmountLayout::OneColumn
+                                 ? 5
+                                 : amountColumnFor(toType, editColumn == amountColumnFor(fromType, true));
+        out.column7.clear();
+        return out;
+    }
+    const QString text = typed == 5 ? column5 : column7;
+    const double value = readAmount(text);
+    // A one-amount register's figure falls by a negative amount; the other
+    // registers show a fall in its own column as a positive amount.
+    const bool rise = from == AmountLayout::OneColumn ? value >= 0 : typed == amountColumnFor(fromType, true);
+    const bool negate = value != 0 && !rise && (from == AmountLayout::OneColumn || to == AmountLayout::OneColumn);
+    const int target = amountColumnFor(toType, rise);
+    const QString targetText = negate ? negatedAmountText(value) : text;
+    out.column5 = target == 5 ? targetText : QString();
+    out.column7 = target == 7 ? targetText : QString();
+    if (editsAmount) {
+        const bool onAmount = editColumn == typed || to == AmountLayout::OneColumn;
+        out.editColumn = onAmount ? target : (target == 5 ? 7 : 5);
+        out.editorKeepsText = editColumn == typed && !negate;
+    }
+    return out;
 }
 
 int columnAfterMove(const QString& direction, int accountType, int column, const QString& column5,

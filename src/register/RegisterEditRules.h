@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 // The decisions of the register's in-place editing that need no window:
 // which amount column a typed amount stands in, where Tab and the arrows
 // lead, when two clicks make a double click, and how a row is drawn.
@@ -19,6 +21,32 @@ double readAmount(const QString& text);
 // of the loader's placement, so a row saved unchanged keeps its meaning. A
 // column whose text is not empty wins, even when it reads 0.
 double amountToSave(int accountType, const QString& column5, const QString& column7);
+
+// The amount column of the type's register that shows the account's figure
+// rising (rise true) or falling: a two-amount register adds column 7 to its
+// running balance and takes column 5 off, a credit card's balance counts the
+// other way round, and a one-amount register shows both in column 5, a fall
+// with a minus sign. 0 for a type whose register shows no amounts.
+int amountColumnFor(int accountType, bool rise);
+
+// A typed amount as another type's register shows it: the columns' texts
+// and the amount column the editor stands on.
+struct CarriedAmount {
+    QString column5;
+    QString column7;
+    int editColumn = 0;
+    // The editor's cell still reads as the editor showed it, so what is typed
+    // there (and the cursor) stays; otherwise the editor shows the cell.
+    bool editorKeepsText = true;
+};
+// The amount typed under `fromType`'s columns (the one the save reads) moved
+// to the column of `toType` that shows the same rise or fall of the
+// account's figure, with the sign that column uses for it; an editor on an
+// amount column follows the amount, or the direction it stood for. Texts of
+// the same meaning stay as typed. Nothing when an amount is typed and either
+// type's register shows no amounts: its meaning cannot be carried.
+std::optional<CarriedAmount> carryTypedAmount(int fromType, int toType, const QString& column5,
+                                              const QString& column7, int editColumn);
 
 // The cell the editor moves to within its row for "right" or "left" (case
 // ignored): 0 for none, -1 for any other direction.

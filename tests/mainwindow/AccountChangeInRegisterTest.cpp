@@ -3,6 +3,7 @@
 #include "base/EditorOpeners.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/moneyfield.h"
+#include "data/AfterChange.h"
 #include "editors/ui/AccountWindows.h"
 #include "editors/ui/WinNewAccount.h"
 #include "format/ModCurrency.h"
@@ -104,13 +105,34 @@ protected:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, column)).center());
     }
     // A new row begun as a user types it on the blank row: the other
-    // account chosen by its first letters, then the amount under column 5.
-    static void typeRow(LBTransactionViewer& list, const QString& account, const QString& amount) {
+    // account chosen by its first letters, then the amount under the column.
+    static void typeRow(LBTransactionViewer& list, const QString& account, const QString& amount, int column = 5) {
         const int blank = list.ListCount() - 1;
         clickCell(list, blank, 4);
         QTest::keyClicks(list.comboEditor()->lineEdit(), account);
-        clickCell(list, blank, 5);
+        clickCell(list, blank, column);
         QTest::keyClicks(list.textEditor(), amount);
+    }
+    // The account's register in the main window, chosen in its account list.
+    LBTransactionViewer& mainRegister(qint64 account) {
+        window->IRFLoadDorivori();
+        window->SelectAccount(account);
+        settle();
+        return *window->ListTransactions;
+    }
+    // The account's type picked in its account window with the keys (Home,
+    // then Down to it), saved with the window's Save button.
+    void saveType(qint64 account, AccountType type) {
+        WinNewAccount* editor = editAccount(account);
+        ASSERT_NE(editor, nullptr);
+        QComboBox* types = editor->POPAccountType;
+        const int index = types->findData(QVariant(qint64(type)));
+        ASSERT_GE(index, 0);
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentData().toLongLong(), qint64(type));
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
     }
     // The stored amounts of the account's transactions to `other`, as the
     // account's side sees them (positive: money left the account).
@@ -310,6 +332,144 @@ TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloade
     EXPECT_NE(reloaded, before);
     EXPECT_EQ(kept, reloaded);
     separate->close();
+}
+
+// The main window's register holds a typed row through the same change as
+// a separate window does: the liability's headings, balances and signs at
+// once, the row as typed, and 12 under "Decrease" stored as a decrease.
+TEST_F(AccountChangeInRegisterTest, TheMainWindowsRegisterKeepsATypedRowThroughATypeChange) {
+    LedgerBuilder ledger;
+    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
+                                        .startDate = QStringLiteral("2025-01-01 00:00:00")});
+    ledger.transaction({.from = fund, .to = bank, .amount = 30});
+    ledger.transaction({.from = fund, .to = bank, .amount = 20});
+    file->db().commit();
+    LBTransactionViewer& list = mainRegister(fund);
+    ASSERT_EQ(list.MyAccountFrom, fund);
+    ASSERT_EQ(balances(list), (QList<double>{970, 950}));
+    typeRow(list, "Off", "12");
+    const int blank = list.ListCount() - 1;
+    ASSERT_TRUE(list.ChangedCurrent);
+
+    saveType(fund, AccountType::Liability);
+    settle();
+
+    EXPECT_EQ(list.MyAccountFrom, fund);
+    EXPECT_EQ(list.MYAccountType, int(AccountType::Liability));
+    EXPECT_EQ(list.Heading(5), "Decrease");
+    EXPECT_EQ(list.Heading(7), "Increase");
+    EXPECT_EQ(balances(list), (QList<double>{1030, 1050}));
+    ASSERT_EQ(list.ListCount() - 1, blank);
+    EXPECT_EQ(list.Cell(blank, 4), "Office Bank");
+    EXPECT_EQ(list.Cell(blank, 5), "12.00");
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_EQ(list.CurrentEditColumn, 5);
+    EXPECT_TRUE(list.textEditor()->isVisible());
+    EXPECT_EQ(list.textEditor()->text(), "12");
+    window->grab().save(picturePath("main-register-typed-row-after-type-change.png"));
+
+    QTest::keyClick(list.textEditor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedAmounts(fund, bank), (QList<double>{30, 20, -12}));
+    EXPECT_EQ(balances(list), (QList<double>{1030, 1050, 1038}));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A typed amount keeps what it means for the account when the new type lays
+// out its amount columns otherwise: what raises the account's figure still
+// raises it, what lowers it still lowers it, in the column and with the sign
+// the new register shows that with (a one-amount register shows a fall as a
+// negative amount; a credit card's balance rises with a charge). The row,
+// saved, shows again as it stands. Both kinds of register window alike.
+TEST_F(AccountChangeInRegisterTest, ATypedAmountKeepsItsMeaningUnderTheNewTypesColumns) {
+    LedgerBuilder ledger;
+    const qint64 loan = ledger.account({.type = AccountType::Liability, .name = "Loan"});
+    file->db().commit();
+    const struct {
+        AccountType from;
+        int column;  // where the amount is typed
+        AccountType to;
+        const char* five;
+        const char* seven;
+        double stored;
+    } cases[] = {
+        {AccountType::Bank, 7, AccountType::Income, "12.00", "", 12},
+        {AccountType::Bank, 5, AccountType::Expense, "-12.00", "", 12},
+        {AccountType::Bank, 7, AccountType::DorivoriReceivable, "12.00", "", -12},
+        {AccountType::Bank, 5, AccountType::DorivoriPayable, "-12.00", "", -12},
+        {AccountType::Bank, 7, AccountType::Equity, "", "12.00", 12},
+        {AccountType::Bank, 7, AccountType::CreditCard, "12.00", "", 12},
+        {AccountType::Income, 5, AccountType::Bank, "", "12.00", -12},
+    };
+    int made = 0;
+    for (const bool inMainWindow : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: type %2, column %3, to type %4")
+                             .arg(inMainWindow ? "main window" : "separate window")
+                             .arg(int(c.from))
+                             .arg(c.column)
+                             .arg(int(c.to))
+                             .toStdString());
+            const qint64 account = ledger.account({.type = c.from, .name = QStringLiteral("Changing %1").arg(++made),
+                                                   .startDate = QStringLiteral("2025-01-01 00:00:00")});
+            file->db().commit();
+            WinViewDorivorIeparate* separate = inMainWindow ? nullptr : separateWindow(account);
+            LBTransactionViewer& list = inMainWindow ? mainRegister(account) : *separate->ListTransactions;
+            ASSERT_EQ(list.MyAccountFrom, account);
+            typeRow(list, "Loan", "12", c.column);
+            const int blank = list.ListCount() - 1;
+            ASSERT_EQ(list.Cell(blank, 4), "Loan");
+
+            saveType(account, c.to);
+            settle(list);
+
+            EXPECT_EQ(list.MYAccountType, int(c.to));
+            ASSERT_EQ(list.ListCount() - 1, blank);
+            EXPECT_EQ(list.Cell(blank, 5), c.five);
+            EXPECT_EQ(list.Cell(blank, 7), c.seven);
+            // The editor stands on the amount, in sight, reading as it does.
+            const int amountColumn = QString(c.five).isEmpty() ? 7 : 5;
+            EXPECT_EQ(list.CurrentEditColumn, amountColumn);
+            EXPECT_TRUE(list.textEditor()->isVisible());
+            EXPECT_EQ(LocaleNumber::read(list.textEditor()->text()),
+                      LocaleNumber::read(list.Cell(blank, amountColumn)));
+
+            QTest::keyClick(list.textEditor(), Qt::Key_Return);
+            settle(list);
+            EXPECT_EQ(storedAmounts(account, loan), QList<double>{c.stored});
+            const int saved = list.ListCount() - 2;
+            EXPECT_EQ(list.Cell(saved, 5), c.five);
+            EXPECT_EQ(list.Cell(saved, 7), c.seven);
+            if (separate) {
+                separate->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A type whose register shows no amount columns cannot carry what a typed
+// amount means: the row stays as typed and the user is told, rather than the
+// amount being saved unseen.
+TEST_F(AccountChangeInRegisterTest, ATypedAmountTheNewTypeCannotShowStaysAsTypedAndTheUserIsTold) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    typeRow(list, "Re", "12", 7);
+    const int blank = list.ListCount() - 1;
+    ASSERT_EQ(list.Cell(blank, 7), "12.00");
+    // No account window offers such a type; a file may still hold one.
+    file->db().execute(QStringLiteral("UPDATE Dorivori SET Type = 12 WHERE ID = ?"), {bank});
+    file->db().commit();
+    Globals::ReloadRegistersOfAccount(bank);
+    settle();
+
+    ASSERT_EQ(list.ListCount() - 1, blank);
+    EXPECT_EQ(list.Cell(blank, 4), "Rent");
+    EXPECT_EQ(list.Cell(blank, 7), "12.00");
+    EXPECT_TRUE(list.ChangedCurrent);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().contains("no column for the amount")) << ui.messages().first().toStdString();
+    list.InputCancelled(true);
 }
 
 }  // namespace

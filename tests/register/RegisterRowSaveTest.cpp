@@ -123,6 +123,55 @@ TEST(RegisterAmountRule, EveryTypeStoresTheAmountItsColumnsMean) {
     }
 }
 
+// A typed amount carried into another type's columns: the cell the old
+// type's save reads, its rise or fall of the account's figure, a zero with no
+// sign, and an editor on an amount column that holds none following the
+// direction it stood for (into sight when its column is hidden).
+TEST(RegisterAmountRule, ACarriedAmountKeepsItsRiseOrFallAndTheEditorFollows) {
+    struct Case {
+        int from, to;
+        QString five, seven;
+        int editColumn;
+        bool carried;
+        QString newFive, newSeven;
+        int newEditColumn;
+        bool editorKeepsText;
+    };
+    const Case cases[] = {
+        {0, 3, "", "", 7, true, "", "", 5, true},
+        {0, 2, "", "", 5, true, "", "", 7, true},
+        {3, 0, "", "", 5, true, "", "", 5, true},
+        {0, 3, "1,250.50", "", 5, true, "-1,250.50", "", 5, false},
+        {0, 4, "0.00", "", 5, true, "0.00", "", 5, true},
+        {8, 3, "0.00", "12.00", 7, true, "12.00", "", 5, true},
+        {0, 3, "", "12.00", 5, true, "12.00", "", 5, false},
+        {3, 0, "-12.00", "", 5, true, "12.00", "", 5, false},
+        {4, 9, "12.00", "", 3, true, "", "12.00", 3, true},
+        {2, 0, "12.00", "", 5, true, "", "12.00", 7, true},
+        {7, 8, "12.00", "", 5, true, "12.00", "", 5, true},
+        {0, 12, "", "12.00", 7, false, "", "", 0, false},
+        {12, 0, "12.00", "", 5, false, "", "", 0, false},
+        {12, 0, "", "", 7, true, "", "", 7, true},
+    };
+    const PinnedLocale locale("en_US");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 -> %2: '%3' '%4' editing %5")
+                         .arg(c.from)
+                         .arg(c.to)
+                         .arg(c.five, c.seven)
+                         .arg(c.editColumn)
+                         .toStdString());
+        const auto carried = RegisterEditRules::carryTypedAmount(c.from, c.to, c.five, c.seven, c.editColumn);
+        ASSERT_EQ(carried.has_value(), c.carried);
+        if (!carried)
+            continue;
+        EXPECT_EQ(carried->column5, c.newFive);
+        EXPECT_EQ(carried->column7, c.newSeven);
+        EXPECT_EQ(carried->editColumn, c.newEditColumn);
+        EXPECT_EQ(carried->editorKeepsText, c.editorKeepsText);
+    }
+}
+
 TEST(RegisterBalanceCalls, TheRowsOldAccountAndYearAreRecalculatedTooWithTheLastCallRefreshing) {
     using Calls = QVector<std::tuple<qint64, qint64, bool>>;
     const auto calls = [](qint64 previous, qint64 other, qint64 oldYear, qint64 newYear) {

@@ -38,6 +38,7 @@ public:
         return w_.ListTransactions ? w_.ListTransactions->registerView() : static_cast<RegisterView&>(register_);
     }
     void IRFLoadTransactions() override { w_.IRFLoadTransactions(); }
+    void ReloadAfterAccountChange() override { w_.ReloadAfterAccountChange(); }
     void UpdateListBalances() override { w_.ListDorivori->UpdateBalances(); }
     void RepaintList() override { w_.ListDorivori->Refresh(); }
     void LoadTotals(bool force) override { w_.CanvTotals->LoadTotals(force); }

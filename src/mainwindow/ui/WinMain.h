@@ -117,6 +117,9 @@ public:
     // other row (none, an association, a special row) shows no account:
     // the register stays empty and the totals bar is cleared.
     void IRFLoadTransactions();
+    // IRFLoadTransactions after the account shown changed: a row the user
+    // typed and has not saved comes back into the reloaded rows as typed.
+    void ReloadAfterAccountChange();
     // The pages of the main-window pages subsystem, through its seams.
     void IRFLoadRecurringItems();
     void IRFLoadOverview();

@@ -103,6 +103,12 @@ void WinMain::IRFLoadTransactions() {
     list.LoadAccount(account, true, false);
 }
 
+void WinMain::ReloadAfterAccountChange() {
+    // The new type's headings, widths and signs at once, and what the user
+    // typed back where it was, as a separate register window keeps it.
+    ListTransactions->ReloadKeepingTypedRow([this] { IRFLoadTransactions(); });
+}
+
 // ---- the register and its totals bar -------------------------------------------------------
 
 void WinMain::ListTransactions_Open() {

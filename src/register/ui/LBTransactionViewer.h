@@ -157,11 +157,19 @@ public:
     static bool SettleTypedRows();
 
     // ---- a typed row kept through a reload of the whole register
+    // Reloads the register whole through its host's `load` (the account's
+    // widths, headings and type, then LoadAccount); a row the user typed and
+    // has not saved comes back into the reloaded rows as typed, its editor
+    // open, its amount in the column of the account's layout now that shows
+    // the same rise or fall of the account's figure.
+    void ReloadKeepingTypedRow(const std::function<void()>& load);
     // What the user typed into the edited row: the cells typed in (text and
-    // tag), the cell being edited and its editor's text.
+    // tag), the cell being edited and its editor's text, and the account
+    // type whose columns they were typed under.
     struct TypedRow {
         qint64 record = -2;
         int column = -2;
+        int accountType = 0;
         QMap<int, std::pair<QString, QVariant>> cells;
         qint64 previousFiscalYear = 0;
         qint64 previousAccountFrom = 0;
@@ -173,7 +181,9 @@ public:
     std::optional<TypedRow> TypedRowToKeep() const;
     // Once the running load's rows are in, writes the typed cells into the
     // same row (the blank entry row, or the row of the same transaction),
-    // every other cell as loaded, and opens its editor where it was. A load
+    // every other cell as loaded, and opens its editor where it was; a typed
+    // amount goes to the column that means the same under the type the
+    // register shows by then (RegisterEditRules::carryTypedAmount). A load
     // started later drops it, as it drops an open edit.
     void KeepTypedRowThroughLoad(TypedRow typed);
 

@@ -387,6 +387,7 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
     TypedRow typed;
     typed.record = CurrentlyEditingRecord;
     typed.column = CurrentEditColumn;
+    typed.accountType = MYAccountType;
     for (const int column : typedColumns_)
         typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
     typed.previousFiscalYear = PreviousFiscalYear;
@@ -407,8 +408,15 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
 
 void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) { keptRow_ = std::move(typed); }
 
+void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
+    std::optional<TypedRow> typed = TypedRowToKeep();
+    load();
+    if (typed)
+        KeepTypedRowThroughLoad(std::move(*typed));
+}
+
 void LBTransactionViewer::putBackTypedRow() {
-    const TypedRow typed = std::move(*keptRow_);
+    TypedRow typed = std::move(*keptRow_);
     keptRow_.reset();
     // An edit begun while the rows were coming in is the user's later choice.
     if (IsEditing)
@@ -419,6 +427,33 @@ void LBTransactionViewer::putBackTypedRow() {
             row = r;
     if (row < 0)
         return;
+    bool editorKeepsText = true;
+    if (typed.accountType != MYAccountType) {
+        // The typed amount means a rise or fall of the account's figure; the
+        // new type's columns may show that elsewhere, or with another sign,
+        // and a column it hides would be saved as no amount at all.
+        const bool amountTyped = typed.cells.contains(5) || typed.cells.contains(7);
+        const std::optional<RegisterEditRules::CarriedAmount> carried = RegisterEditRules::carryTypedAmount(
+            typed.accountType, MYAccountType, amountTyped ? typed.cells.value(5).first : QString(),
+            amountTyped ? typed.cells.value(7).first : QString(), typed.column);
+        if (!carried) {
+            Ui::service().message(
+                localizations::getlocalstring(
+                    QStringLiteral("The account's new type has no column for the amount typed in the open row.")) +
+                QStringLiteral("\r\r") +
+                localizations::getlocalstring(
+                    QStringLiteral("The row stays as it was typed. Check its amount before you save it.")));
+        } else {
+            if (amountTyped) {
+                typed.cells.insert(5, {carried->column5, QVariant()});
+                typed.cells.insert(7, {carried->column7, QVariant()});
+            }
+            if (typed.column == 5 || typed.column == 7) {
+                typed.column = carried->editColumn;
+                editorKeepsText = carried->editorKeepsText;
+            }
+        }
+    }
     for (auto it = typed.cells.cbegin(); it != typed.cells.cend(); ++it) {
         setCell(row, it.key(), it->first);
         if (isComboColumn(it.key()))
@@ -432,7 +467,7 @@ void LBTransactionViewer::putBackTypedRow() {
     PreviousFiscalYear = typed.previousFiscalYear;
     PreviousAccountFrom = typed.previousAccountFrom;
     typedColumns_ = QSet<int>(typed.cells.keyBegin(), typed.cells.keyEnd());
-    if (isTextColumn(typed.column)) {
+    if (isTextColumn(typed.column) && editorKeepsText) {
         if (TRNSTextEditor* text = textEditor()) {
             text->loadingme = true;
             text->setText(typed.editorText);

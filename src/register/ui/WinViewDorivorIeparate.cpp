@@ -194,14 +194,10 @@ void WinViewDorivorIeparate::IRFLoadTransactions() {
 }
 
 void WinViewDorivorIeparate::ReloadAfterAccountChange() {
-    LBTransactionViewer& list = *ListTransactions;
     // The rows, headings, widths and signs follow the account's new type and
     // currency at once; what the user typed is theirs and comes back into
     // the reloaded rows, so its save follows the new type too.
-    std::optional<LBTransactionViewer::TypedRow> typed = list.TypedRowToKeep();
-    IRFLoadTransactions();
-    if (typed)
-        list.KeepTypedRowThroughLoad(std::move(*typed));
+    ListTransactions->ReloadKeepingTypedRow([this] { IRFLoadTransactions(); });
 }
 
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }
