@@ -161,8 +161,9 @@ TEST_F(WinViewDorivorIeparateTest, AtItsNarrowestTheLongNamesAreCutAndEveryFigur
     const QFontMetrics metrics(list.font());
     for (int column : {5, 7, 9}) {
         const QString figure = list.Cell(0, column);
-        if (!figure.isEmpty())
+        if (!figure.isEmpty()) {
             EXPECT_GE(list.columnWidth(column), metrics.horizontalAdvance(figure) + 5) << figure.toStdString();
+        }
     }
     EXPECT_LT(list.columnWidth(3), metrics.horizontalAdvance(list.Cell(0, 3)));
 }
