@@ -71,6 +71,25 @@ qint64 rowOfAccount(const AccountListRows& list, qint64 accountID) {
     return -1;
 }
 
+RowKey keyOf(const AccountListRows& list, qint64 row) {
+    if (row < 0 || row >= list.ListCount())
+        return {};
+    return {list.RowTag(row), list.CellTag(row, 0), list.Cell(row, 0)};
+}
+
+qint64 rowOf(const AccountListRows& list, const RowKey& key, qint64 hint) {
+    const auto matches = [&](qint64 row) {
+        return row >= 0 && row < list.ListCount() && RowTags::same(list.RowTag(row), key.rowTag) &&
+               RowTags::same(list.CellTag(row, 0), key.cellTag) && list.Cell(row, 0) == key.text;
+    };
+    if (matches(hint))
+        return hint;
+    for (qint64 row = 0; row < list.ListCount(); ++row)
+        if (matches(row))
+            return row;
+    return -1;
+}
+
 Opening doubleClickFor(const AccountListRows& list) {
     const qint64 row = list.ListIndex();
     if (row < 0 || row >= list.ListCount())

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class AccountListRows;
 
@@ -45,6 +46,17 @@ bool isAccountRow(const AccountListRows& list, qint64 row);
 qint64 selectedAccount(const AccountListRows& list);
 // The first row holding that account, -1 for none.
 qint64 rowOfAccount(const AccountListRows& list, qint64 accountID);
+
+// A row as the user chose it, to find it again after the rows may have been
+// rebuilt: its row tag, column-0 cell tag and shown text.
+struct RowKey {
+    QVariant rowTag;
+    QVariant cellTag;
+    QString text;
+};
+RowKey keyOf(const AccountListRows& list, qint64 row);
+// The row that matches the key, the row at `hint` first; -1 for none.
+qint64 rowOf(const AccountListRows& list, const RowKey& key, qint64 hint);
 
 // The context menu's rows for the selection, "-" for a separator, before the
 // text lookup.

@@ -97,6 +97,12 @@ public:
     // Forgets the selection without a repaint or Change (a rebuild's rows are
     // new rows, and another company file's rows are someone else's).
     void clearSelectionQuietly() { mListIndex = -1; }
+    // Stores and repaints without Change: a selection put back or carried on
+    // by the window, not a new choice.
+    void setListIndexQuietly(qint64 index) {
+        mListIndex = index;
+        repaintNow();
+    }
 
     // ---- special rows
     void InsertSpecialRow(const QString& text, const QString& tag, bool select);

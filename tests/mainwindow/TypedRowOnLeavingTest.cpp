@@ -5,6 +5,9 @@
 #include "base/EditorOpeners.h"
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
+#include "controls/ui/LocalizedControls.h"
+#include "editors/ui/WinNewAccount.h"
+#include "mainwindow/AccountListCommands.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
@@ -19,8 +22,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -237,6 +242,152 @@ TEST_F(TypedRowOnLeavingTest, SwitchingCompaniesSettlesATypedRowFirst) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows.front().value(QStringLiteral("Amount")).toDouble(), 7.77);
     EXPECT_EQ(asked().mid(0, 2), (QStringList{kConfirmation, kConfirmation}));
+}
+
+// A click in the account list that would reload the register or show
+// another page settles a payment typed in the register first, as a click
+// on another register row does: "Save" and "Don't Save" go on as clicked;
+// "Cancel" or a refused save keep the row with its editor and put the list
+// back on the account shown, asking once.
+TEST_F(TypedRowOnLeavingTest, AClickInTheAccountListSettlesARowTypedInTheRegisterFirst) {
+    const char* const noAccount = "You must select an account for this transaction.";
+    enum class Target { OtherAccount, SameAccount, Overview, Association };
+    const struct {
+        const char* name;
+        Target target;
+        const char* account;  // typed in the row before the amount
+        const char* answer;   // to the confirmation; none for a refused row
+        bool goesOn;
+        QList<double> stored;
+        const char* shown;
+    } cases[] = {
+        {"another account, Save", Target::OtherAccount, "Cost", "Save", true, {7.77}, kConfirmation},
+        {"another account, Don't Save", Target::OtherAccount, "Cost", "Don't Save", true, {}, kConfirmation},
+        {"another account, Cancel", Target::OtherAccount, "Cost", "Cancel", false, {}, kConfirmation},
+        {"another account, refused: no account", Target::OtherAccount, "", nullptr, false, {}, noAccount},
+        {"the same account, Save", Target::SameAccount, "Cost", "Save", true, {7.77}, kConfirmation},
+        {"the same account, Don't Save", Target::SameAccount, "Cost", "Don't Save", true, {}, kConfirmation},
+        {"the same account, Cancel", Target::SameAccount, "Cost", "Cancel", false, {}, kConfirmation},
+        {"the overview, Save", Target::Overview, "Cost", "Save", true, {7.77}, kConfirmation},
+        {"the overview, Don't Save", Target::Overview, "Cost", "Don't Save", true, {}, kConfirmation},
+        {"the overview, Cancel", Target::Overview, "Cost", "Cancel", false, {}, kConfirmation},
+        {"an association, Don't Save", Target::Association, "Cost", "Don't Save", true, {}, kConfirmation},
+    };
+    LBTransactionViewer& list = *window->ListTransactions;
+    LBmainwinCanv& accounts = *window->ListDorivori;
+    const auto firstRow = [&accounts](const std::function<bool(int)>& is) {
+        for (int row = 0; row < accounts.ListCount(); ++row)
+            if (is(row))
+                return row;
+        return -1;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The case's click is no second half of the last case's.
+        Clock::stepTicks(100);
+        list.InputCancelled(true);
+        file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file->db().commit();
+        window->SelectAccount(bank);
+        settle(list);
+        ui.shown.clear();
+        const int bankRow = firstRow([&](int row) { return accounts.CellTag(row, 0).toLongLong() == bank; });
+        int target = -1;
+        int page = 0;
+        switch (c.target) {
+        case Target::OtherAccount:
+            target = firstRow([&](int row) { return accounts.CellTag(row, 0).toLongLong() == cost; });
+            break;
+        case Target::SameAccount: target = bankRow; break;
+        case Target::Overview:
+            target = firstRow([&](int row) { return accounts.RowTag(row).toString() == QLatin1String("OVERVIEW"); });
+            page = 4;
+            break;
+        case Target::Association:
+            target = firstRow([&](int row) { return accounts.CellTag(row, 0).toString() == QLatin1String("association"); });
+            break;
+        }
+        ASSERT_NE(target, -1);
+        typePayment(list, QString::fromLatin1(c.account), QStringLiteral("7.77"));
+        const int blank = list.ListCount() - 1;
+        ASSERT_TRUE(list.ChangedCurrent);
+        if (c.answer)
+            ui.answers << c.answer;
+
+        // Where the rows are drawn, as a user sees them.
+        accounts.repaint();
+        const CanvRow& row = accounts.MyRows[size_t(target)];
+        QTest::mouseClick(&accounts, Qt::LeftButton, {}, QPoint(accounts.width() / 2, int(row.Y + row.Height / 2)));
+        settle(list);
+
+        EXPECT_EQ(storedPayments(), c.stored);
+        // Asked once: the list put back raises no second round.
+        const QStringList shown = asked();
+        EXPECT_EQ(shown.size(), 1);
+        if (!shown.isEmpty()) {
+            EXPECT_TRUE(shown.front().startsWith(QString::fromLatin1(c.shown))) << shown.front().toStdString();
+        }
+        if (c.goesOn) {
+            EXPECT_EQ(accounts.ListIndex(), target);
+            EXPECT_EQ(window->PagePanel1->currentIndex(), page);
+            EXPECT_FALSE(list.HoldsTypedRow());
+            if (c.target == Target::OtherAccount) {
+                EXPECT_EQ(list.MyAccountFrom, cost);
+            }
+            if (c.target == Target::SameAccount) {
+                EXPECT_EQ(list.MyAccountFrom, bank);
+                EXPECT_EQ(list.ListCount(), int(c.stored.size()) + 1);
+                EXPECT_EQ(list.Cell(list.ListCount() - 1, 5), "");
+            }
+            if (c.target == Target::Association) {
+                EXPECT_EQ(list.ListCount(), 0);
+            }
+        } else {
+            // As typed, its editor open with the keys, under the account the
+            // list shows again.
+            EXPECT_EQ(accounts.ListIndex(), bankRow);
+            EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+            EXPECT_EQ(list.MyAccountFrom, bank);
+            EXPECT_TRUE(list.ChangedCurrent);
+            EXPECT_EQ(list.Cell(blank, 5), "7.77");
+            EXPECT_TRUE(list.textEditor()->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+        }
+    }
+}
+
+// An account set up by the row's own question while it is settled rebuilds
+// the account list; the selection still goes on to the row that was clicked,
+// wherever the rebuild put it.
+TEST_F(TypedRowOnLeavingTest, AnAccountSetUpWhileSettlingLeavesTheClickedRowChosen) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    LBmainwinCanv& accounts = *window->ListDorivori;
+    const qint64 costRowBefore = AccountListCommands::rowOfAccount(accounts, cost);
+    typePayment(list, QStringLiteral("Aardvark"), QStringLiteral("7.77"));
+    ui.answers << "Yes" << "Save";
+    // The account window the question opens is saved as it comes.
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<WinNewAccount*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    });
+
+    accounts.repaint();
+    const CanvRow& row = accounts.MyRows[size_t(costRowBefore)];
+    QTest::mouseClick(&accounts, Qt::LeftButton, {}, QPoint(accounts.width() / 2, int(row.Y + row.Height / 2)));
+    settle(list);
+
+    const auto created = file->db().query(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ?"), {"Aardvark"});
+    ASSERT_EQ(created.size(), 1u);
+    const qint64 aardvark = created.front().value(QStringLiteral("ID")).toLongLong();
+    const auto stored = file->db().query(
+        QStringLiteral("SELECT Amount FROM Transactions WHERE AccountFrom = ? AND AccountTo = ?"), {bank, aardvark});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored.front().value(QStringLiteral("Amount")).toDouble(), 7.77);
+    const qint64 costRow = AccountListCommands::rowOfAccount(accounts, cost);
+    ASSERT_NE(costRow, costRowBefore);  // the new account came before it
+    EXPECT_EQ(accounts.ListIndex(), costRow);
+    EXPECT_EQ(list.MyAccountFrom, cost);
 }
 
 }  // namespace

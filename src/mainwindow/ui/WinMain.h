@@ -199,6 +199,11 @@ private:
     void frameChanged();
     void popToolbarMenu(const QString& kind, QPushButton* button);
     static bool appIsQuitting();
+    // Before a selection in the account list takes the register away from a
+    // row typed in it: the row settled as leaving it would (the save with
+    // its questions). False when it stays typed; the list is then back on
+    // the account the register shows.
+    bool settleTypedRowForSelection();
     QList<LocalizedBevelButton*> accountFilter_;
     QRect lastFrame_;
     qint64 mCachedRecurringCount = 0;

@@ -184,6 +184,9 @@ void WinMain::ChooseFilter(int k) {
 
 void WinMain::ListDorivori_Change() {
     using AccountListCommands::Reload;
+    // A rebuild's selection is the program's own and keeps the register's rows.
+    if (!ListDorivori->IsLoading && !settleTypedRowForSelection())
+        return;
     const AccountListCommands::Route route = AccountListCommands::routeFor(*ListDorivori);
     switch (route.reload) {
     case Reload::RecurringItems: IRFLoadRecurringItems(); break;
@@ -202,6 +205,27 @@ void WinMain::ListDorivori_Change() {
     IRFLoadTransactions();
     CanvTotals->IsLoading = true;
     CanvTotals->repaint();
+}
+
+bool WinMain::settleTypedRowForSelection() {
+    LBTransactionViewer& list = *ListTransactions;
+    if (!list.HoldsTypedRow())
+        return true;
+    LBmainwinCanv& accounts = *ListDorivori;
+    const qint64 chosen = accounts.ListIndex();
+    const AccountListCommands::RowKey key = AccountListCommands::keyOf(accounts, chosen);
+    // The questions are about the account shown, and a save's refresh reloads
+    // the register from the selected row: until the row is settled, the
+    // selection stays where the register is.
+    accounts.setListIndexQuietly(AccountListCommands::rowOfAccount(accounts, list.MyAccountFrom));
+    if (!list.SettleTypedRow())
+        return false;
+    // The save may have rebuilt the list (an account set up on the way).
+    if (chosen == -1)
+        accounts.setListIndexQuietly(-1);
+    else if (const qint64 again = AccountListCommands::rowOf(accounts, key, chosen); again != -1)
+        accounts.setListIndexQuietly(again);
+    return true;
 }
 
 void WinMain::ListDorivori_WasDoubleClick() {

@@ -146,11 +146,15 @@ public:
     // The list as the ledger's refresh reaches it.
     RegisterView& registerView();
 
-    // ---- a typed row when the program quits, the company goes or the window closes
+    // ---- a typed row when the program quits, the company goes, the window closes
+    // or the main window's account list is about to reload or hide the register
     // Settles the edited row as leaving it would: the row's save with its
     // questions. False while the row stays typed ("Cancel", a save the
-    // row's checks refuse or that failed).
+    // row's checks refuse or that failed), its editor given the keys again.
     bool SettleTypedRow();
+    // A row typed and not saved: the edited one, or one a running load has
+    // yet to put back.
+    bool HoldsTypedRow() const { return (IsEditing && ChangedCurrent) || keptRow_.has_value(); }
     // SettleTypedRow in every open register, front-most window first, each
     // brought to the front before it is asked about; false at the first row
     // that stays.

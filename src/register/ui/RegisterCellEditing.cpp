@@ -333,7 +333,7 @@ void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
     typedColumns_.insert(4);
 }
 
-// ---- a typed row when the program quits, the company goes or the window closes -----------
+// ---- a typed row when the program quits, the company goes or the register is left -------
 
 bool LBTransactionViewer::SettleTypedRow() {
     // A row kept through a reload still on its way is put back first.
@@ -343,8 +343,16 @@ bool LBTransactionViewer::SettleTypedRow() {
     }
     if (!IsEditing || !ChangedCurrent)
         return true;
-    if (!SaveRecord(true, true) && IsEditing && ChangedCurrent)
+    if (!SaveRecord(true, true) && IsEditing && ChangedCurrent) {
+        // What took the user away (a click elsewhere) may have taken the
+        // keys too; the row is theirs to go on with.
+        QWidget* editor = isTextColumn(CurrentEditColumn)    ? static_cast<QWidget*>(textEditor())
+                          : isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
+                                                             : nullptr;
+        if (editor && editor->isVisible())
+            editor->setFocus(Qt::OtherFocusReason);
         return false;
+    }
     // Written, declined, or ended meanwhile: nothing typed is left to ask about.
     if (IsEditing) {
         resetEdit();
@@ -367,7 +375,7 @@ bool LBTransactionViewer::SettleTypedRows() {
         for (LBTransactionViewer* list : window->findChildren<LBTransactionViewer*>())
             lists << list;
     for (const QPointer<LBTransactionViewer>& list : lists) {
-        if (!list || !((list->IsEditing && list->ChangedCurrent) || list->keptRow_))
+        if (!list || !list->HoldsTypedRow())
             continue;
         Windows::service().show(list->window());
         if (!list->SettleTypedRow())
