@@ -48,6 +48,18 @@ protected:
         window->SelectAccount(bank);
         settle();
     }
+    // An asset account of 1,000 that pays 30 and 20 into the bank, so its
+    // register shows 970 and 950; in `currency` when one is given.
+    qint64 reserveFund(const QString& currency = {}) {
+        LedgerBuilder ledger;
+        const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
+                                            .startDate = QStringLiteral("2025-01-01 00:00:00"), .currency = currency});
+        for (const double amount : {30.0, 20.0})
+            ledger.transaction({.from = fund, .to = bank, .amount = amount, .currency = currency,
+                                .rate = currency.isEmpty() ? 0.0 : 1.0});
+        file->db().commit();
+        return fund;
+    }
     void TearDown() override {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* editor = qobject_cast<WinNewAccount*>(w))
@@ -232,12 +244,7 @@ TEST_F(AccountChangeInRegisterTest, ATypedRowInASeparateWindowOutlivesTheAccount
 // keeps the row as typed, so 12 under "Decrease" is stored as a decrease,
 // whether the kept row is saved or dropped with Escape for a new one.
 TEST_F(AccountChangeInRegisterTest, ATypedRowKeptThroughATypeChangeIsSavedWithTheNewTypesSigns) {
-    LedgerBuilder ledger;
-    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
-                                        .startDate = QStringLiteral("2025-01-01 00:00:00")});
-    ledger.transaction({.from = fund, .to = bank, .amount = 30});
-    ledger.transaction({.from = fund, .to = bank, .amount = 20});
-    file->db().commit();
+    const qint64 fund = reserveFund();
     const struct {
         const char* name;
         bool escapeFirst;  // Escape drops the kept row; a new one is typed
@@ -301,12 +308,7 @@ TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloade
     ModCurrency::setcurrencies({{"CU-1", "$", "USD", "1", {}, {}, {}}, {"CU-2", "E", "EUR", "2", {}, {}, {}}});
     ModCurrency::setdefaultcurrency("CU-1");
     ModCurrency::setenablecurrencies(true);
-    LedgerBuilder ledger;
-    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
-                                        .startDate = QStringLiteral("2025-01-01 00:00:00"), .currency = "CU-1"});
-    ledger.transaction({.from = fund, .to = bank, .amount = 30, .currency = "CU-1", .rate = 1});
-    ledger.transaction({.from = fund, .to = bank, .amount = 20, .currency = "CU-1", .rate = 1});
-    file->db().commit();
+    const qint64 fund = reserveFund(QStringLiteral("CU-1"));
     WinViewDorivorIeparate* separate = separateWindow(fund);
     ASSERT_NE(separate, nullptr);
     LBTransactionViewer& list = *separate->ListTransactions;
@@ -338,12 +340,7 @@ TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloade
 // a separate window does: the liability's headings, balances and signs at
 // once, the row as typed, and 12 under "Decrease" stored as a decrease.
 TEST_F(AccountChangeInRegisterTest, TheMainWindowsRegisterKeepsATypedRowThroughATypeChange) {
-    LedgerBuilder ledger;
-    const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
-                                        .startDate = QStringLiteral("2025-01-01 00:00:00")});
-    ledger.transaction({.from = fund, .to = bank, .amount = 30});
-    ledger.transaction({.from = fund, .to = bank, .amount = 20});
-    file->db().commit();
+    const qint64 fund = reserveFund();
     LBTransactionViewer& list = mainRegister(fund);
     ASSERT_EQ(list.MyAccountFrom, fund);
     ASSERT_EQ(balances(list), (QList<double>{970, 950}));

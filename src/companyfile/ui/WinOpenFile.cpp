@@ -7,13 +7,13 @@
 #include "companyfile/CompanyOpener.h"
 
 #include <QEvent>
-
-#include <algorithm>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
