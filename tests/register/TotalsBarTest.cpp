@@ -217,6 +217,28 @@ TEST_F(TotalsBarTest, TheBalanceAFieldComputesIsStoredByTheMainThreadOnceNothing
               QStringLiteral("Account 2"));
 }
 
+// An Income account's bar agrees with itself: earning 100 and 50, then
+// refunding 30, shows a balance of 120 after a high of 150 and a low of 0.
+TEST_F(TotalsBarTest, AnIncomeAccountsHighAndLowAreThoseOfTheBalanceItShows) {
+    THRCanvTotalsBar::computation() = nullptr;  // the ledger's own computation
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 sales = ledger.account(AccountType::Income);
+    ledger.transaction({.from = sales, .to = bank, .amount = 100, .date = "2024-01-05"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 50, .date = "2024-01-06"});
+    ledger.transaction({.from = bank, .to = sales, .amount = 30, .date = "2024-01-07"});
+    file.db().commit();
+
+    THRCanvTotalsBar worker;
+    worker.MyAccountFor = sales;
+    worker.fieldsvishere = 2;
+    worker.MyTotalTypes[0] = BalanceKinds::Balance;
+    worker.MyTotalTypes[1] = BalanceKinds::AllTimeHigh;
+    worker.MyTotalTypes[2] = BalanceKinds::AllTimeLow;
+    worker.Run();
+    settle(worker);
+    EXPECT_EQ(computedTexts(worker, 3), (QStringList{"120.00", "150.00", ".00"}));
+}
+
 // ---- the stored kinds --------------------------------------------------------------------
 
 TEST_F(TotalsBarTest, StoredKindsAreReadForTheAccountAndWrittenAsOneAction) {
