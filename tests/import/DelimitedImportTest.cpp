@@ -335,6 +335,7 @@ TEST_F(DelimitedImporters, AccountColumnsWithoutARoleStayEmpty) {
         EXPECT_TRUE(r.values[2].isNull());
         EXPECT_EQ(r.values[3].toInt(), 0);
     }
+    EXPECT_EQ(asked(), QStringList{"Some dates cannot be read."});
     EXPECT_EQ(rows[0].values[4].toString(), QStringLiteral("2025-03-15 12:00:00"));  // no date: now
     EXPECT_EQ(rows[1].values[4].toString(), QStringLiteral("2024-01-05 00:00:00"));
     EXPECT_EQ(ui.messages(), QStringList{"Imported 2 Account(s)."});
