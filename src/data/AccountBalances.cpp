@@ -490,9 +490,14 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
     if (q.includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker)
         addSubAccounts(c, id, type, q, tally);
 
-    if (isHighOrLowMark(q.kind))
-        return q.kind == BalanceKinds::AllTimeHigh ? tally.highest : tally.lowest;
-    return AccountTypes::balanceShownNegated(type) ? -tally.running : tally.running;
+    // An Income account shows its running sum turned over, so the highest
+    // balance it shows is the lowest sum and the other way round.
+    const bool turned = AccountTypes::balanceShownNegated(type);
+    if (q.kind == BalanceKinds::AllTimeHigh)
+        return turned ? -tally.lowest : tally.highest;
+    if (q.kind == BalanceKinds::AllTimeLow)
+        return turned ? -tally.highest : tally.lowest;
+    return turned ? -tally.running : tally.running;
 }
 
 }  // namespace

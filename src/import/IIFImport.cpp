@@ -113,8 +113,10 @@ public:
         if (is(type, "TRNS") || is(type, "SPL") || is(type, "ENDTRNS")) {
             if (mode_ != Mode::Transactions)
                 return true;
-            if (is(type, "TRNS"))
+            if (is(type, "TRNS")) {
+                trnsLine_ = lineNumber;
                 trns(text.split(u'\t'));
+            }
             else if (is(type, "SPL"))
                 return spl(text.split(u'\t'));
             else
@@ -187,7 +189,13 @@ private:
     void endtrns() {
         if (accounts_.isEmpty())
             return;
-        Group group{headDate_, headDateLine_, headAccount_, {}};
+        // A group without a date is named by its TRNS line, or its first
+        // split line when it has none.
+        const int dateLine = !headDate_.trimmed().isEmpty() ? headDateLine_
+                             : trnsLine_ > 0               ? trnsLine_
+                                                           : firstSplitLine_;
+        trnsLine_ = 0;
+        Group group{headDate_, dateLine, headAccount_, {}};
         group.splits.reserve(accounts_.size());
         for (qsizetype i = 0; i < accounts_.size(); ++i)
             group.splits.append({accounts_[i], names_[i], amounts_[i], memos_[i]});
@@ -280,6 +288,7 @@ private:
     int line_ = 0;
     int firstSplitLine_ = 0;
     int headDateLine_ = 0;
+    int trnsLine_ = 0;  // the TRNS line of the group being read
     QString headDate_;
     QString headAccount_;
     QStringList accounts_, names_, memos_;
@@ -428,15 +437,13 @@ void importQuickBooksFile(const QString& file, const QString& mode) {
                              (kind == IIF::Mode::Accounts && parsed.accounts.isEmpty()) ||
                              (kind == IIF::Mode::People && parsed.people.isEmpty());
         if (nothing)
-            Ui::service().message(tr("The file holds nothing to import."),
-                                  tr("No line of the file is of the kind this import reads."));
+            ImportRun::tellNothingToImport();
         // A file cut short: what it holds whole is imported, and the user
         // learns that the rest is not.
         if (kind == IIF::Mode::Transactions && parsed.unfinishedFrom > 0)
-            Ui::service().message(tr("The file ends inside a transaction."),
-                                  tr("Line %1: the split lines from this line on have no ENDTRNS line after them "
-                                     "and are not imported.")
-                                      .arg(parsed.unfinishedFrom));
+            ImportRun::tellEndsInsideTransaction(tr("Line %1: the split lines from this line on have no ENDTRNS "
+                                                    "line after them and are not imported.")
+                                                     .arg(parsed.unfinishedFrom));
         switch (kind) {
         case IIF::Mode::Transactions:
             importGroups(parsed.groups);

@@ -38,7 +38,7 @@ struct Split {
 
 struct Group {
     QString headDate;
-    int headDateLine = 0;  // the line that gave the head date
+    int headDateLine = 0;  // the line that gave the head date; without one, the group's first line
     QString headAccount;
     QVector<Split> splits;
 };

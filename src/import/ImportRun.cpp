@@ -42,9 +42,29 @@ void Dating::note(const QString& text, qint64 line) {
         found = noted_.insert(text, Noted());
     }
     ++found->rows;
-    if (found->lines.size() < kLinesShown && !found->lines.contains(line))
-        found->lines.append(line);
+    if (!found->lines.contains(line)) {
+        if (found->lines.size() < kLinesShown)
+            found->lines.append(line);
+        else
+            found->moreLines = true;
+    }
 }
+
+namespace {
+
+// "3, 8, 12": the first lines of some rows, or "3, 5, 7, 9, 11..." when
+// there are more than are shown.
+QString lineList(QVector<qint64> lines, bool& more) {
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < kLinesShown; ++i)
+        shown << QString::number(lines[i]);
+    more = more || lines.size() > kLinesShown;
+    return shown.join(QStringLiteral(", ")) + (more ? QStringLiteral("...") : QString());
+}
+
+}  // namespace
 
 bool Dating::settle() {
     dayFirst_ = order_.dayFirst();
@@ -52,34 +72,40 @@ bool Dating::settle() {
     // slash says nothing about the century.
     if (years_ == ImportText::TwoDigitYears::QifMarks && !marked_)
         years_ = ImportText::TwoDigitYears::Window;
-    qint64 unreadable = 0;
-    QVector<qint64> lines;
+    // Rows without a date are told with the unreadable ones: a line that is
+    // no entry at all (an exported account's total line, say) would
+    // otherwise be written dated today without a word.
+    struct Told {
+        qint64 rows = 0;
+        QVector<qint64> lines;
+        bool moreLines = false;
+    } unreadable, undated;
     for (auto it = noted_.cbegin(); it != noted_.cend(); ++it) {
-        // No date at all is no date to read: such rows take the day of the
-        // import as they always did.
-        if (it.key().trimmed().isEmpty() || read(it.key()).isValid())
+        Told* told = it.key().trimmed().isEmpty() ? &undated : !read(it.key()).isValid() ? &unreadable : nullptr;
+        if (!told)
             continue;
-        unreadable += it->rows;
-        lines += it->lines;
+        told->rows += it->rows;
+        told->lines += it->lines;
+        told->moreLines = told->moreLines || it->moreLines;
     }
     noted_.clear();
-    if (unreadable == 0)
+    if (unreadable.rows == 0 && undated.rows == 0)
         return true;
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    QStringList shown;
-    for (qsizetype i = 0; i < lines.size() && i < kLinesShown; ++i)
-        shown << QString::number(lines[i]);
-    if (lines.size() > kLinesShown)
-        shown << QStringLiteral("...");
     const auto tr = [](const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); };
-    const QString explanation =
-        tr("%1 row(s) have a date that cannot be read, first on line(s) %2. Continue dates them today; Cancel "
-           "imports nothing.")
-            .arg(unreadable)
-            .arg(shown.join(QStringLiteral(", ")));
-    return Ui::service().ask(tr("Some dates cannot be read."), explanation, {tr("Continue"), tr("Cancel")}, 1, 1) ==
-           0;
+    // A list cut short ends in its ellipsis rather than a full stop.
+    const auto sentence = [&tr](const char* text, const Told& told) {
+        bool more = told.moreLines;
+        const QString list = lineList(told.lines, more);
+        return tr(text).arg(told.rows).arg(list) + (more ? QString() : QStringLiteral("."));
+    };
+    QStringList parts;
+    if (unreadable.rows > 0)
+        parts << sentence("%1 row(s) have a date that cannot be read, first on line(s) %2", unreadable);
+    if (undated.rows > 0)
+        parts << sentence("%1 row(s) have no date, first on line(s) %2", undated);
+    parts << tr("Continue dates them today; Cancel imports nothing.");
+    return Ui::service().ask(tr("Some dates cannot be read."), parts.join(QLatin1Char(' ')),
+                             {tr("Continue"), tr("Cancel")}, 1, 1) == 0;
 }
 
 QDate Dating::read(const QString& text) const {
@@ -315,5 +341,16 @@ void reloadCompanySettingsWindow(std::initializer_list<const char*> reloads) {
 }
 
 void finish() { reloadCompanySettingsWindow(); }
+
+void tellNothingToImport() {
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("The file holds nothing to import.")),
+                          localizations::getlocalstring(
+                              QStringLiteral("No line of the file is of the kind this import reads.")));
+}
+
+void tellEndsInsideTransaction(const QString& explanation) {
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("The file ends inside a transaction.")),
+                          explanation);
+}
 
 }  // namespace ImportRun

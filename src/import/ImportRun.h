@@ -40,9 +40,10 @@ using Group = QVector<Row>;
 // read once, the current moment for text that is no date, and the company's
 // fiscal year of each. Every date text of a run is noted first, with its
 // line; `settle` then learns the file's day/month order (and, for QIF
-// marks, whether the file uses them) from them and, when some cannot be read
-// or lie outside the plausible years, says how many and where before
-// anything is written.
+// marks, whether the file uses them) from them and, when some are empty,
+// cannot be read or lie outside the plausible years, says how many and where
+// before anything is written. Note each row with the line that gives its
+// date or, when it has none, the line where the row is.
 class Dating {
 public:
     // Reads a date that names its month in a form of one import's own; an
@@ -63,7 +64,8 @@ public:
 private:
     struct Noted {
         qint64 rows = 0;
-        QVector<qint64> lines;  // the first few
+        QVector<qint64> lines;   // the first few
+        bool moreLines = false;  // lines beyond those kept
     };
     ImportText::TwoDigitYears years_;
     NamedMonthReader namedMonths_;
@@ -149,6 +151,11 @@ void reloadCompanySettingsWindow();
 // Only the named reloads (such as "IRFloadPeople") of an open company settings
 // window; none is made for the call.
 void reloadCompanySettingsWindow(std::initializer_list<const char*> reloads);
+
+// "The file holds nothing to import.": told before anything is asked.
+void tellNothingToImport();
+// "The file ends inside a transaction.", with what of it is left out.
+void tellEndsInsideTransaction(const QString& explanation);
 
 // Ends an action after a failure that is not the database's: rolls back
 // what the run wrote and says the import failed.

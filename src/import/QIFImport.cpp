@@ -52,10 +52,11 @@ bool startsTransactions(const QString& line) {
 
 }  // namespace
 
-bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem) {
+bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem, int* unfinishedFrom) {
     Record record;
     bool inList = false;
     bool ok = true;
+    bool amountSeen = false;  // the record has a "T" or a "$" line
     const LocaleNumber::Reader numbers(UserLocale::get());
     QString line;
     const auto each = [&](QStringView view, int number) {
@@ -63,6 +64,11 @@ bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& p
             return true;
         line = view.toString();
         const QChar code = line[0].toUpper();
+        // A blank or stray line after the last "^" opens no record.
+        if ((code.isLetter() || code == u'$' || code == u'^') && record.line == 0)
+            record.line = number;
+        if (code == u'T' || code == u'$')
+            amountSeen = true;
         auto amount = [&](double& out) {
             const QString value = ModDataDoers::GetValueFromQIFString(line);
             if (ImportText::readAmount(value, out, numbers))
@@ -115,13 +121,25 @@ bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& p
             if (!inList)
                 records.append(record);
             record = Record();
+            amountSeen = false;
             break;
         default:
             break;  // N, A, C and unknown codes carry nothing that is kept
         }
         return true;
     };
-    return ImportText::forEachLine(text, each, problem) && ok;
+    if (!ImportText::forEachLine(text, each, problem) || !ok)
+        return false;
+    // A last record without its "^": a file cut short, or a writer that
+    // leaves the last one open. With a date and an amount it is a whole
+    // transaction; anything less is left out, and the caller says so.
+    if (!inList && record.line > 0) {
+        if (!record.date.trimmed().isEmpty() && amountSeen)
+            records.append(record);
+        else if (unfinishedFrom)
+            *unfinishedFrom = record.line;
+    }
+    return true;
 }
 
 }  // namespace QIF
@@ -139,7 +157,7 @@ void importRecords(const QVector<QIF::Record>& records, qint64 target) {
     ImportRun::Dating dating(ImportText::TwoDigitYears::QifMarks);
     for (const QIF::Record& r : records)
         for (qsizetype i = 0; i < std::max<qsizetype>(1, r.splits.size()); ++i)
-            dating.note(r.date, r.dateLine);
+            dating.note(r.date, r.date.trimmed().isEmpty() ? r.line : r.dateLine);
     if (!dating.settle())
         return;
     ImportRun::Accounts accounts;
@@ -191,14 +209,25 @@ void importQIFFile(const QString& file, const QString& /*mode*/) {
         QString text;
         ImportText::Problem problem;
         QVector<QIF::Record> records;
+        int unfinishedFrom = 0;
         std::optional<ImportText::ReadingProgress> reading(std::in_place, file);
-        if (!ImportText::readFile(file, text, problem) || !QIF::parse(text, records, problem)) {
+        if (!ImportText::readFile(file, text, problem) || !QIF::parse(text, records, problem, &unfinishedFrom)) {
             reading.reset();
             ImportText::showProblem(problem);
             return;
         }
         reading.reset();
         text = QString();
+        // What cannot be imported is told before the account is asked for.
+        if (unfinishedFrom > 0)
+            ImportRun::tellEndsInsideTransaction(
+                tr("Line %1: the record from this line on has no date or no amount and no ^ line after it, and is "
+                   "not imported.")
+                    .arg(unfinishedFrom));
+        else if (records.isEmpty())
+            ImportRun::tellNothingToImport();
+        if (records.isEmpty())
+            return;
         const qint64 target = Globals::SelectAccountByName(QString(), 3);
         if (target == -1)
             return;

@@ -30,6 +30,7 @@ struct Split {
 };
 
 struct Record {
+    int line = 0;  // the record's first line
     QString date;
     int dateLine = 0;
     QString payee;
@@ -42,7 +43,10 @@ struct Record {
 
 // False with the problem (an amount out of range, a line the shared reader
 // refuses) naming its line. Records of list sections (accounts, categories,
-// classes, memorized items) are passed over.
-bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem);
+// classes, memorized items) are passed over. A last record left open (no
+// "^" after it) is kept when it has a date and an amount; otherwise its
+// first line goes to `unfinishedFrom` (0: none left out).
+bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem,
+           int* unfinishedFrom = nullptr);
 
 }  // namespace QIF

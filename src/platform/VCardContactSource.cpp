@@ -261,7 +261,12 @@ void apply(Card& card, const Property& p) {
     } else if (p.name == u"TEL") {
         if (!r.phones)
             r.phones.emplace();
-        r.phones->entries.append({phoneLabel(p.types), unescape(p.value).trimmed()});
+        // vCard 4.0 may give the number as a URI ("tel:+1-555-123-4567"):
+        // the person's phone is the number, not the link.
+        QString number = unescape(p.value).trimmed();
+        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+            number = number.mid(4).trimmed();
+        r.phones->entries.append({phoneLabel(p.types), number});
     } else if (p.name == u"ADR") {
         const QStringList parts = splitUnescaped(p.value, QLatin1Char(';'));
         ContactAddress a;

@@ -69,7 +69,7 @@ TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
     EXPECT_EQ(calc(bank, BalanceKinds::AllTimeHigh), QStringLiteral("50.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow), QStringLiteral("-30.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::FilteredBalance), QStringLiteral("10.00"));
-    // Income shows what it brought in; only the high and low marks keep the raw sign.
+    // Income shows what it brought in, and so do its high and low marks.
     EXPECT_EQ(calc(income, BalanceKinds::Balance), QStringLiteral("10.00"));
     EXPECT_EQ(calc(card, BalanceKinds::Balance), QStringLiteral("25.00"));
     EXPECT_EQ(calc(expense, BalanceKinds::Balance), QStringLiteral("25.00"));
@@ -77,8 +77,38 @@ TEST_F(BalanceComputationTest, RunningHighAndLowAndTheSignOfEachType) {
     const qint64 income2 = ledger.account(AccountType::Income);
     ledger.transaction({.from = income2, .to = bank, .amount = 200, .date = "2024-02-01"});
     EXPECT_EQ(calc(income2, BalanceKinds::Balance), QStringLiteral("200.00"));
-    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeHigh), QStringLiteral(".00"));
-    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeLow), QStringLiteral("-200.00"));
+    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeHigh), QStringLiteral("200.00"));
+    EXPECT_EQ(calc(income2, BalanceKinds::AllTimeLow), QStringLiteral(".00"));
+}
+
+// The high and the low are those of the balance each type shows: earning 100
+// and 50 and refunding 30 shows 120, after a high of 150 and a low of 0; an
+// Expense, a card and a bank account keep theirs as they were.
+TEST_F(BalanceComputationTest, HighAndLowAreThoseOfTheBalanceShown) {
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 sales = ledger.account(AccountType::Income);
+    const qint64 card = ledger.account(AccountType::CreditCard);
+    const qint64 supplies = ledger.account(AccountType::Expense);
+    ledger.transaction({.from = sales, .to = bank, .amount = 100, .date = "2024-01-05"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 50, .date = "2024-01-06"});
+    ledger.transaction({.from = bank, .to = sales, .amount = 30, .date = "2024-01-07"});
+    ledger.transaction({.from = card, .to = supplies, .amount = 40, .date = "2024-01-08"});
+    ledger.transaction({.from = supplies, .to = card, .amount = 15, .date = "2024-01-09"});
+    const struct {
+        qint64 account;
+        const char *balance, *high, *low;
+    } cases[] = {
+        {sales, "120.00", "150.00", ".00"},
+        {supplies, "25.00", "40.00", ".00"},
+        {card, "25.00", "40.00", ".00"},
+        {bank, "120.00", "150.00", ".00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(calc(c.account, BalanceKinds::Balance), QLatin1String(c.balance));
+        EXPECT_EQ(calc(c.account, BalanceKinds::AllTimeHigh), QLatin1String(c.high));
+        EXPECT_EQ(calc(c.account, BalanceKinds::AllTimeLow), QLatin1String(c.low));
+    }
 }
 
 // The high and low marks follow the rows in date, then ID order, across the

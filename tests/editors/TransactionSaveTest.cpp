@@ -272,6 +272,30 @@ TEST_F(TransactionSaveTest, APersonAndAccountMadeBeforeARefusalAreNotAskedForAga
     EXPECT_EQ(row(tagOf(w, 0)).value("Payee").toLongLong(), eve);
 }
 
+// Two lines of one save that name the same new payee: the first asks and
+// Quick Add makes the person; the second takes that person without a second
+// question or a twin.
+TEST_F(TransactionSaveTest, LinesNamingOneNewPayeeMakeOnePerson) {
+    WinNewTransaction* w = blank(QStringLiteral("Checking"));
+    addLine(w, {.payee = "Dana Fox", .account = "Rent", .accountTag = rent});
+    addLine(w, {.payee = "dana fox", .amount = "5.00", .account = "Rent", .accountTag = rent});
+    for (int i = 0; i < 2; ++i)
+        newPeople << [this] {
+            const qint64 id = ledger.person({.first = "Dana", .last = "Fox"});
+            file.db().commit();
+            return id;
+        };
+    ui.answers << "Quick Add" << "Quick Add";
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(typedPeople, QStringList{"Dana Fox"});
+    EXPECT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Dana'")).toLongLong(), 1);
+    const auto payees = file.db().query(QStringLiteral("SELECT DISTINCT Payee FROM Transactions"));
+    ASSERT_EQ(payees.size(), 1u);
+    EXPECT_GT(payees.front().values[0].toLongLong(), 0);
+    EXPECT_EQ(count(), 2);
+}
+
 // ---- the To account ------------------------------------------------------------------------
 
 TEST_F(TransactionSaveTest, TheToAccountIsTheRowEqualToTheText) {

@@ -237,3 +237,25 @@ TEST_F(AddressBookImportRunTest, TheChosenFileBecomesTheBook) {
     AddressBookImport::chooseBook();
     EXPECT_EQ(dialogs.folders, QStringList{QFileInfo(file.path()).absolutePath()});
 }
+
+// A vCard 4.0 card that gives its numbers as tel: URIs puts the numbers
+// themselves into the person's phone fields.
+TEST_F(AddressBookImportRunTest, NumbersGivenAsTelUrisAreStoredAsNumbers) {
+    ui.files << write("uri.vcf", QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:u1\r\nN:Lee;Ann;;;\r\n"
+                                            "TEL;VALUE=uri;TYPE=work:tel:+1-555-000-0001\r\n"
+                                            "TEL;VALUE=uri;TYPE=home:tel:+1-555-000-0002\r\n"
+                                            "TEL;VALUE=uri;TYPE=cell:tel:+1-555-123-4567\r\n"
+                                            "TEL;VALUE=uri;TYPE=\"work,fax\":tel:+1-555-000-0004\r\n"
+                                            "END:VCARD\r\n"));
+    ASSERT_TRUE(AddressBookImport::chooseBook());
+    AddressBookPeople::Selection selected;
+    selected.set(QStringLiteral("u1"), true);
+    ASSERT_TRUE(AddressBookImport::importSelected(*Platform::contactSource(), selected, 2));
+    const db::Row row = db().query(QStringLiteral("SELECT Phone1, Phone2, Mobile, Fax FROM People WHERE "
+                                                  "AddressBookID = 'u1'"))
+                            .at(0);
+    EXPECT_EQ(row.values[0].toString(), QStringLiteral("+1-555-000-0001"));
+    EXPECT_EQ(row.values[1].toString(), QStringLiteral("+1-555-000-0002"));
+    EXPECT_EQ(row.values[2].toString(), QStringLiteral("+1-555-123-4567"));
+    EXPECT_EQ(row.values[3].toString(), QStringLiteral("+1-555-000-0004"));
+}

@@ -323,6 +323,7 @@ TEST_F(DelimitedImporters, AccountConversions) {
 
 TEST_F(DelimitedImporters, AccountColumnsWithoutARoleStayEmpty) {
     const MappedTable table = mapped({" ", "Opening Date"}, {{"x", ""}, {"", ""}, {"y", "1/5/24"}, {"", ""}});
+    ui.answers << "Continue";  // told that the first row has no date
     ASSERT_EQ(DelimitedImport::doimportaccount(table, true), Outcome::Imported);
     const auto rows = db().query(QStringLiteral("SELECT Name, Taxable, StartingBalance, Type, StartDate FROM Dorivori "
                                                 "WHERE ID > ? ORDER BY ID"),
@@ -334,6 +335,7 @@ TEST_F(DelimitedImporters, AccountColumnsWithoutARoleStayEmpty) {
         EXPECT_TRUE(r.values[2].isNull());
         EXPECT_EQ(r.values[3].toInt(), 0);
     }
+    EXPECT_EQ(asked(), QStringList{"Some dates cannot be read."});
     EXPECT_EQ(rows[0].values[4].toString(), QStringLiteral("2025-03-15 12:00:00"));  // no date: now
     EXPECT_EQ(rows[1].values[4].toString(), QStringLiteral("2024-01-05 00:00:00"));
     EXPECT_EQ(ui.messages(), QStringList{"Imported 2 Account(s)."});
@@ -540,7 +542,7 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
     const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
     ASSERT_TRUE(db().commit());
     choices.rateText = QString();
-    ui.answers << "OK";
+    ui.answers << "OK" << "Continue";  // two rows have no date
     ASSERT_EQ(
         DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Number", "Payee", "Date", "Amount"},
                                                     {{"Rent", "Checking", "12.9", "Jane Doe", "", "1"},
@@ -655,6 +657,45 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
     const MappedTable accounts = mapped({"Name", "Opening Balance"}, {{"Big", "-99999999999999999999"}});
     EXPECT_EQ(DelimitedImport::doimportaccount(accounts, false), Outcome::Stopped);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Big'")), 0);
+}
+
+// The dates question names the rows it is about: those whose date cannot be
+// read and those without one, each with its first lines; a longer list ends
+// in one ellipsis.
+TEST_F(DelimitedImporters, TheDatesQuestionListsUnreadableAndMissingDates) {
+    struct Case {
+        const char* name;
+        QStringList dates;
+        const char* explanation;
+    };
+    const Case cases[] = {
+        {"seven unreadable",
+         {"x", "x", "13/45/2025", "x", "y", "x", "z"},
+         "7 row(s) have a date that cannot be read, first on line(s) 1, 2, 3, 4, 5... Continue dates them today; "
+         "Cancel imports nothing."},
+        {"both kinds",
+         {"1/2/2025", "", "x", " ", "1/3/2025", "31/31/2025"},
+         "2 row(s) have a date that cannot be read, first on line(s) 3, 6. 2 row(s) have no date, first on line(s) "
+         "2, 4. Continue dates them today; Cancel imports nothing."},
+        {"many undated",
+         {"", "", "", "", "", "", "1/3/2025"},
+         "6 row(s) have no date, first on line(s) 1, 2, 3, 4, 5... Continue dates them today; Cancel imports "
+         "nothing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.shown.clear();
+        QVector<QStringList> table;
+        for (const QString& date : c.dates) table << QStringList{"Checking", "Rent", date, "1"};
+        ui.answers << "OK";  // the direction; the dates question goes unanswered: Cancel
+        EXPECT_EQ(DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Date", "Amount"}, table),
+                                                       choices),
+                  Outcome::Stopped);
+        ASSERT_EQ(ui.shown.size(), 2);
+        EXPECT_EQ(ui.shown[1].text, QStringLiteral("Some dates cannot be read."));
+        EXPECT_EQ(ui.shown[1].explanation, QString::fromUtf8(c.explanation));
+        EXPECT_TRUE(rows().empty());
+    }
 }
 
 TEST_F(DelimitedImporters, CurrencyAndRateGoOnEveryRow) {

@@ -243,7 +243,7 @@ TEST_F(IIFImportTest, DatesReadAsTheFileMeansThem) {
 // Unreadable dates are told, with their count and first lines, before any
 // question about accounts and before anything is written. Cancel imports
 // nothing; Continue dates those rows today, as ever. No date at all (a header
-// without DATE) is no unreadable date.
+// without DATE) is told in the same question, naming the group's TRNS line.
 TEST_F(IIFImportTest, UnreadableDatesAreToldBeforeAnythingIsWritten) {
     const QString text = kHeaders +
                          group(QStringLiteral("13/45/2020"), QStringLiteral("Checking"),
@@ -280,9 +280,18 @@ TEST_F(IIFImportTest, UnreadableDatesAreToldBeforeAnythingIsWritten) {
     EXPECT_EQ(qsizetype(rows().size()), before);
 
     ui.shown.clear();
-    import(QStringLiteral("!TRNS\tACCNT\n!SPL\tACCNT\tAMOUNT\n!ENDTRNS\nTRNS\tChecking\nSPL\tRent\t1\nENDTRNS\n"));
-    EXPECT_TRUE(ui.shown.isEmpty());
-    EXPECT_EQ(rows().size(), 5u);
+    const QString undated =
+        QStringLiteral("!TRNS\tACCNT\n!SPL\tACCNT\tAMOUNT\n!ENDTRNS\nTRNS\tChecking\nSPL\tRent\t1\nENDTRNS\n");
+    import(undated);  // unscripted: Cancel
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("1 row(s) have no date, first on line(s) 4.")))
+        << ui.shown[0].explanation.toStdString();
+    EXPECT_EQ(rows().size(), 4u);
+    ui.answers << QStringLiteral("Continue");
+    import(undated);
+    ASSERT_EQ(rows().size(), 5u);
+    EXPECT_EQ(rows()[4].date, QStringLiteral("2025-03-15 12:00:00"));
 }
 
 // Header lookups cost the same however many header blocks came before: a

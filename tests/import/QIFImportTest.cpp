@@ -177,6 +177,7 @@ TEST_F(QIFImportTest, TheAccountNameFallsBackFromCategoryToMemoToPayee) {
     const qint64 colon = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Car:Fuel")});
     const qint64 unknown = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Unknown Account")});
     ASSERT_TRUE(db().commit());
+    ui.answers << "Continue";  // the records have no date
     import(QStringLiteral("LRent\nMOffice Supplies\nPCar:Fuel\n^\n"
                           "MOffice Supplies\nPCar:Fuel\n^\n"
                           "PCar:Fuel\n^\n"
@@ -193,13 +194,14 @@ TEST_F(QIFImportTest, TheAccountNameFallsBackFromCategoryToMemoToPayee) {
 
 TEST_F(QIFImportTest, AnUnknownCategoryIsAskedForOnce) {
     answers << office;
-    import(QStringLiteral("LSupplies\nT1\n^\nLsupplies\nT2\n^\n"), checking);
+    import(QStringLiteral("D1/1/2025\nLSupplies\nT1\n^\nD1/2/2025\nLsupplies\nT2\n^\n"), checking);
     EXPECT_EQ(picked, (QStringList{QStringLiteral("|3"), QStringLiteral("Supplies|-1")}));
     ASSERT_EQ(rows().size(), 2u);
     EXPECT_EQ(rows()[1].from, office);
     db().execute(QStringLiteral("DELETE FROM Transactions"));
     ASSERT_TRUE(db().commit());
-    import(QStringLiteral("LNowhere\nT1\n^\nLRent\nT2\n^\nLNowhere\nT3\n^\n"), checking);  // cancelled
+    import(QStringLiteral("D1/1/2025\nLNowhere\nT1\n^\nD1/1/2025\nLRent\nT2\n^\nD1/1/2025\nLNowhere\nT3\n^\n"),
+           checking);  // cancelled
     EXPECT_EQ(picked.size(), 4);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_DOUBLE_EQ(rows()[0].amount, 2);
@@ -235,7 +237,9 @@ TEST_F(QIFImportTest, TheEndOfARun) {
         {"D1/1/2024\nLRent\n^\nD6/1/2025\nLOffice Supplies\n^\n",
          {QStringLiteral("recalc %1 -2").arg(checking), QStringLiteral("recalc %1 -2").arg(rent),
           QStringLiteral("recalc %1 -2").arg(office)}},
-        {"D1/1/2025\nLRent\nT5\n", {}},  // no "^": nothing written
+        // A last record left open with its date and amount is still whole.
+        {"D1/1/2025\nLRent\nT5\n",
+         {QStringLiteral("recalc %1 2025").arg(checking), QStringLiteral("recalc %1 2025").arg(rent)}},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -244,13 +248,56 @@ TEST_F(QIFImportTest, TheEndOfARun) {
         EXPECT_EQ(logOf("settings").size(), 3);
         EXPECT_FALSE(db().inTransaction());
     }
-    EXPECT_EQ(committed(QStringLiteral("Transactions")), 4);
+    EXPECT_EQ(committed(QStringLiteral("Transactions")), 5);
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// What a file cannot give is told before the account is asked for: a file
+// with no record at all, or a last record left open without a date or an
+// amount (the records before it are imported). An open last record with both
+// is written (TheEndOfARun).
+TEST_F(QIFImportTest, WhatCannotBeImportedIsToldBeforeTheAccountIsAsked) {
+    struct Case {
+        const char* name;
+        QString text;
+        const char* told;
+        const char* line;  // the explanation starts so; empty: not checked
+        QStringList memos;  // written
+    };
+    const Case cases[] = {
+        {"empty", QString(), "The file holds nothing to import.", "", {}},
+        {"a type line only", QStringLiteral("!Type:Bank\n"), "The file holds nothing to import.", "", {}},
+        {"list sections only", QStringLiteral("!Type:Cat\nNRent\n^\n!Type:Bank\n\n"),
+         "The file holds nothing to import.", "", {}},
+        {"an open record without an amount",
+         QStringLiteral("!Type:Bank\nD1/1/2025\nT5\nLRent\nMa\n^\nD1/2/2025\nLRent\nMb\n"),
+         "The file ends inside a transaction.", "Line 7: ", {"a"}},
+        {"only an open record without a date", QStringLiteral("T5\nLRent\n"), "The file ends inside a transaction.",
+         "Line 1: ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        ui.shown.clear();
+        picked.clear();
+        answers.clear();
+        import(c.text, checking);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].kind, QStringLiteral("message"));
+        EXPECT_EQ(ui.shown[0].text, QString::fromUtf8(c.told));
+        EXPECT_TRUE(ui.shown[0].explanation.startsWith(QString::fromUtf8(c.line)))
+            << ui.shown[0].explanation.toStdString();
+        EXPECT_EQ(picked.size(), c.memos.isEmpty() ? 0 : 1);
+        EXPECT_EQ(memos(), c.memos);
+    }
 }
 
 TEST_F(QIFImportTest, AFailureHalfWayLeavesNothingWritten) {
     inject(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Transactions WHEN NEW.Memo = 'boom' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    import(QStringLiteral("LRent\nMa\nPNew Payee\n^\nLRent\nMboom\n^\nLRent\nMc\n^\n"), checking);
+    import(QStringLiteral("D1/1/2025\nLRent\nMa\nPNew Payee\n^\nD1/1/2025\nLRent\nMboom\n^\nD1/1/2025\nLRent\nMc\n^\n"),
+           checking);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 0);
     ASSERT_EQ(ui.messages().size(), 1);

@@ -47,7 +47,8 @@ TEST(VCardParse, EachVersionGivesNamesCompanyPrimaryEmailAddressAndPhoneLabels) 
                 "ADR;TYPE=HOME:;;Old Rd;Oldtown;;;\nitem1.ADR;TYPE=WORK,PREF:;;1 Main St;Town;ST;12345;Land\nEND:VCARD\n"},
         {"4.0", "BEGIN:VCARD\nVERSION:4.0\nUID:p1\nN:Lee;Ann;;;\nORG:Acme;Sales\nTITLE:Boss\nNOTE:hi\n"
                 "EMAIL:a@first\nEMAIL;PREF=1:a@pref\n"
-                "TEL;VALUE=uri;TYPE=\"work,voice\":1\nTEL;TYPE=home:2\nTEL;TYPE=cell:3\nTEL;TYPE=\"work,fax\":4\n"
+                "TEL;VALUE=uri;TYPE=\"work,voice\":tel:1\nTEL;VALUE=uri;TYPE=home:TEL:2\nTEL;TYPE=cell:3\n"
+                "TEL;VALUE=uri;TYPE=\"work,fax\":tel:4\n"
                 "ADR;TYPE=home:;;Old Rd;Oldtown;;;\nADR;TYPE=work;PREF=1:;;1 Main St;Town;ST;12345;Land\nEND:VCARD\n"},
     };
     for (const Case& c : cases) {

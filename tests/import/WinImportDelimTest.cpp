@@ -10,6 +10,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "format/ModCurrency.h"
+#include "import/AccountExport.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportDelim.h"
 #include "support/ui/EventHelpers.h"
@@ -341,4 +342,51 @@ TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
                     .explanation.endsWith(QStringLiteral("1,200.50 will be paid from Checking to Rent")));
     EXPECT_EQ(ui.messages().last(),
               QStringLiteral("Imported 2 Transaction(s).\r\r0 skipped due to Account incompatibilities."));
+}
+
+// An account exported and read back: its total line has no date. The rows
+// without a date are told with their lines in the dates question, before
+// anything is written; Cancel writes nothing, Continue goes on as before.
+TEST_F(WinImportDelimTest, AnExportsUndatedTotalLineIsToldBeforeAnythingIsWritten) {
+    const qint64 savings = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Savings")});
+    ledger.transaction({.from = checking, .to = rent, .amount = 40, .date = "2025-01-05 00:00:00", .memo = "Jan"});
+    ledger.transaction({.from = checking, .to = rent, .amount = 60, .date = "2025-02-05 00:00:00", .memo = "Feb"});
+    ASSERT_TRUE(db().commit());
+    const QString path = file.folder() + QStringLiteral("/checking.txt");
+    ASSERT_TRUE(AccountExport::exporttotext(checking, path, QString(), QString()));
+    const auto walk = [&] {
+        WinImportDelim* w = withFile(1, path);
+        w->PushButton1->click();
+        w->EditField1->setText(QStringLiteral("2"));  // after the heading line
+        w->PushButton1->click();
+        choose(w, 0, QStringLiteral("Date"));
+        choose(w, 1, QStringLiteral("Payee"));
+        choose(w, 2, QStringLiteral("Account From"));
+        choose(w, 3, QStringLiteral("Amount"));
+        choose(w, 4, QStringLiteral("Memo"));
+        answers << savings;  // the Account To of the whole import
+        w->PushButton1->click();
+        settle();
+    };
+    const qsizetype before = rows().size();
+    ui.answers << "OK";  // the direction; the dates question goes unanswered: Cancel
+    walk();
+    const QList<ScriptedUi::Shown> asked = shownOf(QStringLiteral("ask"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("Some dates cannot be read."));
+    EXPECT_EQ(asked[1].explanation, QStringLiteral("1 row(s) have no date, first on line(s) 5. Continue dates them "
+                                                   "today; Cancel imports nothing."));
+    EXPECT_EQ(qsizetype(rows().size()), before);
+    ASSERT_TRUE(WinImportDelim::openInstance());
+    WinImportDelim::openInstance()->close();
+    settle();
+
+    ui.shown.clear();
+    ui.answers << "OK" << "Continue";  // then no account is chosen for "Total"
+    walk();
+    const auto written = rows();
+    ASSERT_EQ(qsizetype(written.size()), before + 2);
+    EXPECT_EQ(written.back().memo, QStringLiteral("Feb"));
+    EXPECT_EQ(ui.messages().last(),
+              QStringLiteral("Imported 2 Transaction(s).\r\r1 skipped due to Account incompatibilities."));
 }

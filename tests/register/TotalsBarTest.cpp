@@ -444,4 +444,34 @@ TEST_F(TotalsBarTest, RendersTheFieldsOfAnAccount) {
     EXPECT_TRUE(dark);
 }
 
+// An Income account's bar agrees with itself: earning 100 and 50, then
+// refunding 30, shows a balance of 120 after a high of 150 and a low of 0.
+TEST_F(TotalsBarTest, AnIncomeAccountsHighAndLowAreThoseOfTheBalanceItShows) {
+    PinnedClock clock(2026, 6, 15);
+    PinnedLocale locale("en_US");
+    THRCanvTotalsBar::computation() = nullptr;
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 100, .date = "2026-01-05 00:00:00"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 50, .date = "2026-01-06 00:00:00"});
+    ledger.transaction({.from = bank, .to = sales, .amount = 30, .date = "2026-01-07 00:00:00"});
+    file.db().execute(QStringLiteral("UPDATE Dorivori SET TotalsFields = '0,2,3,' WHERE ID = ?"), {sales});
+    file.db().commit();
+
+    Bar b;
+    CANVtotalsbar& bar = *b.bar;
+    b.holder.resize(600, 24);
+    b.holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder));
+    bar.MyAccountFor = sales;
+    bar.LoadFieldsFromAccount();
+    bar.LoadTotals(true);
+    settle(*bar.myThr);
+    b.tick();
+    ASSERT_FALSE(bar.IsLoading);
+    const QStringList shown(bar.MyCalculatedTotals.begin(), bar.MyCalculatedTotals.begin() + 3);
+    EXPECT_EQ(shown, (QStringList{"120.00", "150.00", ".00"}));
+    EXPECT_TRUE(bar.grab().toImage().save(QDir(picturesFolder(file.folder())).filePath("CanvTotalsIncome.png")));
+}
+
 }  // namespace

@@ -68,6 +68,12 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
         if (person == -1 || r >= list->ListCount())
             return false;
         list->putpersoninfoin(person, r);
+        // Later lines that name the same new payee mean this person: one
+        // question and one person, not one of each per line.
+        for (int later = r + 1; later < list->ListCount(); ++later)
+            if (tagOf(list, later, LBSplitEditor::Payee) < 1 &&
+                list->Cell(later, LBSplitEditor::Payee).compare(payee, Qt::CaseInsensitive) == 0)
+                list->putpersoninfoin(person, later);
     }
 
     if (tagOf(list, r, LBSplitEditor::FromAccount) < 1) {
