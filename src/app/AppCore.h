@@ -173,6 +173,11 @@ public:
     // start-up see quitRequested() and stop.
     bool quitRequested() const { return quitRequested_; }
     void requestQuit();
+    // The user closed the main window (`main`, as the window list names it).
+    // With another window that carries the menus open, their Window menu
+    // leads back, so it only hides; as the last way into the program it
+    // quits through requestQuit, whose Cancel keeps it open.
+    void closeMainWindow(QObject* main);
 
     // ---- documents and reopen -------------------------------------------------
     // A document handed to the program (by a later start or the command

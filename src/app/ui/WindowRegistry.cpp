@@ -105,6 +105,10 @@ bool WindowRegistry::isMainWindow(QObject* window) {
     return window && (window->property("isMainWindow").toBool() || window->objectName() == QLatin1String("WinMain"));
 }
 
+bool WindowRegistry::carriesMenus(QObject* window) {
+    return window && window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void WindowRegistry::show(QObject* window) {
     if (auto* w = qobject_cast<QWidget*>(window)) {
         // A window already open gets no show event when brought forward.

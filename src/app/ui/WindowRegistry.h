@@ -24,6 +24,7 @@ public:
     QList<QObject*> frontToBack() override;
     FrameKind frameKind(QObject* window) override;
     bool isMainWindow(QObject* window) override;
+    bool carriesMenus(QObject* window) override;
     void show(QObject* window) override;
     void showAsSheet(QObject* window, QObject* parentWindow) override;
     void hide(QObject* window) override;
