@@ -261,6 +261,18 @@ void AppCore::closeMainWindow(QObject* main) {
     requestQuit();
 }
 
+void AppCore::noWindowLeft() {
+    // An opening, a question or a quit under way shows its own windows next.
+    if (quitRequested_ || !HASOPENEDMAINWIN || !hasOpenCompany() || !isCalm())
+        return;
+    WindowService& windows = Windows::service();
+    if (!windows.mainWindow() || !windows.frontToBack().isEmpty())
+        return;
+    requestQuit();
+    if (!quitRequested_)
+        showMainWindow();
+}
+
 bool AppCore::settleTypedRows() { return !opening.settleTypedRows || opening.settleTypedRows(); }
 
 // ---- documents and reopen ------------------------------------------------------------

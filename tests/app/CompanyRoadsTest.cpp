@@ -307,6 +307,12 @@ TEST_F(CompanyRoadsTest, ClosingTheMainWindowQuitsUnlessAnotherWindowWithTheMenu
             report->activateWindow();
             App::instance()->menus().action(QStringLiteral("WindowMainWindow"))->trigger();
             EXPECT_TRUE(main->isVisible());
+            // Hidden again, and the report closed last: nothing would lead
+            // back into the program, which quits.
+            main->hide();
+            report->close();
+            settle();
+            EXPECT_EQ(quits, 1);
         }
         delete report;
         core().OrdersDB.reset();

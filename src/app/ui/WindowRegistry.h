@@ -42,6 +42,10 @@ protected:
 private:
     static bool counts(const QWidget* w);
     static void keepUsableUnderModal(QWidget* w);
+    // A window went: once the events of the moment are through, the
+    // application hears whether none is left.
+    void checkForNoWindowLeft();
+    bool noWindowCheckPending_ = false;
     QWidget* topLevelNamed(const QString& name) const;
     QList<QPointer<QWidget>> order_;  // most recently activated first
 };
