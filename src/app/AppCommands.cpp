@@ -35,7 +35,7 @@ bool closeFrontWindow() {
         if (kind == FrameKind::Floating)
             continue;
         if (windows.isMainWindow(window))
-            windows.hide(window);
+            AppCore::instance().closeMainWindow(window);
         else if (kind == FrameKind::Document)
             windows.close(window);
         break;

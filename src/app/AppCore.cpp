@@ -171,12 +171,8 @@ void AppCore::Event_Open(const QString& companyFile) {
     // outright: the remembered file is not opened first (its password would
     // be asked for nothing), nor is the new-company flow run.
     const QString file = QFileInfo(companyFile).isFile() ? QFileInfo(companyFile).absoluteFilePath() : QString();
-    if (services.LoadDataBase) {
-        const bool opened = services.LoadDataBase(file, true, true);
-        // Nothing else brings the window forward for a file named at start.
-        if (opened && !file.isEmpty())
-            showMainWindow();
-    }
+    if (services.LoadDataBase)
+        services.LoadDataBase(file, true, true);
     startPause();
     startingUp_ = false;
     scope.finish();
@@ -251,6 +247,32 @@ void AppCore::requestQuit() {
         AppServices::instance().Quit();
 }
 
+void AppCore::closeMainWindow(QObject* main) {
+    WindowService& windows = Windows::service();
+    for (QObject* window : windows.frontToBack()) {
+        if (window == main || windows.isMainWindow(window) || windows.frameKind(window) == FrameKind::Floating)
+            continue;
+        if (windows.carriesMenus(window)) {
+            if (main)
+                windows.hide(main);
+            return;
+        }
+    }
+    requestQuit();
+}
+
+void AppCore::noWindowLeft() {
+    // An opening, a question or a quit under way shows its own windows next.
+    if (quitRequested_ || !HASOPENEDMAINWIN || !hasOpenCompany() || !isCalm())
+        return;
+    WindowService& windows = Windows::service();
+    if (!windows.mainWindow() || !windows.frontToBack().isEmpty())
+        return;
+    requestQuit();
+    if (!quitRequested_)
+        showMainWindow();
+}
+
 bool AppCore::settleTypedRows() { return !opening.settleTypedRows || opening.settleTypedRows(); }
 
 // ---- documents and reopen ------------------------------------------------------------
@@ -309,17 +331,14 @@ void AppCore::openDocumentNow(const QString& path) {
             return;
         case FileTypes::DocumentKind::CompanyFile:
         case FileTypes::DocumentKind::Backup:
-            // A backup is opened in place, like a company file.
+            // A backup is opened in place, like a company file; the opening
+            // brings its main window forward.
             if (services.SwitchToFile)
                 services.SwitchToFile(path);
-            break;
+            return;
         case FileTypes::DocumentKind::Other:
             return;
     }
-    // The desktop sends no reopen event after handing a document over, so
-    // the window the file opened in is brought forward here.
-    if (hasOpenCompany() && HASOPENEDMAINWIN && QFileInfo(OrdersDB->path()) == QFileInfo(path))
-        showMainWindow();
 }
 
 void AppCore::showMainWindow() {

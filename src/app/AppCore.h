@@ -173,6 +173,16 @@ public:
     // start-up see quitRequested() and stop.
     bool quitRequested() const { return quitRequested_; }
     void requestQuit();
+    // The user closed the main window (`main`, as the window list names it).
+    // With another window that carries the menus open, their Window menu
+    // leads back, so it only hides; as the last way into the program it
+    // quits through requestQuit, whose Cancel keeps it open.
+    void closeMainWindow(QObject* main);
+    // No window is left on screen. With a company open whose main window
+    // was hidden behind others, nothing would lead back into the program:
+    // it quits as when the main window itself closes last, and when the
+    // quit is cancelled the main window comes back.
+    void noWindowLeft();
 
     // ---- documents and reopen -------------------------------------------------
     // A document handed to the program (by a later start or the command

@@ -31,6 +31,10 @@ namespace {
 void commitAndClose(AppCore& core) {
     // A companion reply still on its way belongs to this file only.
     if (const auto& link = Globals::MyIPC()) link->abort();
+    // The main window holds the closed company's figures until the next
+    // opening fills it: nothing may bring it back before (a reopen request
+    // from a later start while the what-now question is up).
+    core.HASOPENEDMAINWIN = false;
     if (!core.OrdersDB) return;
     core.OrdersDB->commit();
     OpenCompany::instance().CloseCompanyFile();
@@ -127,6 +131,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     HASOPENEDMAINWIN = true;
     if (opening.loadDorivori) opening.loadDorivori();
     if (opening.updateCompanyName) opening.updateCompanyName();
+    // Closing the previous company hid its main window; whichever road led
+    // here, the company just opened is shown and in front.
+    if (!quitRequested_) showMainWindow();
     return true;
 }
 
@@ -155,7 +162,10 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
 
     if (!ConfirmFileIsWithinSandbox(place)) TryMoveToSandbox(place);
     if (place.isEmpty()) {
-        if (reportCancel) DoWhatNow(2);
+        // With no company open (at start-up, or after a failed opening) a
+        // cancelled choice would leave the program without any window: the
+        // what-now question comes back instead.
+        if (reportCancel || !hasOpenCompany()) DoWhatNow(2);
         return;
     }
 
@@ -173,6 +183,9 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
     if (finished) {
         HASOPENEDMAINWIN = true;
         if (opening.loadDorivori) opening.loadDorivori();
+        // The title still names the company that was open before.
+        if (opening.updateCompanyName) opening.updateCompanyName();
+        if (!quitRequested_) showMainWindow();
     }
 }
 

@@ -62,6 +62,9 @@ struct AppServices {
     std::function<void()> ShowAccountExport;
     std::function<void()> ShowMainWindow;
     std::function<bool()> MainWindowVisible;
+    // The user closed the main window (its close button): it hides, or the
+    // program quits when no other window leads back to it.
+    std::function<void()> CloseMainWindow;
     std::function<bool()> MainToolbarVisible;
     std::function<void(bool)> SetMainToolbarVisible;
     std::function<void()> MainRegisterDelete;     // WinMain.ListTransactions.TellDeleteTransaction

@@ -6,6 +6,7 @@ namespace {
 
 NoWindows noWindows;
 WindowService* current = nullptr;
+int closingAllDepth = 0;
 
 }  // namespace
 
@@ -16,6 +17,10 @@ WindowService& service() { return current ? *current : noWindows; }
 void install(WindowService* service) { current = service; }
 
 void closeAllLastToFirst(const QObject* keep) {
+    struct Closing {
+        Closing() { ++closingAllDepth; }
+        ~Closing() { --closingAllDepth; }
+    } closing;
     // A window may take others with it when it closes.
     QList<QPointer<QObject>> windows;
     for (QObject* window : service().frontToBack())
@@ -24,6 +29,8 @@ void closeAllLastToFirst(const QObject* keep) {
         if (*it && *it != keep)
             service().close(*it);
 }
+
+bool closingAll() { return closingAllDepth > 0; }
 
 void checkclosecalendarwindows() {}
 

@@ -19,6 +19,9 @@ public:
     virtual QList<QObject*> frontToBack() = 0;
     virtual FrameKind frameKind(QObject* window) = 0;
     virtual bool isMainWindow(QObject* window) = 0;
+    // The window carries the menu bar, whose Window menu brings the main
+    // window back.
+    virtual bool carriesMenus(QObject*) { return false; }
     virtual void show(QObject* window) = 0;  // shows and brings to the front
     virtual void showAsSheet(QObject* window, QObject* parentWindow) = 0;
     virtual void hide(QObject* window) = 0;
@@ -59,6 +62,9 @@ void install(WindowService* service);
 // Asks every open window to close, from the last in the list to the first;
 // `keep` (the window that started a switch of files) stays open.
 void closeAllLastToFirst(const QObject* keep = nullptr);
+// True while closeAllLastToFirst runs: a window's close is then the
+// program's, not the user's.
+bool closingAll();
 // App.checkclosecalendarwindows, which editors call as they close: the
 // calendar pop-ups close with the focus, so none is left open to close.
 void checkclosecalendarwindows();

@@ -206,6 +206,7 @@ TEST_F(AppCommandsTest, CloseWalkSkipsFloatingHidesMainAndStopsAtDialogs) {
     FakeWindow calendar(QStringLiteral("calendar"), FrameKind::Floating);
     FakeWindow main(QStringLiteral("main"), FrameKind::Document, true);
     FakeWindow report(QStringLiteral("report"), FrameKind::Document);
+    report.menus = true;  // its Window menu leads back to the main window
     FakeWindow sheet(QStringLiteral("sheet"), FrameKind::Sheet);
 
     windows.order = {&calendar, &report, &main};
@@ -228,6 +229,23 @@ TEST_F(AppCommandsTest, CloseWalkSkipsFloatingHidesMainAndStopsAtDialogs) {
     windows.order = {&report, &sheet};
     commands.runMenuCommand(QStringLiteral("WindowMinimizeWindow"));
     EXPECT_TRUE(report.minimized);
+
+    // Nothing else leads back to the main window: closing it quits.
+    int quits = 0;
+    services().Quit = [&] { ++quits; };
+    FakeWindow chart(QStringLiteral("chart"), FrameKind::Document);  // no menu bar
+    const QList<QList<FakeWindow*>> lastWays{{&main}, {&calendar, &main}, {&main, &chart}};
+    for (const QList<FakeWindow*>& order : lastWays) {
+        core().resetForTests();
+        quits = 0;
+        main.visible = true;
+        windows.order = order;
+        commands.runMenuCommand(QStringLiteral("WindowCloseWindow"));
+        EXPECT_EQ(quits, 1) << order.size();
+        EXPECT_TRUE(core().quitRequested());
+        EXPECT_TRUE(main.visible);
+        EXPECT_FALSE(chart.closed);
+    }
 }
 
 using DocumentsTest = AppShellTest;

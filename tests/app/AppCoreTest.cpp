@@ -192,7 +192,9 @@ TEST_F(StartupTest, DateProbeWithPinnedLocales) {
     EXPECT_EQ(core().DATEFORMATUSED, 0);
 }
 
-TEST_F(StartupTest, ACompanyFileGivenAtStartIsOpenedInsteadOfTheRememberedOneAndShown) {
+// Showing the main window is the opening's own last step (the wiring tests
+// see it shown).
+TEST_F(StartupTest, ACompanyFileGivenAtStartIsOpenedInsteadOfTheRememberedOne) {
     QTemporaryDir dir;
     const QString named = dir.filePath(QStringLiteral("Named.rudo"));
     QFile(named).open(QIODevice::WriteOnly);
@@ -200,26 +202,22 @@ TEST_F(StartupTest, ACompanyFileGivenAtStartIsOpenedInsteadOfTheRememberedOneAnd
         QString given;
         bool opens;
         QString loaded;
-        int shows;
     };
     const QList<Case> cases{
-        {named, true, named, 1},
-        {named, false, named, 0},  // its opening failed: nothing to show
-        {dir.filePath(QStringLiteral("Gone.rudo")), true, QString(), 0},  // the remembered file instead
-        {QString(), true, QString(), 0},
+        {named, true, named},
+        {named, false, named},
+        {dir.filePath(QStringLiteral("Gone.rudo")), true, QString()},  // the remembered file instead
+        {QString(), true, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
         QStringList loads;
-        int shows = 0;
         services().LoadDataBase = [&](const QString& file, bool, bool) {
             loads << file;
             return c.opens;
         };
-        services().ShowMainWindow = [&] { ++shows; };
         core().Event_Open(c.given);
         EXPECT_EQ(loads, QStringList{c.loaded});
-        EXPECT_EQ(shows, c.shows);
     }
 }
 
@@ -241,6 +239,8 @@ TEST_F(StartupTest, ASlowStartShowsProgressUntilTheMainWindowShowsAndGivesWayToI
         note("answered");
         core().startStep();
         note("step");
+        // The opening ends by showing the main window.
+        services().ShowMainWindow();
         return true;
     };
     services().ShowMainWindow = [&] { note("main window"); };

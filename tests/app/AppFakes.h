@@ -22,6 +22,7 @@ public:
     bool visible = true;
     bool closed = false;
     bool minimized = false;
+    bool menus = false;  // carries the menu bar
     QPoint topLeft{10, 10};
     QString title;
     QObject* sheetParent = nullptr;
@@ -40,6 +41,7 @@ public:
     }
     FrameKind frameKind(QObject* w) override { return static_cast<FakeWindow*>(w)->kind; }
     bool isMainWindow(QObject* w) override { return static_cast<FakeWindow*>(w)->main; }
+    bool carriesMenus(QObject* w) override { return static_cast<FakeWindow*>(w)->menus; }
     void show(QObject* w) override {
         log << QStringLiteral("show ") + w->objectName();
         auto* fw = dynamic_cast<FakeWindow*>(w);

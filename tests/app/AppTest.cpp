@@ -182,7 +182,7 @@ TEST_F(AppWiringTest, AHandOverDuringTheUpgradeWaitsUntilTheOpeningEnds) {
 
     EXPECT_EQ(openDuringPass, upgraded);
     EXPECT_EQ(openPath(), handed);
-    EXPECT_EQ(mainWindowShows, 1);
+    EXPECT_EQ(mainWindowShows, 2) << "the remembered company, then the handed one";
     EXPECT_TRUE(core().pendingDocuments().isEmpty());
     db::Database check;  // the upgrade finished on its own file
     ASSERT_TRUE(check.open(upgraded, db::Database::Mode::ReadOnly));
@@ -195,6 +195,7 @@ TEST_F(AppWiringTest, AHandOverDuringAModalMessageIsHandledAfterItCloses) {
     FakeWindows windows;
     stubMainWindow();
     ASSERT_TRUE(core().LoadDataBase(open, true, false));
+    mainWindowShows = 0;
 
     QMessageBox box;
     QString openWhileUp;
@@ -215,6 +216,7 @@ TEST_F(AppWiringTest, MissingHandedOverPathsAreIgnored) {
     FakeWindows windows;
     stubMainWindow();
     ASSERT_TRUE(core().LoadDataBase(open, true, false));
+    mainWindowShows = 0;
     int imports = 0;
     services().importQuickBooksFile = [&](const QString&, const QString&) { ++imports; };
     QDir(home.path()).mkdir(QStringLiteral("Folder.rudo"));

@@ -49,8 +49,10 @@ TEST_F(DoNewCompanyTest, NewFileRunsTheAssistantAfterClosingTheOldCompany) {
     const QString place = path(QStringLiteral("New.rudo"));
     ui.files << place;
     core().DoNewCompany(false, false);
+    // The main window is retitled for the new company (the old one's name
+    // would stay in its title otherwise).
     EXPECT_EQ(log, (QStringList{QStringLiteral("closeAll"), QStringLiteral("isCreation 1"), QStringLiteral("assistant"),
-                                QStringLiteral("loadDorivori")}));
+                                QStringLiteral("loadDorivori"), QStringLiteral("updateCompanyName")}));
     EXPECT_EQ(readFrom(old, QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Pending'")).toInt(), 1);
     EXPECT_EQ(core().db().path(), place);
     EXPECT_EQ(ModPrefs::LastLoadedFilePath, place);

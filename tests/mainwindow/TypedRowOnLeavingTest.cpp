@@ -390,4 +390,28 @@ TEST_F(TypedRowOnLeavingTest, AnAccountSetUpWhileSettlingLeavesTheClickedRowChos
     EXPECT_EQ(list.MyAccountFrom, cost);
 }
 
+// Closing the main window as the program's last window quits through the
+// same path: with a payment typed, Ctrl+W asks first; "Cancel" keeps the
+// program and the window open with the row, "Save" stores it and quits.
+TEST_F(TypedRowOnLeavingTest, ClosingTheLastWindowSettlesARowTypedInTheRegisterFirst) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    ASSERT_TRUE(list.ChangedCurrent);
+
+    ui.answers << 2;  // "Cancel"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    settle(list);
+    EXPECT_EQ(asked(), QStringList{kConfirmation});
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_TRUE(storedPayments().isEmpty());
+
+    ui.answers << 0;  // "Save"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    settle(list);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
+}
+
 }  // namespace

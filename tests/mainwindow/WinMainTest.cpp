@@ -58,8 +58,18 @@ TEST_F(WinMainTest, NightlyNoticeShowsForPreReleaseBuildsOnly) {
 }
 
 TEST_F(WinMainTest, TheAccessorKeepsOneInstanceAndClosingHidesIt) {
+    const AppServices saved = AppServices::instance();
     WinMain* first = WinMain::instance();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    // The user's close is the application's to decide: hide or quit.
+    int decisions = 0;
+    AppServices::instance().CloseMainWindow = [&] { ++decisions; };
+    first->close();
+    EXPECT_EQ(decisions, 1);
+    EXPECT_TRUE(first->isVisible());
+    // Without that decision, as while every window closes for a switch of
+    // company files, it hides.
+    AppServices::instance().CloseMainWindow = nullptr;
     first->close();
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(WinMain::existing(), first) << "closing hides, it does not destroy";
@@ -77,6 +87,7 @@ TEST_F(WinMainTest, TheAccessorKeepsOneInstanceAndClosingHidesIt) {
     AppServices::instance().ShowMainWindow();
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isMinimized());
+    AppServices::instance() = saved;
 }
 
 TEST_F(WinMainTest, ActivationDrivesTheStripLook) {

@@ -224,11 +224,47 @@ TEST_F(CurrenciesPageTest, ChoosingNoneForTheDefaultSwitchesTheSourceToNone) {
     EXPECT_EQ(requests.size(), 1);
 }
 
+// The service never answers here (no page is delivered): a new currency
+// carries the default's tag, so its rate is shut until "None" is chosen.
+TEST_F(CurrenciesPageTest, ANewCurrencysRateIsTypedWithNoAnswerFromTheService) {
+    WinCompanySettings* w = open(false);
+    w->show();
+    w->ListBox8->setListIndex(2);  // the Currencies page
+    ASSERT_TRUE(w->LBcurrencies->isVisible());
+    EXPECT_EQ(popupRows(w), QStringList({"None", ""}));
+
+    QTest::mouseClick(w->BBnewcurrency, Qt::LeftButton);
+    ASSERT_EQ(w->LBcurrencies->ListCount(), 4);
+    alternatelistbox* list = w->LBcurrencies;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->rows().index(3, 1)).center());
+    ASSERT_EQ(list->ListIndex(), 3);
+    EXPECT_FALSE(w->EDcurexchange->isEnabled()) << "priced as the default until it has a tag of its own";
+    EXPECT_EQ(w->POPcuronlinetag->currentIndex(), -1) << "its tag is not listed: no other row stands for it";
+
+    w->POPcuronlinetag->setFocus();
+    QTest::keyClick(w->POPcuronlinetag, Qt::Key_Home);
+    EXPECT_EQ(w->POPcuronlinetag->currentText(), "None");
+    EXPECT_EQ(ModCurrency::currencies()[3][2], "None");
+    ASSERT_TRUE(w->EDcurexchange->isEnabled());
+    w->EDcurexchange->setFocus();
+    w->EDcurexchange->selectAll();
+    QTest::keyClicks(w->EDcurexchange, "2.5");
+    EXPECT_EQ(rateOf(3), "stdbl/\\2/\\50");
+    EXPECT_EQ(list->Cell(3, 2), "2.50");
+    EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains("stdbl/\\2/\\50"));
+
+    // The service's rows join "None" when it answers at last.
+    deliver(w, "USD::US Dollar::1\nEUR::Euro::1.1\n");
+    EXPECT_EQ(popupRows(w), QStringList({"None", "", "USD (US Dollar)", "EUR (Euro)"}));
+    EXPECT_EQ(w->POPcuronlinetag->currentText(), "None");
+    EXPECT_EQ(rateOf(3), "stdbl/\\2/\\50") << "a currency without a tag keeps its typed rate";
+}
+
 TEST_F(CurrenciesPageTest, RefillingTheTagPopupWritesNothingIntoTheSelectedCurrency) {
     ModCurrency::setupdatecurrenciesfrom(2);
     WinCompanySettings* w = open(false);
     deliver(w, "EUR::Euro::0.9\nGBP::Pound::0.8\n");
-    w->LBcurrencies->setListIndex(0);  // tag USD: not listed, the pop-up keeps its choice
+    w->LBcurrencies->setListIndex(0);  // tag USD: not listed, the pop-up shows no row
     w->LBcurrencies->setListIndex(1);
     const int before = writes().size();
     deliver(w, "GBP::Pound::0.7\nEUR::Euro::0.95\n");
@@ -413,7 +449,7 @@ TEST_F(CurrencyServiceTest, AnythingButAWholeCurrencyPageChangesNothing) {
         const int writesBefore = writes().size();
         WinCompanySettings* w = openAndReceive();
         EXPECT_EQ(ModCurrency::currencies(), before) << c.name;
-        EXPECT_EQ(popupRows(w), QStringList()) << c.name;
+        EXPECT_EQ(popupRows(w), QStringList({"None", ""})) << c.name;
         EXPECT_EQ(writes().size(), writesBefore) << c.name;
         delete w;
     }

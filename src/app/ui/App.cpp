@@ -187,6 +187,7 @@ void App::wireServices() {
     services.SetCompanyPassword = [] { WinSetCompanyPassword::SetCompanyPassword(); };
     services.ShowDataFileInFinder = [] { AppCore::instance().ShowDataFileInFinder(); };
     services.OpenDataFolder = [] { AppCore::instance().OpenDataFolder(); };
+    services.CloseMainWindow = [] { AppCore::instance().closeMainWindow(Windows::service().mainWindow()); };
     ImportServices::install(services);
     PaymentImportWindows::install(services);
 

@@ -1,10 +1,13 @@
 #include "app/ui/WindowRegistry.h"
 
+#include "app/AppCore.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 WindowRegistry::WindowRegistry(QObject* parent) : QObject(parent) {
@@ -38,9 +41,25 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
         if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
             keepUsableUnderModal(w);
         break;
+    case QEvent::Hide:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+            checkForNoWindowLeft();
+        break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowRegistry::checkForNoWindowLeft() {
+    if (noWindowCheckPending_)
+        return;
+    noWindowCheckPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        noWindowCheckPending_ = false;
+        // Only the window list the program goes by speaks for it.
+        if (&Windows::service() == this && frontToBack().isEmpty())
+            AppCore::instance().noWindowLeft();
+    });
 }
 
 void WindowRegistry::keepUsableUnderModal(QWidget* w) {
@@ -103,6 +122,10 @@ FrameKind WindowRegistry::frameKind(QObject* window) {
 
 bool WindowRegistry::isMainWindow(QObject* window) {
     return window && (window->property("isMainWindow").toBool() || window->objectName() == QLatin1String("WinMain"));
+}
+
+bool WindowRegistry::carriesMenus(QObject* window) {
+    return window && window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void WindowRegistry::show(QObject* window) {

@@ -24,6 +24,7 @@ public:
     QList<QObject*> frontToBack() override;
     FrameKind frameKind(QObject* window) override;
     bool isMainWindow(QObject* window) override;
+    bool carriesMenus(QObject* window) override;
     void show(QObject* window) override;
     void showAsSheet(QObject* window, QObject* parentWindow) override;
     void hide(QObject* window) override;
@@ -41,6 +42,10 @@ protected:
 private:
     static bool counts(const QWidget* w);
     static void keepUsableUnderModal(QWidget* w);
+    // A window went: once the events of the moment are through, the
+    // application hears whether none is left.
+    void checkForNoWindowLeft();
+    bool noWindowCheckPending_ = false;
     QWidget* topLevelNamed(const QString& name) const;
     QList<QPointer<QWidget>> order_;  // most recently activated first
 };

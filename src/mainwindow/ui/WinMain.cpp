@@ -1,5 +1,7 @@
 #include "mainwindow/ui/WinMain.h"
 
+#include "base/AppServices.h"
+#include "base/WindowService.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
 #include "base/RunState.h"
@@ -217,8 +219,15 @@ void WinMain::closeEvent(QCloseEvent* event) {
         return;
     }
     // Nothing is torn down: lists, timers and the socket go on working.
-    hide();
     event->ignore();
+    // Every window closing for a switch of company files only hides it; any
+    // other close (its close button) is the user's, and the application
+    // hides it or, when nothing else leads back to it, quits.
+    if (!Windows::closingAll() && AppServices::instance().CloseMainWindow) {
+        AppServices::instance().CloseMainWindow();
+        return;
+    }
+    hide();
 }
 
 void WinMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }

@@ -178,6 +178,8 @@ public:
     void TCPSocket1_PageReceived(const UpdateCheck::Reply& reply);
     void loadcurrencylistbox();
     void getexchangenames();
+    // "None", a separator, then the currencies of the service's last answer.
+    void fillOnlineTagPopup();
     void currencysaver();
 
     // ---- the window itself

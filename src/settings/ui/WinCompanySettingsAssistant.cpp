@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -102,7 +103,8 @@ void WinCompanySettings::installAssistant() {
     OpeningHooks& opening = OpeningHooks::instance();
     opening.showCompanySettingsModal = [] {
         const bool closed = instance()->ShowModal();
-        raiseSampleWindows();
+        // After the new-company flow has shown the main window.
+        QTimer::singleShot(0, qApp, raiseSampleWindows);
         return closed;
     };
     // A quit while the assistant is open goes through its close handler,

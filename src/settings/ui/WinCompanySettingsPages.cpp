@@ -212,6 +212,9 @@ void WinCompanySettings::connectPages() {
     connect(EDcurexchange, &QLineEdit::textChanged, this, [this] { EDcurexchange_TextChange(); });
     connect(EDcurexchange, &QLineEdit::editingFinished, this, [this] { EDcurexchange_EditingDone(); });
     POPcuronlinetag->Change = [this] { POPcuronlinetag_Change(); };
+    // "None" is there from the start: without an answer from the currency
+    // service it is the one way to open a currency's rate for typing.
+    fillOnlineTagPopup();
     connect(BBnewcurrency, &QAbstractButton::clicked, this, [this] { BBnewcurrency_Action(); });
     connect(BBdeletecurrency, &QAbstractButton::clicked, this, [this] { BBdeletecurrency_Action(); });
     connect(BBdefaultcurrency, &QAbstractButton::clicked, this, [this] { BBdefaultcurrency_Action(); });
@@ -363,9 +366,7 @@ void WinCompanySettings::LBcurrencies_Change() {
     if (row < 0) {
         EDcurexchange->setText(QString());
         EDcursign->setText(QString());
-        // An empty pop-up (no answer from the service yet) stays empty.
-        if (POPcuronlinetag->count() > 0)
-            POPcuronlinetag->setCurrentIndex(0);
+        POPcuronlinetag->setCurrentIndex(0);
         GroupBox15->setEnabled(false);
         CURloadingbottom = false;
         return;
@@ -376,15 +377,19 @@ void WinCompanySettings::LBcurrencies_Change() {
     EDcurexchange->setText(shownRate(currency.value(3)));
     const QString tag = currency.value(2);
     if (tag.isEmpty() || sameText(tag, QStringLiteral("None"))) {
-        if (POPcuronlinetag->count() > 0)
-            POPcuronlinetag->setCurrentIndex(0);
+        POPcuronlinetag->setCurrentIndex(0);
     } else {
+        // A tag the pop-up does not list (the service has not answered, or
+        // does not know it) shows no row: another currency's choice would
+        // be shown as this one's, and choosing "None" would change nothing.
+        int shown = -1;
         for (int i = 0; i < POPcuronlinetag->count(); ++i) {
             if (sameText(POPcuronlinetag->itemData(i).toString(), tag)) {
-                POPcuronlinetag->setCurrentIndex(i);
+                shown = i;
                 break;
             }
         }
+        POPcuronlinetag->setCurrentIndex(shown);
     }
     // The rate of a currency the service prices as the default is always 1:
     // it is not typed.
@@ -615,21 +620,23 @@ void WinCompanySettings::TCPSocket1_PageReceived(const UpdateCheck::Reply& reply
             Ui::service().message(why);
         return;
     }
-    {
-        // Emptying and filling must not store a tag into the selected
-        // currency (nor switch the default's source to none).
-        const QSignalBlocker block(POPcuronlinetag);
-        POPcuronlinetag->clear();
-        ModCurrency::parsepageintocurrencies(reply.content);
-        POPcuronlinetag->addItem(L(QStringLiteral("None")));
-        POPcuronlinetag->insertSeparator(POPcuronlinetag->count());
-        for (const QStringList& online : ModCurrency::onlinecurrencydata())
-            POPcuronlinetag->addItem(online.value(1) + QStringLiteral(" (") + online.value(0) + QStringLiteral(")"),
-                                     online.value(1));
-        POPcuronlinetag->setCurrentIndex(-1);
-    }
+    ModCurrency::parsepageintocurrencies(reply.content);
+    fillOnlineTagPopup();
     ModCurrency::updateallexchangerates();
     loadcurrencylistbox();
+}
+
+void WinCompanySettings::fillOnlineTagPopup() {
+    // Emptying and filling must not store a tag into the selected currency
+    // (nor switch the default's source to none).
+    const QSignalBlocker block(POPcuronlinetag);
+    POPcuronlinetag->clear();
+    POPcuronlinetag->addItem(L(QStringLiteral("None")));
+    POPcuronlinetag->insertSeparator(POPcuronlinetag->count());
+    for (const QStringList& online : ModCurrency::onlinecurrencydata())
+        POPcuronlinetag->addItem(online.value(1) + QStringLiteral(" (") + online.value(0) + QStringLiteral(")"),
+                                 online.value(1));
+    POPcuronlinetag->setCurrentIndex(-1);
 }
 
 void WinCompanySettings::getexchangenames() {
