@@ -5,7 +5,11 @@
 #include "base/FailureLog.h"
 #include "base/UiService.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
@@ -41,6 +45,28 @@ bool OpenCompany::CloseCompanyFile() {
                                     << OrdersDB->errorCode() << OrdersDB->errorMessage();
     OrdersDB->close();
     return stopped && folded;
+}
+
+bool OpenCompany::isCompanyFile(const QString& path) const {
+    if (path.isEmpty() || !hasOpenCompany())
+        return false;
+    const QString company = OrdersDB->path();
+    struct stat asked {};
+    const bool askedExists = ::stat(QFile::encodeName(path).constData(), &asked) == 0;
+    const QString askedPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString own = company + suffix;
+        // The same file under another name (a link, another spelling of the
+        // folder) is the same file.
+        struct stat ownInfo {};
+        if (askedExists && ::stat(QFile::encodeName(own).constData(), &ownInfo) == 0) {
+            if (ownInfo.st_dev == asked.st_dev && ownInfo.st_ino == asked.st_ino)
+                return true;
+        } else if (askedPath == QDir::cleanPath(QFileInfo(own).absoluteFilePath())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void OpenCompany::DisplayDatabaseError(bool rollBack) {

@@ -35,6 +35,14 @@ public:
     bool CloseCompanyFile();
     static constexpr int kRunsStopWaitMs = 10000;
 
+    // Whether `path` names the open company's file or one of SQLite's files
+    // beside it (write-ahead log, shared-memory index, journal). Nothing but
+    // the company's SQLite connections may open these: on Linux, closing any
+    // other handle of the file drops every lock the program holds on it, and
+    // another opener could then fold and delete the log under the running
+    // program. False while no company is open.
+    bool isCompanyFile(const QString& path) const;
+
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone first.
     void DisplayDatabaseError(bool rollBack);

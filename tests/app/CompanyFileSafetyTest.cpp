@@ -1,0 +1,139 @@
+#include "AppFakes.h"
+
+#include "app/ui/App.h"
+#include "app/ui/QtUiService.h"
+#include "data/ModPrefs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A company file opened the way the program opens one, in a folder of its
+// own, with the main window's ends recorded instead of made.
+class CompanyFileSafetyTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        App::instance()->wireServices();
+        services().Quit = [] {};
+        services().LoadPreferences = [] { ModPrefs::LastLoadedFilePath = QStringLiteral("-1"); };
+        services().ShowMainWindow = [] {};
+        core().LoadCompanySettingDefaults();
+    }
+    void TearDown() override {
+        core().resetForTests();  // closes the company before its folder goes
+        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
+        qputenv("HOME", oldHome);
+        AppShellTest::TearDown();
+    }
+    QString path(const QString& name) const { return home.filePath(name); }
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    QTemporaryDir home;
+    QByteArray oldHome;
+};
+
+// Whether another process finds a lock on the file. A child process sees its
+// parent's POSIX locks as another process's, so F_GETLK asked there answers
+// what a second opener of the file would meet.
+bool lockedForOthers(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDWR);
+        struct flock ask {};
+        ask.l_type = F_WRLCK;
+        ask.l_whence = SEEK_SET;
+        ask.l_start = 0;
+        ask.l_len = 0;  // the whole file
+        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &ask) == 0 && ask.l_type != F_UNLCK;
+        ::_exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Lets the running file dialog list `folder` whole, as a user looking at it
+// would see it (every row's icon and type), then cancels it. Fails the test
+// when no dialog or no listing came.
+void listThenCancel(const QString& folder, const QString& shownFile, bool& listed) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QElapsedTimer t;
+    t.start();
+    auto loaded = [&] {
+        const QModelIndex file = model->index(shownFile);
+        return model->rowCount(model->index(folder)) > 0 &&
+               (shownFile.isEmpty() || (file.isValid() && !model->type(file).isEmpty()));
+    };
+    while (!loaded() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QModelIndex root = model->index(folder);
+    for (int row = 0; row < model->rowCount(root); ++row)
+        for (int column = 0; column < model->columnCount(root); ++column) {
+            const QModelIndex cell = model->index(row, column, root);
+            model->data(cell, Qt::DisplayRole);
+            model->data(cell, Qt::DecorationRole);
+        }
+    // The listing thread's last answers reach the model as events.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    listed = loaded();
+    dialog->reject();
+}
+
+TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCompanyFileStaysLocked) {
+    const QString file = path(QStringLiteral("Locked.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    QDir(home.path()).mkdir(QStringLiteral("Pictures"));
+    ASSERT_TRUE(lockedForOthers(file)) << "the open company's file is locked to begin with";
+    ASSERT_TRUE(lockedForOthers(file + QStringLiteral("-shm")));
+
+    QtUiService dialogs;
+    struct Case {
+        const char* name;
+        QString shownFile;  // a file the dialog lists; empty for a folder dialog
+        std::function<QString()> run;
+    };
+    const Case cases[] = {
+        {"open", file, [&] { return dialogs.chooseOpenFile({}, home.path(), {}, {}); }},
+        {"open company", file,
+         [&] { return dialogs.chooseOpenFile({}, home.path(), QStringLiteral("Company"), {QStringLiteral("rudo")}); }},
+        {"save as", file, [&] { return dialogs.chooseSaveFile({}, home.path(), QStringLiteral("Copy.txt"), {}, {}); }},
+        {"folder", {}, [&] { return dialogs.chooseFolder({}, home.path()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool listed = false;
+        QTimer::singleShot(0, [&] { listThenCancel(home.path(), c.shownFile, listed); });
+        EXPECT_TRUE(c.run().isEmpty());
+        EXPECT_TRUE(listed) << "the dialog listed the company's folder";
+        EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
+        EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
+    }
+}
+
+}  // namespace
