@@ -2,7 +2,14 @@
 
 #include "app/ui/App.h"
 #include "app/ui/QtUiService.h"
+#include "base/OpenCompany.h"
 #include "data/ModPrefs.h"
+#include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/WinMain.h"
+#include "register/RegisterLoad.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "support/LedgerBuilder.h"
+#include "support/Pins.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,6 +140,89 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
         EXPECT_TRUE(listed) << "the dialog listed the company's folder";
         EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
+    }
+}
+
+// Zeroes a leaf page from the middle of a table's or an index's b-tree, as a
+// failing disk or a cut copy leaves one. The file is closed.
+void zeroLeafPage(const QString& file, const QString& btree) {
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        db::Database reader;
+        ASSERT_TRUE(reader.open(file, db::Database::Mode::ReadOnly));
+        pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const std::vector<db::Row> leaves = reader.query(
+            QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"), {btree});
+        ASSERT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
+        page = leaves[leaves.size() / 2].value(QStringLiteral("pageno")).toLongLong();
+    }
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(bytes.seek((page - 1) * pageSize));
+    ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
+}
+
+TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShowsNoPartialFigures) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};  // the rows are of this year, the one the register shows
+    struct Case {
+        const char* name;
+        QString btree;  // where the page goes
+        const char* bankBalance;  // what the account list may show for the bank: the whole sum, or nothing
+    };
+    const Case cases[] = {
+        // The balances are read from their own index; the register reads the rows.
+        {"a page of the transactions", QStringLiteral("Transactions"), "180,300.00"},
+        {"a page of the index the balances read", QStringLiteral("TransactionsAccountToDate"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".rudo"));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        LedgerBuilder ledger;
+        const qint64 bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
+        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+        // 1 + 2 + ... + 600, times one: 180,300.00 over many pages.
+        for (int i = 1; i <= 600; ++i)
+            ledger.transaction({.from = sales,
+                                .to = bank,
+                                .amount = double(i),
+                                .date = QStringLiteral("2025-01-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                .memo = QStringLiteral("Deposit number %1").arg(i)});
+        ASSERT_TRUE(core().OrdersDB->commit());
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+        zeroLeafPage(file, c.btree);
+        ui.shown.clear();
+
+        // The program's own opening, with its main window.
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain* window = WinMain::instance();
+        LBmainwinCanv& list = *window->ListDorivori;
+        const int row = int(AccountListCommands::rowOfAccount(list, bank));
+        ASSERT_GE(row, 0);
+        list.waitForBalances();
+        waitFor([] { return false; }, 200);
+        list.setListIndex(row);
+        LBTransactionViewer& reg = *window->ListTransactions;
+        EXPECT_TRUE(waitFor([&] { return reg.mythr && reg.mythr->HasEnded(); }));
+        list.waitForBalances();
+        waitFor([] { return false; }, 200);
+
+        const QStringList messages = ui.messages();
+        EXPECT_EQ(messages.count(QStringLiteral("The company file is damaged.")), 1) << messages.join(u'|').toStdString();
+        for (const ScriptedUi::Shown& shown : ui.shown) {
+            if (shown.text != QStringLiteral("The company file is damaged."))
+                continue;
+            EXPECT_TRUE(shown.explanation.contains(QStringLiteral("SQLite error 11: database disk image is malformed")))
+                << shown.explanation.toStdString();
+        }
+        EXPECT_EQ(list.CachedBalances.value(row), QString::fromLatin1(c.bankBalance));
+        EXPECT_EQ(reg.ListCount(), 0) << "a register with rows missing is not shown";
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
     }
 }
 
