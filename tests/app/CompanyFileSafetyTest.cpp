@@ -1,11 +1,15 @@
 #include "AppFakes.h"
 
 #include "app/ui/App.h"
+#include "app/Backups.h"
 #include "app/ui/QtUiService.h"
 #include "base/OpenCompany.h"
 #include "data/ModPrefs.h"
+#include "import/AccountExport.h"
+#include "import/ImportText.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/WinMain.h"
+#include "platform/VCardContactSource.h"
 #include "register/RegisterLoad.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
@@ -21,6 +25,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +146,65 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
         EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
     }
+}
+
+// A file the user picks to import from, to read an address book or a picture
+// from, or to export or copy into, may be the open company's own file (or one
+// of SQLite's files beside it, or a link to it). Read or replaced through a
+// handle of the program's own, it would lose the locks that keep other
+// openers off it, or be swapped from under its connection: each refuses.
+TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles) {
+    const QString file = path(QStringLiteral("Shop.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("Link to Shop.rudo"))));
+    // Its identity, taken without opening it (that alone would drop the locks).
+    auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? qint64(info.st_ino) : qint64(-1);
+    };
+    const qint64 before = inode();
+    ASSERT_TRUE(lockedForOthers(file));
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> refuses;
+    };
+    const Case cases[] = {
+        {"import", [](const QString& p) {
+             QString text;
+             ImportText::Problem problem;
+             return !ImportText::readFile(p, text, problem) && !problem.what.isEmpty();
+         }},
+        {"address book", [](const QString& p) {
+             try {
+                 VCardContactSource(p).people();
+                 return false;
+             } catch (const VCardFileError&) {
+                 return true;
+             }
+         }},
+        {"backup", [&](const QString& p) {
+             QString error;
+             return !Backups::copyCompanyFile(file, p, &error) && !error.isEmpty();
+         }},
+        // Last: on a fault it replaces the company's file.
+        {"export", [](const QString& p) { return !AccountExport::exporttotext(1, p, QString(), QString()); }},
+    };
+    for (const Case& c : cases) {
+        for (const QString& named : {file, path(QStringLiteral("Link to Shop.rudo")), file + QStringLiteral("-shm")}) {
+            SCOPED_TRACE(std::string(c.name) + " " + named.toStdString());
+            EXPECT_TRUE(c.refuses(named));
+            EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
+        }
+    }
+    EXPECT_EQ(inode(), before) << "the company's file is still the one its connection has open";
+    // Another file of the folder is read as before.
+    QFile other(path(QStringLiteral("People.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("Name\tCity\r\n");
+    other.close();
+    QString text;
+    ImportText::Problem problem;
+    EXPECT_TRUE(ImportText::readFile(other.fileName(), text, problem)) << problem.what.toStdString();
 }
 
 // Zeroes a leaf page from the middle of a table's or an index's b-tree, as a
