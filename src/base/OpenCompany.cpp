@@ -7,11 +7,10 @@
 #include "base/localizations.h"
 
 #include <QCoreApplication>
-#include <QTimer>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/stat.h>
 

@@ -26,9 +26,8 @@ public:
     QString message() const { return message_; }
     // Another connection held the lock past the busy timeout.
     bool isBusy() const;
-    // The file could not be read as a database: a damaged page, not a
-    // database at all, or the disk failing under it.
-    bool isDamage() const { return IsDamage(code_); }
+    // The code says the file could not be read as a database: a damaged
+    // page, not a database at all, or the disk failing under it.
     static bool IsDamage(int code);
     // "where: SQLite error code: message", the line logged where a caller
     // goes on with a plain value instead (base/FailureLog writes the same).

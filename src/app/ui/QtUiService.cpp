@@ -99,10 +99,15 @@ QString& lastFolder() {
 
 // Every file and folder dialog of the program: Qt's own dialog, never a
 // desktop's native one (which runs inside the program and reads the files it
-// lists), with the name-only type provider. The provider outlives the dialog,
-// whose listing thread uses it until the dialog is gone.
+// lists), with the name-only type provider.
 class ProgramFileDialog {
+    // Declared before the dialog, so it outlives it: the dialog's listing
+    // thread asks it until the dialog is gone.
+    NameOnlyFileIcons icons_;
+
 public:
+    QFileDialog dialog;
+
     ProgramFileDialog(const QString& caption, const QString& filter)
         // Made on the root folder: the dialog starts listing the folder it is
         // made with before the provider below is in place, and the remembered
@@ -112,7 +117,8 @@ public:
         dialog.setIconProvider(&icons_);
     }
     void startIn(const QString& folder, const QString& name = {}) {
-        dialog.setDirectory(folder.isEmpty() ? startFolder() : folder);
+        const QString remembered = lastFolder().isEmpty() ? QDir::currentPath() : lastFolder();
+        dialog.setDirectory(folder.isEmpty() ? remembered : folder);
         if (!name.isEmpty())
             dialog.selectFile(name);
     }
@@ -123,13 +129,6 @@ public:
         lastFolder() = dialog.directory().absolutePath();
         return dialog.selectedFiles().first();
     }
-
-private:
-    static QString startFolder() { return lastFolder().isEmpty() ? QDir::currentPath() : lastFolder(); }
-    NameOnlyFileIcons icons_;
-
-public:
-    QFileDialog dialog;
 };
 
 }  // namespace
