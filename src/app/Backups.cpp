@@ -144,6 +144,12 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
                      const std::function<bool()>& keepGoing) {
     QString reason;
     const QFileInfo target(destination);
+    // A copy never replaces the open company's own file.
+    if (OpenCompany::instance().isCompanyFile(destination)) {
+        if (error)
+            *error = localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced."));
+        return false;
+    }
     // Never a name ending in the backup extension: the trimming must not
     // count a copy still being written.
     QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));

@@ -4,8 +4,15 @@
 #include "base/Exceptions.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
+#include "base/localizations.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
@@ -18,6 +25,53 @@ OpenCompany& OpenCompany::instance() {
 
 OpenCompany::OpenCompany() {
     for (int i = 0; i < kTrailLength; ++i) trace_.append(QString());
+    db::Database::setDamageHandler([](const QString& path, int code, const QString& message) {
+        if (BackgroundJob::onMainThread()) {
+            OpenCompany::instance().reportDamage(path, code, message);
+        } else if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [path, code, message] { OpenCompany::instance().reportDamage(path, code, message); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+bool OpenCompany::companyDamaged() const {
+    return hasOpenCompany() && OrdersDB.get() == damagedConnection_ && OrdersDB->path() == damagedPath_;
+}
+
+void OpenCompany::reportDamage(const QString& path, int code, const QString& message) {
+    if (!hasOpenCompany() || path.isEmpty() || OrdersDB->path() != path || companyDamaged())
+        return;
+    damagedConnection_ = OrdersDB.get();
+    damagedPath_ = path;
+    damageTold_ = false;
+    qCWarning(lcBase).noquote() << "The company file" << path << "is damaged: SQLite error" << code << message;
+    // Told once the read that found it has run its course: the message's own
+    // event loop must not run in the middle of a computation or a paint.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [this, code, message] {
+            if (companyDamaged() && !damageTold_)
+                tellDamage(code, message);
+        });
+}
+
+namespace {
+
+QString damagedText() { return localizations::getlocalstring(QStringLiteral("The company file is damaged.")); }
+
+QString damagedExplanation() {
+    return localizations::getlocalstring(
+        QStringLiteral("Part of it could not be read: what needs that part is left empty, and none of the "
+                       "figures it holds is written over. Open a backup copy of the company file."));
+}
+
+}  // namespace
+
+void OpenCompany::tellDamage(int code, const QString& message) {
+    damageTold_ = true;
+    Ui::service().message(damagedText(), damagedExplanation() + QStringLiteral("\n\nSQLite error ") +
+                                             QString::number(code) + QStringLiteral(": ") + message);
 }
 
 db::Database& OpenCompany::db() {
@@ -40,7 +94,32 @@ bool OpenCompany::CloseCompanyFile() {
         qCWarning(lcBase).noquote() << "Closing the company file: the write-ahead log was not folded into the file:"
                                     << OrdersDB->errorCode() << OrdersDB->errorMessage();
     OrdersDB->close();
+    damagedConnection_ = nullptr;
+    damagedPath_.clear();
+    damageTold_ = false;
     return stopped && folded;
+}
+
+bool OpenCompany::isCompanyFile(const QString& path) const {
+    if (path.isEmpty() || !hasOpenCompany())
+        return false;
+    const QString company = OrdersDB->path();
+    struct stat asked {};
+    const bool askedExists = ::stat(QFile::encodeName(path).constData(), &asked) == 0;
+    const QString askedPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString own = company + QLatin1String(suffix);
+        // The same file under another name (a link, another spelling of the
+        // folder) is the same file.
+        struct stat ownInfo {};
+        if (askedExists && ::stat(QFile::encodeName(own).constData(), &ownInfo) == 0) {
+            if (ownInfo.st_dev == asked.st_dev && ownInfo.st_ino == asked.st_ino)
+                return true;
+        } else if (askedPath == QDir::cleanPath(QFileInfo(own).absoluteFilePath())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void OpenCompany::DisplayDatabaseError(bool rollBack) {
@@ -54,6 +133,16 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
     // Inside an action nothing can commit meanwhile, and the action undoes
     // its own writes once its statements give up.
     if (rollBack && OrdersDB->isOpen() && !OrdersDB->inAction()) OrdersDB->rollback();
+    // The failure is the file's damage, not yet told: the error names it, and
+    // says what it means.
+    if (db::DatabaseError::IsDamage(OrdersDB->errorCode()) && OrdersDB->isOpen()) {
+        reportDamage(OrdersDB->path(), OrdersDB->errorCode(), OrdersDB->errorMessage());
+        if (companyDamaged() && !damageTold_) {
+            damageTold_ = true;
+            Ui::service().message(text, damagedText() + QLatin1Char(' ') + damagedExplanation());
+            return;
+        }
+    }
     Ui::service().message(text);
 }
 
@@ -115,6 +204,9 @@ bool OpenCompany::addedlinethissession() const {
 
 void OpenCompany::resetForTests() {
     OrdersDB.reset();
+    damagedConnection_ = nullptr;
+    damagedPath_.clear();
+    damageTold_ = false;
     BackgroundJob::closeIdleConnections();
     DATEFORMATUSED = 0;
     clearTraceTrail();

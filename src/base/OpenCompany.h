@@ -35,8 +35,26 @@ public:
     bool CloseCompanyFile();
     static constexpr int kRunsStopWaitMs = 10000;
 
+    // Whether `path` names the open company's file or one of SQLite's files
+    // beside it (write-ahead log, shared-memory index, journal). Nothing but
+    // the company's SQLite connections may open these: on Linux, closing any
+    // other handle of the file drops every lock the program holds on it, and
+    // another opener could then fold and delete the log under the running
+    // program. False while no company is open.
+    bool isCompanyFile(const QString& path) const;
+
+    // ---- a damaged company file -------------------------------------------
+    // A read of the open company's file that failed because the file is
+    // damaged (or the disk under it failed) tells the user once per opening,
+    // with what SQLite said; from then on no stored figure (balance caches)
+    // is written over the damaged file's. Reports from workers reach the
+    // main thread first; reports about another file are dropped.
+    bool companyDamaged() const;
+    void reportDamage(const QString& path, int code, const QString& message);
+
     // Shows "Database Error: " + code + two line ends + message; with
-    // rollBack the changes not yet committed are undone first.
+    // rollBack the changes not yet committed are undone first. An error that
+    // is the file's damage, not yet told, says so in the explanation.
     void DisplayDatabaseError(bool rollBack);
 
     // 0 when the locale's short date text reads back to the same day, else 2
@@ -64,6 +82,10 @@ public:
 
 private:
     OpenCompany();
+    void tellDamage(int code, const QString& message);
+    const db::Database* damagedConnection_ = nullptr;
+    QString damagedPath_;
+    bool damageTold_ = false;
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;

@@ -155,6 +155,9 @@ struct Computation {
     BalanceCache::Sink& sink;
     QDate today;
     QSet<qint64> visited;
+    // Something the balance rests on could not be read (here or in a
+    // sub-account): the sum is not the balance, and none is given.
+    bool failed = false;
 };
 
 // What a balance is asked for. Sub-accounts are asked the same, once their
@@ -389,7 +392,7 @@ void storeCaches(BalanceCache::Sink& sink, qint64 id, const BalanceQuery& q, boo
 
 // Historical data (period totals entered for the time before the company's
 // rows) change only Income and Expense balances.
-void addHistoricalData(db::Database& db, qint64 id, int type, const BalanceKinds::Period& period, Tally& tally) {
+bool addHistoricalData(db::Database& db, qint64 id, int type, const BalanceKinds::Period& period, Tally& tally) {
     const int mode =
         Globals::GetCompanySetting(QStringLiteral("HistoricalDataMode"), QStringLiteral("number"), 4).toInt();
     try {
@@ -414,7 +417,9 @@ void addHistoricalData(db::Database& db, qint64 id, int type, const BalanceKinds
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "AccountBalances::addHistoricalData", e);
+        return false;
     }
+    return true;
 }
 
 std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q);
@@ -430,6 +435,7 @@ void addSubAccounts(Computation& c, qint64 id, int type, const BalanceQuery& q, 
             children.push_back(st.intValue(0));
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "AccountBalances::addSubAccounts", e);
+        c.failed = true;
     }
     for (const qint64 child : children) {
         if (c.visited.contains(child))
@@ -485,8 +491,10 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
         storeCaches(c.sink, id, q, sameCurrency(rows.conversion, acct.currency), tally);
     else
         c.sink.computationFailed(id);
-    if (AccountTypes::isIncomeOrExpense(type))
-        addHistoricalData(c.db, id, type, rows.period, tally);
+    if (!readable)
+        c.failed = true;
+    if (AccountTypes::isIncomeOrExpense(type) && !addHistoricalData(c.db, id, type, rows.period, tally))
+        c.failed = true;
     if (q.includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker)
         addSubAccounts(c, id, type, q, tally);
 
@@ -505,7 +513,7 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
 QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, int kind,
                            const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                            bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear) {
-    Computation c{db, sink, Clock::today(), {}};
+    Computation c{db, sink, Clock::today(), {}, false};
     const std::optional<double> value = compute(c, accountID,
                                                 BalanceQuery{.kind = kind,
                                                              .asOf = asOf,
@@ -514,7 +522,8 @@ QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 ac
                                                              .includeSubs = includeSubAccounts,
                                                              .currencyID = currencyID,
                                                              .fiscalYear = fiscalYear});
-    return value ? LedgerMoney::moneyText(*value) : QString();
+    // A sum of the rows that could be read is no balance: it is never shown.
+    return value && !c.failed ? LedgerMoney::moneyText(*value) : QString();
 }
 
 QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, const QDateTime& rangeStart,

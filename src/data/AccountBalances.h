@@ -24,7 +24,9 @@ class Sink;
 namespace AccountBalances {
 
 // The balance as money text ("1,234.50"), or empty text for kind 0 with the
-// latest fiscal year on an Income or Expense account.
+// latest fiscal year on an Income or Expense account, and whenever a read it
+// rests on failed (the account's own, its rows, historical data or a
+// sub-account's): a sum of the rows that could be read is never given.
 QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, int kind,
                            const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                            bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear);

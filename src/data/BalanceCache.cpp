@@ -32,6 +32,11 @@ bool onMainThread() {
 
 std::function<bool()> g_refused;
 
+bool damagedFile(const db::Database& db) {
+    const OpenCompany& company = OpenCompany::instance();
+    return company.companyDamaged() && company.OrdersDB.get() == &db;
+}
+
 }  // namespace
 
 void SetStoreRefused(std::function<bool()> refused) { g_refused = std::move(refused); }
@@ -54,6 +59,12 @@ void DirectSink::fail() {
 bool DirectSink::admit() {
     if (failed_ || skipping_)
         return false;
+    // Figures computed from a damaged file are never stored over the ones it
+    // still holds.
+    if (damagedFile(db())) {
+        skipping_ = true;
+        return false;
+    }
     // A transaction this sink did not begin belongs to an action still under
     // way; its rows may yet be undone.
     if (commitEach_ && !pending_ && db().inTransaction()) {
@@ -215,6 +226,8 @@ bool IsCurrent(const Token& token, qint64 accountID) {
 void Store(Handover handover, QObject* context) {
     OpenCompany& app = OpenCompany::instance();
     if (handover.writes.empty() || !context || !app.hasOpenCompany() || app.OrdersDB->path() != handover.token.path)
+        return;
+    if (damagedFile(*app.OrdersDB))
         return;
     if (app.OrdersDB->inTransaction()) {
         auto shared = std::make_shared<Handover>(std::move(handover));

@@ -18,6 +18,11 @@ void swallowed(const char* where, const DatabaseError& failure) {
     qCWarning(lcDb).noquote() << failure.describe(where);
 }
 
+Database::DamageHandler& damageHandler() {
+    static Database::DamageHandler handler;
+    return handler;
+}
+
 std::function<void(const QString&)>& misuseHandler() {
     static std::function<void(const QString&)> handler;
     return handler;
@@ -31,6 +36,11 @@ DatabaseError::DatabaseError(int code, const QString& message)
 bool DatabaseError::isBusy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool DatabaseError::IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
 }
 
 QString DatabaseError::describe(const char* where) const {
@@ -374,7 +384,13 @@ void Database::recordError(int rc) {
     if (lastErrorCode_ == 0)
         lastErrorCode_ = rc;
     lastErrorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // Every failed statement passes here: the one place a damaged file is
+    // noticed, whatever the caller then makes of the failure.
+    if (DatabaseError::IsDamage(lastErrorCode_) && damageHandler())
+        damageHandler()(path_, lastErrorCode_, lastErrorMessage_);
 }
+
+void Database::setDamageHandler(DamageHandler handler) { damageHandler() = std::move(handler); }
 
 void Database::setError(int code, const QString& message) {
     lastErrorCode_ = code;

@@ -26,6 +26,9 @@ public:
     QString message() const { return message_; }
     // Another connection held the lock past the busy timeout.
     bool isBusy() const;
+    // The code says the file could not be read as a database: a damaged
+    // page, not a database at all, or the disk failing under it.
+    static bool IsDamage(int code);
     // "where: SQLite error code: message", the line logged where a caller
     // goes on with a plain value instead (base/FailureLog writes the same).
     QString describe(const char* where) const;
@@ -167,6 +170,11 @@ public:
     // Where a refused commit or rollback is reported; the tests make it fail
     // the test. Unset, it is logged.
     static void setMisuseHandler(std::function<void(const QString&)> handler);
+    // Where a statement that finds the file damaged (DatabaseError::IsDamage)
+    // is reported, with the connection's file and SQLite's code and message,
+    // on whichever thread ran it. Unset, it is only logged where it is caught.
+    using DamageHandler = std::function<void(const QString& path, int code, const QString& message)>;
+    static void setDamageHandler(DamageHandler handler);
 
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as

@@ -99,6 +99,12 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
 }
 
 bool writeText(const QString& path, const QString& text, QString& error) {
+    // Written over, the open company's file would be gone from under its
+    // connection.
+    if (OpenCompany::instance().isCompanyFile(path)) {
+        error = tr("The company file that is open can't be replaced.");
+        return false;
+    }
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -1,6 +1,7 @@
 #include "import/ImportText.h"
 
 #include "base/Clock.h"
+#include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/UserLocale.h"
 #include "base/localizations.h"
@@ -69,6 +70,12 @@ QString decode(const QByteArray& bytes) {
 }
 
 bool readFile(const QString& path, QString& text, Problem& problem) {
+    // Read through a handle of its own, the open company's file would lose
+    // the locks that keep other openers off it.
+    if (OpenCompany::instance().isCompanyFile(path)) {
+        problem = {0, tr("The company file that is open can't be imported.")};
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         problem = {0, tr("The file could not be read.")};

@@ -1,5 +1,7 @@
 #include "platform/VCardContactSource.h"
 
+#include "base/OpenCompany.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -376,8 +378,10 @@ const VCardBook& VCardContactSource::book() {
         return book_;
     if (info.size() > VCard::MaxFileBytes)
         throw VCardFileError(QStringLiteral("The address book \"%1\" is too large to read.").arg(path_).toStdString());
+    // The open company's file is never opened outside its connections: the
+    // handle's close would drop the locks that keep other openers off it.
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (OpenCompany::instance().isCompanyFile(path_) || !file.open(QIODevice::ReadOnly))
         throw VCardFileError(QStringLiteral("The address book \"%1\" could not be read.").arg(path_).toStdString());
     const QByteArray text = file.read(VCard::MaxFileBytes + 1);
     if (text.size() > VCard::MaxFileBytes)

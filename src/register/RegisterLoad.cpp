@@ -39,6 +39,7 @@ struct MyTransLoadThread::LoadRun {
     std::vector<ThreadedRow> MyPendingRows;
     std::shared_ptr<BalanceRows> MyBalanceRows = std::make_shared<BalanceRows>();
     bool HasFinishedLoading = false;
+    bool failed = false;  // the rows could not all be read
     qint64 AddedFuturesLineID = -1;
     bool ended = false;  // main thread: the end steps ran
 };
@@ -136,6 +137,8 @@ void MyTransLoadThread::Run() {
         struct Into : RegisterRows::RowSink {
             std::function<void(RegisterRows::Row&&)> put;
             void addRow(RegisterRows::Row&& row) override { put(std::move(row)); }
+            void loadFailed() override { failed = true; }
+            bool failed = false;
         } sink;
         sink.put = [&](RegisterRows::Row&& cells) {
             // The builder's lists become the buffer's; only the texts change form.
@@ -168,6 +171,7 @@ void MyTransLoadThread::Run() {
             loadRows();
         const std::lock_guard lock(run->mutex);
         run->AddedFuturesLineID = futuresLine;
+        run->failed = sink.failed;
         run->HasFinishedLoading = true;
         return true;
     });
@@ -181,12 +185,14 @@ void MyTransLoadThread::MoveQueuedRows() {
         return;
     std::vector<ThreadedRow> rows;
     bool finished = false;
+    bool failed = false;
     qint64 futuresLineID = -1;
     {
         // The flag is read with the queue it covers: a row queued just before
         // the load ended is taken in this same pass.
         const std::lock_guard lock(run->mutex);
         finished = run->HasFinishedLoading;
+        failed = run->failed;
         futuresLineID = run->AddedFuturesLineID;
         rows.swap(run->MyPendingRows);
     }
@@ -196,6 +202,12 @@ void MyTransLoadThread::MoveQueuedRows() {
     if (MyThreadedLoadTimer)
         MyThreadedLoadTimer->stop();
     ListBoxModel& model = mylbfor->LoadedRows();
+    if (failed) {
+        // Part of a register is not the register: it shows empty, and no
+        // running balance is drawn from the part.
+        model.DeleteAllRows();
+        run->MyBalanceRows->clear();
+    }
     int line = -1;
     if (futuresLineID >= 0) {
         for (int row = 0; row < model.ListCount(); ++row) {

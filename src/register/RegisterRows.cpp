@@ -417,6 +417,8 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RegisterRows::DoActualAccountLoad", e);
+        sink.loadFailed();
+        return -1;
     }
     return futuresLineID;
 }

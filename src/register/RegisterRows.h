@@ -72,13 +72,17 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void addRow(Row&& row) = 0;
+    // The rows could not all be read: those given are not the register and
+    // are to be dropped.
+    virtual void loadFailed() {}
 };
 
 // Loads the account's transactions (kAllTransactions) or the one transaction
 // into the sink, reading through db. Returns the ID of the row the
 // current-date line follows, -1 for none. `cancelled`, when given, is asked
-// between rows. A refused query ends the load with the rows made so far; a
-// lookup whose row is gone answers empty and the row still shows.
+// between rows. A refused query ends the load and tells the sink, which
+// drops the rows made so far; a lookup whose row is gone answers empty and
+// the row still shows.
 qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& inputs, qint64 transactionID, RowSink& sink,
                            const std::function<bool()>& cancelled = {});
 

@@ -34,11 +34,12 @@ protected:
 
 }  // namespace
 
-// A refused query still gives the value the callers have always had (what
-// could be read is counted), nothing is stored from a computation that could
-// not read all it rests on, and each refusal is logged once, naming the step
-// that went on without it.
-TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
+// A balance whose reads were refused is no balance: it is the empty text,
+// never the sum of what could be read. The other look-ups keep their plain
+// values. Nothing is stored from a computation that could not read all its
+// caches rest on (historical data are added after them), and each refusal is
+// logged once, naming the step that went on without it.
+TEST_F(BalanceFailuresTest, ARefusedQueryGivesNoBalanceOrAPlainValueAndIsLogged) {
     const qint64 bank = account(AccountType::Bank, 10);
     const qint64 income = account(AccountType::Income, 0);
     account(AccountType::Bank, 1, bank);
@@ -59,13 +60,13 @@ TEST_F(BalanceFailuresTest, ARefusedQueryKeepsItsPlainValueAndIsLogged) {
         bool stores;  // whether the computation still hands its caches on
         QStringList where;
     } cases[] = {
-        {"Transactions", [&] { return balance(bank, false); }, "10.00", false, {"sumRows"}},
-        {"HistoricalData", [&] { return balance(income, false); }, "20.00", true, {"addHistoricalData"}},
-        // An unreadable account shows as a Bank account with no opening
-        // balance, and is never stored as one.
-        {"Dorivori", [&] { return balance(bank, true); }, "20.00", false, {"readAccount", "addSubAccounts"}},
+        {"Transactions", [&] { return balance(bank, false); }, "", false, {"sumRows"}},
+        {"HistoricalData", [&] { return balance(income, false); }, "", true, {"addHistoricalData"}},
+        // An unreadable account is never stored as a Bank account without an
+        // opening balance.
+        {"Dorivori", [&] { return balance(bank, true); }, "", false, {"readAccount", "addSubAccounts"}},
         // Without the list of years there are no year starts to store.
-        {"FiscalYears", [&] { return balance(bank, false); }, "30.00", false, {"fiscalYears"}},
+        {"FiscalYears", [&] { return balance(bank, false); }, "", false, {"fiscalYears"}},
         {"Dorivori", [&] { return QString::number(AccountBalances::GetStartingBalance(bank, {}, ModYearSplit::AllTime)); },
          "0", false, {"GetStartingBalance"}},
         {"Dorivori",

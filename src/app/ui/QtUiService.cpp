@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -60,23 +63,99 @@ int QtUiService::ask(const QString& text, const QString& explanation, const QStr
 
 void QtUiService::beep() { QApplication::beep(); }
 
+namespace {
+
+// Names a listed file's type and icon from its name alone. Qt's own provider
+// (and a desktop theme's) opens and reads each file to find its type, and on
+// Linux closing any handle of a file drops every lock the process holds on
+// it: a dialog that lists the open company's folder would leave its file
+// unlocked, and another opener would fold and delete its write-ahead log
+// under the running program.
+class NameOnlyFileIcons : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);  // folders, drives and links: no read
+        const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase names_;
+};
+
+// Where a dialog opens when the caller names no folder: the folder of the
+// last one the user accepted, as Qt's own dialogs do.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Every file and folder dialog of the program: Qt's own dialog, never a
+// desktop's native one (which runs inside the program and reads the files it
+// lists), with the name-only type provider.
+class ProgramFileDialog {
+    // Declared before the dialog, so it outlives it: the dialog's listing
+    // thread asks it until the dialog is gone.
+    NameOnlyFileIcons icons_;
+
+public:
+    QFileDialog dialog;
+
+    ProgramFileDialog(const QString& caption, const QString& filter)
+        // Made on the root folder: the dialog starts listing the folder it is
+        // made with before the provider below is in place, and the remembered
+        // folder could be the company's. The folder asked for comes after.
+        : dialog(dialogParent(), caption, QDir::rootPath(), filter) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setIconProvider(&icons_);
+    }
+    void startIn(const QString& folder, const QString& name = {}) {
+        const QString remembered = lastFolder().isEmpty() ? QDir::currentPath() : lastFolder();
+        dialog.setDirectory(folder.isEmpty() ? remembered : folder);
+        if (!name.isEmpty())
+            dialog.selectFile(name);
+    }
+    // The chosen path; empty when cancelled.
+    QString run() {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        lastFolder() = dialog.directory().absolutePath();
+        return dialog.selectedFiles().first();
+    }
+};
+
+}  // namespace
+
 QString QtUiService::chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
                                    const QStringList& extensions) {
-    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filterFor(typeName, extensions));
+    ProgramFileDialog chooser(caption, filterFor(typeName, extensions));
+    chooser.dialog.setFileMode(QFileDialog::ExistingFile);
+    chooser.startIn(folder);
+    return chooser.run();
 }
 
 QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
                                     const QString& typeName, const QStringList& extensions) {
-    const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    QFileDialog dialog(dialogParent(), caption, start, filterFor(typeName, extensions));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    ProgramFileDialog chooser(caption, filterFor(typeName, extensions));
+    chooser.dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without the type's extension gets it before the dialog
     // asks whether to replace a file of that name.
     if (!extensions.isEmpty())
-        dialog.setDefaultSuffix(extensions.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+        chooser.dialog.setDefaultSuffix(extensions.first());
+    // A proposed name may carry a folder of its own.
+    const QFileInfo proposed(proposedName);
+    if (!proposedName.isEmpty() && proposed.isAbsolute())
+        chooser.startIn(proposed.absolutePath(), proposed.fileName());
+    else
+        chooser.startIn(folder, proposedName);
+    return chooser.run();
 }
 
 namespace {
@@ -132,7 +211,11 @@ QColor QtUiService::chooseColor(const QColor& initial, const QString& prompt) {
 }
 
 QString QtUiService::chooseFolder(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(dialogParent(), caption, folder);
+    ProgramFileDialog chooser(caption, QString());
+    chooser.dialog.setFileMode(QFileDialog::Directory);
+    chooser.dialog.setOption(QFileDialog::ShowDirsOnly);
+    chooser.startIn(folder);
+    return chooser.run();
 }
 
 QPagedPaintDevice* QtUiService::choosePrinter() {

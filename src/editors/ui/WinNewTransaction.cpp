@@ -9,6 +9,7 @@
 #include "controls/LayoutFont.h"
 #include "base/FailureLog.h"
 #include "base/UiService.h"
+#include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/CanvCalendarOpener.h"
@@ -70,6 +71,10 @@ constexpr EdgeLocks kRightBottom{false, false, true, true};
 // A picture from a file: the image reader only, under Qt's allocation
 // limit; anything it cannot read gives no picture.
 QImage readPictureFile(const QString& path) {
+    // Never the open company's file: reading it through a handle of its own
+    // would drop the locks that keep other openers off it.
+    if (OpenCompany::instance().isCompanyFile(path))
+        return {};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QImage picture;
