@@ -2,6 +2,7 @@
 
 #include "app/ui/App.h"
 #include "app/Backups.h"
+#include "app/FileTypes.h"
 #include "app/ui/QtUiService.h"
 #include "base/OpenCompany.h"
 #include "data/ModPrefs.h"
@@ -89,7 +90,7 @@ bool lockedForOthers(const QString& file) {
 // Lets the running file dialog list `folder` whole, as a user looking at it
 // would see it (every row's icon and type), then cancels it. Fails the test
 // when no dialog or no listing came.
-void listThenCancel(const QString& folder, const QString& shownFile, bool& listed) {
+void listThenCancel(const QString& folder, const QString& shownFile, bool& listed, QString& shownType) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     auto* model = dialog->findChild<QFileSystemModel*>();
@@ -114,6 +115,8 @@ void listThenCancel(const QString& folder, const QString& shownFile, bool& liste
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     listed = loaded();
+    if (!shownFile.isEmpty())
+        shownType = model->type(model->index(shownFile));
     dialog->reject();
 }
 
@@ -124,6 +127,7 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
     ASSERT_TRUE(lockedForOthers(file)) << "the open company's file is locked to begin with";
     ASSERT_TRUE(lockedForOthers(file + QStringLiteral("-shm")));
 
+    FileTypes::_Initialize();
     QtUiService dialogs;
     struct Case {
         const char* name;
@@ -140,9 +144,13 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool listed = false;
-        QTimer::singleShot(0, [&] { listThenCancel(home.path(), c.shownFile, listed); });
+        QString shownType;
+        QTimer::singleShot(0, [&] { listThenCancel(home.path(), c.shownFile, listed, shownType); });
         EXPECT_TRUE(c.run().isEmpty());
         EXPECT_TRUE(listed) << "the dialog listed the company's folder";
+        // Named by its extension, as the program's own type, not "unknown".
+        if (!c.shownFile.isEmpty())
+            EXPECT_EQ(shownType, FileTypes::TallymoorData()->Name);
         EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
     }

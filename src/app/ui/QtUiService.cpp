@@ -83,6 +83,12 @@ public:
         if (!info.isFile())
             return QFileIconProvider::type(info);  // folders, drives and links: no read
         const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        // The desktop knows nothing of the program's own files; their names
+        // say more than "unknown".
+        if (mime.isDefault())
+            for (const FileType* own : FileTypes::all())
+                if (!own->Name.isEmpty() && !own->Extensions.isEmpty() && own->accepts(info.fileName()))
+                    return own->Name;
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
 
