@@ -64,6 +64,13 @@ bool readType(qint64 id, int& type) {
 
 }  // namespace
 
+bool AccountInfo::Exists() const {
+    bool found = false;
+    RecordQuery::firstRow(QStringLiteral("SELECT ID FROM Dorivori WHERE ID = ?"), {AccountNumber},
+                          [&](const db::Statement&) { found = true; });
+    return found;
+}
+
 QString AccountInfo::GetAssociation() const {
     return readText(QStringLiteral("SELECT Association FROM Dorivori WHERE ID = ?"), AccountNumber);
 }

@@ -450,7 +450,9 @@ void AccountListRows::Event_MouseUp(int x, int y) {
     lastClickTicks = now;
     lastclickrow = r;
     SetSelectedRow(r);
-    if (r != -1 && WasContextualClick && MakeContextualMenu)
+    // A choice of row refused on the way (a typed row kept by "Cancel") puts
+    // the selection back, and the menu of the row clicked does not open.
+    if (r != -1 && WasContextualClick && MakeContextualMenu && ListIndex() == r)
         MakeContextualMenu();
 }
 
