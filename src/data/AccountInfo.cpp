@@ -65,10 +65,11 @@ bool readType(qint64 id, int& type) {
 }  // namespace
 
 bool AccountInfo::Exists() const {
-    bool found = false;
-    RecordQuery::firstRow(QStringLiteral("SELECT ID FROM Dorivori WHERE ID = ?"), {AccountNumber},
-                          [&](const db::Statement&) { found = true; });
-    return found;
+    // A missing row reads as empty columns: the count tells it apart.
+    qint64 count = 0;
+    RecordQuery::firstRow(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID = ?"), {AccountNumber},
+                          [&](const db::Statement& st) { count = st.intValue(0); });
+    return count > 0;
 }
 
 QString AccountInfo::GetAssociation() const {

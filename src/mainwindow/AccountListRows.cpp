@@ -103,6 +103,7 @@ void AccountListRows::setListIndex(qint64 value) {
 void AccountListRows::SetSelectedRow(qint64 index) {
     mListIndex = index;
     repaintNow();
+    ChangeRefused = false;
     if (Change)
         Change();
 }
@@ -450,9 +451,7 @@ void AccountListRows::Event_MouseUp(int x, int y) {
     lastClickTicks = now;
     lastclickrow = r;
     SetSelectedRow(r);
-    // A choice of row refused on the way (a typed row kept by "Cancel") puts
-    // the selection back, and the menu of the row clicked does not open.
-    if (r != -1 && WasContextualClick && MakeContextualMenu && ListIndex() == r)
+    if (r != -1 && WasContextualClick && MakeContextualMenu && !ChangeRefused)
         MakeContextualMenu();
 }
 

@@ -192,8 +192,10 @@ void WinMain::ChooseFilter(int k) {
 void WinMain::ListDorivori_Change() {
     using AccountListCommands::Reload;
     // A rebuild's selection is the program's own and keeps the register's rows.
-    if (!ListDorivori->IsLoading && !settleTypedRowForSelection())
+    if (!ListDorivori->IsLoading && !settleTypedRowForSelection()) {
+        ListDorivori->ChangeRefused = true;
         return;
+    }
     const AccountListCommands::Route route = AccountListCommands::routeFor(*ListDorivori);
     switch (route.reload) {
     case Reload::RecurringItems: IRFLoadRecurringItems(); break;
