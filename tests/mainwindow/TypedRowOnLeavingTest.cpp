@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -616,11 +617,28 @@ TEST_F(TypedRowOnLeavingTest, ASaveInAnotherRegisterWindowKeepsTheMainRegistersT
     EXPECT_EQ(main.Cell(1, 5), "7.77");
     EXPECT_TRUE(main.textEditor()->isVisible());
 
+    // A transaction written elsewhere and announced to the registers, as the
+    // transaction editor's save announces it: no row of the register holds
+    // it, so the register reloads whole, and the typed row stays too.
+    LedgerBuilder ledger;
+    const qint64 written = ledger.transaction(
+        {.from = bank, .to = cost, .amount = 3.33,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    Globals::BroadCastTransaction(written);
+    settle(main);
+    ASSERT_EQ(main.ListCount(), 3);
+    EXPECT_EQ(main.Cell(1, 5), "3.33");
+    EXPECT_TRUE(main.ChangedCurrent);
+    EXPECT_EQ(main.Cell(2, 5), "7.77");
+
     QApplication::setActiveWindow(window);
     ui.answers << "Save";
     QTest::keyClick(main.textEditor(), Qt::Key_Return);
     settle(main);
-    EXPECT_EQ(storedPayments(), (QList<double>{5.55, 7.77}));
+    QList<double> stored = storedPayments();
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (QList<double>{3.33, 5.55, 7.77}));
 }
 
 // Ctrl+Q with payments typed in two registers asks about each, the front

@@ -136,7 +136,8 @@ public:
     // Return or Enter in an editor.
     void InputConfirmed();
     // The row of the transaction (-10: the one edited) again from the
-    // company file; the whole register when no row holds it.
+    // company file; the whole register when no row holds it, a typed row
+    // kept through it unless it is the edited row that was asked back.
     void LoadRecordBack(qint64 transactionID, bool withBalances);
     void PutPersonInfoIn(qint64 personID);
     void PutAccountInfoIn(qint64 accountID);

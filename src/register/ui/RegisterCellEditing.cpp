@@ -313,8 +313,14 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
         }
     }
     // A list with no account (emptied by its host) has nothing to reload.
-    if (MyAccountFrom > 0)
+    if (MyAccountFrom <= 0)
+        return;
+    // The edited row asked back is the user's typing undone; a row written
+    // elsewhere is a reload the typed row did not ask for.
+    if (transactionID == -10)
         LoadAccount(MyAccountFrom, true, false);
+    else
+        ReloadKeepingTypedRow([this] { LoadAccount(MyAccountFrom, true, false); });
 }
 
 void LBTransactionViewer::PutPersonInfoIn(qint64 personID) {
