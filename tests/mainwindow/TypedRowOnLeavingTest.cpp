@@ -13,6 +13,7 @@
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
+#include "controls/ui/CANVimagebutton.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
@@ -639,6 +640,42 @@ TEST_F(TypedRowOnLeavingTest, ASaveInAnotherRegisterWindowKeepsTheMainRegistersT
     QList<double> stored = storedPayments();
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, (QList<double>{3.33, 5.55, 7.77}));
+}
+
+// A stored row changed in the main window's register and deleted from a
+// separate register window meanwhile: the refresh after the deletion has no
+// row to put the changes back into, and says so instead of dropping them
+// unseen; nothing is written.
+TEST_F(TypedRowOnLeavingTest, ARowDeletedElsewhereWhileChangedInTheRegisterIsToldOf) {
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                        .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    LBTransactionViewer& main = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(main);
+    ASSERT_EQ(main.ListCount(), 2);
+    clickCell(main, 0, 5);
+    QTest::keyClicks(main.textEditor(), QStringLiteral("9.99"));
+    ASSERT_TRUE(main.ChangedCurrent);
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& other = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    clickCell(other, 0, 2);
+    ui.shown.clear();
+    ui.answers << "Delete";
+
+    QTest::mouseClick(separate->CANVminusbutton1, Qt::LeftButton);
+    settle(other);
+    settle(main);
+
+    EXPECT_TRUE(storedPayments().isEmpty());
+    EXPECT_FALSE(main.HoldsTypedRow());
+    const QStringList shown = asked();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(1).startsWith("The transaction being changed in the register is no longer listed in it."))
+        << shown.at(1).toStdString();
 }
 
 // Ctrl+Q with payments typed in two registers asks about each, the front
