@@ -64,6 +64,14 @@ bool readType(qint64 id, int& type) {
 
 }  // namespace
 
+bool AccountInfo::Exists() const {
+    // A missing row reads as empty columns: the count tells it apart.
+    qint64 count = 0;
+    RecordQuery::firstRow(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID = ?"), {AccountNumber},
+                          [&](const db::Statement& st) { count = st.intValue(0); });
+    return count > 0;
+}
+
 QString AccountInfo::GetAssociation() const {
     return readText(QStringLiteral("SELECT Association FROM Dorivori WHERE ID = ?"), AccountNumber);
 }

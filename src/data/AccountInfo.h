@@ -18,6 +18,9 @@ public:
     // value, a missing row reads as empty columns, and NilObjectException
     // passes on when no company file is open.
     QString GetAssociation() const;
+    // Whether the account's row is there (false once it was deleted, or when
+    // the query is refused).
+    bool Exists() const;
     // Copies the association to the direct sub-accounts and commits; a
     // failed statement is shown and rolled back.
     void UpdateNestedAssociations(const QString& association) const;

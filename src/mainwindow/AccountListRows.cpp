@@ -103,6 +103,7 @@ void AccountListRows::setListIndex(qint64 value) {
 void AccountListRows::SetSelectedRow(qint64 index) {
     mListIndex = index;
     repaintNow();
+    ChangeRefused = false;
     if (Change)
         Change();
 }
@@ -450,7 +451,7 @@ void AccountListRows::Event_MouseUp(int x, int y) {
     lastClickTicks = now;
     lastclickrow = r;
     SetSelectedRow(r);
-    if (r != -1 && WasContextualClick && MakeContextualMenu)
+    if (r != -1 && WasContextualClick && MakeContextualMenu && !ChangeRefused)
         MakeContextualMenu();
 }
 

@@ -72,6 +72,10 @@ public:
 
     // ---- the list's events, for the window that holds it
     std::function<void()> Change;
+    // Set by Change when the window refused the choice and put the
+    // selection back (a typed row kept by "Cancel"): the click that chose
+    // it opens no menu.
+    bool ChangeRefused = false;
     std::function<void()> WasDoubleClick;
     std::function<void()> MakeContextualMenu;
     std::function<qint64()> WantsRecurAmount;

@@ -57,6 +57,27 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
                    qint64 previousFiscalYear, const Register& list) {
     UiService& ui = Ui::service();
     const auto ended = [&] { return list.stillEditing && !list.stillEditing(); };
+    const auto exists = [](qint64 account) {
+        AccountInfo info;
+        info.AccountNumber = account;
+        return info.Exists();
+    };
+    // A row of a deleted account has nowhere to go: written, it would move
+    // money out of an account no list shows, and a missing account passes
+    // the pairing check as a bank account would.
+    const auto accountGone = [&] {
+        if (exists(row.account))
+            return false;
+        ui.message(tr("The account of this register no longer exists; it may have been deleted.") +
+                   QStringLiteral("\r\r") + tr("The transaction typed in it was not saved."));
+        return true;
+    };
+    if (accountGone())
+        return Outcome::AccountGone;
+    // An other account deleted since it was chosen is a name no account has
+    // any more: the row asks about it as about any unknown name.
+    if (row.accountTag > 0 && !exists(row.accountTag))
+        row.accountTag = 0;
 
     // 1. a payee typed that names no person
     if (row.payeeTag <= 0 && !isPrompt(row.payee, "Payee...")) {
@@ -138,6 +159,10 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     }
     if (ended())
         return Outcome::Ended;
+    if (accountGone())
+        return Outcome::AccountGone;
+    if (list.writing)
+        list.writing();
     // 7. the write
     return DoActualSave(row, previousAccountFrom, previousFiscalYear);
 }

@@ -35,6 +35,9 @@ struct Register {
     std::function<void(qint64 accountID)> PutAccountInfoIn;
     // "Don't Save" with restoreOnDecline: the row back from the company file.
     std::function<void()> restoreRow;
+    // Called once every check has passed, just before the row is written:
+    // the refresh the write starts reaches the register with its row saved.
+    std::function<void()> writing;
 };
 
 enum class Outcome {
@@ -43,6 +46,7 @@ enum class Outcome {
     Written,   // written and committed, balances asked for
     Failed,    // the write failed and was rolled back and shown
     Ended,     // the edit ended during a question; nothing written
+    AccountGone,  // the register's account was deleted; nothing written, and said so
 };
 
 // The previous other account and fiscal year are those the row had when its

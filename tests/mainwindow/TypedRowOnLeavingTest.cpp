@@ -8,9 +8,12 @@
 #include "controls/ui/LocalizedControls.h"
 #include "editors/ui/WinNewAccount.h"
 #include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "settings/ui/WinProcessYears.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
+#include "controls/ui/CANVimagebutton.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
@@ -21,10 +24,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,10 +64,16 @@ protected:
         settle(*window->ListTransactions);
     }
     void TearDown() override {
+        // A window's own pop-ups (its combo editor's list) are top-level
+        // widgets too and go with it.
+        QList<QPointer<WinViewDorivorIeparate>> separates;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinViewDorivorIeparate*>(w)) {
+            if (auto* separate = qobject_cast<WinViewDorivorIeparate*>(w))
+                separates << separate;
+        for (const QPointer<WinViewDorivorIeparate>& w : separates)
+            if (w) {
                 w->setAttribute(Qt::WA_DeleteOnClose, false);
-                delete w;
+                delete w.data();
             }
         if (window) {
             LBTransactionViewer& list = *window->ListTransactions;
@@ -108,6 +119,50 @@ protected:
             out << r.value(QStringLiteral("Amount")).toDouble();
         return out;
     }
+    // The separate register window of the account, opened as the account
+    // list's menu opens it, its rows in.
+    WinViewDorivorIeparate* separateWindowOf(qint64 account) {
+        Globals::ViewAccountInNewWindow(int(account));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinViewDorivorIeparate*>(w); found && found->myaccountviewing == account) {
+                settle(*found->ListTransactions);
+                return found;
+            }
+        return nullptr;
+    }
+    // A click on the account's row of the account list where it is drawn.
+    void clickAccountRow(qint64 account, Qt::MouseButton button) {
+        LBmainwinCanv& accounts = *window->ListDorivori;
+        accounts.repaint();
+        const qint64 row = AccountListCommands::rowOfAccount(accounts, account);
+        ASSERT_NE(row, -1);
+        const CanvRow& drawn = accounts.MyRows[size_t(row)];
+        QTest::mouseClick(&accounts, button, {}, QPoint(accounts.width() / 2, int(drawn.Y + drawn.Height / 2)));
+    }
+    // The main window's menus (the year pop-up, the account list's menu)
+    // choose the item with this text; the texts of every menu shown are kept.
+    void menusChoose(const QString& text) {
+        WinMain::popUpMenu = [this, text](QMenu& menu, const QPoint&) -> QAction* {
+            QAction* found = nullptr;
+            QStringList texts;
+            for (QAction* a : menu.actions()) {
+                texts << a->text();
+                if (!a->isSeparator() && a->text() == text)
+                    found = a;
+            }
+            menusShown << texts;
+            return found;
+        };
+    }
+    // A press on the year pop-up of the toolbar.
+    void pressYearPopup() {
+        CanvasToolbarBackgroundClass& bar = *window->CanvToolbarBackground;
+        // Where the pop-up is drawn.
+        bar.repaint();
+        const QPoint at(int((bar.PopupLeft + bar.PopupRight) / 2), int((bar.PopupTop + bar.PopupBottom) / 2));
+        QTest::mousePress(&bar, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    }
     // The questions and messages shown, by their texts.
     QStringList asked() const {
         QStringList out;
@@ -126,6 +181,7 @@ protected:
     qint64 bank = 0;
     qint64 cost = 0;
     int quits = 0;
+    QList<QStringList> menusShown;
 };
 
 // Ctrl+Q with a payment typed in the main window's register: the row is
@@ -412,6 +468,367 @@ TEST_F(TypedRowOnLeavingTest, ClosingTheLastWindowSettlesARowTypedInTheRegisterF
     settle(list);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(storedPayments(), QList<double>{7.77});
+}
+
+// A search typed while a payment is typed in the register: the click that
+// gives the search field the keys settles the row first, so every key
+// typed next stays in the search field and none answers a question.
+TEST_F(TypedRowOnLeavingTest, ASearchTypedWhileARowIsTypedKeepsEveryKeyInTheSearchField) {
+    const struct {
+        const char* answer;
+        QList<double> stored;
+    } cases[] = {
+        {"Save", {7.77}},
+        {"Don't Save", {}},
+    };
+    LBTransactionViewer& list = *window->ListTransactions;
+    // The search field the user types in.
+    auto* field = qobject_cast<QLineEdit*>(window->NSSearchFieldControlMBS1);
+    ASSERT_TRUE(field);
+    QLineEdit& search = *field;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Clock::stepTicks(100);
+        search.clear();
+        window->SelectAccount(bank);
+        settle(list);
+        file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file->db().commit();
+        window->IRFLoadTransactions();
+        settle(list);
+        typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+        ASSERT_TRUE(list.ChangedCurrent);
+        ui.shown.clear();
+        ui.answers << c.answer;
+
+        QTest::mouseClick(&search, Qt::LeftButton);
+        // Asked before any key, and the register's new blank row leaves the
+        // keys where the user put them.
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        settle(list);
+        EXPECT_EQ(QApplication::focusWidget(), &search);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oak"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle(list);
+
+        EXPECT_EQ(search.text(), "Oak");
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(storedPayments(), c.stored);
+        EXPECT_FALSE(list.HoldsTypedRow());
+    }
+
+    // "Cancel" keeps the row, its editor with the keys.
+    search.clear();
+    window->SelectAccount(bank);
+    settle(list);
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    ui.shown.clear();
+    ui.answers << "Cancel";
+    QTest::mouseClick(&search, Qt::LeftButton);
+    EXPECT_EQ(asked(), QStringList{kConfirmation});
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+}
+
+// Another year chosen in the toolbar's year pop-up reloads the register:
+// a row typed in it is settled first, and "Cancel" leaves the year and the
+// row as they were.
+TEST_F(TypedRowOnLeavingTest, ChoosingAnotherYearSettlesATypedRowFirst) {
+    const qint64 thisYear = ModYearSplit::GetFiscalYearForDate(Clock::now());
+    for (const qint64 year : {thisYear - 1, thisYear})
+        file->db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {year});
+    file->db().commit();
+    const struct {
+        const char* answer;
+        bool goesOn;
+        QList<double> stored;
+    } cases[] = {
+        {"Cancel", false, {}},
+        {"Save", true, {7.77}},
+        {"Don't Save", true, {}},
+    };
+    LBTransactionViewer& list = *window->ListTransactions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Clock::stepTicks(100);
+        file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file->db().commit();
+        ModYearSplit::CurrentSelectedFiscalYear = thisYear;
+        window->IRFLoadDorivori();
+        window->IRFLoadTransactions();
+        settle(list);
+        typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+        const int blank = list.ListCount() - 1;
+        ui.shown.clear();
+        ui.answers << c.answer;
+        menusChoose(QString::number(thisYear - 1));
+
+        pressYearPopup();
+        settle(list);
+
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(storedPayments(), c.stored);
+        const qint64 shown = c.goesOn ? thisYear - 1 : thisYear;
+        EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, shown);
+        EXPECT_EQ(window->CanvToolbarBackground_WantsText(), QString::number(shown));
+        if (c.goesOn) {
+            EXPECT_FALSE(list.HoldsTypedRow());
+        } else {
+            EXPECT_TRUE(list.ChangedCurrent);
+            EXPECT_EQ(list.Cell(blank, 5), "7.77");
+            EXPECT_TRUE(list.textEditor()->isVisible());
+        }
+    }
+}
+
+// "Refresh Year List" chooses the fiscal year of today in the pop-up; the
+// register then lists that year's rows and balances, not the year it showed.
+TEST_F(TypedRowOnLeavingTest, RefreshYearListShowsThePopUpsYearInTheRegister) {
+    const QDate today = Clock::now().date();
+    const qint64 thisYear = ModYearSplit::GetFiscalYearForDate(Clock::now());
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 11,
+                        .date = QDateTime(today.addYears(-2), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    ledger.transaction({.from = bank, .to = cost, .amount = 22,
+                        .date = QDateTime(today, QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    const qint64 oldYear = ModYearSplit::GetFiscalYearForDate(QDateTime(today.addYears(-2), QTime()));
+    for (const qint64 year : {oldYear, thisYear})
+        file->db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {year});
+    file->db().commit();
+    ModYearSplit::CurrentSelectedFiscalYear = oldYear;
+    LBTransactionViewer& list = *window->ListTransactions;
+    window->IRFLoadDorivori();
+    window->IRFLoadTransactions();
+    settle(list);
+    ASSERT_EQ(list.ListCount(), 2);  // the old year's row and the blank row
+    ASSERT_EQ(list.Cell(0, 5), "11.00");
+
+    menusChoose(QStringLiteral("Refresh Year List"));
+    pressYearPopup();
+    // The fiscal-year pass starts from the window's timer and closes it.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); },
+                                5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle(list);
+
+    EXPECT_EQ(window->CanvToolbarBackground_WantsText(), QString::number(thisYear));
+    ASSERT_EQ(list.ListCount(), 2);
+    EXPECT_EQ(list.Cell(0, 5), "22.00");
+}
+
+// A save in a separate register window of the same account reloads every
+// register; the row typed in the main window's register stays as typed,
+// its editor open, and is saved later as typed.
+TEST_F(TypedRowOnLeavingTest, ASaveInAnotherRegisterWindowKeepsTheMainRegistersTypedRow) {
+    LBTransactionViewer& main = *window->ListTransactions;
+    typePayment(main, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& other = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    typePayment(other, QStringLiteral("Cost"), QStringLiteral("5.55"));
+    ui.answers << "Save";
+
+    QTest::keyClick(other.textEditor(), Qt::Key_Return);
+    settle(other);
+    settle(main);
+
+    EXPECT_EQ(storedPayments(), QList<double>{5.55});
+    // The saved row is in the main register, and the typed one below it.
+    ASSERT_EQ(main.ListCount(), 2);
+    EXPECT_EQ(main.Cell(0, 5), "5.55");
+    EXPECT_TRUE(main.ChangedCurrent);
+    EXPECT_EQ(main.Cell(1, 4), "Cost 1");
+    EXPECT_EQ(main.Cell(1, 5), "7.77");
+    EXPECT_TRUE(main.textEditor()->isVisible());
+
+    // A transaction written elsewhere and announced to the registers, as the
+    // transaction editor's save announces it: no row of the register holds
+    // it, so the register reloads whole, and the typed row stays too.
+    LedgerBuilder ledger;
+    const qint64 written = ledger.transaction(
+        {.from = bank, .to = cost, .amount = 3.33,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    Globals::BroadCastTransaction(written);
+    settle(main);
+    ASSERT_EQ(main.ListCount(), 3);
+    EXPECT_EQ(main.Cell(1, 5), "3.33");
+    EXPECT_TRUE(main.ChangedCurrent);
+    EXPECT_EQ(main.Cell(2, 5), "7.77");
+
+    QApplication::setActiveWindow(window);
+    ui.answers << "Save";
+    QTest::keyClick(main.textEditor(), Qt::Key_Return);
+    settle(main);
+    QList<double> stored = storedPayments();
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (QList<double>{3.33, 5.55, 7.77}));
+}
+
+// A stored row changed in the main window's register and deleted from a
+// separate register window meanwhile: the refresh after the deletion has no
+// row to put the changes back into, and says so instead of dropping them
+// unseen; nothing is written.
+TEST_F(TypedRowOnLeavingTest, ARowDeletedElsewhereWhileChangedInTheRegisterIsToldOf) {
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                        .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    LBTransactionViewer& main = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(main);
+    ASSERT_EQ(main.ListCount(), 2);
+    clickCell(main, 0, 5);
+    QTest::keyClicks(main.textEditor(), QStringLiteral("9.99"));
+    ASSERT_TRUE(main.ChangedCurrent);
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& other = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    clickCell(other, 0, 2);
+    ui.shown.clear();
+    ui.answers << "Delete";
+
+    QTest::mouseClick(separate->CANVminusbutton1, Qt::LeftButton);
+    settle(other);
+    settle(main);
+
+    EXPECT_TRUE(storedPayments().isEmpty());
+    EXPECT_FALSE(main.HoldsTypedRow());
+    const QStringList shown = asked();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(1).startsWith("The transaction being changed in the register is no longer listed in it."))
+        << shown.at(1).toStdString();
+}
+
+// Ctrl+Q with payments typed in two registers asks about each, the front
+// window's first; "Cancel" at either stops the quit, and a row saved on the
+// way leaves the other as typed.
+TEST_F(TypedRowOnLeavingTest, QuitWithTypedRowsInTwoRegistersAsksAboutEach) {
+    const struct {
+        const char* name;
+        QList<ScriptedUi::Answer> answers;  // the separate window's row first
+        bool quits;
+        QList<double> stored;
+        int asked;
+    } cases[] = {
+        {"Save, Save", {"Save", "Save"}, true, {5.55, 7.77}, 2},
+        {"Save, Cancel", {"Save", "Cancel"}, false, {5.55}, 2},
+        {"Don't Save, Save", {"Don't Save", "Save"}, true, {7.77}, 2},
+        {"Cancel", {"Cancel"}, false, {}, 1},
+    };
+    LBTransactionViewer& main = *window->ListTransactions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::stepTicks(100);
+        RunState::instance().quitRequested = false;
+        quits = 0;
+        file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file->db().commit();
+        main.InputCancelled(true);
+        window->IRFLoadTransactions();
+        settle(main);
+        typePayment(main, QStringLiteral("Cost"), QStringLiteral("7.77"));
+        QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
+        ASSERT_TRUE(separate);
+        LBTransactionViewer& other = *separate->ListTransactions;
+        other.InputCancelled(true);
+        separate->IRFLoadTransactions();
+        settle(other);
+        QApplication::setActiveWindow(separate);
+        typePayment(other, QStringLiteral("Cost"), QStringLiteral("5.55"));
+        ui.shown.clear();
+        for (const auto& answer : c.answers)
+            ui.answers << answer;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        settle(main);
+
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(storedPayments(), c.stored);
+        EXPECT_EQ(asked(), QStringList(c.asked, QString::fromLatin1(kConfirmation)));
+        if (!c.quits && separate) {
+            // The row not asked about, or kept by "Cancel", is still typed.
+            EXPECT_TRUE(main.HoldsTypedRow());
+        }
+        if (separate) {
+            separate->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete separate.data();
+        }
+        QApplication::setActiveWindow(window);
+    }
+}
+
+// An account deleted through the account list's menu while its separate
+// register window holds a typed payment: the window follows the deletion and
+// says so; nothing is ever written for the account that is gone.
+TEST_F(TypedRowOnLeavingTest, ADeletedAccountsTypedRowIsNeverSaved) {
+    LedgerBuilder ledger;
+    const qint64 petty = ledger.account({.type = AccountType::Bank, .name = "Petty Cash"});
+    file->db().commit();
+    window->IRFLoadDorivori();
+    QPointer<WinViewDorivorIeparate> separate = separateWindowOf(petty);
+    ASSERT_TRUE(separate);
+    typePayment(*separate->ListTransactions, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    QApplication::setActiveWindow(window);
+    ui.shown.clear();
+    ui.answers << "Delete" << "Save";
+    menusChoose(QStringLiteral("Delete Account..."));
+
+    clickAccountRow(petty, Qt::RightButton);
+    settle(*window->ListTransactions);
+    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(file->db().query(QStringLiteral("SELECT ID FROM Dorivori WHERE ID = ?"), {petty}).empty());
+    if (separate) {
+        // Left open, it must not write what it holds.
+        separate->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(separate);
+    EXPECT_TRUE(file->db().query(QStringLiteral("SELECT ID FROM Transactions")).empty());
+    const QStringList shown = asked();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(0).startsWith("Are you sure you want to delete this Account"));
+    EXPECT_TRUE(shown.at(1).startsWith("The account a transaction was being typed for was deleted."))
+        << shown.at(1).toStdString();
+}
+
+// A right click on the account list settles a typed row before its menu
+// opens: "Cancel" keeps the row and opens no menu, on another account or on
+// the one shown; after "Save" the menu opens, and a filter that hides the
+// account shown leaves nothing typed behind.
+TEST_F(TypedRowOnLeavingTest, TheAccountListsMenuOpensOnlyOnceATypedRowIsSettled) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    const int blank = list.ListCount() - 1;
+    const qint64 filter = ModPrefs::AccountFilterMode;
+    menusChoose(QStringLiteral("Income/Expense Dorivori"));
+
+    for (const qint64 account : {cost, bank}) {
+        SCOPED_TRACE(account == bank ? "the account shown" : "another account");
+        Clock::stepTicks(100);
+        ui.answers << "Cancel";
+        clickAccountRow(account, Qt::RightButton);
+        settle(list);
+        EXPECT_TRUE(menusShown.isEmpty());
+        EXPECT_EQ(ModPrefs::AccountFilterMode, filter);
+        EXPECT_EQ(list.MyAccountFrom, bank);
+        EXPECT_TRUE(list.ChangedCurrent);
+        EXPECT_EQ(list.Cell(blank, 5), "7.77");
+    }
+
+    Clock::stepTicks(100);
+    ui.answers << "Save";
+    clickAccountRow(bank, Qt::RightButton);
+    settle(list);
+    EXPECT_EQ(menusShown.size(), 1);
+    EXPECT_EQ(ModPrefs::AccountFilterMode, 2);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
+    EXPECT_FALSE(list.HoldsTypedRow());
+    EXPECT_EQ(asked(), QStringList(3, QString::fromLatin1(kConfirmation))) << asked().join(" | ").toStdString();
 }
 
 }  // namespace

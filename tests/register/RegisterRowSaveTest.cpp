@@ -263,7 +263,12 @@ TEST_F(RegisterRowSaveTest, ChecksRunInOrderWithTheirMessagesAndAnswers) {
     };
     const qint64 zed = ledger.person({.first = "Zed"});
     const qint64 travel = ledger.account({.type = AccountType::Expense, .name = "Travel"});
+    // An account deleted since the row was typed: its ID names nothing.
+    const qint64 deleted = ledger.account({.type = AccountType::Bank, .name = "Closed Bank"});
+    file.db().execute("DELETE FROM Dorivori WHERE ID = ?", {deleted});
     file.db().commit();
+    const QString accountGone = "The account of this register no longer exists; it may have been deleted.\r\rThe "
+                                "transaction typed in it was not saved.";
     const Case cases[] = {
         {"payee cancelled", payee, {"Cancel"}, -1, -1, Outcome::Refused, {payeeAsk}, {}},
         {"no person made", payee, {"Quick Add"}, -1, -1, Outcome::Refused, {payeeAsk}, {"person Zed"}},
@@ -275,6 +280,12 @@ TEST_F(RegisterRowSaveTest, ChecksRunInOrderWithTheirMessagesAndAnswers) {
         {"no account made", account, {"Yes"}, -1, -1, Outcome::Refused, {accountAsk}, {"account Travel"}},
         {"account made", account, {"Yes"}, -1, travel, Outcome::Written, {accountAsk},
          {"account Travel", QStringLiteral("put account %1").arg(travel)}},
+        // A chosen account deleted since is a name no account has.
+        {"other account deleted", [&](RegisterRowSave::Row& r) { r.accountText = "Travel"; r.accountTag = deleted; },
+         {"No"}, -1, -1, Outcome::Refused, {accountAsk}, {}},
+        // The register's own account deleted: never written, whatever else.
+        {"register's account deleted", [&](RegisterRowSave::Row& r) { r.account = deleted; payee(r); }, {}, -1, -1,
+         Outcome::AccountGone, {accountGone}, {}},
         {"payee before account", [&](RegisterRowSave::Row& r) { payee(r); account(r); }, {"Cancel"}, -1, -1,
          Outcome::Refused, {payeeAsk}, {}},
         {"incompatible", [&](RegisterRowSave::Row& r) { r.account = fees; r.accountType = 3; }, {}, -1, -1,

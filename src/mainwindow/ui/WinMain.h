@@ -115,10 +115,12 @@ public:
     // Empties the register and loads it again for the account selected in
     // the account list, with the columns and headings of its type. Any
     // other row (none, an association, a special row) shows no account:
-    // the register stays empty and the totals bar is cleared.
+    // the register stays empty and the totals bar is cleared. A row the user
+    // typed and has not saved comes back into the reloaded rows as typed
+    // while the same account is shown (LBTransactionViewer::ReloadKeepingTypedRow);
+    // the user's own steps away from it settle it before they reload.
     void IRFLoadTransactions();
-    // IRFLoadTransactions after the account shown changed: a row the user
-    // typed and has not saved comes back into the reloaded rows as typed.
+    // After the account shown changed: its new layout, the typed row kept.
     void ReloadAfterAccountChange();
     // The pages of the main-window pages subsystem, through its seams.
     void IRFLoadRecurringItems();
@@ -204,6 +206,12 @@ private:
     // its questions). False when it stays typed; the list is then back on
     // the account the register shows.
     bool settleTypedRowForSelection();
+    // The register's load for the selected account, without regard to a
+    // typed row (IRFLoadTransactions wraps it).
+    void loadRegister();
+    // Before a year chosen in the pop-up reloads the register: its typed
+    // row settled. False when it stays typed; nothing changes then.
+    bool settleTypedRowForYear(const std::optional<qint64>& tag);
     QList<LocalizedBevelButton*> accountFilter_;
     QRect lastFrame_;
     qint64 mCachedRecurringCount = 0;

@@ -79,6 +79,10 @@ void WinMain::IRFLoadTransactions() {
         load();
         return;
     }
+    ListTransactions->ReloadKeepingTypedRow([this] { loadRegister(); });
+}
+
+void WinMain::loadRegister() {
     LBTransactionViewer& list = *ListTransactions;
     const qint64 account = AccountListCommands::selectedAccount(*ListDorivori);
     if (account == 0) {
@@ -106,7 +110,7 @@ void WinMain::IRFLoadTransactions() {
 void WinMain::ReloadAfterAccountChange() {
     // The new type's headings, widths and signs at once, and what the user
     // typed back where it was, as a separate register window keeps it.
-    ListTransactions->ReloadKeepingTypedRow([this] { IRFLoadTransactions(); });
+    IRFLoadTransactions();
 }
 
 // ---- the register and its totals bar -------------------------------------------------------
@@ -173,6 +177,9 @@ QString WinMain::accountFilterWord() const {
 }
 
 void WinMain::ChooseFilter(int k) {
+    // A filter may hide the account the register shows.
+    if (!ListTransactions->SettleTypedRow())
+        return;
     for (int i = 0; i < accountFilter_.size(); ++i) {
         const QSignalBlocker block(accountFilter_.at(i));
         accountFilter_.at(i)->setChecked(i == k);
@@ -185,8 +192,10 @@ void WinMain::ChooseFilter(int k) {
 void WinMain::ListDorivori_Change() {
     using AccountListCommands::Reload;
     // A rebuild's selection is the program's own and keeps the register's rows.
-    if (!ListDorivori->IsLoading && !settleTypedRowForSelection())
+    if (!ListDorivori->IsLoading && !settleTypedRowForSelection()) {
+        ListDorivori->ChangeRefused = true;
         return;
+    }
     const AccountListCommands::Route route = AccountListCommands::routeFor(*ListDorivori);
     switch (route.reload) {
     case Reload::RecurringItems: IRFLoadRecurringItems(); break;
@@ -263,6 +272,8 @@ void WinMain::ContextualMenuPLActions_Action(const QString& text, const QString&
         if (account != 0 && Globals::TryDeleteAccount(account)) {
             IRFLoadDorivori();
             IRFLoadTransactions();
+            // Separate register windows of the account follow it.
+            Globals::ReloadRegistersOfAccount(account);
         }
         break;
     case Command::FilterAll: ChooseFilter(0); break;
@@ -331,6 +342,8 @@ void WinMain::CanvToolbarBackground_WantsPopup() {
         const qint64 tag = chosen->data().toLongLong();
         for (int i = 0; i < POPYear->count(); ++i) {
             if (POPYear->itemData(i).isValid() && POPYear->itemData(i).toLongLong() == tag) {
+                if (!settleTypedRowForYear(tag))
+                    break;
                 {
                     const QSignalBlocker block(POPYear);
                     POPYear->setCurrentIndex(i);
@@ -342,6 +355,14 @@ void WinMain::CanvToolbarBackground_WantsPopup() {
         }
     }
     CanvToolbarBackground->HasSelectedItem();
+}
+
+bool WinMain::settleTypedRowForYear(const std::optional<qint64>& tag) {
+    using YearPopup::Change;
+    const Change change = YearPopup::decide(ListDorivori->IsLoading, tag);
+    const bool reloadsRegister = (change == Change::SelectYear || change == Change::ProcessYears) &&
+                                 YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Register;
+    return !reloadsRegister || ListTransactions->SettleTypedRow();
 }
 
 void WinMain::POPYear_Change() {

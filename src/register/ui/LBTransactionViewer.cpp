@@ -13,6 +13,7 @@
 #include "register/RegisterModel.h"
 #include "register/RegisterRows.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,6 +35,7 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     CellAction = [this](int row, int column) { RegisterCellAction(row, column); };
     mythr = std::make_unique<MyTransLoadThread>(this);
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
 }
 
 LBTransactionViewer::~LBTransactionViewer() {
@@ -268,6 +270,7 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 }
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
+    ++loadsStarted_;
     if (auto& load = seams().LoadAccount) {
         load(*this, accountID, loadblank, editthatblank);
         return;

@@ -136,7 +136,8 @@ public:
     // Return or Enter in an editor.
     void InputConfirmed();
     // The row of the transaction (-10: the one edited) again from the
-    // company file; the whole register when no row holds it.
+    // company file; the whole register when no row holds it, a typed row
+    // kept through it unless it is the edited row that was asked back.
     void LoadRecordBack(qint64 transactionID, bool withBalances);
     void PutPersonInfoIn(qint64 personID);
     void PutAccountInfoIn(qint64 accountID);
@@ -146,11 +147,15 @@ public:
     // The list as the ledger's refresh reaches it.
     RegisterView& registerView();
 
-    // ---- a typed row when the program quits, the company goes, the window closes
-    // or the main window's account list is about to reload or hide the register
+    // ---- a typed row when the user steps away from it: the program quits, the
+    // company goes, the window closes, the main window's account list, year
+    // pop-up or filter is about to reload or hide the register
     // Settles the edited row as leaving it would: the row's save with its
     // questions. False while the row stays typed ("Cancel", a save the
     // row's checks refuse or that failed), its editor given the keys again.
+    // The focus moving to another control of the register's window that
+    // takes typed text (the search field) settles the row too, before a key
+    // reaches that control, so no key meant for it answers a question.
     bool SettleTypedRow();
     // A row typed and not saved: the edited one, or one a running load has
     // yet to put back.
@@ -161,16 +166,22 @@ public:
     static bool SettleTypedRows();
 
     // ---- a typed row kept through a reload of the whole register
-    // Reloads the register whole through its host's `load` (the account's
-    // widths, headings and type, then LoadAccount); a row the user typed and
-    // has not saved comes back into the reloaded rows as typed, its editor
-    // open, its amount in the column of the account's layout now that shows
-    // the same rise or fall of the account's figure.
+    // Every reload of the whole register goes through here, with its host's
+    // `load` (the account's widths, headings and type, then LoadAccount). A
+    // reload nobody asked of the row (a save elsewhere, a refresh of the
+    // figures, the account changed) leaves what the user typed theirs: when
+    // the register shows the same account again, the row comes back into the
+    // reloaded rows as typed, its editor open, its amount in the column of
+    // the account's layout now that shows the same rise or fall of the
+    // account's figure. Steps the user takes away from the row settle it
+    // before they reload (SettleTypedRow). A row whose account is gone (or no
+    // longer shown) is dropped, and the user is told.
     void ReloadKeepingTypedRow(const std::function<void()>& load);
     // What the user typed into the edited row: the cells typed in (text and
     // tag), the cell being edited and its editor's text, and the account
     // type whose columns they were typed under.
     struct TypedRow {
+        qint64 account = 0;
         qint64 record = -2;
         int column = -2;
         int accountType = 0;
@@ -237,6 +248,15 @@ private:
     quint64 editsEnded_ = 0;
     // The cells typed into since the row's edit began.
     QSet<int> typedColumns_;
+    // The row's save is writing it: the refresh that follows finds it saved.
+    bool rowWritten_ = false;
+    // The row is being settled on the way elsewhere: a saved blank entry row
+    // does not take the keys back when the new one arrives.
+    bool leavingRow_ = false;
+    // Counts started loads, so a reload can tell whether its host loaded.
+    quint64 loadsStarted_ = 0;
+    // The focus went to a control of this window that takes typed text.
+    void focusMovedTo(QWidget* now);
     std::optional<TypedRow> keptRow_;
     void putBackTypedRow();
     std::unique_ptr<RegisterView> registerView_;

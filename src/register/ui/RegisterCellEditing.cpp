@@ -21,8 +21,12 @@
 #include "register/ui/TRNSTextEditor.h"
 #include "data/ModPrefs.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QTextEdit>
 
 namespace {
 
@@ -309,8 +313,14 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
         }
     }
     // A list with no account (emptied by its host) has nothing to reload.
-    if (MyAccountFrom > 0)
+    if (MyAccountFrom <= 0)
+        return;
+    // The edited row asked back is the user's typing undone; a row written
+    // elsewhere is a reload the typed row did not ask for.
+    if (transactionID == -10)
         LoadAccount(MyAccountFrom, true, false);
+    else
+        ReloadKeepingTypedRow([this] { LoadAccount(MyAccountFrom, true, false); });
 }
 
 void LBTransactionViewer::PutPersonInfoIn(qint64 personID) {
@@ -343,6 +353,7 @@ bool LBTransactionViewer::SettleTypedRow() {
     }
     if (!IsEditing || !ChangedCurrent)
         return true;
+    const QScopedValueRollback leaving(leavingRow_, true);
     if (!SaveRecord(true, true) && IsEditing && ChangedCurrent) {
         // What took the user away (a click elsewhere) may have taken the
         // keys too; the row is theirs to go on with.
@@ -359,6 +370,18 @@ bool LBTransactionViewer::SettleTypedRow() {
         HideInputs();
     }
     return true;
+}
+
+void LBTransactionViewer::focusMovedTo(QWidget* now) {
+    if (!now || leavingRow_ || !HoldsTypedRow() || now->window() != window())
+        return;
+    const auto within = [now](const QWidget* w) { return w && (w == now || w->isAncestorOf(now)); };
+    if (within(this) || within(MyEditingField) || within(MYComboField))
+        return;
+    const bool takesText = qobject_cast<QLineEdit*>(now) || qobject_cast<QAbstractSpinBox*>(now) ||
+                           qobject_cast<QTextEdit*>(now) || qobject_cast<QPlainTextEdit*>(now);
+    if (takesText)
+        SettleTypedRow();
 }
 
 bool LBTransactionViewer::SettleTypedRows() {
@@ -392,7 +415,10 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
     const int row = CurrentEditRow;
     if (!IsEditing || !ChangedCurrent || row < 0 || row >= ListCount())
         return std::nullopt;
+    if (rowWritten_)
+        return std::nullopt;
     TypedRow typed;
+    typed.account = MyAccountFrom;
     typed.record = CurrentlyEditingRecord;
     typed.column = CurrentEditColumn;
     typed.accountType = MYAccountType;
@@ -418,9 +444,25 @@ void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) { keptRow_ = s
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
     std::optional<TypedRow> typed = TypedRowToKeep();
+    const quint64 loads = loadsStarted_;
     load();
-    if (typed)
+    if (!typed)
+        return;
+    AccountInfo account;
+    account.AccountNumber = typed->account;
+    const bool gone = OpenCompany::instance().hasOpenCompany() && !account.Exists();
+    if (!gone && loadsStarted_ != loads && MyAccountFrom == typed->account) {
         KeepTypedRowThroughLoad(std::move(*typed));
+        return;
+    }
+    // The row belongs to an account this register no longer shows: saved
+    // later, it would land where nobody typed it, or nowhere.
+    keptRow_.reset();
+    Ui::service().message(
+        localizations::getlocalstring(gone ? QStringLiteral("The account a transaction was being typed for was deleted.")
+                                           : QStringLiteral("The register no longer shows the account a transaction "
+                                                            "was being typed for.")) +
+        QStringLiteral("\r\r") + localizations::getlocalstring(QStringLiteral("The transaction was not saved.")));
 }
 
 void LBTransactionViewer::putBackTypedRow() {
@@ -433,8 +475,16 @@ void LBTransactionViewer::putBackTypedRow() {
     for (int r = 0; r < ListCount() && row < 0; ++r)
         if (CellTag(r, 0).isValid() && rowID(r) == typed.record)
             row = r;
-    if (row < 0)
+    if (row < 0) {
+        // The transaction left the rows (deleted elsewhere, or now in another
+        // fiscal year): there is no row to go on with, and the user is told.
+        Ui::service().message(
+            localizations::getlocalstring(
+                QStringLiteral("The transaction being changed in the register is no longer listed in it.")) +
+            QStringLiteral("\r\r") +
+            localizations::getlocalstring(QStringLiteral("The changes typed in it were not saved.")));
         return;
+    }
     bool editorKeepsText = true;
     if (typed.accountType != MYAccountType) {
         // The typed amount means a rise or fall of the account's figure; the
@@ -521,12 +571,26 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     hooks.PutPersonInfoIn = [this](qint64 id) { PutPersonInfoIn(id); };
     hooks.PutAccountInfoIn = [this](qint64 id) { PutAccountInfoIn(id); };
     hooks.restoreRow = [this] { LoadRecordBack(-10, false); };
-    switch (RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
-                                        PreviousFiscalYear, hooks)) {
+    hooks.writing = [this] { rowWritten_ = true; };
+    const auto outcome = [&] {
+        const QScopedValueRollback written(rowWritten_, false);
+        return RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
+                                           PreviousFiscalYear, hooks);
+    }();
+    switch (outcome) {
     case RegisterRowSave::Outcome::Declined: return true;
+    case RegisterRowSave::Outcome::AccountGone:
+        // Never saved: the edit ends with nothing written, as the message said.
+        if (IsEditing && editsEnded_ == edit) {
+            resetEdit();
+            HideInputs();
+        }
+        return true;
     case RegisterRowSave::Outcome::Written:
         if (values.id == -1) {
-            LoadAccount(MyAccountFrom, true, true);
+            // The user left the row for somewhere else: the new blank row
+            // waits for them instead of taking the keys.
+            LoadAccount(MyAccountFrom, true, !leavingRow_);
             return true;
         }
         // The refresh after a write reloads every register it reaches and so

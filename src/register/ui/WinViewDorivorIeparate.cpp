@@ -3,6 +3,7 @@
 #include "controls/ui/DocumentWindowLayout.h"
 #include "controls/ui/AppMenuBar.h"
 #include "base/AppServices.h"
+#include "base/OpenCompany.h"
 #include "controls/LayoutFont.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
@@ -173,7 +174,25 @@ void WinViewDorivorIeparate::ListTransactions_Open() {
 }
 
 void WinViewDorivorIeparate::IRFLoadTransactions() {
+    ListTransactions->ReloadKeepingTypedRow([this] { loadRegister(); });
+}
+
+void WinViewDorivorIeparate::loadRegister() {
     LBTransactionViewer& list = *ListTransactions;
+    if (myaccountviewing != -1 && OpenCompany::instance().hasOpenCompany()) {
+        AccountInfo shown;
+        shown.AccountNumber = myaccountviewing;
+        if (!shown.Exists()) {
+            // The account was deleted: nothing is left to show or to type
+            // for. The typed row goes without a question (the register tells
+            // of it), and the window with it.
+            list.InputCancelled(true);
+            list.CancelLoad();
+            list.DeleteAllRows();
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+    }
     list.DeleteAllRows();
     list.AddedFuturesLine = -1;
     if (myaccountviewing == -1) {
@@ -197,7 +216,7 @@ void WinViewDorivorIeparate::ReloadAfterAccountChange() {
     // The rows, headings, widths and signs follow the account's new type and
     // currency at once; what the user typed is theirs and comes back into
     // the reloaded rows, so its save follows the new type too.
-    ListTransactions->ReloadKeepingTypedRow([this] { IRFLoadTransactions(); });
+    IRFLoadTransactions();
 }
 
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }

@@ -54,7 +54,9 @@ public:
 
     // Empties the register and, for an account, loads it with the columns
     // and headings of its type; with none, leaves it empty with no blank
-    // entry row and clears the totals bar.
+    // entry row and clears the totals bar. A typed row is kept through it
+    // (LBTransactionViewer::ReloadKeepingTypedRow). An account that was
+    // deleted takes its window with it.
     void IRFLoadTransactions() override;
     // The register after its account changed elsewhere (see
     // SeparateAccountView::ReloadAfterAccountChange).
@@ -77,6 +79,7 @@ protected:
 
 private:
     void buildControls();
+    void loadRegister();
     // Stops the register's load and balances and the totals bar's pass:
     // nothing of theirs may reach a closed window.
     void stopBackgroundWork();

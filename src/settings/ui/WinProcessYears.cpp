@@ -3,6 +3,7 @@
 #include "base/AppServices.h"
 #include "controls/LayoutFont.h"
 #include "base/localizations.h"
+#include "data/AfterChange.h"
 #include "data/ModYearSplit.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@ WinProcessYears::Work defaultWork() {
         [](bool selectCurrentYear) { return ModYearSplit::ProcessAndSplitYears(selectCurrentYear); },
         [] {
             if (AppServices::instance().IRFLoadDorivori) AppServices::instance().IRFLoadDorivori();
+            // Every register and total follows the fiscal year the pop-up
+            // shows now.
+            Globals::UpdateAllTotals();
         },
     };
 }
