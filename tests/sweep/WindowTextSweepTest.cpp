@@ -464,6 +464,10 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
     auto* view = qobject_cast<WinViewDorivorIeparate*>(separate.first());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }));
+    // As in the main window: the balances come after the rows, and on a busy
+    // machine after the first look unless it waits for them.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !view->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); }));
     fit.sweep(view, "WinViewDorivorIeparate");
     for (int type = 0; type < 19; ++type) {
         QPointer<WinReport> report = WinReport::OpenReport(type, -1);
