@@ -1,15 +1,20 @@
 #pragma once
 
 #include "app/AppCore.h"
+#include "app/ui/App.h"
+#include "data/ModPrefs.h"
 #include "base/AppServices.h"
 #include "controls/CommandRouter.h"
 #include "base/WindowService.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +99,42 @@ protected:
 
 private:
     AppServices saved_;
+};
+
+// The application's own wiring of the services and the opening's seams over a
+// home folder of the test's own, with only the ends a test cannot run
+// replaced: quitting records instead of ending the test binary, and the
+// preferences name `remembered` as the file to open.
+class AppHomeTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        App::instance()->wireServices();
+        services().Quit = [this] { ++quits; };
+        services().LoadPreferences = [this] { ModPrefs::LastLoadedFilePath = remembered; };
+        core().LoadCompanySettingDefaults();
+    }
+    void TearDown() override {
+        core().resetForTests();  // closes the company before its folder goes
+        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
+        qputenv("HOME", oldHome);
+        AppShellTest::TearDown();
+    }
+    QString path(const QString& name) const { return home.filePath(name); }
+    // Runs the event loop until `done` holds; false when it never did.
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    QTemporaryDir home;
+    QByteArray oldHome;
+    QString remembered = QStringLiteral("-1");
+    int quits = 0;
 };

@@ -24,25 +24,8 @@ namespace {
 // The application's own wiring of the services and the opening's seams, with
 // only the ends a test cannot run replaced: quitting records instead of
 // ending the test binary, and the preferences name the file to open.
-class AppWiringTest : public AppShellTest {
+class AppWiringTest : public AppHomeTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        ASSERT_TRUE(home.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        App::instance()->wireServices();
-        services().Quit = [this] { ++quits; };
-        services().LoadPreferences = [this] { ModPrefs::LastLoadedFilePath = remembered; };
-        core().LoadCompanySettingDefaults();
-    }
-    void TearDown() override {
-        core().resetForTests();  // closes the company before its folder goes
-        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
-        qputenv("HOME", oldHome);
-        AppShellTest::TearDown();
-    }
-    QString path(const QString& name) const { return home.filePath(name); }
     // A company file made by the program's own opening, then closed.
     QString makeCompany(const QString& name) {
         const QString file = path(name);
@@ -57,19 +40,7 @@ protected:
         core().opening.updateCompanyName = [] {};
     }
     QString openPath() { return core().hasOpenCompany() ? core().OrdersDB->path() : QString(); }
-    // Runs the event loop until `done` holds; false when it never did.
-    static bool waitFor(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
 
-    QTemporaryDir home;
-    QByteArray oldHome;
-    QString remembered = QStringLiteral("-1");
-    int quits = 0;
     int mainWindowShows = 0;
 };
 

@@ -34,36 +34,12 @@ namespace {
 
 // A company file opened the way the program opens one, in a folder of its
 // own, with the main window's ends recorded instead of made.
-class CompanyFileSafetyTest : public AppShellTest {
+class CompanyFileSafetyTest : public AppHomeTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        ASSERT_TRUE(home.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        App::instance()->wireServices();
-        services().Quit = [] {};
-        services().LoadPreferences = [] { ModPrefs::LastLoadedFilePath = QStringLiteral("-1"); };
+        AppHomeTest::SetUp();
         services().ShowMainWindow = [] {};
-        core().LoadCompanySettingDefaults();
     }
-    void TearDown() override {
-        core().resetForTests();  // closes the company before its folder goes
-        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
-        qputenv("HOME", oldHome);
-        AppShellTest::TearDown();
-    }
-    QString path(const QString& name) const { return home.filePath(name); }
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
-    QTemporaryDir home;
-    QByteArray oldHome;
 };
 
 // Whether another process finds a lock on the file. A child process sees its

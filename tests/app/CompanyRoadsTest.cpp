@@ -28,21 +28,14 @@ namespace {
 // Every road from one company to another, with the application's own wiring
 // and the real main window: only quitting records instead of ending the test
 // binary, and the preferences name the file remembered.
-class CompanyRoadsTest : public AppShellTest {
+class CompanyRoadsTest : public AppHomeTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
         // The application's own window list (a fake one of another test
         // may have replaced it).
         Windows::install(&registry);
-        ASSERT_TRUE(home.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        App::instance()->wireServices();
-        services().Quit = [this] { ++quits; };
-        services().LoadPreferences = [this] { ModPrefs::LastLoadedFilePath = remembered; };
+        AppHomeTest::SetUp();
         core().LoadAccountTypes();
-        core().LoadCompanySettingDefaults();
     }
     void TearDown() override {
         if (WinCompanySettings* w = WinCompanySettings::existing()) {
@@ -53,13 +46,9 @@ protected:
             if (qobject_cast<WinReport*>(w))
                 delete w;
         WinMain::destroyInstance();
-        core().resetForTests();  // closes the company before its folder goes
-        ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
-        qputenv("HOME", oldHome);
+        AppHomeTest::TearDown();
         Windows::install(nullptr);
-        AppShellTest::TearDown();
     }
-    QString path(const QString& name) const { return home.filePath(name); }
     // A company file made by the program's own opening, with one bank
     // account named after it, then closed.
     QString makeCompany(const QString& name) {
@@ -116,10 +105,6 @@ protected:
     }
 
     WindowRegistry registry;
-    QTemporaryDir home;
-    QByteArray oldHome;
-    QString remembered = QStringLiteral("-1");
-    int quits = 0;
 };
 
 TEST_F(CompanyRoadsTest, EveryRoadToAnotherCompanyEndsOnItsMainWindowShownAndInFront) {
