@@ -24,6 +24,8 @@
 #include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,7 +68,13 @@ bool lockedForOthers(const QString& file) {
 // Lets the running file dialog list `folder` whole, as a user looking at it
 // would see it (every row's icon and type), then cancels it. Fails the test
 // when no dialog or no listing came.
-void listThenCancel(const QString& folder, const QString& shownFile, bool& listed, QString& shownType) {
+struct Listing {
+    bool listed = false;
+    QString shownType;   // the Type column of the file looked for
+    QStringList cut;     // the columns narrower than their texts
+};
+
+void listThenCancel(const QString& folder, const QString& shownFile, Listing& seen) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     auto* model = dialog->findChild<QFileSystemModel*>();
@@ -90,9 +98,17 @@ void listThenCancel(const QString& folder, const QString& shownFile, bool& liste
     // The listing thread's last answers reach the model as events.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    listed = loaded();
+    seen.listed = loaded();
     if (!shownFile.isEmpty())
-        shownType = model->type(model->index(shownFile));
+        seen.shownType = model->type(model->index(shownFile));
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < model->columnCount(root); ++column) {
+            // What the column needs is what Qt gives it when fitted to its texts.
+            const int shown = details->header()->sectionSize(column);
+            details->resizeColumnToContents(column);
+            if (details->header()->sectionSize(column) > shown)
+                seen.cut << model->headerData(column, Qt::Horizontal).toString();
+        }
     dialog->reject();
 }
 
@@ -119,14 +135,16 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool listed = false;
-        QString shownType;
-        QTimer::singleShot(0, [&] { listThenCancel(home.path(), c.shownFile, listed, shownType); });
+        Listing seen;
+        QTimer::singleShot(0, [&] { listThenCancel(home.path(), c.shownFile, seen); });
         EXPECT_TRUE(c.run().isEmpty());
-        EXPECT_TRUE(listed) << "the dialog listed the company's folder";
+        EXPECT_TRUE(seen.listed) << "the dialog listed the company's folder";
         // Named by its extension, as the program's own type, not "unknown".
-        if (!c.shownFile.isEmpty())
-            EXPECT_EQ(shownType, FileTypes::TallymoorData()->Name);
+        if (!c.shownFile.isEmpty()) {
+            EXPECT_EQ(seen.shownType, FileTypes::TallymoorData()->Name);
+        }
+        // Size, type and date whole, as in every list of the program.
+        EXPECT_EQ(seen.cut, QStringList()) << seen.cut.join(", ").toStdString();
         EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
     }

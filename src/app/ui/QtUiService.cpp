@@ -12,10 +12,12 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -121,6 +123,15 @@ public:
         : dialog(dialogParent(), caption, QDir::rootPath(), filter) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setIconProvider(&icons_);
+        // Size, type and date are shown whole, as in every list of the
+        // program; the name takes the room they leave. Only the rows in
+        // sight are measured, so a large folder costs nothing more.
+        if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = details->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
     }
     void startIn(const QString& folder, const QString& name = {}) {
         const QString remembered = lastFolder().isEmpty() ? QDir::currentPath() : lastFolder();
