@@ -160,8 +160,9 @@ TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCo
         EXPECT_TRUE(c.run().isEmpty());
         EXPECT_TRUE(listed) << "the dialog listed the company's folder";
         // Named by its extension, as the program's own type, not "unknown".
-        if (!c.shownFile.isEmpty())
+        if (!c.shownFile.isEmpty()) {
             EXPECT_EQ(shownType, FileTypes::TallymoorData()->Name);
+        }
         EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm"))) << "its shared-memory index is still locked";
     }
