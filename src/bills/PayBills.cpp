@@ -90,6 +90,9 @@ QVector<OpenItem> IRFloadtransactions(int type) {
     }
     QHash<qint64, QString> accountNames;
     QHash<qint64, QString> personNames;
+    // The names come from look-ups that answer empty when they fail; the
+    // watch still sees a damaged file behind them.
+    const db::DamageWatch watch(db);
     for (const db::Row& accountRow : accounts) {
         const qint64 account = accountRow.value(QStringLiteral("ID")).toLongLong();
         std::vector<db::Row> rows;
@@ -99,8 +102,9 @@ QVector<OpenItem> IRFloadtransactions(int type) {
                                            "WHERE AccountTo = ? OR AccountFrom = ? ORDER BY DateCreated, ID"),
                             {account, account});
         } catch (const db::DatabaseError& e) {
+            // Some of the open items are not the list to pay from: none is.
             FailureLog::swallowed(lcData(), "PayBills::IRFloadtransactions", e);
-            continue;
+            return {};
         }
         for (const db::Row& r : rows) {
             OpenItem item;
@@ -132,6 +136,8 @@ QVector<OpenItem> IRFloadtransactions(int type) {
             list.insert(at, item);
         }
     }
+    if (watch.damaged())
+        return {};
     return list;
 }
 

@@ -16,17 +16,26 @@ const QString kAccountsQuery = QStringLiteral("SELECT Name, ID, Type FROM Dorivo
 const QString kPeopleQuery =
     QStringLiteral("SELECT FirstName, LastName, Company, ID FROM People ORDER BY FirstName COLLATE NOCASE");
 
-// Runs a filler's query and hands each row to `add`. A query the database
-// refuses ends the filling as a missing result does: with NilObjectException.
+// One row of a filler's query, read whole before any reaches the box.
+struct ReadRow {
+    const db::Row& row;
+    QString textValue(int column) const { return row.values.value(column).toString(); }
+    qint64 intValue(int column) const { return row.values.value(column).toLongLong(); }
+};
+
+// Runs a filler's query and hands each row to `add` once all were read. A
+// query the database refuses, at once or part way, ends the filling as a
+// missing result does, with NilObjectException, and adds no row.
 template <typename AddRow>
 void eachRow(const QString& sql, AddRow add) {
     db::Database& db = OpenCompany::instance().db();
+    std::vector<db::Row> rows;
     try {
-        auto st = db.prepare(sql);
-        while (st.step()) add(st);
+        rows = db.query(sql);
     } catch (const db::DatabaseError& e) {
         throw NilObjectException(e.message());
     }
+    for (const db::Row& row : rows) add(ReadRow{row});
 }
 
 // Adds a tagged row and selects it at once when it holds the wanted ID.
@@ -57,8 +66,11 @@ QStringList valueList(const QString& sql, const QStringList& seeds, const QStrin
         auto st = db.prepare(sql);
         while (st.step()) addUnique(st.textValue(0));
     } catch (const db::DatabaseError& e) {
-        // The list goes on with the seeds and whatever rows came before.
+        // The list goes on with the seeds alone: some of the stored values
+        // are not the list.
         FailureLog::swallowed(lcData(), "Globals::valueList", e);
+        list.clear();
+        for (const QString& seed : seeds) addUnique(seed);
     }
     list.removeIf([&](const QString& entry) { return entry.compare(noneText, Qt::CaseInsensitive) == 0; });
     std::stable_sort(list.begin(), list.end(),
@@ -85,7 +97,7 @@ void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QStri
     QString prompt;
     if (kind != 0) {
         prompt = localizations::getlocalstring(QStringLiteral("Payee..."));
-        eachRow(kPeopleQuery, [&](const db::Statement& st) {
+        eachRow(kPeopleQuery, [&](const ReadRow& st) {
             const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
             selected = addTagged(box, name, st.intValue(3), selectedID) || selected;
         });
@@ -98,7 +110,7 @@ void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QStri
             partner.AccountNumber = partnerAccountID;
             partners = partnerTypes(partnerType == -1 ? partner.GetMyType() : partnerType);
         }
-        eachRow(kAccountsQuery, [&](const db::Statement& st) {
+        eachRow(kAccountsQuery, [&](const ReadRow& st) {
             const qint64 id = st.intValue(1);
             if (id == partnerAccountID) return;
             if (limited && !partners.contains(QLatin1Char(',') + QString::number(st.intValue(2)) + QLatin1Char(',')))
@@ -114,14 +126,14 @@ void LoadInfoToPopUp(PickerTarget& menu, int mode, qint64 selectedID) {
     menu.removeAllRows();
     bool selected = false;
     if (mode == 0 || mode == 3) {
-        eachRow(kAccountsQuery, [&](const db::Statement& st) {
+        eachRow(kAccountsQuery, [&](const ReadRow& st) {
             selected = addTagged(menu, st.textValue(0), st.intValue(1), selectedID) || selected;
         });
         if (!selected && menu.rowCount() > 0) menu.setListIndex(0);
     } else if (mode == 1) {
         menu.addRow(localizations::getlocalstring(QStringLiteral("None")));
         menu.addSeparator();
-        eachRow(kPeopleQuery, [&](const db::Statement& st) {
+        eachRow(kPeopleQuery, [&](const ReadRow& st) {
             const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
             selected = addTagged(menu, name, st.intValue(3), selectedID) || selected;
         });

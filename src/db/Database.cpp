@@ -386,7 +386,10 @@ void Database::recordError(int rc) {
     lastErrorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     // Every failed statement passes here: the one place a damaged file is
     // noticed, whatever the caller then makes of the failure.
-    if (DatabaseError::IsDamage(lastErrorCode_) && damageHandler())
+    if (!DatabaseError::IsDamage(lastErrorCode_))
+        return;
+    ++damageCount_;
+    if (damageHandler())
         damageHandler()(path_, lastErrorCode_, lastErrorMessage_);
 }
 

@@ -197,6 +197,9 @@ public:
     int errorCode() const { return lastErrorCode_; }
     QString errorMessage() const { return lastErrorMessage_; }
     bool hasError() const { return lastErrorCode_ != 0; }
+    // How many statements on this connection found the file damaged
+    // (DatabaseError::IsDamage) since it opened; DamageWatch reads it.
+    quint64 damageCount() const { return damageCount_; }
     void clearError();
     // Keeps a failure found by our own code as the connection's error, for
     // the database-error display.
@@ -237,6 +240,22 @@ private:
     QString path_;
     int lastErrorCode_ = 0;
     QString lastErrorMessage_;
+    quint64 damageCount_ = 0;
+};
+
+// Watches a read made of many statements, some of them in callees that
+// answer a plain value when theirs fails (a name, a balance): whether any
+// statement on the connection found the file damaged since the watch began.
+// What such a read gathered is not the whole and is dropped by its caller,
+// never shown as a figure or a list, never stored.
+class DamageWatch {
+public:
+    explicit DamageWatch(const Database& db) : db_(db), since_(db.damageCount()) {}
+    bool damaged() const { return db_.damageCount() != since_; }
+
+private:
+    const Database& db_;
+    quint64 since_;
 };
 
 // Runs many reads as one read transaction instead of taking and dropping the

@@ -19,6 +19,9 @@ QList<Row> load(qint64 personID, const QString& selectList) {
     QList<Row> rows;
     if (personID == -1) return rows;
     db::Database& db = OpenCompany::instance().db();
+    // The names of the rows' accounts come from look-ups that answer empty
+    // when they fail; the watch still sees a damaged file behind them.
+    const db::DamageWatch watch(db);
     try {
         db::Statement st =
             db.prepare(QStringLiteral("SELECT ") + selectList + QStringLiteral(" from Transactions WHERE Payee = ?"));
@@ -41,8 +44,12 @@ QList<Row> load(qint64 personID, const QString& selectList) {
             rows << row;
         }
     } catch (const db::DatabaseError&) {
-        // A refused selection leaves the list as far as it got, with no message.
+        // Some of a person's transactions are not their list: none is shown.
+        // A damaged file has told the user already.
+        return {};
     }
+    if (watch.damaged())
+        return {};
     return rows;
 }
 

@@ -40,6 +40,7 @@ Row rowOf(const db::Statement& st, qint64 headAccountTo) {
 QList<Row> read(qint64 headID, const QString& fields) {
     QList<Row> rows;
     db::Database& db = OpenCompany::instance().db();
+    const db::DamageWatch watch(db);
     qint64 headAccountTo = 0;
     try {
         auto head = db.prepare(QStringLiteral("SELECT ") + fields +
@@ -60,7 +61,12 @@ QList<Row> read(qint64 headID, const QString& fields) {
             rows << rowOf(parts, headAccountTo);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "SplitPartRows.read parts", e);
+        return {};
     }
+    // Some of a split's parts are not the split (an account name looked up
+    // from a damaged file is kept back the same way).
+    if (watch.damaged())
+        return {};
     return rows;
 }
 

@@ -15,8 +15,9 @@ struct Row {
     qint64 id = 0;
 };
 
-// `fields` is the select list the rows are read through. A refused query
-// leaves out the rows it would have given (the error is logged).
+// `fields` is the select list the rows are read through. A refused head
+// query leaves out the head; parts that cannot all be read, or a read that
+// finds the file damaged, give no rows (the error is logged).
 QList<Row> read(qint64 headID, const QString& fields);
 
 }  // namespace SplitPartRows

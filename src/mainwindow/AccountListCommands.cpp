@@ -1,5 +1,6 @@
 #include "mainwindow/AccountListCommands.h"
 
+#include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "data/PickerFillers.h"
 #include "mainwindow/AccountListRows.h"
@@ -20,15 +21,25 @@ void rebuildRows(AccountListRows& list, const QString& filter, bool forgetSelect
     const qint64 key =
         forgetSelection || list.ListIndex() == -1 ? -1 : RowTags::asInteger(list.CellTag(list.ListIndex(), 0));
     list.clearSelectionQuietly();
-    list.DeleteAllRows();
-    list.additionalrowinfo.clear();
-    list.accounttypes.clear();
-    list.InsertSpecialRow(QStringLiteral("Company Overview"), QStringLiteral("OVERVIEW"), false);
-    list.InsertSpecialRow(QStringLiteral("Recurring Transactions"), QStringLiteral("RECURRING"), false);
-    list.InsertSpecialRow(QStringLiteral("People"), QStringLiteral("PEOPLE"), false);
-    for (const QString& name : Globals::GetAssociationsList())
-        list.AddAssociation(name, true, filter);
-    list.AddAssociation(localizations::getlocalstring(QStringLiteral("None")), true, filter);
+    auto specialRowsOnly = [&list] {
+        list.DeleteAllRows();
+        list.additionalrowinfo.clear();
+        list.accounttypes.clear();
+        list.InsertSpecialRow(QStringLiteral("Company Overview"), QStringLiteral("OVERVIEW"), false);
+        list.InsertSpecialRow(QStringLiteral("Recurring Transactions"), QStringLiteral("RECURRING"), false);
+        list.InsertSpecialRow(QStringLiteral("People"), QStringLiteral("PEOPLE"), false);
+    };
+    specialRowsOnly();
+    {
+        // The tree's reads answer no rows when they fail: a tree read from a
+        // damaged file may lack any branch, and is not shown.
+        const db::DamageWatch watch(OpenCompany::instance().db());
+        for (const QString& name : Globals::GetAssociationsList())
+            list.AddAssociation(name, true, filter);
+        list.AddAssociation(localizations::getlocalstring(QStringLiteral("None")), true, filter);
+        if (watch.damaged())
+            specialRowsOnly();
+    }
     list.UpdateBalances();
     if (key == -1)
         return;

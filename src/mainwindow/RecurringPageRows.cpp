@@ -25,9 +25,20 @@ void load(const std::function<void(const Row&)>& add) {
         FailureLog::swallowed(lcMainWindow(), "RecurringPageRows::load", e);
         return;
     }
+    // The rows reach the list only once all were read: a list with some of
+    // them missing, or with names a damaged file kept back, is not shown.
+    const db::DamageWatch watch(OpenCompany::instance().db());
+    QList<Row> rows;
     AccountInfo account;
     PayeeInfo payee;
-    while (st->step()) {
+    while (true) {
+        try {
+            if (!st->step())
+                break;
+        } catch (const db::DatabaseError& e) {
+            FailureLog::swallowed(lcMainWindow(), "RecurringPageRows::load", e);
+            return;
+        }
         Row row;
         row.id = st->intValue(0);
         account.AccountNumber = st->intValue(1);
@@ -43,8 +54,12 @@ void load(const std::function<void(const Row&)>& add) {
                      ModDataDoers::GetRecurInfoString(interval, value),
                      ModDataDoers::GetNextRecurDate(interval, value, DateHelper::fromSqlText(st->textValue(7))),
                      Formatters::formatmoney(ModDataDoers::cstb(st->doubleValue(4), false), false, false, QString())};
-        add(row);
+        rows << row;
     }
+    if (watch.damaged())
+        return;
+    for (const Row& row : rows)
+        add(row);
 }
 
 CountState countState(qint64 count) {

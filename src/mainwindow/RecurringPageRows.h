@@ -16,9 +16,9 @@ struct Row {
     QStringList cells;
 };
 
-// Hands every stored item to `add`, in the table's own order. A table that
-// cannot be read gives no rows; a failure while reading a row passes on,
-// after the rows already handed over.
+// Hands every stored item to `add`, in the table's own order, once all
+// were read. A table that cannot be read whole (or a name of a row that a
+// damaged file keeps back) gives no rows.
 void load(const std::function<void(const Row&)>& add);
 
 struct CountState {

@@ -59,6 +59,11 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
     auto balances = std::make_shared<OverviewBalances>();
     out.MyAccountBalances = balances;
     const QDate start = windowStart(in.now, in.daysBack);
+    // A balance that could not be read is the empty text, which reads as 0:
+    // figures and totals made of the rest are no overview. A run that met a
+    // failure shows none, as one that could read no account.
+    const db::DamageWatch watch(db);
+    bool failed = false;
     try {
         auto count = db.prepare(
             QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE DateCreated >= ? AND DateCreated <= ?"));
@@ -68,6 +73,7 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
             out.NumberOfTransactions = count.intValue(0);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "OverviewRun::count", e);
+        failed = true;
     }
 
     struct Row {
@@ -83,6 +89,7 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
             accounts.push_back({st.intValue(0), int(st.intValue(1)), st.textValue(2)});
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "OverviewRun::accounts", e);
+        failed = true;
     }
 
     const QDateTime rangeStart(start, QTime(0, 0));
@@ -91,6 +98,8 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
         const QString text =
             AccountBalances::CalculateMyBalance(db, sink, account.id, BalanceKinds::ExplicitRange, QDateTime(),
                                                 rangeStart, in.now, false, in.currency, -1);
+        if (failed || watch.damaged())
+            return OverviewFigures();
         double amount = reader.read(text);
         if (account.type == 4)
             amount = -amount;
@@ -112,6 +121,8 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
         if (cancelled && cancelled())
             return out;
     }
+    if (failed || watch.damaged())
+        return OverviewFigures();
     sortPair(out.balancedDorivori, out.balancedAccountAmounts);
     sortPair(out.incomeDorivori, out.incomeAccountAmounts);
     return out;

@@ -54,7 +54,9 @@ Inputs CurrentInputs(qint64 daysBack);
 QDate windowStart(const QDateTime& now, qint64 daysBack);
 
 // The run. The count ends at now; the amounts run to the end of today.
-// `cancelled` is asked after every account.
+// `cancelled` is asked after every account. A failed read (or one that
+// found the file damaged, a balance's included) gives empty figures: no
+// count, no account, no total.
 OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs& in,
                         const std::function<bool()>& cancelled = {});
 

@@ -86,7 +86,8 @@ ThreadedSearchRow header(const QString& title) {
 bool stop(const std::function<bool()>& cancelled) { return cancelled && cancelled(); }
 
 // Each group returns false when the run was cancelled in it.
-bool LoadDorivori(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled) {
+bool LoadDorivori(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled,
+                  bool& failed) {
     try {
         auto st = db.prepare(QStringLiteral("SELECT Type, ID, Name FROM Dorivori WHERE Name LIKE '%' || ? || '%' "
                                             "ORDER BY Name COLLATE NOCASE"));
@@ -110,11 +111,13 @@ bool LoadDorivori(db::Database& db, const Inputs& in, Sink& sink, const std::fun
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "SearchRows::LoadDorivori", e);
+        failed = true;
     }
     return true;
 }
 
-bool LoadTransactions(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled) {
+bool LoadTransactions(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled,
+                      bool& failed) {
     const double n = std::fabs(in.amount);
     QString sql = QStringLiteral(
                       "SELECT Payee, AccountFrom, AccountTo, Amount, DateCreated, Memo, ExtraNotes, ID FROM "
@@ -170,11 +173,13 @@ bool LoadTransactions(db::Database& db, const Inputs& in, Sink& sink, const std:
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "SearchRows::LoadTransactions", e);
+        failed = true;
     }
     return true;
 }
 
-bool LoadPeople(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled) {
+bool LoadPeople(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled,
+                bool& failed) {
     QString sql = QStringLiteral(
         "SELECT ID, FirstName, LastName, Company, Email, Type, Phone1, Phone2, Mobile, Fax FROM People");
     QVariantList params;
@@ -230,6 +235,7 @@ bool LoadPeople(db::Database& db, const Inputs& in, Sink& sink, const std::funct
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "SearchRows::LoadPeople", e);
+        failed = true;
     }
     return true;
 }
@@ -249,12 +255,18 @@ Inputs CurrentInputs(const QString& text, bool contactsOnly, qint64 searchType) 
     return in;
 }
 
-void Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled) {
+bool Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled) {
     if (in.text.isEmpty() && !in.contactsOnly)
-        return;
-    if (!in.contactsOnly && (!LoadDorivori(db, in, sink, cancelled) || !LoadTransactions(db, in, sink, cancelled)))
-        return;
-    LoadPeople(db, in, sink, cancelled);
+        return true;
+    // A name looked up for a row swallows its failure; the watch still sees
+    // the file's damage behind it.
+    const db::DamageWatch watch(db);
+    bool failed = false;
+    if (!in.contactsOnly &&
+        (!LoadDorivori(db, in, sink, cancelled, failed) || !LoadTransactions(db, in, sink, cancelled, failed)))
+        return !failed && !watch.damaged();
+    LoadPeople(db, in, sink, cancelled, failed);
+    return !failed && !watch.damaged();
 }
 
 }  // namespace SearchRows
@@ -276,9 +288,10 @@ struct THRSearch::Queues : SearchRows::Sink {
     }
 };
 
-THRSearch::THRSearch() : job_([this](bool&&) {
+THRSearch::THRSearch() : job_([this](bool&& whole) {
     runningnow = false;
     HasFinishedLoading = true;
+    RunFailed = !whole;
     if (Delivered)
         Delivered();
 }) {}
@@ -294,6 +307,7 @@ void THRSearch::Kill() {
     job_.cancel();
     runningnow = false;
     HasFinishedLoading = false;
+    RunFailed = false;
 }
 
 void THRSearch::Run() {
@@ -307,8 +321,7 @@ void THRSearch::Run() {
     const SearchRows::Inputs in = SearchRows::CurrentInputs(MySearchString, ContactsOnly, MySearchType);
     runningnow = true;
     if (job_.start([queues, in](BackgroundJob::Context& ctx) {
-            SearchRows::Run(ctx.db(), in, *queues, [&ctx] { return ctx.cancelled(); });
-            return true;
+            return SearchRows::Run(ctx.db(), in, *queues, [&ctx] { return ctx.cancelled(); });
         }) == 0) {
         // No company open: nothing to find.
         runningnow = false;

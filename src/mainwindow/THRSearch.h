@@ -51,8 +51,9 @@ public:
 
 // The run: accounts and transactions unless people only, then people. An
 // empty text outside people-only mode runs no query. `cancelled` is asked
-// after every find; a failing query gives an empty group.
-void Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled = {});
+// after every find. False when a query failed or a read found the file
+// damaged: the rows given are then not the search, and are dropped.
+bool Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled = {});
 
 }  // namespace SearchRows
 
@@ -76,6 +77,9 @@ public:
     bool runningnow = false;
     // True once the run was delivered: every row it made is queued.
     bool HasFinishedLoading = false;
+    // With HasFinishedLoading: the run could not read all it looked for, and
+    // the rows it queued are to be dropped rather than shown.
+    bool RunFailed = false;
 
     // Forgets the queued rows of any earlier run.
     void SetupToStart();

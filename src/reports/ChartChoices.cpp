@@ -18,11 +18,14 @@ Row fixed(const char* text, const char* tag) {
 
 Row separator() { return {QString(), QVariant(), true}; }
 
-// One row per account of the query, in its order.
+// One row per account of the query, in its order; none unless all were
+// read.
 void addAccounts(const char* sql, QList<Row>& rows) {
     auto st = OpenCompany::instance().db().prepare(QString::fromLatin1(sql));
+    QList<Row> read;
     while (st.step())
-        rows.append({st.textValue(0), QVariant(st.intValue(1)), false});
+        read.append({st.textValue(0), QVariant(st.intValue(1)), false});
+    rows << read;
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ void THRprocreport::stop() {
 ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& settings, int width,
                                     const std::function<bool()>& cancelled) {
     ReportRunResult result;
+    // A balance the engine could not read is the empty text, which its
+    // totals read as 0: a report drawn from a damaged file is not the
+    // report. It shows empty and stores nothing; the file's damage has been
+    // told by then, and is not reported again as a failure of the drawing.
+    const db::DamageWatch watch(db);
     // A failure is carried back with the result rather than left to the
     // job, so the canvas learns that its run ended and can say so.
     try {
@@ -58,9 +63,15 @@ ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& sett
             result.extent = engine.StartDraw(surface, true);
         }
         result.cacheWrites = sink.take();
+    } catch (const db::DatabaseError& e) {
+        if (!db::DatabaseError::IsDamage(e.code()))
+            result.failure = std::current_exception();
+        result.picture = QImage();
     } catch (...) {
         result.failure = std::current_exception();
         result.picture = QImage();
     }
+    if (watch.damaged() && !result.failure)
+        return ReportRunResult();
     return result;
 }

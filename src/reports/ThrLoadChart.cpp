@@ -529,14 +529,23 @@ struct ThrLoadChart::Runner {
         Outcome outcome;
         try {
             loader.db = &ctx.db();
+            // A balance the loader could not read is the empty text, which
+            // its figures read as 0: a chart of a damaged file is not shown.
+            const db::DamageWatch watch(*loader.db);
             loader.Event_Run();
+            if (watch.damaged()) {
+                outcome.kind = Outcome::Kind::DatabaseFailed;
+                return outcome;
+            }
             outcome.kind = Outcome::Kind::Finished;
             ChartFiguresCopy::copy(loader, outcome.figures);
         } catch (const LoadCancelled&) {
             outcome.kind = Outcome::Kind::Cancelled;
         } catch (const db::DatabaseError& e) {
             outcome.kind = Outcome::Kind::DatabaseFailed;
-            outcome.databaseError = e;
+            // The file's damage is told once, on its own.
+            if (!db::DatabaseError::IsDamage(e.code()))
+                outcome.databaseError = e;
         } catch (...) {
             outcome.kind = Outcome::Kind::Failed;
             outcome.failure = std::current_exception();

@@ -4,15 +4,23 @@
 #include "app/Backups.h"
 #include "app/FileTypes.h"
 #include "app/ui/QtUiService.h"
+#include "base/AppInfo.h"
 #include "base/OpenCompany.h"
+#include "controls/RowTags.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "data/ModPrefs.h"
+#include "editors/PersonTransactions.h"
 #include "import/AccountExport.h"
 #include "import/ImportText.h"
 #include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "mainwindow/ui/OverviewPage.h"
+#include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/WinMain.h"
 #include "platform/VCardContactSource.h"
 #include "register/RegisterLoad.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "reports/ui/CanvReports.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 
@@ -22,6 +30,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -229,6 +240,36 @@ void zeroLeafPage(const QString& file, const QString& btree) {
     ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
 }
 
+// A company of 600 deposits from one customer into the bank, 1 + 2 + ...
+// + 600 = 180,300.00 over many pages, with one page of `btree` zeroed; the
+// file is closed.
+struct DamagedCompany {
+    qint64 bank = 0;
+    qint64 sales = 0;
+    qint64 customer = 0;
+};
+
+DamagedCompany makeDamagedCompany(AppCore& company, const QString& file, const QString& btree) {
+    DamagedCompany made;
+    EXPECT_TRUE(company.LoadDataBase(file, false, false));
+    LedgerBuilder ledger;
+    made.bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
+    made.sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+    made.customer = ledger.person({.type = 2, .first = QStringLiteral("Ada"), .last = QStringLiteral("Client")});
+    for (int i = 1; i <= 600; ++i)
+        ledger.transaction({.from = made.sales,
+                            .to = made.bank,
+                            .amount = double(i),
+                            .date = QStringLiteral("2025-01-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                            .payee = made.customer,
+                            .memo = QStringLiteral("Deposit number %1").arg(i)});
+    EXPECT_TRUE(company.OrdersDB->commit());
+    OpenCompany::instance().CloseCompanyFile();
+    company.OrdersDB.reset();
+    zeroLeafPage(file, btree);
+    return made;
+}
+
 TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShowsNoPartialFigures) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};  // the rows are of this year, the one the register shows
@@ -245,21 +286,8 @@ TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".rudo"));
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        LedgerBuilder ledger;
-        const qint64 bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
-        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-        // 1 + 2 + ... + 600, times one: 180,300.00 over many pages.
-        for (int i = 1; i <= 600; ++i)
-            ledger.transaction({.from = sales,
-                                .to = bank,
-                                .amount = double(i),
-                                .date = QStringLiteral("2025-01-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                                .memo = QStringLiteral("Deposit number %1").arg(i)});
-        ASSERT_TRUE(core().OrdersDB->commit());
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
-        zeroLeafPage(file, c.btree);
+        const qint64 bank = makeDamagedCompany(core(), file, c.btree).bank;
+        ASSERT_FALSE(HasFatalFailure());
         ui.shown.clear();
 
         // The program's own opening, with its main window.
@@ -286,6 +314,106 @@ TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShow
         }
         EXPECT_EQ(list.CachedBalances.value(row), QString::fromLatin1(c.bankBalance));
         EXPECT_EQ(reg.ListCount(), 0) << "a register with rows missing is not shown";
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
+}
+
+// Every display that gathers rows or sums balances from a damaged file shows
+// nothing of what it could read, rather than a part of it: the overview, the
+// search, a report and a person's transactions, each reached the way the
+// user reaches it.
+TEST_F(CompanyFileSafetyTest, DisplaysOfADamagedCompanyShowNothingRatherThanWhatCouldBeRead) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    // The balances are read from their own index, the rows from the table.
+    const QString rows = QStringLiteral("Transactions");
+    // Every row goes from Sales to the bank: the bank's balance reads the
+    // index of the rows' To side.
+    const QString bankBalance = QStringLiteral("TransactionsAccountToDate");
+    struct Case {
+        const char* name;
+        QString btree;
+        // What the display shows once it has settled: empty when nothing is.
+        std::function<QString(WinMain&, const DamagedCompany&)> shown;
+    };
+    const Case cases[] = {
+        {"the overview", bankBalance,
+         [](WinMain& window, const DamagedCompany&) {
+             LBmainwinCanv& list = *window.ListDorivori;
+             for (int row = 0; row < list.ListCount(); ++row)
+                 if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
+                     list.setListIndex(row);
+             OverviewPage* page = OverviewPage::of(window);
+             EXPECT_TRUE(waitFor([&] {
+                 return page && page->MyOverviewThread && !page->MyOverviewThread->runningnow &&
+                        !page->MyOverviewThread->isRunning() && page->MyOverviewTimer &&
+                        !page->MyOverviewTimer->isActive();
+             }));
+             const OverviewCanvasData& data = window.CanvOverview->data;
+             QStringList shown;
+             for (const qint64 id : data.SortedBalanceDorivori + data.SortedExpenseDorivori)
+                 shown << QString::number(id);
+             if (data.TotalIncome != 0 || data.TotalExpense != 0)
+                 shown << QStringLiteral("totals %1 %2").arg(data.TotalIncome).arg(data.TotalExpense);
+             return shown.join(u' ');
+         }},
+        {"the search", rows,
+         [](WinMain& window, const DamagedCompany&) {
+             QTest::keyClicks(window.EDSearchField, QStringLiteral("Deposit"));
+             SearchAndPeoplePages* pages = SearchAndPeoplePages::of(window);
+             EXPECT_TRUE(waitFor([&] {
+                 return pages->MySearchThread && !pages->MySearchThread->runningnow &&
+                        !pages->MySearchThread->isRunning() && pages->MySearchTimer &&
+                        !pages->MySearchTimer->isActive();
+             }));
+             QStringList shown;
+             for (int row = 0; row < window.LBSearch->ListCount(); ++row)
+                 shown << window.LBSearch->Cell(row, 0);
+             if (window.STNoResults->isVisibleTo(window.STNoResults->parentWidget()))
+                 shown << window.STNoResults->text();
+             return shown.join(u'|');
+         }},
+        {"a report", bankBalance,
+         [](WinMain&, const DamagedCompany&) {
+             CanvReports canvas;
+             canvas.reporttype = ReportTypes::BalanceSheet;
+             // A past day's balances are summed from the rows, never stored ones.
+             canvas.stopdate = QDateTime(QDate(2025, 1, 20), QTime(0, 0));
+             QSignalSpy ended(&canvas, &CanvReports::loadingEnded);
+             canvas.redraw();
+             EXPECT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
+             return canvas.mydrawpict.isNull() ? QString()
+                                               : QStringLiteral("a drawing %1 high").arg(canvas.mypictheight);
+         }},
+        {"a person's transactions", rows,
+         [](WinMain&, const DamagedCompany& made) {
+             QStringList shown;
+             for (const PersonTransactions::Row& row :
+                  PersonTransactions::load(made.customer, AppInfo::TransactionFieldsWithoutImage))
+                 shown << row.cells.join(u' ');
+             return shown.isEmpty() ? QString() : QStringLiteral("%1 rows").arg(shown.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".rudo"));
+        const DamagedCompany made = makeDamagedCompany(core(), file, c.btree);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        ui.shown.clear();
+        WinMain* window = WinMain::instance();
+        window->ListDorivori->waitForBalances();
+        waitFor([] { return false; }, 100);
+
+        EXPECT_EQ(c.shown(*window, made).toStdString(), "");
+        waitFor([] { return false; }, 100);
+        EXPECT_TRUE(OpenCompany::instance().companyDamaged()) << "the display's read found the damage";
+        // Told once by now (at opening or by this read), and not again as a
+        // failure of the display.
+        for (const ScriptedUi::Shown& shown : ui.shown)
+            EXPECT_EQ(shown.text, QStringLiteral("The company file is damaged.")) << shown.explanation.toStdString();
         WinMain::destroyInstance();
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();

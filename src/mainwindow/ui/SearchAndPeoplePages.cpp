@@ -60,8 +60,15 @@ void TIMERSearch::Event_Action() {
     MyThread->HasFinishedLoading = false;
     if (MyProgressWheel)
         MyProgressWheel->setVisible(false);
-    if (MyLB->ListCount() == 0 && myNoResultsLabel)
+    if (MyThread->RunFailed) {
+        // Part of a search is not its finds: the lists show empty, and do not
+        // claim that nothing was found.
+        MyLB->DeleteAllRows();
+        if (myContactLB)
+            myContactLB->DeleteAllRows();
+    } else if (MyLB->ListCount() == 0 && myNoResultsLabel) {
         myNoResultsLabel->setVisible(true);
+    }
     stop();
 }
 
