@@ -204,6 +204,13 @@ void CheckDoBackup() {
         return;
     if (!Backups::isDue(BackupInterval, BackupLastBackupDate, now))
         return;
+    // A copy of a file known to be damaged is damaged too, and each one would
+    // push a good copy out of a limited backup folder: the one place the user
+    // is told to go back to.
+    if (company.companyDamaged()) {
+        qCWarning(lcApp) << "Timed backup skipped: the company file is damaged";
+        return;
+    }
     // Stamped before the copy: a backup that fails waits for the next interval.
     BackupLastBackupDate = DateHelper::toSqlText(now);
     SavePreferences();

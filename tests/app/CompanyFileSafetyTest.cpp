@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -314,6 +315,17 @@ TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShow
         }
         EXPECT_EQ(list.CachedBalances.value(row), QString::fromLatin1(c.bankBalance));
         EXPECT_EQ(reg.ListCount(), 0) << "a register with rows missing is not shown";
+
+        // A timed backup that falls due now makes no copy of the damaged
+        // file, which would push a good one out of the backup folder.
+        const QString backups = path(QStringLiteral("Backups"));
+        ASSERT_TRUE(QDir().mkpath(backups));
+        const QScopedValueRollback interval(ModPrefs::BackupInterval, qint64(1));
+        const QScopedValueRollback folder(ModPrefs::BackupFolderLocation, backups);
+        const QScopedValueRollback last(ModPrefs::BackupLastBackupDate, QString());
+        ModPrefs::CheckDoBackup();
+        Backups::waitForBackgroundWork();
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList());
         WinMain::destroyInstance();
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
