@@ -5,6 +5,7 @@
 #include "base/EditorOpeners.h"
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
+#include "data/AfterChange.h"
 #include "controls/ui/LocalizedControls.h"
 #include "editors/ui/WinNewAccount.h"
 #include "mainwindow/AccountListCommands.h"
@@ -829,6 +830,91 @@ TEST_F(TypedRowOnLeavingTest, TheAccountListsMenuOpensOnlyOnceATypedRowIsSettled
     EXPECT_EQ(storedPayments(), QList<double>{7.77});
     EXPECT_FALSE(list.HoldsTypedRow());
     EXPECT_EQ(asked(), QStringList(3, QString::fromLatin1(kConfirmation))) << asked().join(" | ").toStdString();
+}
+
+// The company file refuses the read of an account (busy past the timeout,
+// or damaged): that is no answer, and the account is not taken for deleted.
+// A separate window's typed payment stays as typed and its window open
+// through the reloads, a quit does not go on without it, and a save never
+// asks to set up the other account it names; where the failure stopped
+// something, it is told.
+TEST_F(TypedRowOnLeavingTest, AnAccountReadTheFileRefusesIsNoDeletedAccount) {
+    const QString existence = QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID");
+    const auto refuseRead = [&](int skip) {
+        file->db().plantFailure(db::Database::PlantedFailure{existence, 5, false, skip});  // SQLITE_BUSY
+    };
+    QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& list = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    const auto stillTyped = [&] {
+        ASSERT_TRUE(separate);
+        EXPECT_TRUE(separate->isVisible());
+        EXPECT_TRUE(list.ChangedCurrent);
+        const int blank = list.ListCount() - 1;
+        EXPECT_EQ(list.CurrentEditRow, blank);
+        EXPECT_EQ(list.Cell(blank, 4), "Cost 1");
+        EXPECT_EQ(list.Cell(blank, 5), "7.77");
+        EXPECT_TRUE(list.textEditor()->isVisible());
+        EXPECT_TRUE(storedPayments().isEmpty());
+    };
+    const auto told = [&](const char* start) {
+        const QStringList shown = asked();
+        if (!start) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+            return;
+        }
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.front().startsWith(QString::fromLatin1(start))) << shown.front().toStdString();
+        EXPECT_TRUE(ui.shown.front().explanation.startsWith("Database Error: 5"));
+    };
+    const char* const unreadRegister = "The account of this register could not be read from the company file.";
+    const auto step = [&](int skip, const std::function<void()>& act) {
+        ui.shown.clear();
+        refuseRead(skip);
+        act();
+        settle(list);
+        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // A transaction written elsewhere and announced: the register reloads
+    // whole, and the row comes back into it.
+    LedgerBuilder ledger;
+    const qint64 written = ledger.transaction(
+        {.from = cost, .to = bank, .amount = 3.33,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    step(0, [&] { Globals::BroadCastTransaction(written); });
+    stillTyped();
+    EXPECT_EQ(list.ListCount(), 2);
+    told(nullptr);
+
+    // The figures refreshed everywhere: the window cannot tell whether its
+    // account is there, and reloads nothing.
+    step(0, [] { Globals::UpdateAllTotals(); });
+    stillTyped();
+    told(unreadRegister);
+
+    // Ctrl+Q: the row's save cannot tell whether its account is there.
+    RunState::instance().quitRequested = false;
+    step(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(quits, 0);
+    stillTyped();
+    told(unreadRegister);
+
+    // Return: the register's account reads, the other account's read is
+    // refused; it is not offered as a new account.
+    step(1, [&] { QTest::keyClick(list.textEditor(), Qt::Key_Return); });
+    stillTyped();
+    told("The account chosen for this transaction could not be read from the company file.");
+
+    // Once the file answers, the row saves as typed.
+    ui.answers << "Save";
+    QTest::keyClick(list.textEditor(), Qt::Key_Return);
+    settle(list);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
 }
 
 }  // namespace

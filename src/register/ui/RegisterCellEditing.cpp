@@ -448,9 +448,14 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
     load();
     if (!typed)
         return;
+    // A host that could not reload (its account could not be read) left the
+    // rows and the typed row as they were.
+    if (loadsStarted_ == loads && HoldsTypedRow() && MyAccountFrom == typed->account)
+        return;
     AccountInfo account;
     account.AccountNumber = typed->account;
-    const bool gone = OpenCompany::instance().hasOpenCompany() && !account.Exists();
+    // Only a read that found no row is a deletion; one refused keeps the row.
+    const bool gone = OpenCompany::instance().hasOpenCompany() && account.Exists() == AccountInfo::Presence::Gone;
     if (!gone && loadsStarted_ != loads && MyAccountFrom == typed->account) {
         KeepTypedRowThroughLoad(std::move(*typed));
         return;
