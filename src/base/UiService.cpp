@@ -1,6 +1,9 @@
 #include "base/UiService.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QList>
+#include <QPair>
 
 QColor UiService::chooseColor(const QColor&, const QString&) { return {}; }
 
@@ -38,6 +41,46 @@ namespace Ui {
 
 UiService& service() { return current ? *current : silentUi; }
 
-void install(UiService* service) { current = service; }
+namespace {
+
+QList<QPair<QString, QString>> waiting;
+bool showPosted = false;
+bool showing = false;
+
+void showToldLater() {
+    showPosted = false;
+    // Messages told while one is up join the queue this loop empties, rather
+    // than opening a box over the box.
+    if (showing)
+        return;
+    showing = true;
+    while (!waiting.isEmpty()) {
+        const QPair<QString, QString> next = waiting.takeFirst();
+        service().message(next.first, next.second);
+    }
+    showing = false;
+}
+
+}  // namespace
+
+void install(UiService* service) {
+    current = service;
+    waiting.clear();
+}
+
+void tellLater(const QString& text, const QString& explanation) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        service().message(text, explanation);
+        return;
+    }
+    const QPair<QString, QString> told{text, explanation};
+    if (!waiting.contains(told))
+        waiting.append(told);
+    if (showPosted || showing)
+        return;
+    showPosted = true;
+    QMetaObject::invokeMethod(app, &showToldLater, Qt::QueuedConnection);
+}
 
 }  // namespace Ui

@@ -63,4 +63,14 @@ public:
 namespace Ui {
 UiService& service();
 void install(UiService* service);  // not owned; nullptr restores the default
+
+// A message shown by service() once the event loop is back from the work that
+// raised it. A message box runs an event loop of its own, and the events it
+// takes can close windows and reload lists: work that goes on using a window,
+// its rows or a walk over windows after telling (a reload, a refresh of every
+// window, a timer's tick, a focus change) tells this way. Messages show in the
+// order told; one told again while still waiting shows once. With no
+// application object there is no loop to wait for, and it shows at once.
+// Installing another seam drops the messages still waiting for this one.
+void tellLater(const QString& text, const QString& explanation = {});
 }  // namespace Ui

@@ -461,9 +461,11 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
         return;
     }
     // The row belongs to an account this register no longer shows: saved
-    // later, it would land where nobody typed it, or nowhere.
+    // later, it would land where nobody typed it, or nowhere. The user is
+    // told once the reload's caller is done: it may be a refresh of every
+    // window, and the message's events may close this one.
     keptRow_.reset();
-    Ui::service().message(
+    Ui::tellLater(
         localizations::getlocalstring(gone ? QStringLiteral("The account a transaction was being typed for was deleted.")
                                            : QStringLiteral("The register no longer shows the account a transaction "
                                                             "was being typed for.")) +
@@ -482,8 +484,9 @@ void LBTransactionViewer::putBackTypedRow() {
             row = r;
     if (row < 0) {
         // The transaction left the rows (deleted elsewhere, or now in another
-        // fiscal year): there is no row to go on with, and the user is told.
-        Ui::service().message(
+        // fiscal year): there is no row to go on with, and the user is told
+        // once the load that ended here is off the stack.
+        Ui::tellLater(
             localizations::getlocalstring(
                 QStringLiteral("The transaction being changed in the register is no longer listed in it.")) +
             QStringLiteral("\r\r") +
@@ -500,7 +503,7 @@ void LBTransactionViewer::putBackTypedRow() {
             typed.accountType, MYAccountType, amountTyped ? typed.cells.value(5).first : QString(),
             amountTyped ? typed.cells.value(7).first : QString(), typed.column);
         if (!carried) {
-            Ui::service().message(
+            Ui::tellLater(
                 localizations::getlocalstring(
                     QStringLiteral("The account's new type has no column for the amount typed in the open row.")) +
                 QStringLiteral("\r\r") +
