@@ -180,14 +180,20 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
 }
 
 void tellAccountUnread(Unread what) {
-    Ui::service().message(
+    const QString text =
         tr(what == Unread::OtherAccountSave
                ? "The account chosen for this transaction could not be read from the company file."
                : "The account of this register could not be read from the company file.") +
-            QStringLiteral("\r\r") +
-            tr(what == Unread::Reload ? "The register was not reloaded; what is typed in it stays as typed."
-                                      : "The transaction was not saved; it stays as typed."),
-        OpenCompany::instance().DatabaseErrorText());
+        QStringLiteral("\r\r") +
+        tr(what == Unread::Reload ? "The register was not reloaded; what is typed in it stays as typed."
+                                  : "The transaction was not saved; it stays as typed.");
+    const QString explanation = OpenCompany::instance().DatabaseErrorText();
+    // A reload may be one of many (a refresh of every window): its message
+    // waits until that is done, as the register's other reload messages do.
+    if (what == Unread::Reload)
+        Ui::tellLater(text, explanation);
+    else
+        Ui::service().message(text, explanation);
 }
 
 Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear) {
