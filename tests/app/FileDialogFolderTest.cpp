@@ -69,7 +69,7 @@ TEST_F(FileDialogFolderTest, AMissingOrUnsetFolderOpensInDocumentsOrHomeNeverThe
     ASSERT_TRUE(book.open(QIODevice::WriteOnly));
     book.close();
     look([&] { return dialogs.chooseOpenFile({}, kept, {}, {}); }, book.fileName());
-    EXPECT_EQ(look([&] { return dialogs.chooseOpenFile({}, {}, {}, {}); }).folder, kept);
+    EXPECT_EQ(look([&] { return dialogs.chooseOpenFile({}, {}, {}, {}); }).folder.toStdString(), kept.toStdString());
     ASSERT_TRUE(QDir(kept).removeRecursively());
 
     struct Case {
@@ -103,9 +103,9 @@ TEST_F(FileDialogFolderTest, AMissingOrUnsetFolderOpensInDocumentsOrHomeNeverThe
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (withDocuments ? ", with Documents" : ", without Documents"));
             const Seen seen = look(c.run);
-            EXPECT_EQ(seen.folder, expected);
+            EXPECT_EQ(seen.folder.toStdString(), expected.toStdString());
             if (c.proposed) {
-                EXPECT_EQ(seen.proposed, QDir(expected).filePath(QString::fromUtf8(c.proposed)));
+                EXPECT_EQ(seen.proposed.toStdString(), QDir(expected).filePath(QString::fromUtf8(c.proposed)).toStdString());
             }
         }
     }

@@ -219,7 +219,7 @@ TEST_F(SetupAssistantWindowTest, TheAccountListShowsEveryNameAndTypeWhole) {
         if (3 + metrics.horizontalAdvance(list->Cell(row, 1)) > list->columnWidth(1))
             cut << list->Cell(row, 1);
     }
-    EXPECT_EQ(cut, QStringList());
+    EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.join(", ").toStdString();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
         << list->columnWidth(0) << " + " << list->columnWidth(1) << " in " << list->viewport()->width();
 }
