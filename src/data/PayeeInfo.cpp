@@ -30,12 +30,6 @@ const QString kNameQuery = QStringLiteral("SELECT FirstName, LastName, Company F
 
 using NameRule = QString (*)(const QString& first, const QString& last, const QString& company);
 
-QString readName(db::Database& db, qint64 id, NameRule rule) {
-    auto st = db.prepare(kNameQuery);
-    st.bindInt(1, id);
-    return st.step() ? rule(st.textValue(0), st.textValue(1), st.textValue(2)) : QString();
-}
-
 QString myName(qint64 id, NameRule rule) {
     const QStringList v =
         readColumns(kNameQuery, id, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
@@ -57,9 +51,11 @@ QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const 
     return GetPrintedNameFrom(first, last, company);
 }
 
-QString PayeeInfo::ReadName(db::Database& db, qint64 id) { return readName(db, id, &GetNameFrom); }
-
-QString PayeeInfo::ReadPrintedName(db::Database& db, qint64 id) { return readName(db, id, &GetPrintedNameFrom); }
+QString PayeeInfo::ReadName(db::Database& db, qint64 id) {
+    auto st = db.prepare(kNameQuery);
+    st.bindInt(1, id);
+    return st.step() ? GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2)) : QString();
+}
 
 QString PayeeInfo::GetMyName() const { return myName(PayeeNumber, &GetNameFrom); }
 

@@ -15,7 +15,7 @@ public:
 
     // The display name (GetNameFrom of the row's names and company).
     QString GetMyName() const;
-    // The name on paper and in files (GetPrintedNameFrom of the row).
+    // The name a check is made out to (GetPrintedNameFrom of the row).
     QString GetMyPrintedName() const;
     // The first non-empty of Phone1, Phone2, Mobile and Fax.
     QString GetMyDefaultPhone() const;
@@ -26,18 +26,15 @@ public:
     // "first last", else the one that is set, else company + " (*)", else "".
     // Nothing is trimmed.
     static QString GetNameFrom(const QString& first, const QString& last, const QString& company);
-    // How a check, a printout, a report or an exported file names a person:
-    // the display name without the lists' marker, so a person entered as a
-    // company only is named by the company alone. The marker tells one kind
-    // of entry from another in a list; on a check's pay-to line it would
-    // make the check out to someone else.
+    // How a check names its payee: the display name without the lists'
+    // marker, so a person entered as a company only is named by the company
+    // alone. The marker tells one kind of entry from another in a list; on a
+    // check's pay-to line it would make the check out to someone else.
     static QString GetPrintedNameFrom(const QString& first, const QString& last, const QString& company);
     // The display name of person `id` read on the given connection, for
     // workers and loops that keep their own; "" for a missing row. Throws
     // db::DatabaseError when the query is refused.
     static QString ReadName(db::Database& db, qint64 id);
-    // The same, as GetPrintedNameFrom names the person.
-    static QString ReadPrintedName(db::Database& db, qint64 id);
 };
 
 namespace Globals {

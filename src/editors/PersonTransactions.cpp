@@ -65,7 +65,7 @@ QStringList headings() {
 }
 
 QString title(const QString& first, const QString& last, const QString& company) {
-    return PayeeInfo::GetPrintedNameFrom(first, last, company) + QLatin1Char(' ') +
+    return PayeeInfo::GetNameFrom(first, last, company) + QLatin1Char(' ') +
            localizations::getlocalstring(QStringLiteral("Transactions"));
 }
 

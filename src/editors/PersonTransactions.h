@@ -27,7 +27,7 @@ QString amountText(double amount);
 
 // The printout's headings, through the text lookup.
 QStringList headings();
-// The title: the person's name as printed (no list marker), a blank and "Transactions".
+// The title: the person's display name, a blank and "Transactions".
 QString title(const QString& first, const QString& last, const QString& company);
 
 // Lays the list out on printed pages: the title on the first page, the

@@ -88,7 +88,7 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
         if (payee == payees.constEnd()) {
             PayeeInfo person;
             person.PayeeNumber = payeeID;
-            payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyPrintedName() : QString());
+            payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyName() : QString());
         }
         text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab +
                 *payee + tab + account + tab + money(value) + tab + rows.textValue(3) + cr;

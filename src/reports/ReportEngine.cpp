@@ -330,7 +330,7 @@ QString ReportEngine::payeeName(qint64 id) {
     auto found = payees_.constFind(id);
     if (found != payees_.constEnd())
         return *found;
-    const QString name = PayeeInfo::ReadPrintedName(db_, id);
+    const QString name = PayeeInfo::ReadName(db_, id);
     payees_.insert(id, name);
     return name;
 }

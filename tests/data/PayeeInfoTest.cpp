@@ -89,7 +89,6 @@ TEST_F(PayeeInfoTest, NamePhoneAndAddress) {
     EXPECT_EQ(company.GetMyName(), QStringLiteral("Acme (*)"));
     EXPECT_EQ(company.GetMyPrintedName(), QStringLiteral("Acme"));
     EXPECT_EQ(PayeeInfo::ReadName(file.db(), company.PayeeNumber), QStringLiteral("Acme (*)"));
-    EXPECT_EQ(PayeeInfo::ReadPrintedName(file.db(), company.PayeeNumber), QStringLiteral("Acme"));
     EXPECT_EQ(full.GetMyPrintedName(), QStringLiteral("Anna Berg"));
 }
 

@@ -208,13 +208,13 @@ private:
     QPainter own_;
 };
 
-TEST(PersonPrintout, TitlesNameThePersonWithoutTheListMarker) {
+TEST(PersonPrintout, TitlesFollowTheDisplayName) {
     const struct {
         const char *first, *last, *company, *title;
     } cases[] = {{"John", "", "", "John Transactions"},
                  {"John", "Smith", "Acme", "John Smith Transactions"},
                  {"", "Smith", "", "Smith Transactions"},
-                 {"", "", "Acme", "Acme Transactions"},
+                 {"", "", "Acme", "Acme (*) Transactions"},
                  {"", "", "", " Transactions"}};
     for (const auto& c : cases) EXPECT_EQ(PersonTransactions::title(c.first, c.last, c.company), c.title);
 }

@@ -111,8 +111,7 @@ TEST_F(AccountExportTest, AmountsPayeesAndMemos) {
     ASSERT_TRUE(db().commit());
     QStringList out = lines(AccountExport::exportText(checking, QString(), QString()));
     ASSERT_EQ(out.size(), 5);
-    // The payee as named outside the program: the lists' marker stays in them.
-    EXPECT_EQ(out[1].section(QLatin1Char('\t'), 1, 3), QStringLiteral("Globex\tSales\t.40"));
+    EXPECT_EQ(out[1].section(QLatin1Char('\t'), 1, 3), QStringLiteral("Globex (*)\tSales\t.40"));
     EXPECT_EQ(out[2].section(QLatin1Char('\t'), 1, 3), QStringLiteral("\tOffice Supplies\t-.40"));
 
     db().execute(QStringLiteral("DELETE FROM Transactions"));

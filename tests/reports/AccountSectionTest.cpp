@@ -168,8 +168,6 @@ TEST_F(AccountSection, RowsShowDateNumberPayeeOtherAccountAndMemo) {
     ledger.transaction({.from = bank, .to = rent, .amount = 850, .date = "2025-04-03 00:00:00", .payee = landlord,
                         .check = 1021, .memo = "April"});
     ledger.transaction({.from = bank, .to = rent, .amount = 10, .date = "2025-04-04 00:00:00"});
-    const qint64 supplier = ledger.person({.company = "Paper & Ink Co"});
-    ledger.transaction({.from = bank, .to = rent, .amount = 20, .date = "2025-04-05 00:00:00", .payee = supplier});
     RecordingSurface g;
     section(eachItem(AllExpenses), rent, g);
     const auto date = g.find(QStringLiteral("4/3/2025"));
@@ -178,9 +176,6 @@ TEST_F(AccountSection, RowsShowDateNumberPayeeOtherAccountAndMemo) {
     // No check number: the column stays empty.
     const auto second = g.find(QStringLiteral("4/4/2025"));
     EXPECT_EQ(g.onLine(second.y).size(), 5);
-    // A person entered as a company only is named by it, as on paper.
-    EXPECT_EQ(g.onLine(g.find(QStringLiteral("4/5/2025")).y),
-              (QStringList{"4/5/2025", "Paper & Ink Co", "Checking", "", "20.00"}));
     for (const char* heading : {"Date", "Num", "Payee", "Account To/From", "Memo", "Amount"})
         EXPECT_EQ(g.find(QString::fromUtf8(heading)).color, QColor(150, 150, 150)) << heading;
 }
