@@ -121,7 +121,7 @@ Plan planFromFile(qint64 transactionID, const PartPicker& pickParts) {
     if (folded.check.PayeeNumber != 0) {
         PayeeInfo payee;
         payee.PayeeNumber = folded.check.PayeeNumber;
-        folded.check.PayeeName = payee.GetMyName();
+        folded.check.PayeeName = payee.GetMyPrintedName();
         folded.check.PayeeAddress = payee.GetMyFormattedAddress();
     }
     const std::vector<db::Row> accounts =

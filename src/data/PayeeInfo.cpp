@@ -28,16 +28,27 @@ QStringList readColumns(const QString& sql, qint64 id, const QStringList& column
 
 const QString kNameQuery = QStringLiteral("SELECT FirstName, LastName, Company FROM People WHERE ID = ?");
 
+using NameRule = QString (*)(const QString& first, const QString& last, const QString& company);
+
+QString myName(qint64 id, NameRule rule) {
+    const QStringList v =
+        readColumns(kNameQuery, id, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
+    return rule(v[0], v[1], v[2]);
+}
+
 }  // namespace
 
-QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const QString& company) {
-    QString name;
+QString PayeeInfo::GetPrintedNameFrom(const QString& first, const QString& last, const QString& company) {
     if (!first.isEmpty() && !last.isEmpty())
-        name = first + QLatin1Char(' ') + last;
-    else
-        name = first.isEmpty() ? last : first;
-    if (name.isEmpty() && !company.isEmpty()) return company + QStringLiteral(" (*)");
-    return name;
+        return first + QLatin1Char(' ') + last;
+    const QString name = first.isEmpty() ? last : first;
+    return name.isEmpty() ? company : name;
+}
+
+QString PayeeInfo::GetNameFrom(const QString& first, const QString& last, const QString& company) {
+    // The marker goes exactly with a name taken from the company.
+    if (first.isEmpty() && last.isEmpty() && !company.isEmpty()) return company + QStringLiteral(" (*)");
+    return GetPrintedNameFrom(first, last, company);
 }
 
 QString PayeeInfo::ReadName(db::Database& db, qint64 id) {
@@ -46,11 +57,9 @@ QString PayeeInfo::ReadName(db::Database& db, qint64 id) {
     return st.step() ? GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2)) : QString();
 }
 
-QString PayeeInfo::GetMyName() const {
-    const QStringList v = readColumns(
-        kNameQuery, PayeeNumber, {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Company")});
-    return GetNameFrom(v[0], v[1], v[2]);
-}
+QString PayeeInfo::GetMyName() const { return myName(PayeeNumber, &GetNameFrom); }
+
+QString PayeeInfo::GetMyPrintedName() const { return myName(PayeeNumber, &GetPrintedNameFrom); }
 
 QString PayeeInfo::GetMyDefaultPhone() const {
     const QStringList phones = readColumns(

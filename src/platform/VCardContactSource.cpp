@@ -1,6 +1,7 @@
 #include "platform/VCardContactSource.h"
 
 #include "base/OpenCompany.h"
+#include "base/localizations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -371,6 +372,12 @@ VCardBook parse(const QByteArray& text) {
 VCardContactSource::VCardContactSource(QString path) : path_(std::move(path)) {}
 
 const VCardBook& VCardContactSource::book() {
+    // The open company's file is never opened outside its connections: the
+    // handle's close would drop the locks that keep other openers off it.
+    // Told as the import of a file and the other file roads tell it.
+    if (OpenCompany::instance().isCompanyFile(path_))
+        throw VCardFileError(
+            localizations::getlocalstring(QStringLiteral("The company file that is open can't be imported.")).toStdString());
     const QFileInfo info(path_);
     if (!info.exists() || !info.isFile())
         throw VCardFileError(QStringLiteral("The address book \"%1\" could not be read.").arg(path_).toStdString());
@@ -378,10 +385,8 @@ const VCardBook& VCardContactSource::book() {
         return book_;
     if (info.size() > VCard::MaxFileBytes)
         throw VCardFileError(QStringLiteral("The address book \"%1\" is too large to read.").arg(path_).toStdString());
-    // The open company's file is never opened outside its connections: the
-    // handle's close would drop the locks that keep other openers off it.
     QFile file(path_);
-    if (OpenCompany::instance().isCompanyFile(path_) || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         throw VCardFileError(QStringLiteral("The address book \"%1\" could not be read.").arg(path_).toStdString());
     const QByteArray text = file.read(VCard::MaxFileBytes + 1);
     if (text.size() > VCard::MaxFileBytes)

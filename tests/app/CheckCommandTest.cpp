@@ -232,6 +232,26 @@ TEST_F(CheckCommandTest, PrintingRoutesByTheAccountsFormatAndWritesNothing) {
     EXPECT_EQ(rowsInFile(), 1);
 }
 
+// The lists mark a person entered as a company only with " (*)"; a check made
+// out so would name someone else.
+TEST_F(CheckCommandTest, ACheckToAPersonEnteredAsACompanyOnlyIsMadeOutToTheCompany) {
+    const qint64 supplier = ledger.person({.company = QStringLiteral("Paper & Ink Co")});
+    const qint64 payment = ledger.transaction({.from = bank, .to = rent, .amount = 64.5, .payee = supplier, .check = 1002});
+    file.db().commit();
+    EXPECT_EQ(CheckForTransaction::plan(payment, CheckPrinting::splitPartPicker()).check.PayeeName,
+              QStringLiteral("Paper & Ink Co"));
+    dialogs.confirm = true;
+    for (int format : {0, 2}) {
+        SCOPED_TRACE(format);
+        useFormat(format);
+        QFile::remove(dialogs.pdfPath);
+        Globals::PrintCheckForTransaction(payment);
+        const QString text = printedText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Paper & Ink Co"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("(*)"))) << text.toStdString();
+    }
+}
+
 TEST_F(CheckCommandTest, EditCheckFormatLoadsTheFormatThenShowsTheOneWindowAsASheet) {
     QWidget parent;
     parent.show();

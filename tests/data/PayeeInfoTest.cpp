@@ -29,23 +29,26 @@ protected:
     TempCompanyFile file;
 };
 
-TEST(PayeeInfoNames, DisplayNameRule) {
+TEST(PayeeInfoNames, DisplayNameRuleAndThePrintedName) {
     struct Case {
-        const char *first, *last, *company, *name;
+        const char *first, *last, *company, *name, *printed;
     };
     const Case cases[] = {
-        {"Anna", "Berg", "Acme", "Anna Berg"},
-        {"Anna", "", "Acme", "Anna"},
-        {"", "Berg", "Acme", "Berg"},
-        {"", "", "Acme", "Acme (*)"},
-        {"", "", "", ""},
-        {" ", "", "Acme", " "},  // nothing is trimmed, so a blank is a name
-        {"", "", "None", "None (*)"},
+        {"Anna", "Berg", "Acme", "Anna Berg", "Anna Berg"},
+        {"Anna", "", "Acme", "Anna", "Anna"},
+        {"", "Berg", "Acme", "Berg", "Berg"},
+        {"", "", "Acme", "Acme (*)", "Acme"},
+        {"", "", "", "", ""},
+        {" ", "", "Acme", " ", " "},  // nothing is trimmed, so a blank is a name
+        {"", "", "None", "None (*)", "None"},
+        {"", "", "Ink (*)", "Ink (*) (*)", "Ink (*)"},  // a company's own text is kept
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PayeeInfo::GetNameFrom(QString::fromLatin1(c.first), QString::fromLatin1(c.last),
-                                         QString::fromLatin1(c.company)),
-                  QString::fromLatin1(c.name));
+    for (const Case& c : cases) {
+        const QString first = QString::fromLatin1(c.first), last = QString::fromLatin1(c.last),
+                      company = QString::fromLatin1(c.company);
+        EXPECT_EQ(PayeeInfo::GetNameFrom(first, last, company), QString::fromLatin1(c.name));
+        EXPECT_EQ(PayeeInfo::GetPrintedNameFrom(first, last, company), QString::fromLatin1(c.printed));
+    }
 }
 
 TEST_F(PayeeInfoTest, NamePhoneAndAddress) {
@@ -82,12 +85,17 @@ TEST_F(PayeeInfoTest, NamePhoneAndAddress) {
 
     EXPECT_EQ(addPerson({{"Mobile", "555-3"}, {"Fax", "555-4"}}).GetMyDefaultPhone(), QStringLiteral("555-3"));
     EXPECT_EQ(addPerson({{"Phone1", " "}, {"Fax", "555-4"}}).GetMyDefaultPhone(), QStringLiteral(" "));
-    EXPECT_EQ(addPerson({{"Company", "Acme"}}).GetMyName(), QStringLiteral("Acme (*)"));
+    const PayeeInfo company = addPerson({{"Company", "Acme"}});
+    EXPECT_EQ(company.GetMyName(), QStringLiteral("Acme (*)"));
+    EXPECT_EQ(company.GetMyPrintedName(), QStringLiteral("Acme"));
+    EXPECT_EQ(PayeeInfo::ReadName(file.db(), company.PayeeNumber), QStringLiteral("Acme (*)"));
+    EXPECT_EQ(full.GetMyPrintedName(), QStringLiteral("Anna Berg"));
 }
 
 TEST_F(PayeeInfoTest, FailuresGiveEmptyTextsButGetPersonNamePassesNoFileOn) {
     PayeeInfo none;  // PayeeNumber 0: no person
     EXPECT_EQ(none.GetMyName(), QString());
+    EXPECT_EQ(none.GetMyPrintedName(), QString());
     EXPECT_EQ(none.GetMyDefaultPhone(), QString());
     EXPECT_EQ(none.GetMyFormattedAddress(), QString());
     EXPECT_EQ(Globals::GetPersonName(999), QString());
@@ -95,6 +103,7 @@ TEST_F(PayeeInfoTest, FailuresGiveEmptyTextsButGetPersonNamePassesNoFileOn) {
     const PayeeInfo anna = addPerson({{"FirstName", "Anna"}, {"Phone1", "1"}, {"City", "Oslo"}});
     file.db().execute(QStringLiteral("ALTER TABLE People RENAME TO Elsewhere"));
     EXPECT_EQ(anna.GetMyName(), QString());
+    EXPECT_EQ(anna.GetMyPrintedName(), QString());
     EXPECT_EQ(Globals::GetPersonName(anna.PayeeNumber), QString());
 
     AppCore::instance().OrdersDB.reset();

@@ -220,6 +220,12 @@ TEST_F(AddressBookImportRunTest, TheChosenFileBecomesTheBook) {
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].contains("empty.vcf"));
     EXPECT_EQ(Platform::contactSource()->people().size(), 4);  // the book in use stays
+    // The open company's own file is refused as the import refuses it.
+    ui.files << file.path();
+    EXPECT_FALSE(AddressBookImport::chooseBook());
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_EQ(ui.messages()[1], QStringLiteral("The company file that is open can't be imported."));
+    EXPECT_EQ(Platform::contactSource()->people().size(), 4);
     ui.files << write("book.vcf", QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:v1\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n"));
     EXPECT_TRUE(AddressBookImport::chooseBook());
     EXPECT_EQ(ui.shown.last().kind, "open");

@@ -245,19 +245,58 @@ TEST_F(WinImportDelimTest, SplitOptions) {
     EXPECT_EQ(w->ListBox2->columnWidth(6), 150);
 }
 
-TEST_F(WinImportDelimTest, AFileThatCannotBeReadEmptiesThePreview) {
+// A file that is refused or cannot be read leaves the window on its first
+// step with the reason told: there is nothing to preview or import.
+TEST_F(WinImportDelimTest, ARefusedFileLeavesTheWindowOnTheFirstStepWithTheReasonTold) {
     const QString path = write(QStringLiteral("rows.csv"), QByteArray("a\tb\n"));
-    WinImportDelim* w = withFile(0, path);
+    const struct {
+        const char* name;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"the open company's file", file.path(), QStringLiteral("The company file that is open can't be imported.")},
+        {"a file gone since it was chosen", path + QStringLiteral(".gone"), QStringLiteral("rows.csv.gone")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinImportDelim* w = withFile(1, path);
+        w->PushButton1->click();
+        ASSERT_EQ(w->step(), 2);
+        ASSERT_EQ(w->ListBox2->ListCount(), 2);
+        w->PushButton2->click();
+        w->filefor = c.file;
+        ui.shown.clear();
+        for (int press = 0; press < 3; ++press)
+            w->PushButton1->click();
+        EXPECT_EQ(w->step(), 1);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Delimited Data - Step 1 of 3"));
+        EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Next"));
+        EXPECT_FALSE(w->PushButton2->isEnabled());
+        EXPECT_EQ(w->ListBox2->ListCount(), 0);
+        EXPECT_TRUE(w->values.isEmpty());
+        EXPECT_TRUE(w->filestring.isEmpty());
+        // Told at each press, and nothing imported.
+        const QList<ScriptedUi::Shown> told = shownOf(QStringLiteral("message"));
+        ASSERT_EQ(told.size(), 3);
+        EXPECT_EQ(told.first().text, QStringLiteral("There was an error importing the file."));
+        EXPECT_TRUE(told.first().explanation.contains(c.reason)) << told.first().explanation.toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(), 0);
+        w->close();
+        settle();
+    }
+    // Dropped on the last step, the file is read as Back opens its step.
+    WinImportDelim* w = withFile(1, path);
     w->PushButton1->click();
-    ASSERT_EQ(w->ListBox2->ListCount(), 2);
+    w->PushButton1->click();
+    ASSERT_EQ(w->step(), 3);
+    ASSERT_TRUE(w->DropFile(file.path()));
+    ui.shown.clear();
     w->PushButton2->click();
-    w->filefor = path + QStringLiteral(".gone");
-    w->PushButton1->click();
-    EXPECT_EQ(w->ListBox2->ListCount(), 0);
-    EXPECT_TRUE(w->values.isEmpty());
-    EXPECT_TRUE(w->filestring.isEmpty());
-    ASSERT_EQ(ui.shown.last().kind, QStringLiteral("message"));
-    EXPECT_TRUE(ui.shown.last().explanation.contains(QStringLiteral("rows.csv.gone")));
+    EXPECT_EQ(w->step(), 1);
+    EXPECT_FALSE(w->PushButton2->isEnabled());
+    EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Next"));
+    EXPECT_EQ(w->ListBox3->ListCount(), 0);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There was an error importing the file.")});
 }
 
 TEST_F(WinImportDelimTest, RolesOfTheColumns) {

@@ -7,7 +7,9 @@
 #include "import/CompanionLookups.h"
 #include "controls/ui/LBmainwin.h"
 #include "settings/ui/CompanySettingsPictures.h"
+#include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTest>
 #include <QStackedWidget>
 
 #include <limits>
@@ -182,6 +187,41 @@ TEST_F(SetupAssistantWindowTest, TheAccountListShowsAssociationsFirstThenTypesWi
     w->PopupMenu1->setCurrentIndex(2);
     w->PushButton6->click();  // a set added again adds nothing
     EXPECT_EQ(rows(w->ListDorivori, 0), names);
+}
+
+// The names sit past their indent and their type's icon, as the program shows
+// them: each is whole, and so is its type, in the list's own width.
+TEST_F(SetupAssistantWindowTest, TheAccountListShowsEveryNameAndTypeWhole) {
+    const QScopedValueRollback<bool> icons(ModPrefs::ShowAccountIcons, true);
+    WinCompanySettings* w = open(true);
+    w->DoAddPresetList();
+    w->ListBox8->setListIndex(4);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    LBmainwin* list = w->ListDorivori;
+    ASSERT_GT(list->ListCount(), 20);
+    // The fit follows the rows into sight a screenful at a time.
+    for (int row = 0; row < list->ListCount(); ++row) {
+        list->scrollTo(list->rows().index(row, 0));
+        QCoreApplication::processEvents();
+    }
+    list->scrollToTop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(picturePath(QStringLiteral("assistant-account-list.png"))));
+
+    const QFontMetricsF metrics(list->font());
+    QStringList cut;
+    for (int row = 0; row < list->ListCount(); ++row) {
+        const QString name = list->Cell(row, 0);
+        const AccountTreeRows::TextPlacement at = list->placeText(row, true);
+        if (at.textX + metrics.horizontalAdvance(name) > list->columnWidth(0))
+            cut << name;
+        if (3 + metrics.horizontalAdvance(list->Cell(row, 1)) > list->columnWidth(1))
+            cut << list->Cell(row, 1);
+    }
+    EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.join(", ").toStdString();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
+        << list->columnWidth(0) << " + " << list->columnWidth(1) << " in " << list->viewport()->width();
 }
 
 // ---- hand-offs to other windows ---------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QMimeDatabase>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
@@ -98,11 +99,28 @@ private:
     QMimeDatabase names_;
 };
 
-// Where a dialog opens when the caller names no folder: the folder of the
-// last one the user accepted, as Qt's own dialogs do.
+// The folder of the last file (or the last folder) the user accepted in a
+// dialog of the program.
 QString& lastFolder() {
     static QString folder;
     return folder;
+}
+
+bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// Where a dialog opens: the folder the caller names when it is there. A
+// dialog given none opens where the user last accepted one, as Qt's own
+// dialogs do, while that folder is still there. Else the user's Documents
+// folder, or the home folder when there is none: never the root or the
+// working folder, which Qt falls back to and where a newcomer would have to
+// find the way home.
+QString startFolder(const QString& asked) {
+    if (isFolder(asked))
+        return asked;
+    if (asked.isEmpty() && isFolder(lastFolder()))
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return isFolder(documents) ? documents : QDir::homePath();
 }
 
 // Every file and folder dialog of the program: Qt's own dialog, never a
@@ -133,9 +151,9 @@ public:
             header->setSectionResizeMode(0, QHeaderView::Stretch);
         }
     }
+    // A proposed name is proposed in the folder the dialog opens in.
     void startIn(const QString& folder, const QString& name = {}) {
-        const QString remembered = lastFolder().isEmpty() ? QDir::currentPath() : lastFolder();
-        dialog.setDirectory(folder.isEmpty() ? remembered : folder);
+        dialog.setDirectory(startFolder(folder));
         if (!name.isEmpty())
             dialog.selectFile(name);
     }
@@ -143,8 +161,11 @@ public:
     QString run() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
-        lastFolder() = dialog.directory().absolutePath();
-        return dialog.selectedFiles().first();
+        // The folder of what was chosen, not the one in sight: a name typed
+        // with a folder of its own is saved there.
+        const QString chosen = dialog.selectedFiles().first();
+        lastFolder() = dialog.fileMode() == QFileDialog::Directory ? chosen : QFileInfo(chosen).absolutePath();
+        return chosen;
     }
 };
 

@@ -88,6 +88,12 @@ bool LBmainwin::Event_CellBackgroundPaint(ListCellGraphics& g, int row, int) {
     return true;
 }
 
+int LBmainwin::cellTextLeft(int row, int column) const {
+    if (column != nameColumn())
+        return LocalizedListBox::cellTextLeft(row, column);
+    return placeText(row, ModPrefs::ShowAccountIcons).textX;
+}
+
 bool LBmainwin::CellTextPaint(QPainter& g, int row, int column, int width) {
     if (column != nameColumn())
         return false;

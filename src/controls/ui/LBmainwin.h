@@ -25,6 +25,9 @@ public:
     // Paints the name column; false for any other column.
     bool CellTextPaint(QPainter& g, int row, int column, int width);
 
+    // The name column's text starts past the row's indent and icon.
+    int cellTextLeft(int row, int column) const override;
+
 protected:
     bool Event_CellBackgroundPaint(ListCellGraphics& g, int row, int column) override;
 };

@@ -48,7 +48,7 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         const QColor textColor =
             option.palette.color(QPalette::Active, selected && !handled ? QPalette::HighlightedText : QPalette::Text);
-        const int left = 3 + list_->ColumnAlignmentOffset(index.column());
+        const int left = list_->cellTextLeft(index.row(), index.column());
         {
             painter->save();
             painter->translate(rect.topLeft());
@@ -155,6 +155,8 @@ bool LocalizedListBox::isCellBold(int row, int column) const {
     return model_.CellBold(row, column);
 }
 
+int LocalizedListBox::cellTextLeft(int, int column) const { return 3 + ColumnAlignmentOffset(column); }
+
 bool LocalizedListBox::HasHeading() const { return !horizontalHeader()->isHidden(); }
 
 void LocalizedListBox::setHasHeading(bool on) {
@@ -198,7 +200,7 @@ public:
             return 0;
         // Whole pixels up: a text whose advance rounds down is shortened.
         const QFontMetricsF& metrics = list_.isCellBold(row, column) ? heavy_ : plain_;
-        return int(std::ceil(metrics.horizontalAdvance(text))) + 3 + list_.ColumnAlignmentOffset(column) + 2;
+        return int(std::ceil(metrics.horizontalAdvance(text))) + list_.cellTextLeft(row, column) + 2;
     }
 
 private:

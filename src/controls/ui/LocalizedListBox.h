@@ -87,6 +87,11 @@ public:
     // Whether a cell's text is drawn bold: its bold flag, unless the list
     // draws some cells bold by its own rule. The columns are fitted to it.
     virtual bool isCellBold(int row, int column) const;
+    // Where a cell's text starts, from the cell's left edge: after the
+    // delegate's margin and the column's alignment offset, unless the list
+    // draws some cells further in by its own rule (an indent, an icon). The
+    // columns are fitted to it.
+    virtual int cellTextLeft(int row, int column) const;
     // The row height setting; -1 means automatic (the text size plus 2).
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int height);

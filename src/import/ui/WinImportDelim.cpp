@@ -312,8 +312,14 @@ void WinImportDelim::PagePanel1_Change() {
             fixStepOneSize();
             break;
         case 1:
+            // The file is read as the step that shows it opens (again after a
+            // drop): a file refused takes the window back to the first step,
+            // its reason told, with nothing to preview or import.
+            if (!loadfileforintolistbox()) {
+                PagePanel1->setCurrentIndex(0);
+                return;
+            }
             setMaximumSize(1000, 800);
-            loadfileforintolistbox();
             updatesecondlistbox();
             break;
         case 2:
@@ -329,6 +335,8 @@ void WinImportDelim::PushButton1_Action() {
     const int page = PagePanel1->currentIndex();
     if (page < PagePanel1->count() - 1) {
         PagePanel1->setCurrentIndex(page + 1);
+        // A file refused as its step opened: the window is on the first step.
+        if (PagePanel1->currentIndex() != page + 1) return;
         if (PagePanel1->count() == PagePanel1->currentIndex() + 1) PushButton1->setText(lookup("Import"));
         PushButton2->setEnabled(true);
         return;
@@ -408,16 +416,17 @@ void WinImportDelim::EditField1_TextChange() {
     updatesecondlistbox();
 }
 
-void WinImportDelim::loadfileforintolistbox() {
-    if (filefor.isEmpty()) return;
+bool WinImportDelim::loadfileforintolistbox() {
+    if (filefor.isEmpty()) return false;
     ImportText::Problem problem;
-    if (DelimitedImport::readFile(filefor, filestring, linebreak, problem)) return;
+    if (DelimitedImport::readFile(filefor, filestring, linebreak, problem)) return true;
     // Nothing of an earlier file may be imported under this one's name.
     filestring.clear();
     values.clear();
     ListBox2->DeleteAllRows();
     ListBox3->DeleteAllRows();
     ImportText::showProblem(problem);
+    return false;
 }
 
 void WinImportDelim::updatesecondlistbox() {

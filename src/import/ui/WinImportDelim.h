@@ -103,7 +103,9 @@ public:
     static QString fileOfDrop(const QMimeData* mime);
 
     // ---- operations
-    void loadfileforintolistbox();
+    // Reads the chosen file; false, with the previews emptied and the reason
+    // told, when it is refused or cannot be read.
+    bool loadfileforintolistbox();
     void updatesecondlistbox();
     void updatethirdlistbox();
     void loadcolumnmenu();

@@ -244,6 +244,7 @@ void WinCompanySettings::createAccountsPage() {
     ListDorivori->setSetupMode();
     ListDorivori->setColumnWidths({-1, 80});
     ListDorivori->setDefaultRowHeight(22);
+    ListDorivori->setTextSize(12);
     label(p, QStringLiteral("StaticText21"),
           QStringLiteral("Tallymoor has several Income and Expense Account Presets to allow for quick Account "
                          "creation. These presets are a collection of Dorivori commonly used in the selected "
