@@ -126,8 +126,7 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
     // A connection that failed to open still holds the reason it failed, and
     // the opening shows it through here; only a missing connection is a fault.
     if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
-    const QString text = QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) +
-                         QStringLiteral("\n\n") + OrdersDB->errorMessage();
+    const QString text = DatabaseErrorText();
     // Undo first: while the message is up, timers keep running, and a commit
     // made by one of them must not make the failed half-action durable.
     // Inside an action nothing can commit meanwhile, and the action undoes
@@ -144,6 +143,12 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
         }
     }
     Ui::service().message(text);
+}
+
+QString OpenCompany::DatabaseErrorText() const {
+    if (!OrdersDB) return QString();
+    return QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + QStringLiteral("\n\n") +
+           OrdersDB->errorMessage();
 }
 
 // ---- trace trail -------------------------------------------------------------

@@ -56,6 +56,9 @@ public:
     // rollBack the changes not yet committed are undone first. An error that
     // is the file's damage, not yet told, says so in the explanation.
     void DisplayDatabaseError(bool rollBack);
+    // The same text of the connection's last failure, for a message that
+    // says first what it meant; empty while no company is open.
+    QString DatabaseErrorText() const;
 
     // 0 when the locale's short date text reads back to the same day, else 2
     // (the program's own date reader); set once at start-up.

@@ -64,12 +64,13 @@ bool readType(qint64 id, int& type) {
 
 }  // namespace
 
-bool AccountInfo::Exists() const {
+AccountInfo::Presence AccountInfo::Exists() const {
     // A missing row reads as empty columns: the count tells it apart.
     qint64 count = 0;
-    RecordQuery::firstRow(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID = ?"), {AccountNumber},
-                          [&](const db::Statement& st) { count = st.intValue(0); });
-    return count > 0;
+    if (!RecordQuery::firstRow(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID = ?"), {AccountNumber},
+                               [&](const db::Statement& st) { count = st.intValue(0); }))
+        return Presence::Unread;
+    return count > 0 ? Presence::Present : Presence::Gone;
 }
 
 QString AccountInfo::GetAssociation() const {

@@ -18,9 +18,11 @@ public:
     // value, a missing row reads as empty columns, and NilObjectException
     // passes on when no company file is open.
     QString GetAssociation() const;
-    // Whether the account's row is there (false once it was deleted, or when
-    // the query is refused).
-    bool Exists() const;
+    // Whether the account's row is there. Gone only when a read that
+    // succeeded found no row: a read the file refused (busy past the
+    // timeout, damaged) is no answer, and never taken for a deletion.
+    enum class Presence { Present, Gone, Unread };
+    Presence Exists() const;
     // Copies the association to the direct sub-accounts and commits; a
     // failed statement is shown and rolled back.
     void UpdateNestedAssociations(const QString& association) const;

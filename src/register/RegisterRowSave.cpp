@@ -1,6 +1,7 @@
 #include "register/RegisterRowSave.h"
 
 #include "base/EditorOpeners.h"
+#include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
@@ -57,27 +58,38 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
                    qint64 previousFiscalYear, const Register& list) {
     UiService& ui = Ui::service();
     const auto ended = [&] { return list.stillEditing && !list.stillEditing(); };
-    const auto exists = [](qint64 account) {
+    using Presence = AccountInfo::Presence;
+    const auto presence = [](qint64 account) {
         AccountInfo info;
         info.AccountNumber = account;
         return info.Exists();
     };
     // A row of a deleted account has nowhere to go: written, it would move
     // money out of an account no list shows, and a missing account passes
-    // the pairing check as a bank account would.
-    const auto accountGone = [&] {
-        if (exists(row.account))
-            return false;
+    // the pairing check as a bank account would. An account the file would
+    // not let us read is no deleted one: the row stays typed.
+    const auto accountLost = [&]() -> std::optional<Outcome> {
+        switch (presence(row.account)) {
+        case Presence::Present: return std::nullopt;
+        case Presence::Unread: tellAccountUnread(Unread::Save); return Outcome::Failed;
+        case Presence::Gone: break;
+        }
         ui.message(tr("The account of this register no longer exists; it may have been deleted.") +
                    QStringLiteral("\r\r") + tr("The transaction typed in it was not saved."));
-        return true;
-    };
-    if (accountGone())
         return Outcome::AccountGone;
+    };
+    if (const std::optional<Outcome> lost = accountLost())
+        return *lost;
     // An other account deleted since it was chosen is a name no account has
-    // any more: the row asks about it as about any unknown name.
-    if (row.accountTag > 0 && !exists(row.accountTag))
-        row.accountTag = 0;
+    // any more: the row asks about it as about any unknown name. One that
+    // could not be read may well be there, and is never offered anew.
+    if (row.accountTag > 0) {
+        switch (presence(row.accountTag)) {
+        case Presence::Present: break;
+        case Presence::Gone: row.accountTag = 0; break;
+        case Presence::Unread: tellAccountUnread(Unread::OtherAccountSave); return Outcome::Failed;
+        }
+    }
 
     // 1. a payee typed that names no person
     if (row.payeeTag <= 0 && !isPrompt(row.payee, "Payee...")) {
@@ -159,12 +171,29 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     }
     if (ended())
         return Outcome::Ended;
-    if (accountGone())
-        return Outcome::AccountGone;
+    if (const std::optional<Outcome> lost = accountLost())
+        return *lost;
     if (list.writing)
         list.writing();
     // 7. the write
     return DoActualSave(row, previousAccountFrom, previousFiscalYear);
+}
+
+void tellAccountUnread(Unread what) {
+    const QString text =
+        tr(what == Unread::OtherAccountSave
+               ? "The account chosen for this transaction could not be read from the company file."
+               : "The account of this register could not be read from the company file.") +
+        QStringLiteral("\r\r") +
+        tr(what == Unread::Reload ? "The register was not reloaded; what is typed in it stays as typed."
+                                  : "The transaction was not saved; it stays as typed.");
+    const QString explanation = OpenCompany::instance().DatabaseErrorText();
+    // A reload may be one of many (a refresh of every window): its message
+    // waits until that is done, as the register's other reload messages do.
+    if (what == Unread::Reload)
+        Ui::tellLater(text, explanation);
+    else
+        Ui::service().message(text, explanation);
 }
 
 Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear) {

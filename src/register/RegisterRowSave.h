@@ -44,10 +44,17 @@ enum class Outcome {
     Refused,   // a check or the user stopped it; nothing written
     Declined,  // "Don't Save"; nothing written
     Written,   // written and committed, balances asked for
-    Failed,    // the write failed and was rolled back and shown
+    Failed,    // the write, or a read it rests on, failed and was shown; nothing written
     Ended,     // the edit ended during a question; nothing written
     AccountGone,  // the register's account was deleted; nothing written, and said so
 };
+
+// Tells, with the database's error, that a read of an account was refused
+// and what was left undone: the typed row's save (its register's account,
+// or the other account it names), or a reload of the register. Either way
+// the row stays as typed.
+enum class Unread { Save, OtherAccountSave, Reload };
+void tellAccountUnread(Unread what);
 
 // The previous other account and fiscal year are those the row had when its
 // edit began, so balances they lose a transaction from are recalculated too.

@@ -5,6 +5,7 @@
 #include "base/EditorOpeners.h"
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
+#include "data/AfterChange.h"
 #include "controls/ui/LocalizedControls.h"
 #include "editors/ui/WinNewAccount.h"
 #include "mainwindow/AccountListCommands.h"
@@ -129,6 +130,16 @@ protected:
                 return found;
             }
         return nullptr;
+    }
+    // The same window with nothing typed in it, its rows loaded afresh.
+    WinViewDorivorIeparate* freshSeparateWindowOf(qint64 account) {
+        WinViewDorivorIeparate* separate = separateWindowOf(account);
+        if (!separate)
+            return nullptr;
+        separate->ListTransactions->InputCancelled(true);
+        separate->IRFLoadTransactions();
+        settle(*separate->ListTransactions);
+        return separate;
     }
     // A click on the account's row of the account list where it is drawn.
     void clickAccountRow(qint64 account, Qt::MouseButton button) {
@@ -730,12 +741,9 @@ TEST_F(TypedRowOnLeavingTest, QuitWithTypedRowsInTwoRegistersAsksAboutEach) {
         window->IRFLoadTransactions();
         settle(main);
         typePayment(main, QStringLiteral("Cost"), QStringLiteral("7.77"));
-        QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
+        QPointer<WinViewDorivorIeparate> separate = freshSeparateWindowOf(bank);
         ASSERT_TRUE(separate);
         LBTransactionViewer& other = *separate->ListTransactions;
-        other.InputCancelled(true);
-        separate->IRFLoadTransactions();
-        settle(other);
         QApplication::setActiveWindow(separate);
         typePayment(other, QStringLiteral("Cost"), QStringLiteral("5.55"));
         ui.shown.clear();
@@ -829,6 +837,241 @@ TEST_F(TypedRowOnLeavingTest, TheAccountListsMenuOpensOnlyOnceATypedRowIsSettled
     EXPECT_EQ(storedPayments(), QList<double>{7.77});
     EXPECT_FALSE(list.HoldsTypedRow());
     EXPECT_EQ(asked(), QStringList(3, QString::fromLatin1(kConfirmation))) << asked().join(" | ").toStdString();
+}
+
+// The company file refuses the read of an account (busy past the timeout,
+// or damaged): that is no answer, and the account is not taken for deleted.
+// A separate window's typed payment stays as typed and its window open
+// through the reloads, a quit does not go on without it, and a save never
+// asks to set up the other account it names; where the failure stopped
+// something, it is told.
+TEST_F(TypedRowOnLeavingTest, AnAccountReadTheFileRefusesIsNoDeletedAccount) {
+    const QString existence = QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE ID");
+    const auto refuseRead = [&](int skip) {
+        file->db().plantFailure(db::Database::PlantedFailure{existence, 5, false, skip});  // SQLITE_BUSY
+    };
+    QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& list = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    const auto stillTyped = [&] {
+        ASSERT_TRUE(separate);
+        EXPECT_TRUE(separate->isVisible());
+        EXPECT_TRUE(list.ChangedCurrent);
+        const int blank = list.ListCount() - 1;
+        EXPECT_EQ(list.CurrentEditRow, blank);
+        EXPECT_EQ(list.Cell(blank, 4), "Cost 1");
+        EXPECT_EQ(list.Cell(blank, 5), "7.77");
+        EXPECT_TRUE(list.textEditor()->isVisible());
+        EXPECT_TRUE(storedPayments().isEmpty());
+    };
+    const auto told = [&](const char* start) {
+        const QStringList shown = asked();
+        if (!start) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+            return;
+        }
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.front().startsWith(QString::fromLatin1(start))) << shown.front().toStdString();
+        EXPECT_TRUE(ui.shown.front().explanation.startsWith("Database Error: 5"));
+    };
+    const char* const unreadRegister = "The account of this register could not be read from the company file.";
+    const auto step = [&](int skip, const std::function<void()>& act) {
+        ui.shown.clear();
+        refuseRead(skip);
+        act();
+        settle(list);
+        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // A transaction written elsewhere and announced: the register reloads
+    // whole, and the row comes back into it.
+    LedgerBuilder ledger;
+    const qint64 written = ledger.transaction(
+        {.from = cost, .to = bank, .amount = 3.33,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    step(0, [&] { Globals::BroadCastTransaction(written); });
+    stillTyped();
+    EXPECT_EQ(list.ListCount(), 2);
+    told(nullptr);
+
+    // The figures refreshed everywhere: the window cannot tell whether its
+    // account is there, and reloads nothing.
+    step(0, [] { Globals::UpdateAllTotals(); });
+    stillTyped();
+    told(unreadRegister);
+
+    // Ctrl+Q: the row's save cannot tell whether its account is there.
+    RunState::instance().quitRequested = false;
+    step(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(quits, 0);
+    stillTyped();
+    told(unreadRegister);
+
+    // Return: the register's account reads, the other account's read is
+    // refused; it is not offered as a new account.
+    step(1, [&] { QTest::keyClick(list.textEditor(), Qt::Key_Return); });
+    stillTyped();
+    told("The account chosen for this transaction could not be read from the company file.");
+
+    // Once the file answers, the row saves as typed.
+    ui.answers << "Save";
+    QTest::keyClick(list.textEditor(), Qt::Key_Return);
+    settle(list);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
+}
+
+// A reload nobody asked of the row (a transaction saved elsewhere and
+// announced) keeps the typed row whole: keys typed while the rows come in
+// reach the row after the ones before, in order, and the check number the
+// register filled in stays in the row and is stored with it.
+TEST_F(TypedRowOnLeavingTest, AReloadKeepsTheTypedRowWholeWithTheKeysTypedMeanwhile) {
+    LedgerBuilder ledger;
+    const QString today = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    ledger.transaction({.from = bank, .to = cost, .amount = 1, .date = today, .check = 1002});
+    file->db().commit();
+    LBTransactionViewer& list = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(list);
+    ModPrefs::ConfirmSavingChanges = false;
+    const auto announceOneWrittenElsewhere = [&] {
+        const qint64 written = ledger.transaction({.from = cost, .to = bank, .amount = 3.33, .date = today});
+        file->db().commit();
+        Globals::BroadCastTransaction(written);
+    };
+
+    // The date cell, Tab through Num (the next check number filled in),
+    // Tab through the payee to the account, then the amount.
+    int blank = list.ListCount() - 1;
+    clickCell(list, blank, 1);
+    QTest::keyClick(list.textEditor(), Qt::Key_Tab);
+    ASSERT_EQ(list.CurrentEditColumn, 2);
+    EXPECT_EQ(list.Cell(blank, 2), "1003");
+    QTest::keyClick(list.textEditor(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(list.CurrentEditColumn, 4);
+    QTest::keyClicks(list.comboEditor()->lineEdit(), QStringLiteral("Cost"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(list.CurrentEditColumn, 5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+
+    announceOneWrittenElsewhere();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".77"));
+    settle(list);
+
+    blank = list.ListCount() - 1;
+    EXPECT_EQ(blank, 2);
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_EQ(list.CurrentEditRow, blank);
+    EXPECT_EQ(list.CurrentEditColumn, 5);
+    EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+    EXPECT_EQ(list.textEditor()->text(), "7.77");
+    EXPECT_EQ(list.Cell(blank, 2), "1003");
+    EXPECT_EQ(list.Cell(blank, 4), "Cost 1");
+    EXPECT_EQ(list.Cell(blank, 5), "7.77");
+
+    QTest::keyClick(list.textEditor(), Qt::Key_Return);
+    settle(list);
+    const auto rows = file->db().query(
+        QStringLiteral("SELECT Amount, CheckNumber FROM Transactions WHERE AccountFrom = ? AND AccountTo = ? "
+                       "AND Amount > 5"),
+        {bank, cost});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows.front().value(QStringLiteral("Amount")).toDouble(), 7.77);
+    EXPECT_EQ(rows.front().value(QStringLiteral("CheckNumber")).toLongLong(), 1003);
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}
+
+// The year is one setting for every register: a stored row changed in a
+// separate register window is settled before the main window's year pop-up
+// changes the year or refreshes the year list, as the main register's own
+// row is. "Cancel" stops the step with the row as typed; after "Save" the
+// separate window follows the year chosen.
+TEST_F(TypedRowOnLeavingTest, AYearChangeSettlesARowTypedInASeparateWindowFirst) {
+    const QDateTime now(Clock::now().date(), QTime());
+    const qint64 thisYear = ModYearSplit::GetFiscalYearForDate(now);
+    const qint64 lastYear = ModYearSplit::GetFiscalYearForDate(now.addYears(-1));
+    ASSERT_EQ(lastYear, thisYear - 1);
+    // The row is in the year shown; the step shows the other year, where
+    // the row is not listed.
+    const struct {
+        const char* choice;
+        const char* answer;
+        bool goesOn;
+    } cases[] = {
+        {"another year", "Cancel", false},
+        {"another year", "Save", true},
+        {"Refresh Year List", "Cancel", false},
+        {"Refresh Year List", "Save", true},
+    };
+    LBTransactionViewer& main = *window->ListTransactions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + ", " + c.answer);
+        const bool refresh = QLatin1String(c.choice) == QLatin1String("Refresh Year List");
+        // Refresh Year List always shows this year: the row is last year's.
+        const qint64 shown = refresh ? lastYear : thisYear;
+        const qint64 chosen = refresh ? thisYear : lastYear;
+        Clock::stepTicks(100);
+        file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file->db().execute(QStringLiteral("DELETE FROM FiscalYears"));
+        for (const qint64 year : {lastYear, thisYear})
+            file->db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {year});
+        LedgerBuilder ledger;
+        const QDateTime date = refresh ? now.addYears(-1) : now;
+        ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                            .date = date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+        file->db().commit();
+        ModYearSplit::CurrentSelectedFiscalYear = shown;
+        window->IRFLoadDorivori();
+        window->IRFLoadTransactions();
+        settle(main);
+        QPointer<WinViewDorivorIeparate> separate = freshSeparateWindowOf(bank);
+        ASSERT_TRUE(separate);
+        LBTransactionViewer& other = *separate->ListTransactions;
+        ASSERT_EQ(other.ListCount(), 2);
+        QApplication::setActiveWindow(separate);
+        clickCell(other, 0, 5);
+        QTest::keyClicks(other.textEditor(), QStringLiteral("9.99"));
+        ASSERT_TRUE(other.ChangedCurrent);
+        QApplication::setActiveWindow(window);
+        ui.shown.clear();
+        ui.answers << c.answer;
+        menusChoose(refresh ? QStringLiteral("Refresh Year List") : QString::number(chosen));
+
+        pressYearPopup();
+        if (refresh && c.goesOn) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); }, 5000));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(main);
+        settle(other);
+
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(ModYearSplit::CurrentSelectedFiscalYear, c.goesOn ? chosen : shown);
+        const auto amounts = file->db().query(QStringLiteral("SELECT Amount FROM Transactions"));
+        ASSERT_EQ(amounts.size(), 1u);
+        EXPECT_DOUBLE_EQ(amounts.front().value(QStringLiteral("Amount")).toDouble(), c.goesOn ? 9.99 : 4.44);
+        ASSERT_TRUE(separate);
+        if (c.goesOn) {
+            // Saved first, and the separate register lists the year chosen,
+            // where the row is not.
+            EXPECT_FALSE(other.HoldsTypedRow());
+            EXPECT_EQ(other.ListCount(), 1);
+        } else {
+            EXPECT_FALSE(WinProcessYears::existing() && WinProcessYears::existing()->isVisible());
+            EXPECT_TRUE(other.ChangedCurrent);
+            EXPECT_EQ(other.Cell(0, 5), "9.99");
+            EXPECT_TRUE(other.textEditor()->isVisible());
+            other.InputCancelled(true);
+        }
+        separate->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete separate.data();
+        QApplication::setActiveWindow(window);
+    }
 }
 
 }  // namespace

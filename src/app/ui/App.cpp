@@ -196,7 +196,7 @@ void App::wireServices() {
     AppCore::OpeningHooks& opening = AppCore::instance().opening;
     opening.whatNow = WhatNowDialog::ask;
     opening.quitApplication = [] { AppCore::instance().requestQuit(); };
-    opening.settleTypedRows = &LBTransactionViewer::SettleTypedRows;
+    opening.settleTypedRows = [] { return LBTransactionViewer::SettleTypedRows(); };
     opening.modalWindowOpen = [] {
         if (QApplication::activeModalWidget())
             return true;

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 B11ComboTimer::B11ComboTimer(QObject* parent) : QTimer(parent) {
     setSingleShot(true);
@@ -13,8 +14,14 @@ B11ComboTimer::B11ComboTimer(QObject* parent) : QTimer(parent) {
 }
 
 void B11ComboTimer::Event_Action() {
-    if (MyBox && theNewIndex >= 0 && theNewIndex < MyBox->count())
-        MyBox->setCurrentIndex(static_cast<int>(theNewIndex));
+    if (!MyBox || theNewIndex < 0 || theNewIndex >= MyBox->count())
+        return;
+    // Only the completion that started the timer is chosen again: text set
+    // since (by the program, quietly) is never written over by an old row.
+    const int row = static_cast<int>(theNewIndex);
+    if (MyBox->lineEdit() && MyBox->lineEdit()->text().compare(MyBox->itemText(row), Qt::CaseInsensitive) != 0)
+        return;
+    MyBox->setCurrentIndex(row);
 }
 
 B11ComboBox::B11ComboBox(QWidget* parent) : QComboBox(parent) {
@@ -53,25 +60,51 @@ void B11ComboBox::openEvent() {
 
 void B11ComboBox::Event_TextChanged() {
     // Choosing a row changes the text again; that change does not complete.
-    if (!completing_ && AutoComplete) {
-        const QString typed = lineEdit()->text();
-        if (!typed.isEmpty()) {
-            const int row = ComboCompletion::completionRow(rowTexts(), typed, currentIndex());
-            if (row >= 0) {
-                completing_ = true;
-                chooseRow(row);
-                completing_ = false;
-                if (MyUpdateTimer) {
-                    MyUpdateTimer->theNewIndex = row;
-                    MyUpdateTimer->start();
-                }
-                const int typedLength = static_cast<int>(typed.size());
-                const int length = static_cast<int>(lineEdit()->text().size());
-                lineEdit()->setSelection(typedLength, std::max(length - typedLength, 0));
-            }
+    if (completing_) {
+        raiseTextChanged();
+        return;
+    }
+    // A completion still waiting to be chosen again belongs to the text it
+    // completed; any other text ends it, or the old row would come back
+    // over what was typed since.
+    if (MyUpdateTimer)
+        MyUpdateTimer->stop();
+    const QString typed = lineEdit()->text();
+    const int row = AutoComplete && !typed.isEmpty() ? ComboCompletion::completionRow(rowTexts(), typed, currentIndex())
+                                                      : -1;
+    if (row >= 0) {
+        completing_ = true;
+        chooseRow(row);
+        completing_ = false;
+        if (MyUpdateTimer) {
+            MyUpdateTimer->theNewIndex = row;
+            MyUpdateTimer->start();
         }
+        const int typedLength = static_cast<int>(typed.size());
+        const int length = static_cast<int>(lineEdit()->text().size());
+        lineEdit()->setSelection(typedLength, std::max(length - typedLength, 0));
+    } else if (currentIndex() >= 0 && itemText(currentIndex()).compare(typed, Qt::CaseInsensitive) != 0) {
+        // Text that starts no row names none: the row completed from the
+        // earlier letters is no longer the choice, and what an owner saves
+        // or asks about is the text as typed.
+        forgetChosenRow();
     }
     raiseTextChanged();
+}
+
+void B11ComboBox::forgetChosenRow() {
+    const QString typed = lineEdit()->text();
+    const int caret = lineEdit()->cursorPosition();
+    {
+        // Qt empties the field when the choice goes; the typed text is put
+        // back before anyone sees the field empty.
+        const QSignalBlocker quietBox(this);
+        const QSignalBlocker quietText(lineEdit());
+        setCurrentIndex(-1);
+        lineEdit()->setText(typed);
+        lineEdit()->setCursorPosition(caret);
+    }
+    Event_Change();
 }
 
 bool B11ComboBox::Event_KeyDown(const QString& key) {

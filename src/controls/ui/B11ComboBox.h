@@ -23,8 +23,10 @@ protected:
     virtual void Event_Action();
 };
 
-// An editable combo box that completes what is typed from its own rows:
-// the completed part is selected so typing on replaces it; Return or Enter
+// An editable combo box that completes what is typed from its own rows
+// while the typed text starts one: the completed part is selected so typing
+// on replaces it, and text that starts no row is kept as typed with no row
+// chosen. Return or Enter
 // chooses the row equal to the text; Delete or Backspace empties the field.
 // Change reaches the owner only when the chosen row really changes.
 class B11ComboBox : public QComboBox, public OpensOnce {
@@ -61,5 +63,7 @@ protected:
 private:
     QStringList rowTexts() const;
     void chooseRow(int row);
+    // No row chosen any more, the typed text and caret left as they are.
+    void forgetChosenRow();
     bool completing_ = false;
 };

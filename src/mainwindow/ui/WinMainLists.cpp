@@ -21,6 +21,8 @@
 #include "mainwindow/ui/RecurringItemsPage.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "register/ui/WinViewDorivorIeparate.h"
 #include "platform/PlatformServices.h"
 #include "data/ModPrefs.h"
 
@@ -360,9 +362,14 @@ void WinMain::CanvToolbarBackground_WantsPopup() {
 bool WinMain::settleTypedRowForYear(const std::optional<qint64>& tag) {
     using YearPopup::Change;
     const Change change = YearPopup::decide(ListDorivori->IsLoading, tag);
-    const bool reloadsRegister = (change == Change::SelectYear || change == Change::ProcessYears) &&
-                                 YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Register;
-    return !reloadsRegister || ListTransactions->SettleTypedRow();
+    if (change != Change::SelectYear && change != Change::ProcessYears)
+        return true;
+    // The year is one setting for every register: each that reloads for it
+    // settles its typed row first, this window's own when its page shows.
+    const bool reloadsRegister = YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Register;
+    if (reloadsRegister && !ListTransactions->SettleTypedRow())
+        return false;
+    return LBTransactionViewer::SettleTypedRows(ListTransactions);
 }
 
 void WinMain::POPYear_Change() {
@@ -388,6 +395,10 @@ void WinMain::POPYear_Change() {
         case YearPopup::Reload::Search: StartSearch(); break;
         case YearPopup::Reload::None: break;
         }
+        // Left on the old year, a separate register would move to the new
+        // one at the next save anywhere, dropping a stored row typed in it
+        // that the new year does not list.
+        WinViewDorivorIeparate::FollowSelectedYear();
         ModPrefs::SavePreferences();
         return;
     }

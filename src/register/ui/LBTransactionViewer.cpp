@@ -276,9 +276,10 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         return;
     }
     // A new load supersedes the running one and its balances outright, and
-    // with them a typed row it was to put back.
+    // with them a typed row it was to put back and the keys typed for it.
     CancelLoad();
     keptRow_.reset();
+    keysForKeptRow_.clear();
     if (loadblank) {
         InputCancelled(true);
         DeleteAllRows();

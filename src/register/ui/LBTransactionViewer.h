@@ -5,6 +5,7 @@
 #include "register/RegisterLoad.h"
 #include "register/RunningBalances.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -160,10 +161,10 @@ public:
     // A row typed and not saved: the edited one, or one a running load has
     // yet to put back.
     bool HoldsTypedRow() const { return (IsEditing && ChangedCurrent) || keptRow_.has_value(); }
-    // SettleTypedRow in every open register, front-most window first, each
-    // brought to the front before it is asked about; false at the first row
-    // that stays.
-    static bool SettleTypedRows();
+    // SettleTypedRow in every open register (but `except`), front-most
+    // window first, each brought to the front before it is asked about;
+    // false at the first row that stays.
+    static bool SettleTypedRows(const LBTransactionViewer* except = nullptr);
 
     // ---- a typed row kept through a reload of the whole register
     // Every reload of the whole register goes through here, with its host's
@@ -177,8 +178,10 @@ public:
     // before they reload (SettleTypedRow). A row whose account is gone (or no
     // longer shown) is dropped, and the user is told.
     void ReloadKeepingTypedRow(const std::function<void()>& load);
-    // What the user typed into the edited row: the cells typed in (text and
-    // tag), the cell being edited and its editor's text, and the account
+    // The edited row as the user sees it: its cells as shown (text and tag;
+    // the amounts only where typed, since a reload under another account
+    // type lays them out anew), what the register filled in included, the
+    // cell being edited with its editor's text and caret, and the account
     // type whose columns they were typed under.
     struct TypedRow {
         qint64 account = 0;
@@ -198,8 +201,10 @@ public:
     // same row (the blank entry row, or the row of the same transaction),
     // every other cell as loaded, and opens its editor where it was; a typed
     // amount goes to the column that means the same under the type the
-    // register shows by then (RegisterEditRules::carryTypedAmount). A load
-    // started later drops it, as it drops an open edit.
+    // register shows by then (RegisterEditRules::carryTypedAmount). Keys
+    // typed into the register's editors meanwhile wait, and reach the row
+    // once it is back, in the order typed. A load started later drops it,
+    // as it drops an open edit.
     void KeepTypedRowThroughLoad(TypedRow typed);
 
     // CommandTarget: Duplicate acts on the selected row.
@@ -222,6 +227,7 @@ public:
     void BalancesLoaded() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y) override;
     bool raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column) override;
@@ -259,6 +265,19 @@ private:
     void focusMovedTo(QWidget* now);
     std::optional<TypedRow> keptRow_;
     void putBackTypedRow();
+    // Keys typed into the register's editors while a kept row is on its way
+    // back, and until they have reached it.
+    struct TypedKey {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat = false;
+        quint16 count = 1;
+    };
+    QList<TypedKey> keysForKeptRow_;
+    bool keysDeliveryPosted_ = false;
+    bool holdsKeysForKeptRow() const { return keptRow_.has_value() || keysDeliveryPosted_; }
+    void deliverKeysForKeptRow();
     std::unique_ptr<RegisterView> registerView_;
     QString columnWidths_;
     QVector<int> alignments_;

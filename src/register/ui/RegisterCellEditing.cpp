@@ -23,6 +23,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -351,6 +352,9 @@ bool LBTransactionViewer::SettleTypedRow() {
         mythr->waitForAll();
         mythr->MoveQueuedRows();
     }
+    // Keys typed before the step that settles the row are part of it.
+    if (keysDeliveryPosted_)
+        deliverKeysForKeptRow();
     if (!IsEditing || !ChangedCurrent)
         return true;
     const QScopedValueRollback leaving(leavingRow_, true);
@@ -384,7 +388,7 @@ void LBTransactionViewer::focusMovedTo(QWidget* now) {
         SettleTypedRow();
 }
 
-bool LBTransactionViewer::SettleTypedRows() {
+bool LBTransactionViewer::SettleTypedRows(const LBTransactionViewer* except) {
     QList<QWidget*> windows;
     for (QObject* window : Windows::service().frontToBack())
         if (auto* widget = qobject_cast<QWidget*>(window))
@@ -398,7 +402,7 @@ bool LBTransactionViewer::SettleTypedRows() {
         for (LBTransactionViewer* list : window->findChildren<LBTransactionViewer*>())
             lists << list;
     for (const QPointer<LBTransactionViewer>& list : lists) {
-        if (!list || !list->HoldsTypedRow())
+        if (!list || list == except || !list->HoldsTypedRow())
             continue;
         Windows::service().show(list->window());
         if (!list->SettleTypedRow())
@@ -422,8 +426,13 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
     typed.record = CurrentlyEditingRecord;
     typed.column = CurrentEditColumn;
     typed.accountType = MYAccountType;
-    for (const int column : typedColumns_)
+    // Every cell as shown, filled in by the register (the next check
+    // number) or typed; the amounts only where typed.
+    for (const int column : {1, 2, 3, 4})
         typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
+    for (const int column : {5, 7})
+        if (typedColumns_.contains(column))
+            typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
     typed.previousFiscalYear = PreviousFiscalYear;
     typed.previousAccountFrom = PreviousAccountFrom;
     if (isTextColumn(typed.column)) {
@@ -440,19 +449,74 @@ std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep
     return typed;
 }
 
-void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) { keptRow_ = std::move(typed); }
+void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) {
+    keptRow_ = std::move(typed);
+    // The reload hides the editor and leaves it the keys: what is typed into
+    // it now waits for the row (eventFilter).
+    for (QObject* watched : std::initializer_list<QObject*>{MyEditingField.data(), MYComboField.data(), this})
+        if (watched)
+            watched->installEventFilter(this);
+    if (TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
+}
+
+bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!key || !holdsKeysForKeptRow())
+        return alternatelistbox::eventFilter(watched, event);
+    const auto* typed = static_cast<const QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress)
+        keysForKeptRow_.append({typed->key(), typed->modifiers(), typed->text(), typed->isAutoRepeat(),
+                                static_cast<quint16>(typed->count())});
+    return true;
+}
+
+void LBTransactionViewer::deliverKeysForKeptRow() {
+    keysDeliveryPosted_ = false;
+    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // A key may have started another reload that keeps the row: the
+        // keys after it wait for that one.
+        if (keptRow_) {
+            keysForKeptRow_ = keys.mid(i) + keysForKeptRow_;
+            return;
+        }
+        // The keys go where the user's next key would: the focus of the
+        // editors' window (a Tab typed meanwhile moves it on).
+        QWidget* editor = isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
+                                                           : static_cast<QWidget*>(textEditor());
+        QWidget* target = editor ? editor->window()->focusWidget() : nullptr;
+        if (!target || !IsEditing)
+            return;
+        const TypedKey& k = keys.at(i);
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
     std::optional<TypedRow> typed = TypedRowToKeep();
+    // Keys still waiting for the row go with it (a load drops them).
+    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
     const quint64 loads = loadsStarted_;
     load();
     if (!typed)
         return;
+    // A host that could not reload (its account could not be read) left the
+    // rows and the typed row as they were.
+    if (loadsStarted_ == loads && HoldsTypedRow() && MyAccountFrom == typed->account) {
+        keysForKeptRow_ = keys;
+        return;
+    }
     AccountInfo account;
     account.AccountNumber = typed->account;
-    const bool gone = OpenCompany::instance().hasOpenCompany() && !account.Exists();
+    // Only a read that found no row is a deletion; one refused keeps the row.
+    const bool gone = OpenCompany::instance().hasOpenCompany() && account.Exists() == AccountInfo::Presence::Gone;
     if (!gone && loadsStarted_ != loads && MyAccountFrom == typed->account) {
         KeepTypedRowThroughLoad(std::move(*typed));
+        keysForKeptRow_ = keys;
         return;
     }
     // The row belongs to an account this register no longer shows: saved
@@ -470,6 +534,9 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
 void LBTransactionViewer::putBackTypedRow() {
     TypedRow typed = std::move(*keptRow_);
     keptRow_.reset();
+    // The keys typed meanwhile go with the row: where it does not come back,
+    // neither do they.
+    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
     // An edit begun while the rows were coming in is the user's later choice.
     if (IsEditing)
         return;
@@ -545,6 +612,13 @@ void LBTransactionViewer::putBackTypedRow() {
     }
     placeEditors();
     updateallcells();
+    if (keys.isEmpty())
+        return;
+    // They reach the row from the event loop, after the load that ended
+    // here is done; keys typed until then queue behind them.
+    keysForKeptRow_ = keys;
+    keysDeliveryPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { deliverKeysForKeptRow(); }, Qt::QueuedConnection);
 }
 
 // ---- saving ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "controls/ui/NewContMenu.h"
 #include "data/AccountInfo.h"
 #include "register/RegisterColumns.h"
+#include "register/RegisterRowSave.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -182,7 +183,9 @@ void WinViewDorivorIeparate::loadRegister() {
     if (myaccountviewing != -1 && OpenCompany::instance().hasOpenCompany()) {
         AccountInfo shown;
         shown.AccountNumber = myaccountviewing;
-        if (!shown.Exists()) {
+        switch (shown.Exists()) {
+        case AccountInfo::Presence::Present: break;
+        case AccountInfo::Presence::Gone:
             // The account was deleted: nothing is left to show or to type
             // for. The typed row goes without a question (the register tells
             // of it), and the window with it.
@@ -190,6 +193,11 @@ void WinViewDorivorIeparate::loadRegister() {
             list.CancelLoad();
             list.DeleteAllRows();
             QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        case AccountInfo::Presence::Unread:
+            // Not known to be gone: the window stays, its rows and what is
+            // typed in them as they were, and the user is told.
+            RegisterRowSave::tellAccountUnread(RegisterRowSave::Unread::Reload);
             return;
         }
     }
@@ -217,6 +225,18 @@ void WinViewDorivorIeparate::ReloadAfterAccountChange() {
     // currency at once; what the user typed is theirs and comes back into
     // the reloaded rows, so its save follows the new type too.
     IRFLoadTransactions();
+}
+
+void WinViewDorivorIeparate::FollowSelectedYear() {
+    // A reload may close a window (its account is gone): each is asked for
+    // again before it reloads.
+    QList<QPointer<WinViewDorivorIeparate>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<WinViewDorivorIeparate*>(w); window && window->isVisible())
+            windows << window;
+    for (const QPointer<WinViewDorivorIeparate>& window : windows)
+        if (window)
+            window->IRFLoadTransactions();
 }
 
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }
