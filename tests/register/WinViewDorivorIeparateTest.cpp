@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -345,6 +346,39 @@ TEST_F(WinViewDorivorIeparateTest, ClosingWhileItLoadsStopsTheLoad) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     Globals::UpdateAllTotals();
+}
+
+// The window deleted while its register has the keyboard, however the window
+// came to the front: the focus leaves a window still whole, and nothing of
+// it is reached once it is gone.
+TEST_F(WinViewDorivorIeparateTest, DeletedWhileItsRegisterHasTheFocus) {
+    ledger.transaction({.from = bank, .to = rent, .amount = 7});
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> activate;
+    } cases[] = {
+        {"opened", [](QWidget*) {}},
+        {"made active", [](QWidget* w) { QApplication::setActiveWindow(w); }},
+        {"activated by the window system",
+         [](QWidget* w) {
+             w->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<WinViewDorivorIeparate> w = view(bank);
+        ASSERT_TRUE(w);
+        c.activate(w);
+        w->ListTransactions->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w->ListTransactions);
+        delete w.data();
+        EXPECT_FALSE(w);
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(AfterChange::separateWindows().isEmpty());
+        QCoreApplication::processEvents();
+        Globals::UpdateAllTotals();
+    }
 }
 
 TEST_F(WinViewDorivorIeparateTest, Picture) {
