@@ -859,6 +859,13 @@ TEST_F(TypedRowOnLeavingTest, TheAccountListsMenuOpensOnlyOnceATypedRowIsSettled
 // then Delete Account in the main window's list. The window closes, the user
 // is told, nothing is written, and the program goes on.
 TEST_F(TypedRowOnLeavingTest, DeletingTheAccountOfATypedRowUnderRealMessages) {
+    // A stored payment too: deleting it refreshes every window.
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                        .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    window->IRFLoadTransactions();
+    settle(*window->ListTransactions);
     menusChoose(QStringLiteral("View Account In New Window"));
     clickAccountRow(bank, Qt::RightButton);
     QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
