@@ -45,6 +45,17 @@ void reset() {
 
 }  // namespace AfterChange
 
+namespace {
+
+// A window's reload may end it (its account was deleted) or run an event
+// loop that closes it; the walks below ask again before each step, so they
+// never reach a window gone meanwhile. A window still listed is alive.
+bool stillListed(const SeparateAccountView* window) {
+    return window && AfterChange::separateWindows().contains(window);
+}
+
+}  // namespace
+
 namespace Globals {
 
 void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals) {
@@ -54,18 +65,21 @@ void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals)
 }
 
 void UpdateAllTotals() {
-    if (MainWindowView* main = AfterChange::mainWindow()) {
-        main->IRFLoadTransactions();
-        main->UpdateListBalances();
-        main->LoadTotals(true);
-        main->RepaintTotals();
-    }
+    const auto onMain = [](const auto& step) {
+        if (MainWindowView* main = AfterChange::mainWindow())
+            step(*main);
+    };
+    onMain([](MainWindowView& main) { main.IRFLoadTransactions(); });
+    onMain([](MainWindowView& main) { main.UpdateListBalances(); });
+    onMain([](MainWindowView& main) { main.LoadTotals(true); });
+    onMain([](MainWindowView& main) { main.RepaintTotals(); });
     for (SeparateAccountView* window : AfterChange::separateWindows()) {
-        if (!window)
-            continue;
-        window->IRFLoadTransactions();
-        window->LoadTotals(true);
-        window->RepaintTotals();
+        if (stillListed(window))
+            window->IRFLoadTransactions();
+        if (stillListed(window))
+            window->LoadTotals(true);
+        if (stillListed(window))
+            window->RepaintTotals();
     }
 }
 
@@ -75,7 +89,7 @@ void ReloadRegistersOfAccount(qint64 accountID) {
     if (MainWindowView* main = AfterChange::mainWindow(); main && main->ListTransactions().MyAccountFrom() == accountID)
         main->ReloadAfterAccountChange();
     for (SeparateAccountView* window : AfterChange::separateWindows())
-        if (window && window->myaccountviewing() == accountID)
+        if (stillListed(window) && window->myaccountviewing() == accountID)
             window->ReloadAfterAccountChange();
 }
 
@@ -88,7 +102,7 @@ void BroadCastTransaction(qint64 transactionID) {
             reg.LoadRecordBack(transactionID, true);
     }
     for (SeparateAccountView* window : AfterChange::separateWindows()) {
-        if (window && row.IsAttachedToAccount(window->myaccountviewing()))
+        if (stillListed(window) && row.IsAttachedToAccount(window->myaccountviewing()))
             window->ListTransactions().LoadRecordBack(transactionID, true);
     }
 }

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/ui/App.h"
+#include "app/ui/QtUiService.h"
 #include "base/Clock.h"
 #include "base/EditorOpeners.h"
 #include "base/OpeningHooks.h"
@@ -21,6 +22,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/MessageBoxAnswerer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,6 +38,26 @@
 #include <optional>
 
 namespace {
+
+// Runs `inside` from the event loop of the next pop-up menu shown, as a key
+// the user presses while it is up.
+class InsideNextMenu : public QObject {
+public:
+    explicit InsideNextMenu(std::function<void(QMenu*)> inside) : inside_(std::move(inside)) {
+        qApp->installEventFilter(this);
+    }
+    ~InsideNextMenu() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::Show) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, menu, [this, menu] { inside_(menu); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QMenu*)> inside_;
+};
 
 const char* const kConfirmation = "Would you like to save the changes to this Transaction?";
 
@@ -1071,6 +1093,140 @@ TEST_F(TypedRowOnLeavingTest, AYearChangeSettlesARowTypedInASeparateWindowFirst)
         separate->setAttribute(Qt::WA_DeleteOnClose, false);
         delete separate.data();
         QApplication::setActiveWindow(window);
+    }
+}
+
+// The same deletion walked as a user walks it, with the program's own message
+// boxes, each answered from inside its own event loop: the separate window
+// opened from the account list's menu, a payment typed in it without Return,
+// then Delete Account in the main window's list. The window closes, the user
+// is told, nothing is written, and the program goes on.
+TEST_F(TypedRowOnLeavingTest, DeletingTheAccountOfATypedRowUnderRealMessages) {
+    // A stored payment too: deleting it refreshes every window.
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                        .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    window->IRFLoadTransactions();
+    settle(*window->ListTransactions);
+    menusChoose(QStringLiteral("View Account In New Window"));
+    clickAccountRow(bank, Qt::RightButton);
+    QPointer<WinViewDorivorIeparate> separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    QApplication::setActiveWindow(separate);
+    typePayment(*separate->ListTransactions, QStringLiteral("Cost"), QStringLiteral("5.55"));
+    ASSERT_TRUE(separate->ListTransactions->HoldsTypedRow());
+
+    QtUiService real;
+    Ui::install(&real);
+    MessageBoxAnswerer answerer({QStringLiteral("Delete")});
+    QApplication::setActiveWindow(window);
+    menusChoose(QStringLiteral("Delete Account..."));
+    Clock::stepTicks(100);  // a second click, not a double click
+    clickAccountRow(bank, Qt::RightButton);
+    const QString told = QStringLiteral(
+        "The account a transaction was being typed for was deleted.\n\nThe transaction was not saved.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.seen.contains(told); }))
+        << answerer.seen.join(" | ").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Ui::install(&ui);
+
+    EXPECT_FALSE(separate);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(file->db().query(QStringLiteral("SELECT ID FROM Dorivori WHERE ID = ?"), {bank}).empty());
+    EXPECT_TRUE(file->db().query(QStringLiteral("SELECT ID FROM Transactions")).empty());
+    ASSERT_EQ(answerer.seen.size(), 2) << answerer.seen.join(" | ").toStdString();
+    EXPECT_TRUE(answerer.seen.at(0).startsWith("Are you sure you want to delete this Account"));
+    // The program goes on: the main window still takes a refresh and a menu.
+    Globals::UpdateAllTotals();
+    settle(*window->ListTransactions);
+    menusShown.clear();
+    menusChoose(QString());
+    Clock::stepTicks(100);
+    clickAccountRow(cost, Qt::RightButton);
+    EXPECT_EQ(menusShown.size(), 1);
+}
+
+// A window closed while one of its menus is up, each menu run with its own
+// event loop as a click opens it: the separate register window with Ctrl+W
+// (the user's Close Window), the main window ended as the program ends it.
+// The menu goes with its window, nothing of the window is touched after, and
+// a Return pressed on a menu still up chooses nothing of a window gone.
+TEST_F(TypedRowOnLeavingTest, AWindowClosedWhileOneOfItsMenusIsUp) {
+    WinMain::popUpMenu = [](QMenu& menu, const QPoint& at) { return menu.exec(at); };
+    const auto pressOn = [](QWidget* control, QPoint at = QPoint(5, 5)) {
+        QTest::mousePress(control, Qt::LeftButton, {}, at);
+    };
+    const auto ctrlW = [](QWidget* popup) { QTest::keyClick(popup, Qt::Key_W, Qt::ControlModifier); };
+    const auto endMain = [](QWidget*) { WinMain::destroyInstance(); };
+    const struct {
+        const char* name;
+        bool separateWindow;  // else the main window's
+        std::function<void(WinViewDorivorIeparate*)> open;
+        std::function<void(QWidget* popup)> close;
+    } cases[] = {
+        {"the separate window's totals bar", true,
+         [&](WinViewDorivorIeparate* w) { pressOn(w->CanvTotals, QPoint(40, 10)); }, ctrlW},
+        {"the separate window's + menu", true, [&](WinViewDorivorIeparate* w) { pressOn(w->canvplusbutton1); }, ctrlW},
+        {"the separate window's actions menu", true, [&](WinViewDorivorIeparate* w) { pressOn(w->CANVactions1); },
+         ctrlW},
+        {"the main window's + menu", false, [&](WinViewDorivorIeparate*) { QTest::mouseClick(window->BTNNew, Qt::LeftButton); },
+         endMain},
+        {"the main window's Other menu", false,
+         [&](WinViewDorivorIeparate*) { QTest::mouseClick(window->BTNOther, Qt::LeftButton); }, endMain},
+        {"the main window's account list menu", false,
+         [&](WinViewDorivorIeparate*) { clickAccountRow(bank, Qt::RightButton); }, endMain},
+        {"the main window's year pop-up", false,
+         [&](WinViewDorivorIeparate*) {
+             CanvasToolbarBackgroundClass& bar = *window->CanvToolbarBackground;
+             bar.repaint();
+             pressOn(&bar, QPoint(int((bar.PopupLeft + bar.PopupRight) / 2), int((bar.PopupTop + bar.PopupBottom) / 2)));
+         },
+         endMain},
+        {"the main window's totals bar", false,
+         [&](WinViewDorivorIeparate*) { pressOn(window->CanvTotals, QPoint(40, 10)); }, endMain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window) {
+            window = WinMain::instance();
+            window->IRFLoadDorivori();
+            window->SelectAccount(bank);
+            settle(*window->ListTransactions);
+        }
+        QPointer<WinViewDorivorIeparate> separate;
+        if (c.separateWindow) {
+            separate = separateWindowOf(bank);
+            ASSERT_TRUE(separate);
+            Windows::service().show(separate);
+            QApplication::setActiveWindow(separate);
+        } else {
+            QApplication::setActiveWindow(window);
+        }
+        Clock::stepTicks(100);
+        bool shown = false;
+        InsideNextMenu inside([&](QMenu* menu) {
+            shown = true;
+            c.close(menu);
+            // A later turn of the menu's loop, the window's deletion done.
+            QTimer::singleShot(0, qApp, [] {
+                if (QWidget* still = QApplication::activePopupWidget())
+                    QTest::keyClick(still, Qt::Key_Return);
+            });
+        });
+        c.open(separate);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown) << "no menu was up";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (c.separateWindow) {
+            EXPECT_FALSE(separate);
+        } else {
+            EXPECT_FALSE(window);
+        }
+        // Nothing the menus offer was done for a window gone.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != window.data())
+                ADD_FAILURE() << "left open: " << w->metaObject()->className();
     }
 }
 

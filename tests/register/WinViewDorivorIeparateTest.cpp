@@ -14,8 +14,10 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -345,6 +347,53 @@ TEST_F(WinViewDorivorIeparateTest, ClosingWhileItLoadsStopsTheLoad) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     Globals::UpdateAllTotals();
+}
+
+// The window deleted while its register has the keyboard, however the window
+// came to the front, and also while a pop-up menu is up (the focus then stays
+// on the register as the window goes): the focus leaves a window still whole,
+// and nothing of it is reached once it is gone.
+TEST_F(WinViewDorivorIeparateTest, DeletedWhileItsRegisterHasTheFocus) {
+    ledger.transaction({.from = bank, .to = rent, .amount = 7});
+    const auto deleteNow = [](QPointer<WinViewDorivorIeparate>& w) { delete w.data(); };
+    const auto deleteUnderAMenu = [](QPointer<WinViewDorivorIeparate>& w) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Row"));
+        QTimer::singleShot(0, &menu, [&] {
+            delete w.data();
+            menu.close();
+        });
+        menu.exec(QPoint(10, 10));
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> activate;
+        std::function<void(QPointer<WinViewDorivorIeparate>&)> remove;
+    } cases[] = {
+        {"opened", [](QWidget*) {}, deleteNow},
+        {"made active", [](QWidget* w) { QApplication::setActiveWindow(w); }, deleteNow},
+        {"activated by the window system",
+         [](QWidget* w) {
+             w->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+         },
+         deleteNow},
+        {"under a menu", [](QWidget* w) { QApplication::setActiveWindow(w); }, deleteUnderAMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<WinViewDorivorIeparate> w = view(bank);
+        ASSERT_TRUE(w);
+        c.activate(w);
+        w->ListTransactions->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w->ListTransactions);
+        c.remove(w);
+        EXPECT_FALSE(w);
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(AfterChange::separateWindows().isEmpty());
+        QCoreApplication::processEvents();
+        Globals::UpdateAllTotals();
+    }
 }
 
 TEST_F(WinViewDorivorIeparateTest, Picture) {

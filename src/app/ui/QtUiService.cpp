@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 #include "settings/ui/WinProcessYears.h"
 #include "base/AppServices.h"
+#include "controls/ui/ChildDialog.h"
 #include "controls/ui/PrintDialogs.h"
 
 #include <QApplication>
@@ -31,36 +32,44 @@ QString filterFor(const QString& typeName, const QStringList& extensions) {
 // Message texts from the program use carriage returns for line breaks.
 QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), "\n").replace('\r', '\n'); }
 
+// The program's message box, over the window in front, which may go while the
+// box is up (ChildDialog).
+class MessageBox : public ChildDialog<QMessageBox> {
+public:
+    MessageBox(const QString& text, const QString& explanation) : ChildDialog(dialogParent()) {
+        (*this)->setTextFormat(Qt::PlainText);
+        (*this)->setText(displayText(text));
+        if (!explanation.isEmpty())
+            (*this)->setInformativeText(displayText(explanation));
+    }
+    // The button pressed; null when the box went with its window.
+    QAbstractButton* run() {
+        exec();
+        return isAlive() ? (*this)->clickedButton() : nullptr;
+    }
+};
+
 }  // namespace
 
 void QtUiService::message(const QString& text, const QString& explanation) {
-    QMessageBox box(dialogParent());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
-    if (!explanation.isEmpty())
-        box.setInformativeText(displayText(explanation));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    MessageBox box(text, explanation);
+    box->setStandardButtons(QMessageBox::Ok);
+    box.run();
 }
 
 int QtUiService::ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
                      int cancelIndex) {
-    QMessageBox box(dialogParent());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
-    if (!explanation.isEmpty())
-        box.setInformativeText(displayText(explanation));
+    MessageBox box(text, explanation);
     QList<QPushButton*> made;
     for (int i = 0; i < buttons.size(); ++i) {
         const auto role = i == cancelIndex ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        made << box.addButton(buttons[i], role);
+        made << box->addButton(buttons[i], role);
     }
     if (defaultIndex >= 0 && defaultIndex < made.size())
-        box.setDefaultButton(made[defaultIndex]);
+        box->setDefaultButton(made[defaultIndex]);
     if (cancelIndex >= 0 && cancelIndex < made.size())
-        box.setEscapeButton(made[cancelIndex]);
-    box.exec();
-    const int chosen = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        box->setEscapeButton(made[cancelIndex]);
+    const int chosen = made.indexOf(qobject_cast<QPushButton*>(box.run()));
     return chosen < 0 ? cancelIndex : chosen;
 }
 
@@ -125,20 +134,22 @@ QString startFolder(const QString& asked) {
 
 // Every file and folder dialog of the program: Qt's own dialog, never a
 // desktop's native one (which runs inside the program and reads the files it
-// lists), with the name-only type provider.
+// lists), with the name-only type provider. The dialog is a child of the
+// window in front and goes with it if that window goes while it is up.
 class ProgramFileDialog {
     // Declared before the dialog, so it outlives it: the dialog's listing
     // thread asks it until the dialog is gone.
     NameOnlyFileIcons icons_;
+    ChildDialog<QFileDialog> made_;
 
 public:
-    QFileDialog dialog;
+    QFileDialog& dialog;
 
     ProgramFileDialog(const QString& caption, const QString& filter)
         // Made on the root folder: the dialog starts listing the folder it is
         // made with before the provider below is in place, and the remembered
         // folder could be the company's. The folder asked for comes after.
-        : dialog(dialogParent(), caption, QDir::rootPath(), filter) {
+        : made_(dialogParent(), caption, QDir::rootPath(), filter), dialog(*made_) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setIconProvider(&icons_);
         // Size, type and date are shown whole, as in every list of the
@@ -157,9 +168,9 @@ public:
         if (!name.isEmpty())
             dialog.selectFile(name);
     }
-    // The chosen path; empty when cancelled.
+    // The chosen path; empty when cancelled, or gone with its window.
     QString run() {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (!made_.exec() || dialog.selectedFiles().isEmpty())
             return {};
         // The folder of what was chosen, not the one in sight: a name typed
         // with a folder of its own is saved there.
@@ -245,7 +256,10 @@ void QtUiService::hideProgress() {
 }
 
 QColor QtUiService::chooseColor(const QColor& initial, const QString& prompt) {
-    return QColorDialog::getColor(initial, dialogParent(), prompt);
+    ChildDialog<QColorDialog> dialog(initial, dialogParent());
+    if (!prompt.isEmpty())
+        dialog->setWindowTitle(prompt);
+    return dialog.exec() ? dialog->selectedColor() : QColor();
 }
 
 QString QtUiService::chooseFolder(const QString& caption, const QString& folder) {

@@ -1,5 +1,7 @@
 #include "controls/ui/NewContMenu.h"
 
+#include "controls/ui/OwnedMenu.h"
+
 #include <QCursor>
 #include <QMenu>
 
@@ -15,22 +17,24 @@ void NewContMenu::Open() {
     raiseOpen();
     if (MyRows.isEmpty())
         return;
-    QMenu menu;
+    // The menu goes with the window this menu belongs to: closing it while
+    // the menu is up answers nothing, and nothing here is touched after.
+    OwnedMenu menu(this);
     // Separators keep their places, also first or last, as the rows were added.
-    menu.setSeparatorsCollapsible(false);
+    menu->setSeparatorsCollapsible(false);
     const QList<Row> rows = MyRows;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).text == QLatin1String("-")) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
         // Row texts are data: an "&" is shown, not taken as a mnemonic.
         QString shown = rows.at(i).text;
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-        menu.addAction(shown)->setData(i);
+        menu->addAction(shown)->setData(i);
     }
-    QAction* chosen = popUp(menu);
-    if (!chosen || chosen->isSeparator())
+    QAction* chosen = popUp(*menu);
+    if (!menu.isAlive() || !chosen || chosen->isSeparator())
         return;
     const Row& row = rows.at(chosen->data().toInt());
     raiseAction(row.text, row.tag);

@@ -1,6 +1,7 @@
 #include "controls/ui/PrintDialogs.h"
 
 #include "base/AppServices.h"
+#include "controls/ui/ChildDialog.h"
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -10,12 +11,12 @@ namespace {
 class SystemPrintDialogs : public PrintDialogService {
 public:
     bool print(QPrinter& printer, QWidget* parent) override {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        ChildDialog<QPrintDialog> dialog(&printer, parent);
+        return dialog.exec();
     }
     bool pageSetup(QPrinter& printer, QWidget* parent) override {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        ChildDialog<QPageSetupDialog> dialog(&printer, parent);
+        return dialog.exec();
     }
 };
 

@@ -108,6 +108,8 @@ WinMain::WinMain() {
 }
 
 WinMain::~WinMain() {
+    if (ListTransactions)
+        ListTransactions->WindowGoing();
     if (AfterChange::mainWindow() == view_.get())
         AfterChange::setMainWindow(nullptr);
     if (s_instance == this)

@@ -13,6 +13,7 @@
 #include "mainwindow/ToolbarMenus.h"
 #include "mainwindow/WinMainRules.h"
 #include "controls/ui/MainWindowPictures.h"
+#include "controls/ui/OwnedMenu.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 
 #include <QMenu>
@@ -75,8 +76,10 @@ QMenu* WinMain::makeToolbarMenu(const QString& kind, QWidget* parent) {
 }
 
 void WinMain::popToolbarMenu(const QString& kind, QPushButton* button) {
-    std::unique_ptr<QMenu> menu(makeToolbarMenu(kind, button));
-    if (QAction* chosen = popUpMenu(*menu, button->mapToGlobal(QPoint(0, 0))))
+    // The menu is the button's: the window closed while it is up takes it.
+    const OwnedMenu menu(makeToolbarMenu(kind, button), button);
+    QAction* chosen = popUpMenu(*menu, button->mapToGlobal(QPoint(0, 0)));
+    if (menu.isAlive() && chosen)
         PerformMenuAction(chosen->data().toLongLong());
 }
 

@@ -8,6 +8,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/NewContMenu.h"
+#include "controls/ui/OwnedMenu.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "base/EditorOpeners.h"
 #include "base/OpenCompany.h"
@@ -337,8 +338,11 @@ QMenu* WinMain::makeYearMenu(QWidget* parent) const {
 }
 
 void WinMain::CanvToolbarBackground_WantsPopup() {
-    std::unique_ptr<QMenu> menu(makeYearMenu(this));
+    const OwnedMenu menu(makeYearMenu(this), this);
     QAction* chosen = popUpMenu(*menu, QCursor::pos());
+    // The window closed while the menu was up took the menu with it.
+    if (!menu.isAlive())
+        return;
     if (chosen && chosen->data().isValid() && !chosen->data().toString().isEmpty() &&
         chosen->data().toString() != QLatin1String("-")) {
         const qint64 tag = chosen->data().toLongLong();

@@ -2,6 +2,7 @@
 
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
+#include "controls/ui/OwnedMenu.h"
 #include "base/localizations.h"
 #include "register/TotalsBarLayout.h"
 #include "register/TotalsBarStore.h"
@@ -179,15 +180,17 @@ void CANVtotalsbar::mousePressEvent(QMouseEvent* event) {
 void CANVtotalsbar::showpopupfor(int x) {
     ensureOpened();
     const int field = TotalsBarLayout::fieldAt(x);
-    QMenu menu(this);
+    // Ctrl+W closes the bar's window while the menu is up: the menu goes
+    // with it, and nothing of the bar is touched after.
+    OwnedMenu menu(this);
     for (int k = 0; k < ItemTypeDescriptions.size(); ++k) {
-        QAction* item = menu.addAction(ItemTypeDescriptions.at(k));
+        QAction* item = menu->addAction(ItemTypeDescriptions.at(k));
         item->setData(k);
         item->setCheckable(true);
         item->setChecked(k == MyTotalTypes.value(field));
     }
-    QAction* chosen = popUpMenu(menu, QCursor::pos());
-    if (!chosen)
+    QAction* chosen = popUpMenu(*menu, QCursor::pos());
+    if (!menu.isAlive() || !chosen)
         return;
     bool ok = false;
     const int kind = chosen->data().toInt(&ok);

@@ -35,13 +35,23 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     CellAction = [this](int row, int column) { RegisterCellAction(row, column); };
     mythr = std::make_unique<MyTransLoadThread>(this);
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+    followingFocus_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
 }
 
 LBTransactionViewer::~LBTransactionViewer() {
+    // The base classes' destructors move the focus off the list: the handler
+    // would run on a list already half gone.
+    disconnect(followingFocus_);
     // The workers go first: nothing of theirs may reach a list being torn down.
     mythr.reset();
     MBalThr.reset();
+}
+
+void LBTransactionViewer::WindowGoing() {
+    disconnect(followingFocus_);
+    if (QWidget* focused = QApplication::focusWidget(); focused && window()->isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 void LBTransactionViewer::setColumnWidths(const QString& widths) {

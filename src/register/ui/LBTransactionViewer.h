@@ -165,6 +165,12 @@ public:
     // window first, each brought to the front before it is asked about;
     // false at the first row that stays.
     static bool SettleTypedRows(const LBTransactionViewer* except = nullptr);
+    // Its window's destructor calls this while the window is whole: focus
+    // changes from then on (the window hiding, its controls deleted) are not
+    // the user's and settle nothing, and the focus leaves the window now, so
+    // every focus handler (the menu bar's enabling too) sees a window still
+    // itself, never one its base classes are tearing down.
+    void WindowGoing();
 
     // ---- a typed row kept through a reload of the whole register
     // Every reload of the whole register goes through here, with its host's
@@ -263,6 +269,7 @@ private:
     quint64 loadsStarted_ = 0;
     // The focus went to a control of this window that takes typed text.
     void focusMovedTo(QWidget* now);
+    QMetaObject::Connection followingFocus_;
     std::optional<TypedRow> keptRow_;
     void putBackTypedRow();
     // Keys typed into the register's editors while a kept row is on its way

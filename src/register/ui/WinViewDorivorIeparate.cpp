@@ -106,7 +106,11 @@ WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindo
     ensureOpened();
 }
 
-WinViewDorivorIeparate::~WinViewDorivorIeparate() { stopBackgroundWork(); }
+WinViewDorivorIeparate::~WinViewDorivorIeparate() {
+    stopBackgroundWork();
+    if (ListTransactions)
+        ListTransactions->WindowGoing();
+}
 
 void WinViewDorivorIeparate::buildControls() {
     QWidget* c = Content;
@@ -188,11 +192,13 @@ void WinViewDorivorIeparate::loadRegister() {
         case AccountInfo::Presence::Gone:
             // The account was deleted: nothing is left to show or to type
             // for. The typed row goes without a question (the register tells
-            // of it), and the window with it.
+            // of it), and the window with it, once the refresh that found it
+            // gone is done with every window. The close is posted ahead of
+            // the register's message, so the message shows over what is left.
             list.InputCancelled(true);
             list.CancelLoad();
             list.DeleteAllRows();
-            QTimer::singleShot(0, this, [this] { close(); });
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             return;
         case AccountInfo::Presence::Unread:
             // Not known to be gone: the window stays, its rows and what is

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <utility>
+
+// A modal dialog run over a window as that window's child, made on the heap.
+// The window may go while the dialog's own event loop runs (a close queued
+// earlier, a timer, a refresh that ends it): the dialog then goes with it,
+// where one kept on the stack would be freed a second time, and it answers
+// as though cancelled. Nothing of the dialog is read once it is gone.
+template <typename D>
+class ChildDialog {
+public:
+    template <typename... Args>
+    explicit ChildDialog(Args&&... args) : dialog_(new D(std::forward<Args>(args)...)) {}
+    ~ChildDialog() { delete dialog_.data(); }
+    ChildDialog(const ChildDialog&) = delete;
+    ChildDialog& operator=(const ChildDialog&) = delete;
+
+    D* operator->() const { return dialog_; }
+    D& operator*() const { return *dialog_; }
+    // Accepted, and still there to be read.
+    bool exec() { return dialog_->exec() == QDialog::Accepted && dialog_; }
+    bool isAlive() const { return !dialog_.isNull(); }
+
+private:
+    QPointer<D> dialog_;
+};
