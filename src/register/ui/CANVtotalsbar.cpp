@@ -163,7 +163,12 @@ void CANVtotalsbar::StartThreadedLoad(int fieldCount) {
     myThr->MyAccountFor = MyAccountFor;
     myThr->MyTotalTypes = MyTotalTypes;
     myThr->includeSubAccountTotals = ModPrefs::IncludeSubAccountTotalsinTicker;
-    delete MyTimer;
+    // A start can come from under the old timer's own tick (its repaint):
+    // the old one is stopped now and goes once its tick is over.
+    if (MyTimer) {
+        MyTimer->stop();
+        MyTimer->deleteLater();
+    }
     MyTimer = new TIMERCanvTotalsBar(this);
     MyTimer->MyThread = myThr.get();
     MyTimer->MyCanvas = this;
