@@ -3,18 +3,21 @@
 #include "app/FileTypes.h"
 #include "settings/ui/WinProcessYears.h"
 #include "base/AppServices.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
+#include "controls/ui/NameOnlyFileIcons.h"
 #include "controls/ui/PrintDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeView>
@@ -30,16 +33,20 @@ QString filterFor(const QString& typeName, const QStringList& extensions) {
 // Message texts from the program use carriage returns for line breaks.
 QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), "\n").replace('\r', '\n'); }
 
-}  // namespace
-
-void QtUiService::message(const QString& text, const QString& explanation) {
-    QMessageBox box(dialogParent());
+void showMessage(QWidget* parent, const QString& text, const QString& explanation = {}) {
+    QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     if (!explanation.isEmpty())
         box.setInformativeText(displayText(explanation));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+}  // namespace
+
+void QtUiService::message(const QString& text, const QString& explanation) {
+    showMessage(dialogParent(), text, explanation);
 }
 
 int QtUiService::ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
@@ -67,36 +74,14 @@ void QtUiService::beep() { QApplication::beep(); }
 
 namespace {
 
-// Names a listed file's type and icon from its name alone. Qt's own provider
-// (and a desktop theme's) opens and reads each file to find its type, and on
-// Linux closing any handle of a file drops every lock the process holds on
-// it: a dialog that lists the open company's folder would leave its file
-// unlocked, and another opener would fold and delete its write-ahead log
-// under the running program.
-class NameOnlyFileIcons : public QFileIconProvider {
-public:
-    using QFileIconProvider::icon;
-    QIcon icon(const QFileInfo& info) const override {
-        if (info.isRoot())
-            return icon(Drive);
-        return icon(info.isDir() ? Folder : File);
-    }
-    QString type(const QFileInfo& info) const override {
-        if (!info.isFile())
-            return QFileIconProvider::type(info);  // folders, drives and links: no read
-        const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-        // The desktop knows nothing of the program's own files; their names
-        // say more than "unknown".
-        if (mime.isDefault())
-            for (const FileType* own : FileTypes::all())
-                if (!own->Name.isEmpty() && !own->Extensions.isEmpty() && own->accepts(info.fileName()))
-                    return own->Name;
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    }
-
-private:
-    QMimeDatabase names_;
-};
+// The program's own files by the names of their types: the desktop knows
+// nothing of them, and their names say more than "unknown".
+QString ownTypeName(const QString& fileName) {
+    for (const FileType* own : FileTypes::all())
+        if (!own->Name.isEmpty() && !own->Extensions.isEmpty() && own->accepts(fileName))
+            return own->Name;
+    return {};
+}
 
 // Where a dialog opens when the caller names no folder: the folder of the
 // last one the user accepted, as Qt's own dialogs do.
@@ -105,16 +90,82 @@ QString& lastFolder() {
     return folder;
 }
 
+// Qt's file dialog, kept from the open company's files wherever it may act
+// on a file: a file to save never names one of them (replaced, it would be
+// gone from under its connection), and the dialog's own Delete and Rename
+// never reach one, nor a folder that holds one. The rest of the folder is
+// the user's to tidy as before.
+class GatedFileDialog : public QFileDialog {
+public:
+    GatedFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+        : QFileDialog(parent, caption, folder, filter) {}
+
+    // Called once the dialog's own widgets exist.
+    void gateFileCommands() {
+        // A name is edited only where the menu's Rename, checked below, or a
+        // new folder starts it; F2 would start it unchecked.
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name)))
+                view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        gate("qt_rename_action", "_q_renameCurrent");
+        gate("qt_delete_action", "_q_deleteCurrent");
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (acceptMode() == AcceptSave && !chosen.isEmpty() &&
+            OpenCompany::instance().isCompanyFile(chosen.first())) {
+            showMessage(this, localizations::getlocalstring(
+                                  QStringLiteral("The company file that is open can't be replaced.")));
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // The action's own command runs only when what it acts on holds none of
+    // the company's files.
+    void gate(const char* actionName, const char* command) {
+        QAction* action = findChild<QAction*>(QLatin1String(actionName));
+        if (!action)
+            return;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (actsOnCompany()) {
+                showMessage(this, localizations::getlocalstring(
+                                      QStringLiteral("The company file that is open can't be deleted or renamed.")));
+                return;
+            }
+            QMetaObject::invokeMethod(this, command);
+        });
+    }
+
+    bool actsOnCompany() const {
+        const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!list || !list->selectionModel())
+            return false;
+        QModelIndexList acted = list->selectionModel()->selectedRows();
+        acted << list->currentIndex();
+        const CompanyFiles company = OpenCompany::instance().companyFiles();
+        for (const QModelIndex& index : acted) {
+            const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+            if (company.contains(path) || company.insideFolder(path))
+                return true;
+        }
+        return false;
+    }
+};
+
 // Every file and folder dialog of the program: Qt's own dialog, never a
 // desktop's native one (which runs inside the program and reads the files it
 // lists), with the name-only type provider.
 class ProgramFileDialog {
     // Declared before the dialog, so it outlives it: the dialog's listing
     // thread asks it until the dialog is gone.
-    NameOnlyFileIcons icons_;
+    NameOnlyFileIcons icons_{ownTypeName};
 
 public:
-    QFileDialog dialog;
+    GatedFileDialog dialog;
 
     ProgramFileDialog(const QString& caption, const QString& filter)
         // Made on the root folder: the dialog starts listing the folder it is
@@ -123,6 +174,7 @@ public:
         : dialog(dialogParent(), caption, QDir::rootPath(), filter) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setIconProvider(&icons_);
+        dialog.gateFileCommands();
         // Size, type and date are shown whole, as in every list of the
         // program; the name takes the room they leave. Only the rows in
         // sight are measured, so a large folder costs nothing more.
@@ -159,9 +211,10 @@ QString QtUiService::chooseOpenFile(const QString& caption, const QString& folde
 }
 
 QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
-                                    const QString& typeName, const QStringList& extensions) {
+                                    const QString& typeName, const QStringList& extensions, bool askToReplace) {
     ProgramFileDialog chooser(caption, filterFor(typeName, extensions));
     chooser.dialog.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.dialog.setOption(QFileDialog::DontConfirmOverwrite, !askToReplace);
     // A name typed without the type's extension gets it before the dialog
     // asks whether to replace a file of that name.
     if (!extensions.isEmpty())
