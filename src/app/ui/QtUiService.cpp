@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeView>
@@ -92,9 +94,10 @@ QString& lastFolder() {
 
 // Qt's file dialog, kept from the open company's files wherever it may act
 // on a file: a file to save never names one of them (replaced, it would be
-// gone from under its connection), and the dialog's own Delete and Rename
-// never reach one, nor a folder that holds one. The rest of the folder is
-// the user's to tidy as before.
+// gone from under its connection), and the dialog's own Delete and Rename,
+// and its moving of what is dragged onto a folder of its list, never reach
+// one, nor a folder that holds one. The rest of the folder is the user's to
+// tidy as before.
 class GatedFileDialog : public QFileDialog {
 public:
     GatedFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
@@ -105,8 +108,10 @@ public:
         // A name is edited only where the menu's Rename, checked below, or a
         // new folder starts it; F2 would start it unchecked.
         for (const char* name : {"listView", "treeView"})
-            if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name)))
+            if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
                 view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                view->viewport()->installEventFilter(this);
+            }
         gate("qt_rename_action", "_q_renameCurrent");
         gate("qt_delete_action", "_q_deleteCurrent");
     }
@@ -122,7 +127,27 @@ public:
         QFileDialog::accept();
     }
 
+protected:
+    // A drag that carries one of them finds no place to drop in the list.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const CompanyFiles company = OpenCompany::instance().companyFiles();
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile() && holdsCompanyFile(company, url.toLocalFile())) {
+                    drop->ignore();
+                    return true;
+                }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
 private:
+    static bool holdsCompanyFile(const CompanyFiles& company, const QString& path) {
+        return company.contains(path) || company.insideFolder(path);
+    }
+
     // The action's own command runs only when what it acts on holds none of
     // the company's files.
     void gate(const char* actionName, const char* command) {
@@ -148,8 +173,7 @@ private:
         acted << list->currentIndex();
         const CompanyFiles company = OpenCompany::instance().companyFiles();
         for (const QModelIndex& index : acted) {
-            const QString path = index.data(QFileSystemModel::FilePathRole).toString();
-            if (company.contains(path) || company.insideFolder(path))
+            if (holdsCompanyFile(company, index.data(QFileSystemModel::FilePathRole).toString()))
                 return true;
         }
         return false;
