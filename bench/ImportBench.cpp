@@ -297,7 +297,8 @@ public:
     int ask(const QString&, const QString&, const QStringList&, int defaultIndex, int) override { return defaultIndex; }
     void beep() override {}
     QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&) override {
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
+                           bool) override {
         return {};
     }
     void showProgress(const QString&, const QString&) override { ++progress; }

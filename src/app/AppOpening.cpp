@@ -279,7 +279,9 @@ void AppCore::TryMoveToSandbox(QString& file) {
     // create a new, empty company at the target in place of the user's file.
     const QString folder = DataFolderPath();
     const QFileInfo source(file);
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !source.isFile()) {
+    // The open company's file stays beside its log, under its connection.
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !source.isFile() ||
+        OpenCompany::instance().isCompanyFile(source.absoluteFilePath())) {
         Ui::service().message(getlocalstring(QStringLiteral("Tallymoor could not move the file into its Sandbox.")));
         file.clear();
         return;

@@ -42,10 +42,11 @@ BackgroundJob::Job<Outcome>& job() {
     return j;
 }
 
-// The copy (when a name is given) and the trimming, with the settings of the
-// moment the backup was decided.
+// The copy (when a name is given) and the trimming, with the settings and
+// the company of the moment the backup was decided.
 void startBackupJob(const QString& folder, const QString& name, bool trim, qint64 mode, qint64 limit) {
-    job().start([folder, name, trim, mode, limit](BackgroundJob::Context& ctx) {
+    const CompanyFiles company = OpenCompany::instance().companyFiles();
+    job().start([folder, name, trim, mode, limit, company](BackgroundJob::Context& ctx) {
         Outcome out;
         if (!name.isEmpty()) {
             try {
@@ -60,7 +61,7 @@ void startBackupJob(const QString& folder, const QString& name, bool trim, qint6
         }
         if (trim && !ctx.cancelled()) {
             DiskBackupFolderListing listing;
-            THRlimitbackupsize thread(folder, mode, limit, listing);
+            THRlimitbackupsize thread(folder, mode, limit, listing, company);
             out.trimmed = thread.limitsize();
         }
         return out;
@@ -144,8 +145,9 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
                      const std::function<bool()>& keepGoing) {
     QString reason;
     const QFileInfo target(destination);
-    // A copy never replaces the open company's own file.
-    if (OpenCompany::instance().isCompanyFile(destination)) {
+    // A copy never replaces the file it copies (on every road the open
+    // company's), asked of the source so a worker asks it too.
+    if (CompanyFiles(source.path()).contains(destination)) {
         if (error)
             *error = localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced."));
         return false;

@@ -43,7 +43,8 @@ QList<BackupFolderListing::Entry> DiskBackupFolderListing::entries(const QString
     return out;
 }
 
-std::optional<quint64> DiskBackupFolderListing::measure(const QString& folder, int allowanceMs) {
+std::optional<quint64> DiskBackupFolderListing::measure(const QString& folder, int allowanceMs,
+                                                        const std::function<bool(const QString&)>& leftOut) {
     QDeadlineTimer deadline(allowanceMs);
     quint64 total = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -51,7 +52,9 @@ std::optional<quint64> DiskBackupFolderListing::measure(const QString& folder, i
     while (it.hasNext()) {
         if (deadline.hasExpired())
             return std::nullopt;
-        total += allocatedBytes(it.next()).value_or(0);
+        const QString path = it.next();
+        if (!leftOut || !leftOut(path))
+            total += allocatedBytes(path).value_or(0);
     }
     return total;
 }
@@ -74,7 +77,7 @@ bool THRlimitbackupsize::isBackupName(const QString& name) {
 QList<BackupFolderListing::Entry> THRlimitbackupsize::newestFirst() {
     QList<BackupFolderListing::Entry> matching;
     for (const BackupFolderListing::Entry& e : listing_.entries(backupfolder))
-        if (isBackupName(e.name))
+        if (isBackupName(e.name) && !company_.contains(e.path))
             matching << e;
     // Newest first; equal times keep the listing's (name) order.
     std::stable_sort(matching.begin(), matching.end(),
@@ -106,7 +109,8 @@ QStringList THRlimitbackupsize::limitsize() {
 
 QStringList THRlimitbackupsize::limitMegabytes() {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0003012"));
-    const std::optional<quint64> measured = listing_.measure(backupfolder, kMeasureAllowanceMs);
+    const std::optional<quint64> measured = listing_.measure(
+        backupfolder, kMeasureAllowanceMs, [this](const QString& path) { return company_.contains(path); });
     const double limit = static_cast<double>(limit_);
     if (!measured || !(static_cast<double>(*measured) / kBytesPerMegabyte > limit))
         return {};

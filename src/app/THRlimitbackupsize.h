@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/CompanyFiles.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the trimming needs to know about a backup folder. The real one reads
@@ -22,9 +25,11 @@ public:
     virtual bool exists(const QString& folder) = 0;
     // The entries directly inside the folder, sorted by name.
     virtual QList<Entry> entries(const QString& folder) = 0;
-    // Everything below the folder, subfolders included, in allocated bytes;
-    // nothing when the measure did not finish within `allowanceMs`.
-    virtual std::optional<quint64> measure(const QString& folder, int allowanceMs) = 0;
+    // Everything below the folder, subfolders included, in allocated bytes,
+    // but the files `leftOut` names; nothing when the measure did not finish
+    // within `allowanceMs`.
+    virtual std::optional<quint64> measure(const QString& folder, int allowanceMs,
+                                           const std::function<bool(const QString&)>& leftOut) = 0;
     virtual bool remove(const QString& path) = 0;
 };
 
@@ -34,12 +39,15 @@ class DiskBackupFolderListing : public BackupFolderListing {
 public:
     bool exists(const QString& folder) override;
     QList<Entry> entries(const QString& folder) override;
-    std::optional<quint64> measure(const QString& folder, int allowanceMs) override;
+    std::optional<quint64> measure(const QString& folder, int allowanceMs,
+                                   const std::function<bool(const QString&)>& leftOut) override;
     bool remove(const QString& path) override;
 };
 
 // Keeps a backup folder within its limit by deleting the oldest backups.
-// The settings are copied in when it is made, so it can run on any thread.
+// The settings are copied in when it is made, so it can run on any thread;
+// so are the open company's files, which it never counts nor deletes (a
+// backup opened in place from the backup folder is the company's file).
 class THRlimitbackupsize {
 public:
     enum Mode : qint64 { Megabytes = 0, Files = 1 };
@@ -48,8 +56,10 @@ public:
     static constexpr int kMeasureTicks = 10;
     static constexpr int kMeasureAllowanceMs = kMeasureTicks * 1000 / 60;
 
-    THRlimitbackupsize(QString folder, qint64 mode, qint64 limit, BackupFolderListing& listing)
-        : backupfolder(std::move(folder)), mode_(mode), limit_(limit), listing_(listing) {}
+    THRlimitbackupsize(QString folder, qint64 mode, qint64 limit, BackupFolderListing& listing,
+                       CompanyFiles company = {})
+        : backupfolder(std::move(folder)), mode_(mode), limit_(limit), listing_(listing),
+          company_(std::move(company)) {}
 
     void Event_Run() { limitsize(); }
     // Returns the paths it deleted.
@@ -69,4 +79,5 @@ private:
     qint64 mode_;
     qint64 limit_;
     BackupFolderListing& listing_;
+    CompanyFiles company_;
 };

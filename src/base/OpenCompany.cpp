@@ -7,12 +7,8 @@
 #include "base/localizations.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
-
-#include <sys/stat.h>
 
 namespace {
 const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
@@ -100,26 +96,8 @@ bool OpenCompany::CloseCompanyFile() {
     return stopped && folded;
 }
 
-bool OpenCompany::isCompanyFile(const QString& path) const {
-    if (path.isEmpty() || !hasOpenCompany())
-        return false;
-    const QString company = OrdersDB->path();
-    struct stat asked {};
-    const bool askedExists = ::stat(QFile::encodeName(path).constData(), &asked) == 0;
-    const QString askedPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QString own = company + QLatin1String(suffix);
-        // The same file under another name (a link, another spelling of the
-        // folder) is the same file.
-        struct stat ownInfo {};
-        if (askedExists && ::stat(QFile::encodeName(own).constData(), &ownInfo) == 0) {
-            if (ownInfo.st_dev == asked.st_dev && ownInfo.st_ino == asked.st_ino)
-                return true;
-        } else if (askedPath == QDir::cleanPath(QFileInfo(own).absoluteFilePath())) {
-            return true;
-        }
-    }
-    return false;
+CompanyFiles OpenCompany::companyFiles() const {
+    return hasOpenCompany() ? CompanyFiles(OrdersDB->path()) : CompanyFiles();
 }
 
 void OpenCompany::DisplayDatabaseError(bool rollBack) {
@@ -158,6 +136,11 @@ void OpenCompany::addcurrentmethod(const QString& code) {
     trace_.append(code);
     trace_.removeFirst();
     if (debugTrailPath_.isEmpty()) return;
+    // Never into one of the company's files (a company saved under the
+    // trail's name). The main thread records most codes and asks each time; a
+    // worker's code goes by its last answer.
+    if (BackgroundJob::onMainThread()) trailIsCompanyFile_ = isCompanyFile(debugTrailPath_);
+    if (trailIsCompanyFile_) return;
     // Opened and closed for every code, so each line is on disk before the
     // caller goes on; a file that cannot be written costs only its lines.
     QFile file(debugTrailPath_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CompanyFiles.h"
 #include "db/Database.h"
 
 #include <QMutex>
@@ -35,13 +36,13 @@ public:
     bool CloseCompanyFile();
     static constexpr int kRunsStopWaitMs = 10000;
 
-    // Whether `path` names the open company's file or one of SQLite's files
-    // beside it (write-ahead log, shared-memory index, journal). Nothing but
-    // the company's SQLite connections may open these: on Linux, closing any
-    // other handle of the file drops every lock the program holds on it, and
-    // another opener could then fold and delete the log under the running
-    // program. False while no company is open.
-    bool isCompanyFile(const QString& path) const;
+    // The open company's files, the gate every road that reads, writes,
+    // replaces or deletes a file by a path goes through (see CompanyFiles);
+    // empty while no company is open. Asked on the main thread; a worker
+    // asks the copy it was given when it started.
+    CompanyFiles companyFiles() const;
+    // Whether `path` names one of them, by any name.
+    bool isCompanyFile(const QString& path) const { return companyFiles().contains(path); }
 
     // ---- a damaged company file -------------------------------------------
     // A read of the open company's file that failed because the file is
@@ -92,5 +93,6 @@ private:
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;
+    bool trailIsCompanyFile_ = false;
     bool addedLineThisSession_ = false;
 };

@@ -24,8 +24,8 @@ public:
     QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override {
         return {};
     }
-    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&,
-                           const QStringList&) override {
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
+                           bool) override {
         return {};
     }
     void showProgress(const QString&, const QString&) override {}

@@ -26,11 +26,14 @@ public:
     // File choices; an empty result means the user cancelled. An empty
     // caption leaves the dialog's own title. typeName describes the files the
     // extensions stand for ("Tallymoor Data" shows as "Tallymoor Data (*.rudo)");
-    // no extensions means no filter.
+    // no extensions means no filter. A save choice never names one of the
+    // open company's files: the dialog refuses it and stays open. It asks
+    // whether to replace an existing file unless the caller asks later itself.
     virtual QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
                                    const QStringList& extensions) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
-                                   const QString& typeName, const QStringList& extensions) = 0;
+                                   const QString& typeName, const QStringList& extensions,
+                                   bool askToReplace = true) = 0;
 
     // A small progress window for long work done on the main thread; the
     // caller shows it, works, and hides it. Events are processed on show.

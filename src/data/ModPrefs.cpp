@@ -1,5 +1,6 @@
 #include "data/ModPrefs.h"
 
+#include "base/OpenCompany.h"
 #include "data/AccountType.h"
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
@@ -400,8 +401,10 @@ void LoadPreferences() {
     QString content;
     QFile file(PreferencesFilePath());
     // A file that exists but cannot be read counts as no file: start-up must
-    // go on with the defaults.
-    if (file.exists() && file.open(QIODevice::ReadOnly)) content = QString::fromUtf8(file.readAll());
+    // go on with the defaults. So does a company saved under its name, which
+    // only its connection may read.
+    if (file.exists() && !OpenCompany::instance().isCompanyFile(file.fileName()) && file.open(QIODevice::ReadOnly))
+        content = QString::fromUtf8(file.readAll());
     ApplyPreferencesText(content);
 }
 
@@ -410,6 +413,8 @@ void SavePreferences() {
     const QString folder = PreferencesFolder();
     // The configuration folder may not exist yet on a first run.
     if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    // Never over a company saved under its name.
+    if (OpenCompany::instance().isCompanyFile(PreferencesFilePath())) return;
     // Written beside the old file and renamed over it, so a failed write
     // leaves the previous preferences in place.
     QSaveFile file(PreferencesFilePath());

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "base/OpenCompany.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +149,10 @@ bool SingleInstance::handOver(const QStringList& paths, int timeoutMs) {
 bool SingleInstance::listen() {
     if (serverName_.isEmpty())
         return false;
+    // Listening renames a socket over the name, and closing removes it: a
+    // company saved under that name is never replaced or removed by it.
+    if (OpenCompany::instance().isCompanyFile(serverName_))
+        return false;
     if (server_ && server_->isListening())
         return true;
     if (!server_) {
@@ -178,6 +184,8 @@ void SingleInstance::keepListening() {
     if (!server_)
         return;
     if (server_->isListening() && QFileInfo::exists(serverName_))
+        return;
+    if (OpenCompany::instance().isCompanyFile(serverName_))
         return;
     server_->close();
     listen();

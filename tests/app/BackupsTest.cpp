@@ -455,13 +455,15 @@ public:
         std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
         return sorted;
     }
-    std::optional<quint64> measure(const QString&, int allowanceMs) override {
+    std::optional<quint64> measure(const QString&, int allowanceMs,
+                                   const std::function<bool(const QString&)>& leftOut) override {
         allowance = allowanceMs;
         if (!finished)
             return std::nullopt;
         quint64 total = other;
         for (const Entry& e : items)
-            total += e.allocated;
+            if (!leftOut || !leftOut(e.path))
+                total += e.allocated;
         return total;
     }
     bool remove(const QString& path) override {
@@ -559,7 +561,7 @@ TEST(THRlimitbackupsizeTest, DiskListingDeletesOnlyFilesAndLooksNoDeeper) {
     EXPECT_EQ(entries.at(0).name, "a.tymb");
     EXPECT_GE(entries.at(0).allocated, 10000u);
     EXPECT_FALSE(entries.at(2).regularFile);
-    EXPECT_GE(listing.measure(dir.path(), 5000).value_or(0), 20000u);
+    EXPECT_GE(listing.measure(dir.path(), 5000, {}).value_or(0), 20000u);
     EXPECT_FALSE(listing.remove(dir.filePath("inner.tymb")));
     THRlimitbackupsize thread(dir.path(), 1, 1, listing);
     thread.limitsize();

@@ -1,4 +1,5 @@
 #include "AppFakes.h"
+#include "CompanyFileLocks.h"
 
 #include "app/ui/App.h"
 #include "app/Backups.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -55,74 +57,6 @@ protected:
         services().ShowMainWindow = [] {};
     }
 };
-
-// Whether another process finds a lock on the file. A child process sees its
-// parent's POSIX locks as another process's, so F_GETLK asked there answers
-// what a second opener of the file would meet.
-bool lockedForOthers(const QString& file) {
-    const QByteArray name = QFile::encodeName(file);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(name.constData(), O_RDWR);
-        struct flock ask {};
-        ask.l_type = F_WRLCK;
-        ask.l_whence = SEEK_SET;
-        ask.l_start = 0;
-        ask.l_len = 0;  // the whole file
-        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &ask) == 0 && ask.l_type != F_UNLCK;
-        ::_exit(locked ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Lets the running file dialog list `folder` whole, as a user looking at it
-// would see it (every row's icon and type), then cancels it. Fails the test
-// when no dialog or no listing came.
-struct Listing {
-    bool listed = false;
-    QString shownType;   // the Type column of the file looked for
-    QStringList cut;     // the columns narrower than their texts
-};
-
-void listThenCancel(const QString& folder, const QString& shownFile, Listing& seen) {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    QElapsedTimer t;
-    t.start();
-    auto loaded = [&] {
-        const QModelIndex file = model->index(shownFile);
-        return model->rowCount(model->index(folder)) > 0 &&
-               (shownFile.isEmpty() || (file.isValid() && !model->type(file).isEmpty()));
-    };
-    while (!loaded() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const QModelIndex root = model->index(folder);
-    for (int row = 0; row < model->rowCount(root); ++row)
-        for (int column = 0; column < model->columnCount(root); ++column) {
-            const QModelIndex cell = model->index(row, column, root);
-            model->data(cell, Qt::DisplayRole);
-            model->data(cell, Qt::DecorationRole);
-        }
-    // The listing thread's last answers reach the model as events.
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    seen.listed = loaded();
-    if (!shownFile.isEmpty())
-        seen.shownType = model->type(model->index(shownFile));
-    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
-        for (int column = 1; column < model->columnCount(root); ++column) {
-            // What the column needs is what Qt gives it when fitted to its texts.
-            const int shown = details->header()->sectionSize(column);
-            details->resizeColumnToContents(column);
-            if (details->header()->sectionSize(column) > shown)
-                seen.cut << model->headerData(column, Qt::Horizontal).toString();
-        }
-    dialog->reject();
-}
 
 TEST_F(CompanyFileSafetyTest, TheProgramsFileDialogsListTheCompanyFolderAndTheCompanyFileStaysLocked) {
     const QString file = path(QStringLiteral("Locked.rudo"));
@@ -171,6 +105,7 @@ TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles)
     const QString file = path(QStringLiteral("Shop.rudo"));
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
     ASSERT_TRUE(QFile::link(file, path(QStringLiteral("Link to Shop.rudo"))));
+    ASSERT_TRUE(QFile::link(home.path(), path(QStringLiteral("Linked folder"))));
     // Its identity, taken without opening it (that alone would drop the locks).
     auto inode = [&] {
         struct stat info {};
@@ -204,13 +139,20 @@ TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles)
         {"export", [](const QString& p) { return !AccountExport::exporttotext(1, p, QString(), QString()); }},
     };
     for (const Case& c : cases) {
-        for (const QString& named : {file, path(QStringLiteral("Link to Shop.rudo")), file + QStringLiteral("-shm")}) {
+        // The journal does not exist yet: a file written under its name
+        // through the linked folder would be taken for one to roll back.
+        for (const QString& named : {file, path(QStringLiteral("Link to Shop.rudo")), file + QStringLiteral("-shm"),
+                                     path(QStringLiteral("Linked folder/Shop.rudo-journal"))}) {
             SCOPED_TRACE(std::string(c.name) + " " + named.toStdString());
             EXPECT_TRUE(c.refuses(named));
             EXPECT_TRUE(lockedForOthers(file)) << "the company file is still locked";
         }
     }
     EXPECT_EQ(inode(), before) << "the company's file is still the one its connection has open";
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    db::Database another;
+    ASSERT_TRUE(another.open(file, db::Database::Mode::ReadOnly));
+    EXPECT_NO_THROW(another.scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori")));
     // Another file of the folder is read as before.
     QFile other(path(QStringLiteral("People.txt")));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));

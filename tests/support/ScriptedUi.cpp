@@ -35,7 +35,7 @@ QString ScriptedUi::chooseOpenFile(const QString& caption, const QString&, const
 }
 
 QString ScriptedUi::chooseSaveFile(const QString& caption, const QString&, const QString& proposedName,
-                                   const QString& typeName, const QStringList&) {
+                                   const QString& typeName, const QStringList&, bool) {
     shown.append({QStringLiteral("save"), caption, proposedName, {}, typeName});
     return files.isEmpty() ? QString() : files.dequeue();
 }

@@ -42,7 +42,8 @@ public:
     QString chooseOpenFile(const QString& caption, const QString& folder, const QString& typeName,
                            const QStringList& extensions) override;
     QString chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
-                           const QString& typeName, const QStringList& extensions) override;
+                           const QString& typeName, const QStringList& extensions,
+                           bool askToReplace = true) override;
     void showProgress(const QString& caption, const QString& label) override;
     void hideProgress() override;
     void showCancellableProgress(const QString& caption, const QString& label) override;

@@ -3,19 +3,24 @@
 #include "app/FileTypes.h"
 #include "settings/ui/WinProcessYears.h"
 #include "base/AppServices.h"
+#include "base/OpenCompany.h"
+#include "base/localizations.h"
 #include "controls/ui/ChildDialog.h"
+#include "controls/ui/NameOnlyFileIcons.h"
 #include "controls/ui/PrintDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QMimeDatabase>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -36,7 +41,8 @@ QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), "
 // box is up (ChildDialog).
 class MessageBox : public ChildDialog<QMessageBox> {
 public:
-    MessageBox(const QString& text, const QString& explanation) : ChildDialog(dialogParent()) {
+    MessageBox(const QString& text, const QString& explanation, QWidget* parent = dialogParent())
+        : ChildDialog(parent) {
         (*this)->setTextFormat(Qt::PlainText);
         (*this)->setText(displayText(text));
         if (!explanation.isEmpty())
@@ -48,6 +54,12 @@ public:
         return isAlive() ? (*this)->clickedButton() : nullptr;
     }
 };
+
+void showMessage(QWidget* parent, const QString& text) {
+    MessageBox box(text, {}, parent);
+    box->setStandardButtons(QMessageBox::Ok);
+    box.run();
+}
 
 }  // namespace
 
@@ -77,36 +89,14 @@ void QtUiService::beep() { QApplication::beep(); }
 
 namespace {
 
-// Names a listed file's type and icon from its name alone. Qt's own provider
-// (and a desktop theme's) opens and reads each file to find its type, and on
-// Linux closing any handle of a file drops every lock the process holds on
-// it: a dialog that lists the open company's folder would leave its file
-// unlocked, and another opener would fold and delete its write-ahead log
-// under the running program.
-class NameOnlyFileIcons : public QFileIconProvider {
-public:
-    using QFileIconProvider::icon;
-    QIcon icon(const QFileInfo& info) const override {
-        if (info.isRoot())
-            return icon(Drive);
-        return icon(info.isDir() ? Folder : File);
-    }
-    QString type(const QFileInfo& info) const override {
-        if (!info.isFile())
-            return QFileIconProvider::type(info);  // folders, drives and links: no read
-        const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-        // The desktop knows nothing of the program's own files; their names
-        // say more than "unknown".
-        if (mime.isDefault())
-            for (const FileType* own : FileTypes::all())
-                if (!own->Name.isEmpty() && !own->Extensions.isEmpty() && own->accepts(info.fileName()))
-                    return own->Name;
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    }
-
-private:
-    QMimeDatabase names_;
-};
+// The program's own files by the names of their types: the desktop knows
+// nothing of them, and their names say more than "unknown".
+QString ownTypeName(const QString& fileName) {
+    for (const FileType* own : FileTypes::all())
+        if (!own->Name.isEmpty() && !own->Extensions.isEmpty() && own->accepts(fileName))
+            return own->Name;
+    return {};
+}
 
 // The folder of the last file (or the last folder) the user accepted in a
 // dialog of the program.
@@ -132,6 +122,94 @@ QString startFolder(const QString& asked) {
     return isFolder(documents) ? documents : QDir::homePath();
 }
 
+// Qt's file dialog, kept from the open company's files wherever it may act
+// on a file: a file to save never names one of them (replaced, it would be
+// gone from under its connection), and the dialog's own Delete and Rename,
+// and its moving of what is dragged onto a folder of its list, never reach
+// one, nor a folder that holds one. The rest of the folder is the user's to
+// tidy as before.
+class GatedFileDialog : public QFileDialog {
+public:
+    GatedFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+        : QFileDialog(parent, caption, folder, filter) {}
+
+    // Called once the dialog's own widgets exist.
+    void gateFileCommands() {
+        // A name is edited only where the menu's Rename, checked below, or a
+        // new folder starts it; F2 would start it unchecked.
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
+                view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                view->viewport()->installEventFilter(this);
+            }
+        gate("qt_rename_action", "_q_renameCurrent");
+        gate("qt_delete_action", "_q_deleteCurrent");
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (acceptMode() == AcceptSave && !chosen.isEmpty() &&
+            OpenCompany::instance().isCompanyFile(chosen.first())) {
+            showMessage(this, localizations::getlocalstring(
+                                  QStringLiteral("The company file that is open can't be replaced.")));
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+protected:
+    // A drag that carries one of them finds no place to drop in the list.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const CompanyFiles company = OpenCompany::instance().companyFiles();
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile() && holdsCompanyFile(company, url.toLocalFile())) {
+                    drop->ignore();
+                    return true;
+                }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    static bool holdsCompanyFile(const CompanyFiles& company, const QString& path) {
+        return company.contains(path) || company.insideFolder(path);
+    }
+
+    // The action's own command runs only when what it acts on holds none of
+    // the company's files.
+    void gate(const char* actionName, const char* command) {
+        QAction* action = findChild<QAction*>(QLatin1String(actionName));
+        if (!action)
+            return;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (actsOnCompany()) {
+                showMessage(this, localizations::getlocalstring(
+                                      QStringLiteral("The company file that is open can't be deleted or renamed.")));
+                return;
+            }
+            QMetaObject::invokeMethod(this, command);
+        });
+    }
+
+    bool actsOnCompany() const {
+        const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!list || !list->selectionModel())
+            return false;
+        QModelIndexList acted = list->selectionModel()->selectedRows();
+        acted << list->currentIndex();
+        const CompanyFiles company = OpenCompany::instance().companyFiles();
+        for (const QModelIndex& index : acted) {
+            if (holdsCompanyFile(company, index.data(QFileSystemModel::FilePathRole).toString()))
+                return true;
+        }
+        return false;
+    }
+};
+
 // Every file and folder dialog of the program: Qt's own dialog, never a
 // desktop's native one (which runs inside the program and reads the files it
 // lists), with the name-only type provider. The dialog is a child of the
@@ -139,11 +217,11 @@ QString startFolder(const QString& asked) {
 class ProgramFileDialog {
     // Declared before the dialog, so it outlives it: the dialog's listing
     // thread asks it until the dialog is gone.
-    NameOnlyFileIcons icons_;
-    ChildDialog<QFileDialog> made_;
+    NameOnlyFileIcons icons_{ownTypeName};
+    ChildDialog<GatedFileDialog> made_;
 
 public:
-    QFileDialog& dialog;
+    GatedFileDialog& dialog;
 
     ProgramFileDialog(const QString& caption, const QString& filter)
         // Made on the root folder: the dialog starts listing the folder it is
@@ -152,6 +230,7 @@ public:
         : made_(dialogParent(), caption, QDir::rootPath(), filter), dialog(*made_) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setIconProvider(&icons_);
+        dialog.gateFileCommands();
         // Size, type and date are shown whole, as in every list of the
         // program; the name takes the room they leave. Only the rows in
         // sight are measured, so a large folder costs nothing more.
@@ -191,9 +270,10 @@ QString QtUiService::chooseOpenFile(const QString& caption, const QString& folde
 }
 
 QString QtUiService::chooseSaveFile(const QString& caption, const QString& folder, const QString& proposedName,
-                                    const QString& typeName, const QStringList& extensions) {
+                                    const QString& typeName, const QStringList& extensions, bool askToReplace) {
     ProgramFileDialog chooser(caption, filterFor(typeName, extensions));
     chooser.dialog.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.dialog.setOption(QFileDialog::DontConfirmOverwrite, !askToReplace);
     // A name typed without the type's extension gets it before the dialog
     // asks whether to replace a file of that name.
     if (!extensions.isEmpty())

@@ -1,0 +1,109 @@
+#include "base/CompanyFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kCompanySuffixes[] = {"", "-wal", "-shm", "-journal"};
+// As many links as the system follows on one path before it gives up.
+constexpr int kMaxLinksFollowed = 40;
+
+QString linkTarget(const QByteArray& native) {
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(native.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return {};
+    target.truncate(length);
+    return QFile::decodeName(target);
+}
+
+// `real` is a resolved folder, "" for the root.
+QString childOf(const QString& real, const QString& name) { return real + QLatin1Char('/') + name; }
+
+QString resolveLinks(const QString& path, int links) {
+    const QString absolute = QDir::isAbsolutePath(path) ? path : childOf(QDir::currentPath(), path);
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString real;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part == QLatin1String("."))
+            continue;
+        // Taken from the resolved folder, as the system takes it, not by
+        // cutting the written name.
+        if (part == QLatin1String("..")) {
+            real.truncate(std::max<qsizetype>(real.lastIndexOf(QLatin1Char('/')), 0));
+            continue;
+        }
+        const QString next = childOf(real, part);
+        const QByteArray native = QFile::encodeName(next);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) != 0)
+            // Nothing exists from here on, so nothing further is a link.
+            return QDir::cleanPath(childOf(real, parts.mid(i).join(QLatin1Char('/'))));
+        const QString target = S_ISLNK(info.st_mode) && links < kMaxLinksFollowed ? linkTarget(native) : QString();
+        if (target.isEmpty()) {
+            real = next;
+            continue;
+        }
+        real = resolveLinks(QDir::isAbsolutePath(target) ? target : childOf(real, target), links + 1);
+        if (real == QLatin1String("/"))
+            real.clear();
+    }
+    return real.isEmpty() ? QStringLiteral("/") : real;
+}
+
+bool isSameFile(const struct stat& a, const QString& path) {
+    struct stat b {};
+    return ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+CompanyFiles::CompanyFiles(const QString& companyPath) : company_(companyPath) {
+    if (company_.isEmpty())
+        return;
+    const QString real = resolved(company_);
+    int i = 0;
+    for (const char* suffix : kCompanySuffixes) {
+        names_[i++] = real + QLatin1String(suffix);
+        names_[i++] = resolved(company_ + QLatin1String(suffix));
+    }
+}
+
+QString CompanyFiles::resolved(const QString& path) { return path.isEmpty() ? QString() : resolveLinks(path, 0); }
+
+bool CompanyFiles::contains(const QString& path) const {
+    if (isEmpty() || path.isEmpty())
+        return false;
+    // A file that exists is the company's when it is the same file, under
+    // whatever name; only one that does not exist yet is told by its name.
+    struct stat asked {};
+    if (::stat(QFile::encodeName(path).constData(), &asked) == 0) {
+        for (const QString& own : names_)
+            if (isSameFile(asked, own))
+                return true;
+        return false;
+    }
+    const QString name = resolved(path);
+    for (const QString& own : names_)
+        if (own == name)
+            return true;
+    return false;
+}
+
+bool CompanyFiles::insideFolder(const QString& folder) const {
+    if (isEmpty() || folder.isEmpty())
+        return false;
+    QString prefix = resolved(folder);
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    for (const QString& own : names_)
+        if (own.startsWith(prefix))
+            return true;
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The files of one company: its own file and SQLite's files beside it
+// (write-ahead log, shared-memory index, rollback journal). Nothing but the
+// company's SQLite connections may open, replace or remove any of them: on
+// Linux, closing any other handle of the file drops every lock the program
+// holds on it, and another opener could then fold and delete the log under
+// the running program; a file written or deleted in their place loses what
+// the connection had.
+//
+// Every road that reads, writes, replaces or deletes a file by a path asks
+// here first (for the open company through OpenCompany::isCompanyFile). A
+// worker takes a copy on the main thread when it starts, as it takes the
+// other inputs, and asks the copy.
+class CompanyFiles {
+public:
+    CompanyFiles() = default;  // no company: holds no file
+    explicit CompanyFiles(const QString& companyPath);
+
+    bool isEmpty() const { return company_.isEmpty(); }
+    // Whether `path` is one of the files, by any name: another spelling, a
+    // link to it or through a linked folder, a hard link. A file that does
+    // not exist yet (the journal, the log) is recognised by where its name
+    // leads once every link on the way is resolved.
+    bool contains(const QString& path) const;
+    // Whether `folder` holds one of the files, directly or further down.
+    bool insideFolder(const QString& folder) const;
+
+    // `path` made absolute with every link on the way resolved, also where
+    // the path goes on past what exists: a name that does not exist yet
+    // keeps its spelling under its resolved folder.
+    static QString resolved(const QString& path);
+
+private:
+    QString company_;
+    // Where SQLite puts the files: it resolves the company's own path before
+    // naming the others after it. The names as given are kept too.
+    QString names_[8];
+};

@@ -1,0 +1,119 @@
+#include "base/CompanyFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// A company "Books/Shop.rudo" with its write-ahead log beside it, and the
+// ways another name can lead to its files: a link to its folder, a link to
+// the file, a hard link, a link that leads nowhere yet.
+class CompanyFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Books/Old")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Elsewhere")));
+        write(QStringLiteral("Books/Shop.rudo"));
+        write(QStringLiteral("Books/Shop.rudo-wal"));
+        write(QStringLiteral("Books/Other.rudo"));
+        link(QStringLiteral("Books"), QStringLiteral("Linked folder"));
+        link(QStringLiteral("Linked folder"), QStringLiteral("Elsewhere/Link to a link"));
+        link(QStringLiteral("Books/Shop.rudo"), QStringLiteral("Elsewhere/Link to Shop.rudo"));
+        link(QStringLiteral("Books/Shop.rudo-journal"), QStringLiteral("Elsewhere/Journal to be"));
+        ASSERT_EQ(::link(QFile::encodeName(at(QStringLiteral("Books/Shop.rudo"))).constData(),
+                         QFile::encodeName(at(QStringLiteral("Elsewhere/Hard.rudo"))).constData()),
+                  0);
+    }
+    QString at(const QString& name) const { return root.filePath(name); }
+    void write(const QString& name) {
+        QFile file(at(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    void link(const QString& target, const QString& name) { ASSERT_TRUE(QFile::link(at(target), at(name))); }
+
+    QTemporaryDir root;
+};
+
+TEST_F(CompanyFilesTest, KnowsTheCompanysFilesByAnyNameAndNoOtherFile) {
+    struct Case {
+        const char* name;
+        bool company;
+    };
+    const Case cases[] = {
+        {"Books/Shop.rudo", true},
+        {"Books/Shop.rudo-wal", true},
+        {"Books/Shop.rudo-shm", true},  // not made yet
+        {"Books/Shop.rudo-journal", true},
+        {"Books/Old/../Shop.rudo-journal", true},
+        {"Books/./Shop.rudo-wal", true},
+        {"Linked folder/Shop.rudo", true},
+        {"Linked folder/Shop.rudo-journal", true},  // through the link, and not made yet
+        {"Elsewhere/Link to a link/Shop.rudo-shm", true},
+        {"Linked folder/Old/../Shop.rudo-journal", true},
+        {"Elsewhere/Link to Shop.rudo", true},
+        {"Elsewhere/Hard.rudo", true},
+        {"Elsewhere/Journal to be", true},  // writing it would make the journal
+        {"Books/Other.rudo", false},
+        {"Books/Shop.rudo.tymb", false},
+        {"Books/Shop.rudo-journal2", false},
+        {"Books/shop.rudo-journal", false},
+        {"Books/Old/Shop.rudo", false},
+        {"Elsewhere/Shop.rudo-journal", false},
+        {"Linked folder/Old/Shop.rudo-journal", false},
+        {"Linked folder", false},
+        {"Books", false},
+    };
+    for (const QString& company : {at(QStringLiteral("Books/Shop.rudo")), at(QStringLiteral("Linked folder/Shop.rudo")),
+                                   at(QStringLiteral("Elsewhere/Link to Shop.rudo"))}) {
+        const CompanyFiles files(company);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(company.toStdString() + " asked " + c.name);
+            EXPECT_EQ(files.contains(at(QString::fromLatin1(c.name))), c.company);
+        }
+    }
+    // A name relative to the working folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(at(QStringLiteral("Elsewhere"))));
+    const CompanyFiles files(at(QStringLiteral("Books/Shop.rudo")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Link to a link/Shop.rudo-journal")));
+    EXPECT_FALSE(files.contains(QStringLiteral("Shop.rudo-journal")));
+    QDir::setCurrent(before);
+
+    EXPECT_FALSE(CompanyFiles().contains(at(QStringLiteral("Books/Shop.rudo"))));
+    EXPECT_FALSE(CompanyFiles(at(QStringLiteral("Books/Shop.rudo"))).contains(QString()));
+}
+
+TEST_F(CompanyFilesTest, KnowsTheFoldersThatHoldTheCompanysFiles) {
+    const CompanyFiles files(at(QStringLiteral("Books/Shop.rudo")));
+    for (const char* folder : {"Books", "Linked folder", "Elsewhere/Link to a link", "", "Books/Old/.."}) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(files.insideFolder(at(QString::fromLatin1(folder))));
+    }
+    EXPECT_TRUE(files.insideFolder(QStringLiteral("/")));
+    for (const char* folder : {"Books/Old", "Elsewhere", "Book"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(files.insideFolder(at(QString::fromLatin1(folder))));
+    }
+}
+
+TEST_F(CompanyFilesTest, ResolvesEveryLinkOnTheWayAndKeepsWhatDoesNotExistYet) {
+    const QString books = QDir(at(QStringLiteral("Books"))).canonicalPath();
+    EXPECT_EQ(CompanyFiles::resolved(at(QStringLiteral("Linked folder/New/Name.txt"))), books + "/New/Name.txt");
+    EXPECT_EQ(CompanyFiles::resolved(at(QStringLiteral("Elsewhere/Journal to be"))), books + "/Shop.rudo-journal");
+    EXPECT_EQ(CompanyFiles::resolved(at(QStringLiteral("Linked folder/../Elsewhere"))),
+              QDir(at(QStringLiteral("Elsewhere"))).canonicalPath());
+    EXPECT_EQ(CompanyFiles::resolved(QStringLiteral("/")), QStringLiteral("/"));
+    // A loop of links ends.
+    link(QStringLiteral("Loop A"), QStringLiteral("Loop B"));
+    link(QStringLiteral("Loop B"), QStringLiteral("Loop A"));
+    EXPECT_FALSE(CompanyFiles(at(QStringLiteral("Books/Shop.rudo"))).contains(at(QStringLiteral("Loop A/x"))));
+}
+
+}  // namespace
