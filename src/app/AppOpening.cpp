@@ -73,7 +73,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
             if (connection == CompanyOpener::Connection::NotACompanyFile)
                 Ui::service().message(CompanyOpener::notACompanyFileText());
             else
-                DisplayDatabaseError(false);
+                OpenCompany::instance().DisplayOpeningError();
             OrdersDB->close();
             DoWhatNow(3);
             return false;
@@ -94,7 +94,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // write: either way the file is not opened.
     const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
     if (!stored || OrdersDB->hasError()) {
-        DisplayDatabaseError(false);
+        OpenCompany::instance().DisplayOpeningError();
         OrdersDB->close();
         DoWhatNow(3);
         return false;
@@ -126,6 +126,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // (with the currencies just loaded) before anything shows one.
     BalancesPending::RecomputeIfMarked();
     startStep();
+    // Said once, now that the file is open: it is shown, and nothing of this
+    // session is stored in it.
+    OpenCompany::instance().tellReadOnly();
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;

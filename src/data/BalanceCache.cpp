@@ -32,11 +32,6 @@ bool onMainThread() {
 
 std::function<bool()> g_refused;
 
-bool damagedFile(const db::Database& db) {
-    const OpenCompany& company = OpenCompany::instance();
-    return company.companyDamaged() && company.OrdersDB.get() == &db;
-}
-
 }  // namespace
 
 void SetStoreRefused(std::function<bool()> refused) { g_refused = std::move(refused); }
@@ -60,8 +55,8 @@ bool DirectSink::admit() {
     if (failed_ || skipping_)
         return false;
     // Figures computed from a damaged file are never stored over the ones it
-    // still holds.
-    if (damagedFile(db())) {
+    // still holds, and a read-only file is not written at all.
+    if (!OpenCompany::instance().storesAllowed(db())) {
         skipping_ = true;
         return false;
     }
@@ -227,7 +222,7 @@ void Store(Handover handover, QObject* context) {
     OpenCompany& app = OpenCompany::instance();
     if (handover.writes.empty() || !context || !app.hasOpenCompany() || app.OrdersDB->path() != handover.token.path)
         return;
-    if (damagedFile(*app.OrdersDB))
+    if (!app.storesAllowed(*app.OrdersDB))
         return;
     if (app.OrdersDB->inTransaction()) {
         auto shared = std::make_shared<Handover>(std::move(handover));
