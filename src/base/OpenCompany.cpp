@@ -76,9 +76,12 @@ void OpenCompany::reportFailedRead(quint64 opening, db::FailureKind kind, int co
     if (told.told.contains(int(kind)) || told.waiting.contains(int(kind)))
         return;
     told.waiting.insert(int(kind));
-    qCWarning(lcBase).noquote() << "The company file" << OrdersDB->path()
-                                << (kind == db::FailureKind::Damage ? "is damaged" : "could not be read")
-                                << ": SQLite error" << code << message;
+    qCWarning(lcBase).noquote() << QStringLiteral("The company file %1 %2: SQLite error %3: %4")
+                                       .arg(OrdersDB->path(),
+                                            kind == db::FailureKind::Damage ? QStringLiteral("is damaged")
+                                                                            : QStringLiteral("could not be read"))
+                                       .arg(code)
+                                       .arg(message);
     // Told once the read that found it has run its course: the message's own
     // event loop must not run in the middle of a computation or a paint.
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -561,7 +561,8 @@ bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
         return false;
     }
     const PlantedFailure failure = *planted_;
-    planted_.reset();
+    if (!failure.lasting)
+        planted_.reset();
     if (failure.endsTransaction && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     lastErrorCode_ = failure.code & 0xff;

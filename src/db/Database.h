@@ -213,13 +213,15 @@ public:
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as
     // a failing disk would; with `endsTransaction` SQLite has also rolled the
-    // whole transaction back, as it may on a full disk. Fires once.
+    // whole transaction back, as it may on a full disk. Fires once, or with
+    // `lasting` every time until another failure (or none) is planted.
     struct PlantedFailure {
         QString sqlContains;
         int code = 13;  // SQLITE_FULL; an extended code is kept as its primary one
         bool endsTransaction = false;
         int skip = 0;
         int systemErrno = 0;
+        bool lasting = false;
     };
     void plantFailure(std::optional<PlantedFailure> failure) { planted_ = std::move(failure); }
 
