@@ -495,6 +495,7 @@ const QString kDamaged = QStringLiteral("The company file is damaged.");
 TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayTheyCouldNotBeRead) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
+    const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
     struct Case {
         const char* name;
         std::function<void(const QString&)> damage;
@@ -576,6 +577,9 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayT
 TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoInternalErrorAfterTheDamage) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
+    // An internal error is reported to the user, as the preferences have it
+    // by default.
+    const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
     const QString file = path(QStringLiteral("People.rudo"));
     makeCompany(core(), file);
     zeroRootPage(file, QStringLiteral("People"));
@@ -599,7 +603,7 @@ TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoIntern
 
     EXPECT_EQ(ui.messages().join(u'|').toStdString(), kDamaged.toStdString());
     for (const ScriptedUi::Shown& shown : ui.shown)
-        EXPECT_EQ(shown.text, kDamaged) << shown.kind.toStdString() << ": " << shown.explanation.toStdString();
+        EXPECT_EQ(shown.text.toStdString(), kDamaged.toStdString()) << shown.explanation.toStdString();
     editor->close();
     WinMain::destroyInstance();
 }
