@@ -47,6 +47,13 @@ void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {
 }  // namespace
 
 bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaultForNew) {
+    // What the opening's steps could not read is told once the file is the
+    // open company, after the opening's own messages; when the opening
+    // fails, only why it failed is told.
+    OpenCompany::instance().beginOpening();
+    const struct OpeningEnds {
+        ~OpeningEnds() { OpenCompany::instance().endOpening(); }
+    } openingEnds;
     OrdersDB = std::make_unique<db::Database>();
 
     QString path = file;

@@ -67,6 +67,13 @@ void OpenCompany::forgetReadFailures() {
     told_ = Told();
 }
 
+void OpenCompany::beginOpening() { ++openingsUnderWay_; }
+
+void OpenCompany::endOpening() {
+    if (openingsUnderWay_ > 0 && --openingsUnderWay_ == 0 && hasOpenCompany())
+        tellLater(opening());
+}
+
 void OpenCompany::reportFailedRead(quint64 opening, db::FailureKind kind, int code, const QString& message) {
     if (opening == 0 || opening != this->opening())
         return;
@@ -75,27 +82,46 @@ void OpenCompany::reportFailedRead(quint64 opening, db::FailureKind kind, int co
     Told& told = toldOf(opening);
     if (told.told.contains(int(kind)) || told.waiting.contains(int(kind)))
         return;
-    told.waiting.insert(int(kind));
+    told.waiting.insert(int(kind), {code, message});
     qCWarning(lcBase).noquote() << QStringLiteral("The company file %1 %2: SQLite error %3: %4")
                                        .arg(OrdersDB->path(),
                                             kind == db::FailureKind::Damage ? QStringLiteral("is damaged")
                                                                             : QStringLiteral("could not be read"))
                                        .arg(code)
                                        .arg(message);
+    // While a file is being opened it is not yet the open company: what its
+    // steps could not read is told once it is, and never when the opening
+    // fails, which tells why on its own.
+    if (openingsUnderWay_ == 0)
+        tellLater(opening);
+}
+
+void OpenCompany::tellLater(quint64 opening) {
     // Told once the read that found it has run its course: the message's own
     // event loop must not run in the middle of a computation or a paint.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [this, opening, kind, code, message] {
-            if (opening != this->opening())
-                return;
-            Told& now = toldOf(opening);
-            now.waiting.remove(int(kind));
-            if (now.told.contains(int(kind)))
-                return;
-            now.told.insert(int(kind));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(0, app, [this, opening] {
+        if (opening != this->opening() || openingsUnderWay_ > 0)
+            return;
+        Told& told = toldOf(opening);
+        while (!told.waiting.isEmpty()) {
+            const auto first = told.waiting.constBegin();
+            const auto kind = db::FailureKind(first.key());
+            const auto [code, message] = first.value();
+            told.waiting.erase(first);
+            if (told.told.contains(int(kind)))
+                continue;
+            told.told.insert(int(kind));
             Ui::service().message(FileFailureTexts::readFailedText(kind),
                                   FileFailureTexts::readFailedExplanation(kind, code, message));
-        });
+            // The message's event loop may have closed the file or opened
+            // another.
+            if (opening != this->opening())
+                return;
+        }
+    });
 }
 
 void OpenCompany::tellReadOnly() {
@@ -259,6 +285,7 @@ bool OpenCompany::addedlinethissession() const {
 void OpenCompany::resetForTests() {
     OrdersDB.reset();
     forgetReadFailures();
+    openingsUnderWay_ = 0;
     BackgroundJob::closeIdleConnections();
     DATEFORMATUSED = 0;
     clearTraceTrail();

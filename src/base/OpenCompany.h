@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The open company file and what every folder needs along with it: the one
 // connection, the database-error message, the trace trail and the date mode
@@ -68,6 +70,10 @@ public:
     void reportFailedRead(quint64 opening, db::FailureKind kind, int code, const QString& message);
     // Tells once per opening that the open company's file is read-only.
     void tellReadOnly();
+    // Around the steps of an opening (nested openings count once): what they
+    // could not read is told after the last, if a company is open then.
+    void beginOpening();
+    void endOpening();
 
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone first. A failure of
@@ -110,12 +116,14 @@ private:
     struct Told {
         quint64 opening = 0;
         QSet<int> told;
-        QSet<int> waiting;
+        QHash<int, std::pair<int, QString>> waiting;  // kind: SQLite's code and message
     };
     Told& toldOf(quint64 opening);
     void forgetReadFailures();
+    void tellLater(quint64 opening);
     quint64 damagedOpening_ = 0;
     Told told_;
+    int openingsUnderWay_ = 0;
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;

@@ -275,9 +275,12 @@ TEST_F(LoadDataBaseTest, AFileThatCannotBeReadIsToldThatItCouldNotBeOpened) {
         ASSERT_FALSE(HasFatalFailure());
         ui.shown.clear();
         log.clear();
+        // What waits in the queue runs under the message, as under a real one.
+        ui.modalLoops = true;
 
         EXPECT_FALSE(core().LoadDataBase(file, true, false));
         QCoreApplication::processEvents();
+        ui.modalLoops = false;
         ASSERT_EQ(ui.shown.size(), 1) << ui.messages().join(u'|').toStdString();
         EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("Database Error: "))) << ui.shown[0].text.toStdString();
         EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("The file could not be opened: it is damaged, "
