@@ -205,22 +205,19 @@ std::vector<qint64> apply(db::Database& db, const Handover& handover, const std:
     return written;
 }
 
-QString openPath() {
-    const OpenCompany& app = OpenCompany::instance();
-    return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
-}
-
 }  // namespace
 
-Token TakeToken() { return Token{openPath(), BalancesPending::LastGeneration()}; }
+Token TakeToken() { return Token{OpenCompany::instance().opening(), BalancesPending::LastGeneration()}; }
 
 bool IsCurrent(const Token& token, qint64 accountID) {
-    return !token.path.isEmpty() && token.path == openPath() && BalancesPending::Generation(accountID) <= token.asked;
+    return token.opening != 0 && token.opening == OpenCompany::instance().opening() &&
+           BalancesPending::Generation(accountID) <= token.asked;
 }
 
 void Store(Handover handover, QObject* context) {
     OpenCompany& app = OpenCompany::instance();
-    if (handover.writes.empty() || !context || !app.hasOpenCompany() || app.OrdersDB->path() != handover.token.path)
+    if (handover.writes.empty() || !context || handover.token.opening == 0 ||
+        handover.token.opening != app.opening())
         return;
     if (!app.storesAllowed(*app.OrdersDB))
         return;
