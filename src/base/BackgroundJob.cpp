@@ -184,8 +184,11 @@ db::Database& Context::db() {
     if (!db_)
         db_ = std::make_unique<db::Database>();
     if (!db_->isOpen()) {
+        // A connection that could not be made read nothing: its failure is
+        // passed on to be shown as it is, never taken for a read that
+        // failed and is told on its own.
         if (!db_->open(path_, db::Database::Mode::ReadOnly))
-            throw db::DatabaseError(db_->errorCode(), db_->errorMessage());
+            throw db::DatabaseError(db_->errorCode(), db_->errorMessage(), db::FailureKind::Other);
     }
     return *db_;
 }
