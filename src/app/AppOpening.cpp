@@ -47,6 +47,13 @@ void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {
 }  // namespace
 
 bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaultForNew) {
+    // What the opening's steps could not read is told once the file is the
+    // open company, after the opening's own messages; when the opening
+    // fails, only why it failed is told.
+    OpenCompany::instance().beginOpening();
+    const struct OpeningEnds {
+        ~OpeningEnds() { OpenCompany::instance().endOpening(); }
+    } openingEnds;
     OrdersDB = std::make_unique<db::Database>();
 
     QString path = file;
@@ -73,7 +80,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
             if (connection == CompanyOpener::Connection::NotACompanyFile)
                 Ui::service().message(CompanyOpener::notACompanyFileText());
             else
-                DisplayDatabaseError(false);
+                OpenCompany::instance().DisplayOpeningError();
             OrdersDB->close();
             DoWhatNow(3);
             return false;
@@ -94,7 +101,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // write: either way the file is not opened.
     const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
     if (!stored || OrdersDB->hasError()) {
-        DisplayDatabaseError(false);
+        OpenCompany::instance().DisplayOpeningError();
         OrdersDB->close();
         DoWhatNow(3);
         return false;
@@ -126,6 +133,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // (with the currencies just loaded) before anything shows one.
     BalancesPending::RecomputeIfMarked();
     startStep();
+    // Said once, now that the file is open: it is shown, and nothing of this
+    // session is stored in it.
+    OpenCompany::instance().tellReadOnly();
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;

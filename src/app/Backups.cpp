@@ -211,6 +211,16 @@ void CheckDoBackup() {
     // is told to go back to.
     if (company.companyDamaged()) {
         qCWarning(lcApp) << "Timed backup skipped: the company file is damaged";
+        // Told once for this opening: the user relies on these copies.
+        static quint64 toldFor = 0;
+        if (toldFor != company.opening()) {
+            toldFor = company.opening();
+            Ui::service().message(
+                localizations::getlocalstring(QStringLiteral("Timed backups are stopped.")),
+                localizations::getlocalstring(QStringLiteral(
+                    "The company file is damaged, and a copy of it would be damaged too: no timed backup is made "
+                    "while it is open, so the backups made before stay in the backup folder.")));
+        }
         return;
     }
     // Stamped before the copy: a backup that fails waits for the next interval.

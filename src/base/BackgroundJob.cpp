@@ -163,8 +163,12 @@ bool stopAllRuns(std::chrono::milliseconds wait) {
     return ended;
 }
 
-Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath)
-    : cancel_(cancelFlag), stops_(stops.load()), generation_(generation), path_(std::move(companyPath)) {
+Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening)
+    : cancel_(cancelFlag),
+      stops_(stops.load()),
+      generation_(generation),
+      path_(std::move(companyPath)),
+      opening_(opening) {
     const std::lock_guard lock(idleMutex);
     closings_ = closings;
 }
@@ -180,8 +184,11 @@ db::Database& Context::db() {
     if (!db_)
         db_ = std::make_unique<db::Database>();
     if (!db_->isOpen()) {
+        // A connection that could not be made read nothing: its failure is
+        // passed on to be shown as it is, never taken for a read that
+        // failed and is told on its own.
         if (!db_->open(path_, db::Database::Mode::ReadOnly))
-            throw db::DatabaseError(db_->errorCode(), db_->errorMessage());
+            throw db::DatabaseError(db_->errorCode(), db_->errorMessage(), db::FailureKind::Other);
     }
     return *db_;
 }
@@ -206,6 +213,17 @@ bool onMainThread() {
 QString openCompanyPath() {
     OpenCompany& app = OpenCompany::instance();
     return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
+}
+
+quint64 openCompanyOpening() {
+    OpenCompany& app = OpenCompany::instance();
+    return app.hasOpenCompany() ? app.OrdersDB->opening() : 0;
+}
+
+quint64 runOpeningOf(const db::Database& db) {
+    return t_context && !t_context->companyPath().isEmpty() && db.path() == t_context->companyPath()
+               ? t_context->opening()
+               : 0;
 }
 
 namespace detail {

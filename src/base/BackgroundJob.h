@@ -34,8 +34,9 @@
 //   * Cancel flag. Work that loops over rows checks Context::cancelled()
 //     between rows and returns early when it is set.
 //   * Generation number. start() again cancels the running run; a result of a
-//     cancelled or older run, or of a run made on a company file that is no
-//     longer the open one, is dropped and never delivered.
+//     cancelled or older run, or of a run made on an opening of the company
+//     file that is no longer the open one (another file, or the same file
+//     closed and opened again), is dropped and never delivered.
 //   * Whole results. The result reaches the main thread in one piece, through
 //     a queued call, and `deliver` runs there with the event loop.
 //   * Failures. An exception thrown by the work is passed to the main thread
@@ -58,10 +59,13 @@ namespace BackgroundJob {
 // What one run sees on its own thread.
 class Context {
 public:
-    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath);
+    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening);
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed) || stopsSince(stops_); }
     quint64 generation() const { return generation_; }
     QString companyPath() const { return path_; }
+    // The opening of the company file the run was started on
+    // (db::Database::opening of the main connection then).
+    quint64 opening() const { return opening_; }
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -76,6 +80,7 @@ private:
     quint64 stops_;  // how many times every run had been stopped when this one began
     quint64 generation_;
     QString path_;
+    quint64 opening_;
     quint64 closings_;  // how many times the company file had closed when the run began
     std::unique_ptr<db::Database> db_;
 };
@@ -101,6 +106,12 @@ db::Database* currentConnection();
 bool onMainThread();
 // The path of the open company file; empty when none is open. Main thread.
 QString openCompanyPath();
+// The opening of the open company file (db::Database::opening); 0 when none
+// is open. Main thread.
+quint64 openCompanyOpening();
+// On a thread running a job: the opening the run was started on, when `db`
+// is a connection to the run's company file; else 0.
+quint64 runOpeningOf(const db::Database& db);
 
 namespace detail {
 // Runs `body` on a new thread with this thread's connection pointer set for
@@ -118,13 +129,14 @@ void reportFailure(const std::exception_ptr& failure);
 template <typename Result>
 std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works) {
     const QString path = openCompanyPath();
+    const quint64 opening = openCompanyOpening();
     const std::atomic<bool> never{false};
     std::vector<Result> results(works.size());
     std::vector<std::exception_ptr> failures(works.size());
     std::vector<std::unique_ptr<QThread>> threads;
     for (size_t i = 0; i < works.size(); ++i) {
         threads.emplace_back(detail::makeThread([&, i] {
-            Context ctx(never, 0, path);
+            Context ctx(never, 0, path, opening);
             detail::setCurrentContext(&ctx);
             try {
                 results[i] = works[i](ctx);
@@ -166,12 +178,14 @@ public:
         const QString path = openCompanyPath();
         if (path.isEmpty())
             return 0;
+        const quint64 opening = openCompanyOpening();
         const quint64 generation = ++generation_;
         auto flag = std::make_shared<std::atomic<bool>>(false);
         currentFlag_ = flag;
         QObject* receiver = receiver_.get();
-        QThread* thread = detail::makeThread([this, receiver, work = std::move(work), flag, generation, path]() {
-            Context ctx(*flag, generation, path);
+        QThread* thread = detail::makeThread([this, receiver, work = std::move(work), flag, generation, path,
+                                              opening]() {
+            Context ctx(*flag, generation, path, opening);
             detail::setCurrentContext(&ctx);
             auto result = std::make_shared<Result>();
             std::exception_ptr failure;
@@ -189,8 +203,8 @@ public:
             // runs, Qt drops the call.
             QMetaObject::invokeMethod(
                 receiver,
-                [this, flag, stopped, generation, path, result, failure]() {
-                    if (stopped || flag->load() || generation != generation_ || path != openCompanyPath())
+                [this, flag, stopped, generation, opening, result, failure]() {
+                    if (stopped || flag->load() || generation != generation_ || opening != openCompanyOpening())
                         return;
                     if (failure) {
                         detail::reportFailure(failure);

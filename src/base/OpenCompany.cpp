@@ -3,8 +3,8 @@
 #include "base/BackgroundJob.h"
 #include "base/Exceptions.h"
 #include "base/FailureLog.h"
+#include "base/FileFailureTexts.h"
 #include "base/UiService.h"
-#include "base/localizations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,53 +21,114 @@ OpenCompany& OpenCompany::instance() {
 
 OpenCompany::OpenCompany() {
     for (int i = 0; i < kTrailLength; ++i) trace_.append(QString());
-    db::Database::setDamageHandler([](const QString& path, int code, const QString& message) {
-        if (BackgroundJob::onMainThread()) {
-            OpenCompany::instance().reportDamage(path, code, message);
-        } else if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app, [path, code, message] { OpenCompany::instance().reportDamage(path, code, message); },
-                Qt::QueuedConnection);
+    db::Database::setFailureHandler(
+        [](const db::Database& db, db::FailureKind kind, int code, const QString& message) {
+            if (!BackgroundJob::onMainThread()) {
+                // A worker reads for the opening its run was started on; the
+                // report waits in the queue, and is dropped there once that
+                // opening is no longer the open one.
+                const quint64 opening = BackgroundJob::runOpeningOf(db);
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(
+                        app,
+                        [opening, kind, code, message] {
+                            OpenCompany::instance().reportFailedRead(opening, kind, code, message);
+                        },
+                        Qt::QueuedConnection);
+                return;
+            }
+            // On the main thread every connection to the open file reads for
+            // the opening there is now.
+            OpenCompany& company = OpenCompany::instance();
+            const bool ours = company.hasOpenCompany() &&
+                              (&db == company.OrdersDB.get() || db.path() == company.OrdersDB->path());
+            company.reportFailedRead(ours ? company.opening() : 0, kind, code, message);
+        });
+}
+
+bool OpenCompany::companyDamaged() const { return damagedOpening_ != 0 && damagedOpening_ == opening(); }
+
+bool OpenCompany::storesAllowed(const db::Database& db) const {
+    return !(hasOpenCompany() && OrdersDB.get() == &db && (companyDamaged() || companyReadOnly()));
+}
+
+OpenCompany::Told& OpenCompany::toldOf(quint64 opening) {
+    if (told_.opening != opening)
+        told_ = Told{opening, {}, {}};
+    return told_;
+}
+
+void OpenCompany::forgetReadFailures() {
+    damagedOpening_ = 0;
+    told_ = Told();
+}
+
+void OpenCompany::beginOpening() { ++openingsUnderWay_; }
+
+void OpenCompany::endOpening() {
+    if (openingsUnderWay_ > 0 && --openingsUnderWay_ == 0 && hasOpenCompany())
+        tellLater(opening());
+}
+
+void OpenCompany::reportFailedRead(quint64 opening, db::FailureKind kind, int code, const QString& message) {
+    if (opening == 0 || opening != this->opening())
+        return;
+    if (kind == db::FailureKind::Damage)
+        damagedOpening_ = opening;
+    Told& told = toldOf(opening);
+    if (told.told.contains(int(kind)) || told.waiting.contains(int(kind)))
+        return;
+    told.waiting.insert(int(kind), {code, message});
+    qCWarning(lcBase).noquote() << QStringLiteral("The company file %1 %2: SQLite error %3: %4")
+                                       .arg(OrdersDB->path(),
+                                            kind == db::FailureKind::Damage ? QStringLiteral("is damaged")
+                                                                            : QStringLiteral("could not be read"))
+                                       .arg(code)
+                                       .arg(message);
+    // While a file is being opened it is not yet the open company: what its
+    // steps could not read is told once it is, and never when the opening
+    // fails, which tells why on its own.
+    if (openingsUnderWay_ == 0)
+        tellLater(opening);
+}
+
+void OpenCompany::tellLater(quint64 opening) {
+    // Told once the read that found it has run its course: the message's own
+    // event loop must not run in the middle of a computation or a paint.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(0, app, [this, opening] {
+        if (opening != this->opening() || openingsUnderWay_ > 0)
+            return;
+        Told& told = toldOf(opening);
+        while (!told.waiting.isEmpty()) {
+            const auto first = told.waiting.constBegin();
+            const auto kind = db::FailureKind(first.key());
+            const auto [code, message] = first.value();
+            told.waiting.erase(first);
+            if (told.told.contains(int(kind)))
+                continue;
+            told.told.insert(int(kind));
+            Ui::service().message(FileFailureTexts::readFailedText(kind),
+                                  FileFailureTexts::readFailedExplanation(kind, code, message));
+            // The message's event loop may have closed the file or opened
+            // another.
+            if (opening != this->opening())
+                return;
         }
     });
 }
 
-bool OpenCompany::companyDamaged() const {
-    return hasOpenCompany() && OrdersDB.get() == damagedConnection_ && OrdersDB->path() == damagedPath_;
-}
-
-void OpenCompany::reportDamage(const QString& path, int code, const QString& message) {
-    if (!hasOpenCompany() || path.isEmpty() || OrdersDB->path() != path || companyDamaged())
+void OpenCompany::tellReadOnly() {
+    if (!companyReadOnly())
         return;
-    damagedConnection_ = OrdersDB.get();
-    damagedPath_ = path;
-    damageTold_ = false;
-    qCWarning(lcBase).noquote() << "The company file" << path << "is damaged: SQLite error" << code << message;
-    // Told once the read that found it has run its course: the message's own
-    // event loop must not run in the middle of a computation or a paint.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [this, code, message] {
-            if (companyDamaged() && !damageTold_)
-                tellDamage(code, message);
-        });
-}
-
-namespace {
-
-QString damagedText() { return localizations::getlocalstring(QStringLiteral("The company file is damaged.")); }
-
-QString damagedExplanation() {
-    return localizations::getlocalstring(
-        QStringLiteral("Part of it could not be read: what needs that part is left empty, and none of the "
-                       "figures it holds is written over. Open a backup copy of the company file."));
-}
-
-}  // namespace
-
-void OpenCompany::tellDamage(int code, const QString& message) {
-    damageTold_ = true;
-    Ui::service().message(damagedText(), damagedExplanation() + QStringLiteral("\n\nSQLite error ") +
-                                             QString::number(code) + QStringLiteral(": ") + message);
+    Told& told = toldOf(opening());
+    if (told.told.contains(int(db::FailureKind::ReadOnly)))
+        return;
+    told.told.insert(int(db::FailureKind::ReadOnly));
+    qCWarning(lcBase).noquote() << "The company file" << OrdersDB->path() << "is read-only";
+    Ui::service().message(FileFailureTexts::readOnlyText(), FileFailureTexts::readOnlyExplanation());
 }
 
 db::Database& OpenCompany::db() {
@@ -90,9 +151,7 @@ bool OpenCompany::CloseCompanyFile() {
         qCWarning(lcBase).noquote() << "Closing the company file: the write-ahead log was not folded into the file:"
                                     << OrdersDB->errorCode() << OrdersDB->errorMessage();
     OrdersDB->close();
-    damagedConnection_ = nullptr;
-    damagedPath_.clear();
-    damageTold_ = false;
+    forgetReadFailures();
     return stopped && folded;
 }
 
@@ -105,18 +164,26 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
     // the opening shows it through here; only a missing connection is a fault.
     if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
     const QString text = DatabaseErrorText();
+    const db::FailureKind kind = OrdersDB->errorKind();
     // Undo first: while the message is up, timers keep running, and a commit
     // made by one of them must not make the failed half-action durable.
     // Inside an action nothing can commit meanwhile, and the action undoes
     // its own writes once its statements give up.
     if (rollBack && OrdersDB->isOpen() && !OrdersDB->inAction()) OrdersDB->rollback();
-    // The failure is the file's damage, not yet told: the error names it, and
-    // says what it means.
-    if (db::DatabaseError::IsDamage(OrdersDB->errorCode()) && OrdersDB->isOpen()) {
-        reportDamage(OrdersDB->path(), OrdersDB->errorCode(), OrdersDB->errorMessage());
-        if (companyDamaged() && !damageTold_) {
-            damageTold_ = true;
-            Ui::service().message(text, damagedText() + QLatin1Char(' ') + damagedExplanation());
+    if (kind != db::FailureKind::Other && OrdersDB->isOpen()) {
+        // This message tells the failure: a read that met the same one is
+        // not told of it again.
+        const bool damageTold = toldOf(opening()).told.contains(int(db::FailureKind::Damage));
+        toldOf(opening()).told.insert(int(kind));
+        if (kind == db::FailureKind::Damage) {
+            damagedOpening_ = opening();
+            if (!damageTold) {
+                Ui::service().message(
+                    text, FileFailureTexts::cause(kind) + QLatin1Char(' ') + FileFailureTexts::meaning(kind));
+                return;
+            }
+        } else {
+            Ui::service().message(text, FileFailureTexts::causeAndRemedy(kind));
             return;
         }
     }
@@ -127,6 +194,11 @@ QString OpenCompany::DatabaseErrorText() const {
     if (!OrdersDB) return QString();
     return QStringLiteral("Database Error: ") + QString::number(OrdersDB->errorCode()) + QStringLiteral("\n\n") +
            OrdersDB->errorMessage();
+}
+
+void OpenCompany::DisplayOpeningError() {
+    if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
+    Ui::service().message(DatabaseErrorText(), FileFailureTexts::notOpenedExplanation(OrdersDB->errorKind()));
 }
 
 // ---- trace trail -------------------------------------------------------------
@@ -192,9 +264,8 @@ bool OpenCompany::addedlinethissession() const {
 
 void OpenCompany::resetForTests() {
     OrdersDB.reset();
-    damagedConnection_ = nullptr;
-    damagedPath_.clear();
-    damageTold_ = false;
+    forgetReadFailures();
+    openingsUnderWay_ = 0;
     BackgroundJob::closeIdleConnections();
     DATEFORMATUSED = 0;
     clearTraceTrail();

@@ -3,13 +3,16 @@
 #include "base/CompanyFiles.h"
 #include "db/Database.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The open company file and what every folder needs along with it: the one
 // connection, the database-error message, the trace trail and the date mode
@@ -44,22 +47,48 @@ public:
     // Whether `path` names one of them, by any name.
     bool isCompanyFile(const QString& path) const { return companyFiles().contains(path); }
 
-    // ---- a damaged company file -------------------------------------------
-    // A read of the open company's file that failed because the file is
-    // damaged (or the disk under it failed) tells the user once per opening,
-    // with what SQLite said; from then on no stored figure (balance caches)
-    // is written over the damaged file's. Reports from workers reach the
-    // main thread first; reports about another file are dropped.
+    // ---- a company file that could not be read -----------------------------
+    // The opening of the open company's file (db::Database::opening), 0 while
+    // none is open: what a report of a failed read belongs to.
+    quint64 opening() const { return hasOpenCompany() ? OrdersDB->opening() : 0; }
+    // A read of this opening of the company's file found it damaged: from
+    // then on no stored figure (balance caches) is written over it and no
+    // timed backup is made of it.
     bool companyDamaged() const;
-    void reportDamage(const QString& path, int code, const QString& message);
+    // The open company's file can be read but not written (see
+    // db::Database::isReadOnly): no figure is stored in it either.
+    bool companyReadOnly() const { return hasOpenCompany() && OrdersDB->isReadOnly(); }
+    // Whether figures computed from the file may be stored through `db`:
+    // false for the open company's connection while its file is damaged or
+    // read-only.
+    bool storesAllowed(const db::Database& db) const;
+    // A read of the file of `opening` failed for a reason of the file or the
+    // machine (db::DatabaseError::IsUnreadable): damage marks the opening
+    // damaged, and each kind is told once per opening, with what SQLite said,
+    // once the read has run its course. A report of another opening than the
+    // open one (an earlier opening of the same file, a file that failed to
+    // open) is dropped. Reports from workers reach the main thread first.
+    void reportFailedRead(quint64 opening, db::FailureKind kind, int code, const QString& message);
+    // Tells once per opening that the open company's file is read-only.
+    void tellReadOnly();
+    // Around the steps of an opening (nested openings count once): what they
+    // could not read is told after the last, if a company is open then.
+    void beginOpening();
+    void endOpening();
 
     // Shows "Database Error: " + code + two line ends + message; with
-    // rollBack the changes not yet committed are undone first. An error that
-    // is the file's damage, not yet told, says so in the explanation.
+    // rollBack the changes not yet committed are undone first. A failure of
+    // the file or the machine says what it is in the explanation; the file's
+    // damage is said so once per opening, and not again by the read that
+    // found it.
     void DisplayDatabaseError(bool rollBack);
     // The same text of the connection's last failure, for a message that
     // says first what it meant; empty while no company is open.
     QString DatabaseErrorText() const;
+    // The same message for a file that could not be opened: its explanation
+    // says that the file could not be opened, and why when the failure is the
+    // file's (damaged, not a database) or the machine's.
+    void DisplayOpeningError();
 
     // 0 when the locale's short date text reads back to the same day, else 2
     // (the program's own date reader); set once at start-up.
@@ -86,10 +115,19 @@ public:
 
 private:
     OpenCompany();
-    void tellDamage(int code, const QString& message);
-    const db::Database* damagedConnection_ = nullptr;
-    QString damagedPath_;
-    bool damageTold_ = false;
+    // The kinds of failed reads told, and those whose telling waits for the
+    // event loop, of one opening; another opening starts afresh.
+    struct Told {
+        quint64 opening = 0;
+        QSet<int> told;
+        QHash<int, std::pair<int, QString>> waiting;  // kind: SQLite's code and message
+    };
+    Told& toldOf(quint64 opening);
+    void forgetReadFailures();
+    void tellLater(quint64 opening);
+    quint64 damagedOpening_ = 0;
+    Told told_;
+    int openingsUnderWay_ = 0;
     mutable QMutex traceMutex_;
     QStringList trace_;
     QString debugTrailPath_;

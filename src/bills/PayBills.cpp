@@ -91,8 +91,8 @@ QVector<OpenItem> IRFloadtransactions(int type) {
     QHash<qint64, QString> accountNames;
     QHash<qint64, QString> personNames;
     // The names come from look-ups that answer empty when they fail; the
-    // watch still sees a damaged file behind them.
-    const db::DamageWatch watch(db);
+    // watch still sees a file that could not be read behind them.
+    const db::ReadWatch watch(db);
     for (const db::Row& accountRow : accounts) {
         const qint64 account = accountRow.value(QStringLiteral("ID")).toLongLong();
         std::vector<db::Row> rows;
@@ -136,7 +136,7 @@ QVector<OpenItem> IRFloadtransactions(int type) {
             list.insert(at, item);
         }
     }
-    if (watch.damaged())
+    if (watch.failed())
         return {};
     return list;
 }

@@ -47,7 +47,7 @@ struct OpenItem {
 // each split part directly under its head (parts read later stand higher)
 // or at the end when its head is not listed. A transaction between two such
 // accounts is listed once for each. A query the database refuses, or a read
-// that finds the file damaged, gives no rows at all.
+// that could not read the file, gives no rows at all.
 QVector<OpenItem> IRFloadtransactions(int type);
 
 // The rows ticked or unticked with `row`: every other row of its group.

@@ -16,15 +16,16 @@ void AccountTreeRows::FillTree(const QString& filter) {
     };
     empty();
     // The tree's reads answer no rows when they fail: a tree read from a
-    // damaged file may lack any branch, and is not offered.
-    const db::DamageWatch watch(OpenCompany::instance().db());
+    // file that could not be read whole may lack any branch, and is not
+    // offered.
+    const db::ReadWatch watch(OpenCompany::instance().db());
     for (const QString& name : Globals::GetAssociationsList())
         AddAssociation(name, true, filter);
     for (const AccountTree::TopLevel& account : AccountTree::topLevelAccounts(
              OpenCompany::instance().db(), QStringLiteral("None"), AccountTree::NameOrder::ByCharacterCode))
         if (Globals::checkAccountMatchTypeFilter(account.type, filter))
             AddAccount(account.id, account.name, 0, true);
-    if (watch.damaged())
+    if (watch.failed())
         empty();
     IsLoading = false;
 }

@@ -32,11 +32,6 @@ bool onMainThread() {
 
 std::function<bool()> g_refused;
 
-bool damagedFile(const db::Database& db) {
-    const OpenCompany& company = OpenCompany::instance();
-    return company.companyDamaged() && company.OrdersDB.get() == &db;
-}
-
 }  // namespace
 
 void SetStoreRefused(std::function<bool()> refused) { g_refused = std::move(refused); }
@@ -60,8 +55,8 @@ bool DirectSink::admit() {
     if (failed_ || skipping_)
         return false;
     // Figures computed from a damaged file are never stored over the ones it
-    // still holds.
-    if (damagedFile(db())) {
+    // still holds, and a read-only file is not written at all.
+    if (!OpenCompany::instance().storesAllowed(db())) {
         skipping_ = true;
         return false;
     }
@@ -210,24 +205,21 @@ std::vector<qint64> apply(db::Database& db, const Handover& handover, const std:
     return written;
 }
 
-QString openPath() {
-    const OpenCompany& app = OpenCompany::instance();
-    return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
-}
-
 }  // namespace
 
-Token TakeToken() { return Token{openPath(), BalancesPending::LastGeneration()}; }
+Token TakeToken() { return Token{OpenCompany::instance().opening(), BalancesPending::LastGeneration()}; }
 
 bool IsCurrent(const Token& token, qint64 accountID) {
-    return !token.path.isEmpty() && token.path == openPath() && BalancesPending::Generation(accountID) <= token.asked;
+    return token.opening != 0 && token.opening == OpenCompany::instance().opening() &&
+           BalancesPending::Generation(accountID) <= token.asked;
 }
 
 void Store(Handover handover, QObject* context) {
     OpenCompany& app = OpenCompany::instance();
-    if (handover.writes.empty() || !context || !app.hasOpenCompany() || app.OrdersDB->path() != handover.token.path)
+    if (handover.writes.empty() || !context || handover.token.opening == 0 ||
+        handover.token.opening != app.opening())
         return;
-    if (damagedFile(*app.OrdersDB))
+    if (!app.storesAllowed(*app.OrdersDB))
         return;
     if (app.OrdersDB->inTransaction()) {
         auto shared = std::make_shared<Handover>(std::move(handover));

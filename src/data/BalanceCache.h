@@ -116,10 +116,12 @@ bool StoreAllowed();
 // When a run whose figures are to be stored was asked for. Figures it
 // computed for an account are still current at store time only while no
 // action has named that account since (BalancesPending::Generation), on the
-// same company file: later rows, or figures a caller stored after its own
-// change, must never be overwritten by an older run's.
+// same opening of the company file (db::Database::opening): later rows,
+// figures a caller stored after its own change, or the file as it is after
+// being closed and opened again, must never be overwritten by an older
+// run's.
 struct Token {
-    QString path;
+    quint64 opening = 0;
     quint64 asked = 0;
 };
 // Main thread: the token of a run asked for now.

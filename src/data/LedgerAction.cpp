@@ -102,7 +102,7 @@ void lostTransaction(db::Database& db, quint64 begun) {
     // without one, the display still says what became of the changes.
     if (!db.hasError())
         db.setError(4 /* SQLITE_ABORT */, QStringLiteral("The changes were undone before they could be saved."));
-    throw db::DatabaseError(db.errorCode(), db.errorMessage());
+    throw db.lastError();
 }
 
 }  // namespace

@@ -25,17 +25,25 @@ struct ReadRow {
 
 // Runs a filler's query and hands each row to `add` once all were read. A
 // query the database refuses, at once or part way, ends the filling as a
-// missing result does, with NilObjectException, and adds no row.
+// missing result does, with NilObjectException, and adds no row. A query
+// that could not read the file (its damage, the machine under it) adds no
+// row either and answers false: that failure is told once on its own, and
+// a second, internal error after it would tell the user nothing more.
 template <typename AddRow>
-void eachRow(const QString& sql, AddRow add) {
+bool eachRow(const QString& sql, AddRow add) {
     db::Database& db = OpenCompany::instance().db();
     std::vector<db::Row> rows;
     try {
         rows = db.query(sql);
     } catch (const db::DatabaseError& e) {
+        if (e.isUnreadable()) {
+            FailureLog::swallowed(lcData(), "Globals::eachRow", e);
+            return false;
+        }
         throw NilObjectException(e.message());
     }
     for (const db::Row& row : rows) add(ReadRow{row});
+    return true;
 }
 
 // Adds a tagged row and selects it at once when it holds the wanted ID.
@@ -97,10 +105,11 @@ void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QStri
     QString prompt;
     if (kind != 0) {
         prompt = localizations::getlocalstring(QStringLiteral("Payee..."));
-        eachRow(kPeopleQuery, [&](const ReadRow& st) {
+        const bool read = eachRow(kPeopleQuery, [&](const ReadRow& st) {
             const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
             selected = addTagged(box, name, st.intValue(3), selectedID) || selected;
         });
+        if (!read) return;
     } else {
         prompt = localizations::getlocalstring(QStringLiteral("Account..."));
         const bool limited = partnerAccountID != -2;
@@ -110,13 +119,14 @@ void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QStri
             partner.AccountNumber = partnerAccountID;
             partners = partnerTypes(partnerType == -1 ? partner.GetMyType() : partnerType);
         }
-        eachRow(kAccountsQuery, [&](const ReadRow& st) {
+        const bool read = eachRow(kAccountsQuery, [&](const ReadRow& st) {
             const qint64 id = st.intValue(1);
             if (id == partnerAccountID) return;
             if (limited && !partners.contains(QLatin1Char(',') + QString::number(st.intValue(2)) + QLatin1Char(',')))
                 return;
             selected = addTagged(box, st.textValue(0), id, selectedID) || selected;
         });
+        if (!read) return;
     }
     if (!selected && !fallbackText.isEmpty() && fallbackText.compare(prompt, Qt::CaseInsensitive) != 0)
         box.setText(fallbackText);
@@ -126,18 +136,18 @@ void LoadInfoToPopUp(PickerTarget& menu, int mode, qint64 selectedID) {
     menu.removeAllRows();
     bool selected = false;
     if (mode == 0 || mode == 3) {
-        eachRow(kAccountsQuery, [&](const ReadRow& st) {
+        const bool read = eachRow(kAccountsQuery, [&](const ReadRow& st) {
             selected = addTagged(menu, st.textValue(0), st.intValue(1), selectedID) || selected;
         });
-        if (!selected && menu.rowCount() > 0) menu.setListIndex(0);
+        if (read && !selected && menu.rowCount() > 0) menu.setListIndex(0);
     } else if (mode == 1) {
         menu.addRow(localizations::getlocalstring(QStringLiteral("None")));
         menu.addSeparator();
-        eachRow(kPeopleQuery, [&](const ReadRow& st) {
+        const bool read = eachRow(kPeopleQuery, [&](const ReadRow& st) {
             const QString name = PayeeInfo::GetNameFrom(st.textValue(0), st.textValue(1), st.textValue(2));
             selected = addTagged(menu, name, st.intValue(3), selectedID) || selected;
         });
-        if (!selected) menu.setListIndex(0);
+        if (read && !selected) menu.setListIndex(0);
     }
 }
 

@@ -27,7 +27,9 @@ namespace Globals {
 // are listed. With no row selected, `fallbackText` becomes the text unless it
 // is empty or the kind's prompt ("Account..." / "Payee..."). A refused query
 // or no open company file leaves the box cleared and throws
-// NilObjectException.
+// NilObjectException; a query that could not read the file (damaged, or the
+// machine failing the read) leaves it cleared and throws nothing, as that
+// failure is told on its own.
 void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QString& fallbackText,
                      qint64 partnerAccountID, int partnerType);
 

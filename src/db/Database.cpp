@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <atomic>
+#include <cerrno>
+
 // Declared with the other folders' categories in base/FailureLog.h; defined
 // here because db/ sits below base/ and logs its own swallowed failures.
 Q_LOGGING_CATEGORY(lcDb, "tallymoor.db")
@@ -18,9 +21,38 @@ void swallowed(const char* where, const DatabaseError& failure) {
     qCWarning(lcDb).noquote() << failure.describe(where);
 }
 
-Database::DamageHandler& damageHandler() {
-    static Database::DamageHandler handler;
+Database::FailureHandler& failureHandler() {
+    static Database::FailureHandler handler;
     return handler;
+}
+
+// Connections are opened on several threads (each worker opens its own).
+std::atomic<quint64> openings{0};
+
+// What the system says when the disk under a file went away (a removable
+// disk pulled out, a network folder disconnected) rather than failed on the
+// file's bytes.
+bool diskGone(int systemErrno) {
+    switch (systemErrno) {
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK:
+    case ECOMM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::function<void(const QString&)>& misuseHandler() {
@@ -30,17 +62,68 @@ std::function<void(const QString&)>& misuseHandler() {
 
 }  // namespace
 
+FailureKind classifyFailure(int code, int systemErrno) {
+    switch (code) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        // The file's own bytes could not be read whole, unless the disk they
+        // are on went away or memory ran out.
+        if (diskGone(systemErrno))
+            return FailureKind::DiskUnavailable;
+        return systemErrno == ENOMEM ? FailureKind::OutOfMemory : FailureKind::Damage;
+    case SQLITE_IOERR_CORRUPTFS:
+    case SQLITE_IOERR_DATA:
+        return FailureKind::Damage;
+    case SQLITE_IOERR_NOMEM:
+        return FailureKind::OutOfMemory;
+    case SQLITE_IOERR_GETTEMPPATH:
+    case SQLITE_CANTOPEN_NOTEMPDIR:
+        return FailureKind::NoTemporaryFolder;
+    case SQLITE_IOERR_SHMSIZE:
+        // The shared-memory file beside the company file could not grow.
+        return FailureKind::DiskFull;
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return FailureKind::Damage;
+    case SQLITE_NOMEM:
+        return FailureKind::OutOfMemory;
+    case SQLITE_FULL:
+        return FailureKind::DiskFull;
+    case SQLITE_IOERR:
+        if (systemErrno == ENOSPC || systemErrno == EDQUOT)
+            return FailureKind::DiskFull;
+        if (systemErrno == ENOMEM)
+            return FailureKind::OutOfMemory;
+        return FailureKind::DiskUnavailable;
+    case SQLITE_CANTOPEN:
+        // A file that is not there or may not be opened is the caller's to
+        // tell; one that could be opened before, no longer.
+        if (systemErrno == ENOENT || systemErrno == EACCES || systemErrno == EPERM || systemErrno == EISDIR)
+            return FailureKind::Other;
+        return FailureKind::DiskUnavailable;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return FailureKind::Busy;
+    case SQLITE_READONLY:
+        return FailureKind::ReadOnly;
+    default:
+        return FailureKind::Other;
+    }
+}
+
 DatabaseError::DatabaseError(int code, const QString& message)
-    : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+    : DatabaseError(code, message, classifyFailure(code)) {}
+
+DatabaseError::DatabaseError(int code, const QString& message, FailureKind kind)
+    : std::runtime_error(message.toStdString()), code_(code), message_(message), kind_(kind) {}
 
 bool DatabaseError::isBusy() const {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-bool DatabaseError::IsDamage(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
 }
 
 QString DatabaseError::describe(const char* where) const {
@@ -118,7 +201,7 @@ void Statement::release() {
 void Statement::bindCheck(int rc) {
     if (rc != SQLITE_OK) {
         db_->recordError(rc);
-        throw DatabaseError(db_->errorCode(), db_->errorMessage());
+        throw db_->lastError();
     }
 }
 
@@ -187,7 +270,7 @@ bool Statement::step() {
     db_->beginIfNeeded(stmt_);
     if (!hasRow_ && db_->firePlantedFailure(stmt_)) {
         sqlite3_reset(stmt_);
-        throw DatabaseError(db_->errorCode(), db_->errorMessage());
+        throw db_->lastError();
     }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
@@ -197,9 +280,9 @@ bool Statement::step() {
     hasRow_ = false;
     if (rc == SQLITE_DONE)
         return false;
-    db_->recordError(rc);
+    db_->recordError(rc, sqlite3_stmt_readonly(stmt_) != 0);
     sqlite3_reset(stmt_);
-    throw DatabaseError(db_->errorCode(), db_->errorMessage());
+    throw db_->lastError();
 }
 
 void Statement::run() {
@@ -321,12 +404,15 @@ bool Database::open(const QString& path, Mode mode) {
         lastErrorCode_ = handle ? sqlite3_errcode(handle) : rc;
         lastErrorMessage_ = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        lastErrorKind_ = handle ? classifyFailure(sqlite3_extended_errcode(handle), sqlite3_system_errno(handle))
+                                : classifyFailure(rc);
         sqlite3_close(handle);
         return false;
     }
     db_ = handle;
     owner_ = std::this_thread::get_id();
     path_ = path;
+    opening_ = ++openings;
     clearError();
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A page cache sized for a ledger of a million rows rather than SQLite's
@@ -364,7 +450,10 @@ void Database::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    opening_ = 0;
 }
+
+bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 bool Database::enableWal() {
     if (!db_)
@@ -379,30 +468,41 @@ bool Database::enableWal() {
     return false;
 }
 
-void Database::recordError(int rc) {
+void Database::recordError(int rc, bool read) {
     lastErrorCode_ = db_ ? sqlite3_errcode(db_) : rc;
     if (lastErrorCode_ == 0)
         lastErrorCode_ = rc;
     lastErrorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    // Every failed statement passes here: the one place a damaged file is
-    // noticed, whatever the caller then makes of the failure.
-    if (!DatabaseError::IsDamage(lastErrorCode_))
-        return;
-    ++damageCount_;
-    if (damageHandler())
-        damageHandler()(path_, lastErrorCode_, lastErrorMessage_);
+    const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
+    recordKind(classifyFailure(extended != 0 ? extended : rc, db_ ? sqlite3_system_errno(db_) : 0), read);
 }
 
-void Database::setDamageHandler(DamageHandler handler) { damageHandler() = std::move(handler); }
+void Database::recordKind(FailureKind kind, bool read) {
+    lastErrorKind_ = kind;
+    // Every failed statement passes here: the one place where a file that
+    // cannot be read is noticed, whatever the caller then makes of the
+    // failure. A write that fails for the machine's sake is its caller's to
+    // tell, as any failed write; the file's damage is noticed on any
+    // statement.
+    if (!DatabaseError::IsUnreadable(kind) || (kind != FailureKind::Damage && !read))
+        return;
+    ++unreadCount_;
+    if (failureHandler())
+        failureHandler()(*this, kind, lastErrorCode_, lastErrorMessage_);
+}
+
+void Database::setFailureHandler(FailureHandler handler) { failureHandler() = std::move(handler); }
 
 void Database::setError(int code, const QString& message) {
     lastErrorCode_ = code;
     lastErrorMessage_ = message;
+    lastErrorKind_ = classifyFailure(code);
 }
 
 void Database::clearError() {
     lastErrorCode_ = 0;
     lastErrorMessage_.clear();
+    lastErrorKind_ = FailureKind::Other;
 }
 
 void Database::beginIfNeeded(sqlite3_stmt* stmt) {
@@ -419,7 +519,7 @@ void Database::beginIfNeeded(sqlite3_stmt* stmt) {
             return;
     }
     if (!begin())
-        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+        throw lastError();
 }
 
 bool Database::begin() {
@@ -441,9 +541,8 @@ void Database::setMisuseHandler(std::function<void(const QString&)> handler) {
 bool Database::refusedInAction(const char* what) {
     if (actionDepth_ == 0)
         return false;
-    lastErrorCode_ = SQLITE_MISUSE;
-    lastErrorMessage_ = QStringLiteral("A %1 was refused inside another action's transaction.")
-                            .arg(QString::fromLatin1(what));
+    setError(SQLITE_MISUSE,
+             QStringLiteral("A %1 was refused inside another action's transaction.").arg(QString::fromLatin1(what)));
     if (misuseHandler())
         misuseHandler()(lastErrorMessage_);
     else
@@ -462,11 +561,13 @@ bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
         return false;
     }
     const PlantedFailure failure = *planted_;
-    planted_.reset();
+    if (!failure.lasting)
+        planted_.reset();
     if (failure.endsTransaction && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    lastErrorCode_ = failure.code;
+    lastErrorCode_ = failure.code & 0xff;
     lastErrorMessage_ = QString::fromUtf8(sqlite3_errstr(failure.code));
+    recordKind(classifyFailure(failure.code, failure.systemErrno), sqlite3_stmt_readonly(stmt) != 0);
     return true;
 }
 
@@ -491,9 +592,8 @@ void Database::checkThread() const {
 Statement Database::prepare(const QString& sql) {
     checkThread();
     if (!db_) {
-        lastErrorCode_ = SQLITE_MISUSE;
-        lastErrorMessage_ = QStringLiteral("No company file is open.");
-        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+        setError(SQLITE_MISUSE, QStringLiteral("No company file is open."));
+        throw lastError();
     }
     if (!cache_)
         cache_ = std::make_shared<StatementCache>();
@@ -503,15 +603,15 @@ Statement Database::prepare(const QString& sql) {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        recordError(rc);
+        // Preparing reads the file's schema.
+        recordError(rc, true);
         sqlite3_finalize(stmt);
-        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+        throw lastError();
     }
     if (!stmt) {
         // Empty SQL text: nothing to run.
-        lastErrorCode_ = SQLITE_MISUSE;
-        lastErrorMessage_ = QStringLiteral("not an SQL statement");
-        throw DatabaseError(lastErrorCode_, lastErrorMessage_);
+        setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
+        throw lastError();
     }
     return Statement(this, stmt, cache_, sql);
 }
@@ -613,8 +713,10 @@ bool Database::backupTo(const QString& destinationPath, const std::function<bool
     int rc = sqlite3_open_v2(destinationPath.toUtf8().constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        lastErrorCode_ = dest ? sqlite3_errcode(dest) : rc;
-        lastErrorMessage_ = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
+        // The copy's failures are of its own file, never the company's.
+        setError(dest ? sqlite3_errcode(dest) : rc,
+                 dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        lastErrorKind_ = FailureKind::Other;
         sqlite3_close(dest);
         return false;
     }
@@ -625,14 +727,14 @@ bool Database::backupTo(const QString& destinationPath, const std::function<bool
     const ReadScope snapshot(*this);
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        recordError(rc);
+        recordError(rc, true);
         sqlite3_close(dest);
         return false;
     }
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main");
     if (!backup) {
-        lastErrorCode_ = sqlite3_errcode(dest);
-        lastErrorMessage_ = QString::fromUtf8(sqlite3_errmsg(dest));
+        setError(sqlite3_errcode(dest), QString::fromUtf8(sqlite3_errmsg(dest)));
+        lastErrorKind_ = FailureKind::Other;
         sqlite3_close(dest);
         return false;
     }
@@ -663,12 +765,12 @@ bool Database::backupTo(const QString& destinationPath, const std::function<bool
     if (ok)
         ok = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (stopped) {
-        lastErrorCode_ = SQLITE_INTERRUPT;
-        lastErrorMessage_ = QStringLiteral("The copy was stopped before its end.");
+        setError(SQLITE_INTERRUPT, QStringLiteral("The copy was stopped before its end."));
     } else if (!ok) {
-        lastErrorCode_ = sqlite3_errcode(dest) != SQLITE_OK ? sqlite3_errcode(dest) : rc;
-        lastErrorMessage_ = sqlite3_errcode(dest) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(dest))
-                                                               : QString::fromUtf8(sqlite3_errstr(rc));
+        setError(sqlite3_errcode(dest) != SQLITE_OK ? sqlite3_errcode(dest) : rc,
+                 sqlite3_errcode(dest) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(dest))
+                                                    : QString::fromUtf8(sqlite3_errstr(rc)));
+        lastErrorKind_ = FailureKind::Other;
     }
     sqlite3_close(dest);
     return ok;

@@ -17,18 +17,41 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// What a failed SQLite call says about the file and the machine under it.
+// Only Damage means the file itself is damaged; the others are passing
+// states of the machine (or a file this session may only read), and Other
+// is the statement's own failure (its SQL, a constraint), for its caller.
+enum class FailureKind {
+    Other,
+    Damage,             // corrupt, not a database, a read of the file that failed or came short
+    OutOfMemory,
+    NoTemporaryFolder,  // SQLite found no folder for its temporary files
+    DiskFull,           // also the shared-memory file that cannot grow
+    DiskUnavailable,    // the disk did not answer: removed, disconnected, or another I/O failure
+    Busy,               // another connection held the lock past the busy timeout
+    ReadOnly,
+};
+
+// The kind of an SQLite result code, primary or extended; `systemErrno` is
+// what the operating system said (sqlite3_system_errno), which tells a disk
+// gone away from a read that failed on the file's own bytes.
+FailureKind classifyFailure(int code, int systemErrno = 0);
+
 // A failed SQLite call. Carries the connection's error code and message as
 // SQLite gave them, so callers can show them unchanged.
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(int code, const QString& message);
+    DatabaseError(int code, const QString& message, FailureKind kind);
     int code() const { return code_; }
     QString message() const { return message_; }
+    FailureKind kind() const { return kind_; }
     // Another connection held the lock past the busy timeout.
     bool isBusy() const;
-    // The code says the file could not be read as a database: a damaged
-    // page, not a database at all, or the disk failing under it.
-    static bool IsDamage(int code);
+    // The file could not be read, for a reason of the file or the machine
+    // rather than of the statement: what the read was for is not whole.
+    bool isUnreadable() const { return IsUnreadable(kind_); }
+    static bool IsUnreadable(FailureKind kind) { return kind != FailureKind::Other && kind != FailureKind::ReadOnly; }
     // "where: SQLite error code: message", the line logged where a caller
     // goes on with a plain value instead (base/FailureLog writes the same).
     QString describe(const char* where) const;
@@ -36,6 +59,7 @@ public:
 private:
     int code_;
     QString message_;
+    FailureKind kind_;
 };
 
 class Database;
@@ -126,6 +150,13 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
+    // A number no other opening of any connection has had in this run: what
+    // tells this opening of a file from an earlier or later one of the same
+    // file. 0 while closed.
+    quint64 opening() const { return opening_; }
+    // The file is open for reading only: asked so, or SQLite could not open
+    // it for writing (no permission, an immutable file, a read-only disk).
+    bool isReadOnly() const;
 
     // Company files run in WAL mode so that workers' readers never wait.
     bool enableWal();
@@ -170,21 +201,27 @@ public:
     // Where a refused commit or rollback is reported; the tests make it fail
     // the test. Unset, it is logged.
     static void setMisuseHandler(std::function<void(const QString&)> handler);
-    // Where a statement that finds the file damaged (DatabaseError::IsDamage)
-    // is reported, with the connection's file and SQLite's code and message,
-    // on whichever thread ran it. Unset, it is only logged where it is caught.
-    using DamageHandler = std::function<void(const QString& path, int code, const QString& message)>;
-    static void setDamageHandler(DamageHandler handler);
+    // Where a statement that could not read the file is reported (a
+    // statement of any kind that finds it damaged, a read that fails for
+    // another reason of the file or the machine: DatabaseError::IsUnreadable),
+    // with the connection, the kind and SQLite's code and message, on
+    // whichever thread ran it. Unset, it is only logged where it is caught.
+    using FailureHandler =
+        std::function<void(const Database& db, FailureKind kind, int code, const QString& message)>;
+    static void setFailureHandler(FailureHandler handler);
 
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as
     // a failing disk would; with `endsTransaction` SQLite has also rolled the
-    // whole transaction back, as it may on a full disk. Fires once.
+    // whole transaction back, as it may on a full disk. Fires once, or with
+    // `lasting` every time until another failure (or none) is planted.
     struct PlantedFailure {
         QString sqlContains;
-        int code = 13;  // SQLITE_FULL
+        int code = 13;  // SQLITE_FULL; an extended code is kept as its primary one
         bool endsTransaction = false;
         int skip = 0;
+        int systemErrno = 0;
+        bool lasting = false;
     };
     void plantFailure(std::optional<PlantedFailure> failure) { planted_ = std::move(failure); }
 
@@ -196,10 +233,13 @@ public:
     qint64 lastInsertRowId() const;
     int errorCode() const { return lastErrorCode_; }
     QString errorMessage() const { return lastErrorMessage_; }
+    FailureKind errorKind() const { return lastErrorKind_; }
     bool hasError() const { return lastErrorCode_ != 0; }
-    // How many statements on this connection found the file damaged
-    // (DatabaseError::IsDamage) since it opened; DamageWatch reads it.
-    quint64 damageCount() const { return damageCount_; }
+    // The kept error as an exception, for a caller that passes it on.
+    DatabaseError lastError() const { return DatabaseError(lastErrorCode_, lastErrorMessage_, lastErrorKind_); }
+    // How many statements on this connection could not read the file (those
+    // reported to the failure handler) since it was made; ReadWatch reads it.
+    quint64 unreadCount() const { return unreadCount_; }
     void clearError();
     // Keeps a failure found by our own code as the connection's error, for
     // the database-error display.
@@ -226,7 +266,9 @@ public:
 private:
     friend class Statement;
     friend class ReadScope;
-    void recordError(int rc);
+    // `read`: the failed call only read the file (a query, the schema).
+    void recordError(int rc, bool read = false);
+    void recordKind(FailureKind kind, bool read);
     void beginIfNeeded(sqlite3_stmt* stmt);
     void checkThread() const;
     bool refusedInAction(const char* what);
@@ -240,18 +282,21 @@ private:
     QString path_;
     int lastErrorCode_ = 0;
     QString lastErrorMessage_;
-    quint64 damageCount_ = 0;
+    FailureKind lastErrorKind_ = FailureKind::Other;
+    quint64 unreadCount_ = 0;
+    quint64 opening_ = 0;
 };
 
 // Watches a read made of many statements, some of them in callees that
 // answer a plain value when theirs fails (a name, a balance): whether any
-// statement on the connection found the file damaged since the watch began.
-// What such a read gathered is not the whole and is dropped by its caller,
-// never shown as a figure or a list, never stored.
-class DamageWatch {
+// statement on the connection could not read the file since the watch
+// began (the file's damage, or the machine failing the read). What such a
+// read gathered is not the whole and is dropped by its caller, never shown
+// as a figure or a list, never stored.
+class ReadWatch {
 public:
-    explicit DamageWatch(const Database& db) : db_(db), since_(db.damageCount()) {}
-    bool damaged() const { return db_.damageCount() != since_; }
+    explicit ReadWatch(const Database& db) : db_(db), since_(db.unreadCount()) {}
+    bool failed() const { return db_.unreadCount() != since_; }
 
 private:
     const Database& db_;

@@ -20,8 +20,9 @@ QList<Row> load(qint64 personID, const QString& selectList) {
     if (personID == -1) return rows;
     db::Database& db = OpenCompany::instance().db();
     // The names of the rows' accounts come from look-ups that answer empty
-    // when they fail; the watch still sees a damaged file behind them.
-    const db::DamageWatch watch(db);
+    // when they fail; the watch still sees a file that could not be read
+    // behind them.
+    const db::ReadWatch watch(db);
     try {
         db::Statement st =
             db.prepare(QStringLiteral("SELECT ") + selectList + QStringLiteral(" from Transactions WHERE Payee = ?"));
@@ -48,7 +49,7 @@ QList<Row> load(qint64 personID, const QString& selectList) {
         // A damaged file has told the user already.
         return {};
     }
-    if (watch.damaged())
+    if (watch.failed())
         return {};
     return rows;
 }

@@ -18,7 +18,7 @@ struct Row {
 // One row per Transactions row naming the person as payee (heads and parts
 // alike), in the order the database returns them; rows without a date are
 // left out. The amount is in the default currency. A refused query, or one
-// that fails part way or finds the file damaged, gives no rows. selectList is the application's list of transaction columns.
+// that fails part way or could not read the file, gives no rows. selectList is the application's list of transaction columns.
 QList<Row> load(qint64 personID, const QString& selectList);
 
 // The amount as the list shows it: two decimals, the user's separators, a

@@ -40,7 +40,7 @@ Row rowOf(const db::Statement& st, qint64 headAccountTo) {
 QList<Row> read(qint64 headID, const QString& fields) {
     QList<Row> rows;
     db::Database& db = OpenCompany::instance().db();
-    const db::DamageWatch watch(db);
+    const db::ReadWatch watch(db);
     qint64 headAccountTo = 0;
     try {
         auto head = db.prepare(QStringLiteral("SELECT ") + fields +
@@ -64,8 +64,8 @@ QList<Row> read(qint64 headID, const QString& fields) {
         return {};
     }
     // Some of a split's parts are not the split (an account name looked up
-    // from a damaged file is kept back the same way).
-    if (watch.damaged())
+    // from a file that could not be read is kept back the same way).
+    if (watch.failed())
         return {};
     return rows;
 }

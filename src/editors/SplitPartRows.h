@@ -17,7 +17,7 @@ struct Row {
 
 // `fields` is the select list the rows are read through. A refused head
 // query leaves out the head; parts that cannot all be read, or a read that
-// finds the file damaged, give no rows (the error is logged).
+// could not read the file, give no rows (the error is logged).
 QList<Row> read(qint64 headID, const QString& fields);
 
 }  // namespace SplitPartRows

@@ -32,12 +32,13 @@ void rebuildRows(AccountListRows& list, const QString& filter, bool forgetSelect
     specialRowsOnly();
     {
         // The tree's reads answer no rows when they fail: a tree read from a
-        // damaged file may lack any branch, and is not shown.
-        const db::DamageWatch watch(OpenCompany::instance().db());
+        // file that could not be read whole may lack any branch, and is not
+        // shown.
+        const db::ReadWatch watch(OpenCompany::instance().db());
         for (const QString& name : Globals::GetAssociationsList())
             list.AddAssociation(name, true, filter);
         list.AddAssociation(localizations::getlocalstring(QStringLiteral("None")), true, filter);
-        if (watch.damaged())
+        if (watch.failed())
             specialRowsOnly();
     }
     list.UpdateBalances();

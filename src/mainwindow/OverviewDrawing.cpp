@@ -89,6 +89,10 @@ QString OverviewDrawing::Title(const QString& companyName) {
     return companyName.isEmpty() ? word("Company Overview") : companyName + QLatin1Char(' ') + word("Overview");
 }
 
+QString OverviewDrawing::CouldNotBeReadText() {
+    return word("The figures could not be read from the company file.");
+}
+
 QString OverviewDrawing::Subtitle(qint64 transactions) {
     return word("Past 30 Days") + QStringLiteral(" - ") + QString::number(transactions) + QLatin1Char(' ') +
            (transactions == 1 ? word("Transaction") : word("Transactions"));
@@ -138,6 +142,11 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
     g.fillRect(1, 0, W, H, Qt::white);
     g.setPen(QColor(210, 210, 210));
     g.drawLine(0, 0, 0, H);
+    if (data.CouldNotBeRead) {
+        // Empty figures would draw as a count of none and totals of .00.
+        DrawHeader(g, c, CouldNotBeReadText());
+        return;
+    }
     g.setPen(kLines);
     g.drawLine(40, S + 71, W - 40, S + 71);
     g.drawLine(mid, 85, mid, S + 85);
@@ -210,15 +219,18 @@ void OverviewDrawing::Paint(QPainter& g, const Context& c, OverviewCanvasData& d
     }
 
     g.fillRect(1, 0, W, 85, veiled(Qt::white, 100));
+    DrawHeader(g, c, Subtitle(data.NumberOfTransactions));
+}
+
+void OverviewDrawing::DrawHeader(QPainter& g, const Context& c, const QString& subtitle) {
     const QString title = Title(c.companyName);
     g.setFont(LayoutFont::font(18));
     g.setPen(QColor(170, 170, 170));
     const int titleHeight =
         QFontMetrics(g.font()).boundingRect(QRect(0, 0, 2000, 100000), Qt::TextWordWrap, title).height();
     const int titleY = titleHeight + 25;
-    g.drawText(W - 40 - textWidth(g, title), titleY, title);
-    const QString subtitle = Subtitle(data.NumberOfTransactions);
+    g.drawText(c.W - 40 - textWidth(g, title), titleY, title);
     g.setFont(LayoutFont::font(14));
     g.setPen(QColor(120, 120, 120));
-    g.drawText(W - 40 - textWidth(g, subtitle), titleY + 18, subtitle);
+    g.drawText(c.W - 40 - textWidth(g, subtitle), titleY + 18, subtitle);
 }

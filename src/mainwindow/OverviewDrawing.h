@@ -35,6 +35,9 @@ struct OverviewCanvasData {
     double TotalIncome = 0;
     double TotalExpense = 0;
     qint64 NumberOfTransactions = 0;
+    // The last run could not read the company file: the page says so under
+    // its title and draws no figure.
+    bool CouldNotBeRead = false;
 };
 
 // The overview picture: header, income and expense bars with "Other",
@@ -66,8 +69,12 @@ public:
 
     static QString Title(const QString& companyName);
     static QString Subtitle(qint64 transactions);
+    // The line under the title of a page whose figures could not be read.
+    static QString CouldNotBeReadText();
 
 private:
+    // The title and the line under it, right-aligned at the top.
+    static void DrawHeader(QPainter& g, const Context& c, const QString& subtitle);
     static void DrawBar(QPainter& g, QVector<ChartRegion>& regions, const QString& symbol, int x, int top, int width,
                         int bottom, double value, double max, const QString& colour, const QString& label);
     static void DrawHorizontalBar(QPainter& g, QVector<ChartRegion>& regions, const QString& symbol, int span,

@@ -26,8 +26,8 @@ void load(const std::function<void(const Row&)>& add) {
         return;
     }
     // The rows reach the list only once all were read: a list with some of
-    // them missing, or with names a damaged file kept back, is not shown.
-    const db::DamageWatch watch(OpenCompany::instance().db());
+    // them missing, or with names a failed read kept back, is not shown.
+    const db::ReadWatch watch(OpenCompany::instance().db());
     QList<Row> rows;
     AccountInfo account;
     PayeeInfo payee;
@@ -56,7 +56,7 @@ void load(const std::function<void(const Row&)>& add) {
                      Formatters::formatmoney(ModDataDoers::cstb(st->doubleValue(4), false), false, false, QString())};
         rows << row;
     }
-    if (watch.damaged())
+    if (watch.failed())
         return;
     for (const Row& row : rows)
         add(row);

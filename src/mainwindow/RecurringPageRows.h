@@ -18,7 +18,7 @@ struct Row {
 
 // Hands every stored item to `add`, in the table's own order, once all
 // were read. A table that cannot be read whole (or a name of a row that a
-// damaged file keeps back) gives no rows.
+// failed read keeps back) gives no rows.
 void load(const std::function<void(const Row&)>& add);
 
 struct CountState {

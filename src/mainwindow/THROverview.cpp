@@ -37,6 +37,12 @@ void sortPair(QVector<qint64>& ids, QVector<double>& amounts) {
     amounts.swap(sortedAmounts);
 }
 
+OverviewFigures unreadable() {
+    OverviewFigures none;
+    none.CouldNotBeRead = true;
+    return none;
+}
+
 }  // namespace
 
 Inputs CurrentInputs(qint64 daysBack) {
@@ -62,7 +68,7 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
     // A balance that could not be read is the empty text, which reads as 0:
     // figures and totals made of the rest are no overview. A run that met a
     // failure shows none, as one that could read no account.
-    const db::DamageWatch watch(db);
+    const db::ReadWatch watch(db);
     bool failed = false;
     try {
         auto count = db.prepare(
@@ -98,8 +104,8 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
         const QString text =
             AccountBalances::CalculateMyBalance(db, sink, account.id, BalanceKinds::ExplicitRange, QDateTime(),
                                                 rangeStart, in.now, false, in.currency, -1);
-        if (failed || watch.damaged())
-            return OverviewFigures();
+        if (failed || watch.failed())
+            return unreadable();
         double amount = reader.read(text);
         if (account.type == 4)
             amount = -amount;
@@ -121,8 +127,8 @@ OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs
         if (cancelled && cancelled())
             return out;
     }
-    if (failed || watch.damaged())
-        return OverviewFigures();
+    if (failed || watch.failed())
+        return unreadable();
     sortPair(out.balancedDorivori, out.balancedAccountAmounts);
     sortPair(out.incomeDorivori, out.incomeAccountAmounts);
     return out;

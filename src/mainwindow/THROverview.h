@@ -37,6 +37,9 @@ struct OverviewFigures {
     double TotalIncome = 0;
     double TotalExpense = 0;
     double MaxAccountChange = 0;
+    // The run could not read the company file whole: the figures are empty
+    // and are no overview, not even one of nothing.
+    bool CouldNotBeRead = false;
 };
 
 namespace OverviewRun {
@@ -54,9 +57,9 @@ Inputs CurrentInputs(qint64 daysBack);
 QDate windowStart(const QDateTime& now, qint64 daysBack);
 
 // The run. The count ends at now; the amounts run to the end of today.
-// `cancelled` is asked after every account. A failed read (or one that
-// found the file damaged, a balance's included) gives empty figures: no
-// count, no account, no total.
+// `cancelled` is asked after every account. A failed read (a balance's
+// included) gives empty figures, marked unreadable: no count, no account,
+// no total.
 OverviewFigures Compute(db::Database& db, BalanceCache::Sink& sink, const Inputs& in,
                         const std::function<bool()>& cancelled = {});
 

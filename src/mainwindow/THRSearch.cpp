@@ -259,14 +259,14 @@ bool Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<boo
     if (in.text.isEmpty() && !in.contactsOnly)
         return true;
     // A name looked up for a row swallows its failure; the watch still sees
-    // the file's damage behind it.
-    const db::DamageWatch watch(db);
+    // the failed read behind it.
+    const db::ReadWatch watch(db);
     bool failed = false;
     if (!in.contactsOnly &&
         (!LoadDorivori(db, in, sink, cancelled, failed) || !LoadTransactions(db, in, sink, cancelled, failed)))
-        return !failed && !watch.damaged();
+        return !failed && !watch.failed();
     LoadPeople(db, in, sink, cancelled, failed);
-    return !failed && !watch.damaged();
+    return !failed && !watch.failed();
 }
 
 }  // namespace SearchRows

@@ -121,6 +121,7 @@ public:
             }
         } catch (const db::DatabaseError& e) {
             FailureLog::swallowed(lcData(), "RegisterRows::account", e);
+            failed_ = true;
         }
         return *accounts_.insert(id, a);
     }
@@ -135,13 +136,15 @@ public:
                 name = PayeeInfo::ReadName(db_, id);
             } catch (const db::DatabaseError& e) {
                 FailureLog::swallowed(lcData(), "RegisterRows::person", e);
+                failed_ = true;
             }
         }
         return *people_.insert(id, name);
     }
 
     // Whether a split part's head touches the account; a head that is gone
-    // does not, so the part shows on its own row.
+    // does not, so the part shows on its own row. One that could not be read
+    // fails the load rather than put the part on a row of its own.
     bool headTouches(qint64 head, qint64 account) {
         try {
             auto st = db_.prepare(QStringLiteral("SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"));
@@ -150,9 +153,14 @@ public:
                 return st.intValue(0) == account || st.intValue(1) == account;
         } catch (const db::DatabaseError& e) {
             FailureLog::swallowed(lcData(), "RegisterRows::headTouches", e);
+            failed_ = true;
         }
         return false;
     }
+
+    // A look-up failed: its row would show a name or an account missing.
+    bool failed() const { return failed_; }
+    void fail() { failed_ = true; }
 
     double converted(double amount, const QString& currency, double rate, const QString& target) {
         return table_.rowtotalincurrency(amount, currency, rate, target);
@@ -170,6 +178,7 @@ private:
     QHash<qint64, Account> accounts_;
     QHash<qint64, QString> people_;
     QHash<QString, QString> labels_;  // the same few currencies on every row
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -249,6 +258,9 @@ AmountCells amountColumns(int accountType, bool toSide, double amount, double co
 qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transactionID, RowSink& sink,
                            const std::function<bool()>& cancelled) {
     LoadCache cache(db, in);
+    // The look-ups of a row's names swallow their failures; the watch sees
+    // the failed reads behind them, the cache those of any other reason.
+    const db::ReadWatch watch(db);
     const RegisterMoneyText money;
     const qint64 account = in.account;
     QString registerCurrency;
@@ -256,6 +268,7 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
         registerCurrency = db.scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {account}).toString();
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RegisterRows::DoActualAccountLoad", e);
+        cache.fail();
     }
     const QDateTime todayAtOne(in.now.date(), QTime(1, 0, 0));
     const bool currencies = in.currencies.enablecurrencies;
@@ -347,6 +360,7 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
                     }
                 } catch (const db::DatabaseError& e) {
                     FailureLog::swallowed(lcData(), "RegisterRows::parts", e);
+                    cache.fail();
                     anyPart = false;
                 }
                 if (anyPart) {
@@ -412,11 +426,19 @@ qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& in, qint64 transa
                 facts.inOutflowColumn = cells.payment;
                 row.tags[6] = ModPrefs::RowColor(in.colors, facts);
             }
+            // A row with a name that could not be read is not shown, nor are
+            // the rows after it: the load has failed.
+            if (cache.failed() || watch.failed())
+                break;
             previousID = id;
             sink.addRow(std::move(row));
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RegisterRows::DoActualAccountLoad", e);
+        sink.loadFailed();
+        return -1;
+    }
+    if (cache.failed() || watch.failed()) {
         sink.loadFailed();
         return -1;
     }

@@ -80,9 +80,9 @@ public:
 // Loads the account's transactions (kAllTransactions) or the one transaction
 // into the sink, reading through db. Returns the ID of the row the
 // current-date line follows, -1 for none. `cancelled`, when given, is asked
-// between rows. A refused query ends the load and tells the sink, which
-// drops the rows made so far; a lookup whose row is gone answers empty and
-// the row still shows.
+// between rows. A refused query, or a look-up of a row's names that could
+// not be read, ends the load and tells the sink, which drops the rows made so
+// far; a look-up whose row is gone answers empty and the row still shows.
 qint64 DoActualAccountLoad(db::Database& db, const LoadInputs& inputs, qint64 transactionID, RowSink& sink,
                            const std::function<bool()>& cancelled = {});
 

@@ -136,8 +136,9 @@ void Drawing::run() {
         g.ForeColor = Qt::black;
         g.Bold = true;
         const QString message = localizations::getlocalstring(
-            c.HasLoaded ? QStringLiteral("There is no data for this Account during the selected period.")
-                        : QStringLiteral("Loading Chart Data..."));
+            c.CouldNotBeRead ? QStringLiteral("The chart could not be read from the company file.")
+            : c.HasLoaded    ? QStringLiteral("There is no data for this Account during the selected period.")
+                             : QStringLiteral("Loading Chart Data..."));
         const int w = truncated(g.StringWidth(message));
         g.DrawString(message, W / 2.0 - w / 2.0, H / 2.0);
         return;
@@ -501,6 +502,7 @@ void CanvChartsCore::redraw(bool reload, int x, int y) {
     }
     showProgressWheel();
     HasLoaded = false;
+    CouldNotBeRead = false;
     OldestDate = QDateTime();
     refreshNow();
     ChartFiguresCopy::copy(*this, *myprocthread);
@@ -525,9 +527,19 @@ void CanvChartsCore::StopLoading() {
 }
 
 void CanvChartsCore::chartLoadFailed() {
-    // Nothing came back: the chart stops reading as loading.
+    // Nothing came back: the chart stops reading as loading, and does not
+    // claim that there is no data either.
     HasLoaded = true;
+    CouldNotBeRead = true;
     refreshNow();
+}
+
+void CanvChartsCore::choicesCouldNotBeRead() {
+    // A chart drawn before is no longer one of the choices offered.
+    StopLoading();
+    hideProgressWheel();
+    OldestDate = QDateTime();
+    chartLoadFailed();
 }
 
 void CanvChartsCore::Event_MouseMove(int x, int y) {

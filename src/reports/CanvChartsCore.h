@@ -35,6 +35,9 @@ public:
     QString InZone;      // the period key under the mouse at the last draw
     QList<QColor> colorloop;
     bool HasLoaded = false;
+    // The last load, or the chart choices, could not be read from the
+    // company file: the canvas says so instead of "Loading" or "no data".
+    bool CouldNotBeRead = false;
     std::unique_ptr<ThrLoadChart> myprocthread;
     std::unique_ptr<CanvChartsThreadTimer> MyTimer;
     // Loads started by this canvas so far.
@@ -49,6 +52,9 @@ public:
     void redraw(bool reload, int x, int y);
     // Cancels the running load.
     void StopLoading();
+    // The host could not read the chart choices whole: no load is asked
+    // for, and the canvas says the chart could not be read.
+    void choicesCouldNotBeRead();
     // The hit test of a mouse move: repaints when the point under the mouse
     // changes, or when it leaves every point.
     void Event_MouseMove(int x, int y);

@@ -18,14 +18,11 @@ Row fixed(const char* text, const char* tag) {
 
 Row separator() { return {QString(), QVariant(), true}; }
 
-// One row per account of the query, in its order; none unless all were
-// read.
+// One row per account of the query, in its order.
 void addAccounts(const char* sql, QList<Row>& rows) {
     auto st = OpenCompany::instance().db().prepare(QString::fromLatin1(sql));
-    QList<Row> read;
     while (st.step())
-        read.append({st.textValue(0), QVariant(st.intValue(1)), false});
-    rows << read;
+        rows.append({st.textValue(0), QVariant(st.intValue(1)), false});
 }
 
 }  // namespace
@@ -39,17 +36,16 @@ Rows chartRows() {
              << fixed("All Income Dorivori", "allincome") << fixed("All Taxable Income Dorivori", "taxincome")
              << fixed("All Non-Taxable Income Dorivori", "nontaxincome") << separator();
         addAccounts("SELECT Name, ID FROM Dorivori WHERE Type = '3' ORDER BY Name COLLATE NOCASE", rows);
-        out.incomeRead = true;
         rows << separator() << fixed("All Expense Dorivori", "allexpense")
              << fixed("All Taxable Expense Dorivori", "taxexpense")
              << fixed("All Non-Taxable Expense Dorivori", "nontaxexpense") << separator();
         addAccounts("SELECT Name, ID FROM Dorivori WHERE Type = '4' ORDER BY Name COLLATE NOCASE", rows);
     } catch (const std::exception& e) {
-        // No message: the pop-up keeps the rows read before the failure.
+        // A part of the choices is not the choices: none is offered. A file
+        // that could not be read is told on its own.
         FailureLog::swallowed(lcData(), "ChartChoices::chartRows", e);
         out.complete = false;
-        if (!out.incomeRead)
-            rows.clear();
+        rows.clear();
     }
     return out;
 }

@@ -18,14 +18,12 @@ struct Row {
 
 struct Rows {
     QList<Row> rows;
-    // False when an account query failed: the rows are those before it.
+    // False when an account query failed: there are no rows then.
     bool complete = true;
-    // Whether the expense part was reached (the income query worked).
-    bool incomeRead = false;
 };
 
 // The fixed rows and separators with the income and then the expense
-// accounts, each by name ignoring case.
+// accounts, each by name ignoring case; none at all when either query fails.
 Rows chartRows();
 
 // "By Month: Year to Year" ... "By Calendar Year", looked up.

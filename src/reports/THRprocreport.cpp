@@ -48,10 +48,10 @@ ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& sett
                                     const std::function<bool()>& cancelled) {
     ReportRunResult result;
     // A balance the engine could not read is the empty text, which its
-    // totals read as 0: a report drawn from a damaged file is not the
-    // report. It shows empty and stores nothing; the file's damage has been
-    // told by then, and is not reported again as a failure of the drawing.
-    const db::DamageWatch watch(db);
+    // totals read as 0: a report drawn from a file that could not be read
+    // whole is not the report. It shows empty and stores nothing; the failed
+    // read is told on its own, and not again as a failure of the drawing.
+    const db::ReadWatch watch(db);
     // A failure is carried back with the result rather than left to the
     // job, so the canvas learns that its run ended and can say so.
     try {
@@ -64,14 +64,14 @@ ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& sett
         }
         result.cacheWrites = sink.take();
     } catch (const db::DatabaseError& e) {
-        if (!db::DatabaseError::IsDamage(e.code()))
+        if (!e.isUnreadable())
             result.failure = std::current_exception();
         result.picture = QImage();
     } catch (...) {
         result.failure = std::current_exception();
         result.picture = QImage();
     }
-    if (watch.damaged() && !result.failure)
+    if (watch.failed() && !result.failure)
         return ReportRunResult();
     return result;
 }

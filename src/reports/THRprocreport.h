@@ -61,9 +61,9 @@ public:
     // The waiting result, which leaves with it; the flag is lowered.
     ReportRunResult takeFinished();
 
-    // The drawing a run does, on any thread. A drawing that met the file's
-    // damage gives an empty result (no picture, nothing to store, no
-    // failure: the damage is told on its own).
+    // The drawing a run does, on any thread. A drawing that could not read
+    // the file whole gives an empty result (no picture, nothing to store, no
+    // failure: the failed read is told on its own).
     static ReportRunResult draw(db::Database& db, const ReportSettings& settings, int width,
                                 const std::function<bool()>& cancelled);
 

@@ -530,10 +530,11 @@ struct ThrLoadChart::Runner {
         try {
             loader.db = &ctx.db();
             // A balance the loader could not read is the empty text, which
-            // its figures read as 0: a chart of a damaged file is not shown.
-            const db::DamageWatch watch(*loader.db);
+            // its figures read as 0: a chart of a file that could not be read
+            // whole is not shown.
+            const db::ReadWatch watch(*loader.db);
             loader.Event_Run();
-            if (watch.damaged()) {
+            if (watch.failed()) {
                 outcome.kind = Outcome::Kind::DatabaseFailed;
                 return outcome;
             }
@@ -543,8 +544,8 @@ struct ThrLoadChart::Runner {
             outcome.kind = Outcome::Kind::Cancelled;
         } catch (const db::DatabaseError& e) {
             outcome.kind = Outcome::Kind::DatabaseFailed;
-            // The file's damage is told once, on its own.
-            if (!db::DatabaseError::IsDamage(e.code()))
+            // A file that could not be read is told once, on its own.
+            if (!e.isUnreadable())
                 outcome.databaseError = e;
         } catch (...) {
             outcome.kind = Outcome::Kind::Failed;

@@ -2,15 +2,19 @@
 #include "CompanyFileLocks.h"
 
 #include "app/ui/App.h"
+#include "controls/ui/AppMenuBar.h"
 #include "app/Backups.h"
 #include "app/FileTypes.h"
 #include "app/ui/QtUiService.h"
 #include "base/AppInfo.h"
+#include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
 #include "controls/RowTags.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "data/ModPrefs.h"
 #include "editors/PersonTransactions.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "import/AccountExport.h"
 #include "import/ImportText.h"
 #include "mainwindow/AccountListCommands.h"
@@ -21,11 +25,17 @@
 #include "platform/VCardContactSource.h"
 #include "register/RegisterLoad.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "reports/ThrLoadChart.h"
+#include "reports/ui/CanvCharts.h"
 #include "reports/ui/CanvReports.h"
+#include "reports/ui/WinCharts.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
+#include "support/RecordingPaintDevice.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +50,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QHeaderView>
+#include <QPushButton>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,19 +176,22 @@ TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles)
     EXPECT_TRUE(ImportText::readFile(other.fileName(), text, problem)) << problem.what.toStdString();
 }
 
-// Zeroes a leaf page from the middle of a table's or an index's b-tree, as a
-// failing disk or a cut copy leaves one. The file is closed.
-void zeroLeafPage(const QString& file, const QString& btree) {
+// Zeroes a page of a table's or an index's b-tree, as a failing disk or a
+// cut copy leaves one: the one `pick` chooses among the pages `sql` lists
+// (page numbers, given the b-tree's name). The file is closed.
+void zeroPage(const QString& file, const QString& btree, const QString& sql,
+              const std::function<qint64(const std::vector<qint64>&)>& pick) {
     qint64 page = 0;
     qint64 pageSize = 0;
     {
         db::Database reader;
         ASSERT_TRUE(reader.open(file, db::Database::Mode::ReadOnly));
         pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        const std::vector<db::Row> leaves = reader.query(
-            QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"), {btree});
-        ASSERT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
-        page = leaves[leaves.size() / 2].value(QStringLiteral("pageno")).toLongLong();
+        std::vector<qint64> pages;
+        for (const db::Row& row : reader.query(sql, {btree}))
+            pages.push_back(row.values.value(0).toLongLong());
+        page = pick(pages);
+        ASSERT_GT(page, 1) << "a page of " << btree.toStdString();
     }
     QFile bytes(file);
     ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
@@ -183,16 +199,32 @@ void zeroLeafPage(const QString& file, const QString& btree) {
     ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
 }
 
+// A leaf page from the middle of a b-tree of several.
+void zeroLeafPage(const QString& file, const QString& btree) {
+    zeroPage(file, btree,
+             QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
+             [&](const std::vector<qint64>& leaves) {
+                 EXPECT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
+                 return leaves.size() < 3 ? 0 : leaves[leaves.size() / 2];
+             });
+}
+
+// The root page of a b-tree, its only page while it holds few rows.
+void zeroRootPage(const QString& file, const QString& btree) {
+    zeroPage(file, btree, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
+             [](const std::vector<qint64>& roots) { return roots.empty() ? 0 : roots.front(); });
+}
+
 // A company of 600 deposits from one customer into the bank, 1 + 2 + ...
-// + 600 = 180,300.00 over many pages, with one page of `btree` zeroed; the
-// file is closed.
+// + 600 = 180,300.00 over many pages; the file is closed. The damaged one
+// has one leaf page of `btree` zeroed.
 struct DamagedCompany {
     qint64 bank = 0;
     qint64 sales = 0;
     qint64 customer = 0;
 };
 
-DamagedCompany makeDamagedCompany(AppCore& company, const QString& file, const QString& btree) {
+DamagedCompany makeCompany(AppCore& company, const QString& file) {
     DamagedCompany made;
     EXPECT_TRUE(company.LoadDataBase(file, false, false));
     LedgerBuilder ledger;
@@ -209,6 +241,11 @@ DamagedCompany makeDamagedCompany(AppCore& company, const QString& file, const Q
     EXPECT_TRUE(company.OrdersDB->commit());
     OpenCompany::instance().CloseCompanyFile();
     company.OrdersDB.reset();
+    return made;
+}
+
+DamagedCompany makeDamagedCompany(AppCore& company, const QString& file, const QString& btree) {
+    const DamagedCompany made = makeCompany(company, file);
     zeroLeafPage(file, btree);
     return made;
 }
@@ -268,6 +305,12 @@ TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShow
         ModPrefs::CheckDoBackup();
         Backups::waitForBackgroundWork();
         EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList());
+        // The user is told that the backups stopped, once: the next timed
+        // backup that falls due is skipped without a word.
+        ModPrefs::CheckDoBackup();
+        Backups::waitForBackgroundWork();
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(ui.messages().count(QStringLiteral("Timed backups are stopped.")), 1);
         WinMain::destroyInstance();
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
@@ -372,6 +415,325 @@ TEST_F(CompanyFileSafetyTest, DisplaysOfADamagedCompanyShowNothingRatherThanWhat
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
     }
+}
+
+// What a widget draws, text by text, in order.
+QStringList textsDrawnBy(QWidget& widget) {
+    RecordingPaintDevice device;
+    widget.render(&device);
+    QStringList texts;
+    for (const Painted::Text& text : device.painted.texts)
+        texts << text.text;
+    return texts;
+}
+
+const QString kDamaged = QStringLiteral("The company file is damaged.");
+
+// The overview, a register and a chart of a company with one damaged page,
+// opened the program's way, draw nothing of what they could not read whole:
+// no count or totals of empty figures, no row with its payee missing, no
+// "no data" and no "Loading" without end; they say they could not be read.
+// Nothing but the one message that the file is damaged is told.
+TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayTheyCouldNotBeRead) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+        std::function<QStringList(WinMain&, const DamagedCompany&)> shown;
+        QStringList expected;
+    };
+    // The count of the overview and the income chart read the rows through
+    // the index of their From side.
+    const auto fromSide = [](const QString& file) { zeroLeafPage(file, QStringLiteral("TransactionsAccountFromDate")); };
+    const Case cases[] = {
+        {"the overview", fromSide,
+         [](WinMain& window, const DamagedCompany&) {
+             LBmainwinCanv& list = *window.ListDorivori;
+             for (int row = 0; row < list.ListCount(); ++row)
+                 if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
+                     list.setListIndex(row);
+             OverviewPage* page = OverviewPage::of(window);
+             EXPECT_TRUE(waitFor([&] {
+                 return page && page->MyOverviewThread && !page->MyOverviewThread->runningnow &&
+                        !page->MyOverviewThread->isRunning() && page->MyOverviewTimer &&
+                        !page->MyOverviewTimer->isActive();
+             }));
+             return textsDrawnBy(*window.CanvOverview);
+         },
+         {QStringLiteral("Company Overview"), QStringLiteral("The figures could not be read from the company file.")}},
+        {"a register whose payees are on the damaged page",
+         [](const QString& file) { zeroRootPage(file, QStringLiteral("People")); },
+         [](WinMain& window, const DamagedCompany& made) {
+             LBmainwinCanv& list = *window.ListDorivori;
+             list.setListIndex(int(AccountListCommands::rowOfAccount(list, made.bank)));
+             LBTransactionViewer& reg = *window.ListTransactions;
+             EXPECT_TRUE(waitFor([&] { return reg.mythr && reg.mythr->HasEnded(); }));
+             QStringList payees;
+             for (int row = 0; row < reg.ListCount(); ++row)
+                 payees << reg.Cell(row, 3);
+             return payees;
+         },
+         {}},
+        {"a chart", fromSide,
+         [this](WinMain&, const DamagedCompany&) {
+             WinCharts* charts = WinCharts::instance();
+             charts->Timer1->stop();
+             charts->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(charts));
+             QTest::mouseClick(charts->PushButton1, Qt::LeftButton);
+             CanvCharts& canvas = *charts->Canvas1;
+             EXPECT_TRUE(waitFor([&] { return canvas.HasLoaded && !canvas.myprocthread->runningnow; }));
+             const QStringList texts = textsDrawnBy(canvas);
+             delete WinCharts::shared();
+             return texts;
+         },
+         {QStringLiteral("The chart could not be read from the company file.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".rudo"));
+        const DamagedCompany made = makeCompany(core(), file);
+        c.damage(file);
+        ASSERT_FALSE(HasFatalFailure());
+        ui.shown.clear();
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain* window = WinMain::instance();
+        window->ListDorivori->waitForBalances();
+        waitFor([] { return false; }, 100);
+
+        EXPECT_EQ(c.shown(*window, made).join(u'|').toStdString(), c.expected.join(u'|').toStdString());
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(ui.messages().join(u'|').toStdString(), kDamaged.toStdString());
+        EXPECT_EQ(ui.shown.size(), 1) << "no internal error after the damage";
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
+}
+
+// After the message that the file is damaged, a picker that could not read
+// its list stays empty: New Transaction and a click in its payee cell raise
+// no internal error.
+TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoInternalErrorAfterTheDamage) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    // An internal error is reported to the user, as the preferences have it
+    // by default.
+    const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
+    const QString file = path(QStringLiteral("People.rudo"));
+    makeCompany(core(), file);
+    zeroRootPage(file, QStringLiteral("People"));
+    ASSERT_FALSE(HasFatalFailure());
+    ui.shown.clear();
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    WinMain::instance()->ListDorivori->waitForBalances();
+
+    AppMenuBar& menus = App::instance()->menus();
+    menus.refresh(true);
+    menus.action(QStringLiteral("FileNewTransaction"))->trigger();
+    WinNewTransaction* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+            editor = found;
+    ASSERT_NE(editor, nullptr);
+    LBSplitEditor& parts = *editor->ListBox1;
+    QTest::mouseClick(parts.viewport(), Qt::LeftButton, {},
+                      parts.visualRect(parts.rows().index(0, LBSplitEditor::Payee)).center());
+    waitFor([] { return false; }, 100);
+
+    EXPECT_EQ(ui.messages().join(u'|').toStdString(), kDamaged.toStdString());
+    for (const ScriptedUi::Shown& shown : ui.shown)
+        EXPECT_EQ(shown.text.toStdString(), kDamaged.toStdString()) << shown.explanation.toStdString();
+    editor->close();
+    WinMain::destroyInstance();
+}
+
+// A worker's report of a damaged read, still queued when the file is closed
+// and opened again, belongs to the earlier opening: it never marks the later
+// one damaged or is told there, and the worker's result is not delivered to
+// it either.
+TEST_F(CompanyFileSafetyTest, AReportOfAnEarlierOpeningNeverMarksALaterOne) {
+    const QString file = path(QStringLiteral("Again.rudo"));
+    makeDamagedCompany(core(), file, QStringLiteral("Transactions"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    ASSERT_FALSE(OpenCompany::instance().companyDamaged()) << "the opening reads no row of the damaged page";
+    int delivered = 0;
+    BackgroundJob::Job<bool> job([&](bool&&) { ++delivered; });
+    job.start([](BackgroundJob::Context& ctx) {
+        try {
+            auto sum = ctx.db().prepare(QStringLiteral("SELECT SUM(Amount) FROM Transactions"));
+            sum.step();
+        } catch (const db::DatabaseError&) {
+        }
+        return true;
+    });
+    // The run has ended; its report and its result wait in the queue.
+    job.waitForAll();
+    OpenCompany::instance().CloseCompanyFile();
+    core().OrdersDB.reset();
+    ui.shown.clear();
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    waitFor([] { return false; }, 100);
+
+    EXPECT_FALSE(OpenCompany::instance().companyDamaged());
+    EXPECT_EQ(ui.messages().join(u'|').toStdString(), "");
+    EXPECT_EQ(delivered, 0);
+}
+
+// A read of the chart choices that fails keeps no part of the list, and the
+// chart says that it could not be read rather than "Loading" without end.
+// The failure is told as what it is: only the file's own damage is said to
+// be damage and stops the timed backups; a full disk, memory running out, no
+// temporary folder or a lock held elsewhere is told so, and the backups go
+// on.
+TEST_F(CompanyFileSafetyTest, AFailedReadIsToldAsWhatItIsAndTheChartChoicesKeepNoPart) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    const QString file = path(QStringLiteral("Choices.rudo"));
+    makeCompany(core(), file);
+    const QString backups = path(QStringLiteral("Backups"));
+    struct Case {
+        const char* name;
+        int code;
+        QString told;
+        QString cause;
+        bool damage;
+    };
+    const QString unread = QStringLiteral("The company file could not be read.");
+    const Case cases[] = {
+        {"the file's damage", SQLITE_CORRUPT, kDamaged, QStringLiteral("Open a backup copy"), true},
+        {"a -shm that cannot grow on a full disk", SQLITE_IOERR_SHMSIZE, unread,
+         QStringLiteral("The disk that holds the company file is full."), false},
+        {"memory running out", SQLITE_NOMEM, unread, QStringLiteral("There was not enough memory."), false},
+        {"no temporary folder", SQLITE_IOERR_GETTEMPPATH, unread,
+         QStringLiteral("There is no folder for temporary files"), false},
+        {"a lock held elsewhere", SQLITE_BUSY, unread, QStringLiteral("Another program is using the company file."),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain::instance()->ListDorivori->waitForBalances();
+        ui.shown.clear();
+        // The expense accounts' query, after the income accounts were read,
+        // at every refill.
+        core().OrdersDB->plantFailure(
+            db::Database::PlantedFailure{.sqlContains = QStringLiteral("Type = '4'"), .code = c.code, .lasting = true});
+        WinCharts* charts = WinCharts::instance();
+        charts->Timer1->stop();
+        charts->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+        waitFor([] { return false; }, 100);
+
+        EXPECT_EQ(charts->PopupMenu1->count(), 0) << "no part of the choices";
+        EXPECT_EQ(textsDrawnBy(*charts->Canvas1).join(u'|').toStdString(),
+                  "The chart could not be read from the company file.");
+        EXPECT_EQ(ui.messages().join(u'|').toStdString(), c.told.toStdString());
+        if (!ui.shown.isEmpty()) {
+            EXPECT_TRUE(ui.shown[0].explanation.contains(c.cause)) << ui.shown[0].explanation.toStdString();
+        }
+        EXPECT_EQ(OpenCompany::instance().companyDamaged(), c.damage);
+
+        // A timed backup that falls due now is made unless the file is damaged.
+        QDir(backups).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(backups));
+        const QScopedValueRollback interval(ModPrefs::BackupInterval, qint64(1));
+        const QScopedValueRollback folder(ModPrefs::BackupFolderLocation, backups);
+        const QScopedValueRollback last(ModPrefs::BackupLastBackupDate, QString());
+        ModPrefs::CheckDoBackup();
+        Backups::waitForBackgroundWork();
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), c.damage ? 0 : 1);
+
+        core().OrdersDB->plantFailure(std::nullopt);
+        delete WinCharts::shared();
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
+}
+
+// Opens one file the way SQLite opens a file it may not write (no
+// permission, an immutable file, a read-only disk): for reading only,
+// whatever the caller asked. Installed as SQLite's default file layer while
+// it lives.
+class ReadOnlyFileVfs {
+public:
+    explicit ReadOnlyFileVfs(const QString& file) : file_(QFileInfo(file).canonicalFilePath()) {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "tallymoor-test-read-only";
+        vfs_.pAppData = this;
+        vfs_.xOpen = &open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~ReadOnlyFileVfs() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    ReadOnlyFileVfs(const ReadOnlyFileVfs&) = delete;
+    ReadOnlyFileVfs& operator=(const ReadOnlyFileVfs&) = delete;
+
+private:
+    static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* self = static_cast<ReadOnlyFileVfs*>(vfs->pAppData);
+        if (name && (flags & SQLITE_OPEN_MAIN_DB) &&
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() == self->file_)
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        return self->real_->xOpen(self->real_, name, file, flags, outFlags);
+    }
+    QString file_;
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+// A company file that can only be read is told so once, when it opens, and
+// nothing then tries to write it: choosing accounts, whose balances and
+// totals are worked out afresh, stores nothing and tells nothing more.
+TEST_F(CompanyFileSafetyTest, AReadOnlyCompanyFileIsToldOnceAndNothingTriesToWriteIt) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    const QString file = path(QStringLiteral("Read-only.rudo"));
+    const DamagedCompany made = makeCompany(core(), file);
+    // Stored balances that are not the ones worked out: a store would follow.
+    {
+        db::Database writer;
+        ASSERT_TRUE(writer.open(file));
+        writer.execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0, TotalsFields = NULL"));
+        ASSERT_TRUE(writer.commit());
+        writer.close();
+    }
+    const auto bytes = [&] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const ReadOnlyFileVfs readOnly(file);
+    ui.shown.clear();
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    ASSERT_TRUE(OpenCompany::instance().companyReadOnly());
+    WinMain* window = WinMain::instance();
+    LBmainwinCanv& list = *window->ListDorivori;
+    list.waitForBalances();
+    for (const qint64 account : {made.bank, made.sales, made.bank}) {
+        list.setListIndex(int(AccountListCommands::rowOfAccount(list, account)));
+        LBTransactionViewer& reg = *window->ListTransactions;
+        EXPECT_TRUE(waitFor([&] { return reg.mythr && reg.mythr->HasEnded(); }));
+        list.waitForBalances();
+        waitFor([] { return false; }, 100);
+    }
+
+    EXPECT_EQ(ui.messages().join(u'|').toStdString(), "The company file is read-only.");
+    if (!ui.shown.isEmpty()) {
+        EXPECT_TRUE(ui.shown[0].explanation.contains(QStringLiteral("cannot save anything in it")));
+    }
+    WinMain::destroyInstance();
+    OpenCompany::instance().CloseCompanyFile();
+    core().OrdersDB.reset();
+    EXPECT_EQ(bytes(), before) << "the file was not written";
 }
 
 }  // namespace

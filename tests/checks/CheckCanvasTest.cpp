@@ -5,7 +5,7 @@
 #include "data/CompanySettings.h"
 
 #include "ChecksFixture.h"
-#include "RecordingPaintDevice.h"
+#include "support/RecordingPaintDevice.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "checks/CheckDrawing.h"
 #include "checks/CheckLayout.h"
 
-#include "RecordingPaintDevice.h"
+#include "support/RecordingPaintDevice.h"
 #include "support/Pins.h"
 
 #include <QFontMetricsF>

@@ -4,7 +4,10 @@
 #include "format/ModCurrency.h"
 #include "support/LedgerBuilder.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -236,6 +239,55 @@ TEST_F(LoadDataBaseTest, DatabaseWithoutTheLedgerTablesIsNotACompanyFileAndStays
         EXPECT_EQ(ModPrefs::LastLoadedFilePath, QStringLiteral("-1"));
         EXPECT_EQ(namesIn(file, QStringLiteral("table")), before);
         EXPECT_EQ(readFrom(file, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+}
+
+// A file that cannot be read as a company file at all (random bytes, a copy
+// cut short) is told that it could not be opened: never with the text meant
+// for an open company whose file is damaged, and nothing is told after it.
+TEST_F(LoadDataBaseTest, AFileThatCannotBeReadIsToldThatItCouldNotBeOpened) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const QString& file) {
+             QRandomGenerator random(78);
+             QByteArray bytes(8192, '\0');
+             for (char& byte : bytes)
+                 byte = char(random.bounded(256));
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(bytes);
+         }},
+        {"a copy cut after its first page",
+         [this](const QString& file) {
+             const QString whole = makeCompany(QStringLiteral("Whole.rudo"));
+             ASSERT_TRUE(QFile::copy(whole, file));
+             ASSERT_TRUE(QFile::resize(file, 4096));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".rudo"));
+        c.make(file);
+        ASSERT_FALSE(HasFatalFailure());
+        ui.shown.clear();
+        log.clear();
+        // What waits in the queue runs under the message, as under a real one.
+        ui.modalLoops = true;
+
+        EXPECT_FALSE(core().LoadDataBase(file, true, false));
+        QCoreApplication::processEvents();
+        ui.modalLoops = false;
+        ASSERT_EQ(ui.shown.size(), 1) << ui.messages().join(u'|').toStdString();
+        EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("Database Error: "))) << ui.shown[0].text.toStdString();
+        EXPECT_TRUE(ui.shown[0].explanation.startsWith(QStringLiteral("The file could not be opened: it is damaged, "
+                                                                      "or it is not a database.")))
+            << ui.shown[0].explanation.toStdString();
+        EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 3"), QStringLiteral("quit")}));
+        EXPECT_FALSE(core().hasOpenCompany());
     }
 }
 

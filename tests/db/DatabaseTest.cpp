@@ -227,3 +227,112 @@ TEST_F(DatabaseTest, AFunctionOfOurOwnRunsInsideAStatementAndItsFailureFailsIt) 
                                   [](const db::FunctionArgs& args) { return QVariant(args.intValue(0) * 2); }));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Twice(Amount) FROM T WHERE ID = 3")).toLongLong(), 6);
 }
+
+// Only what says the file's own bytes are bad is its damage; the machine's
+// failures (memory, the temporary folder, a full disk or one gone away, a
+// lock) are passing, and a statement's own failure is its caller's.
+TEST(FailureKinds, OnlyTheFilesOwnFailuresAreDamage) {
+    using Kind = db::FailureKind;
+    struct Case {
+        const char* name;
+        int code;
+        int systemErrno;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a corrupt page", SQLITE_CORRUPT, 0, Kind::Damage},
+        {"a corrupt index", SQLITE_CORRUPT_INDEX, 0, Kind::Damage},
+        {"not a database", SQLITE_NOTADB, 0, Kind::Damage},
+        {"a failed read of the file", SQLITE_IOERR_READ, EIO, Kind::Damage},
+        {"a short read of the file", SQLITE_IOERR_SHORT_READ, 0, Kind::Damage},
+        {"the file system's own check", SQLITE_IOERR_CORRUPTFS, 0, Kind::Damage},
+        {"a page's checksum", SQLITE_IOERR_DATA, 0, Kind::Damage},
+        {"out of memory", SQLITE_NOMEM, 0, Kind::OutOfMemory},
+        {"out of memory in the file layer", SQLITE_IOERR_NOMEM, 0, Kind::OutOfMemory},
+        {"a read refused for memory", SQLITE_IOERR_READ, ENOMEM, Kind::OutOfMemory},
+        {"no temporary folder", SQLITE_IOERR_GETTEMPPATH, 0, Kind::NoTemporaryFolder},
+        {"no temporary folder at opening", SQLITE_CANTOPEN_NOTEMPDIR, 0, Kind::NoTemporaryFolder},
+        {"a -shm that cannot grow", SQLITE_IOERR_SHMSIZE, ENOSPC, Kind::DiskFull},
+        {"a full disk", SQLITE_FULL, 0, Kind::DiskFull},
+        {"a write to a full disk", SQLITE_IOERR_WRITE, ENOSPC, Kind::DiskFull},
+        {"a read from a disk pulled out", SQLITE_IOERR_READ, ENODEV, Kind::DiskUnavailable},
+        {"a read from a network folder gone", SQLITE_IOERR_READ, ENOTCONN, Kind::DiskUnavailable},
+        {"a stale network file", SQLITE_IOERR_FSTAT, ESTALE, Kind::DiskUnavailable},
+        {"a -shm that cannot be mapped", SQLITE_IOERR_SHMMAP, EIO, Kind::DiskUnavailable},
+        {"a lock the disk refused", SQLITE_IOERR_LOCK, EIO, Kind::DiskUnavailable},
+        {"a plain I/O error", SQLITE_IOERR, 0, Kind::DiskUnavailable},
+        {"the -wal gone with its folder", SQLITE_CANTOPEN, ENODEV, Kind::DiskUnavailable},
+        {"busy", SQLITE_BUSY, 0, Kind::Busy},
+        {"busy in recovery", SQLITE_BUSY_RECOVERY, 0, Kind::Busy},
+        {"locked", SQLITE_LOCKED, 0, Kind::Busy},
+        {"read-only", SQLITE_READONLY, 0, Kind::ReadOnly},
+        {"a missing file", SQLITE_CANTOPEN, ENOENT, Kind::Other},
+        {"a file without permission", SQLITE_CANTOPEN, EACCES, Kind::Other},
+        {"an SQL error", SQLITE_ERROR, 0, Kind::Other},
+        {"a constraint", SQLITE_CONSTRAINT_PRIMARYKEY, 0, Kind::Other},
+        {"a misuse", SQLITE_MISUSE, 0, Kind::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(int(db::classifyFailure(c.code, c.systemErrno)), int(c.kind));
+        // What a caller that catches the failure asks of it.
+        EXPECT_EQ(db::DatabaseError(c.code & 0xff, QString(), c.kind).isUnreadable(),
+                  c.kind != Kind::Other && c.kind != Kind::ReadOnly);
+    }
+}
+
+// A failed read is reported with its kind, and counted for the reads that
+// watch it; a failed write is its caller's to tell unless it finds the file
+// damaged.
+TEST_F(DatabaseTest, AReadThatFailsForTheFileOrTheMachineIsReportedWithItsKind) {
+    struct Report {
+        const db::Database* db;
+        db::FailureKind kind;
+        int code;
+    };
+    std::vector<Report> reports;
+    db::Database::setFailureHandler([&](const db::Database& on, db::FailureKind kind, int code, const QString&) {
+        reports.push_back({&on, kind, code});
+    });
+    struct Case {
+        const char* name;
+        QString sql;
+        int code;
+        bool reported;
+        db::FailureKind kind;
+    };
+    const Case cases[] = {
+        {"a read out of memory", QStringLiteral("SELECT Name FROM T"), SQLITE_NOMEM, true,
+         db::FailureKind::OutOfMemory},
+        {"a read whose -shm cannot grow", QStringLiteral("SELECT Name FROM T"), SQLITE_IOERR_SHMSIZE, true,
+         db::FailureKind::DiskFull},
+        {"a read of a damaged page", QStringLiteral("SELECT Name FROM T"), SQLITE_CORRUPT, true,
+         db::FailureKind::Damage},
+        {"a write to a full disk", QStringLiteral("INSERT INTO T (Name) VALUES ('x')"), SQLITE_FULL, false,
+         db::FailureKind::DiskFull},
+        {"a write that finds the file damaged", QStringLiteral("INSERT INTO T (Name) VALUES ('x')"),
+         SQLITE_CORRUPT, true, db::FailureKind::Damage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const db::ReadWatch watch(db);
+        db.plantFailure(db::Database::PlantedFailure{c.sql, c.code});
+        try {
+            db.execute(c.sql);
+            ADD_FAILURE() << "the planted failure did not fire";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(int(e.kind()), int(c.kind));
+            EXPECT_EQ(e.code(), c.code & 0xff) << "the code shown is SQLite's primary one";
+        }
+        EXPECT_EQ(int(db.errorKind()), int(c.kind));
+        EXPECT_EQ(watch.failed(), c.reported);
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(reports[0].db, &db);
+            EXPECT_EQ(int(reports[0].kind), int(c.kind));
+        }
+        db.rollback();
+    }
+    db::Database::setFailureHandler({});
+}

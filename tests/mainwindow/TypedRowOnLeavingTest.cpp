@@ -918,7 +918,12 @@ TEST_F(TypedRowOnLeavingTest, AnAccountReadTheFileRefusesIsNoDeletedAccount) {
     step(0, [&] { Globals::BroadCastTransaction(written); });
     stillTyped();
     EXPECT_EQ(list.ListCount(), 2);
-    told(nullptr);
+    // The refused read is told once for the opening, as what it is; the row
+    // lost nothing, so nothing more is said of it.
+    ASSERT_EQ(ui.shown.size(), 1) << asked().join(" | ").toStdString();
+    EXPECT_EQ(ui.shown.front().text, "The company file could not be read.");
+    EXPECT_TRUE(ui.shown.front().explanation.startsWith("Another program is using the company file."))
+        << ui.shown.front().explanation.toStdString();
 
     // The figures refreshed everywhere: the window cannot tell whether its
     // account is there, and reloads nothing.

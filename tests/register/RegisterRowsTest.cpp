@@ -188,6 +188,55 @@ TEST_F(RegisterLoadTest, SplitsShowAsOneRowOnTheHeadsAccount) {
     EXPECT_EQ(text(rows.at(3), 7), "4.00");
 }
 
+// A look-up of a row's names or of its split that could not be read fails
+// the load: no row shows with its payee or its account missing, and a part
+// whose head could not be read never stands on a row of its own.
+TEST_F(RegisterLoadTest, ALookUpThatCouldNotBeReadFailsTheLoad) {
+    const qint64 person = ledger.person({.first = "Ann", .last = "Lee"});
+    ledger.transaction({.from = bank, .to = rent, .amount = 80, .date = "2025-01-10 00:00:00", .payee = person});
+    const qint64 otherHead = ledger.transaction(
+        {.from = card, .to = rent, .amount = 50, .date = "2025-01-12 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part = ledger.transaction(
+        {.from = bank, .to = rent, .amount = 7, .date = "2025-01-12 00:00:00", .attachedTo = otherHead});
+    const qint64 head = ledger.transaction(
+        {.from = bank, .to = rent, .amount = 100, .date = "2025-01-13 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = bank, .to = fees, .amount = 30, .date = "2025-01-13 00:00:00", .attachedTo = head});
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a payee's name", "FROM People WHERE ID = ?"},
+        {"the other account's name", "SELECT Name, Type FROM Dorivori WHERE ID = ?"},
+        {"a part's head", "SELECT AccountTo, AccountFrom FROM Transactions WHERE ID = ?"},
+        {"a head's parts", "WHERE TransactionAttachedTo = ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Sink : Collect {
+            bool failed = false;
+            void loadFailed() override { failed = true; }
+        } sink;
+        file.db().plantFailure(
+            db::Database::PlantedFailure{.sqlContains = QString::fromLatin1(c.sql), .code = 11 /* SQLITE_CORRUPT */});
+        DoActualAccountLoad(file.db(), in, kAllTransactions, sink);
+        file.db().plantFailure(std::nullopt);
+        EXPECT_TRUE(sink.failed);
+        // What came before the failure is dropped by the sink; nothing after
+        // it comes at all.
+        for (const Row& row : sink.rows) {
+            if (row.id == part) {
+                EXPECT_NE(QString::fromLatin1(c.name), "a part's head") << "the part on a row of its own";
+            }
+            if (row.tags.at(3).toLongLong() != 0) {
+                EXPECT_NE(text(row, 3), "") << "a row without its payee";
+            }
+        }
+    }
+    // Read whole, the same rows load.
+    EXPECT_EQ(load().size(), 3u);
+}
+
 TEST_F(RegisterLoadTest, RowsWhoseOtherSideIsGoneStillShow) {
     ledger.transaction({.from = bank, .to = 777, .amount = 12, .payee = 555});
     const std::vector<Row> rows = load();

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 ScriptedUi::ScriptedUi() { Ui::install(this); }
 
 ScriptedUi::~ScriptedUi() { Ui::install(nullptr); }
 
 void ScriptedUi::message(const QString& text, const QString& explanation) {
     shown.append({QStringLiteral("message"), text, explanation, {}, {}});
+    if (modalLoops)
+        QCoreApplication::processEvents();
 }
 
 int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
                     int cancelIndex) {
     shown.append({QStringLiteral("ask"), text, explanation, buttons, {}});
+    if (modalLoops)
+        QCoreApplication::processEvents();
     if (answers.isEmpty()) return cancelIndex;
     const Answer answer = answers.dequeue();
     if (!answer.byCaption) return answer.index;

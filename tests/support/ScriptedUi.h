@@ -62,6 +62,9 @@ public:
     bool progressCancellable = false;  // the shown window has Cancel
     bool pressCancel = false;          // Cancel is pressed on a cancellable window
     int cancelLooks = 0;               // the work's looks at Cancel
+    // message() and ask() let the event loop run while they are up, as a
+    // real dialog's own loop does: timers and queued calls fire under them.
+    bool modalLoops = false;
 
     QStringList messages() const;  // the texts of message() calls, in order
     int beeps() const;

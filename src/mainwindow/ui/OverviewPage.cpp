@@ -23,6 +23,7 @@ void TIMEROverview::Event_Action() {
     d.TotalIncome = f.TotalIncome;
     d.TotalExpense = f.TotalExpense;
     d.NumberOfTransactions = f.NumberOfTransactions;
+    d.CouldNotBeRead = f.CouldNotBeRead;
     MyCanvas->update();
     MyThread->HasFinishedLoading = false;
     if (MyProgressWheel)

@@ -384,6 +384,8 @@ void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int 
     struct IntoRow : RegisterRows::RowSink {
         std::optional<RegisterRows::Row> row;
         void addRow(RegisterRows::Row&& r) override { row = std::move(r); }
+        // A row read in part is not written over the one shown.
+        void loadFailed() override { row.reset(); }
     } sink;
     const RegisterRows::LoadInputs inputs = RegisterRows::CurrentInputs(MyAccountFrom, MYAccountType);
     RegisterRows::DoActualAccountLoad(OpenCompany::instance().db(), inputs, transactionID, sink);

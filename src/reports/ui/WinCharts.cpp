@@ -196,6 +196,8 @@ void WinCharts::loadPopups() {
     // for any selection (the year-to-year guard; no load during the refill).
     if (complete)
         PopupMenu2_Change();
+    else
+        Canvas1->choicesCouldNotBeRead();
     loadingpopups = false;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+
+// What the user is told when the company file could not be read, written or
+// opened for a reason of the file or of the machine under it, by the kind of
+// the failure (db::classifyFailure). Every text passes through the text
+// lookup.
+namespace FileFailureTexts {
+
+// One sentence naming the cause, fit for a failed read or write alike
+// ("The disk that holds the company file is full."); empty for a failure of
+// the statement itself (db::FailureKind::Other).
+QString cause(db::FailureKind kind);
+
+// What the user can do about it; empty where nothing helps but a backup.
+QString remedy(db::FailureKind kind);
+
+// The cause followed by the remedy.
+QString causeAndRemedy(db::FailureKind kind);
+
+// A read of the open company's file that failed: the message, what it
+// means for the displays, and that followed by SQLite's own code and
+// message.
+QString readFailedText(db::FailureKind kind);
+QString meaning(db::FailureKind kind);
+QString readFailedExplanation(db::FailureKind kind, int code, const QString& message);
+
+// A file that could not be opened as a company file, for the kinds that are
+// the file's or the machine's; empty for the others.
+QString notOpenedExplanation(db::FailureKind kind);
+
+// The open company's file may be read but not written.
+QString readOnlyText();
+QString readOnlyExplanation();
+
+}  // namespace FileFailureTexts
