@@ -316,6 +316,32 @@ TEST_F(CompanyFileGateTest, BackupDataOntoTheCompanysOwnFileIsRefusedBeforeTheDi
     }
 }
 
+// A backup named with another suffix ("Notes.txt") is written as a backup
+// file, with the backup's extension: the question whether to replace asks
+// about that file, never about the file named as typed, which is left alone.
+TEST_F(CompanyFileGateTest, ABackupNamedWithAnotherSuffixAsksAboutTheFileItWrites) {
+    ASSERT_TRUE(core().LoadDataBase(path(QStringLiteral("Books.rudo")), true, false));
+    const QString typed = path(QStringLiteral("Notes.txt"));
+    const QString written = typed + QStringLiteral(".tymb");
+    for (const QString& name : {typed, written}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    RealDialogs real(ui);
+    QStringList texts;
+    ModalSteps steps({chooseInFileDialog(typed), answerBox(texts)});
+    ModPrefs::BackupData();
+    Backups::waitForBackgroundWork();
+    EXPECT_TRUE(steps.finished());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.front().startsWith(QStringLiteral("Notes.txt.tymb "))) << texts.front().toStdString();
+    QFile kept(typed);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    EXPECT_GT(QFileInfo(written).size(), 4);
+}
+
 // A backup double-clicked in the backup folder is opened in place: the open
 // company is then one of the folder's backups, older than the one the timed
 // backup makes. The trimming after it leaves the company's files alone, by a

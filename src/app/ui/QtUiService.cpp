@@ -146,13 +146,38 @@ public:
         gate("qt_delete_action", "_q_deleteCurrent");
     }
 
+    // A file of one of the program's types is saved under a name that ends
+    // in one of the type's extensions: a name typed with another suffix
+    // ("Notes.txt") gets the first, here, before the dialog asks whether to
+    // replace a file, so the question and the file written name the same
+    // file. Qt's default suffix covers only a name without any suffix.
+    void requireExtensions(const QStringList& extensions) { requiredExtensions_ = extensions; }
+
     void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (acceptMode() == AcceptSave && !chosen.isEmpty() &&
-            OpenCompany::instance().isCompanyFile(chosen.first())) {
-            showMessage(this, localizations::getlocalstring(
-                                  QStringLiteral("The company file that is open can't be replaced.")));
+        if (acceptMode() != AcceptSave || selectedFiles().isEmpty()) {
+            QFileDialog::accept();
             return;
+        }
+        // The company's file is refused by the name typed as by the name
+        // saved: a user who picks it means to write over it.
+        if (refusedAsCompanyFile(selectedFiles().first()))
+            return;
+        const QFileInfo named(selectedFiles().first());
+        const bool carriesOne = std::any_of(requiredExtensions_.cbegin(), requiredExtensions_.cend(),
+                                            [&named](const QString& extension) {
+                                                return named.suffix().compare(extension, Qt::CaseInsensitive) == 0;
+                                            });
+        if (!requiredExtensions_.isEmpty() && !named.isDir() && !carriesOne) {
+            // Into the name field itself: selectFile leaves a field that has
+            // the focus as typed.
+            auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field)
+                return;
+            const QString name = named.fileName() + QLatin1Char('.') + requiredExtensions_.first();
+            field->setText(named.absolutePath() == directory().absolutePath() ? name
+                                                                            : QDir(named.absolutePath()).filePath(name));
+            if (selectedFiles().isEmpty() || refusedAsCompanyFile(selectedFiles().first()))
+                return;
         }
         QFileDialog::accept();
     }
@@ -174,6 +199,16 @@ protected:
     }
 
 private:
+    QStringList requiredExtensions_;
+
+    bool refusedAsCompanyFile(const QString& path) {
+        if (!OpenCompany::instance().isCompanyFile(path))
+            return false;
+        showMessage(this,
+                    localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced.")));
+        return true;
+    }
+
     static bool holdsCompanyFile(const CompanyFiles& company, const QString& path) {
         return company.contains(path) || company.insideFolder(path);
     }
@@ -276,8 +311,10 @@ QString QtUiService::chooseSaveFile(const QString& caption, const QString& folde
     chooser.dialog.setOption(QFileDialog::DontConfirmOverwrite, !askToReplace);
     // A name typed without the type's extension gets it before the dialog
     // asks whether to replace a file of that name.
-    if (!extensions.isEmpty())
+    if (!extensions.isEmpty()) {
         chooser.dialog.setDefaultSuffix(extensions.first());
+        chooser.dialog.requireExtensions(extensions);
+    }
     // A proposed name may carry a folder of its own.
     const QFileInfo proposed(proposedName);
     if (!proposedName.isEmpty() && proposed.isAbsolute())
