@@ -157,6 +157,33 @@ ReportExtent ReportEngine::StartDraw(ReportSurface& g, bool drawtocanv) {
     return extent;
 }
 
+ReportOutcome ReportEngine::StartDrawWhole(ReportSurface& g, bool drawtocanv) {
+    ReportOutcome outcome;
+    const db::ReadWatch watch(db_);
+    try {
+        outcome.extent = StartDraw(g, drawtocanv);
+    } catch (const db::DatabaseError& e) {
+        if (e.isUnreadable())
+            outcome.couldNotBeRead = true;
+        else
+            outcome.failure = std::current_exception();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (watch.failed())
+        outcome.couldNotBeRead = true;
+    return outcome;
+}
+
+void ReportEngine::DrawCouldNotBeRead(ReportSurface& g, int fontadjust) {
+    g.fillWhite();
+    g.setForeColor(kBlack);
+    g.setTextSize(12 + fontadjust);
+    g.setBold(true);
+    const QString text = tr("The report could not be read from the company file.");
+    g.DrawString(text, std::max(10, (g.width() - g.StringWidth(text)) / 2), 20);
+}
+
 bool ReportEngine::accountWalk(const QList<qint64>& ids, ReportSurface& g, int& y, double& total, bool drawtocanv) {
     for (qint64 id : ids) {
         if (AddAccount(id, g, 10, y, total, true, false, drawtocanv))

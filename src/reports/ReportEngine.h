@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,14 @@ struct ReportExtent {
     bool stopped = false;
 };
 
+// What one drawing came to: its extent; whether it could read the company
+// file whole; and a failure other than a failed read that ended it.
+struct ReportOutcome {
+    ReportExtent extent;
+    bool couldNotBeRead = false;
+    std::exception_ptr failure;
+};
+
 // The report drawer: lays out the report its settings describe onto a
 // surface, reading through the connection it is given (the worker's own
 // read-only one on screen, the open company's when printing). One engine
@@ -40,6 +49,16 @@ public:
                  std::function<bool()> cancelled = {});
 
     ReportExtent StartDraw(ReportSurface& g, bool drawtocanv);
+    // StartDraw, telling whether what it drew is the report. A balance or a
+    // name the engine could not read is the empty text, which its totals
+    // read as 0: a drawing that could not read the file whole (a failed
+    // read, a look-up that answered empty for one included) drew figures of
+    // nothing, and is neither shown nor printed. The failed read is told by
+    // the connection on its own, not again as a failure of the drawing.
+    ReportOutcome StartDrawWhole(ReportSurface& g, bool drawtocanv);
+    // What a report that could not be read shows and prints instead: one
+    // line in place of the title, on white.
+    static void DrawCouldNotBeRead(ReportSurface& g, int fontadjust);
 
     // One account's section; true when the drawing must stop.
     bool AddAccount(qint64 accountid, ReportSurface& g, int x, int& y, double& runningtotal, bool dosubaccounts,

@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 
 #include <cmath>
+#include <utility>
 
 void ReportSurface::attach(QPainter* painter, int width, int height) {
     painter_ = painter;
@@ -27,6 +28,11 @@ void ReportSurface::setBold(bool bold) {
 
 void ReportSurface::setTextSize(int size) {
     font_ = LayoutFont::font(size, font_.bold());
+    applyFont();
+}
+
+void ReportSurface::setFont(const QFont& font) {
+    font_ = font;
     applyFont();
 }
 
@@ -56,19 +62,73 @@ PictureSurface::PictureSurface(QImage& picture) : own_(&picture) { attach(&own_,
 
 namespace {
 constexpr double kPointsPerInch = 72.0;
+
+// A device's printable area in points, and the page it lies on.
+struct PageGeometry {
+    double scaleX = 1;
+    double scaleY = 1;
+    int width = 0;
+    int height = 0;
+    ReportSurface::PageSetup page;
+};
+
+PageGeometry geometryOf(const QPagedPaintDevice& device) {
+    PageGeometry g;
+    g.scaleX = device.logicalDpiX() / kPointsPerInch;
+    g.scaleY = device.logicalDpiY() / kPointsPerInch;
+    g.width = int(device.width() / g.scaleX);
+    g.height = int(device.height() / g.scaleY);
+    const QPageLayout layout = device.pageLayout();
+    g.page = {.pageHeight = layout.fullRect(QPageLayout::Point).height(),
+              .pageTop = -layout.margins(QPageLayout::Point).top()};
+    return g;
 }
 
+}  // namespace
+
 PagedSurface::PagedSurface(QPagedPaintDevice& device) : device_(device), own_(&device) {
-    const double sx = device.logicalDpiX() / kPointsPerInch;
-    const double sy = device.logicalDpiY() / kPointsPerInch;
-    own_.scale(sx, sy);
-    attach(&own_, int(device.width() / sx), int(device.height() / sy));
-    const QPageLayout layout = device.pageLayout();
-    setPageSetup({.pageHeight = layout.fullRect(QPageLayout::Point).height(),
-                  .pageTop = -layout.margins(QPageLayout::Point).top()});
+    const PageGeometry g = geometryOf(device);
+    own_.scale(g.scaleX, g.scaleY);
+    attach(&own_, g.width, g.height);
+    setPageSetup(g.page);
 }
 
 void PagedSurface::NextPage() {
     device_.newPage();
     ++pages_;
 }
+
+HeldPages::HeldPages(QPagedPaintDevice& device)
+    : device_(device), scratch_(1, 1, QImage::Format_RGB32), own_(&scratch_) {
+    const PageGeometry g = geometryOf(device);
+    attach(&own_, g.width, g.height);
+    setPageSetup(g.page);
+}
+
+void HeldPages::hold(Step::Kind kind, const QString& text, const QLine& line) {
+    steps_.push_back({kind, text, line, font(), foreColor()});
+}
+
+void HeldPages::fillWhite() { hold(Step::Kind::Fill); }
+
+void HeldPages::DrawString(const QString& text, int x, int y) { hold(Step::Kind::Text, text, QLine(x, y, x, y)); }
+
+void HeldPages::DrawLine(int x1, int y1, int x2, int y2) { hold(Step::Kind::Line, {}, QLine(x1, y1, x2, y2)); }
+
+void HeldPages::NextPage() { hold(Step::Kind::Page); }
+
+void HeldPages::release() {
+    PagedSurface pages(device_);
+    for (const Step& step : std::exchange(steps_, {})) {
+        pages.setFont(step.font);
+        pages.setForeColor(step.colour);
+        switch (step.kind) {
+        case Step::Kind::Fill: pages.fillWhite(); break;
+        case Step::Kind::Text: pages.DrawString(step.text, step.line.x1(), step.line.y1()); break;
+        case Step::Kind::Line: pages.DrawLine(step.line.x1(), step.line.y1(), step.line.x2(), step.line.y2()); break;
+        case Step::Kind::Page: pages.NextPage(); break;
+        }
+    }
+}
+
+PainterSurface::PainterSurface(QPainter& painter, int width, int height) { attach(&painter, width, height); }

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QPainter>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -36,12 +38,14 @@ public:
     // either.
     const std::optional<PageSetup>& pageSetup() const { return page_; }
 
-    void fillWhite();
+    virtual void fillWhite();
     const QFont& font() const { return font_; }
     QColor foreColor() const { return painter_->pen().color(); }
     void setForeColor(const QColor& color);
     void setBold(bool bold);
     void setTextSize(int size);
+    // The whole font at once, as another surface had it.
+    void setFont(const QFont& font);
     // Text on one line with its baseline at y.
     virtual void DrawString(const QString& text, int x, int y);
     virtual void DrawLine(int x1, int y1, int x2, int y2);
@@ -90,4 +94,41 @@ private:
     QPagedPaintDevice& device_;
     QPainter own_;
     int pages_ = 1;
+};
+
+// Printed pages held back: laid out on the device's pages as PagedSurface
+// lays them out, but nothing reaches the device until release(). A drawing
+// found wanting part way (a read of the company file that failed) leaves
+// nothing of itself on paper.
+class HeldPages : public ReportSurface {
+public:
+    explicit HeldPages(QPagedPaintDevice& device);
+    void fillWhite() override;
+    void DrawString(const QString& text, int x, int y) override;
+    void DrawLine(int x1, int y1, int x2, int y2) override;
+    void NextPage() override;
+    // Prints what was drawn, page by page, on the device.
+    void release();
+
+private:
+    struct Step {
+        enum class Kind { Fill, Text, Line, Page } kind;
+        QString text;
+        QLine line;
+        QFont font;
+        QColor colour;
+    };
+    void hold(Step::Kind kind, const QString& text = {}, const QLine& line = {});
+    QPagedPaintDevice& device_;
+    // Keeps the pen and font between the steps; nothing is drawn on it.
+    QImage scratch_;
+    QPainter own_;
+    std::vector<Step> steps_;
+};
+
+// An active painter of someone else's, a widget's on screen, as a surface of
+// the given size.
+class PainterSurface : public ReportSurface {
+public:
+    PainterSurface(QPainter& painter, int width, int height);
 };

@@ -46,32 +46,31 @@ void THRprocreport::stop() {
 
 ReportRunResult THRprocreport::draw(db::Database& db, const ReportSettings& settings, int width,
                                     const std::function<bool()>& cancelled) {
-    ReportRunResult result;
-    // A balance the engine could not read is the empty text, which its
-    // totals read as 0: a report drawn from a file that could not be read
-    // whole is not the report. It shows empty and stores nothing; the failed
-    // read is told on its own, and not again as a failure of the drawing.
-    const db::ReadWatch watch(db);
     // A failure is carried back with the result rather than left to the
     // job, so the canvas learns that its run ended and can say so.
+    ReportRunResult result;
     try {
         result.picture = PictureSurface::makePicture(width, kPictureHeight);
         BalanceCache::CollectingSink sink;
+        ReportOutcome drawn;
         {
             PictureSurface surface(result.picture);
             ReportEngine engine(db, sink, settings, cancelled);
-            result.extent = engine.StartDraw(surface, true);
+            drawn = engine.StartDrawWhole(surface, true);
         }
-        result.cacheWrites = sink.take();
-    } catch (const db::DatabaseError& e) {
-        if (!e.isUnreadable())
-            result.failure = std::current_exception();
-        result.picture = QImage();
+        if (drawn.failure) {
+            result.failure = drawn.failure;
+            result.picture = QImage();
+        } else if (drawn.couldNotBeRead) {
+            result = ReportRunResult();
+            result.couldNotBeRead = true;
+        } else {
+            result.extent = drawn.extent;
+            result.cacheWrites = sink.take();
+        }
     } catch (...) {
         result.failure = std::current_exception();
         result.picture = QImage();
     }
-    if (watch.failed() && !result.failure)
-        return ReportRunResult();
     return result;
 }

@@ -13,13 +13,15 @@
 
 // What one on-screen drawing hands back, whole: the picture, its extent and
 // the balance caches it worked out on the way (for the main thread to store),
-// or the failure that ended it.
+// or the failure that ended it, or that it could not read the company file
+// whole (no picture then, nothing to store).
 struct ReportRunResult {
     QImage picture;
     ReportExtent extent;
     std::vector<BalanceCache::Write> cacheWrites;
     BalanceCache::Token asked;  // when the drawing was asked for
     std::exception_ptr failure;
+    bool couldNotBeRead = false;
 };
 
 // The report worker: draws one report into a new picture of the canvas's
@@ -62,8 +64,8 @@ public:
     ReportRunResult takeFinished();
 
     // The drawing a run does, on any thread. A drawing that could not read
-    // the file whole gives an empty result (no picture, nothing to store, no
-    // failure: the failed read is told on its own).
+    // the file whole gives only that it could not be read (no picture,
+    // nothing to store, no failure: the failed read is told on its own).
     static ReportRunResult draw(db::Database& db, const ReportSettings& settings, int width,
                                 const std::function<bool()>& cancelled);
 

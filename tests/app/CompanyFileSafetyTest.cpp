@@ -29,7 +29,9 @@
 #include "reports/ui/CanvCharts.h"
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinCharts.h"
+#include "reports/ui/WinReport.h"
 #include "support/LedgerBuilder.h"
+#include "support/PdfText.h"
 #include "support/Pins.h"
 #include "support/RecordingPaintDevice.h"
 
@@ -43,6 +45,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +56,8 @@
 #include <QPushButton>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +70,21 @@ namespace {
 // own, with the main window's ends recorded instead of made.
 class CompanyFileSafetyTest : public AppHomeTest {
 protected:
+    // Chooses the overview in the main window's list and waits for its figures.
+    static bool showOverview(WinMain& window);
+    // Runs a menu command of the application's menu bar and finds the window
+    // of the given kind it showed.
+    template <class Window>
+    static Window* openFromMenu(const QString& command) {
+        AppMenuBar& menus = App::instance()->menus();
+        menus.refresh(true);
+        menus.action(command)->trigger();
+        Window* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
+                shown = found;
+        return shown;
+    }
     void SetUp() override {
         AppHomeTest::SetUp();
         services().ShowMainWindow = [] {};
@@ -317,6 +337,20 @@ TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShow
     }
 }
 
+// Chooses the overview in the main window's list, as a click on its row
+// does, and waits for its figures to be gathered and handed over.
+bool CompanyFileSafetyTest::showOverview(WinMain& window) {
+    LBmainwinCanv& list = *window.ListDorivori;
+    for (int row = 0; row < list.ListCount(); ++row)
+        if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
+            list.setListIndex(row);
+    OverviewPage* page = OverviewPage::of(window);
+    return waitFor([&] {
+        return page && page->MyOverviewThread && !page->MyOverviewThread->runningnow &&
+               !page->MyOverviewThread->isRunning() && page->MyOverviewTimer && !page->MyOverviewTimer->isActive();
+    });
+}
+
 // Every display that gathers rows or sums balances from a damaged file shows
 // nothing of what it could read, rather than a part of it: the overview, the
 // search, a report and a person's transactions, each reached the way the
@@ -338,16 +372,7 @@ TEST_F(CompanyFileSafetyTest, DisplaysOfADamagedCompanyShowNothingRatherThanWhat
     const Case cases[] = {
         {"the overview", bankBalance,
          [](WinMain& window, const DamagedCompany&) {
-             LBmainwinCanv& list = *window.ListDorivori;
-             for (int row = 0; row < list.ListCount(); ++row)
-                 if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
-                     list.setListIndex(row);
-             OverviewPage* page = OverviewPage::of(window);
-             EXPECT_TRUE(waitFor([&] {
-                 return page && page->MyOverviewThread && !page->MyOverviewThread->runningnow &&
-                        !page->MyOverviewThread->isRunning() && page->MyOverviewTimer &&
-                        !page->MyOverviewTimer->isActive();
-             }));
+             EXPECT_TRUE(showOverview(window));
              const OverviewCanvasData& data = window.CanvOverview->data;
              QStringList shown;
              for (const qint64 id : data.SortedBalanceDorivori + data.SortedExpenseDorivori)
@@ -429,12 +454,13 @@ QStringList textsDrawnBy(QWidget& widget) {
 
 const QString kDamaged = QStringLiteral("The company file is damaged.");
 
-// The overview, a register and a chart of a company with one damaged page,
-// opened the program's way, draw nothing of what they could not read whole:
-// no count or totals of empty figures, no row with its payee missing, no
-// "no data" and no "Loading" without end; they say they could not be read.
-// Nothing but the one message that the file is damaged is told.
-TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayTheyCouldNotBeRead) {
+// The overview, a register, a chart and a report of a company with one
+// damaged page, opened the program's way, draw nothing of what they could not
+// read whole: no count or totals of empty figures, no row with its payee
+// missing, no "no data", no "Loading" without end and no empty report; they
+// say they could not be read, and so does the report's printout. Nothing but
+// the one message that the file is damaged is told.
+TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAChartAndAReportOfADamagedCompanySayTheyCouldNotBeRead) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
     const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
@@ -450,16 +476,7 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayT
     const Case cases[] = {
         {"the overview", fromSide,
          [](WinMain& window, const DamagedCompany&) {
-             LBmainwinCanv& list = *window.ListDorivori;
-             for (int row = 0; row < list.ListCount(); ++row)
-                 if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
-                     list.setListIndex(row);
-             OverviewPage* page = OverviewPage::of(window);
-             EXPECT_TRUE(waitFor([&] {
-                 return page && page->MyOverviewThread && !page->MyOverviewThread->runningnow &&
-                        !page->MyOverviewThread->isRunning() && page->MyOverviewTimer &&
-                        !page->MyOverviewTimer->isActive();
-             }));
+             EXPECT_TRUE(showOverview(window));
              return textsDrawnBy(*window.CanvOverview);
          },
          {QStringLiteral("Company Overview"), QStringLiteral("The figures could not be read from the company file.")}},
@@ -490,6 +507,31 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayT
              return texts;
          },
          {QStringLiteral("The chart could not be read from the company file.")}},
+        // The income side of every row is read through the same index.
+        {"a report and its printout", fromSide,
+         [this](WinMain&, const DamagedCompany&) {
+             auto* report = openFromMenu<WinReport>(QStringLiteral("ReportsProfitsLossStandard"));
+             EXPECT_NE(report, nullptr);
+             if (!report)
+                 return QStringList();
+             // Its first drawing waits a while for the window to settle; not here.
+             report->Timer1->start(0);
+             CanvReports& canvas = *report->Canvas1;
+             EXPECT_TRUE(waitFor([&] { return canvas.MyTimer && !canvas.MyTimer->isActive(); }));
+             QStringList texts = textsDrawnBy(canvas);
+
+             const QString printed = path(QStringLiteral("Printed.pdf"));
+             QPdfWriter writer(printed);
+             ui.printer = &writer;
+             report->runMenuCommand(QStringLiteral("FilePrint"));
+             ui.printer = nullptr;
+             for (const QString& page : pdfPages(printed))
+                 texts << QStringLiteral("printed: ") + page.simplified();
+             delete report;
+             return texts;
+         },
+         {QStringLiteral("The report could not be read from the company file."),
+          QStringLiteral("printed: The report could not be read from the company file.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,7 +548,11 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAndAChartOfADamagedCompanySayT
         EXPECT_EQ(c.shown(*window, made).join(u'|').toStdString(), c.expected.join(u'|').toStdString());
         waitFor([] { return false; }, 100);
         EXPECT_EQ(ui.messages().join(u'|').toStdString(), kDamaged.toStdString());
-        EXPECT_EQ(ui.shown.size(), 1) << "no internal error after the damage";
+        // The printout's progress window aside.
+        EXPECT_EQ(std::count_if(ui.shown.cbegin(), ui.shown.cend(),
+                                [](const ScriptedUi::Shown& shown) { return shown.kind != QLatin1String("progress"); }),
+                  1)
+            << "no internal error after the damage";
         WinMain::destroyInstance();
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
@@ -530,13 +576,7 @@ TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoIntern
     ASSERT_TRUE(core().LoadDataBase(file, true, false));
     WinMain::instance()->ListDorivori->waitForBalances();
 
-    AppMenuBar& menus = App::instance()->menus();
-    menus.refresh(true);
-    menus.action(QStringLiteral("FileNewTransaction"))->trigger();
-    WinNewTransaction* editor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
-            editor = found;
+    auto* editor = openFromMenu<WinNewTransaction>(QStringLiteral("FileNewTransaction"));
     ASSERT_NE(editor, nullptr);
     LBSplitEditor& parts = *editor->ListBox1;
     QTest::mouseClick(parts.viewport(), Qt::LeftButton, {},

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFontMetricsF>
-#include <QProcess>
 
 #include <algorithm>
 
@@ -97,12 +96,3 @@ bool savePicture(const QImage& image, const QString& name, const QString& fallba
     return image.save(QDir(folder).filePath(name));
 }
 
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}

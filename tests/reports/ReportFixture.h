@@ -6,6 +6,7 @@
 #include "reports/ReportSurface.h"
 
 #include "support/LedgerBuilder.h"
+#include "support/PdfText.h"
 #include "support/ScriptedUi.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
@@ -118,10 +119,6 @@ public:
     bool confirm = true;
     int asked = 0;
 };
-
-// The text of each page of a printed PDF file (pdftotext's layout), without
-// trailing empty pages.
-QStringList pdfPages(const QString& path);
 
 // Saves a picture a test rendered into TALLYMOOR_PICTURES_DIR when it is set,
 // else into `fallbackFolder`; false when it cannot be written.

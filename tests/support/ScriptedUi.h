@@ -50,11 +50,13 @@ public:
     bool progressCancelled() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
+    QPagedPaintDevice* choosePrinter() override { return printer; }
 
     QQueue<Answer> answers;    // for ask()
     QQueue<QString> files;     // for chooseOpenFile() and chooseSaveFile()
     QQueue<QColor> colors;     // for chooseColor(); none left, or an invalid one, cancels
     QQueue<QString> folders;   // for chooseFolder(); none left, or an empty one, cancels
+    QPagedPaintDevice* printer = nullptr;  // for choosePrinter(), not owned; none cancels
     QList<QColor> initialColors;  // the colour each picker opened on
     QList<Shown> shown;
     int progressShown = 0;

@@ -71,6 +71,10 @@ void CanvReports::showDrawing(ReportRunResult&& result, bool repaint) {
     mypictheight = result.extent.mypictheight;
     if (result.extent.mypictwidth)
         mypictwidth = *result.extent.mypictwidth;
+    // Nothing to scroll to beside the line that says so.
+    couldNotBeRead = result.couldNotBeRead;
+    if (couldNotBeRead)
+        mypictwidth = 0;
     BalanceCache::Store({std::move(result.cacheWrites), result.asked, {}, {}, {}}, this);
     if (repaint)
         update();
@@ -93,6 +97,12 @@ void CanvReports::hideLoading() { emit loadingEnded(); }
 void CanvReports::scrolltoCurrent() { scrollto(currentscrollx, currentscrolly); }
 
 void CanvReports::paintEvent(QPaintEvent*) {
+    if (couldNotBeRead) {
+        QPainter painter(this);
+        PainterSurface g(painter, width(), height());
+        ReportEngine::DrawCouldNotBeRead(g, fontadjust);
+        return;
+    }
     if (mydrawpict.isNull())
         return;
     QPainter g(this);
@@ -140,8 +150,19 @@ void CanvReports::doprint() {
     } hide;
     // The printed copy is drawn from its own copy of the choices; the
     // screen's picture, its extent and a drawing under way are left alone.
-    PagedSurface pages(*device);
-    StartDraw(pages, false);
+    // Its pages are held until the drawing is known whole: paper cannot be
+    // taken back.
+    HeldPages held(*device);
+    ReportEngine engine(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), snapshot());
+    const ReportOutcome drawn = engine.StartDrawWhole(held, false);
+    if (drawn.failure)
+        std::rethrow_exception(drawn.failure);
+    if (drawn.couldNotBeRead) {
+        PagedSurface page(*device);
+        ReportEngine::DrawCouldNotBeRead(page, fontadjust);
+        return;
+    }
+    held.release();
 }
 
 void CanvReports::updatemyscrollbar() {

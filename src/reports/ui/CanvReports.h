@@ -43,6 +43,9 @@ public:
     QImage mydrawpict;
     int mypictwidth = 0;
     int mypictheight = 0;
+    // The last drawing could not read the company file whole: the canvas
+    // says so instead of showing a picture.
+    bool couldNotBeRead = false;
 
     THRprocreport myprocthread;
     // The timer of the latest on-screen drawing; each drawing replaces it.
@@ -69,7 +72,8 @@ public:
     QString GetChartDescription() const;
     bool nextpagecheck(bool drawtocanv, ReportSurface& g, int& y);
     // Asks for a printer and prints the current choices on as many pages as
-    // they need.
+    // they need; pages that could not be read whole are not printed, one
+    // saying that the report could not be read is.
     void doprint();
     void updatemyscrollbar() override;
     void scrollto(int x, int y);
