@@ -735,6 +735,45 @@ TEST_F(TypedRowOnLeavingTest, ARowDeletedElsewhereWhileChangedInTheRegisterIsTol
         << shown.at(1).toStdString();
 }
 
+// A stored row changed in the register and written elsewhere meanwhile (as
+// the transaction editor's save announces it): the row keeps what was typed
+// in it, also in the cells the editor has left, takes what was stored in the
+// others, and is saved so.
+TEST_F(TypedRowOnLeavingTest, ARowWrittenElsewhereWhileChangedInTheRegisterKeepsWhatWasTyped) {
+    LedgerBuilder ledger;
+    const qint64 id = ledger.transaction(
+        {.from = bank, .to = cost, .amount = 4.44,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    LBTransactionViewer& list = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(list);
+    ModPrefs::ConfirmSavingChanges = false;
+    clickCell(list, 0, 2);
+    QTest::keyClicks(list.textEditor(), QStringLiteral("777"));
+    QTest::keyClick(list.textEditor(), Qt::Key_Tab);
+    ASSERT_EQ(list.CurrentEditColumn, 3);
+    ASSERT_TRUE(list.ChangedCurrent);
+
+    file->db().execute(QStringLiteral("UPDATE Transactions SET Amount = 6.66 WHERE ID = ?"), {id});
+    file->db().commit();
+    Globals::BroadCastTransaction(id);
+    settle(list);
+
+    EXPECT_TRUE(list.ChangedCurrent);
+    EXPECT_EQ(list.CurrentEditRow, 0);
+    EXPECT_EQ(list.Cell(0, 2), "777");
+    EXPECT_EQ(list.Cell(0, 5), "6.66");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle(list);
+    const auto rows = file->db().query(
+        QStringLiteral("SELECT Amount, CheckNumber FROM Transactions WHERE ID = ?"), {id});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows.front().value(QStringLiteral("Amount")).toDouble(), 6.66);
+    EXPECT_EQ(rows.front().value(QStringLiteral("CheckNumber")).toLongLong(), 777);
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}
+
 // Ctrl+Q with payments typed in two registers asks about each, the front
 // window's first; "Cancel" at either stops the quit, and a row saved on the
 // way leaves the other as typed.

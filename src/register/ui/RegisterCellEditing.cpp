@@ -307,7 +307,21 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
     const qint64 id = transactionID == -10 ? CurrentlyEditingRecord : transactionID;
     for (int row = 0; row < ListCount(); ++row) {
         if (CellTag(row, 0).isValid() && rowID(row) == id) {
+            // The row being changed, written elsewhere meanwhile: what the
+            // user sees in it stays, over what was stored, as through a
+            // whole reload; the rest shows what is stored now.
+            std::optional<TypedRow> typed;
+            if (transactionID != -10 && row == CurrentEditRow)
+                typed = TypedRowToKeep();
             DoActualAccountLoad(-1, id, row);
+            if (typed && typed->record == id) {
+                for (auto it = typed->cells.cbegin(); it != typed->cells.cend(); ++it) {
+                    setCell(row, it.key(), it->first);
+                    if (isComboColumn(it.key()))
+                        setCellTag(row, it.key(), it->second);
+                }
+                updateallcells();
+            }
             if (withBalances)
                 PutInBalances();
             return;
