@@ -209,9 +209,13 @@ void OpenCompany::addcurrentmethod(const QString& code) {
     trace_.removeFirst();
     if (debugTrailPath_.isEmpty()) return;
     // Never into one of the company's files (a company saved under the
-    // trail's name). The main thread records most codes and asks each time; a
-    // worker's code goes by its last answer.
-    if (BackgroundJob::onMainThread()) trailIsCompanyFile_ = isCompanyFile(debugTrailPath_);
+    // trail's name). The answer changes only with the file opened, and is
+    // asked again on the main thread for each opening; a worker's code goes
+    // by the last answer.
+    if (BackgroundJob::onMainThread() && trailCheckedFor_ != opening()) {
+        trailIsCompanyFile_ = isCompanyFile(debugTrailPath_);
+        trailCheckedFor_ = opening();
+    }
     if (trailIsCompanyFile_) return;
     // Opened and closed for every code, so each line is on disk before the
     // caller goes on; a file that cannot be written costs only its lines.
@@ -245,6 +249,7 @@ void OpenCompany::clearTraceTrail() {
 void OpenCompany::setDebugTrailFile(const QString& path) {
     QMutexLocker lock(&traceMutex_);
     debugTrailPath_ = path;
+    trailCheckedFor_.reset();
 }
 
 bool OpenCompany::debugmode() const {

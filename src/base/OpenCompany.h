@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The open company file and what every folder needs along with it: the one
@@ -132,5 +133,6 @@ private:
     QStringList trace_;
     QString debugTrailPath_;
     bool trailIsCompanyFile_ = false;
+    std::optional<quint64> trailCheckedFor_;  // the opening trailIsCompanyFile_ was asked for
     bool addedLineThisSession_ = false;
 };

@@ -93,6 +93,12 @@ void ReloadRegistersOfAccount(qint64 accountID) {
             window->ReloadAfterAccountChange();
 }
 
+void ReloadSeparateRegisters() {
+    for (SeparateAccountView* window : AfterChange::separateWindows())
+        if (stillListed(window))
+            window->IRFLoadTransactions();
+}
+
 void BroadCastTransaction(qint64 transactionID) {
     TransactionInfo row;
     row.TransactionID = transactionID;

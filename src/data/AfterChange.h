@@ -106,6 +106,9 @@ void BroadCastTransaction(qint64 transactionID);
 // headings with it (after the account itself changed); a register with a
 // typed, unsaved row keeps it (ReloadAfterAccountChange).
 void ReloadRegistersOfAccount(qint64 accountID);
+// Reloads every separate account window's register for the fiscal year
+// chosen in the main window: the year is one setting for every register.
+void ReloadSeparateRegisters();
 
 // The accounts whose stored balances were written since the main window's
 // timer last looked. Safe from any thread.

@@ -6,6 +6,8 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "editors/ui/RecurringWindows.h"
+#include "editors/ui/TransactionSaveSteps.h"
 #include "editors/ui/WinEditRecurringItem.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "support/LedgerBuilder.h"
@@ -41,12 +43,19 @@ W* openWindow() {
 class CompletingBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's own openers, whatever an earlier test left installed.
+        TransactionSaveSteps::install();
+        RecurringWindows::install();
         checking = ledger.account({.type = AccountType::Bank, .name = "Checking"});
         misc = ledger.account({.type = AccountType::Expense, .name = "Miscellaneous Expenses"});
         maeve = ledger.person({.first = "Maeve", .last = "O'Brien"});
         ASSERT_TRUE(file.db().commit());
     }
-    void TearDown() override { closeEditors(); }
+    void TearDown() override {
+        closeEditors();
+        EditorOpeners::factories() = savedFactories;
+        WinNewTransaction::seams() = savedSeams;
+    }
     static void closeEditors() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinEditRecurringItem*>(w))
@@ -66,6 +75,8 @@ protected:
         return file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
 
+    const EditorOpeners::Factories savedFactories = EditorOpeners::factories();
+    const WinNewTransaction::Seams savedSeams = WinNewTransaction::seams();
     PinnedLocale locale{"en_US"};
     PinnedClock clock{2025, 3, 14};
     TempCompanyFile file;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -51,11 +52,13 @@ bool keepFromCompanyFiles(QPrintDialog& dialog, NameOnlyFileIcons& icons) {
     if (!browse || !name || !printers || !buttons)
         return false;
     QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
-    QObject::connect(browse, &QAbstractButton::clicked, &dialog, [name, printers] {
+    QObject::connect(browse, &QAbstractButton::clicked, &dialog,
+                     [name = QPointer<QLineEdit>(name), printers = QPointer<QComboBox>(printers)] {
         // The print dialog asks whether to replace the file when it is confirmed.
         const QString chosen = Ui::service().chooseSaveFile(QPrintDialog::tr("Print To File ..."), QString(),
                                                             name->text(), QString(), {}, false);
-        if (chosen.isEmpty())
+        // The print dialog may have gone with its window meanwhile.
+        if (chosen.isEmpty() || !name || !printers)
             return;
         name->setText(chosen);
         // The file printer is the last one, as the dialog itself has it.

@@ -23,7 +23,7 @@
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/OverviewPage.h"
 #include "register/ui/LBTransactionViewer.h"
-#include "register/ui/WinViewDorivorIeparate.h"
+#include "data/AfterChange.h"
 #include "platform/PlatformServices.h"
 #include "data/ModPrefs.h"
 
@@ -402,7 +402,7 @@ void WinMain::POPYear_Change() {
         // Left on the old year, a separate register would move to the new
         // one at the next save anywhere, dropping a stored row typed in it
         // that the new year does not list.
-        WinViewDorivorIeparate::FollowSelectedYear();
+        Globals::ReloadSeparateRegisters();
         ModPrefs::SavePreferences();
         return;
     }

@@ -212,6 +212,8 @@ public:
     // once it is back, in the order typed. A load started later drops it,
     // as it drops an open edit.
     void KeepTypedRowThroughLoad(TypedRow typed);
+    // Writes a kept row's cells into `row`, over what was loaded there.
+    void writeTypedCells(int row, const TypedRow& typed);
 
     // CommandTarget: Duplicate acts on the selected row.
     bool handlesMenuCommand(const QString& name) const override;

@@ -315,11 +315,7 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
                 typed = TypedRowToKeep();
             DoActualAccountLoad(-1, id, row);
             if (typed && typed->record == id) {
-                for (auto it = typed->cells.cbegin(); it != typed->cells.cend(); ++it) {
-                    setCell(row, it.key(), it->first);
-                    if (isComboColumn(it.key()))
-                        setCellTag(row, it.key(), it->second);
-                }
+                writeTypedCells(row, *typed);
                 updateallcells();
             }
             if (withBalances)
@@ -503,10 +499,18 @@ void LBTransactionViewer::deliverKeysForKeptRow() {
         if (!target || !IsEditing)
             return;
         const TypedKey& k = keys.at(i);
+        // A key may save the row and ask something first: the window may go
+        // while that question is up.
+        const QPointer<LBTransactionViewer> self(this);
+        const QPointer<QWidget> into(target);
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
         QCoreApplication::sendEvent(target, &press);
+        if (!self || !into)
+            return;
         QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
         QCoreApplication::sendEvent(target, &release);
+        if (!self)
+            return;
     }
 }
 
@@ -543,6 +547,14 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
                                            : QStringLiteral("The register no longer shows the account a transaction "
                                                             "was being typed for.")) +
         QStringLiteral("\r\r") + localizations::getlocalstring(QStringLiteral("The transaction was not saved.")));
+}
+
+void LBTransactionViewer::writeTypedCells(int row, const TypedRow& typed) {
+    for (auto it = typed.cells.cbegin(); it != typed.cells.cend(); ++it) {
+        setCell(row, it.key(), it->first);
+        if (isComboColumn(it.key()))
+            setCellTag(row, it.key(), it->second);
+    }
 }
 
 void LBTransactionViewer::putBackTypedRow() {
@@ -596,11 +608,7 @@ void LBTransactionViewer::putBackTypedRow() {
             }
         }
     }
-    for (auto it = typed.cells.cbegin(); it != typed.cells.cend(); ++it) {
-        setCell(row, it.key(), it->first);
-        if (isComboColumn(it.key()))
-            setCellTag(row, it.key(), it->second);
-    }
+    writeTypedCells(row, typed);
     setListIndex(row);
     EditRecord(typed.record, row, typed.column, false);
     // The edit goes on where it was: the same row's edit, changed, with the

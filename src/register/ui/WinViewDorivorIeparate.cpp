@@ -233,18 +233,6 @@ void WinViewDorivorIeparate::ReloadAfterAccountChange() {
     IRFLoadTransactions();
 }
 
-void WinViewDorivorIeparate::FollowSelectedYear() {
-    // A reload may close a window (its account is gone): each is asked for
-    // again before it reloads.
-    QList<QPointer<WinViewDorivorIeparate>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<WinViewDorivorIeparate*>(w); window && window->isVisible())
-            windows << window;
-    for (const QPointer<WinViewDorivorIeparate>& window : windows)
-        if (window)
-            window->IRFLoadTransactions();
-}
-
 void WinViewDorivorIeparate::CANVminusbutton1_Clicked() { ListTransactions->TellDeleteTransaction(); }
 
 void WinViewDorivorIeparate::CANVactions1_MouseDown(int, int) {

@@ -61,9 +61,6 @@ public:
     // The register after its account changed elsewhere (see
     // SeparateAccountView::ReloadAfterAccountChange).
     void ReloadAfterAccountChange();
-    // Every open window's register again, for the fiscal year chosen in the
-    // main window: the year is one setting for every register.
-    static void FollowSelectedYear();
 
     // ---- handlers
     void ListTransactions_Open();
