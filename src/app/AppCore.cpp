@@ -403,6 +403,7 @@ void AppCore::resetForTests() {
     QuitGuard::set({});
     inWhatNow_ = false;
     pendingWhatNow_ = 0;
+    pendingWhatNowCause_.clear();
     quitRequested_ = false;
     openingDepth_ = 0;
     startingUp_ = false;

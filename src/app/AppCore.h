@@ -80,12 +80,16 @@ public:
     void DoNewCompany(bool useDefault, bool reportCancel);
     void SelectFileToOpen(bool report);
     // Commits and closes the open file, closes every window (open-file
-    // windows stay when asked) and opens `file` for the main window.
+    // windows stay when asked) and opens `file` for the main window. The
+    // open company's own file only brings its main window forward, and a
+    // file that is no company file of its own (SQLite's files beside one)
+    // is refused: either way nothing is closed.
     void SwitchToFile(const QString& file, bool keepOpenFileWindows = false);
     // The "what now?" question after a failed opening; kinds: 1 wrong
-    // password, 2 no file chosen, 3 no access. Runs the chosen action; a
+    // password, 2 no file chosen, 3 the file failed to open (for `cause`,
+    // what the message before said, when given). Runs the chosen action; a
     // choice that fails again asks again, in a loop rather than recursion.
-    void DoWhatNow(int kind);
+    void DoWhatNow(int kind, const QString& cause = {});
     void ShowDataFileInFinder();
 
     // A start still going after this long shows the progress window until
@@ -215,6 +219,13 @@ private:
     AppCore();
     bool inWhatNow_ = false;
     int pendingWhatNow_ = 0;
+    QString pendingWhatNowCause_;
+    // A file that is no company file of its own (SQLite's files beside a
+    // company's) is told so; true when `file` is one.
+    bool refusedAsWorkingFile(const QString& file);
+    // The opening of the current file failed for the reason the message
+    // shown said (`cause`): the connection is closed and what now asked.
+    void openingFailed(const QString& cause);
     bool& quitRequested_ = RunState::instance().quitRequested;
     class OpeningScope;
     void openDocumentNow(const QString& path);

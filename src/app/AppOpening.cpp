@@ -54,7 +54,6 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     const struct OpeningEnds {
         ~OpeningEnds() { OpenCompany::instance().endOpening(); }
     } openingEnds;
-    OrdersDB = std::make_unique<db::Database>();
 
     QString path = file;
     if (path.isEmpty()) {
@@ -65,24 +64,32 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
             if (!path.isEmpty() && !QFileInfo::exists(path)) path.clear();
         }
         if (path.isEmpty()) {
+            OrdersDB = std::make_unique<db::Database>();
             DoNewCompany(useDefaultForNew, false);
             return false;
         }
     }
     path = QFileInfo(path).absoluteFilePath();
+    // Asked while the company that may be open still is: its own working
+    // files are known by any name.
+    if (refusedAsWorkingFile(path)) {
+        if (!hasOpenCompany()) DoWhatNow(3, CompanyOpener::notACompanyFileText());
+        return false;
+    }
+    OrdersDB = std::make_unique<db::Database>();
 
     // An empty file (the one a save dialog or a failed creation leaves) holds
     // no schema yet, so it is made into a company file rather than connected.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0) {
         // Linux keeps no file type or creator codes, so there is nothing to stamp.
         const auto connection = connectCompanyFile(*OrdersDB, path);
+        if (connection == CompanyOpener::Connection::NotACompanyFile) {
+            Ui::service().message(CompanyOpener::notACompanyFileText());
+            openingFailed(CompanyOpener::notACompanyFileText());
+            return false;
+        }
         if (connection != CompanyOpener::Connection::Connected) {
-            if (connection == CompanyOpener::Connection::NotACompanyFile)
-                Ui::service().message(CompanyOpener::notACompanyFileText());
-            else
-                OpenCompany::instance().DisplayOpeningError();
-            OrdersDB->close();
-            DoWhatNow(3);
+            openingFailed(OpenCompany::instance().DisplayOpeningError());
             return false;
         }
         startStep();
@@ -101,9 +108,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // write: either way the file is not opened.
     const std::optional<QString> stored = CompanyPassword::readStored(OrdersDB.get());
     if (!stored || OrdersDB->hasError()) {
-        OpenCompany::instance().DisplayOpeningError();
-        OrdersDB->close();
-        DoWhatNow(3);
+        openingFailed(OpenCompany::instance().DisplayOpeningError());
         return false;
     }
     if (!stored->isEmpty()) {
@@ -210,27 +215,73 @@ void AppCore::SelectFileToOpen(bool report) {
 }
 
 void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
+    // Every road to another company comes here, and nothing is closed before
+    // the choice is known good. The open company is open already: closed
+    // and opened again, it would only lose what is not committed.
+    if (OpenCompany::instance().companyFiles().isCompanyItself(file)) {
+        if (HASOPENEDMAINWIN && !quitRequested_) showMainWindow();
+        return;
+    }
+    if (refusedAsWorkingFile(file)) {
+        if (!hasOpenCompany()) DoWhatNow(3, CompanyOpener::notACompanyFileText());
+        return;
+    }
     // The open company's typed rows are settled while it is still open.
     if (!settleTypedRows())
         return;
+    const bool wasThere = QFileInfo::exists(file);
     commitAndClose(*this);
     closeAllWindows(*this, keepOpenFileWindows);
+    // A file that went with the close is not made into a new, empty company
+    // under its name, as a file that was never there is.
+    if (wasThere && !QFileInfo::exists(file)) {
+        const QString gone =
+            getlocalstring(QStringLiteral("The file chosen is no longer there, so it cannot be opened."));
+        Ui::service().message(gone);
+        DoWhatNow(3, gone);
+        return;
+    }
     LoadDataBase(file, true, false);
 }
 
-void AppCore::DoWhatNow(int kind) {
+bool AppCore::refusedAsWorkingFile(const QString& file) {
+    const OpenCompany& company = OpenCompany::instance();
+    const bool companysOwn = company.isCompanyFile(file) && !company.companyFiles().isCompanyItself(file);
+    const QString owner = companysOwn ? OrdersDB->path() : CompanyFiles::workingFileOwner(file);
+    if (owner.isEmpty()) return false;
+    const QString name = QFileInfo(owner).fileName();
+    const QString explanation =
+        companysOwn ? getlocalstring(QStringLiteral("It is one of the working files kept beside the company file "
+                                                    "\"%1\", which is open."))
+                          .arg(name)
+                    : getlocalstring(QStringLiteral("It is one of the working files kept beside the company file "
+                                                    "\"%1\". To open that company, open \"%1\" itself."))
+                          .arg(name);
+    Ui::service().message(CompanyOpener::notACompanyFileText(), explanation);
+    return true;
+}
+
+void AppCore::openingFailed(const QString& cause) {
+    OrdersDB->close();
+    DoWhatNow(3, cause);
+}
+
+void AppCore::DoWhatNow(int kind, const QString& cause) {
     startPause();
     // A choice that fails asks again; the nested question is handed back to
     // the loop below so that failures never pile up modal dialogs.
     if (inWhatNow_) {
         pendingWhatNow_ = kind;
+        pendingWhatNowCause_ = cause;
         return;
     }
     inWhatNow_ = true;
     int next = kind;
+    QString nextCause = cause;
     while (next != 0) {
         pendingWhatNow_ = 0;
-        const WhatNowChoice choice = opening.whatNow ? opening.whatNow(next) : WhatNowChoice::Quit;
+        pendingWhatNowCause_.clear();
+        const WhatNowChoice choice = opening.whatNow ? opening.whatNow(next, nextCause) : WhatNowChoice::Quit;
         switch (choice) {
             case WhatNowChoice::OpenAnotherFile:
                 SelectFileToOpen(true);
@@ -247,6 +298,7 @@ void AppCore::DoWhatNow(int kind) {
                 break;
         }
         next = pendingWhatNow_;
+        nextCause = pendingWhatNowCause_;
     }
     inWhatNow_ = false;
 }

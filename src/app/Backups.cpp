@@ -152,9 +152,12 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
             *error = localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced."));
         return false;
     }
-    // Never a name ending in the backup extension: the trimming must not
+    // Written beside the backup, so the rename onto it stays on one disk,
+    // under a short name of its own: one made from the backup's name would
+    // be too long for the folder when that name is near the longest there
+    // is. Never a name ending in the backup extension: the trimming must not
     // count a copy still being written.
-    QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".backup-XXXXXX.part")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         if (error)

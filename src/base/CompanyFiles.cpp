@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <iterator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,23 +79,42 @@ CompanyFiles::CompanyFiles(const QString& companyPath) : company_(companyPath) {
 
 QString CompanyFiles::resolved(const QString& path) { return path.isEmpty() ? QString() : resolveLinks(path, 0); }
 
-bool CompanyFiles::contains(const QString& path) const {
+bool CompanyFiles::contains(const QString& path) const { return matches(path, false); }
+
+bool CompanyFiles::isCompanyItself(const QString& path) const { return matches(path, true); }
+
+bool CompanyFiles::matches(const QString& path, bool companyItselfOnly) const {
     if (isEmpty() || path.isEmpty())
         return false;
+    // The company's own names come first (kCompanySuffixes starts with "").
+    const qsizetype names = companyItselfOnly ? 2 : qsizetype(std::size(names_));
     // A file that exists is the company's when it is the same file, under
     // whatever name; only one that does not exist yet is told by its name.
     struct stat asked {};
     if (::stat(QFile::encodeName(path).constData(), &asked) == 0) {
-        for (const QString& own : names_)
-            if (isSameFile(asked, own))
+        for (qsizetype i = 0; i < names; ++i)
+            if (isSameFile(asked, names_[i]))
                 return true;
         return false;
     }
     const QString name = resolved(path);
-    for (const QString& own : names_)
-        if (own == name)
+    for (qsizetype i = 0; i < names; ++i)
+        if (names_[i] == name)
             return true;
     return false;
+}
+
+QString CompanyFiles::workingFileOwner(const QString& path) {
+    for (const char* suffix : kCompanySuffixes) {
+        const QLatin1String ending(suffix);
+        if (ending.isEmpty() || !path.endsWith(ending))
+            continue;
+        const QString owner = path.chopped(ending.size());
+        struct stat info {};
+        if (!owner.isEmpty() && ::stat(QFile::encodeName(owner).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            return owner;
+    }
+    return {};
 }
 
 bool CompanyFiles::insideFolder(const QString& folder) const {

@@ -25,8 +25,18 @@ public:
     // not exist yet (the journal, the log) is recognised by where its name
     // leads once every link on the way is resolved.
     bool contains(const QString& path) const;
+    // Whether `path` is the company's own file, by any name, rather than
+    // one of SQLite's files beside it.
+    bool isCompanyItself(const QString& path) const;
     // Whether `folder` holds one of the files, directly or further down.
     bool insideFolder(const QString& folder) const;
+
+    // The file whose write-ahead log, shared-memory index or rollback
+    // journal `path` names (its name followed by "-wal", "-shm" or
+    // "-journal") when that file is there; else empty. Such a file belongs
+    // to the database beside it, whichever company that is, and is never a
+    // company file of its own.
+    static QString workingFileOwner(const QString& path);
 
     // `path` made absolute with every link on the way resolved, also where
     // the path goes on past what exists: a name that does not exist yet
@@ -34,6 +44,8 @@ public:
     static QString resolved(const QString& path);
 
 private:
+    bool matches(const QString& path, bool companyItselfOnly) const;
+
     QString company_;
     // Where SQLite puts the files: it resolves the company's own path before
     // naming the others after it. The names as given are kept too.

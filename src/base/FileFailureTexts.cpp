@@ -37,6 +37,8 @@ QString cause(db::FailureKind kind) {
         return text("Another program is using the company file.");
     case db::FailureKind::ReadOnly:
         return text("The company file is read-only: nothing can be saved in it.");
+    case db::FailureKind::FolderReadOnly:
+        return text("The folder that holds the company file cannot be written.");
     case db::FailureKind::Other:
         break;
     }
@@ -56,6 +58,10 @@ QString remedy(db::FailureKind kind) {
         return text("If the disk was removed or disconnected, connect it again, then try again.");
     case db::FailureKind::Busy:
         return text("Try again once the other program is done with it.");
+    case db::FailureKind::FolderReadOnly:
+        return text("Tallymoor keeps its working files beside the company file while it is open. Copy the "
+                    "company file to a folder where you may change files, such as your Documents folder, and open "
+                    "the copy; or get permission to change the folder, then open it again.");
     case db::FailureKind::Damage:
     case db::FailureKind::ReadOnly:
     case db::FailureKind::Other:
@@ -84,13 +90,18 @@ QString readFailedExplanation(db::FailureKind kind, int code, const QString& mes
            message;
 }
 
-QString notOpenedExplanation(db::FailureKind kind) {
+QString notOpenedCause(db::FailureKind kind) {
     if (kind == db::FailureKind::Damage)
-        return text("The file could not be opened: it is damaged, or it is not a database. If it is a company "
-                    "file, open a backup copy of it.");
+        return text("The file could not be opened: it is damaged, or it is not a database.");
     if (!db::DatabaseError::IsUnreadable(kind))
         return {};
-    return joined({text("The file could not be opened."), cause(kind), remedy(kind)});
+    return joined({text("The file could not be opened."), cause(kind)});
+}
+
+QString notOpenedExplanation(db::FailureKind kind) {
+    if (kind == db::FailureKind::Damage)
+        return joined({notOpenedCause(kind), text("If it is a company file, open a backup copy of it.")});
+    return joined({notOpenedCause(kind), remedy(kind)});
 }
 
 QString readOnlyText() { return text("The company file is read-only."); }

@@ -29,8 +29,10 @@ QString meaning(db::FailureKind kind);
 QString readFailedExplanation(db::FailureKind kind, int code, const QString& message);
 
 // A file that could not be opened as a company file, for the kinds that are
-// the file's or the machine's; empty for the others.
+// the file's or the machine's; empty for the others. The cause alone says
+// that and why, without the remedy.
 QString notOpenedExplanation(db::FailureKind kind);
+QString notOpenedCause(db::FailureKind kind);
 
 // The open company's file may be read but not written.
 QString readOnlyText();

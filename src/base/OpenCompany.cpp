@@ -196,9 +196,11 @@ QString OpenCompany::DatabaseErrorText() const {
            OrdersDB->errorMessage();
 }
 
-void OpenCompany::DisplayOpeningError() {
+QString OpenCompany::DisplayOpeningError() {
     if (!OrdersDB) throw NilObjectException(QStringLiteral("No company file is open."));
-    Ui::service().message(DatabaseErrorText(), FileFailureTexts::notOpenedExplanation(OrdersDB->errorKind()));
+    const db::FailureKind kind = OrdersDB->errorKind();
+    Ui::service().message(DatabaseErrorText(), FileFailureTexts::notOpenedExplanation(kind));
+    return FileFailureTexts::notOpenedCause(kind);
 }
 
 // ---- trace trail -------------------------------------------------------------

@@ -88,8 +88,9 @@ public:
     QString DatabaseErrorText() const;
     // The same message for a file that could not be opened: its explanation
     // says that the file could not be opened, and why when the failure is the
-    // file's (damaged, not a database) or the machine's.
-    void DisplayOpeningError();
+    // file's (damaged, not a database) or the machine's. Returns that why
+    // (FileFailureTexts::notOpenedCause), for what is asked next.
+    QString DisplayOpeningError();
 
     // 0 when the locale's short date text reads back to the same day, else 2
     // (the program's own date reader); set once at start-up.

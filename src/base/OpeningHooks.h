@@ -13,8 +13,9 @@ struct OpeningHooks {
 
     enum class WhatNowChoice { OpenAnotherFile, CreateNewFile, Quit };
     // The what-now dialog (the shell's WhatNowDialog::ask); default:
-    // shows nothing and answers Quit.
-    std::function<WhatNowChoice(int kind)> whatNow;
+    // shows nothing and answers Quit. `cause` is why the opening failed, as
+    // the message before it said; empty when that was not said.
+    std::function<WhatNowChoice(int kind, const QString& cause)> whatNow;
     // The password prompt; true when the user typed the stored password.
     std::function<bool(const QString& stored)> passwordPrompt;
     // Closes every window, last to first (the shell's window list).

@@ -82,6 +82,10 @@ FailureKind classifyFailure(int code, int systemErrno) {
     case SQLITE_IOERR_SHMSIZE:
         // The shared-memory file beside the company file could not grow.
         return FailureKind::DiskFull;
+    case SQLITE_READONLY_DIRECTORY:
+        // The folder may not be changed: SQLite cannot make the log and its
+        // index beside the file, without which not even a read is possible.
+        return FailureKind::FolderReadOnly;
     default:
         break;
     }

@@ -30,6 +30,7 @@ enum class FailureKind {
     DiskUnavailable,    // the disk did not answer: removed, disconnected, or another I/O failure
     Busy,               // another connection held the lock past the busy timeout
     ReadOnly,
+    FolderReadOnly,     // SQLite cannot make its files (log, index, journal) in the file's folder
 };
 
 // The kind of an SQLite result code, primary or extended; `systemErrno` is

@@ -334,11 +334,14 @@ TEST_F(WhatNowDialogTest, TextsAndChoices) {
               QStringLiteral("You did not provide the correct password to open the selected file. What would you like to do now?"));
     EXPECT_EQ(WhatNowDialog::explanation(2), QStringLiteral("It seems that a file was not selected. What would you like to do now?"));
     EXPECT_EQ(WhatNowDialog::explanation(3), QStringLiteral("It seems Tallymoor does not have permission to access that file."));
+    // A failure the message before named is named again.
+    EXPECT_EQ(WhatNowDialog::explanation(3, QStringLiteral("Another program is using the company file.")),
+              QStringLiteral("Another program is using the company file. What would you like to do now?"));
     ui.answers << 0 << 2 << 1;
-    EXPECT_EQ(WhatNowDialog::ask(2), WhatNowDialog::Choice::OpenAnotherFile);
-    EXPECT_EQ(WhatNowDialog::ask(2), WhatNowDialog::Choice::CreateNewFile);
-    EXPECT_EQ(WhatNowDialog::ask(2), WhatNowDialog::Choice::Quit);
-    EXPECT_EQ(WhatNowDialog::ask(3), WhatNowDialog::Choice::Quit);  // dismissed
+    EXPECT_EQ(WhatNowDialog::ask(2, {}), WhatNowDialog::Choice::OpenAnotherFile);
+    EXPECT_EQ(WhatNowDialog::ask(2, {}), WhatNowDialog::Choice::CreateNewFile);
+    EXPECT_EQ(WhatNowDialog::ask(2, {}), WhatNowDialog::Choice::Quit);
+    EXPECT_EQ(WhatNowDialog::ask(3, {}), WhatNowDialog::Choice::Quit);  // dismissed
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("Tallymoor was unable to load the selected file!"));
     EXPECT_EQ(ui.shown[0].buttons, (QStringList{"Open Another File...", "Quit Tallymoor", "Create New File"}));
 }

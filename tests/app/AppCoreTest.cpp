@@ -327,7 +327,7 @@ TEST_F(WaitingDocumentsTest, TheyWaitForTheOpeningAndItsQuestionThenRunInOrderOn
         if (f == a)
             core().Event_OpenDocument(c);  // arrives while A opens
     };
-    core().opening.whatNow = [&](int) {
+    core().opening.whatNow = [&](int, const QString&) {
         core().Event_OpenDocument(b);
         core().Event_OpenDocument(b);
         calls << "whatNow";

@@ -57,7 +57,8 @@ TEST_F(AppWiringTest, AFailedOpeningAtStartUpAsksWhatNowAndQuitEndsTheProgram) {
     ASSERT_EQ(ui.shown.size(), 2);
     EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("Database Error: ")));
     EXPECT_EQ(ui.shown[1].text, WhatNowDialog::message());
-    EXPECT_EQ(ui.shown[1].explanation, WhatNowDialog::explanation(3));
+    EXPECT_EQ(ui.shown[1].explanation, QStringLiteral("The file could not be opened: it is damaged, or it is not a "
+                                                      "database. What would you like to do now?"));
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(core().quitRequested());
     EXPECT_FALSE(core().hasOpenCompany());

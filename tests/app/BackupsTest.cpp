@@ -432,6 +432,23 @@ TEST_F(BackupFileTest, ManualBackup) {
     EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Harbour Books Backup.tymb", "MyBackup.tymb"}));
 }
 
+// A name as long as the folder allows (255 bytes) is the user's to choose:
+// the copy being written beside it never makes a name longer.
+TEST_F(BackupFileTest, ABackupUnderALongLegalNameIsSaved) {
+    for (const int length : {245, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 5, QLatin1Char('L')) + QStringLiteral(".tymb");
+        const QString chosen = folder.filePath(name);
+        ui.files << chosen;
+        ModPrefs::BackupData();
+        EXPECT_EQ(ui.messages(), QStringList());
+        EXPECT_EQ(markerRows(chosen), 2);
+        EXPECT_EQ(folderEntries(folder.path()), QStringList{name}) << "no copy left beside it";
+        QFile::remove(chosen);
+        ui.shown.clear();
+    }
+}
+
 TEST(BackupsTest, AChosenNameKeepsOrGetsTheBackupExtension) {
     const std::pair<QString, QString> cases[] = {
         {"/b/MyBackup", "/b/MyBackup.tymb"},

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,7 +36,6 @@
 namespace {
 
 const QString kRefusedReplace = QStringLiteral("The company file that is open can't be replaced.");
-const QString kRefusedDelete = QStringLiteral("The company file that is open can't be deleted or renamed.");
 
 qint64 inode(const QString& file) {
     struct stat info {};
@@ -401,41 +402,184 @@ TEST_F(CompanyFileGateTest, TheTrimmingNeverCountsNorDeletesTheOpenCompanyWhenIt
     }
 }
 
-// The program's file dialogs list the company's folder with Qt's own Delete
-// and Rename at hand: neither reaches the company's file, nor a folder that
-// holds it; another file of the folder is the user's to delete as before.
-TEST_F(CompanyFileGateTest, AFileDialogsDeleteAndRenameNeverReachTheCompanysFile) {
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Books")));
+// The visible list of a file dialog (its list or its detail view) once the
+// row of `target` is listed in it; null until then. Rows still coming move
+// the others, so the folder must be listed whole.
+QAbstractItemView* listedView(QFileDialog* dialog, const QString& target) {
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model)
+        return nullptr;
+    QAbstractItemView* view = nullptr;
+    for (auto* shown : dialog->findChildren<QAbstractItemView*>())
+        if (shown->isVisible() && shown->model() == model && !qobject_cast<QHeaderView*>(shown))
+            view = shown;
+    const QString folder = QFileInfo(target).absolutePath();
+    const auto filters = dialog->testOption(QFileDialog::ShowDirsOnly) ? QDir::Dirs | QDir::NoDotAndDotDot
+                                                                       : QDir::AllEntries | QDir::NoDotAndDotDot;
+    if (!view || model->rowCount(model->index(folder)) != QDir(folder).entryList(filters).size() ||
+        !model->index(target).isValid())
+        return nullptr;
+    view->scrollTo(model->index(target));
+    return view->visualRect(model->index(target)).isEmpty() ? nullptr : view;
+}
+
+// A message box on top is noted and answered as a user going on would (Yes)
+// before `step` takes its turn.
+Step answeringBoxes(QStringList& texts, Step step) {
+    return [&texts, step](QWidget* top) {
+        if (answerBox(texts)(top))
+            return false;
+        return step(top);
+    };
+}
+
+// In the file dialog on top: its list shown as `mode` (by the button that
+// shows it), the row of `target` clicked, then `key` pressed there.
+Step pressOnRow(const QString& target, QFileDialog::ViewMode mode, QKeyCombination key) {
+    return [=](QWidget* top) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (!dialog)
+            return false;
+        if (dialog->viewMode() != mode) {
+            auto* button = dialog->findChild<QToolButton*>(
+                mode == QFileDialog::Detail ? QStringLiteral("detailModeButton") : QStringLiteral("listModeButton"));
+            EXPECT_NE(button, nullptr);
+            if (button)
+                later([button] { QTest::mouseClick(button, Qt::LeftButton); });
+            return false;
+        }
+        QAbstractItemView* view = listedView(dialog, target);
+        if (!view)
+            return false;
+        later([dialog, view, target, key] {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            QApplication::setActiveWindow(dialog);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(target)).center());
+            QTest::keyClick(view, key.key(), key.keyboardModifiers());
+        });
+        return true;
+    };
+}
+
+// The company's file and SQLite's files beside it, in a folder of their
+// own, as a file dialog shows them.
+class FileDialogChooserTest : public CompanyFileGateTest {
+protected:
+    void SetUp() override {
+        CompanyFileGateTest::SetUp();
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Books")));
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        {
+            QFile made(other);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+        for (const QString& own : companyFiles) {
+            ASSERT_TRUE(QFileInfo::exists(own)) << own.toStdString();
+            before << inode(own);
+        }
+    }
+    // Each of the company's files is where it was, and the company's file
+    // still locked to a second opener.
+    void expectCompanyFilesKept() {
+        for (qsizetype i = 0; i < companyFiles.size(); ++i)
+            EXPECT_EQ(inode(companyFiles[i]), before[i]) << companyFiles[i].toStdString();
+        EXPECT_TRUE(lockedForOthers(file));
+        EXPECT_TRUE(lockedForOthers(file + QStringLiteral("-shm")));
+        EXPECT_TRUE(QFileInfo::exists(other));
+    }
+
     const QString folder = path(QStringLiteral("Books"));
     const QString file = path(QStringLiteral("Books/Shop.rudo"));
     const QString other = path(QStringLiteral("Books/Other.txt"));
-    ASSERT_TRUE(core().LoadDataBase(file, true, false));
-    {
-        QFile made(other);
-        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    }
-    const qint64 before = inode(file);
+    const QStringList companyFiles{file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
+    QList<qint64> before;
+};
+
+// Qt's file dialog has a Delete key of its own in its list and its detail
+// view, which deleted the file of the row selected, the open company's too,
+// after one question. A dialog of the program only chooses: neither Delete
+// nor Shift+Delete deletes anything, in the open and the save dialog, the
+// folder chooser (the company's folder) and the print dialog's chooser.
+TEST_F(FileDialogChooserTest, TheDeleteKeysDeleteNothingInAnyFileDialog) {
     RealDialogs real(ui);
     QtUiService dialogs;
+    const QList<QKeyCombination> keys{QKeyCombination(Qt::Key_Delete),
+                                      QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete)};
+    QStringList texts;
+    // Every key on every target, in the list and then in the detail view,
+    // then the dialog cancelled.
+    const auto pressEverywhere = [&](const QStringList& targets) {
+        QList<Step> steps;
+        for (const auto mode : {QFileDialog::List, QFileDialog::Detail})
+            for (const QString& target : targets)
+                for (const QKeyCombination key : keys)
+                    steps << answeringBoxes(texts, pressOnRow(target, mode, key));
+        steps << answeringBoxes(texts, cancelThe<QFileDialog>());
+        return steps;
+    };
+    struct Case {
+        const char* name;
+        QStringList targets;
+        std::function<void(QList<Step>& steps)> run;
+    };
+    const Case cases[] = {
+        {"the open dialog", companyFiles,
+         [&](QList<Step>& steps) {
+             ModalSteps running(steps);
+             EXPECT_TRUE(dialogs.chooseOpenFile({}, folder, {}, {}).isEmpty());
+             EXPECT_TRUE(running.finished());
+         }},
+        {"the save dialog", companyFiles,
+         [&](QList<Step>& steps) {
+             ModalSteps running(steps);
+             EXPECT_TRUE(dialogs.chooseSaveFile({}, folder, QStringLiteral("Copy.txt"), {}, {}).isEmpty());
+             EXPECT_TRUE(running.finished());
+         }},
+        {"the folder chooser", {folder},
+         [&](QList<Step>& steps) {
+             ModalSteps running(steps);
+             EXPECT_TRUE(dialogs.chooseFolder({}, home.path()).isEmpty());
+             EXPECT_TRUE(running.finished());
+         }},
+        {"the print dialog's chooser", companyFiles,
+         [&](QList<Step>& steps) {
+             QPrinter printer;
+             printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("Report.pdf")));
+             steps.prepend([](QWidget* top) {
+                 if (!qobject_cast<QPrintDialog*>(top))
+                     return false;
+                 clickLater(buttonWithText(top, QStringLiteral("...")));
+                 return true;
+             });
+             steps << cancelThe<QPrintDialog>();
+             ModalSteps running(steps);
+             EXPECT_FALSE(PrintDialogs::service().print(printer, nullptr));
+             EXPECT_TRUE(running.finished());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        QList<Step> steps = pressEverywhere(c.targets);
+        c.run(steps);
+        EXPECT_EQ(texts, QStringList()) << "no question to answer Yes to";
+        expectCompanyFilesKept();
+    }
+}
 
-    // Right-clicks the row of `target` in the dialog's list once it is listed.
+// The menu of a row offers neither Delete nor Rename, for the company's
+// file as for any other.
+TEST_F(FileDialogChooserTest, ARowsMenuOffersNeitherDeleteNorRename) {
+    RealDialogs real(ui);
+    QtUiService dialogs;
     const auto rightClick = [](const QString& target) -> Step {
         return [target](QWidget* top) {
             auto* dialog = qobject_cast<QFileDialog*>(top);
-            if (!dialog)
+            QAbstractItemView* view = dialog ? listedView(dialog, target) : nullptr;
+            if (!view)
                 return false;
-            auto* model = dialog->findChild<QFileSystemModel*>();
-            QAbstractItemView* view = nullptr;
-            for (auto* shown : dialog->findChildren<QAbstractItemView*>())
-                if (shown->isVisible() && shown->model() == model && !qobject_cast<QHeaderView*>(shown))
-                    view = shown;
-            // Once the folder is listed whole: rows still coming move the others.
-            const QString folder = QFileInfo(target).absolutePath();
-            const qsizetype entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
-            if (!view || !model || model->rowCount(model->index(folder)) != entries ||
-                view->visualRect(model->index(target)).isEmpty())
-                return false;
-            later([view, model, target] {
+            later([dialog, view, target] {
+                auto* model = dialog->findChild<QFileSystemModel*>();
                 const QPoint at = view->visualRect(model->index(target)).center();
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
                 // What the right button brings up.
@@ -445,40 +589,114 @@ TEST_F(CompanyFileGateTest, AFileDialogsDeleteAndRenameNeverReachTheCompanysFile
             return true;
         };
     };
-    const auto choose = [](const QString& command) -> Step {
-        return [command](QWidget* top) {
+    QStringList offered;  // "target: command" for each command the menu lets be chosen
+    const auto lookAtMenu = [&offered](const QString& target) -> Step {
+        return [&offered, target](QWidget* top) {
             auto* menu = qobject_cast<QMenu*>(top);
             if (!menu)
                 return false;
             for (QAction* action : menu->actions())
-                if (action->text().remove(QLatin1Char('&')) == command) {
-                    const QPoint at = menu->actionGeometry(action).center();
-                    later([menu, at] { QTest::mouseClick(menu, Qt::LeftButton, {}, at); });
-                    return true;
-                }
-            return false;
+                if (action->isVisible() && action->isEnabled())
+                    offered << QFileInfo(target).fileName() + QStringLiteral(": ") + action->text().remove(u'&');
+            later([menu] { menu->close(); });
+            return true;
         };
     };
-    const Step cancel = cancelThe<QFileDialog>();
-
     QStringList texts;
     {
-        ModalSteps steps({rightClick(file), choose(QStringLiteral("Delete")), answerBox(texts),
-                          rightClick(file), choose(QStringLiteral("Rename")), answerBox(texts),
-                          rightClick(other), choose(QStringLiteral("Delete")), answerBox(texts), cancel});
+        QList<Step> steps;
+        for (const QString& target : companyFiles + QStringList{other})
+            steps << rightClick(target) << lookAtMenu(target);
+        steps << answeringBoxes(texts, cancelThe<QFileDialog>());
+        ModalSteps running(steps);
         EXPECT_TRUE(dialogs.chooseOpenFile({}, folder, {}, {}).isEmpty());
-        EXPECT_TRUE(steps.finished());
+        EXPECT_TRUE(running.finished());
     }
     {
-        ModalSteps steps({rightClick(folder), choose(QStringLiteral("Delete")), answerBox(texts), cancel});
+        ModalSteps running({rightClick(folder), lookAtMenu(folder), answeringBoxes(texts, cancelThe<QFileDialog>())});
         EXPECT_TRUE(dialogs.chooseSaveFile({}, home.path(), QStringLiteral("Copy.txt"), {}, {}).isEmpty());
-        EXPECT_TRUE(steps.finished());
+        EXPECT_TRUE(running.finished());
     }
-    EXPECT_EQ(texts, (QStringList{kRefusedDelete, kRefusedDelete,
-                                  QStringLiteral("Are you sure you want to delete 'Other.txt'?"), kRefusedDelete}));
-    EXPECT_EQ(inode(file), before);
-    EXPECT_TRUE(lockedForOthers(file));
-    EXPECT_FALSE(QFileInfo::exists(other)) << "another file is deleted as before";
+    for (const QString& command : offered)
+        EXPECT_FALSE(command.endsWith(QStringLiteral(": Delete")) || command.endsWith(QStringLiteral(": Rename")))
+            << command.toStdString();
+    EXPECT_TRUE(texts.isEmpty());
+    expectCompanyFilesKept();
+}
+
+// Qt's New Folder needs a list it may change: a save dialog and the folder
+// chooser have one of the program's own. It asks for the name, makes the
+// folder (never over what is there) and goes into it, where the file or the
+// folder is chosen next. The open dialog chooses what is there and has none.
+TEST_F(FileDialogChooserTest, ASaveDialogAndTheFolderChooserMakeANewFolderOfTheirOwn) {
+    RealDialogs real(ui);
+    QtUiService dialogs;
+    const auto pressNewFolder = [](QWidget* top) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (!dialog)
+            return false;
+        clickLater(buttonWithText(dialog, QStringLiteral("New Folder...")));
+        return true;
+    };
+    const auto name = [](const QString& typed) -> Step {
+        return [typed](QWidget* top) {
+            auto* ask = qobject_cast<QInputDialog*>(top);
+            if (!ask)
+                return false;
+            typeInto(ask->findChild<QLineEdit*>(), typed);
+            later([ask] { QTest::keyClick(ask->findChild<QLineEdit*>(), Qt::Key_Return); });
+            return true;
+        };
+    };
+    QString shown;  // the folder the dialog lists after the new one was made
+    const Step look = [&shown](QWidget* top) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (!dialog)
+            return false;
+        shown = dialog->directory().absolutePath();
+        return true;
+    };
+    QStringList texts;
+    {
+        // "Other.txt" is there: refused, as is a name with a slash.
+        ModalSteps steps({pressNewFolder, name(QStringLiteral("Other.txt")), answerBox(texts), pressNewFolder,
+                          name(QStringLiteral("a/b")), answerBox(texts), pressNewFolder,
+                          name(QStringLiteral("Reports")), look, chooseInFileDialog(QStringLiteral("Year.txt"))});
+        EXPECT_EQ(dialogs.chooseSaveFile({}, folder, QStringLiteral("Copy.txt"), {}, {}),
+                  QDir(folder).filePath(QStringLiteral("Reports/Year.txt")));
+        EXPECT_TRUE(steps.finished());
+        EXPECT_EQ(shown, QDir(folder).filePath(QStringLiteral("Reports")));
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("There is already a file or folder of that name here."),
+                                      QStringLiteral("A folder's name cannot contain \"/\", nor be \".\" or \"..\".")}));
+        EXPECT_TRUE(QFileInfo(other).isFile());
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("a"))));
+    }
+    {
+        ModalSteps steps({pressNewFolder, name(QStringLiteral("Archive")), look, [](QWidget* top) {
+                              auto* dialog = qobject_cast<QFileDialog*>(top);
+                              if (!dialog)
+                                  return false;
+                              clickLater(acceptButton(dialog));
+                              return true;
+                          }});
+        EXPECT_EQ(dialogs.chooseFolder({}, folder), QDir(folder).filePath(QStringLiteral("Archive")));
+        EXPECT_TRUE(steps.finished());
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Archive"))).isDir());
+    }
+    {
+        bool offered = true;
+        ModalSteps steps({[&offered](QWidget* top) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            if (!dialog)
+                return false;
+            offered = buttonWithText(dialog, QStringLiteral("New Folder...")) != nullptr;
+            dialog->reject();
+            return true;
+        }});
+        EXPECT_TRUE(dialogs.chooseOpenFile({}, folder, {}, {}).isEmpty());
+        EXPECT_FALSE(offered);
+    }
+    expectCompanyFilesKept();
 }
 
 }  // namespace

@@ -16,12 +16,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,21 @@ protected:
         core().OrdersDB.reset();
         return file;
     }
+    // What the scripted seam was shown, for a failure's report.
+    QString shownTexts() const {
+        QStringList out;
+        for (const ScriptedUi::Shown& s : ui.shown)
+            out << s.kind + QStringLiteral(": ") + s.text + QStringLiteral(" / ") + s.explanation;
+        return out.join(QLatin1Char('\n'));
+    }
+    // A file of four kilobytes that is no database: a damaged company file.
+    QString makeDamaged(const QString& name) {
+        const QString file = path(name);
+        QFile made(file);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write(QByteArray(4096, 'x'));
+        return file;
+    }
     // `file` open in the main window, which is shown and active.
     WinMain* openInMainWindow(const QString& file) {
         EXPECT_TRUE(core().LoadDataBase(file, true, false));
@@ -84,10 +103,14 @@ protected:
     QStringList whatNowKinds() const {
         QStringList out;
         for (const ScriptedUi::Shown& s : ui.shown)
-            if (s.text == WhatNowDialog::message())
-                for (int kind : {1, 2, 3})
-                    if (s.explanation == WhatNowDialog::explanation(kind))
-                        out << QString::number(kind);
+            if (s.text == WhatNowDialog::message()) {
+                // A failed opening's question says why it failed.
+                int kind = 3;
+                for (int known : {1, 2})
+                    if (s.explanation == WhatNowDialog::explanation(known))
+                        kind = known;
+                out << QString::number(kind);
+            }
         return out;
     }
     // The setup assistant of a new company is left as soon as it shows.
@@ -115,12 +138,7 @@ TEST_F(CompanyRoadsTest, EveryRoadToAnotherCompanyEndsOnItsMainWindowShownAndInF
     };
     const QString a = makeCompany(QStringLiteral("Alder"));
     const QString b = makeCompany(QStringLiteral("Birch"));
-    const QString damaged = path(QStringLiteral("Damaged.rudo"));
-    {
-        QFile file(damaged);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    }
+    const QString damaged = makeDamaged(QStringLiteral("Damaged.rudo"));
     const QString made = path(QStringLiteral("Cedar.rudo"));
     const QList<Road> roads{
         {"File > Open (Ctrl+O)", b,
@@ -176,12 +194,7 @@ TEST_F(CompanyRoadsTest, AFailedOrCancelledOpeningAsksWhatNowAgainAndNeverShowsT
                    {CompanyPassword::hash(QStringLiteral("pw"), 1000)});
         ASSERT_TRUE(db.commit());
     }
-    const QString damaged = path(QStringLiteral("Damaged.rudo"));
-    {
-        QFile file(damaged);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    }
+    const QString damaged = makeDamaged(QStringLiteral("Damaged.rudo"));
     // No Documents folder: a new company's place is asked for, and the save
     // dialog is cancelled (no file queued).
     struct Road {
@@ -240,6 +253,197 @@ TEST_F(CompanyRoadsTest, AFailedOrCancelledOpeningAsksWhatNowAgainAndNeverShowsT
         App::instance()->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"));
         EXPECT_FALSE(mainWindowShown());
     }
+}
+
+// Whether `file` begins as an SQLite database does: a company made there.
+bool isDatabase(const QString& file) {
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) && read.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// The open company's write-ahead log and shared-memory index lie beside its
+// file while it is open. Chosen in File > Open, or handed over by a later
+// start by another name, they are refused before anything is closed: the company stays open
+// with its rows (also those not yet committed), no company is made under
+// their names, and the preferences keep naming the company's file. The
+// company's file itself is already open: its main window comes forward,
+// and nothing is closed or said.
+TEST_F(CompanyRoadsTest, TheOpenCompanysOwnFilesNeverReplaceIt) {
+    const QString a = makeCompany(QStringLiteral("Alder"));
+    const QString wal = a + QStringLiteral("-wal");
+    const QString shm = a + QStringLiteral("-shm");
+    ASSERT_TRUE(QFile::link(wal, path(QStringLiteral("Linked.rudo"))));
+    struct Road {
+        const char* name;
+        QString chosen;
+        bool byFileOpen;  // else handed over by a later start
+        bool refused;
+    };
+    const Road roads[] = {
+        {"File > Open of the -wal", wal, true, true},
+        {"File > Open of the -shm", shm, true, true},
+        {"File > Open of the -journal", a + QStringLiteral("-journal"), true, true},
+        {"the -wal handed over under a company file's name (a link)", path(QStringLiteral("Linked.rudo")), false,
+         true},
+        {"File > Open of the company's file", a, true, false},
+        {"the company's file handed over", a, false, false},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ui.shown.clear();
+        WinMain* main = openInMainWindow(a);
+        ASSERT_TRUE(main);
+        LedgerBuilder(core().db()).account({.type = AccountType::Bank, .name = QStringLiteral("Typed Bank")});
+        ASSERT_TRUE(core().db().inTransaction());
+        ASSERT_TRUE(QFileInfo::exists(wal));
+        ASSERT_TRUE(QFileInfo::exists(shm));
+        ASSERT_EQ(ModPrefs::LastLoadedFilePath, a);
+        // Another window in front of the company handed over: the main
+        // window is brought forward.
+        if (!road.byFileOpen && !road.refused) {
+            App::instance()->menus().action(QStringLiteral("ReportsBalanceSheet"))->trigger();
+            settle();
+        }
+
+        if (road.byFileOpen) {
+            ui.files << road.chosen;
+            QApplication::setActiveWindow(main);
+            QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+        } else {
+            App::instance()->Event_OpenDocument(road.chosen);
+        }
+        settle();
+
+        EXPECT_EQ(openPath(), a);
+        EXPECT_TRUE(core().db().inTransaction()) << "nothing was closed";
+        EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name IN "
+                                                    "('Alder Bank', 'Typed Bank')")).toInt(), 2);
+        EXPECT_EQ(WinMain::existing(), main);
+        EXPECT_TRUE(mainAccounts().contains("Alder Bank"));
+        EXPECT_TRUE(mainWindowShown());
+        if (!road.refused) {
+            EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle()) << "in front, taking the keys";
+        }
+        EXPECT_EQ(ModPrefs::LastLoadedFilePath, a);
+        EXPECT_FALSE(isDatabase(road.chosen) && road.chosen != a) << "no company made under its name";
+        EXPECT_FALSE(QFileInfo::exists(road.chosen + QStringLiteral("-wal")) && road.chosen != a);
+        EXPECT_EQ(ui.messages(),
+                  road.refused ? QStringList{QStringLiteral("This file is not a Tallymoor company file, so it "
+                                                            "cannot be opened.")}
+                               : QStringList());
+        if (road.refused) {
+            EXPECT_TRUE(ui.shown.last().explanation.contains(QStringLiteral("Alder.rudo")))
+                << ui.shown.last().explanation.toStdString();
+        }
+        EXPECT_EQ(quits, 0);
+        QList<QPointer<WinReport>> reports;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<WinReport*>(w))
+                reports << report;
+        qDeleteAll(reports);
+        core().db().rollback();
+        core().OrdersDB.reset();
+    }
+}
+
+// A log left beside a company file that is not open (after a crash, or an
+// empty one) is not a company of its own either: remembered as the last
+// file, start-up refuses it and asks what now, and nothing is made there.
+TEST_F(CompanyRoadsTest, StartUpNeverOpensAWorkingFileLeftBesideACompany) {
+    const QString a = makeCompany(QStringLiteral("Alder"));
+    const QString leftover = a + QStringLiteral("-wal");
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    remembered = leftover;
+    ui.answers << "Quit Tallymoor";
+    App::instance()->Event_Open();
+    settle();
+
+    EXPECT_FALSE(core().hasOpenCompany());
+    EXPECT_FALSE(isDatabase(leftover));
+    EXPECT_EQ(QFileInfo(leftover).size(), 0);
+    EXPECT_EQ(ModPrefs::LastLoadedFilePath, leftover) << "the preferences are not written";
+    EXPECT_EQ(ui.messages(),
+              QStringList{QStringLiteral("This file is not a Tallymoor company file, so it cannot be opened.")});
+    EXPECT_EQ(whatNowKinds(), QStringList{"3"});
+    EXPECT_EQ(quits, 1);
+}
+
+// After an opening that failed, the what-now question says why, as the box
+// before it did: never that the program lacks permission when the file was
+// damaged, busy or no company file.
+TEST_F(CompanyRoadsTest, TheWhatNowQuestionAfterAFailedOpeningNamesTheFailure) {
+    const QString busy = makeCompany(QStringLiteral("Busy"));
+    const QString damaged = makeDamaged(QStringLiteral("Damaged.rudo"));
+    const QString notCompany = path(QStringLiteral("Notes.rudo"));
+    {
+        db::Database db;
+        ASSERT_TRUE(db.open(notCompany, db::Database::Mode::ReadWriteCreate));
+        db.execute(QStringLiteral("CREATE TABLE Notes (Text TEXT)"));
+        ASSERT_TRUE(db.commit());
+    }
+    db::Database holder;
+    ASSERT_TRUE(holder.open(busy));
+    holder.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    struct Case {
+        QString file;
+        QString named;  // what the box and then the question say
+    };
+    const Case cases[] = {
+        {damaged, QStringLiteral("damaged")},
+        {busy, QStringLiteral("Another program is using the company file.")},
+        {notCompany, QStringLiteral("not a Tallymoor company file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ui.shown.clear();
+        quits = 0;
+        ui.answers << "Quit Tallymoor";
+        App::instance()->Event_OpenDocument(c.file);
+        settle();
+        ASSERT_EQ(ui.shown.size(), 2) << shownTexts().toStdString();
+        EXPECT_TRUE((ui.shown[0].text + ui.shown[0].explanation).contains(c.named))
+            << ui.shown[0].explanation.toStdString();
+        EXPECT_EQ(ui.shown[1].text, WhatNowDialog::message());
+        EXPECT_TRUE(ui.shown[1].explanation.contains(c.named)) << ui.shown[1].explanation.toStdString();
+        EXPECT_FALSE(ui.shown[1].explanation.contains(QStringLiteral("permission")));
+        EXPECT_EQ(quits, 1);
+        core().resetForTests();
+        App::instance()->wireServices();
+        services().Quit = [this] { ++quits; };
+    }
+    holder.rollback();
+}
+
+// A company in a folder the user may not change (another user's, a share
+// mounted read-only) cannot be opened: SQLite keeps its working files beside
+// the company's file. The box and the question after it say so in words the
+// user can act on. (The superuser may change every folder: nothing to see.)
+TEST_F(CompanyRoadsTest, ACompanyInAFolderThatCannotBeWrittenIsToldSo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write in every folder";
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Shared")));
+    const QString made = makeCompany(QStringLiteral("Alder"));
+    const QString file = path(QStringLiteral("Shared/Alder.rudo"));
+    ASSERT_TRUE(QFile::rename(made, file));
+    const QString folder = path(QStringLiteral("Shared"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ui.shown.clear();
+    ui.answers << "Quit Tallymoor";
+    App::instance()->Event_OpenDocument(file);
+    settle();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString told = QStringLiteral("The folder that holds the company file cannot be written.");
+    ASSERT_EQ(ui.shown.size(), 2) << shownTexts().toStdString();
+    EXPECT_TRUE(ui.shown[0].explanation.contains(told)) << ui.shown[0].explanation.toStdString();
+    EXPECT_TRUE(ui.shown[0].explanation.contains(QStringLiteral("Copy the company file to a folder")))
+        << ui.shown[0].explanation.toStdString();
+    EXPECT_TRUE(ui.shown[1].explanation.contains(told)) << ui.shown[1].explanation.toStdString();
+    EXPECT_FALSE(core().hasOpenCompany());
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(CompanyRoadsTest, ClosingTheMainWindowQuitsUnlessAnotherWindowWithTheMenusLeadsBack) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -45,30 +47,31 @@ TEST_F(CompanyFilesTest, KnowsTheCompanysFilesByAnyNameAndNoOtherFile) {
     struct Case {
         const char* name;
         bool company;
+        bool itself;  // the company's own file rather than one beside it
     };
     const Case cases[] = {
-        {"Books/Shop.rudo", true},
-        {"Books/Shop.rudo-wal", true},
-        {"Books/Shop.rudo-shm", true},  // not made yet
-        {"Books/Shop.rudo-journal", true},
-        {"Books/Old/../Shop.rudo-journal", true},
-        {"Books/./Shop.rudo-wal", true},
-        {"Linked folder/Shop.rudo", true},
-        {"Linked folder/Shop.rudo-journal", true},  // through the link, and not made yet
-        {"Elsewhere/Link to a link/Shop.rudo-shm", true},
-        {"Linked folder/Old/../Shop.rudo-journal", true},
-        {"Elsewhere/Link to Shop.rudo", true},
-        {"Elsewhere/Hard.rudo", true},
-        {"Elsewhere/Journal to be", true},  // writing it would make the journal
-        {"Books/Other.rudo", false},
-        {"Books/Shop.rudo.tymb", false},
-        {"Books/Shop.rudo-journal2", false},
-        {"Books/shop.rudo-journal", false},
-        {"Books/Old/Shop.rudo", false},
-        {"Elsewhere/Shop.rudo-journal", false},
-        {"Linked folder/Old/Shop.rudo-journal", false},
-        {"Linked folder", false},
-        {"Books", false},
+        {"Books/Shop.rudo", true, true},
+        {"Books/Shop.rudo-wal", true, false},
+        {"Books/Shop.rudo-shm", true, false},  // not made yet
+        {"Books/Shop.rudo-journal", true, false},
+        {"Books/Old/../Shop.rudo-journal", true, false},
+        {"Books/./Shop.rudo-wal", true, false},
+        {"Linked folder/Shop.rudo", true, true},
+        {"Linked folder/Shop.rudo-journal", true, false},  // through the link, and not made yet
+        {"Elsewhere/Link to a link/Shop.rudo-shm", true, false},
+        {"Linked folder/Old/../Shop.rudo-journal", true, false},
+        {"Elsewhere/Link to Shop.rudo", true, true},
+        {"Elsewhere/Hard.rudo", true, true},
+        {"Elsewhere/Journal to be", true, false},  // writing it would make the journal
+        {"Books/Other.rudo", false, false},
+        {"Books/Shop.rudo.tymb", false, false},
+        {"Books/Shop.rudo-journal2", false, false},
+        {"Books/shop.rudo-journal", false, false},
+        {"Books/Old/Shop.rudo", false, false},
+        {"Elsewhere/Shop.rudo-journal", false, false},
+        {"Linked folder/Old/Shop.rudo-journal", false, false},
+        {"Linked folder", false, false},
+        {"Books", false, false},
     };
     for (const QString& company : {at(QStringLiteral("Books/Shop.rudo")), at(QStringLiteral("Linked folder/Shop.rudo")),
                                    at(QStringLiteral("Elsewhere/Link to Shop.rudo"))}) {
@@ -76,6 +79,7 @@ TEST_F(CompanyFilesTest, KnowsTheCompanysFilesByAnyNameAndNoOtherFile) {
         for (const Case& c : cases) {
             SCOPED_TRACE(company.toStdString() + " asked " + c.name);
             EXPECT_EQ(files.contains(at(QString::fromLatin1(c.name))), c.company);
+            EXPECT_EQ(files.isCompanyItself(at(QString::fromLatin1(c.name))), c.itself);
         }
     }
     // A name relative to the working folder.
@@ -100,6 +104,26 @@ TEST_F(CompanyFilesTest, KnowsTheFoldersThatHoldTheCompanysFiles) {
     for (const char* folder : {"Books/Old", "Elsewhere", "Book"}) {
         SCOPED_TRACE(folder);
         EXPECT_FALSE(files.insideFolder(at(QString::fromLatin1(folder))));
+    }
+}
+
+// A working file of SQLite is known by the database beside it, open or not:
+// its name followed by -wal, -shm or -journal, and that file there.
+TEST_F(CompanyFilesTest, AWorkingFileIsKnownByTheDatabaseBesideIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Books/Shop.rudo-wal", "Books/Shop.rudo"},
+        {"Books/Shop.rudo-shm", "Books/Shop.rudo"},
+        {"Books/Other.rudo-journal", "Books/Other.rudo"},
+        {"Books/Shop.rudo", nullptr},
+        {"Books/Gone.rudo-wal", nullptr},
+        {"Books/Shop.rudo-wal2", nullptr},
+        {"Books/Old-wal", nullptr},  // a folder holds no database
+        {"Books/Shop.rudo-wal-shm", "Books/Shop.rudo-wal"},
+    };
+    for (const auto& [name, owner] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CompanyFiles::workingFileOwner(at(QString::fromLatin1(name))),
+                  owner ? at(QString::fromLatin1(owner)) : QString());
     }
 }
 

@@ -278,7 +278,7 @@ TEST(CompanySchema, CreationFailureShowsTheMessageClosesAndOffersWhatNow) {
         app.resetForTests();
         ScriptedUi ui;
         QList<int> whatNow;
-        app.opening.whatNow = [&](int kind) {
+        app.opening.whatNow = [&](int kind, const QString&) {
             whatNow << kind;
             return AppCore::WhatNowChoice::Quit;
         };

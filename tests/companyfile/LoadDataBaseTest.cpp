@@ -306,6 +306,7 @@ TEST_F(LoadDataBaseTest, WhatNowChoicesThatFailAgainAskAgainInOneLoop) {
 
 TEST_F(LoadDataBaseTest, SelectFileToOpen) {
     const QString file = makeCompany(QStringLiteral("Books.rudo"));
+    const QString other = makeCompany(QStringLiteral("Other.rudo"));
     ASSERT_TRUE(core().LoadDataBase(file, true, false));
     LedgerBuilder(core().db()).account({.name = "Pending"});
     log.clear();
@@ -324,14 +325,25 @@ TEST_F(LoadDataBaseTest, SelectFileToOpen) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("whatNow 2"), QStringLiteral("quit")}));
     EXPECT_TRUE(core().hasOpenCompany());
 
-    // Choosing the open file again commits, closes every window and reopens.
+    // The open file chosen again is open already: nothing is closed,
+    // committed or said.
     log.clear();
+    ui.shown.clear();
     ui.files << file;
+    core().SelectFileToOpen(false);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    EXPECT_TRUE(core().db().inTransaction());
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_TRUE(core().hasOpenCompany());
+
+    // Another company file commits the open one, closes every window and
+    // opens the other.
+    ui.files << other;
     core().SelectFileToOpen(false);
     EXPECT_EQ(log, (QStringList{QStringLiteral("closeAll"), QStringLiteral("loadDorivori"),
                                 QStringLiteral("updateCompanyName")}));
     EXPECT_EQ(readFrom(file, QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Pending'")).toInt(), 1);
-    EXPECT_TRUE(core().hasOpenCompany());
+    EXPECT_EQ(core().db().path(), other);
 }
 
 TEST_F(LoadDataBaseTest, ShowDataFileInFinder) {

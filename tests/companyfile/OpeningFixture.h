@@ -27,7 +27,7 @@ protected:
         core().LoadCompanySettingDefaults();
         ModPrefs::LastLoadedFilePath = QStringLiteral("-1");
         auto& h = core().opening;
-        h.whatNow = [this](int kind) {
+        h.whatNow = [this](int kind, const QString&) {
             log << QStringLiteral("whatNow %1").arg(kind);
             return choices.isEmpty() ? AppCore::WhatNowChoice::Quit : choices.dequeue();
         };

@@ -308,6 +308,8 @@ TEST_F(DatabaseTest, AReadThatFailsForTheFileOrTheMachineIsReportedWithItsKind) 
          db::FailureKind::DiskFull},
         {"a read of a damaged page", QStringLiteral("SELECT Name FROM T"), SQLITE_CORRUPT, true,
          db::FailureKind::Damage},
+        {"a read in a folder where SQLite cannot make its files", QStringLiteral("SELECT Name FROM T"),
+         SQLITE_READONLY_DIRECTORY, true, db::FailureKind::FolderReadOnly},
         {"a write to a full disk", QStringLiteral("INSERT INTO T (Name) VALUES ('x')"), SQLITE_FULL, false,
          db::FailureKind::DiskFull},
         {"a write that finds the file damaged", QStringLiteral("INSERT INTO T (Name) VALUES ('x')"),

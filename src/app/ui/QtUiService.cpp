@@ -9,18 +9,18 @@
 #include "controls/ui/NameOnlyFileIcons.h"
 #include "controls/ui/PrintDialogs.h"
 
-#include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -122,28 +122,42 @@ QString startFolder(const QString& asked) {
     return isFolder(documents) ? documents : QDir::homePath();
 }
 
-// Qt's file dialog, kept from the open company's files wherever it may act
-// on a file: a file to save never names one of them (replaced, it would be
-// gone from under its connection), and the dialog's own Delete and Rename,
-// and its moving of what is dragged onto a folder of its list, never reach
-// one, nor a folder that holds one. The rest of the folder is the user's to
-// tidy as before.
+// Qt's file dialog as the program's chooser: it chooses a file and changes
+// none. Its list is read-only (QFileDialog::ReadOnly), so Qt itself offers
+// no Delete (by its menu or its own Delete key), no Rename and no drop onto
+// a folder; nothing is dragged out of it either, where another program would
+// move what it was given. A file it names to be saved is refused when it is
+// one of the open company's files (replaced, it would be gone from under its
+// connection). A save dialog and the folder chooser get a New Folder of the
+// program's own, Qt's needing a list it may change.
 class GatedFileDialog : public QFileDialog {
 public:
     GatedFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
         : QFileDialog(parent, caption, folder, filter) {}
 
     // Called once the dialog's own widgets exist.
-    void gateFileCommands() {
-        // A name is edited only where the menu's Rename, checked below, or a
-        // new folder starts it; F2 would start it unchecked.
-        for (const char* name : {"listView", "treeView"})
-            if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
-                view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                view->viewport()->installEventFilter(this);
-            }
-        gate("qt_rename_action", "_q_renameCurrent");
-        gate("qt_delete_action", "_q_deleteCurrent");
+    void makeReadOnly() {
+        setOption(QFileDialog::ReadOnly);
+        for (auto* view : findChildren<QAbstractItemView*>())
+            view->setDragDropMode(QAbstractItemView::NoDragDrop);
+    }
+
+    // Called once the mode is set: a dialog that may name what is not there
+    // yet (a file to save, a folder to choose) can make a folder to put it in.
+    void offerNewFolder() {
+        if (acceptMode() != AcceptSave && fileMode() != Directory)
+            return;
+        // Qt's own button stays disabled over a read-only list.
+        if (auto* own = findChild<QWidget*>(QStringLiteral("newFolderButton")))
+            own->hide();
+        auto* buttons = findChild<QDialogButtonBox*>();
+        if (!buttons)
+            return;
+        QPushButton* button = buttons->addButton(localizations::getlocalstring(QStringLiteral("New Folder...")),
+                                                 QDialogButtonBox::ActionRole);
+        button->setObjectName(QStringLiteral("programNewFolder"));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { makeFolder(); });
     }
 
     // A file of one of the program's types is saved under a name that ends
@@ -182,22 +196,6 @@ public:
         QFileDialog::accept();
     }
 
-protected:
-    // A drag that carries one of them finds no place to drop in the list.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const CompanyFiles company = OpenCompany::instance().companyFiles();
-            for (const QUrl& url : drop->mimeData()->urls())
-                if (url.isLocalFile() && holdsCompanyFile(company, url.toLocalFile())) {
-                    drop->ignore();
-                    return true;
-                }
-        }
-        return QFileDialog::eventFilter(watched, event);
-    }
-
 private:
     QStringList requiredExtensions_;
 
@@ -209,39 +207,36 @@ private:
         return true;
     }
 
-    static bool holdsCompanyFile(const CompanyFiles& company, const QString& path) {
-        return company.contains(path) || company.insideFolder(path);
-    }
-
-    // The action's own command runs only when what it acts on holds none of
-    // the company's files.
-    void gate(const char* actionName, const char* command) {
-        QAction* action = findChild<QAction*>(QLatin1String(actionName));
-        if (!action)
+    // Asks for the new folder's name, makes it in the folder in sight and
+    // goes into it, where the file or folder is chosen next. Nothing that is
+    // there is ever replaced.
+    void makeFolder() {
+        const QDir here = directory();
+        const QString proposed = localizations::getlocalstring(QStringLiteral("New Folder"));
+        QString free = proposed;
+        for (int n = 2; here.exists(free); ++n)
+            free = proposed + QLatin1Char(' ') + QString::number(n);
+        ChildDialog<QInputDialog> ask(this);
+        ask->setWindowTitle(localizations::getlocalstring(QStringLiteral("New Folder")));
+        ask->setLabelText(localizations::getlocalstring(QStringLiteral("Name of the new folder:")));
+        ask->setTextValue(free);
+        if (!ask.exec())
             return;
-        action->disconnect(this);
-        connect(action, &QAction::triggered, this, [this, command] {
-            if (actsOnCompany()) {
-                showMessage(this, localizations::getlocalstring(
-                                      QStringLiteral("The company file that is open can't be deleted or renamed.")));
-                return;
-            }
-            QMetaObject::invokeMethod(this, command);
-        });
-    }
-
-    bool actsOnCompany() const {
-        const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        if (!list || !list->selectionModel())
-            return false;
-        QModelIndexList acted = list->selectionModel()->selectedRows();
-        acted << list->currentIndex();
-        const CompanyFiles company = OpenCompany::instance().companyFiles();
-        for (const QModelIndex& index : acted) {
-            if (holdsCompanyFile(company, index.data(QFileSystemModel::FilePathRole).toString()))
-                return true;
+        const QString name = ask->textValue().trimmed();
+        if (name.isEmpty())
+            return;
+        QString refusal;
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            refusal = QStringLiteral("A folder's name cannot contain \"/\", nor be \".\" or \"..\".");
+        else if (QFileInfo::exists(here.filePath(name)) || QFileInfo(here.filePath(name)).isSymLink())
+            refusal = QStringLiteral("There is already a file or folder of that name here.");
+        else if (!here.mkdir(name))
+            refusal = QStringLiteral("The folder could not be made here.");
+        if (!refusal.isEmpty()) {
+            showMessage(this, localizations::getlocalstring(refusal));
+            return;
         }
-        return false;
+        setDirectory(here.filePath(name));
     }
 };
 
@@ -265,7 +260,7 @@ public:
         : made_(dialogParent(), caption, QDir::rootPath(), filter), dialog(*made_) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setIconProvider(&icons_);
-        dialog.gateFileCommands();
+        dialog.makeReadOnly();
         // Size, type and date are shown whole, as in every list of the
         // program; the name takes the room they leave. Only the rows in
         // sight are measured, so a large folder costs nothing more.
@@ -284,6 +279,7 @@ public:
     }
     // The chosen path; empty when cancelled, or gone with its window.
     QString run() {
+        dialog.offerNewFolder();
         if (!made_.exec() || dialog.selectedFiles().isEmpty())
             return {};
         // The folder of what was chosen, not the one in sight: a name typed

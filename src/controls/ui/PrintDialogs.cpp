@@ -34,7 +34,8 @@ void refuseCompanyFile() {
 // - Its output file field completes what is typed from a list of the folders
 //   typed (the home folder to begin with), named by a provider that reads
 //   every file: the list is given the name-only provider before the dialog
-//   runs, while what it found waits to be named.
+//   runs, while what it found waits to be named. The list only completes: it
+//   is kept read-only, as the program's file dialogs are.
 // - Its "..." opens Qt's standard file dialog, made on the folder of the
 //   file named and naming what it lists at once: it opens the program's own
 //   chooser instead.
@@ -43,8 +44,10 @@ void refuseCompanyFile() {
 // The widgets are those of Qt's print dialog on Linux; false when one is
 // missing.
 bool keepFromCompanyFiles(QPrintDialog& dialog, NameOnlyFileIcons& icons) {
-    for (QFileSystemModel* listing : dialog.findChildren<QFileSystemModel*>())
+    for (QFileSystemModel* listing : dialog.findChildren<QFileSystemModel*>()) {
         listing->setIconProvider(&icons);
+        listing->setReadOnly(true);
+    }
     auto* browse = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
