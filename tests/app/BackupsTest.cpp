@@ -441,7 +441,7 @@ TEST_F(BackupFileTest, ABackupUnderALongLegalNameIsSaved) {
         const QString chosen = folder.filePath(name);
         ui.files << chosen;
         ModPrefs::BackupData();
-        EXPECT_EQ(ui.messages(), QStringList());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.shown.last().explanation.toStdString();
         EXPECT_EQ(markerRows(chosen), 2);
         EXPECT_EQ(folderEntries(folder.path()), QStringList{name}) << "no copy left beside it";
         QFile::remove(chosen);

@@ -562,7 +562,7 @@ TEST_F(FileDialogChooserTest, TheDeleteKeysDeleteNothingInAnyFileDialog) {
         texts.clear();
         QList<Step> steps = pressEverywhere(c.targets);
         c.run(steps);
-        EXPECT_EQ(texts, QStringList()) << "no question to answer Yes to";
+        EXPECT_TRUE(texts.isEmpty()) << "no question to answer Yes to: " << texts.join(u'|').toStdString();
         expectCompanyFilesKept();
     }
 }
@@ -620,7 +620,7 @@ TEST_F(FileDialogChooserTest, ARowsMenuOffersNeitherDeleteNorRename) {
     for (const QString& command : offered)
         EXPECT_FALSE(command.endsWith(QStringLiteral(": Delete")) || command.endsWith(QStringLiteral(": Rename")))
             << command.toStdString();
-    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
     expectCompanyFilesKept();
 }
 

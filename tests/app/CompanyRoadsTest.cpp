@@ -314,7 +314,8 @@ TEST_F(CompanyRoadsTest, TheOpenCompanysOwnFilesNeverReplaceIt) {
         }
         settle();
 
-        EXPECT_EQ(openPath(), a);
+        EXPECT_EQ(openPath().toStdString(), a.toStdString());
+        ASSERT_TRUE(core().hasOpenCompany());
         EXPECT_TRUE(core().db().inTransaction()) << "nothing was closed";
         EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name IN "
                                                     "('Alder Bank', 'Typed Bank')")).toInt(), 2);
@@ -327,10 +328,8 @@ TEST_F(CompanyRoadsTest, TheOpenCompanysOwnFilesNeverReplaceIt) {
         EXPECT_EQ(ModPrefs::LastLoadedFilePath, a);
         EXPECT_FALSE(isDatabase(road.chosen) && road.chosen != a) << "no company made under its name";
         EXPECT_FALSE(QFileInfo::exists(road.chosen + QStringLiteral("-wal")) && road.chosen != a);
-        EXPECT_EQ(ui.messages(),
-                  road.refused ? QStringList{QStringLiteral("This file is not a Tallymoor company file, so it "
-                                                            "cannot be opened.")}
-                               : QStringList());
+        EXPECT_EQ(ui.messages().join(u'|').toStdString(),
+                  road.refused ? "This file is not a Tallymoor company file, so it cannot be opened." : "");
         if (road.refused) {
             EXPECT_TRUE(ui.shown.last().explanation.contains(QStringLiteral("Alder.rudo")))
                 << ui.shown.last().explanation.toStdString();
@@ -365,8 +364,8 @@ TEST_F(CompanyRoadsTest, StartUpNeverOpensAWorkingFileLeftBesideACompany) {
     EXPECT_FALSE(isDatabase(leftover));
     EXPECT_EQ(QFileInfo(leftover).size(), 0);
     EXPECT_EQ(ModPrefs::LastLoadedFilePath, leftover) << "the preferences are not written";
-    EXPECT_EQ(ui.messages(),
-              QStringList{QStringLiteral("This file is not a Tallymoor company file, so it cannot be opened.")});
+    EXPECT_EQ(ui.messages().join(u'|').toStdString(),
+              "This file is not a Tallymoor company file, so it cannot be opened.");
     EXPECT_EQ(whatNowKinds(), QStringList{"3"});
     EXPECT_EQ(quits, 1);
 }
