@@ -155,7 +155,6 @@ public:
             return;
         QPushButton* button = buttons->addButton(localizations::getlocalstring(QStringLiteral("New Folder...")),
                                                  QDialogButtonBox::ActionRole);
-        button->setObjectName(QStringLiteral("programNewFolder"));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this] { makeFolder(); });
     }
