@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -107,7 +108,8 @@ TEST_F(UnreadIsNoAnswerTest, AnExportWritesNothingItCouldNotReadWholeAndSaysSo) 
         }
         ui.shown.clear();
 
-        auto* window = openFromMenu<WinExportAccountToText>(QStringLiteral("ExportAccounttoTextFile"));
+        const QPointer<WinExportAccountToText> window =
+            openFromMenu<WinExportAccountToText>(QStringLiteral("ExportAccounttoTextFile"));
         ASSERT_NE(window, nullptr);
         window->PopupMenu1->setCurrentIndex(window->PopupMenu1->findData(made.bank));
         ASSERT_GE(window->PopupMenu1->currentIndex(), 0);
@@ -117,12 +119,13 @@ TEST_F(UnreadIsNoAnswerTest, AnExportWritesNothingItCouldNotReadWholeAndSaysSo) 
 
         EXPECT_EQ(fileBytes(exported), c.fileThere ? QByteArray("the earlier export") : QByteArray());
         EXPECT_EQ(QFile::exists(exported), c.fileThere);
-        EXPECT_TRUE(window->isVisible()) << "not closed as after an export";
+        EXPECT_TRUE(window && window->isVisible()) << "not closed as after an export";
         const QStringList texts = told();
         ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
         EXPECT_EQ(texts[0].toStdString(),
                   (kDamaged + QStringLiteral("\r\rThe account was not exported: no file was written.")).toStdString());
-        window->close();
+        if (window)
+            window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         close();
     }
