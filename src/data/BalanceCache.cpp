@@ -1,6 +1,9 @@
 #include "data/BalanceCache.h"
 
 #include "base/FailureLog.h"
+#include "base/FileFailureTexts.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "base/OpenCompany.h"
 #include "data/BalancesPending.h"
 
@@ -34,17 +37,26 @@ bool onMainThread() {
 std::function<bool()> g_refused;
 
 // A store of figures the program makes on its own, after the change they
-// follow from was committed, failed: what is pending is undone, and the
-// user is told nothing. The change went through; the figures are worked
-// out again the next time they are asked for, and the account stays on the
-// balances-pending list until they are stored (at the latest, the next
-// opening recomputes it). A message here would read as the failure of the
-// user's save.
+// follow from was committed, failed: what is pending is undone. The change
+// went through; the figures are worked out again the next time they are
+// asked for, and the account stays on the balances-pending list until they
+// are stored (at the latest, the next opening recomputes it). A lock another
+// program holds passes by itself and is not told: a bare database error
+// after a save reads as the failure of the save. Anything else (a full disk)
+// is told, saying that what was saved is kept.
 void dropOwnStore(db::Database& db, const char* where) {
     const db::DatabaseError error = db.lastError();
+    const QString text = OpenCompany::instance().DatabaseErrorText();
     if (db.isOpen() && !db.inAction())
         db.rollback();
     FailureLog::swallowed(lcData(), where, error);
+    if (error.kind() == db::FailureKind::Busy)
+        return;
+    const QString kept = localizations::getlocalstring(
+        QStringLiteral("What was saved is kept: only the balances worked out from it could not be stored. They are "
+                       "worked out again when they are next needed."));
+    const QString cause = FileFailureTexts::causeAndRemedy(error.kind());
+    Ui::service().message(text, cause.isEmpty() ? kept : kept + QLatin1Char(' ') + cause);
 }
 
 }  // namespace
