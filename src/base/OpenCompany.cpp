@@ -144,10 +144,8 @@ void OpenCompany::tellCommandStopped(const QString& what) {
                 damagedOpening_ = opening();
         }
     }
-    const QString text = FileFailureTexts::readFailedText(
-                             db::DatabaseError::IsUnreadable(kind) ? kind : db::FailureKind::DiskUnavailable) +
-                         QStringLiteral("\r\r") + what;
-    Ui::service().message(text, code == 0 ? QString() : FileFailureTexts::readFailedExplanation(kind, code, message));
+    Ui::service().message(FileFailureTexts::readFailedText(kind) + QStringLiteral("\r\r") + what,
+                          code == 0 ? QString() : FileFailureTexts::readFailedExplanation(kind, code, message));
 }
 
 void OpenCompany::tellReadOnly() {
