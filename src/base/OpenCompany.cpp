@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <tuple>
+
 namespace {
 const QByteArray kBreakHeader = QByteArrayLiteral("\r---------------BREAK-------------\r\r\r");
 }
@@ -118,6 +120,32 @@ void OpenCompany::tellLater(quint64 opening) {
                 return;
         }
     });
+}
+
+void OpenCompany::tellCommandStopped(const QString& what) {
+    db::FailureKind kind = db::FailureKind::Other;
+    int code = 0;
+    QString message;
+    if (hasOpenCompany()) {
+        kind = OrdersDB->errorKind();
+        code = OrdersDB->errorCode();
+        message = OrdersDB->errorMessage();
+        // A later statement may have cleared or replaced the failure on the
+        // connection; the one waiting to be told is the read's own.
+        Told& told = toldOf(opening());
+        if (!db::DatabaseError::IsUnreadable(kind) && !told.waiting.isEmpty()) {
+            kind = db::FailureKind(told.waiting.constBegin().key());
+            std::tie(code, message) = told.waiting.constBegin().value();
+        }
+        if (db::DatabaseError::IsUnreadable(kind)) {
+            told.waiting.remove(int(kind));
+            told.told.insert(int(kind));
+            if (kind == db::FailureKind::Damage)
+                damagedOpening_ = opening();
+        }
+    }
+    Ui::service().message(FileFailureTexts::readFailedText(kind) + QStringLiteral("\r\r") + what,
+                          code == 0 ? QString() : FileFailureTexts::readFailedExplanation(kind, code, message));
 }
 
 void OpenCompany::tellReadOnly() {

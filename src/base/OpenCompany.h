@@ -72,6 +72,12 @@ public:
     void reportFailedRead(quint64 opening, db::FailureKind kind, int code, const QString& message);
     // Tells once per opening that the open company's file is read-only.
     void tellReadOnly();
+    // A user's command stopped, writing nothing, because a read it needed
+    // failed (the connection's last failure, or the one still waiting to be
+    // told): says that the company file could not be read and `what`
+    // became of the command, with why. The failure counts as told for the
+    // opening, so it is not told a second time on its own.
+    void tellCommandStopped(const QString& what);
     // Around the steps of an opening (nested openings count once): what they
     // could not read is told after the last, if a company is open then.
     void beginOpening();

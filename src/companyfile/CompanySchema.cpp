@@ -177,16 +177,26 @@ void UpdateDataBaseFile() {
     db.clearError();
 }
 
+std::optional<int> ReadVersion(db::Database& db) {
+    try {
+        auto st = db.prepare(QStringLiteral("SELECT * FROM DatabaseVersion WHERE 1"));
+        return st.step() ? int(st.intValue(QStringLiteral("dbVers"))) : 0;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcCompanyFile(), "CompanySchema::ReadVersion", e);
+        return std::nullopt;
+    }
+}
+
 void CheckForDBVersionFunctions() {
     db::Database& db = OpenCompany::instance().db();
     const std::function<void()>& pass = fiscalYearPass();
-    int version = 0;
-    try {
-        auto st = db.prepare(QStringLiteral("SELECT * FROM DatabaseVersion WHERE 1"));
-        if (st.step()) version = int(st.intValue(QStringLiteral("dbVers")));
-    } catch (const db::DatabaseError&) {
-        version = 0;  // an unreadable version repeats the pass, which is harmless
-    }
+    const std::optional<int> read = ReadVersion(db);
+    // A version that could not be read is no old version: the pass would
+    // rebuild the years and mark every balance of a file that could not be
+    // read, at every opening. The file opens as it is, and the failed read
+    // is told once it is open.
+    if (!read) return;
+    const int version = *read;
     if (version == kCurrentVersion) return;
 
     if (version < kCurrentVersion) {

@@ -4,6 +4,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+namespace db {
+class Database;
+}
 
 // The company file's fixed texts: the statements that build a new file, the
 // statements that bring an older file up to date, and the seeded check
@@ -36,8 +41,12 @@ bool CreateDatabaseFile();
 // built) and commits. After a failed commit, rolled back, the connection
 // keeps the error; otherwise it holds none.
 void UpdateDataBaseFile();
+// The version the file is stamped with; 0 for a file never stamped (no
+// row). Nothing when the version could not be read: that is no version.
+std::optional<int> ReadVersion(db::Database& db);
 // Runs the fiscal-year pass on files older than the current version, then
-// stamps the version.
+// stamps the version. A file whose version could not be read is left as it
+// is: no pass, no stamp.
 void CheckForDBVersionFunctions();
 // The fiscal-year pass the version check runs on files older than version 2.
 // Tests replace it to count calls; empty, the ledger subsystem's pass runs.

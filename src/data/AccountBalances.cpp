@@ -661,6 +661,10 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
         } while (parts.step());
         return total;
     } catch (const db::DatabaseError& e) {
+        // A row that could not be read is no row left out: the caller's
+        // whole read is not whole.
+        if (e.isUnreadable())
+            throw;
         FailureLog::swallowed(lcData(), "AccountBalances::ValueForAccount", e);
         include = false;
         return 0.0;

@@ -57,7 +57,9 @@ double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fisc
 // account's currency, for the account export (the sign follows
 // AccountTypes::exportCountsReceiptsNegative). otherAccount gets the other
 // side's name or "- split -"; include is cleared when the row is not to be
-// listed. Never throws.
+// listed. A read that could not read the file (db::DatabaseError::
+// isUnreadable) passes on: it is no row to leave out. Any other failure
+// leaves the row out.
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
 
 // Tests: runs on the reading connection just before an account's rows are

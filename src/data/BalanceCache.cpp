@@ -1,5 +1,9 @@
 #include "data/BalanceCache.h"
 
+#include "base/FailureLog.h"
+#include "base/FileFailureTexts.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "base/OpenCompany.h"
 #include "data/BalancesPending.h"
 
@@ -32,6 +36,29 @@ bool onMainThread() {
 
 std::function<bool()> g_refused;
 
+// A store of figures the program makes on its own, after the change they
+// follow from was committed, failed: what is pending is undone. The change
+// went through; the figures are worked out again the next time they are
+// asked for, and the account stays on the balances-pending list until they
+// are stored (at the latest, the next opening recomputes it). A lock another
+// program holds passes by itself and is not told: a bare database error
+// after a save reads as the failure of the save. Anything else (a full disk)
+// is told, saying that what was saved is kept.
+void dropOwnStore(db::Database& db, const char* where) {
+    const db::DatabaseError error = db.lastError();
+    const QString text = OpenCompany::instance().DatabaseErrorText();
+    if (db.isOpen() && !db.inAction())
+        db.rollback();
+    FailureLog::swallowed(lcData(), where, error);
+    if (error.kind() == db::FailureKind::Busy)
+        return;
+    const QString kept = localizations::getlocalstring(
+        QStringLiteral("What was saved is kept: only the balances worked out from it could not be stored. They are "
+                       "worked out again when they are next needed."));
+    const QString cause = FileFailureTexts::causeAndRemedy(error.kind());
+    Ui::service().message(text, cause.isEmpty() ? kept : kept + QLatin1Char(' ') + cause);
+}
+
 }  // namespace
 
 void SetStoreRefused(std::function<bool()> refused) { g_refused = std::move(refused); }
@@ -48,7 +75,12 @@ void DirectSink::fail() {
     failed_ = true;
     pending_ = false;
     written_.clear();
-    OpenCompany::instance().DisplayDatabaseError(true);
+    // Its own commits are a store the program makes by itself; as part of
+    // a caller's action the failure is that action's, and shown.
+    if (commitEach_)
+        dropOwnStore(db(), "BalanceCache::DirectSink");
+    else
+        OpenCompany::instance().DisplayDatabaseError(true);
 }
 
 bool DirectSink::admit() {
@@ -195,11 +227,11 @@ std::vector<qint64> apply(db::Database& db, const Handover& handover, const std:
         if (handover.alongside)
             handover.alongside(db, written);
     } catch (const db::DatabaseError&) {
-        OpenCompany::instance().DisplayDatabaseError(true);
+        dropOwnStore(db, "BalanceCache::Store");
         return {};
     }
     if (!StoreAllowed() || !db.commit()) {
-        OpenCompany::instance().DisplayDatabaseError(true);
+        dropOwnStore(db, "BalanceCache::Store");
         return {};
     }
     return written;

@@ -42,7 +42,10 @@ public:
 // Writes through a connection on the main thread. With commitEach every
 // computation's writes are committed at once; otherwise finish() commits them
 // all together. A failed statement rolls back what is pending, shows the
-// database error and marks the sink failed; later writes are skipped.
+// database error and marks the sink failed; later writes are skipped. With
+// commitEach the store is the program's own, after a change already saved:
+// a lock held elsewhere is not shown, anything else is shown as a store of
+// figures only, what was saved being kept.
 // Figures computed on the main thread are current, so each commit also takes
 // off the balances-pending list every account whose figures it stores whole:
 // its year starts and its current balance from one computation that read
@@ -146,7 +149,9 @@ struct Handover {
 // store waits for that action to end, retried under `context`. The figures
 // are checked when they are written, after any wait: those of an account
 // that is no longer current are dropped, and so is everything once another
-// file is open or `context` is gone. A failed store is rolled back and shown.
+// file is open or `context` is gone. A failed store is rolled back; as the
+// program's own store after a saved change, a lock held elsewhere is not
+// shown, anything else is shown saying that what was saved is kept.
 void Store(Handover handover, QObject* context);
 
 // The sink for the calling thread: the main thread writes through the open

@@ -69,6 +69,12 @@ QString columnFor(const QVariant& value) {
     }
 }
 
+QVariant defaultSetting(int defaultIndex) {
+    const QVariantList& defaults = RunState::instance().CompanySettingDefaults;
+    if (defaultIndex < 0 || defaultIndex >= defaults.size()) return 0;
+    return defaults.at(defaultIndex);
+}
+
 void bindValue(db::Statement& st, int index, const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::QDateTime:
@@ -94,12 +100,15 @@ void bindValue(db::Statement& st, int index, const QVariant& value) {
 namespace Globals {
 
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex) {
+    if (const std::optional<QVariant> value = ReadCompanySetting(name, kind, defaultIndex)) return *value;
+    // A store that cannot be read answers as a file that lacks the key:
+    // for the readers that only show or compute with it.
+    return defaultSetting(defaultIndex);
+}
+
+std::optional<QVariant> ReadCompanySetting(const QString& name, const QString& kind, int defaultIndex) {
     OpenCompany& app = OpenCompany::instance();
-    const QVariantList& defaults = RunState::instance().CompanySettingDefaults;
-    const auto fallback = [&]() -> QVariant {
-        if (defaultIndex < 0 || defaultIndex >= defaults.size()) return 0;
-        return defaults.at(defaultIndex);
-    };
+    const auto fallback = [&]() -> QVariant { return defaultSetting(defaultIndex); };
     // A background job reads through its own connection; off the main thread
     // the main connection is never touched.
     db::Database* conn = BackgroundJob::currentConnection();
@@ -119,11 +128,10 @@ QVariant GetCompanySetting(const QString& name, const QString& kind, int default
             return st.textValue(QStringLiteral("SettingStringValue"));
         if (kind.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0)
             return st.intValue(QStringLiteral("SettingBooleanValue")) != 0;
-        return {};
+        return QVariant();
     } catch (const db::DatabaseError& e) {
-        // A store that cannot be read answers as a file that lacks the key.
-        FailureLog::swallowed(lcData(), "Globals::GetCompanySetting", e);
-        return fallback();
+        FailureLog::swallowed(lcData(), "Globals::ReadCompanySetting", e);
+        return std::nullopt;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace db {
 class Database;
 }
@@ -11,6 +13,12 @@ class Database;
 namespace Globals {
 // Reads a setting by kind ("date", "number", "string" or "boolean", case
 // ignored); a missing row gives RunState's CompanySettingDefaults[defaultIndex].
+// Nothing when the store could not be read: that is no missing row, and
+// whatever shows a setting to be changed, or writes on its strength, stops.
+std::optional<QVariant> ReadCompanySetting(const QString& name, const QString& kind, int defaultIndex);
+// The same, with a store that could not be read answering as one that lacks
+// the key: only for readers that show or compute with the value and write
+// nothing back on its strength.
 QVariant GetCompanySetting(const QString& name, const QString& kind, int defaultIndex);
 // Stores the value in the column for its kind and commits; false when the
 // write failed (rolled back and shown) or the value has no column.

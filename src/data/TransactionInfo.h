@@ -17,7 +17,9 @@ public:
     // 0 on a plain row, -2 on the head of a split, the head's ID on a part.
     qint64 TransactionAttachedTo() const;
     // Ledger: the row as it counts for the account, in its currency; a split
-    // may set `splitText` to "- split -"; failures give 0 and clear `ok`.
+    // may set `splitText` to "- split -"; failures give 0 and clear `ok`,
+    // except a read that could not read the file, which passes on as
+    // db::DatabaseError (AccountBalances::ValueForAccount).
     double ValueForAccount(qint64 accountID, bool& ok, QString& splitText) const;
     QString GetMemo() const;
 };

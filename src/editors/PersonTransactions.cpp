@@ -1,5 +1,6 @@
 #include "editors/PersonTransactions.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
@@ -15,7 +16,7 @@
 
 namespace PersonTransactions {
 
-QList<Row> load(qint64 personID, const QString& selectList) {
+std::optional<QList<Row>> load(qint64 personID, const QString& selectList) {
     QList<Row> rows;
     if (personID == -1) return rows;
     db::Database& db = OpenCompany::instance().db();
@@ -44,13 +45,14 @@ QList<Row> load(qint64 personID, const QString& selectList) {
             row.cells = QStringList{DateHelper::shortDateText(day), from, to, amountText(amount)};
             rows << row;
         }
-    } catch (const db::DatabaseError&) {
-        // Some of a person's transactions are not their list: none is shown.
-        // A damaged file has told the user already.
-        return {};
+    } catch (const db::DatabaseError& e) {
+        // Some of a person's transactions are not their list, and no list
+        // either: the caller says they could not be read.
+        FailureLog::swallowed(lcData(), "PersonTransactions::load", e);
+        return std::nullopt;
     }
     if (watch.failed())
-        return {};
+        return std::nullopt;
     return rows;
 }
 
@@ -76,6 +78,11 @@ int accountToColumn(int width) {
 
 QString emptyListMessage() {
     return localizations::getlocalstring(QStringLiteral("There are not transactions for this Person."));
+}
+
+QString unreadListMessage() {
+    return localizations::getlocalstring(
+        QStringLiteral("The transactions of this person could not be read from it: nothing was printed."));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ReportSurface;
 
 // The transactions whose payee a person is, as the person editor lists and
@@ -18,8 +20,10 @@ struct Row {
 // One row per Transactions row naming the person as payee (heads and parts
 // alike), in the order the database returns them; rows without a date are
 // left out. The amount is in the default currency. A refused query, or one
-// that fails part way or could not read the file, gives no rows. selectList is the application's list of transaction columns.
-QList<Row> load(qint64 personID, const QString& selectList);
+// that fails part way or could not read the file, gives nothing: no list,
+// which is not the empty list of a person without transactions. selectList
+// is the application's list of transaction columns.
+std::optional<QList<Row>> load(qint64 personID, const QString& selectList);
 
 // The amount as the list shows it: two decimals, the user's separators, a
 // sign only when negative, no digit before the point below 1 (".50").
@@ -39,5 +43,8 @@ void print(ReportSurface& g, const QString& title, const QList<QStringList>& row
 int accountToColumn(int width);
 
 QString emptyListMessage();  // through the text lookup
+// What the printout says, after that the company file could not be read,
+// when the list could not be.
+QString unreadListMessage();
 
 }  // namespace PersonTransactions

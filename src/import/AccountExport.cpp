@@ -1,5 +1,6 @@
 #include "import/AccountExport.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/UserLocale.h"
@@ -74,6 +75,9 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
     // The system's short date ("1/5/24" in the US).
     const QLocale locale = UserLocale::get();
     db::Database& db = OpenCompany::instance().db();
+    // Look-ups deeper down may answer a plain value when their read fails;
+    // the watch sees the file that could not be read behind them.
+    const db::ReadWatch watch(db);
     auto rows = db.prepare(sql);
     rows.bindAll(params);
     Progress progress;
@@ -85,15 +89,13 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
         if (!include) continue;
         const qint64 payeeID = rows.intValue(2);
         auto payee = payees.constFind(payeeID);
-        if (payee == payees.constEnd()) {
-            PayeeInfo person;
-            person.PayeeNumber = payeeID;
-            payee = payees.insert(payeeID, payeeID > 0 ? person.GetMyName() : QString());
-        }
+        if (payee == payees.constEnd())
+            payee = payees.insert(payeeID, payeeID > 0 ? PayeeInfo::ReadName(db, payeeID) : QString());
         text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab +
                 *payee + tab + account + tab + money(value) + tab + rows.textValue(3) + cr;
         total += value;
     }
+    if (watch.failed()) throw db.lastError();
     text += cr + tab + tab + tr("Total") + tab + money(total);
     return text;
 }
@@ -116,8 +118,19 @@ bool writeText(const QString& path, const QString& text, QString& error) {
 }
 
 bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText) {
+    QString text;
+    try {
+        text = exportText(accountID, fromText, toText);
+    } catch (const db::DatabaseError& e) {
+        // Part of the account is not the account: no file is written (one
+        // already there stays as it was), and the user is told why once.
+        FailureLog::swallowed(lcData(), "AccountExport::exporttotext", e);
+        OpenCompany::instance().tellCommandStopped(
+            tr("The account was not exported: no file was written."));
+        return false;
+    }
     QString error;
-    if (writeText(path, exportText(accountID, fromText, toText), error)) return true;
+    if (writeText(path, text, error)) return true;
     Ui::service().message(tr("The file could not be written."), error);
     return false;
 }

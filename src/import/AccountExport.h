@@ -9,6 +9,8 @@ namespace AccountExport {
 
 // The text for the range the two date fields hold; a field that reads as no
 // date leaves its side open, and a range ending on a day takes all of it.
+// A read that failed, here or in a look-up under it, passes on as
+// db::DatabaseError: no text is made of what could be read.
 QString exportText(qint64 accountID, const QString& fromText, const QString& toText);
 
 // Writes the text as UTF-8 (no byte-order mark) beside the target and moves
@@ -17,7 +19,9 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
 bool writeText(const QString& path, const QString& text, QString& error);
 
 // Both: the export of the window's Export button. False (and the reason
-// shown) when the file could not be written.
+// shown) when the file could not be written, or when the company file could
+// not be read whole: then nothing is written, a file already there stays as
+// it was.
 bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText);
 
 }  // namespace AccountExport

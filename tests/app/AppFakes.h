@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/ui/App.h"
+#include "controls/ui/AppMenuBar.h"
 #include "data/ModPrefs.h"
 #include "base/AppServices.h"
 #include "controls/CommandRouter.h"
@@ -9,6 +10,7 @@
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -131,6 +133,20 @@ protected:
         while (!done() && t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+
+    // Runs a menu command of the application's menu bar and finds the window
+    // of the given kind it showed; none when it showed none.
+    template <class Window>
+    static Window* openFromMenu(const QString& command) {
+        AppMenuBar& menus = App::instance()->menus();
+        menus.refresh(true);
+        menus.action(command)->trigger();
+        Window* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
+                shown = found;
+        return shown;
     }
 
     QTemporaryDir home;

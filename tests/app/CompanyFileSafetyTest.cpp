@@ -1,5 +1,6 @@
 #include "AppFakes.h"
 #include "CompanyFileLocks.h"
+#include "DamagedCompany.h"
 
 #include "app/ui/App.h"
 #include "controls/ui/AppMenuBar.h"
@@ -72,19 +73,6 @@ class CompanyFileSafetyTest : public AppHomeTest {
 protected:
     // Chooses the overview in the main window's list and waits for its figures.
     static bool showOverview(WinMain& window);
-    // Runs a menu command of the application's menu bar and finds the window
-    // of the given kind it showed.
-    template <class Window>
-    static Window* openFromMenu(const QString& command) {
-        AppMenuBar& menus = App::instance()->menus();
-        menus.refresh(true);
-        menus.action(command)->trigger();
-        Window* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
-                shown = found;
-        return shown;
-    }
     void SetUp() override {
         AppHomeTest::SetUp();
         services().ShowMainWindow = [] {};
@@ -194,80 +182,6 @@ TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles)
     QString text;
     ImportText::Problem problem;
     EXPECT_TRUE(ImportText::readFile(other.fileName(), text, problem)) << problem.what.toStdString();
-}
-
-// Zeroes a page of a table's or an index's b-tree, as a failing disk or a
-// cut copy leaves one: the one `pick` chooses among the pages `sql` lists
-// (page numbers, given the b-tree's name). The file is closed.
-void zeroPage(const QString& file, const QString& btree, const QString& sql,
-              const std::function<qint64(const std::vector<qint64>&)>& pick) {
-    qint64 page = 0;
-    qint64 pageSize = 0;
-    {
-        db::Database reader;
-        ASSERT_TRUE(reader.open(file, db::Database::Mode::ReadOnly));
-        pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        std::vector<qint64> pages;
-        for (const db::Row& row : reader.query(sql, {btree}))
-            pages.push_back(row.values.value(0).toLongLong());
-        page = pick(pages);
-        ASSERT_GT(page, 1) << "a page of " << btree.toStdString();
-    }
-    QFile bytes(file);
-    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(bytes.seek((page - 1) * pageSize));
-    ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
-}
-
-// A leaf page from the middle of a b-tree of several.
-void zeroLeafPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree,
-             QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
-             [&](const std::vector<qint64>& leaves) {
-                 EXPECT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
-                 return leaves.size() < 3 ? 0 : leaves[leaves.size() / 2];
-             });
-}
-
-// The root page of a b-tree, its only page while it holds few rows.
-void zeroRootPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-             [](const std::vector<qint64>& roots) { return roots.empty() ? 0 : roots.front(); });
-}
-
-// A company of 600 deposits from one customer into the bank, 1 + 2 + ...
-// + 600 = 180,300.00 over many pages; the file is closed. The damaged one
-// has one leaf page of `btree` zeroed.
-struct DamagedCompany {
-    qint64 bank = 0;
-    qint64 sales = 0;
-    qint64 customer = 0;
-};
-
-DamagedCompany makeCompany(AppCore& company, const QString& file) {
-    DamagedCompany made;
-    EXPECT_TRUE(company.LoadDataBase(file, false, false));
-    LedgerBuilder ledger;
-    made.bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
-    made.sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-    made.customer = ledger.person({.type = 2, .first = QStringLiteral("Ada"), .last = QStringLiteral("Client")});
-    for (int i = 1; i <= 600; ++i)
-        ledger.transaction({.from = made.sales,
-                            .to = made.bank,
-                            .amount = double(i),
-                            .date = QStringLiteral("2025-01-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                            .payee = made.customer,
-                            .memo = QStringLiteral("Deposit number %1").arg(i)});
-    EXPECT_TRUE(company.OrdersDB->commit());
-    OpenCompany::instance().CloseCompanyFile();
-    company.OrdersDB.reset();
-    return made;
-}
-
-DamagedCompany makeDamagedCompany(AppCore& company, const QString& file, const QString& btree) {
-    const DamagedCompany made = makeCompany(company, file);
-    zeroLeafPage(file, btree);
-    return made;
 }
 
 TEST_F(CompanyFileSafetyTest, ACompanyWithADamagedPageSaysSoOnceAtOpeningAndShowsNoPartialFigures) {
@@ -411,11 +325,8 @@ TEST_F(CompanyFileSafetyTest, DisplaysOfADamagedCompanyShowNothingRatherThanWhat
          }},
         {"a person's transactions", rows,
          [](WinMain&, const DamagedCompany& made) {
-             QStringList shown;
-             for (const PersonTransactions::Row& row :
-                  PersonTransactions::load(made.customer, AppInfo::TransactionFieldsWithoutImage))
-                 shown << row.cells.join(u' ');
-             return shown.isEmpty() ? QString() : QStringLiteral("%1 rows").arg(shown.size());
+             const auto rows = PersonTransactions::load(made.customer, AppInfo::TransactionFieldsWithoutImage);
+             return rows ? QStringLiteral("%1 rows").arg(rows->size()) : QString();
          }},
     };
     for (const Case& c : cases) {

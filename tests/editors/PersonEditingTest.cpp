@@ -162,7 +162,8 @@ TEST_F(PersonEditingTest, TheListConvertsCurrenciesSkipsUndatedRowsAndListsEvery
         {.from = rent, .to = bank, .amount = -1234.5, .date = "2027-02-01 00:00:00", .attachedTo = head, .payee = ann});
     commit();
 
-    const QList<PersonTransactions::Row> list = PersonTransactions::load(ann, AppCore::TransactionFieldsWithoutImage);
+    const QList<PersonTransactions::Row> list =
+        PersonTransactions::load(ann, AppCore::TransactionFieldsWithoutImage).value_or(QList<PersonTransactions::Row>());
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].id, plain);
     EXPECT_EQ(list[0].cells, (QStringList{"1/5/2027", "Checking", "Rent", "12.50"}));
@@ -172,7 +173,9 @@ TEST_F(PersonEditingTest, TheListConvertsCurrenciesSkipsUndatedRowsAndListsEvery
     EXPECT_EQ(list[2].cells, (QStringList{"2/1/2027", "Sales", "Checking", "20.00"}));
     EXPECT_EQ(list[3].id, part2);
     EXPECT_EQ(list[3].cells, (QStringList{"2/1/2027", "Rent", "Checking", "-1,234.50"}));
-    EXPECT_TRUE(PersonTransactions::load(-1, AppCore::TransactionFieldsWithoutImage).isEmpty());
+    const auto none = PersonTransactions::load(-1, AppCore::TransactionFieldsWithoutImage);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
 }
 
 // ---- the printout -----------------------------------------------------------------------

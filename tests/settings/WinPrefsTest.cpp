@@ -7,6 +7,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "data/CompanySettings.h"
 #include "data/ModPrefs.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
@@ -308,6 +309,22 @@ TEST_F(WinPrefsTest, TheReminderIntervalIsCommittedToTheCompanyFile) {
     // The next window shows the stored row.
     closeAndDiscard(w);
     EXPECT_EQ(open().PopupMenu1()->currentIndex(), 2);
+}
+
+// A reminder interval the company file could not give (its page damaged) is
+// not shown as the default one, and its control, which would store over the
+// interval the file holds, is off.
+TEST_F(WinPrefsTest, AReminderIntervalThatCouldNotBeReadIsNotShownOrStored) {
+    company.emplace();
+    Globals::SaveCompanySetting(QStringLiteral("RecurRemindTime"), qint64(2));
+    company->db().plantFailure(db::Database::PlantedFailure{
+        .sqlContains = QStringLiteral("FROM CompanySettings"), .code = 11 /* SQLITE_CORRUPT */, .lasting = true});
+    WinPrefs& w = open();
+    EXPECT_FALSE(w.PopupMenu1()->isEnabled());
+    EXPECT_EQ(w.PopupMenu1()->currentIndex(), -1);
+    company->db().plantFailure(std::nullopt);
+    EXPECT_EQ(Globals::GetCompanySetting(QStringLiteral("RecurRemindTime"), QStringLiteral("number"), 3).toDouble(),
+              2.0);
 }
 
 TEST_F(WinPrefsTest, TheColourListRowsAndTheirPicker) {

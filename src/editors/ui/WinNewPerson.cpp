@@ -5,6 +5,7 @@
 #include "controls/LayoutFont.h"
 #include "base/CompanySetupLists.h"
 #include "base/FailureLog.h"
+#include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"
@@ -193,8 +194,11 @@ void WinNewPerson::ListBox1_DoubleClick() {
 void WinNewPerson::irfloadtransactions() {
     if (mypersonid == -1) return;
     ListBox1->DeleteAllRows();
-    for (const PersonTransactions::Row& row :
-         PersonTransactions::load(mypersonid, AppInfo::TransactionFieldsWithoutImage)) {
+    const std::optional<QList<PersonTransactions::Row>> rows =
+        PersonTransactions::load(mypersonid, AppInfo::TransactionFieldsWithoutImage);
+    TransactionsUnread = !rows;
+    if (!rows) return;
+    for (const PersonTransactions::Row& row : *rows) {
         ListBox1->AddRow(row.cells);
         ListBox1->setCellTag(ListBox1->LastIndex(), 0, row.id);
     }
@@ -299,6 +303,10 @@ void WinNewPerson::reloadPeopleList() {
 }
 
 bool WinNewPerson::_FilePrint_Action() {
+    if (TransactionsUnread) {
+        OpenCompany::instance().tellCommandStopped(PersonTransactions::unreadListMessage());
+        return true;
+    }
     if (ListBox1->ListCount() == 0) {
         Ui::service().message(PersonTransactions::emptyListMessage());
         return true;

@@ -62,14 +62,18 @@ public:
     void PushButton2_Action() { close(); }
     bool Event_KeyDown(int key);
     void Event_Activate() { irfloadtransactions(); }
-    // Prints the Transactions list: true after the empty-list message or a
-    // failure that stopped the printout, false after printing or a cancel.
+    // Prints the Transactions list: true after the empty-list message, the
+    // message that the list could not be read or a failure that stopped the
+    // printout, false after printing or a cancel.
     bool _FilePrint_Action();
     void loadblankperson() override;
     void loadinperson() override;
     // False when nothing was saved (the editor stays open with its input).
     bool DoSave();
     void irfloadtransactions();
+    // The last load of the Transactions list could not read it: the list is
+    // empty, but it is no list of a person without transactions.
+    bool TransactionsUnread = false;
 
     // The fields as a save writes them (before the company rule).
     PersonEditing::Fields fields() const;

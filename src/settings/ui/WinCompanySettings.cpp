@@ -136,6 +136,15 @@ void WinCompanySettings::showSettings(int row) {
     WinCompanySettings* w = instance();
     w->IsCreation = false;
     w->DoCreationSetup();
+    if (w->SettingsUnread) {
+        // Not shown with defaults in their place, and so nothing can be
+        // written over the settings the file holds.
+        w->close();
+        OpenCompany::instance().tellCommandStopped(
+            L(QStringLiteral("The company settings could not be read from it: they are not shown, and nothing in "
+                             "them was changed.")));
+        return;
+    }
     LocalizedWindow::bringForward(w);
     if (row != 0 && w->ListBox8 && row < w->ListBox8->ListCount()) w->ListBox8->setListIndex(row);
 }
@@ -309,36 +318,58 @@ void WinCompanySettings::fillPageList(bool creation) {
 
 void WinCompanySettings::IRFloadall() {
     LoadingScope loading(IsLoading);
-    using Globals::GetCompanySetting;
-    const auto text = [](const QString& name, int index) {
-        return GetCompanySetting(name, QStringLiteral("string"), index).toString();
+    // Every stored setting is read before any control shows one: a store
+    // that could not be read shows no default as the settings, and a control
+    // left holding one would write it over them.
+    SettingsUnread = false;
+    const db::ReadWatch watch(OpenCompany::instance().db());
+    const auto read = [this](const QString& name, const char* kind, int index) {
+        const std::optional<QVariant> value = Globals::ReadCompanySetting(name, QString::fromLatin1(kind), index);
+        if (!value) SettingsUnread = true;
+        return value.value_or(QVariant());
     };
-    const auto flag = [](const QString& name, int index) {
-        return GetCompanySetting(name, QStringLiteral("boolean"), index).toBool();
+    const auto text = [&read](const QString& name, int index) { return read(name, "string", index).toString(); };
+    const auto flag = [&read](const QString& name, int index) { return read(name, "boolean", index).toBool(); };
+    const auto whole = [&read](const QString& name, int index) {
+        return qRound64(read(name, "number", index).toDouble());
     };
-    const auto whole = [](const QString& name, int index) {
-        return qRound(GetCompanySetting(name, QStringLiteral("number"), index).toDouble());
-    };
-
-    PopFYStart->setCurrentIndex(ModFiscalDates::ThisFiscalYearStart().date().month() - 1);
-    PopTYstart->setCurrentIndex(ModFiscalDates::ThisTaxYearStart().date().month() - 1);
-    EDcompanyname->setText(text(QStringLiteral("CompanyName"), 1));
-    EDlglname->setText(text(QStringLiteral("LegalCompanyName"), 1));
-    EDtaxid->setText(text(QStringLiteral("TaxID"), 1));
-    EDemail->setText(text(QStringLiteral("CompanyEmail"), 1));
-    EDaddress->setPlainText(text(QStringLiteral("CompanyAddress"), 1));
-    EDcurstring->setText(text(QStringLiteral("CurrencyString"), 7));
-    EDcursymb->setText(text(QStringLiteral("CurrencySymbol"), 8));
+    const int fiscalMonth = ModFiscalDates::ThisFiscalYearStart().date().month();
+    const int taxMonth = ModFiscalDates::ThisTaxYearStart().date().month();
+    const QString companyName = text(QStringLiteral("CompanyName"), 1);
+    const QString legalName = text(QStringLiteral("LegalCompanyName"), 1);
+    const QString taxID = text(QStringLiteral("TaxID"), 1);
+    const QString email = text(QStringLiteral("CompanyEmail"), 1);
+    const QString address = text(QStringLiteral("CompanyAddress"), 1);
+    const QString currencyString = text(QStringLiteral("CurrencyString"), 7);
+    const QString currencySymbol = text(QStringLiteral("CurrencySymbol"), 8);
     const bool receivables = flag(QStringLiteral("UseDorivoriPayable"), 2);
+    const bool convertDebts = flag(QStringLiteral("BRNSYNCdoconvertdebts"), 9);
+    const bool convertInvoices = flag(QStringLiteral("BRNSYNCdoconvertinvoices"), 9);
+    const qint64 mainMode = whole(QStringLiteral("BRNSYNCmainmode"), 10);
+    const qint64 dcMode = whole(QStringLiteral("BRNSYNCdcmode"), 11);
+    const qint64 defaultBank = whole(QStringLiteral("BRNSYNCdefaultbank"), 10);
+    const qint64 defaultIncome = whole(QStringLiteral("BRNSYNCdefaultincome"), 10);
+    const QString lastImport = text(QStringLiteral("BRNSYNClasttime"), 12);
+    if (watch.failed()) SettingsUnread = true;
+    if (SettingsUnread) return;
+
+    PopFYStart->setCurrentIndex(fiscalMonth - 1);
+    PopTYstart->setCurrentIndex(taxMonth - 1);
+    EDcompanyname->setText(companyName);
+    EDlglname->setText(legalName);
+    EDtaxid->setText(taxID);
+    EDemail->setText(email);
+    EDaddress->setPlainText(address);
+    EDcurstring->setText(currencyString);
+    EDcursymb->setText(currencySymbol);
     ARAPradio[receivables ? 0 : 1]->setChecked(true);
-    CHBRNconvertDCwhenpaid->setChecked(flag(QStringLiteral("BRNSYNCdoconvertdebts"), 9));
-    CHBRNconvertDCwhenpaid1->setChecked(flag(QStringLiteral("BRNSYNCdoconvertinvoices"), 9));
-    selectInGroup(BranSyncingGroup, whole(QStringLiteral("BRNSYNCmainmode"), 10));
-    selectInGroup(BRANDCmodeGroup, whole(QStringLiteral("BRNSYNCdcmode"), 11));
-    fillAccountPopup(PopupMenu3, 0, QStringLiteral("BRNSYNCdefaultbank"));
-    fillAccountPopup(PopupMenu2, 3, QStringLiteral("BRNSYNCdefaultincome"));
-    StaticText55->setText(
-        CompanySettingsRules::lastImportLabel(text(QStringLiteral("BRNSYNClasttime"), 12), UserLocale::get()));
+    CHBRNconvertDCwhenpaid->setChecked(convertDebts);
+    CHBRNconvertDCwhenpaid1->setChecked(convertInvoices);
+    selectInGroup(BranSyncingGroup, int(mainMode));
+    selectInGroup(BRANDCmodeGroup, int(dcMode));
+    fillAccountPopup(PopupMenu3, 0, defaultBank);
+    fillAccountPopup(PopupMenu2, 3, defaultIncome);
+    StaticText55->setText(CompanySettingsRules::lastImportLabel(lastImport, UserLocale::get()));
     loadnewcurrencies();
     // Qt reports no selection that stays as it was: the texts and states
     // that follow the selections are set here.
@@ -346,8 +377,7 @@ void WinCompanySettings::IRFloadall() {
     BRNDoEnableBasedonRadios();
 }
 
-void WinCompanySettings::fillAccountPopup(QComboBox* popup, int type, const QString& setting) {
-    const qint64 stored = qRound64(Globals::GetCompanySetting(setting, QStringLiteral("number"), 10).toDouble());
+void WinCompanySettings::fillAccountPopup(QComboBox* popup, int type, qint64 stored) {
     {
         // Qt selects the first row added; the stored account decides instead.
         const QSignalBlocker block(popup);

@@ -61,6 +61,9 @@ public:
     bool IsLoading = false;
     bool IsCreation = false;
     bool IsFinished = false;
+    // The last IRFloadall could not read the stored settings: no control
+    // shows them, and the window is not shown.
+    bool SettingsUnread = false;
     bool CURloadingbottom = false;
 
     // What the setup assistant and the other settings pages add to this
@@ -301,7 +304,9 @@ private:
     void createCompanionPage();
     void createCurrenciesPage();
     void fillPageList(bool creation);
-    void fillAccountPopup(QComboBox* popup, int type, const QString& setting);
+    // Lists the accounts of the type and selects the stored one; with none
+    // stored the first becomes the stored default.
+    void fillAccountPopup(QComboBox* popup, int type, qint64 stored);
     void restoreFiscalMonth();
     void storeText(const QString& setting, const QString& text);
     void connectAssistant();

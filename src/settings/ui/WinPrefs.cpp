@@ -158,14 +158,18 @@ void WinPrefs::LoadAllPrefs() {
 
     // The reminder interval belongs to the open company; with none open
     // there is nothing to show or store.
+    // A stored interval that could not be read is not shown as the default
+    // one, and the control that would write over it is off.
     const bool companyOpen = OpenCompany::instance().hasOpenCompany();
-    popupMenu1_->setEnabled(companyOpen);
-    const qint64 remind =
-        companyOpen ? static_cast<qint64>(std::trunc(
-                          Globals::GetCompanySetting(QStringLiteral("RecurRemindTime"), QStringLiteral("number"), 3)
-                              .toDouble()))
-                    : 0;
-    select(popupMenu1_, WinPrefsRules::PopupRow(remind, popupMenu1_->count()));
+    const std::optional<QVariant> stored =
+        companyOpen ? Globals::ReadCompanySetting(QStringLiteral("RecurRemindTime"), QStringLiteral("number"), 3)
+                    : std::optional<QVariant>(0);
+    popupMenu1_->setEnabled(companyOpen && stored);
+    if (stored)
+        select(popupMenu1_, WinPrefsRules::PopupRow(static_cast<qint64>(std::trunc(stored->toDouble())),
+                                                    popupMenu1_->count()));
+    else
+        select(popupMenu1_, -1);
 
     IsLoading = false;
 }
