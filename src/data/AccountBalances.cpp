@@ -170,6 +170,8 @@ struct BalanceQuery {
     bool includeSubs = false;
     QString currencyID;
     qint64 fiscalYear = ModYearSplit::AllTime;
+    // Income and Expense figures include the historical data's period totals.
+    bool withHistoricalData = true;
 };
 
 bool isHighOrLowMark(int kind) { return kind == BalanceKinds::AllTimeHigh || kind == BalanceKinds::AllTimeLow; }
@@ -493,7 +495,8 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
         c.sink.computationFailed(id);
     if (!readable)
         c.failed = true;
-    if (AccountTypes::isIncomeOrExpense(type) && !addHistoricalData(c.db, id, type, rows.period, tally))
+    if (q.withHistoricalData && AccountTypes::isIncomeOrExpense(type) &&
+        !addHistoricalData(c.db, id, type, rows.period, tally))
         c.failed = true;
     if (q.includeSubs && ModPrefs::IncludeSubAccountTotalsinTicker)
         addSubAccounts(c, id, type, q, tally);
@@ -510,20 +513,40 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
 
 }  // namespace
 
+namespace {
+
+QString balanceText(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, const BalanceQuery& q) {
+    Computation c{db, sink, Clock::today(), {}, false};
+    const std::optional<double> value = compute(c, accountID, q);
+    // A sum of the rows that could be read is no balance: it is never shown.
+    return value && !c.failed ? LedgerMoney::moneyText(*value) : QString();
+}
+
+}  // namespace
+
 QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, int kind,
                            const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                            bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear) {
-    Computation c{db, sink, Clock::today(), {}, false};
-    const std::optional<double> value = compute(c, accountID,
-                                                BalanceQuery{.kind = kind,
-                                                             .asOf = asOf,
-                                                             .rangeStart = rangeStart,
-                                                             .rangeEnd = rangeEnd,
-                                                             .includeSubs = includeSubAccounts,
-                                                             .currencyID = currencyID,
-                                                             .fiscalYear = fiscalYear});
-    // A sum of the rows that could be read is no balance: it is never shown.
-    return value && !c.failed ? LedgerMoney::moneyText(*value) : QString();
+    return balanceText(db, sink, accountID,
+                       BalanceQuery{.kind = kind,
+                                    .asOf = asOf,
+                                    .rangeStart = rangeStart,
+                                    .rangeEnd = rangeEnd,
+                                    .includeSubs = includeSubAccounts,
+                                    .currencyID = currencyID,
+                                    .fiscalYear = fiscalYear});
+}
+
+QString CalculateMovedInRange(db::Database& db, BalanceCache::Sink& sink, qint64 accountID,
+                              const QDateTime& rangeStart, const QDateTime& rangeEnd, const QString& currencyID) {
+    return balanceText(db, sink, accountID,
+                       BalanceQuery{.kind = BalanceKinds::ExplicitRange,
+                                    .asOf = {},
+                                    .rangeStart = rangeStart,
+                                    .rangeEnd = rangeEnd,
+                                    .currencyID = currencyID,
+                                    .fiscalYear = ModYearSplit::AllTime,
+                                    .withHistoricalData = false});
 }
 
 QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, const QDateTime& rangeStart,

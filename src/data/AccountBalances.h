@@ -30,6 +30,12 @@ namespace AccountBalances {
 QString CalculateMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, int kind,
                            const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                            bool includeSubAccounts, const QString& currencyID, qint64 fiscalYear);
+// The account's figure over a period (kind 55, without sub-accounts or a
+// fiscal-year limit) from its transaction rows alone: the money that moved
+// through the account. Historical data, period totals entered for the time
+// before the rows, moved none. Money text as CalculateMyBalance gives it.
+QString CalculateMovedInRange(db::Database& db, BalanceCache::Sink& sink, qint64 accountID,
+                              const QDateTime& rangeStart, const QDateTime& rangeEnd, const QString& currencyID);
 // On the open company file, with the calling thread's sink.
 QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, const QDateTime& rangeStart,
                            const QDateTime& rangeEnd, bool includeSubAccounts, const QString& currencyID,

@@ -1,6 +1,5 @@
 #include "data/LedgerMoney.h"
 
-#include "base/FailureLog.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -25,19 +24,17 @@ double convert(const QString& from, const QString& to, double amount, double row
 }
 
 RowConverter::RowConverter(const QString& target)
-    : table_(ModCurrency::snapshot()), target_(target.isEmpty() ? table_.defaultcurrency : target) {}
+    : table_(ModCurrency::snapshot()),
+      target_(target.isEmpty() ? table_.defaultcurrency : target),
+      targetIsDefault_(target_.compare(table_.defaultcurrency, Qt::CaseInsensitive) == 0) {}
 
 double RowConverter::operator()(const QString& rowCurrency, double amount, double rowRate) {
-    // A row in the target currency, or with none, is taken as it is; others
-    // convert exactly as the currency module converts a record.
-    if (rowCurrency.isEmpty() || rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
+    // Most rows are in the target currency already (a row without a currency
+    // is in the default one); every other one converts exactly as the
+    // currency module converts a record.
+    if (rowCurrency.isEmpty() ? targetIsDefault_ : rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
         return amount;
-    try {
-        return table_.totalincurrency(amount, rowCurrency, target_, rowRate);
-    } catch (const std::exception& e) {
-        FailureLog::swallowed(lcData(), "LedgerMoney::RowConverter", e);
-        return amount;
-    }
+    return table_.rowtotalincurrency(amount, rowCurrency, rowRate, target_);
 }
 
 double RowConverter::operator()(const db::Statement& row) { return table_.recordtotalincurrency(&row, target_); }

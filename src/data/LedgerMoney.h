@@ -28,6 +28,7 @@ public:
 private:
     CurrencyTable table_;
     QString target_;
+    bool targetIsDefault_;
 };
 
 // Money text as the balance operations return it: two decimals, the user's

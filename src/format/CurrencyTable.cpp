@@ -12,6 +12,7 @@
 namespace {
 
 const QString kCurrencyInfo = QStringLiteral("<CURRENCYINFO>");
+const QString kTrans = QStringLiteral("trans");
 constexpr int kColumns = 7;
 
 QString itemTag(int column) { return QStringLiteral("<INFOITEM%1>").arg(column); }
@@ -91,11 +92,15 @@ double CurrencyTable::totalincurrency(double amount, const QString& fromId, cons
 }
 
 double CurrencyTable::convertRow(double amount, const QString& currency, const QString& target, double rowRate) {
-    const QString to = sameId(target, QStringLiteral("trans")) ? currency : target;
-    if (currency.isEmpty() || sameId(currency, to))
+    // A row stored without a currency (a recurring item's or an import's)
+    // is in the default currency, as an account without one is: left as it
+    // stands it would add one currency's figures to another's.
+    const QString& from = currency.isEmpty() ? defaultcurrency : currency;
+    const QString& to = sameId(target, kTrans) ? from : target;
+    if (sameId(from, to))
         return amount;
     try {
-        return totalincurrency(amount, currency, to, rowRate);
+        return totalincurrency(amount, from, to, rowRate);
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcFormat(), "CurrencyTable::convertRow", e);
         return amount;

@@ -33,7 +33,8 @@ public:
     double grabexchangerate(const QString& id);
     double totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate);
     // A Transactions row's amount in the target currency (empty: the
-    // default currency; "trans": the row's own). 0 without a row.
+    // default currency; "trans": the row's own). A row without a currency
+    // is in the default currency. 0 without a row.
     double recordtotalincurrency(const db::Statement* record, const QString& target);
     double recordtotalincurrency(const db::Row* record, const QString& target);
     // The same from a row's values, for loops that read them by position.

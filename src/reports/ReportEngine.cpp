@@ -4,7 +4,6 @@
 #include "base/localizations.h"
 #include "data/AccountBalances.h"
 #include "data/AccountType.h"
-#include "data/BalanceKinds.h"
 #include "data/CashTotal.h"
 #include "data/LedgerMoney.h"
 #include "data/PayeeInfo.h"
@@ -718,10 +717,13 @@ bool ReportEngine::cashFlows(ReportSurface& g, int& y, bool drawtocanv, std::opt
             rows.push_back({st.intValue(0), int(st.intValue(1)), st.textValue(2)});
         return rows;
     };
+    // Only money that moved through the accounts explains the cash: the
+    // historical data's income and expense totals moved none (the opening
+    // balances already hold their effect), so the closing cash stays the cash
+    // the bank and cash accounts hold.
     const auto figure = [&](qint64 id) {
-        return valueOf(AccountBalances::CalculateMyBalance(db_, sink_, id, BalanceKinds::ExplicitRange, {},
-                                                           s_.startdate, DateHelper::endOfDay(s_.stopdate.date()),
-                                                           false, s_.DisplayedCurrency, -1));
+        return valueOf(AccountBalances::CalculateMovedInRange(
+            db_, sink_, id, s_.startdate, DateHelper::endOfDay(s_.stopdate.date()), s_.DisplayedCurrency));
     };
     const auto draw = [&](const QString& label, int x, int size, const double* amount) {
         paperCheck(drawtocanv, g, y);

@@ -6,6 +6,7 @@
 #include "data/BalancesPending.h"
 #include "data/LedgerDuplicate.h"
 #include "data/LedgerRemovals.h"
+#include "format/ModCurrency.h"
 #include "support/LedgerBuilder.h"
 
 #include <functional>
@@ -117,4 +118,44 @@ TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomp
         EXPECT_EQ(ui.progressShown, 0);
         core().OrdersDB.reset();
     }
+}
+
+// Rows stored without a currency are the default currency's. An account in
+// another currency whose stored balance summed them unconverted, as it was
+// once done, is recomputed by the first opening that reads them so; a file
+// in one currency is left as it is.
+TEST_F(BalancesPendingOpeningTest, StoredBalancesThatSummedRowsWithoutACurrencyUnconvertedAreRecomputedOnce) {
+    const QString file = makeCompany(QStringLiteral("Currencies.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-2222", "C$", "CAD", "0.72"}});
+    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    ModCurrency::savecurrenciestodb();
+    const qint64 dollars = ledger.account({.type = AccountType::Bank, .currentBalance = 72});
+    const qint64 canadian = ledger.account({.type = AccountType::Bank, .currency = "CU-2222", .currentBalance = 72});
+    const qint64 income = ledger.account(AccountType::Income);
+    // A recurring item's Create wrote them without a currency.
+    ledger.transaction({.from = income, .to = dollars, .amount = 72});
+    ledger.transaction({.from = income, .to = canadian, .amount = 72});
+    ASSERT_TRUE(db().commit());
+    core().OrdersDB.reset();
+    ModCurrency::reset();
+
+    ui.progressShown = 0;
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_EQ(ui.progressShown, 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 100.0);
+    EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 72.0);
+    EXPECT_TRUE(mark(file).isEmpty());
+
+    // Listed once: the stored balance is left alone from then on.
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1 WHERE ID = ?"), {canadian});
+    ASSERT_TRUE(db().commit());
+    core().OrdersDB.reset();
+    ui.progressShown = 0;
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    EXPECT_EQ(ui.progressShown, 0);
+    EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 1.0);
+    core().OrdersDB.reset();
+    ModCurrency::reset();
 }

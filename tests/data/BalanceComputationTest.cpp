@@ -306,6 +306,27 @@ TEST_F(BalanceComputationTest, SubAccountsAndTheirCurrencies) {
     ModPrefs::IncludeSubAccountTotalsinTicker = true;
 }
 
+// Rows a recurring item's Create or an import wrote carry no currency: they
+// are in the default currency wherever they convert, as the register's
+// "none" rows are, in an account of another currency as in a balance asked
+// in one.
+TEST_F(BalanceComputationTest, ARowWithoutACurrencyIsInTheDefaultCurrency) {
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 euros = ledger.account({.type = AccountType::Bank, .currency = "CU-2222"});
+    const qint64 income = ledger.account(AccountType::Income);
+    ledger.transaction({.from = income, .to = bank, .amount = 20});
+    ledger.transaction({.from = income, .to = euros, .amount = 20});
+    ledger.transaction({.from = income, .to = euros, .amount = 20, .currency = "none"});
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::AllTime, QStringLiteral("CU-2222")),
+              QStringLiteral("10.00"));
+    EXPECT_EQ(calc(euros, BalanceKinds::Balance), QStringLiteral("20.00"));
+    EXPECT_DOUBLE_EQ(stored(euros, "CurrentBalance").toDouble(), 20);
+    EXPECT_EQ(calc(income, BalanceKinds::Balance, ModYearSplit::AllTime, QStringLiteral("CU-2222")),
+              QStringLiteral("30.00"));
+    EXPECT_EQ(calc(income, BalanceKinds::Balance), QStringLiteral("60.00"));
+}
+
 TEST_F(BalanceComputationTest, GetMyBalanceAnswersFromTheCacheWhenItCan) {
     const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 5});
     const qint64 foreign = ledger.account({.type = AccountType::Bank, .startingBalance = 5, .currency = "CU-2222"});

@@ -3,8 +3,13 @@
 
 #include "ReportFixture.h"
 
+#include "data/AccountBalances.h"
 #include "data/AccountType.h"
+#include "data/BalanceKinds.h"
 #include "data/CashTotal.h"
+#include "data/CompanySettings.h"
+#include "data/LedgerMoney.h"
+#include "data/ModYearSplit.h"
 
 using namespace ReportTypes;
 
@@ -129,8 +134,8 @@ class CashFlowStatement : public ReportTest {
 protected:
     void SetUp() override {
         checking = ledger.account({.type = AccountType::Bank, .name = "Checking", .startingBalance = 1000});
-        const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
-        const qint64 supplies = ledger.account({.type = AccountType::Expense, .name = "Supplies"});
+        sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+        supplies = ledger.account({.type = AccountType::Expense, .name = "Supplies"});
         const qint64 visa = ledger.account({.type = AccountType::CreditCard, .name = "Visa"});
         const qint64 payables = ledger.account({.type = AccountType::DorivoriPayable, .name = "Payables"});
         const qint64 receivables = ledger.account({.type = AccountType::DorivoriReceivable, .name = "Receivables"});
@@ -156,6 +161,8 @@ protected:
         return s;
     }
     qint64 checking = 0;
+    qint64 sales = 0;
+    qint64 supplies = 0;
 };
 
 TEST_F(CashFlowStatement, ExplainsTheChangeInCash) {
@@ -236,6 +243,41 @@ TEST_F(CashFlowStatement, AStartAfterTheStopChangesNothing) {
     EXPECT_EQ(g.amountBeside(QStringLiteral("Loan")), QStringLiteral(".00"));
     EXPECT_EQ(g.amountBeside(QStringLiteral("Cash at beginning of period")),
               g.amountBeside(QStringLiteral("Cash at end of period")));
+}
+
+// Historical data are totals entered for months before the rows: no money
+// moved through the accounts for them, and the opening balances already hold
+// their effect. Counted in the period they would explain cash nobody holds.
+TEST_F(CashFlowStatement, HistoricalAmountsInThePeriodMoveNoCash) {
+    Globals::SaveCompanySetting(QStringLiteral("HistoricalDataMode"), 0);  // monthly totals
+    ledger.historical({.account = sales, .amount = 5000, .period = "2025-2"});
+    ledger.historical({.account = supplies, .amount = 1200, .period = "2025-3"});
+    ledger.historical({.account = sales, .amount = 800, .period = "2024-12"});  // before the period
+
+    RecordingSurface g(800, 1000);
+    draw(period(), g);
+    const auto figure = [&g](const char* label) {
+        return LedgerMoney::readMoneyText(g.amountBeside(QString::fromUtf8(label)));
+    };
+    // Net income is what Profit and Loss shows for the same period.
+    RecordingSurface pl(800, 1000);
+    ReportSettings plSettings = period();
+    plSettings.reporttype = ProfitAndLossStandard;
+    draw(plSettings, pl);
+    EXPECT_DOUBLE_EQ(figure("Net Income"), 67);
+    EXPECT_DOUBLE_EQ(LedgerMoney::readMoneyText(pl.amountBeside(QStringLiteral("NET INCOME")).remove(u'$')), 67);
+
+    const double held = Globals::GetCashTotalAtDate(at("2025-03-31 23:59:59"));
+    EXPECT_DOUBLE_EQ(held, 2467);
+    EXPECT_DOUBLE_EQ(figure("Cash at end of period"), held);
+    EXPECT_DOUBLE_EQ(figure("Cash at beginning of period") + figure("Net Cash increase for period"),
+                     figure("Cash at end of period"));
+
+    // The totals that list the historical data still count them.
+    EXPECT_EQ(AccountBalances::CalculateMyBalance(file.db(), sink, sales, BalanceKinds::ExplicitRange, {},
+                                                  at("2025-02-01 00:00:00"), at("2025-02-28 23:59:59"), false,
+                                                  QString(), ModYearSplit::AllTime),
+              QStringLiteral("5,040.00"));
 }
 
 }  // namespace

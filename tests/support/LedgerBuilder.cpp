@@ -26,6 +26,12 @@ qint64 LedgerBuilder::person(const Person& p) {
     return db().lastInsertRowId();
 }
 
+qint64 LedgerBuilder::historical(const Historical& h) {
+    db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, ?, ?)"),
+                 {h.account, h.amount, h.period});
+    return db().lastInsertRowId();
+}
+
 qint64 LedgerBuilder::transaction(const Transaction& t) {
     qint64 year = 0;
     if (t.fiscalYear)

@@ -66,6 +66,14 @@ public:
         bool reconciled = false;
     };
 
+    // A period total of the historical data (an Income or Expense account's
+    // figure for a month or a year before the rows).
+    struct Historical {
+        qint64 account = 0;  // AccountFor
+        double amount = 0;
+        QString period{};  // DateInfo: "2025-2" for a month, "2025" for a year (HistoricalDataMode)
+    };
+
     // Rows go to the open company's connection, looked up at each call.
     LedgerBuilder() = default;
     // Rows go to this connection.
@@ -75,6 +83,7 @@ public:
     qint64 account(AccountType type) { return account(Account{.type = type}); }
     qint64 person(const Person& person);
     qint64 transaction(const Transaction& transaction);
+    qint64 historical(const Historical& historical);
 
 private:
     db::Database& db() const;
