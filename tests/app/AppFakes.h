@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/ui/App.h"
+#include "controls/ui/AppMenuBar.h"
 #include "data/ModPrefs.h"
 #include "base/AppServices.h"
 #include "controls/CommandRouter.h"
@@ -9,6 +10,8 @@
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -124,6 +127,19 @@ protected:
         AppShellTest::TearDown();
     }
     QString path(const QString& name) const { return home.filePath(name); }
+    // Runs a menu command of the application's menu bar and finds the window
+    // of the given kind it showed.
+    template <class Window>
+    static Window* openFromMenu(const QString& command) {
+        AppMenuBar& menus = App::instance()->menus();
+        menus.refresh(true);
+        menus.action(command)->trigger();
+        Window* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
+                shown = found;
+        return shown;
+    }
     // Runs the event loop until `done` holds; false when it never did.
     static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
         QElapsedTimer t;

@@ -30,6 +30,7 @@
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinCharts.h"
 #include "reports/ui/WinReport.h"
+#include "support/CompanyFileChecks.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
 #include "support/Pins.h"
@@ -72,19 +73,6 @@ class CompanyFileSafetyTest : public AppHomeTest {
 protected:
     // Chooses the overview in the main window's list and waits for its figures.
     static bool showOverview(WinMain& window);
-    // Runs a menu command of the application's menu bar and finds the window
-    // of the given kind it showed.
-    template <class Window>
-    static Window* openFromMenu(const QString& command) {
-        AppMenuBar& menus = App::instance()->menus();
-        menus.refresh(true);
-        menus.action(command)->trigger();
-        Window* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
-                shown = found;
-        return shown;
-    }
     void SetUp() override {
         AppHomeTest::SetUp();
         services().ShowMainWindow = [] {};
@@ -196,44 +184,8 @@ TEST_F(CompanyFileSafetyTest, NothingButItsConnectionsOpensTheOpenCompanysFiles)
     EXPECT_TRUE(ImportText::readFile(other.fileName(), text, problem)) << problem.what.toStdString();
 }
 
-// Zeroes a page of a table's or an index's b-tree, as a failing disk or a
-// cut copy leaves one: the one `pick` chooses among the pages `sql` lists
-// (page numbers, given the b-tree's name). The file is closed.
-void zeroPage(const QString& file, const QString& btree, const QString& sql,
-              const std::function<qint64(const std::vector<qint64>&)>& pick) {
-    qint64 page = 0;
-    qint64 pageSize = 0;
-    {
-        db::Database reader;
-        ASSERT_TRUE(reader.open(file, db::Database::Mode::ReadOnly));
-        pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        std::vector<qint64> pages;
-        for (const db::Row& row : reader.query(sql, {btree}))
-            pages.push_back(row.values.value(0).toLongLong());
-        page = pick(pages);
-        ASSERT_GT(page, 1) << "a page of " << btree.toStdString();
-    }
-    QFile bytes(file);
-    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(bytes.seek((page - 1) * pageSize));
-    ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
-}
-
-// A leaf page from the middle of a b-tree of several.
-void zeroLeafPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree,
-             QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
-             [&](const std::vector<qint64>& leaves) {
-                 EXPECT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
-                 return leaves.size() < 3 ? 0 : leaves[leaves.size() / 2];
-             });
-}
-
-// The root page of a b-tree, its only page while it holds few rows.
-void zeroRootPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-             [](const std::vector<qint64>& roots) { return roots.empty() ? 0 : roots.front(); });
-}
+using CompanyFileChecks::zeroLeafPage;
+using CompanyFileChecks::zeroRootPage;
 
 // A company of 600 deposits from one customer into the bank, 1 + 2 + ...
 // + 600 = 180,300.00 over many pages; the file is closed. The damaged one

@@ -298,12 +298,12 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
          }},
         {"paying bills",
          [](T&, const Ids& ids) {
-             return PayBills::PayItems(BillEntry::Payable, ids.bank, QStringLiteral("Check"),
+             return PayBills::PayItems(BillEntry::Payable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
                                        {ticked(BillEntry::Payable, ids.bill)});
          }},
         {"receiving payments",
          [](T&, const Ids& ids) {
-             return PayBills::PayItems(BillEntry::Receivable, ids.bank, QStringLiteral("Check"),
+             return PayBills::PayItems(BillEntry::Receivable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
                                        {ticked(BillEntry::Receivable, ids.expected)});
          }},
         {"recurring Create",
