@@ -227,8 +227,9 @@ TEST_F(NamedOnFileTest, ASaveNamingWhatWasDeletedUnderItsWindowWritesNothingAndS
         settle();
 
         EXPECT_TRUE(watched && watched->isVisible()) << "the window stays as typed";
-        ASSERT_EQ(ui.shown.size(), 1) << told().toStdString();
-        EXPECT_TRUE(ui.shown.front().text.startsWith(QString::fromUtf8(c.gone))) << told().toStdString();
+        EXPECT_EQ(ui.shown.size(), 1) << told().toStdString();
+        EXPECT_TRUE(!ui.shown.isEmpty() && ui.shown.front().text.startsWith(QString::fromUtf8(c.gone)))
+            << told().toStdString();
         EXPECT_EQ(transactionCount(), before);
         EXPECT_EQ(rowsNamingWhatIsGone(core().db()), std::vector<QString>{});
         CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
