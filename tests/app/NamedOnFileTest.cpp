@@ -292,9 +292,10 @@ TEST_F(NamedOnFileTest, ANameOnADamagedPageIsNeverOfferedToBeCreated) {
         EXPECT_FALSE(told().contains(QStringLiteral("asked: "))) << told().toStdString();
         QStringList texts = ui.messages();
         texts.removeAll(QStringLiteral("The company file is damaged."));
-        ASSERT_EQ(texts.size(), 1) << told().toStdString();
-        EXPECT_TRUE(texts.front().startsWith(QString::fromUtf8(c.told))) << told().toStdString();
-        EXPECT_TRUE(texts.front().endsWith(QStringLiteral("The transaction was not saved; it stays as typed.")));
+        EXPECT_EQ(texts.size(), 1) << told().toStdString();
+        const QString said = texts.value(0);
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.told))) << told().toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("The transaction was not saved; it stays as typed.")));
         EXPECT_EQ(transactionCount(), before);
         // The account editor and Quick Add are never opened: nothing is made.
         for (QWidget* other : QApplication::topLevelWidgets())
