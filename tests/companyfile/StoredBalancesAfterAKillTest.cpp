@@ -365,7 +365,7 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
              e.currency = QStringLiteral("CU-1111");
              return AccountEditing::save(ids.card, e).result == AccountEditing::SaveResult::Saved;
          }},
-        {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}); }},
+        {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}, QStringLiteral("Ann")); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };
     // Writers whose change leaves every stored figure as it was: a pass whose
