@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AccountPairing.h"
+#include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
 
 #include <exception>
@@ -29,9 +30,42 @@ void refuseType(CheckedBox& box) {
     box.takeFocus();
 }
 
+// The row the box's text stands for, found in the file rather than in the
+// box, which no deletion and no failed read refreshes: the ID, or 0 for a
+// name that is not on file (nothing typed, or never there). A row deleted
+// since it was listed, or a name the file could not give, is told and gives
+// -1: the save stops there, and nothing is offered to create.
+qint64 chosenOnFile(CheckedBox& box, NamedRecords::Kind kind) {
+    const qint64 chosen = matchBoxText(box);
+    const QString typed = box.text();
+    if (chosen > 0) {
+        const NamedRecords::Answer there = NamedRecords::inFile({{kind, chosen, typed}});
+        if (there.present())
+            return chosen;
+        NamedRecords::tell(there, NamedRecords::nothingSaved());
+        box.takeFocus();
+        return -1;
+    }
+    qint64 found = 0;
+    if (typed.isEmpty())
+        return 0;
+    if (!NamedRecords::findTyped(kind, typed, found, NamedRecords::nothingSaved())) {
+        box.takeFocus();
+        return -1;
+    }
+    if (found > 0) {
+        // Listed before its name was made, or listed from a read that failed.
+        box.appendRow(typed, found);
+        box.selectRow(box.rowCount() - 1);
+    }
+    return found;
+}
+
 // The account check of both windows; they differ only in the type test.
 bool checkAccount(CheckedBox& box, const std::function<bool(qint64 accountID)>& compatible) {
-    const qint64 chosen = matchBoxText(box);
+    const qint64 chosen = chosenOnFile(box, NamedRecords::Kind::Account);
+    if (chosen == -1)
+        return false;
     if (chosen > 0) {
         if (compatible(chosen))
             return true;
@@ -111,8 +145,9 @@ bool CheckPayBillsAccount(CheckedBox& box) {
 }
 
 bool CheckNewBillPayee(CheckedBox& box) {
-    if (matchBoxText(box) > 0)
-        return true;
+    const qint64 chosen = chosenOnFile(box, NamedRecords::Kind::Person);
+    if (chosen != 0)
+        return chosen > 0;
     const QString typed = box.text();
     if (typed.isEmpty())
         return true;

@@ -21,6 +21,10 @@ public:
 
 // The checks a bill window runs on its boxes before it writes anything.
 // Each answers whether the save may go on; a refusal has told the user why.
+// What a box offers is looked for in the company file: a row deleted since
+// the box was filled, or a name the file could not give, stops the save and
+// is told; a name the box lacks but the file holds is taken; only a name
+// the file was read and found without is offered to create.
 namespace BillChecks {
 
 // Selects the first row whose whole text equals the box's text (case

@@ -7,6 +7,7 @@
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/NamedRecords.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/ModDataDoers.h"
@@ -50,7 +51,13 @@ qint64 ActuallySave(const Bill& bill) {
         date = Clock::now();
     const double amount = readNumber(f.amount);
     qint64 id = 0;
+    NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, bill.account, bill.accountName},
+                                          {NamedRecords::Kind::Account, f.aparAccount, QString()},
+                                          {NamedRecords::Kind::Person, bill.payee, bill.payeeName}});
+        if (!named.present())
+            return false;
         db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, Currency, ExchangeRate, "
                                   "AccountTo, AccountFrom, Memo, Payee, TransactionAttachedTo) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
@@ -63,8 +70,10 @@ qint64 ActuallySave(const Bill& bill) {
         owed.add(f.aparAccount, ModYearSplit::EveryYear);
         return true;
     });
-    if (!committed)
+    if (!committed) {
+        NamedRecords::tell(named, NamedRecords::nothingSaved());
         return 0;
+    }
     Globals::BroadCastTransaction(id);
     return id;
 }
@@ -80,7 +89,7 @@ bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std:
         return false;
     if (!BillChecks::CheckNewBillPayee(payee))
         return false;
-    Bill bill{form, account.rowTag(account.selectedRow()), -1};
+    Bill bill{form, account.rowTag(account.selectedRow()), -1, account.text(), payee.text()};
     if (payee.selectedRow() >= 0)
         bill.payee = payee.rowTag(payee.selectedRow());
     return ActuallySave(bill) != 0;

@@ -45,12 +45,16 @@ struct Bill {
     Form form;
     qint64 account = 0;
     qint64 payee = -1;
+    // As the boxes show them, for a message that one is no longer on file.
+    QString accountName;
+    QString payeeName;
 };
 
 // Inserts the row and commits it with its two accounts owed to the stored
 // balances, has their recalculation asked for and open registers reload the
-// row: the new row's ID. A refusal is rolled back and shown; 0 then, and
-// nothing is written.
+// row: the new row's ID. An account or person no longer on file (or one the
+// file could not give) is told; that and a refusal are rolled back and
+// shown; 0 then, and nothing is written.
 qint64 ActuallySave(const Bill& bill);
 
 // The whole save: the amount, the account check, the payee check, the row,

@@ -10,6 +10,7 @@
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
@@ -196,11 +197,15 @@ BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStrin
     return balanceLine(type, account.GetMyType(), balance, tickedAmounts);
 }
 
-bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, const QVector<TickedRow>& rows,
-              QVector<qint64>* touched) {
+bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
+              const QVector<TickedRow>& rows, QVector<qint64>* touched) {
     QVector<qint64> accounts;
     QVector<qint64> written;
+    NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, payingAccount, payingName}});
+        if (!named.present())
+            return false;
         for (const TickedRow& row : rows) {
             if (written.contains(row.id))
                 continue;
@@ -240,8 +245,10 @@ bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, cons
         owed.add(accounts, ModYearSplit::EveryYear);
         return true;
     });
-    if (!committed)
+    if (!committed) {
+        NamedRecords::tell(named, NamedRecords::nothingSaved());
         return false;
+    }
     for (qint64 id : written)
         Globals::BroadCastTransaction(id);
     if (touched)

@@ -88,8 +88,10 @@ struct TickedRow {
 // transaction is written once; a row is skipped when it can no longer be
 // read, when the side it would replace no longer holds an account of the
 // type, or when its other side is the paying account itself. False (with
-// everything rolled back and the error shown) when the database refused.
-bool PayItems(int type, qint64 payingAccount, const QString& paymentMethod, const QVector<TickedRow>& rows,
-              QVector<qint64>* touched = nullptr);
+// everything rolled back and the reason shown) when the paying account
+// (shown as `payingName`) is no longer on file or could not be read, or the
+// database refused.
+bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
+              const QVector<TickedRow>& rows, QVector<qint64>* touched = nullptr);
 
 }  // namespace PayBills

@@ -5,6 +5,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountType.h"
+#include "data/NamedRecords.h"
 
 #include <QStringList>
 
@@ -160,6 +161,14 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
             QStringLiteral("SELECT ID, Name FROM Dorivori WHERE Name = ? ORDER BY ID"), {name});
         if (!found.isValid()) return true;
         owner = found.toLongLong();
+    } catch (const db::DatabaseError& e) {
+        // Names that could not be read are no answer that the name is free:
+        // taken for one, a second account of the name would be made.
+        if (!showMessage) throw;
+        FailureLog::swallowed(lcData(), "Globals::CheckSaveAccount", e);
+        NamedRecords::tellUnread(NamedRecords::Kind::Account, name, OpenCompany::instance().DatabaseErrorText(),
+                                 NamedRecords::nothingSaved());
+        return false;
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcData(), "Globals::CheckSaveAccount", e);
         return true;

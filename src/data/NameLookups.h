@@ -47,7 +47,9 @@ QString SplitNameFromString(const QString& name, const QString& part);
 
 // True when the name may be saved for the account `id` (-1 for a new one):
 // no other account has exactly that name. With `showMessage` a taken name is
-// reported to the user.
+// reported to the user, and so is a name that could not be looked up (false
+// then); without, such a failure passes on as db::DatabaseError, for the
+// caller's action to give up.
 bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage);
 
 // Whether an account type passes an account-list filter: "" passes every

@@ -12,9 +12,8 @@
 
 namespace {
 
-const QString kAccountsQuery = QStringLiteral("SELECT Name, ID, Type FROM Dorivori ORDER BY Name COLLATE NOCASE");
-const QString kPeopleQuery =
-    QStringLiteral("SELECT FirstName, LastName, Company, ID FROM People ORDER BY FirstName COLLATE NOCASE");
+const QString kAccountsQuery = Globals::PickerAccountsQuery();
+const QString kPeopleQuery = Globals::PickerPeopleQuery();
 
 // One row of a filler's query, read whole before any reaches the box.
 struct ReadRow {
@@ -96,6 +95,14 @@ QStringList valueList(const QString& sql, const QStringList& seeds, const QStrin
 }  // namespace
 
 namespace Globals {
+
+QString PickerAccountsQuery() {
+    return QStringLiteral("SELECT Name, ID, Type FROM Dorivori ORDER BY Name COLLATE NOCASE");
+}
+
+QString PickerPeopleQuery() {
+    return QStringLiteral("SELECT FirstName, LastName, Company, ID FROM People ORDER BY FirstName COLLATE NOCASE");
+}
 
 void LoadInfoToCombo(PickerTarget& box, int kind, qint64 selectedID, const QString& fallbackText,
                      qint64 partnerAccountID, int partnerType) {

@@ -20,6 +20,11 @@ public:
 };
 
 namespace Globals {
+// The queries the pickers fill from, their rows in the order listed:
+// accounts as Name, ID, Type; people as FirstName, LastName, Company, ID.
+QString PickerAccountsQuery();
+QString PickerPeopleQuery();
+
 // Refills `box` with every account (`kind` 0) or every person (any other
 // kind), tagged with their IDs, and selects the row of `selectedID`.
 // Accounts: with `partnerAccountID` other than -2 that account is left out

@@ -3,6 +3,7 @@
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerRemovals.h"
+#include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
 #include "db/Database.h"
 
@@ -18,8 +19,14 @@ QList<QString> names(const QList<qint64>& people) {
     return out;
 }
 
-bool merge(qint64 target, const QList<qint64>& others) {
-    return LedgerAction::Run([&](db::Database& db) {
+bool merge(qint64 target, const QList<qint64>& others, const QString& targetName) {
+    NamedRecords::Answer named;
+    const bool merged = LedgerAction::Run([&](db::Database& db) {
+        // A person deleted elsewhere since the window listed it takes no
+        // transactions: they would name nobody, and the others would go.
+        named = NamedRecords::inFile(db, {{NamedRecords::Kind::Person, target, targetName}});
+        if (!named.present())
+            return false;
         for (qint64 id : others) {
             // The move comes first: a removal must never find a transaction
             // still naming the person, which would lose its payee.
@@ -28,6 +35,8 @@ bool merge(qint64 target, const QList<qint64>& others) {
         }
         return true;
     });
+    NamedRecords::tell(named, NamedRecords::nothingSaved());
+    return merged;
 }
 
 QString successMessage() {

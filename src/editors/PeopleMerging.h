@@ -12,8 +12,9 @@ QList<QString> names(const QList<qint64>& people);
 
 // One action: for every person but the target, the payee move and the
 // removal; one commit at the end. False after a failure, which was shown and
-// rolled back whole.
-bool merge(qint64 target, const QList<qint64>& others);
+// rolled back whole, or when the target (shown as `targetName`) is no longer
+// on file or could not be read, which is told.
+bool merge(qint64 target, const QList<qint64>& others, const QString& targetName);
 
 QString successMessage();     // through the text lookup
 QString noTargetMessage();    // "Please select a person to merge into."

@@ -3,10 +3,12 @@
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
+#include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
@@ -22,8 +24,27 @@ QString moneyText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }
 
-bool accountExists(db::Database& db, qint64 id) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM Dorivori WHERE ID = ? LIMIT 1"), {id}).isValid();
+// Whether the item's accounts and payee are on file; a payee deleted since
+// the item was saved becomes none (`payee` 0) rather than a refusal, as
+// deleting a person leaves no transaction naming it.
+NamedRecords::Answer namedOnFile(db::Database& db, const Row& row, qint64 from, qint64 to, qint64& payee) {
+    using NamedRecords::Kind;
+    NamedRecords::Answer answer;
+    // An item saved without an account names none, which no row may.
+    if (from < 1 || to < 1) {
+        answer.found = NamedRecords::Found::Gone;
+        answer.which = {Kind::Account, from < 1 ? from : to, from < 1 ? row.from : row.to};
+        return answer;
+    }
+    answer = NamedRecords::inFile(db, {{Kind::Account, from, row.from}, {Kind::Account, to, row.to}});
+    if (!answer.present())
+        return answer;
+    answer = NamedRecords::inFile(db, {{Kind::Person, payee, row.payee}});
+    if (answer.found == NamedRecords::Found::Gone) {
+        payee = 0;
+        return {};
+    }
+    return answer;
 }
 
 // A failure that is not the database's still ends the whole Create: the
@@ -78,6 +99,8 @@ bool create(const QVector<Row>& rows) {
     QVector<qint64> entered;
     QVector<qint64> years;
     QVector<qint64> accounts;
+    NamedRecords::Answer named;
+    QString namedBy;  // the date of the row whose item named it
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             auto item = db.prepare(QStringLiteral(
@@ -98,11 +121,14 @@ bool create(const QVector<Row>& rows) {
                 const QString memo = item.textValue(0);
                 const qint64 from = item.intValue(1);
                 const qint64 to = item.intValue(2);
-                const qint64 payee = item.intValue(3);
+                qint64 payee = item.intValue(3);
                 const QDateTime last = DateHelper::fromSqlText(item.textValue(4));
                 item.reset();
-                if (!accountExists(db, from) || !accountExists(db, to))
-                    continue;
+                named = namedOnFile(db, row, from, to, payee);
+                if (!named.present()) {
+                    namedBy = row.date;
+                    return false;
+                }
                 const qint64 fiscalYear = ModYearSplit::GetFiscalYearForDate(day);
                 insert.reset();
                 insert.bindText(1, memo)
@@ -133,8 +159,13 @@ bool create(const QVector<Row>& rows) {
             return false;
         }
     });
-    if (!committed)
+    if (!committed) {
+        NamedRecords::tell(named, localizations::getlocalstring(QStringLiteral(
+                                      "No transaction was entered. Change the recurring transaction due %1, or "
+                                      "choose Later."))
+                                      .arg(namedBy));
         return false;
+    }
     for (qint64 id : entered)
         Globals::BroadCastTransaction(id);
     return true;

@@ -44,14 +44,22 @@ struct Row {
     QString date;    // the Date cell as the user left it
     qint64 recurringID = 0;
     QString amount;  // the Amount cell
+    // The From, To and Payee cells, for a message that one is gone.
+    QString from{};
+    QString to{};
+    QString payee{};
 };
 
 // Enters every row as a transaction and moves each item's LastRecur to its
-// latest entered date, all as one action. Rows whose date does not parse,
-// whose item is gone or whose accounts are gone are passed over. On any
-// failure everything is rolled back, the error shown and false returned;
-// after the commit the registers are told of each new row and the touched
-// accounts recalculated (the one fiscal year, or all of them).
+// latest entered date, all as one action. Rows whose date does not parse or
+// whose item is gone are passed over. An item whose account is gone (or
+// could not be read), or whose payee could not be read, enters nothing at
+// all: the user is told which and of which item, and false returned. A payee
+// deleted since is entered as none, as deleting a person leaves its
+// transactions. On any failure everything is rolled back, the error shown
+// and false returned; after the commit the registers are told of each new
+// row and the touched accounts recalculated (the one fiscal year, or all of
+// them).
 bool create(const QVector<Row>& rows);
 
 }  // namespace RecurredItems

@@ -7,6 +7,7 @@
 #include "base/localizations.h"
 #include "data/AccountPairing.h"
 #include "data/LedgerAction.h"
+#include "data/NamedRecords.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
@@ -116,8 +117,39 @@ QDateTime stepBack(const QDateTime& date, double count, int unit) {
     return QDateTime(moved, date.time());
 }
 
-SaveResult save(qint64 recurID, const Entries& entries) {
+namespace {
+
+// A box with no row chosen but a name typed: the ID the file holds for the
+// name when the box lacked it (filled before the name was made, or from a
+// read that failed). False when the names could not be read (told).
+bool typedOnFile(std::optional<qint64>& chosen, NamedRecords::Kind kind, const QString& typed) {
+    if (chosen || typed.isEmpty())
+        return true;
+    qint64 id = 0;
+    if (!NamedRecords::findTyped(kind, typed, id, NamedRecords::nothingSaved()))
+        return false;
+    if (id > 0)
+        chosen = id;
+    return true;
+}
+
+QVector<NamedRecords::Named> namedIn(const Entries& e) {
+    using NamedRecords::Kind;
+    return {{Kind::Account, e.from.value_or(0), e.fromName},
+            {Kind::Account, e.to.value_or(0), e.toName},
+            {Kind::Person, e.payee.value_or(0), e.payeeName}};
+}
+
+}  // namespace
+
+SaveResult save(qint64 recurID, const Entries& typed) {
     UiService& ui = Ui::service();
+    Entries entries = typed;
+    using NamedRecords::Kind;
+    if (!typedOnFile(entries.from, Kind::Account, entries.fromName) ||
+        !typedOnFile(entries.to, Kind::Account, entries.toName) ||
+        !typedOnFile(entries.payee, Kind::Person, entries.payeeName))
+        return SaveResult::Refused;
     if (!entries.from || !entries.to) {
         ui.message(getlocalstring(QStringLiteral("You must first select an Account To and an Account From.")));
         return SaveResult::Refused;
@@ -126,6 +158,11 @@ SaveResult save(qint64 recurID, const Entries& entries) {
         ui.message(getlocalstring(QStringLiteral("You cannot create a transaction from an Account to itself.")) +
                    QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select a different Account To or Account From.")));
+        return SaveResult::Refused;
+    }
+    // A type read from an account deleted since would pass for a bank's.
+    if (const NamedRecords::Answer named = NamedRecords::inFile(namedIn(entries)); !named.present()) {
+        NamedRecords::tell(named, NamedRecords::nothingSaved());
         return SaveResult::Refused;
     }
     if (!Globals::CheckAccountToAccount(*entries.to, *entries.from, -1)) {
@@ -149,7 +186,11 @@ SaveResult save(qint64 recurID, const Entries& entries) {
     const qint64 recurValue = wholeCount(count);
 
     bool missing = false;
+    NamedRecords::Answer named;
     const bool saved = LedgerAction::Run([&](db::Database& db) {
+        named = NamedRecords::inFile(db, namedIn(entries));
+        if (!named.present())
+            return false;
         if (recurID == -1) {
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO RecurringTransactions (Memo, Amount, RecurValue, RecurInterval, AccountFrom, AccountTo, "
@@ -198,6 +239,10 @@ SaveResult save(qint64 recurID, const Entries& entries) {
         return SaveResult::Saved;
     if (missing) {
         ui.message(getlocalstring(QStringLiteral("This Recurring Transaction could not be found in the database!")));
+        return SaveResult::Refused;
+    }
+    if (!named.present()) {
+        NamedRecords::tell(named, NamedRecords::nothingSaved());
         return SaveResult::Refused;
     }
     return SaveResult::Failed;

@@ -45,6 +45,11 @@ struct Entries {
     std::optional<qint64> from;
     std::optional<qint64> to;
     std::optional<qint64> payee;
+    // The boxes' texts: a name typed that no row holds is looked for in the
+    // file, and a message names what is no longer there.
+    QString fromName;
+    QString toName;
+    QString payeeName;
     QString amount;
     QString memo;
     QString date;
@@ -61,6 +66,8 @@ enum class SaveResult {
 
 // Checks the entries in order, stopping at the first failure with its
 // message, then inserts (recurID -1) or rewrites the stored row and commits.
+// The accounts and payee are found in the file, not in the boxes: one gone
+// since it was listed, or one the file could not give, is told and refused.
 SaveResult save(qint64 recurID, const Entries& entries);
 
 // A new item's LastRecur: one step before the entered date, so the entered

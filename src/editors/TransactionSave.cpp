@@ -117,11 +117,25 @@ bool SaveLine(db::Database& db, const Entry& entry, int row, QList<qint64>& ids)
     return true;
 }
 
+QVector<NamedRecords::Named> namedIn(const Entry& entry) {
+    using NamedRecords::Kind;
+    QVector<NamedRecords::Named> named{{Kind::Account, entry.accountTo, entry.accountToName}};
+    for (const Line& line : entry.lines) {
+        named.append({Kind::Account, line.account, line.accountName});
+        named.append({Kind::Person, line.payee, line.payeeName});
+    }
+    return named;
+}
+
 Written write(const Entry& entry) {
     Written written;
     QList<qint64> ids;
     QVector<qint64> accounts;
+    NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        named = NamedRecords::inFile(db, namedIn(entry));
+        if (!named.present())
+            return false;
         for (int row = 0; row < entry.lines.size(); ++row) {
             if (!SaveLine(db, entry, row, ids)) {
                 Ui::service().message(
@@ -154,8 +168,10 @@ Written write(const Entry& entry) {
         owed.add(accounts, year);
         return true;
     });
-    if (!committed)
+    if (!committed) {
+        NamedRecords::tell(named, NamedRecords::transactionNotSaved());
         return written;
+    }
     written.ok = true;
     written.ids = ids;
     written.removedAccounts = accounts;

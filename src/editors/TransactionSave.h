@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/NamedRecords.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -25,6 +27,10 @@ struct Line {
     qint64 checkNumber = 0;
     QString memo;
     QString paymentMethod;
+    // How the window shows the payee and the account, for a message that
+    // one of them is no longer in the file.
+    QString payeeName;
+    QString accountName;
 };
 
 // What every row of the transaction shares, its lines in list order (the
@@ -33,6 +39,7 @@ struct Line {
 struct Entry {
     QDateTime date;
     qint64 accountTo = 0;
+    QString accountToName;  // as the window shows it
     QString currency;
     double rate = 0;
     QString notes;
@@ -81,11 +88,16 @@ bool linePairs(qint64 lineAccount, qint64 toAccount);
 // row is gone (nothing is written then).
 bool SaveLine(db::Database& db, const Entry& entry, int row, QList<qint64>& ids);
 
+// The accounts and people the entry's rows name.
+QVector<NamedRecords::Named> namedIn(const Entry& entry);
+
 // Writes every line, then removes the removed rows (last removed first), and
 // commits once with every account it changed owed to the stored balances
 // (former accounts, the To account, the lines', the removed rows'), whose
-// recalculation follows. On any failure everything is rolled back, the
-// reason shown once, and the result is not ok.
+// recalculation follows. An account or person named that is not in the file
+// (deleted meanwhile, or unreadable) writes nothing and is told. On any
+// failure everything is rolled back, the reason shown once, and the result is
+// not ok.
 Written write(const Entry& entry);
 
 }  // namespace TransactionSave

@@ -10,6 +10,7 @@
 #include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/NamedRecords.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -91,7 +92,19 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         }
     }
 
+    // A name typed that the register's list lacks is looked for in the file
+    // first: the list may be older than the name, or from a read that failed.
+    // A name the file could not give is never offered anew.
+    const auto onFile = [](NamedRecords::Kind kind, const QString& name, qint64& tag) {
+        return NamedRecords::findTyped(kind, name, tag, NamedRecords::transactionNotSaved());
+    };
     // 1. a payee typed that names no person
+    if (row.payeeTag <= 0 && !isPrompt(row.payee, "Payee...")) {
+        if (!onFile(NamedRecords::Kind::Person, row.payee, row.payeeTag))
+            return Outcome::Failed;
+        if (row.payeeTag > 0 && list.PutPersonInfoIn)
+            list.PutPersonInfoIn(row.payeeTag);
+    }
     if (row.payeeTag <= 0 && !isPrompt(row.payee, "Payee...")) {
         const int answer = ui.ask(tr("The Payee named ") + quoted(row.payee) + tr(" does not exist?"),
                                   tr("Would you like to set up this person now?"), {tr("Quick Add"), tr("Cancel")}, 0, 1);
@@ -114,6 +127,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         return Outcome::Refused;
     }
     // 3. an account typed that names no account
+    if (row.accountTag <= 0) {
+        if (!onFile(NamedRecords::Kind::Account, row.accountText, row.accountTag))
+            return Outcome::Failed;
+        if (row.accountTag > 0 && list.PutAccountInfoIn)
+            list.PutAccountInfoIn(row.accountTag);
+    }
     if (row.accountTag <= 0) {
         const int answer = ui.ask(tr("The Account named ") + quoted(row.accountText) + tr(" does not exist?"),
                                   tr("Would you like to set up this account now?"), {tr("Yes"), tr("No")}, 0, 1);
@@ -231,7 +250,14 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
     const double amount = RegisterEditRules::amountToSave(row.accountType, row.column5, row.column7);
     const qint64 payee = std::max<qint64>(row.payeeTag, 0);
     bool gone = false;
+    NamedRecords::Answer named;
     const bool written = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // What the row names is looked for again where it is written: the
+        // questions on the way leave time for a deletion elsewhere.
+        named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, row.accountTag, row.accountText},
+                                          {NamedRecords::Kind::Person, payee, row.payee}});
+        if (!named.present())
+            return false;
         for (const BalanceCall& call :
              balanceCalls(previousAccountFrom, row.account, row.accountTag, previousFiscalYear, fiscalYear))
             owed.add(call.account, call.fiscalYear);
@@ -263,6 +289,7 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
     });
     if (written)
         return WriteResult::Written;
+    NamedRecords::tell(named, NamedRecords::transactionNotSaved());
     return gone ? WriteResult::Gone : WriteResult::Failed;
 }
 

@@ -10,6 +10,7 @@
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>

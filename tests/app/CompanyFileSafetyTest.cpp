@@ -31,6 +31,7 @@
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinCharts.h"
 #include "reports/ui/WinReport.h"
+#include "support/CompanyFileChecks.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
 #include "support/Pins.h"

@@ -9,40 +9,6 @@
 
 #include <gtest/gtest.h>
 
-void zeroPage(const QString& file, const QString& btree, const QString& sql,
-              const std::function<qint64(const std::vector<qint64>&)>& pick) {
-    qint64 page = 0;
-    qint64 pageSize = 0;
-    {
-        db::Database reader;
-        ASSERT_TRUE(reader.open(file, db::Database::Mode::ReadOnly));
-        pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        std::vector<qint64> pages;
-        for (const db::Row& row : reader.query(sql, {btree}))
-            pages.push_back(row.values.value(0).toLongLong());
-        page = pick(pages);
-        ASSERT_GT(page, 1) << "a page of " << btree.toStdString();
-    }
-    QFile bytes(file);
-    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(bytes.seek((page - 1) * pageSize));
-    ASSERT_EQ(bytes.write(QByteArray(int(pageSize), '\0')), pageSize);
-}
-
-void zeroLeafPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree,
-             QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
-             [&](const std::vector<qint64>& leaves) {
-                 EXPECT_GE(leaves.size(), 3u) << "enough rows for several pages of " << btree.toStdString();
-                 return leaves.size() < 3 ? 0 : leaves[leaves.size() / 2];
-             });
-}
-
-void zeroRootPage(const QString& file, const QString& btree) {
-    zeroPage(file, btree, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-             [](const std::vector<qint64>& roots) { return roots.empty() ? 0 : roots.front(); });
-}
-
 DamagedCompany makeCompany(AppCore& company, const QString& file) {
     DamagedCompany made;
     EXPECT_TRUE(company.LoadDataBase(file, false, false));

@@ -6,7 +6,6 @@
 #include "data/AccountInfo.h"
 #include "data/CashTotal.h"
 #include "data/CompanySettings.h"
-#include "data/NameLookups.h"
 #include "db/Database.h"
 #include "support/LogCapture.h"
 #include "support/TempCompanyFile.h"
@@ -47,9 +46,6 @@ TEST(FailureLogTest, SitesThatGoOnAfterARefusedQueryKeepTheirValueAndLogTheRefus
         std::function<QVariant()> run;
         std::function<QVariant()> expected;
     } cases[] = {
-        {"name free", "Dorivori", "no such table: Dorivori", "tallymoor.data",
-         [] { return QVariant(Globals::CheckSaveAccount(QStringLiteral("Cash"), 0, false)); },
-         [] { return QVariant(true); }},
         {"cash total", "Dorivori", "no such table: Dorivori", "tallymoor.data",
          [] { return QVariant(Globals::GetCashTotalAtDate(QDateTime(QDate(2024, 5, 1), QTime(0, 0)))); },
          [] { return QVariant(0.0); }},

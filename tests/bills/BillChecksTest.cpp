@@ -108,38 +108,46 @@ TEST_F(BillChecksTest, EmptyBoxes) {
 
 TEST_F(BillChecksTest, TheCreateOfferMakesTheAccountInItsEditor) {
     QStringList editorOpenedWith;
-    qint64 next = -1;
+    // What the account editor saves when it is opened; none: closed unsaved.
+    std::function<qint64()> make;
     EditorOpeners::factories().newAccountModal = [&](const QString& name) {
         editorOpenedWith << name;
-        return next;
+        return make ? make() : qint64(-1);
     };
-    const auto offer = [&](const char* answer) {
-        ui.answers << answer;
-        FakeBox box({{"Rent", rent}}, "Office Rnt");
+    const auto offer = [&](const char* answer, const char* typed) {
+        if (answer)
+            ui.answers << answer;
+        FakeBox box({{"Rent", rent}}, typed);
         const bool passed = BillChecks::CheckNewBillAccount(box, payable);
         return std::make_tuple(passed, box.rowCount(), box.selectedRow(), box.text(), box.focused);
     };
 
-    next = ledger.account({.type = AccountType::Expense, .name = "Office Rent"});
-    commit();
-    EXPECT_EQ(offer("Yes"), std::make_tuple(true, 2, 1, QString("Office Rent"), 0)) << "appended with its saved name";
+    make = [&] { return ledger.account({.type = AccountType::Expense, .name = "Office Rent"}); };
+    EXPECT_EQ(offer("Yes", "Office Rnt"), std::make_tuple(true, 2, 1, QString("Office Rent"), 0))
+        << "appended with its saved name";
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].explanation, "Would you like to set up this account now?");
     EXPECT_EQ(ui.shown[0].buttons, QStringList({"Yes", "No"}));
 
     ui.shown.clear();
-    next = ledger.account({.type = AccountType::Bank, .name = "Office Rnt"});
-    commit();
-    EXPECT_EQ(offer("Yes"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1)) << "a refused type is not listed";
+    make = [&] { return ledger.account({.type = AccountType::Bank, .name = "Bank Rnt"}); };
+    EXPECT_EQ(offer("Yes", "Bank Rnt"), std::make_tuple(false, 1, -1, QString("Bank Rnt"), 1))
+        << "a refused type is not listed";
     EXPECT_EQ(ui.messages(), QStringList{"This is not a compatible Account Type."});
-    EXPECT_EQ(offer("Yes"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1)) << "and is offered again";
+    // The name is on file now: found there and refused again, never offered
+    // to be made a second time.
+    ui.shown.clear();
+    EXPECT_EQ(offer(nullptr, "Bank Rnt"), std::make_tuple(false, 2, 1, QString("Bank Rnt"), 1));
+    EXPECT_EQ(ui.messages(), QStringList{"This is not a compatible Account Type."});
+    EXPECT_EQ(ui.shown.size(), 1) << "no question";
 
     ui.shown.clear();
-    next = -1;
-    EXPECT_EQ(offer("Yes"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 0)) << "closed without saving";
+    make = nullptr;
+    EXPECT_EQ(offer("Yes", "Office Rnt"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 0))
+        << "closed without saving";
     EXPECT_TRUE(ui.messages().isEmpty());
-    EXPECT_EQ(offer("No"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1));
-    EXPECT_EQ(editorOpenedWith, QStringList(4, "Office Rnt"));
+    EXPECT_EQ(offer("No", "Office Rnt"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1));
+    EXPECT_EQ(editorOpenedWith, (QStringList{"Office Rnt", "Bank Rnt", "Office Rnt"}));
 }
 
 TEST_F(BillChecksTest, QuickAddAddsThePayee) {

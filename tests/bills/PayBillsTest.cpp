@@ -48,7 +48,7 @@ protected:
         return {item.id, item.otherID, item.date, item.num, item.memo, item.amount};
     }
     bool pay(int type, qint64 from, const QVector<PayBills::TickedRow>& rows, QVector<qint64>* touched = nullptr) {
-        return PayBills::PayItems(type, from, "Check", rows, touched);
+        return PayBills::PayItems(type, from, QStringLiteral("Paying"), "Check", rows, touched);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/BalanceCache.h"
 #include "db/Database.h"
 #include "data/ModPrefs.h"
+#include "support/CompanyFileChecks.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
 
@@ -80,21 +81,7 @@ protected:
 
     // Every account's stored balances on the open company against a
     // computation made now.
-    static void expectEveryStoredBalanceCurrent() {
-        db::Database& db = core().db();
-        for (const db::Row& stored :
-             db.query(QStringLiteral("SELECT ID, CurrentBalance, YearStartBalances FROM Dorivori"))) {
-            const qint64 id = stored.value(QStringLiteral("ID")).toLongLong();
-            BalanceCache::CollectingSink sink;
-            AccountBalances::CalculateMyBalance(db, sink, id, 0, {}, {}, {}, false, {}, -2);
-            const std::vector<BalanceCache::Write> fresh = sink.take();
-            ASSERT_EQ(fresh.size(), 1u) << id;
-            EXPECT_NEAR(stored.value(QStringLiteral("CurrentBalance")).toDouble(), fresh[0].currentBalance, 1e-9)
-                << "account " << id;
-            EXPECT_EQ(stored.value(QStringLiteral("YearStartBalances")).toString(), fresh[0].yearStarts)
-                << "account " << id;
-        }
-    }
+    static void expectEveryStoredBalanceCurrent() { CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db()); }
 
     QTemporaryDir home;
     QByteArray oldHome;

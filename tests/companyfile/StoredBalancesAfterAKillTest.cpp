@@ -298,12 +298,12 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
          }},
         {"paying bills",
          [](T&, const Ids& ids) {
-             return PayBills::PayItems(BillEntry::Payable, ids.bank, QStringLiteral("Check"),
+             return PayBills::PayItems(BillEntry::Payable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
                                        {ticked(BillEntry::Payable, ids.bill)});
          }},
         {"receiving payments",
          [](T&, const Ids& ids) {
-             return PayBills::PayItems(BillEntry::Receivable, ids.bank, QStringLiteral("Check"),
+             return PayBills::PayItems(BillEntry::Receivable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
                                        {ticked(BillEntry::Receivable, ids.expected)});
          }},
         {"recurring Create",
@@ -365,7 +365,7 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
              e.currency = QStringLiteral("CU-1111");
              return AccountEditing::save(ids.card, e).result == AccountEditing::SaveResult::Saved;
          }},
-        {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}); }},
+        {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}, QStringLiteral("Ann")); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };
     // Writers whose change leaves every stored figure as it was: a pass whose

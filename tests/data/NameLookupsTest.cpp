@@ -196,7 +196,18 @@ TEST_F(NameLookupsTest, FailuresGiveTheFixedAnswers) {
     EXPECT_EQ(Globals::FindPayeeFromName(QStringLiteral("Anna")), 0);
     file.db().execute(QStringLiteral("ALTER TABLE Dorivori RENAME TO Nowhere"));
     EXPECT_EQ(Globals::FindAccountFromName(QStringLiteral("Rent"), false), 0);
-    EXPECT_TRUE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));
+    {
+        // Names that could not be read are no answer that a name is free:
+        // the name is refused and the user told, or, unasked, the failure
+        // passes on to the action that would have made the account.
+        ScriptedUi ui;
+        EXPECT_FALSE(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, true));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().front().startsWith(
+            QStringLiteral("The account \"Rent\" could not be read from the company file.")))
+            << ui.messages().front().toStdString();
+        EXPECT_THROW(Globals::CheckSaveAccount(QStringLiteral("Rent"), -1, false), db::DatabaseError);
+    }
 
     AppCore::instance().OrdersDB.reset();
     Globals::setSelectAccountByNamePrompt([](const QString&, int) { return qint64(3); });

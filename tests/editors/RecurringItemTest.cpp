@@ -7,6 +7,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "data/LedgerRemovals.h"
 #include "format/ModCurrency.h"
 
 #include <QApplication>
@@ -288,6 +289,39 @@ TEST_F(RecurringItemTest, TheSheetClosesOnlyAfterASave) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(rows("SELECT LastRecur FROM RecurringTransactions"), QStringList{"2027-03-01 00:00:00"});
+}
+
+// An account or payee chosen in the sheet and deleted elsewhere before OK is
+// no account or person to store: the sheet stays as typed and says which.
+TEST_F(RecurringItemTest, WhatWasDeletedUnderTheSheetIsNotStored) {
+    struct Case {
+        const char* name;
+        const char* to;
+        std::function<void()> remove;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the To account", "Rent", [&] { ASSERT_TRUE(Globals::RemoveAccount(rent)); }, "The account \"Rent\""},
+        {"the payee", "Sales", [&] { ASSERT_TRUE(Globals::RemovePerson(person)); }, "The person \"Ann Lee\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinEditRecurringItem editor;
+        editor.myrecurID = -1;
+        editor.loadinitem();
+        editor.show();
+        editor.CombAccountFrom->setCurrentIndex(editor.CombAccountFrom->findText("Checking"));
+        editor.CombAccountTo->setCurrentIndex(editor.CombAccountTo->findText(QString::fromUtf8(c.to)));
+        editor.CombPayee->setCurrentIndex(editor.CombPayee->findText("Ann Lee"));
+        c.remove();
+        ui.shown.clear();
+        QTest::mouseClick(editor.PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(editor.isVisible());
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().first().startsWith(QString::fromUtf8(c.told) + " no longer exists"))
+            << ui.messages().first().toStdString();
+        EXPECT_EQ(count("RecurringTransactions"), 0);
+    }
 }
 
 TEST_F(RecurringItemTest, AFailedWriteKeepsTheSheetAndItsEntries) {

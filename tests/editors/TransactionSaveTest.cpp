@@ -251,12 +251,12 @@ TEST_F(TransactionSaveTest, EveryRefusalComesBeforeAnyWrite) {
 }
 
 TEST_F(TransactionSaveTest, APersonAndAccountMadeBeforeARefusalAreNotAskedForAgain) {
-    const qint64 eve = ledger.person({.first = "Eve"});
-    file.db().commit();
+    // Quick Add makes Eve; until then she is not on file.
+    qint64 eve = 0;
     WinNewTransaction* w = blank(QStringLiteral("Checking"));
     addLine(w, {.payee = "Eve", .account = "Fuel", .accountTag = -1});
     addLine(w, {.account = "Account...", .accountTag = -1});
-    newPeople << [eve] { return eve; };
+    newPeople << [&] { return eve = ledger.person({.first = "Eve"}); };
     newAccounts << [this] { return ledger.account({.type = AccountType::Expense, .name = "Fuel costs"}); };
     ui.answers << "Quick Add" << "Yes";
     EXPECT_FALSE(w->DoSave(false));  // stops on the second line

@@ -6,6 +6,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
+#include "data/LedgerRemovals.h"
 #include "data/RecurringDue.h"
 #include "format/DateHelper.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -124,17 +126,53 @@ TEST_F(WinAlertRecurTest, BalanceRequestsNameTheOneYearOrAll) {
 
 TEST_F(WinAlertRecurTest, RowsThatCannotBeEnteredArePassedOver) {
     const qint64 a = item("2027-02-01 00:00:00");
-    const qint64 orphan = item("2027-01-01 00:00:00", 1, 1, 5, QVariant(), bank, 9999);
     const qint64 deleted = item("2027-01-01 00:00:00");
     db().execute("DELETE FROM RecurringTransactions WHERE ID = ?", {deleted});
     commit();
     using RecurredItems::Row;
-    ASSERT_TRUE(RecurredItems::create({Row{"not a day", a, "1"}, Row{"1/10/2027", a, "abc"},
-                                       Row{"2/1/2027", orphan, "5"}, Row{"2/1/2027", deleted, "5"}}));
+    ASSERT_TRUE(RecurredItems::create(
+        {Row{"not a day", a, "1"}, Row{"1/10/2027", a, "abc"}, Row{"2/1/2027", deleted, "5"}}));
     // An earlier date is entered and leaves the schedule where it was.
     EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
     EXPECT_EQ(lastRecur(a), "2027-02-01 00:00:00");
-    EXPECT_EQ(lastRecur(orphan), "2027-01-01 00:00:00");
+}
+
+// An item whose account was deleted after it was listed (or never had one
+// on file) has nowhere to enter its money: Create enters nothing at all and
+// says which account is gone and of which item, and the sheet stays open. A
+// payee deleted since is entered as none, as deleting a person leaves its
+// transactions.
+TEST_F(WinAlertRecurTest, AnItemWhoseAccountIsGoneEntersNothingAndSaysWhy) {
+    const qint64 lease = item("2027-01-01 00:00:00", 1, 1, 25, person);
+    const qint64 other = item("2027-01-01 00:00:00", 1, 1, 7, QVariant(), sales, bank);
+    sheet->AddItem(day(2027, 2, 1), other);
+    sheet->AddItem(day(2027, 2, 1), lease);
+    sheet->show();
+    ASSERT_TRUE(Globals::RemoveAccount(rent));
+    recalc.calls.clear();
+    ui.shown.clear();
+
+    QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 2);
+    EXPECT_EQ(ui.messages(), QStringList{"The account \"Rent\" no longer exists; it may have been deleted in another "
+                                         "window.\r\rNo transaction was entered. Change the recurring transaction "
+                                         "due 2/1/2027, or choose Later."});
+    EXPECT_EQ(count("Transactions"), 0);
+    EXPECT_EQ(lastRecur(lease), "2027-01-01 00:00:00");
+    EXPECT_EQ(lastRecur(other), "2027-01-01 00:00:00");
+    EXPECT_TRUE(recalc.calls.isEmpty());
+
+    // The payee deleted, the item's accounts there: entered, naming no one.
+    db().execute("UPDATE RecurringTransactions SET AccountTo = ? WHERE ID = ?", {sales, lease});
+    db().execute("UPDATE RecurringTransactions SET AccountFrom = ? WHERE ID = ?", {bank, lease});
+    commit();
+    ASSERT_TRUE(Globals::RemovePerson(person));
+    ui.shown.clear();
+    QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(rows("SELECT Payee, Amount FROM Transactions ORDER BY Amount"), (QStringList{"0|7", "0|25"}));
 }
 
 TEST_F(WinAlertRecurTest, AFailureOnTheSecondRowUndoesTheWholeCreate) {

@@ -3,6 +3,7 @@
 #include "PeopleFixture.h"
 
 #include "base/EditorOpeners.h"
+#include "data/LedgerRemovals.h"
 #include "editors/ui/PeopleWindows.h"
 #include "mainwindow/MainWindowSeams.h"
 
@@ -97,6 +98,22 @@ TEST_F(WinMergePeopleTest, AFailureAtTheSecondPersonLeavesTheFileAsItWas) {
     EXPECT_FALSE(d->PushButton1_Action());
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith("Database Error: "));
+    EXPECT_TRUE(d && d->isVisible());
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// The person chosen to merge into was deleted elsewhere while the window
+// was open: the others keep their transactions and stay on file.
+TEST_F(WinMergePeopleTest, AChosenPersonDeletedMeanwhileTakesNothing) {
+    QPointer<WinMergePeople> d = open();
+    ASSERT_TRUE(d);
+    d->PopupMenu1->setCurrentIndex(1);
+    ASSERT_TRUE(Globals::RemovePerson(b));
+    const QStringList before = state();
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"The person \"Bo\" no longer exists; it may have been deleted in another "
+                                         "window.\r\rNothing was saved; the window stays as it is."});
     EXPECT_TRUE(d && d->isVisible());
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(db().inTransaction());

@@ -261,8 +261,10 @@ TEST_F(RegisterRowSaveTest, ChecksRunInOrderWithTheirMessagesAndAnswers) {
         r.accountText = "Travel";
         r.accountTag = -1;
     };
-    const qint64 zed = ledger.person({.first = "Zed"});
-    const qint64 travel = ledger.account({.type = AccountType::Expense, .name = "Travel"});
+    // What Quick Add and the account editor make of the typed names; until
+    // then no person or account of the name is on file to be found.
+    const qint64 zed = ledger.person({.first = "Zed", .last = "Made"});
+    const qint64 travel = ledger.account({.type = AccountType::Expense, .name = "Travel made"});
     // An account deleted since the row was typed: its ID names nothing.
     const qint64 deleted = ledger.account({.type = AccountType::Bank, .name = "Closed Bank"});
     file.db().execute("DELETE FROM Dorivori WHERE ID = ?", {deleted});
@@ -288,6 +290,12 @@ TEST_F(RegisterRowSaveTest, ChecksRunInOrderWithTheirMessagesAndAnswers) {
          Outcome::AccountGone, {accountGone}, {}},
         {"payee before account", [&](RegisterRowSave::Row& r) { payee(r); account(r); }, {"Cancel"}, -1, -1,
          Outcome::Refused, {payeeAsk}, {}},
+        // Names on file that the register's lists lacked are taken, never
+        // offered to be made a second time.
+        {"payee on file", [](RegisterRowSave::Row& r) { r.payee = "ann lee"; }, {}, -1, -1, Outcome::Written, {},
+         {QStringLiteral("put person %1").arg(ann)}},
+        {"account on file", [](RegisterRowSave::Row& r) { r.accountText = "LOAN"; r.accountTag = 0; }, {}, -1, -1,
+         Outcome::Written, {}, {QStringLiteral("put account %1").arg(loan)}},
         {"incompatible", [&](RegisterRowSave::Row& r) { r.account = fees; r.accountType = 3; }, {}, -1, -1,
          Outcome::Refused, {incompatible}, {}},
         {"unreadable date", [](RegisterRowSave::Row& r) { r.date = "someday"; }, {}, -1, -1, Outcome::Refused,
@@ -391,6 +399,45 @@ TEST_F(RegisterRowSaveTest, AFailedOrVanishedWriteStoresNothingAndRecalculatesNo
             EXPECT_TRUE(ui.shown.first().text.startsWith("Database Error"));
         file.db().execute("DROP TRIGGER IF EXISTS refuse");
         file.db().commit();
+    }
+}
+
+// The names behind a typed payee or account could not be read (the file
+// busy past the timeout, or damaged): that is no answer that the name is
+// new. Nothing is offered to be made, nothing written, and the row stays as
+// typed.
+TEST_F(RegisterRowSaveTest, ANameThatCouldNotBeLookedUpIsNeverOfferedToBeMade) {
+    struct Case {
+        const char* name;
+        const char* query;
+        std::function<void(RegisterRowSave::Row&)> change;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"payee", "FROM People ORDER BY", [](RegisterRowSave::Row& r) { r.payee = "Ann Lee"; },
+         "The person \"Ann Lee\" could not be read from the company file."},
+        {"account", "FROM Dorivori ORDER BY",
+         [](RegisterRowSave::Row& r) {
+             r.accountText = "Loan";
+             r.accountTag = 0;
+         },
+         "The account \"Loan\" could not be read from the company file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.shown.clear();
+        opened.clear();
+        RegisterRowSave::Row row = typed();
+        c.change(row);
+        file.db().plantFailure(db::Database::PlantedFailure{QString::fromLatin1(c.query), 5});  // SQLITE_BUSY
+        EXPECT_EQ(save(row), Outcome::Failed);
+        file.db().plantFailure(std::nullopt);
+        EXPECT_EQ(shownTexts(),
+                  QStringList{QString::fromUtf8(c.told) + "\r\rThe transaction was not saved; it stays as typed."});
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.shown.front().explanation.startsWith("Database Error: 5")) << ui.shown.front().explanation.toStdString();
+        EXPECT_EQ(opened, QStringList{});
+        EXPECT_EQ(count(), 0);
     }
 }
 

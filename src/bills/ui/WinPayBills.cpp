@@ -271,7 +271,8 @@ bool WinPayBills::DoSave() {
             ticked.append({ListBox1->CellTag(row, 0).toLongLong(), ListBox1->CellTag(row, 3).toLongLong(),
                            ListBox1->Cell(row, 1), ListBox1->Cell(row, 4), ListBox1->Cell(row, 5),
                            ListBox1->Cell(row, 6)});
-    return PayBills::PayItems(AccountTypeHere, chosenAccount(), MyComboField->currentText(), ticked);
+    return PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
+                              MyComboField->currentText(), ticked);
 }
 
 void WinPayBills::PushButton1_Action() {

@@ -12,6 +12,7 @@
 #include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/NamedRecords.h"
 #include "editors/TransactionEditorRules.h"
 #include "editors/TransactionSave.h"
 #include "editors/ui/LBSplitEditor.h"
@@ -54,11 +55,27 @@ bool isPlaceholder(const QString& text, const char* placeholder) {
     return text.isEmpty() || text.compare(lookup(placeholder), Qt::CaseInsensitive) == 0;
 }
 
+// A typed name no picker row holds, looked up in the file before anything is
+// offered to create: the picker may have been filled before the name was
+// made, or from a read that failed. The ID when the name is on file, 0 when
+// it is not; -1 when the names could not be read (told: the save stops).
+qint64 onFile(NamedRecords::Kind kind, const QString& name) {
+    qint64 id = 0;
+    return NamedRecords::findTyped(kind, name, id, NamedRecords::transactionNotSaved()) ? id : -1;
+}
+
 // The payee, account and check-number checks of one line; false stops the
 // save. The list is read again after every prompt, which may change it.
 bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     LBSplitEditor* list = w.ListBox1;
     const QString payee = list->Cell(r, LBSplitEditor::Payee);
+    if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
+        const qint64 known = onFile(NamedRecords::Kind::Person, payee);
+        if (known == -1)
+            return false;
+        if (known > 0)
+            list->putpersoninfoin(known, r);
+    }
     if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
         if (Ui::service().ask(lookup("The Payee named \"") + payee + lookup("\" does not exist?"),
                               lookup("Would you like to set up this person now?"),
@@ -82,9 +99,14 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
             tellAccountMissing();
             return false;
         }
-        if (!offerNewAccount(name))
+        qint64 account = onFile(NamedRecords::Kind::Account, name);
+        if (account == -1)
             return false;
-        const qint64 account = Globals::CreateAccountNamed(name);
+        if (account == 0) {
+            if (!offerNewAccount(name))
+                return false;
+            account = Globals::CreateAccountNamed(name);
+        }
         if (account == -1 || r >= list->ListCount())
             return false;
         AccountInfo info;
@@ -109,20 +131,18 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     return true;
 }
 
-// The transaction as the window holds it, ready to be written.
+// The transaction as the window holds it, ready to be written but for its
+// picture.
 TransactionSave::Entry entryOf(const WinNewTransaction& w, const QDateTime& date, qint64 toAccount) {
     TransactionSave::Entry entry;
     entry.date = date;
     entry.accountTo = toAccount;
+    entry.accountToName = w.CombAccountTo->currentText();
     const int currency = w.PopCurrency->currentIndex();
     entry.currency =
         currency >= 0 ? w.PopCurrency->itemData(currency).toString() : ModCurrency::defaultcurrency();
     entry.rate = TransactionEditorRules::readAmount(w.EDexchangerate->text());
     entry.notes = w.EDnotes->toPlainText();
-    // A picture loaded and kept is stored again as it was read, not encoded
-    // afresh, so it loses nothing at each save.
-    if (!w.TempImage.isNull())
-        entry.imageData = w.TempImageData.isEmpty() ? ModDataDoers::ImageToString(w.TempImage) : w.TempImageData;
     const LBSplitEditor* list = w.ListBox1;
     for (int r = 0; r < list->ListCount(); ++r) {
         const QVariant id = list->CellTag(r, LBSplitEditor::State);
@@ -133,7 +153,9 @@ TransactionSave::Entry entryOf(const WinNewTransaction& w, const QDateTime& date
             .account = tagOf(list, r, LBSplitEditor::FromAccount),
             .checkNumber = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num)),
             .memo = list->Cell(r, LBSplitEditor::Memo),
-            .paymentMethod = list->Cell(r, LBSplitEditor::PmtMeth)};
+            .paymentMethod = list->Cell(r, LBSplitEditor::PmtMeth),
+            .payeeName = list->Cell(r, LBSplitEditor::Payee),
+            .accountName = list->Cell(r, LBSplitEditor::FromAccount)};
     }
     entry.removed = w.DeletedTransactions;
     return entry;
@@ -176,11 +198,18 @@ bool WinNewTransaction::checkaccountforto() {
         CombAccountTo->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!offerNewAccount(typed)) {
+    qint64 account = onFile(NamedRecords::Kind::Account, typed);
+    if (account == -1) {
         CombAccountTo->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const qint64 account = Globals::CreateAccountNamed(typed);
+    if (account == 0) {
+        if (!offerNewAccount(typed)) {
+            CombAccountTo->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        account = Globals::CreateAccountNamed(typed);
+    }
     if (account == -1)
         return false;
     AccountInfo info;
@@ -233,6 +262,14 @@ bool DoSave(WinNewTransaction& w, bool) {
     if (!w.checkaccountforto())
         return false;
     const qint64 toAccount = w.chosenAccountTo();
+    // The pickers may still offer what was deleted since they were filled:
+    // every name the lines hold is looked for in the file before any other
+    // check reads its type or asks about it. The write looks again.
+    const NamedRecords::Answer named = NamedRecords::inFile(TransactionSave::namedIn(entryOf(w, QDateTime(), toAccount)));
+    if (!named.present()) {
+        NamedRecords::tell(named, NamedRecords::transactionNotSaved());
+        return false;
+    }
     if (!w.ClearBlanksAndCheckDorivori(-1))
         return false;
     for (int r = 0; r < w.ListBox1->ListCount(); ++r)
@@ -248,6 +285,10 @@ bool DoSave(WinNewTransaction& w, bool) {
     }
 
     TransactionSave::Entry entry = entryOf(w, date, toAccount);
+    // A picture loaded and kept is stored again as it was read, not encoded
+    // afresh, so it loses nothing at each save.
+    if (!w.TempImage.isNull())
+        entry.imageData = w.TempImageData.isEmpty() ? ModDataDoers::ImageToString(w.TempImage) : w.TempImageData;
     entry.formerAccounts = w.accountnumberstoupdatebalances;
     entry.previousFiscalYear = w.PreviousFiscalYear;
     const TransactionSave::Written written = TransactionSave::write(entry);

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kDate = 0;
+constexpr int kFrom = 1;
+constexpr int kTo = 2;
+constexpr int kPayee = 3;
 constexpr int kAmount = 4;
 
 }  // namespace
@@ -138,7 +141,8 @@ void WinAlertRecur::ListBox1_CellAction(int row, int column) {
 QVector<RecurredItems::Row> WinAlertRecur::rows() const {
     QVector<RecurredItems::Row> out;
     for (int i = 0; i < ListBox1->ListCount(); ++i)
-        out.append({ListBox1->Cell(i, kDate), ListBox1->CellTag(i, kDate).toLongLong(), ListBox1->Cell(i, kAmount)});
+        out.append({ListBox1->Cell(i, kDate), ListBox1->CellTag(i, kDate).toLongLong(), ListBox1->Cell(i, kAmount),
+                    ListBox1->Cell(i, kFrom), ListBox1->Cell(i, kTo), ListBox1->Cell(i, kPayee)});
     return out;
 }
 

@@ -132,6 +132,9 @@ RecurringItem::Entries WinEditRecurringItem::entries() const {
     e.from = selectedTag(CombAccountFrom);
     e.to = selectedTag(CombAccountTo);
     e.payee = selectedTag(CombPayee);
+    e.fromName = CombAccountFrom->currentText();
+    e.toName = CombAccountTo->currentText();
+    e.payeeName = CombPayee->currentText();
     e.amount = EditField1->text();
     e.memo = EditField2->text();
     e.date = EditField11->text();

@@ -77,7 +77,7 @@ bool WinMergePeople::PushButton1_Action() {
     QList<qint64> others;
     for (int row = 0; row < PopupMenu1->count(); ++row)
         if (row != selected) others << PopupMenu1->itemData(row).toLongLong();
-    if (!PeopleMerging::merge(targetTag.toLongLong(), others)) return false;
+    if (!PeopleMerging::merge(targetTag.toLongLong(), others, PopupMenu1->itemText(selected))) return false;
     Ui::service().message(PeopleMerging::successMessage());
     if (AppServices::instance().IRFLoadPeople)
         AppServices::instance().IRFLoadPeople();

@@ -1,0 +1,312 @@
+#include "AppFakes.h"
+
+#include "app/ui/App.h"
+#include "base/OpenCompany.h"
+#include "bills/BillEntry.h"
+#include "bills/ui/WinNewBill.h"
+#include "bills/ui/WinPayBills.h"
+#include "companyfile/APARAccounts.h"
+#include "controls/ui/AppMenuBar.h"
+#include "controls/ui/B11ComboBox.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
+#include "controls/ui/moneyfield.h"
+#include "data/BalancesPending.h"
+#include "data/CompanySettings.h"
+#include "data/LedgerRemovals.h"
+#include "data/THRcalculateAccountBalance.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/SPLTcomboeditor.h"
+#include "editors/ui/SPLTtexteditor.h"
+#include "editors/ui/WinNewTransaction.h"
+#include "mainwindow/ui/WinMain.h"
+#include "support/CompanyFileChecks.h"
+#include "support/LedgerBuilder.h"
+#include "support/Pins.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using CompanyFileChecks::rowsNamingWhatIsGone;
+
+// A company opened the program's way, with its main window, and the windows
+// a user opens from its menus. Every save names accounts and people that the
+// windows listed when they opened: deleted since, or unreadable, they are no
+// account or person to write.
+class NamedOnFileTest : public AppHomeTest {
+protected:
+    struct Company {
+        qint64 bank0 = 0, bank4 = 0, sales1 = 0, sales2 = 0, rent = 0, payable = 0, ann = 0;
+    };
+
+    void SetUp() override {
+        AppHomeTest::SetUp();
+        services().ShowMainWindow = [] {};
+        // What pairs with what, as the program's start loads it.
+        core().LoadAccountTypes();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != WinMain::existing())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WinMain::destroyInstance();
+        AppHomeTest::TearDown();
+    }
+
+    // Makes the company, closes it, and opens it again as the program opens
+    // a file; `extra` adds rows before it is closed, `damage` spoils it
+    // after.
+    Company open(const QString& name, const std::function<void(const Company&)>& extra = {},
+                 const std::function<void(const QString&)>& damage = {}) {
+        const QString file = path(name);
+        Company c;
+        EXPECT_TRUE(core().LoadDataBase(file, false, false));
+        LedgerBuilder ledger;
+        c.bank0 = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank 0")});
+        c.sales1 = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales 1")});
+        c.bank4 = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank 4")});
+        c.sales2 = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales 2")});
+        c.rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
+        c.ann = ledger.person({.type = 2, .first = QStringLiteral("Ann"), .last = QStringLiteral("Lee")});
+        c.payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
+        Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+        ledger.transaction({.from = c.sales1, .to = c.bank0, .amount = 10, .payee = c.ann});
+        ledger.transaction({.from = c.sales2, .to = c.bank4, .amount = 20});
+        if (extra)
+            extra(c);
+        // The rows were written behind the stored balances: the opening
+        // computes every one, as after a run that was cut short.
+        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
+        EXPECT_TRUE(core().OrdersDB->commit());
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+        if (damage)
+            damage(file);
+        EXPECT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain::instance()->ListDorivori->waitForBalances();
+        settle();
+        ui.shown.clear();
+        return c;
+    }
+
+    static void settle() {
+        StoredBalanceWorkers::instance().waitForAll();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // New Transaction, filled as a user fills it: the To account, then one
+    // line of payee (none when empty), amount and From account typed.
+    static WinNewTransaction* typeTransaction(const QString& to, const QString& payee, const QString& amount,
+                                              const QString& from) {
+        auto* w = openFromMenu<WinNewTransaction>(QStringLiteral("FileNewTransaction"));
+        if (!w)
+            return nullptr;
+        QApplication::setActiveWindow(w);
+        // The To account picked from its list; typed where the list lacks it.
+        const int listed = w->CombAccountTo->findText(to);
+        if (listed >= 0) {
+            w->CombAccountTo->setCurrentIndex(listed);
+        } else {
+            w->CombAccountTo->lineEdit()->selectAll();
+            QTest::keyClicks(w->CombAccountTo->lineEdit(), to);
+        }
+        w->ListBox1->EditSpot(0, LBSplitEditor::Payee, false);
+        QTest::keyClicks(w->SPLCOMB, payee);
+        QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
+        w->SPLTEXT->selectAll();
+        QTest::keyClicks(w->SPLTEXT, amount);
+        QTest::keyClick(w->SPLTEXT, Qt::Key_Tab);
+        QTest::keyClicks(w->SPLCOMB, from);
+        QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
+        return w;
+    }
+
+    qint64 transactionCount() {
+        return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+    }
+    // The texts told, the questions among them marked.
+    QString told() const {
+        QStringList out;
+        for (const ScriptedUi::Shown& s : ui.shown)
+            out << (s.kind == QLatin1String("ask") ? QStringLiteral("asked: ") : QString()) + s.text;
+        return out.join(QStringLiteral(" | "));
+    }
+};
+
+// What a user sees after OK in a window whose account or person was deleted
+// elsewhere meanwhile: the window stays as typed and says which is gone;
+// nothing is written, no row names what is not in the file, and every stored
+// balance is its rows' sum.
+TEST_F(NamedOnFileTest, ASaveNamingWhatWasDeletedUnderItsWindowWritesNothingAndSaysWhich) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    struct Case {
+        const char* name;
+        // Opens the window and fills it; returns it and its OK button.
+        std::function<std::pair<QWidget*, QAbstractButton*>(NamedOnFileTest&, const Company&)> fill;
+        std::function<void(const Company&)> remove;
+        const char* gone;  // the start of what is told
+    };
+    const Case cases[] = {
+        {"the transaction editor's To account",
+         [](NamedOnFileTest&, const Company&) {
+             WinNewTransaction* w = typeTransaction("Bank 0", "", "123.45", "Sales 1");
+             return std::pair<QWidget*, QAbstractButton*>{w, w ? w->PushButton1 : nullptr};
+         },
+         [](const Company& c) { EXPECT_TRUE(Globals::RemoveAccount(c.bank0)); },
+         "The account \"Bank 0\" no longer exists"},
+        {"the transaction editor's From account",
+         [](NamedOnFileTest&, const Company&) {
+             WinNewTransaction* w = typeTransaction("Bank 4", "", "55.55", "Sales 2");
+             return std::pair<QWidget*, QAbstractButton*>{w, w ? w->PushButton1 : nullptr};
+         },
+         [](const Company& c) { EXPECT_TRUE(Globals::RemoveAccount(c.sales2)); },
+         "The account \"Sales 2\" no longer exists"},
+        {"the transaction editor's payee",
+         [](NamedOnFileTest&, const Company&) {
+             WinNewTransaction* w = typeTransaction("Bank 4", "Ann Lee", "5.00", "Sales 2");
+             return std::pair<QWidget*, QAbstractButton*>{w, w ? w->PushButton1 : nullptr};
+         },
+         [](const Company& c) { EXPECT_TRUE(Globals::RemovePerson(c.ann)); },
+         "The person \"Ann Lee\" no longer exists"},
+        {"Pay Bills' From account with a bill ticked",
+         [](NamedOnFileTest&, const Company&) {
+             auto* w = openFromMenu<WinPayBills>(QStringLiteral("CompanyPayBills"));
+             if (!w)
+                 return std::pair<QWidget*, QAbstractButton*>{nullptr, nullptr};
+             w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Bank 4")));
+             ListBoxModel& model = w->ListBox1->rows();
+             model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+             return std::pair<QWidget*, QAbstractButton*>{w, w->PushButton1};
+         },
+         [](const Company& c) { EXPECT_TRUE(Globals::RemoveAccount(c.bank4)); },
+         "The account \"Bank 4\" no longer exists"},
+        {"a new payable bill's payee",
+         [](NamedOnFileTest&, const Company&) {
+             auto* w = openFromMenu<WinNewBill>(QStringLiteral("CompanyNewPayableBill"));
+             if (!w)
+                 return std::pair<QWidget*, QAbstractButton*>{nullptr, nullptr};
+             w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Rent")));
+             w->CombPayee->setCurrentIndex(w->CombPayee->findText(QStringLiteral("Ann Lee")));
+             QTest::keyClicks(w->EditField1, QStringLiteral("80"));
+             return std::pair<QWidget*, QAbstractButton*>{w, w->PushButton1};
+         },
+         [](const Company& c) { EXPECT_TRUE(Globals::RemovePerson(c.ann)); },
+         "The person \"Ann Lee\" no longer exists"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Company company =
+            open(QStringLiteral("Deleted%1.rudo").arg(n++), [](const Company& made) {
+                // A bill to pay, from Rent into the payable account.
+                LedgerBuilder().transaction({.from = made.payable, .to = made.rent, .amount = 40});
+            });
+        ASSERT_FALSE(HasFatalFailure());
+        auto [window, ok] = c.fill(*this, company);
+        ASSERT_TRUE(window && ok);
+        QPointer<QWidget> watched = window;
+        c.remove(company);
+        settle();
+        const qint64 before = transactionCount();
+        ui.shown.clear();
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        settle();
+
+        EXPECT_TRUE(watched && watched->isVisible()) << "the window stays as typed";
+        EXPECT_EQ(ui.shown.size(), 1) << told().toStdString();
+        EXPECT_TRUE(!ui.shown.isEmpty() && ui.shown.front().text.startsWith(QString::fromUtf8(c.gone)))
+            << told().toStdString();
+        EXPECT_EQ(transactionCount(), before);
+        EXPECT_EQ(rowsNamingWhatIsGone(core().db()), std::vector<QString>{});
+        CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
+        if (watched)
+            watched->close();
+        settle();
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
+}
+
+// A company whose page holding the people, or the accounts, is damaged:
+// New Transaction with a payee or a To account on file, OK. The name could
+// not be looked up, so nothing offers to set it up and nothing is made on
+// its strength: the editor stays as typed, says that the name could not be
+// read, and writes nothing.
+TEST_F(NamedOnFileTest, ANameOnADamagedPageIsNeverOfferedToBeCreated) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    struct Case {
+        const char* name;
+        std::function<void(const Company&)> extra;
+        std::function<void(const QString&)> damage;
+        const char* to;
+        const char* payee;
+        const char* told;
+    };
+    // Enough accounts for the accounts' table to span several pages.
+    const auto manyAccounts = [](const Company&) {
+        LedgerBuilder ledger;
+        for (int i = 0; i < 400; ++i)
+            ledger.account({.type = AccountType::Expense,
+                            .name = QStringLiteral("Cost %1 of the many that fill pages").arg(i)});
+    };
+    const Case cases[] = {
+        {"the people's page", {},
+         [](const QString& file) { CompanyFileChecks::zeroRootPage(file, QStringLiteral("People")); }, "Bank 4",
+         "Ann Lee", "The person \"Ann Lee\" could not be read from the company file."},
+        {"a page of the accounts", manyAccounts,
+         [](const QString& file) { CompanyFileChecks::zeroLeafPage(file, QStringLiteral("Dorivori")); }, "Bank 4",
+         "", "The account \"Bank 4\" could not be read from the company file."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("Damaged%1.rudo").arg(n++), c.extra, c.damage);
+        ASSERT_FALSE(HasFatalFailure());
+        const qint64 before = transactionCount();
+        QPointer<WinNewTransaction> w =
+            typeTransaction(QString::fromUtf8(c.to), QString::fromUtf8(c.payee), QStringLiteral("66.66"),
+                            QStringLiteral("Sales 2"));
+        ASSERT_TRUE(w);
+        ui.shown.clear();
+
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        settle();
+
+        EXPECT_TRUE(w && w->isVisible()) << "the editor stays as typed";
+        EXPECT_FALSE(told().contains(QStringLiteral("asked: "))) << told().toStdString();
+        QStringList texts = ui.messages();
+        texts.removeAll(QStringLiteral("The company file is damaged."));
+        EXPECT_EQ(texts.size(), 1) << told().toStdString();
+        const QString said = texts.value(0);
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.told))) << told().toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("The transaction was not saved; it stays as typed.")));
+        EXPECT_EQ(transactionCount(), before);
+        // The account editor and Quick Add are never opened: nothing is made.
+        for (QWidget* other : QApplication::topLevelWidgets())
+            EXPECT_FALSE(other->isVisible() && other != w && other->isModal()) << other->metaObject()->className();
+        if (w)
+            w->close();
+        settle();
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
+}
+
+}  // namespace
