@@ -1308,10 +1308,11 @@ TEST_F(TypedRowOnLeavingTest, KeysTypedDuringTheRefreshAfterASaveStayInTheRow) {
     EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
 }
 
-// A click on another row while a reload brings the rows in is a step away
-// from the typed row, asked about as without a reload; "Cancel" keeps the
-// row typed, "Save" stores it.
-TEST_F(TypedRowOnLeavingTest, AClickOnAnotherRowDuringAReloadAsksAboutTheTypedRow) {
+// A click on another row, a click into the search field or a menu command
+// while a reload brings the rows in is a step away from the typed row,
+// asked about as without a reload; "Cancel" keeps the row typed with the
+// keys, "Save" stores it.
+TEST_F(TypedRowOnLeavingTest, AStepAwayDuringAReloadAsksAboutTheTypedRow) {
     LedgerBuilder ledger;
     ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
                         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
@@ -1340,20 +1341,39 @@ TEST_F(TypedRowOnLeavingTest, AClickOnAnotherRowDuringAReloadAsksAboutTheTypedRo
         list.mythr->MoveQueuedRows();
     };
     typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
-
-    for (const char* answer : {"Cancel", "Save"}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"a click on another row", [&] { clickCell(list, 0, 3); }},
+        {"a click into the search field",
+         [&] { QTest::mouseClick(window->NSSearchFieldControlMBS1, Qt::LeftButton); }},
+        {"Quit", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
         Clock::stepTicks(100);
         reloadUntilRowsRead();
         ASSERT_EQ(list.Cell(0, 5), "4.44");
         ui.shown.clear();
-        ui.answers << answer;
-        clickCell(list, 0, 3);
+        ui.answers << "Cancel";
+        s.step();
         EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(list.ChangedCurrent);
+        EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    Clock::stepTicks(100);
+    reloadUntilRowsRead();
+    ui.shown.clear();
+    ui.answers << "Save";
+    clickCell(list, 0, 3);
+    EXPECT_EQ(asked(), QStringList{kConfirmation});
     release = true;
     settle(list);
-    EXPECT_EQ(storedPayments(), (QList<double>{4.44, 7.77}));
+    EXPECT_EQ(storedPayments(), (QList<double>{4.44, 7.78}));
     EXPECT_FALSE(list.HoldsTypedRow());
 }
 

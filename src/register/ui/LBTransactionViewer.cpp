@@ -189,8 +189,12 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         EditRecord(rowID(row), row, column, false);
         return true;
     }
-    if (!SaveRecord(true, true))
+    if (!SaveRecord(true, true)) {
+        // The row stays typed: the keys go on to it, not to the list.
+        if (IsEditing && ChangedCurrent)
+            focusEditor();
         return true;
+    }
     ChangedCurrent = false;
     if (row < ListCount())
         setListIndex(row);

@@ -244,6 +244,8 @@ private:
     bool leavingRow_ = false;
     // Counts started loads, so a reload can tell whether its host loaded.
     quint64 loadsStarted_ = 0;
+    // The editor of the edited cell takes the keys again.
+    void focusEditor();
     // The focus went to a control of this window that takes typed text.
     void focusMovedTo(QWidget* now);
     QMetaObject::Connection followingFocus_;

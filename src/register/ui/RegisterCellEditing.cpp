@@ -381,11 +381,7 @@ bool LBTransactionViewer::SettleTypedRow() {
     if (!SaveRecord(true, true) && IsEditing && ChangedCurrent) {
         // What took the user away (a click elsewhere) may have taken the
         // keys too; the row is theirs to go on with.
-        QWidget* editor = isTextColumn(CurrentEditColumn)    ? static_cast<QWidget*>(textEditor())
-                          : isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
-                                                             : nullptr;
-        if (editor && editor->isVisible())
-            editor->setFocus(Qt::OtherFocusReason);
+        focusEditor();
         return false;
     }
     // Written, declined, or ended meanwhile: nothing typed is left to ask about.
@@ -394,6 +390,14 @@ bool LBTransactionViewer::SettleTypedRow() {
         HideInputs();
     }
     return true;
+}
+
+void LBTransactionViewer::focusEditor() {
+    QWidget* editor = isTextColumn(CurrentEditColumn)    ? static_cast<QWidget*>(textEditor())
+                      : isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
+                                                         : nullptr;
+    if (editor && editor->isVisible())
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 void LBTransactionViewer::focusMovedTo(QWidget* now) {
