@@ -386,7 +386,6 @@ void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<Balanc
                 QStringLiteral("\r\r") +
                 localizations::getlocalstring(QStringLiteral("The changes typed in it were not saved.")));
         } else {
-            keepHeldRowInView();
             holding_.reset();
         }
     }

@@ -271,6 +271,7 @@ private:
     struct Holding {
         bool placed = false;
         int viewY = 0;
+        bool moved = false;  // rows went in above it since the last batch
     };
     std::optional<Holding> holding_;
     void holdInPlace(const HeldRow& held);

@@ -520,7 +520,10 @@ void LBTransactionViewer::LoadedRowsAdded() {
     if (!holding_->placed && CurrentEditRow != ListCount() - 1)
         moveHeldRowToEnd(nullptr);
     rows().flushPendingRows();
-    keepHeldRowInView();
+    // Rows added below a row in its place leave it where it is on the
+    // screen, and the user's own scrolling with it.
+    if (std::exchange(holding_->moved, false))
+        keepHeldRowInView();
 }
 
 void LBTransactionViewer::DropLoadedRows() {
@@ -563,6 +566,8 @@ void LBTransactionViewer::moveHeldRowToEnd(const ThreadedRow* loaded) {
     if (from != ListCount() - 1 || loaded) {
         rows().RemoveRow(from);
         addRow(held);
+        if (holding_)
+            holding_->moved = true;
     }
     CurrentEditRow = ListCount() - 1;
     if (selected)
