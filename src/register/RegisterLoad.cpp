@@ -30,6 +30,8 @@ void ThreadedRow::PutCellCheck(int column, bool flag) {
         myCellCheck[column] = flag;
 }
 
+void RegisterListTarget::DropLoadedRows() { LoadedRows().DeleteAllRows(); }
+
 // ---- the load --------------------------------------------------------------------------
 
 // What one load hands from its worker to the list. Each load has its own, so
@@ -159,16 +161,27 @@ void MyTransLoadThread::Run() {
             db::Database& db = ctx.db();
             futuresLine = build(db, in, sink, cancelled);
         };
-        if (in.displayOrder == 0)
-            loadRows();
-        if (blank) {
-            ThreadedRow marker;
-            marker.IsBlankRow = true;
-            marker.EditThatBlank = editBlank;
-            queue(std::move(marker));
+        try {
+            if (in.displayOrder == 0)
+                loadRows();
+            if (blank) {
+                ThreadedRow marker;
+                marker.IsBlankRow = true;
+                marker.EditThatBlank = editBlank;
+                queue(std::move(marker));
+            }
+            if (in.displayOrder != 0)
+                loadRows();
+        } catch (...) {
+            // A run ended by a failure (its connection could not be opened)
+            // still ends: the list shows no part of it, and what waited for
+            // the load's end (a row kept through it) is let go. The failure
+            // itself goes on to the application's report.
+            const std::lock_guard lock(run->mutex);
+            run->failed = true;
+            run->HasFinishedLoading = true;
+            throw;
         }
-        if (in.displayOrder != 0)
-            loadRows();
         const std::lock_guard lock(run->mutex);
         run->AddedFuturesLineID = futuresLine;
         run->failed = sink.failed;
@@ -205,7 +218,7 @@ void MyTransLoadThread::MoveQueuedRows() {
     if (failed) {
         // Part of a register is not the register: it shows empty, and no
         // running balance is drawn from the part.
-        model.DeleteAllRows();
+        mylbfor->DropLoadedRows();
         run->MyBalanceRows->clear();
     }
     int line = -1;
@@ -243,10 +256,14 @@ bool MyTransLoadThread::addRows(std::vector<ThreadedRow>& rows, const std::share
         // A buffer made for another column count is widened or cut.
         if (row.ColumnCount != columns)
             row.SetupColumns(columns);
+        if (mylbfor->TakeLoadedRow(row))
+            continue;
         model.AddRow(std::move(row.myColumns), std::move(row.myColumnTags), std::move(row.myRowTag),
                      std::move(row.myCellCheck));
         ++batch;
     }
     flush();
+    if (!rows.empty())
+        mylbfor->LoadedRowsAdded();
     return run_ == run;
 }

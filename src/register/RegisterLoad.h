@@ -48,6 +48,15 @@ public:
     // Every row of the load is in the list: the current-date line's row
     // (-1 for none) and the load's balance records.
     virtual void LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) = 0;
+    // A row the list keeps through the load (one the user is typing) stays
+    // where the user works in it while the loaded rows come in around it: a
+    // loaded row that is the same row is taken into it (true) instead of
+    // being added, and after each batch the list puts the kept row where it
+    // belongs. A list that keeps no row adds every row.
+    virtual bool TakeLoadedRow(ThreadedRow&) { return false; }
+    virtual void LoadedRowsAdded() {}
+    // The load could not read every row: the list shows none of them.
+    virtual void DropLoadedRows();
 };
 
 class MyTransLoadThread;

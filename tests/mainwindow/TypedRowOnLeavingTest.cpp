@@ -9,6 +9,7 @@
 #include "data/AfterChange.h"
 #include "controls/ui/LocalizedControls.h"
 #include "editors/ui/WinNewAccount.h"
+#include "format/DateHelper.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "settings/ui/WinProcessYears.h"
@@ -31,8 +32,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,6 +107,7 @@ protected:
             list.mythr->waitForAll();
             list.MBalThr->waitForAll();
         }
+        MyTransLoadThread::builder() = nullptr;
         RunState::instance().quitRequested = false;
         ModPrefs::ConfirmSavingChanges = true;
         Clock::unpinTicks();
@@ -1275,3 +1279,202 @@ TEST_F(TypedRowOnLeavingTest, AWindowClosedWhileOneOfItsMenusIsUp) {
 }
 
 }  // namespace
+
+// The refresh every save runs (the registers, the account list's balances,
+// the totals) is a reload nobody asked of the row: the editor keeps the
+// keyboard while the rows come back around its row, and the keys typed
+// meanwhile go on where the first ones stopped.
+TEST_F(TypedRowOnLeavingTest, KeysTypedDuringTheRefreshAfterASaveStayInTheRow) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    ModPrefs::ConfirmSavingChanges = false;
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7"));
+    QWidget* const editor = list.textEditor();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+
+    Globals::UpdateAllTotals();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".77"));
+    settle(list);
+
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(list.textEditor()->text(), "7.77");
+    const int blank = list.ListCount() - 1;
+    EXPECT_EQ(list.CurrentEditRow, blank);
+    EXPECT_EQ(list.Cell(blank, 5), "7.77");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle(list);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}
+
+// A click on another row, a click into the search field or a menu command
+// while a reload brings the rows in is a step away from the typed row,
+// asked about as without a reload; "Cancel" keeps the row typed with the
+// keys, "Save" stores it.
+TEST_F(TypedRowOnLeavingTest, AStepAwayDuringAReloadAsksAboutTheTypedRow) {
+    LedgerBuilder ledger;
+    ledger.transaction({.from = bank, .to = cost, .amount = 4.44,
+                        .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    LBTransactionViewer& list = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(list);
+    ASSERT_EQ(list.ListCount(), 2);
+    // The rows are read, and the load waits before its end until released.
+    std::atomic<bool> read{false};
+    std::atomic<bool> release{false};
+    MyTransLoadThread::builder() = [&](db::Database& db, const RegisterRows::LoadInputs& in,
+                                       RegisterRows::RowSink& sink, const std::function<bool()>& cancelled) {
+        const qint64 line = RegisterRows::DoActualAccountLoad(db, in, RegisterRows::kAllTransactions, sink, cancelled);
+        read = true;
+        while (!release && !cancelled())
+            QThread::msleep(1);
+        return line;
+    };
+    const auto reloadUntilRowsRead = [&] {
+        read = false;
+        Globals::UpdateAllTotals();
+        while (!read)
+            QThread::msleep(1);
+        // The load's timer moves the rows read so far into the list.
+        list.mythr->MoveQueuedRows();
+    };
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"a click on another row", [&] { clickCell(list, 0, 3); }},
+        {"a click into the search field",
+         [&] { QTest::mouseClick(window->NSSearchFieldControlMBS1, Qt::LeftButton); }},
+        {"Quit", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        Clock::stepTicks(100);
+        reloadUntilRowsRead();
+        ASSERT_EQ(list.Cell(0, 5), "4.44");
+        ui.shown.clear();
+        ui.answers << "Cancel";
+        s.step();
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(list.ChangedCurrent);
+        EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    Clock::stepTicks(100);
+    reloadUntilRowsRead();
+    ui.shown.clear();
+    ui.answers << "Save";
+    clickCell(list, 0, 3);
+    EXPECT_EQ(asked(), QStringList{kConfirmation});
+    release = true;
+    settle(list);
+    EXPECT_EQ(storedPayments(), (QList<double>{4.44, 7.78}));
+    EXPECT_FALSE(list.HoldsTypedRow());
+}
+
+// A reload whose run fails (its own connection to the file could not be
+// opened) keeps the typed row as the user left it: the next key reaches its
+// editor, and a quit asks about it and stores it on "Save".
+TEST_F(TypedRowOnLeavingTest, ARowTypedThroughAFailedReloadIsAskedAboutOnQuit) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    std::atomic<bool> fail{true};
+    MyTransLoadThread::builder() = [&](db::Database& db, const RegisterRows::LoadInputs& in,
+                                       RegisterRows::RowSink& sink, const std::function<bool()>& cancelled) {
+        if (fail.exchange(false))
+            throw db::DatabaseError(14, QStringLiteral("unable to open database file"));
+        return RegisterRows::DoActualAccountLoad(db, in, RegisterRows::kAllTransactions, sink, cancelled);
+    };
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.7"));
+
+    Globals::UpdateAllTotals();
+    for (int i = 0; i < 20; ++i) {
+        list.mythr->waitForAll();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(fail);
+    // The load's timer finds the run ended: none of its rows shows, the
+    // typed row stays with its editor.
+    list.mythr->MoveQueuedRows();
+    EXPECT_TRUE(list.mythr->HasEnded());
+    EXPECT_EQ(list.ListCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    EXPECT_EQ(list.textEditor()->text(), "7.77");
+    ui.shown.clear();
+    ui.answers << "Save";
+    RunState::instance().quitRequested = false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    settle(list);
+
+    EXPECT_EQ(asked(), QStringList{kConfirmation});
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(storedPayments(), QList<double>{7.77});
+}
+
+// A stored row with only its number typed, while a separate register window
+// saves the same transaction with another date and account: the number
+// typed wins, the row shows the date and account saved elsewhere, and its
+// save stores them so.
+TEST_F(TypedRowOnLeavingTest, AStoredRowKeepsOnlyTheCellsTypedInItWhenSavedElsewhere) {
+    LedgerBuilder ledger;
+    const qint64 otherCost = ledger.account({.type = AccountType::Expense, .name = "Other Cost"});
+    const QDate today = Clock::now().date();
+    // Another day of the same year.
+    const QDate earlier = today.day() > 1 ? today.addDays(-1) : today.addDays(1);
+    const qint64 id = ledger.transaction(
+        {.from = bank, .to = cost, .amount = 4.44,
+         .date = QDateTime(today, QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    ModPrefs::ConfirmSavingChanges = false;
+    window->IRFLoadDorivori();
+    window->SelectAccount(bank);
+    LBTransactionViewer& main = *window->ListTransactions;
+    window->IRFLoadTransactions();
+    settle(main);
+    ASSERT_EQ(main.ListCount(), 2);
+    clickCell(main, 0, 2);
+    QTest::keyClicks(main.textEditor(), QStringLiteral("777"));
+    ASSERT_TRUE(main.ChangedCurrent);
+
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& other = *separate->ListTransactions;
+    QApplication::setActiveWindow(separate);
+    clickCell(other, 0, 1);
+    QTest::keyClicks(other.textEditor(), DateHelper::shortDateText(earlier));
+    clickCell(other, 0, 4);
+    QTest::keyClicks(other.comboEditor()->lineEdit(), QStringLiteral("Other Cost"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle(other);
+    settle(main);
+    const auto stored = [&] {
+        return file->db().query(QStringLiteral("SELECT DateCreated, AccountTo, CheckNumber FROM Transactions "
+                                               "WHERE ID = ?"),
+                                {id});
+    };
+    ASSERT_EQ(stored().size(), 1u);
+    ASSERT_EQ(stored().front().value(QStringLiteral("AccountTo")).toLongLong(), otherCost);
+
+    EXPECT_TRUE(main.ChangedCurrent);
+    ASSERT_GE(main.CurrentEditRow, 0);
+    EXPECT_EQ(main.Cell(main.CurrentEditRow, 1), DateHelper::shortDateText(earlier));
+    EXPECT_EQ(main.Cell(main.CurrentEditRow, 2), "777");
+    EXPECT_EQ(main.Cell(main.CurrentEditRow, 4), "Other Cost");
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(main.textEditor(), Qt::Key_Return);
+    settle(main);
+
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(QStringLiteral("CheckNumber")).toLongLong(), 777);
+    EXPECT_EQ(rows.front().value(QStringLiteral("AccountTo")).toLongLong(), otherCost);
+    EXPECT_TRUE(rows.front().value(QStringLiteral("DateCreated")).toString().startsWith(
+        earlier.toString(QStringLiteral("yyyy-MM-dd"))))
+        << rows.front().value(QStringLiteral("DateCreated")).toString().toStdString();
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}

@@ -232,13 +232,15 @@ TEST_F(BackgroundLoadTest, AFailedLoadThenAGoodOne) {
     }
     list.mythr->MoveQueuedRows();
     EXPECT_EQ(failures, QStringList{"the rows could not be read"});
-    EXPECT_EQ(ids(), QList<qint64>{1});  // what was queued still shows
-    EXPECT_FALSE(list.mythr->HasEnded());
-    EXPECT_TRUE(list.ended.empty());
+    // The failed run ends as one that read a row wrong: nothing of it shows.
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_TRUE(list.mythr->HasEnded());
+    ASSERT_EQ(list.ended.size(), 1u);
+    EXPECT_EQ(list.ended.front().records, 0u);
     list.LoadAccount(2, true, false);
     settle();
     EXPECT_EQ(ids(), (QList<qint64>{2, -1}));
-    EXPECT_EQ(list.ended.size(), 1u);
+    EXPECT_EQ(list.ended.size(), 2u);
     EXPECT_EQ(list.totals, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
@@ -188,8 +189,12 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         EditRecord(rowID(row), row, column, false);
         return true;
     }
-    if (!SaveRecord(true, true))
+    if (!SaveRecord(true, true)) {
+        // The row stays typed: the keys go on to it, not to the list.
+        if (IsEditing && ChangedCurrent)
+            focusEditor();
         return true;
+    }
     ChangedCurrent = false;
     if (row < ListCount())
         setListIndex(row);
@@ -281,19 +286,25 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
     ++loadsStarted_;
+    std::optional<HeldRow> held = std::exchange(holdForNextLoad_, std::nullopt);
     if (auto& load = seams().LoadAccount) {
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
-    // A new load supersedes the running one and its balances outright, and
-    // with them a typed row it was to put back and the keys typed for it.
+    // A new load supersedes the running one and its balances outright.
     CancelLoad();
-    keptRow_.reset();
-    keysForKeptRow_.clear();
+    // The row being typed stays through a reload of the same account that
+    // nobody asked of it; any other load ends its edit.
+    if (held && (held->account != accountID || !loadblank || !HoldsTypedRow() ||
+                 !OpenCompany::instance().hasOpenCompany()))
+        held.reset();
     if (loadblank) {
-        InputCancelled(true);
+        if (!held)
+            InputCancelled(true);
         DeleteAllRows();
     }
+    if (held)
+        holdInPlace(*held);
     if (myprogressWheel)
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
@@ -322,6 +333,8 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
 }
 
 void LBTransactionViewer::CancelLoad() {
+    // A row kept through the load stays where it is.
+    holding_.reset();
     mythr->Kill();
     MBalThr->Kill();
     // Only a finished load's totals would stop the wheel; a load that
@@ -331,6 +344,12 @@ void LBTransactionViewer::CancelLoad() {
 }
 
 void LBTransactionViewer::AddBlankLine() {
+    // The blank entry row being typed is the one the load brings.
+    if (holding_ && !holding_->placed && CurrentlyEditingRecord == -1) {
+        moveHeldRowToEnd(nullptr);
+        holding_->placed = true;
+        return;
+    }
     ListBoxModel& model = rows();
     model.AddRow(QStringList{QString()});
     const int row = model.ListCount() - 1;
@@ -341,7 +360,9 @@ void LBTransactionViewer::AddBlankLine() {
         model.setCell(row, 3, localizations::getlocalstring(QStringLiteral("Payee...")));
         model.setCell(row, 4, localizations::getlocalstring(QStringLiteral("Account...")));
     }
-    setListIndex(row);
+    // The selection stays with a row being typed.
+    if (!holding_)
+        setListIndex(row);
     if (editBlankOnAdd_) {
         editBlankOnAdd_ = false;
         ChangedCurrent = false;
@@ -352,8 +373,22 @@ void LBTransactionViewer::AddBlankLine() {
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
     AddedFuturesLine = addedFuturesLine;
     viewport()->update();
-    if (keptRow_)
-        putBackTypedRow();
+    if (holding_) {
+        if (!holding_->placed) {
+            // The transaction left the rows (deleted elsewhere, or now in
+            // another fiscal year): there is no row to go on with, and the
+            // user is told once the load that ended here is off the stack.
+            resetEdit();
+            HideInputs();
+            Ui::tellLater(
+                localizations::getlocalstring(
+                    QStringLiteral("The transaction being changed in the register is no longer listed in it.")) +
+                QStringLiteral("\r\r") +
+                localizations::getlocalstring(QStringLiteral("The changes typed in it were not saved.")));
+        } else {
+            holding_.reset();
+        }
+    }
     PutInBalancesThreaded(balanceRows ? *balanceRows : BalanceRows());
 }
 

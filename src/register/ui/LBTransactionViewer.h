@@ -158,9 +158,8 @@ public:
     // takes typed text (the search field) settles the row too, before a key
     // reaches that control, so no key meant for it answers a question.
     bool SettleTypedRow();
-    // A row typed and not saved: the edited one, or one a running load has
-    // yet to put back.
-    bool HoldsTypedRow() const { return (IsEditing && ChangedCurrent) || keptRow_.has_value(); }
+    // A row typed and not saved.
+    bool HoldsTypedRow() const { return IsEditing && ChangedCurrent; }
     // SettleTypedRow in every open register (but `except`), front-most
     // window first, each brought to the front before it is asked about;
     // false at the first row that stays.
@@ -177,43 +176,17 @@ public:
     // `load` (the account's widths, headings and type, then LoadAccount). A
     // reload nobody asked of the row (a save elsewhere, a refresh of the
     // figures, the account changed) leaves what the user typed theirs: when
-    // the register shows the same account again, the row comes back into the
-    // reloaded rows as typed, its editor open, its amount in the column of
-    // the account's layout now that shows the same rise or fall of the
-    // account's figure. Steps the user takes away from the row settle it
-    // before they reload (SettleTypedRow). A row whose account is gone (or no
-    // longer shown) is dropped, and the user is told.
+    // the register shows the same account again, the row being typed, its
+    // editor, the caret and the keyboard focus stay as they are, and the
+    // reloaded rows come in around the row, which takes its place among them
+    // by its date and order. A stored row shows what is stored now in the
+    // cells the user did not type into. An amount typed under another type
+    // of the account moves to the column of the new layout that shows the
+    // same rise or fall of the account's figure. Steps the user takes away
+    // from the row, during the reload too, settle it (SettleTypedRow). A row
+    // whose account is gone (or no longer shown) is dropped, and the user is
+    // told; so is a stored row the reload no longer lists.
     void ReloadKeepingTypedRow(const std::function<void()>& load);
-    // The edited row as the user sees it: its cells as shown (text and tag;
-    // the amounts only where typed, since a reload under another account
-    // type lays them out anew), what the register filled in included, the
-    // cell being edited with its editor's text and caret, and the account
-    // type whose columns they were typed under.
-    struct TypedRow {
-        qint64 account = 0;
-        qint64 record = -2;
-        int column = -2;
-        int accountType = 0;
-        QMap<int, std::pair<QString, QVariant>> cells;
-        qint64 previousFiscalYear = 0;
-        qint64 previousAccountFrom = 0;
-        QString editorText;
-        int cursor = 0;
-    };
-    // The edited row while it holds unsaved changes, or the one a running
-    // load has yet to put back; nothing otherwise.
-    std::optional<TypedRow> TypedRowToKeep() const;
-    // Once the running load's rows are in, writes the typed cells into the
-    // same row (the blank entry row, or the row of the same transaction),
-    // every other cell as loaded, and opens its editor where it was; a typed
-    // amount goes to the column that means the same under the type the
-    // register shows by then (RegisterEditRules::carryTypedAmount). Keys
-    // typed into the register's editors meanwhile wait, and reach the row
-    // once it is back, in the order typed. A load started later drops it,
-    // as it drops an open edit.
-    void KeepTypedRowThroughLoad(TypedRow typed);
-    // Writes a kept row's cells into `row`, over what was loaded there.
-    void writeTypedCells(int row, const TypedRow& typed);
 
     // CommandTarget: Duplicate acts on the selected row.
     bool handlesMenuCommand(const QString& name) const override;
@@ -233,9 +206,11 @@ public:
     ListBoxModel& LoadedRows() override { return rows(); }
     void LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) override;
     void BalancesLoaded() override;
+    bool TakeLoadedRow(ThreadedRow& row) override;
+    void LoadedRowsAdded() override;
+    void DropLoadedRows() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool Event_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y) override;
     bool raiseCellBackgroundPaint(ListCellGraphics& g, int row, int column) override;
@@ -269,24 +244,49 @@ private:
     bool leavingRow_ = false;
     // Counts started loads, so a reload can tell whether its host loaded.
     quint64 loadsStarted_ = 0;
+    // The editor of the edited cell takes the keys again.
+    void focusEditor();
     // The focus went to a control of this window that takes typed text.
     void focusMovedTo(QWidget* now);
     QMetaObject::Connection followingFocus_;
-    std::optional<TypedRow> keptRow_;
-    void putBackTypedRow();
-    // Keys typed into the register's editors while a kept row is on its way
-    // back, and until they have reached it.
-    struct TypedKey {
-        int key = 0;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat = false;
-        quint16 count = 1;
+    // ---- the typed row kept in place through a reload
+    // The typed row as shown, taken before the host's reload empties the
+    // list, to stand in it again while the load brings the other rows.
+    struct HeldRow {
+        qint64 account = 0;
+        int accountType = 0;
+        QStringList cells;
+        QVector<QVariant> tags;
+        QVariant rowTag;
+        QVector<bool> checks;
+        int viewY = 0;  // where the row was in the list's view
     };
-    QList<TypedKey> keysForKeptRow_;
-    bool keysDeliveryPosted_ = false;
-    bool holdsKeysForKeptRow() const { return keptRow_.has_value() || keysDeliveryPosted_; }
-    void deliverKeysForKeptRow();
+    HeldRow rowAsShown(int row) const;
+    void addRow(const HeldRow& row);
+    // Set by ReloadKeepingTypedRow for the load its host starts.
+    std::optional<HeldRow> holdForNextLoad_;
+    // A load is coming in around the edited row: `placed` once the row has
+    // its place among the loaded rows (its own loaded row, or the blank
+    // entry row's), until then it follows the rows loaded so far.
+    struct Holding {
+        bool placed = false;
+        int viewY = 0;
+        bool moved = false;  // rows went in above it since the last batch
+    };
+    std::optional<Holding> holding_;
+    void holdInPlace(const HeldRow& held);
+    // Moves the edited row to the end of the rows loaded so far; `loaded`:
+    // its own row as loaded, whose cells it takes where nothing was typed.
+    void moveHeldRowToEnd(const ThreadedRow* loaded);
+    // The row stays where the user saw it on the screen, as far as the rows
+    // above it allow.
+    void keepHeldRowInView();
+    // The amount typed under the account's former type, in the columns of
+    // the type shown now.
+    void carryTypedAmount(int typedType);
+    // The editor over a cell nothing was typed into shows what the cell
+    // holds now.
+    void showUntypedCellInEditor(const QString& before);
     std::unique_ptr<RegisterView> registerView_;
     QString columnWidths_;
     QVector<int> alignments_;

@@ -26,7 +26,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace {
@@ -263,6 +265,14 @@ bool LBTransactionViewer::MoveEdit(const QString& direction) {
 // ---- ending an edit -----------------------------------------------------------------------
 
 void LBTransactionViewer::resetEdit() {
+    // A row kept through a load and not yet in its place goes: the load
+    // brings it as stored (the blank entry row anew).
+    if (holding_) {
+        const bool placed = holding_->placed;
+        holding_.reset();
+        if (!placed && CurrentEditRow >= 0 && CurrentEditRow < ListCount())
+            rows().RemoveRow(CurrentEditRow);
+    }
     CurrentlyEditingRecord = -2;
     IsEditing = false;
     ChangedCurrent = false;
@@ -307,15 +317,23 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
     const qint64 id = transactionID == -10 ? CurrentlyEditingRecord : transactionID;
     for (int row = 0; row < ListCount(); ++row) {
         if (CellTag(row, 0).isValid() && rowID(row) == id) {
-            // The row being changed, written elsewhere meanwhile: what the
-            // user sees in it stays, over what was stored, as through a
-            // whole reload; the rest shows what is stored now.
-            std::optional<TypedRow> typed;
-            if (transactionID != -10 && row == CurrentEditRow)
-                typed = TypedRowToKeep();
+            // The row being changed, written elsewhere meanwhile: the cells
+            // the user typed into stay, over what was stored, as through a
+            // whole reload; the others show what is stored now.
+            QMap<int, std::pair<QString, QVariant>> typed;
+            const bool keep = transactionID != -10 && row == CurrentEditRow && HoldsTypedRow() && !rowWritten_;
+            if (keep)
+                for (const int column : std::as_const(typedColumns_))
+                    typed.insert(column, {Cell(row, column), CellTag(row, column)});
+            const QString inEditor = keep && CurrentEditColumn >= 0 ? Cell(row, CurrentEditColumn) : QString();
             DoActualAccountLoad(-1, id, row);
-            if (typed && typed->record == id) {
-                writeTypedCells(row, *typed);
+            if (keep) {
+                for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+                    setCell(row, it.key(), it->first);
+                    if (isComboColumn(it.key()))
+                        setCellTag(row, it.key(), it->second);
+                }
+                showUntypedCellInEditor(inEditor);
                 updateallcells();
             }
             if (withBalances)
@@ -357,25 +375,13 @@ void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
 // ---- a typed row when the program quits, the company goes or the register is left -------
 
 bool LBTransactionViewer::SettleTypedRow() {
-    // A row kept through a reload still on its way is put back first.
-    if (keptRow_ && !mythr->HasEnded()) {
-        mythr->waitForAll();
-        mythr->MoveQueuedRows();
-    }
-    // Keys typed before the step that settles the row are part of it.
-    if (keysDeliveryPosted_)
-        deliverKeysForKeptRow();
     if (!IsEditing || !ChangedCurrent)
         return true;
     const QScopedValueRollback leaving(leavingRow_, true);
     if (!SaveRecord(true, true) && IsEditing && ChangedCurrent) {
         // What took the user away (a click elsewhere) may have taken the
         // keys too; the row is theirs to go on with.
-        QWidget* editor = isTextColumn(CurrentEditColumn)    ? static_cast<QWidget*>(textEditor())
-                          : isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
-                                                             : nullptr;
-        if (editor && editor->isVisible())
-            editor->setFocus(Qt::OtherFocusReason);
+        focusEditor();
         return false;
     }
     // Written, declined, or ended meanwhile: nothing typed is left to ask about.
@@ -384,6 +390,14 @@ bool LBTransactionViewer::SettleTypedRow() {
         HideInputs();
     }
     return true;
+}
+
+void LBTransactionViewer::focusEditor() {
+    QWidget* editor = isTextColumn(CurrentEditColumn)    ? static_cast<QWidget*>(textEditor())
+                      : isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
+                                                         : nullptr;
+    if (editor && editor->isVisible())
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 void LBTransactionViewer::focusMovedTo(QWidget* now) {
@@ -423,125 +437,54 @@ bool LBTransactionViewer::SettleTypedRows(const LBTransactionViewer* except) {
 
 // ---- a typed row kept through a reload -----------------------------------------------------
 
-std::optional<LBTransactionViewer::TypedRow> LBTransactionViewer::TypedRowToKeep() const {
-    if (keptRow_)
-        return keptRow_;
-    const int row = CurrentEditRow;
-    if (!IsEditing || !ChangedCurrent || row < 0 || row >= ListCount())
-        return std::nullopt;
-    if (rowWritten_)
-        return std::nullopt;
-    TypedRow typed;
-    typed.account = MyAccountFrom;
-    typed.record = CurrentlyEditingRecord;
-    typed.column = CurrentEditColumn;
-    typed.accountType = MYAccountType;
-    // Every cell as shown, filled in by the register (the next check
-    // number) or typed; the amounts only where typed.
-    for (const int column : {1, 2, 3, 4})
-        typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
-    for (const int column : {5, 7})
-        if (typedColumns_.contains(column))
-            typed.cells.insert(column, {Cell(row, column), CellTag(row, column)});
-    typed.previousFiscalYear = PreviousFiscalYear;
-    typed.previousAccountFrom = PreviousAccountFrom;
-    if (isTextColumn(typed.column)) {
-        if (const TRNSTextEditor* text = textEditor()) {
-            typed.editorText = text->text();
-            typed.cursor = text->cursorPosition();
-        }
-    } else if (isComboColumn(typed.column)) {
-        if (const TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit()) {
-            typed.editorText = combo->currentText();
-            typed.cursor = combo->lineEdit()->cursorPosition();
-        }
+LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
+    HeldRow held;
+    const ListBoxModel& model = rows();
+    for (int column = 0; column < ColumnCount(); ++column) {
+        held.cells << model.Cell(row, column);
+        held.tags << model.CellTag(row, column);
+        held.checks << model.CellCheck(row, column);
     }
-    return typed;
+    held.rowTag = model.RowTag(row);
+    return held;
 }
 
-void LBTransactionViewer::KeepTypedRowThroughLoad(TypedRow typed) {
-    keptRow_ = std::move(typed);
-    // The reload hides the editor and leaves it the keys: what is typed into
-    // it now waits for the row (eventFilter).
-    for (QObject* watched : std::initializer_list<QObject*>{MyEditingField.data(), MYComboField.data(), this})
-        if (watched)
-            watched->installEventFilter(this);
-    if (TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(this);
-}
-
-bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
-    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (!key || !holdsKeysForKeptRow())
-        return alternatelistbox::eventFilter(watched, event);
-    const auto* typed = static_cast<const QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyPress)
-        keysForKeptRow_.append({typed->key(), typed->modifiers(), typed->text(), typed->isAutoRepeat(),
-                                static_cast<quint16>(typed->count())});
-    return true;
-}
-
-void LBTransactionViewer::deliverKeysForKeptRow() {
-    keysDeliveryPosted_ = false;
-    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        // A key may have started another reload that keeps the row: the
-        // keys after it wait for that one.
-        if (keptRow_) {
-            keysForKeptRow_ = keys.mid(i) + keysForKeptRow_;
-            return;
-        }
-        // The keys go where the user's next key would: the focus of the
-        // editors' window (a Tab typed meanwhile moves it on).
-        QWidget* editor = isComboColumn(CurrentEditColumn) ? static_cast<QWidget*>(comboEditor())
-                                                           : static_cast<QWidget*>(textEditor());
-        QWidget* target = editor ? editor->window()->focusWidget() : nullptr;
-        if (!target || !IsEditing)
-            return;
-        const TypedKey& k = keys.at(i);
-        // A key may save the row and ask something first: the window may go
-        // while that question is up.
-        const QPointer<LBTransactionViewer> self(this);
-        const QPointer<QWidget> into(target);
-        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
-        QCoreApplication::sendEvent(target, &press);
-        if (!self || !into)
-            return;
-        QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
-        QCoreApplication::sendEvent(target, &release);
-        if (!self)
-            return;
-    }
-}
+void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
-    std::optional<TypedRow> typed = TypedRowToKeep();
-    // Keys still waiting for the row go with it (a load drops them).
-    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
+    const int row = CurrentEditRow;
+    std::optional<HeldRow> held;
+    // A row its save is writing is found saved by the reload that follows.
+    if (HoldsTypedRow() && !rowWritten_ && row >= 0 && row < ListCount()) {
+        held = rowAsShown(row);
+        held->account = MyAccountFrom;
+        held->accountType = MYAccountType;
+        held->viewY = visualRect(rows().index(row, 0)).top();
+    }
     const quint64 loads = loadsStarted_;
+    holdForNextLoad_ = held;
     load();
-    if (!typed)
+    holdForNextLoad_.reset();
+    if (!held)
         return;
     // A host that could not reload (its account could not be read) left the
     // rows and the typed row as they were.
-    if (loadsStarted_ == loads && HoldsTypedRow() && MyAccountFrom == typed->account) {
-        keysForKeptRow_ = keys;
+    if (loadsStarted_ == loads && HoldsTypedRow())
         return;
-    }
     AccountInfo account;
-    account.AccountNumber = typed->account;
+    account.AccountNumber = held->account;
     // Only a read that found no row is a deletion; one refused keeps the row.
     const bool gone = OpenCompany::instance().hasOpenCompany() && account.Exists() == AccountInfo::Presence::Gone;
-    if (!gone && loadsStarted_ != loads && MyAccountFrom == typed->account) {
-        KeepTypedRowThroughLoad(std::move(*typed));
-        keysForKeptRow_ = keys;
-        return;
+    if (HoldsTypedRow()) {
+        if (!gone)
+            return;
+        resetEdit();
+        HideInputs();
     }
     // The row belongs to an account this register no longer shows: saved
     // later, it would land where nobody typed it, or nowhere. The user is
     // told once the reload's caller is done: it may be a refresh of every
     // window, and the message's events may close this one.
-    keptRow_.reset();
     Ui::tellLater(
         localizations::getlocalstring(gone ? QStringLiteral("The account a transaction was being typed for was deleted.")
                                            : QStringLiteral("The register no longer shows the account a transaction "
@@ -549,98 +492,152 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
         QStringLiteral("\r\r") + localizations::getlocalstring(QStringLiteral("The transaction was not saved.")));
 }
 
-void LBTransactionViewer::writeTypedCells(int row, const TypedRow& typed) {
-    for (auto it = typed.cells.cbegin(); it != typed.cells.cend(); ++it) {
-        setCell(row, it.key(), it->first);
-        if (isComboColumn(it.key()))
-            setCellTag(row, it.key(), it->second);
+void LBTransactionViewer::holdInPlace(const HeldRow& held) {
+    // The list is empty: the row stands alone until the loaded rows come in
+    // before it. Its editor was never hidden, so it keeps its text, caret
+    // and the keys.
+    addRow(held);
+    CurrentEditRow = ListCount() - 1;
+    holding_ = Holding{false, held.viewY};
+    setListIndex(CurrentEditRow);
+    if (held.accountType != MYAccountType)
+        carryTypedAmount(held.accountType);
+    placeEditors();
+}
+
+bool LBTransactionViewer::TakeLoadedRow(ThreadedRow& row) {
+    if (!holding_ || holding_->placed || CurrentlyEditingRecord == -1 || row.myColumnTags.isEmpty() ||
+        row.myColumnTags.at(0).toLongLong() != CurrentlyEditingRecord)
+        return false;
+    moveHeldRowToEnd(&row);
+    holding_->placed = true;
+    return true;
+}
+
+void LBTransactionViewer::LoadedRowsAdded() {
+    if (!holding_)
+        return;
+    if (!holding_->placed && CurrentEditRow != ListCount() - 1)
+        moveHeldRowToEnd(nullptr);
+    rows().flushPendingRows();
+    // Rows added below a row in its place leave it where it is on the
+    // screen, and the user's own scrolling with it.
+    if (std::exchange(holding_->moved, false))
+        keepHeldRowInView();
+}
+
+void LBTransactionViewer::DropLoadedRows() {
+    const int row = CurrentEditRow;
+    if (!holding_ || row < 0 || row >= ListCount()) {
+        alternatelistbox::DeleteAllRows();
+        return;
+    }
+    // The rows that could not all be read go; the typed row stays, the
+    // edit going on in it.
+    const HeldRow held = rowAsShown(row);
+    DeleteAllRows();
+    addRow(held);
+    CurrentEditRow = ListCount() - 1;
+    holding_->placed = true;
+    setListIndex(CurrentEditRow);
+    placeEditors();
+}
+
+void LBTransactionViewer::moveHeldRowToEnd(const ThreadedRow* loaded) {
+    const int from = CurrentEditRow;
+    if (from < 0 || from >= ListCount())
+        return;
+    HeldRow held = rowAsShown(from);
+    const QString inEditor = held.cells.value(CurrentEditColumn);
+    if (loaded) {
+        // What is stored now, but in the cells the user typed into (and the
+        // names chosen there with their tags).
+        for (int column = 0; column < held.cells.size(); ++column) {
+            if (!typedColumns_.contains(column)) {
+                held.cells[column] = loaded->myColumns.value(column);
+                held.checks[column] = loaded->myCellCheck.value(column);
+            }
+            if (!typedColumns_.contains(column) || !isComboColumn(column))
+                held.tags[column] = loaded->myColumnTags.value(column);
+        }
+        held.rowTag = loaded->myRowTag;
+    }
+    const bool selected = Selected(from);
+    if (from != ListCount() - 1 || loaded) {
+        rows().RemoveRow(from);
+        addRow(held);
+        if (holding_)
+            holding_->moved = true;
+    }
+    CurrentEditRow = ListCount() - 1;
+    if (selected)
+        setListIndex(CurrentEditRow);
+    if (loaded)
+        showUntypedCellInEditor(inEditor);
+    placeEditors();
+}
+
+void LBTransactionViewer::keepHeldRowInView() {
+    const int row = CurrentEditRow;
+    if (!holding_ || row < 0 || row >= ListCount())
+        return;
+    rows().flushPendingRows();
+    // The scroll bar's range takes the rows just added.
+    updateGeometries();
+    const int height = std::max(1, rowHeight(row));
+    const int y = std::clamp(holding_->viewY, 0, std::max(0, viewport()->height() - height));
+    QScrollBar* bar = verticalScrollBar();
+    const int value = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
+                          ? verticalHeader()->sectionPosition(row) - y
+                          : row - y / height;
+    bar->setValue(std::clamp(value, 0, bar->maximum()));
+    placeEditors();
+}
+
+void LBTransactionViewer::carryTypedAmount(int typedType) {
+    const int row = CurrentEditRow;
+    // The typed amount means a rise or fall of the account's figure; the
+    // new type's columns may show that elsewhere, or with another sign, and
+    // a column it hides would be saved as no amount at all.
+    const bool amountTyped = typedColumns_.contains(5) || typedColumns_.contains(7);
+    const std::optional<RegisterEditRules::CarriedAmount> carried =
+        RegisterEditRules::carryTypedAmount(typedType, MYAccountType, amountTyped ? Cell(row, 5) : QString(),
+                                            amountTyped ? Cell(row, 7) : QString(), CurrentEditColumn);
+    if (!carried) {
+        Ui::tellLater(
+            localizations::getlocalstring(
+                QStringLiteral("The account's new type has no column for the amount typed in the open row.")) +
+            QStringLiteral("\r\r") +
+            localizations::getlocalstring(
+                QStringLiteral("The row stays as it was typed. Check its amount before you save it.")));
+        return;
+    }
+    if (amountTyped) {
+        setCell(row, 5, carried->column5);
+        setCell(row, 7, carried->column7);
+    }
+    if (CurrentEditColumn != 5 && CurrentEditColumn != 7)
+        return;
+    if (carried->editColumn == CurrentEditColumn && carried->editorKeepsText)
+        return;
+    TRNSTextEditor* text = textEditor();
+    const QString typedText = text ? text->text() : QString();
+    const int cursor = text ? text->cursorPosition() : 0;
+    EditRecord(CurrentlyEditingRecord, row, carried->editColumn, false);
+    if (carried->editorKeepsText && text) {
+        text->loadingme = true;
+        text->setText(typedText);
+        text->setCursorPosition(cursor);
+        text->loadingme = false;
     }
 }
 
-void LBTransactionViewer::putBackTypedRow() {
-    TypedRow typed = std::move(*keptRow_);
-    keptRow_.reset();
-    // The keys typed meanwhile go with the row: where it does not come back,
-    // neither do they.
-    QList<TypedKey> keys = std::exchange(keysForKeptRow_, {});
-    // An edit begun while the rows were coming in is the user's later choice.
-    if (IsEditing)
+void LBTransactionViewer::showUntypedCellInEditor(const QString& before) {
+    const int row = CurrentEditRow;
+    if (!IsEditing || CurrentEditColumn <= 0 || typedColumns_.contains(CurrentEditColumn) || row < 0 || row >= ListCount() ||
+        Cell(row, CurrentEditColumn) == before)
         return;
-    int row = -1;
-    for (int r = 0; r < ListCount() && row < 0; ++r)
-        if (CellTag(r, 0).isValid() && rowID(r) == typed.record)
-            row = r;
-    if (row < 0) {
-        // The transaction left the rows (deleted elsewhere, or now in another
-        // fiscal year): there is no row to go on with, and the user is told
-        // once the load that ended here is off the stack.
-        Ui::tellLater(
-            localizations::getlocalstring(
-                QStringLiteral("The transaction being changed in the register is no longer listed in it.")) +
-            QStringLiteral("\r\r") +
-            localizations::getlocalstring(QStringLiteral("The changes typed in it were not saved.")));
-        return;
-    }
-    bool editorKeepsText = true;
-    if (typed.accountType != MYAccountType) {
-        // The typed amount means a rise or fall of the account's figure; the
-        // new type's columns may show that elsewhere, or with another sign,
-        // and a column it hides would be saved as no amount at all.
-        const bool amountTyped = typed.cells.contains(5) || typed.cells.contains(7);
-        const std::optional<RegisterEditRules::CarriedAmount> carried = RegisterEditRules::carryTypedAmount(
-            typed.accountType, MYAccountType, amountTyped ? typed.cells.value(5).first : QString(),
-            amountTyped ? typed.cells.value(7).first : QString(), typed.column);
-        if (!carried) {
-            Ui::tellLater(
-                localizations::getlocalstring(
-                    QStringLiteral("The account's new type has no column for the amount typed in the open row.")) +
-                QStringLiteral("\r\r") +
-                localizations::getlocalstring(
-                    QStringLiteral("The row stays as it was typed. Check its amount before you save it.")));
-        } else {
-            if (amountTyped) {
-                typed.cells.insert(5, {carried->column5, QVariant()});
-                typed.cells.insert(7, {carried->column7, QVariant()});
-            }
-            if (typed.column == 5 || typed.column == 7) {
-                typed.column = carried->editColumn;
-                editorKeepsText = carried->editorKeepsText;
-            }
-        }
-    }
-    writeTypedCells(row, typed);
-    setListIndex(row);
-    EditRecord(typed.record, row, typed.column, false);
-    // The edit goes on where it was: the same row's edit, changed, with the
-    // account and year it began with.
-    ChangedCurrent = true;
-    PreviousFiscalYear = typed.previousFiscalYear;
-    PreviousAccountFrom = typed.previousAccountFrom;
-    typedColumns_ = QSet<int>(typed.cells.keyBegin(), typed.cells.keyEnd());
-    if (isTextColumn(typed.column) && editorKeepsText) {
-        if (TRNSTextEditor* text = textEditor()) {
-            text->loadingme = true;
-            text->setText(typed.editorText);
-            text->setCursorPosition(typed.cursor);
-            text->loadingme = false;
-        }
-    } else if (isComboColumn(typed.column)) {
-        if (TRNSComboEditor* combo = comboEditor(); combo && combo->lineEdit()) {
-            combo->loadingme = true;
-            combo->setEditText(typed.editorText);
-            combo->lineEdit()->setCursorPosition(typed.cursor);
-            combo->loadingme = false;
-        }
-    }
-    placeEditors();
-    updateallcells();
-    if (keys.isEmpty())
-        return;
-    // They reach the row from the event loop, after the load that ended
-    // here is done; keys typed until then queue behind them.
-    keysForKeptRow_ = keys;
-    keysDeliveryPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { deliverKeysForKeptRow(); }, Qt::QueuedConnection);
+    EditRecord(CurrentlyEditingRecord, row, CurrentEditColumn, false);
 }
 
 // ---- saving ----------------------------------------------------------------------------------
