@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/LedgerAction.h"
+#include "data/NamedRecords.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
 #include "db/Database.h"
@@ -234,7 +235,13 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
     bool changed = false;
     bool parentChanged = false;
     bool found = true;
+    NamedRecords::Answer parent;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // A parent deleted since the window listed it would leave the account
+        // under nothing, shown in no list.
+        parent = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, entries.parent, entries.parentName}});
+        if (!parent.present())
+            return false;
         // The figures are recomputed here at once after the commit; until
         // then the account stays owed.
         owed.recomputedByCaller();
@@ -261,6 +268,10 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
     if (!found) {
         // The account went away while its window was open: nothing to save.
         ui.beep();
+        return outcome;
+    }
+    if (!parent.present()) {
+        NamedRecords::tell(parent, NamedRecords::nothingSaved());
         return outcome;
     }
     if (!committed) {

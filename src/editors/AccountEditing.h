@@ -77,6 +77,7 @@ struct Entries {
     QString association;
     std::optional<qint64> type;
     qint64 parent = -1;
+    QString parentName;  // as the window shows it, for a message
     QString description;
     QString notes;
     QString bankNo;

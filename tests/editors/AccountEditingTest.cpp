@@ -191,6 +191,31 @@ TEST_F(AccountEditingTest, SubAccountsTakeTheAssociationButNotTheType) {
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A parent deleted in another window while this one still lists it: a new
+// account and a stored one are refused whole, and the message names it.
+TEST_F(AccountEditingTest, AParentDeletedMeanwhileIsRefusedAndNamed) {
+    const qint64 parent = ledger.account({.type = AccountType::Bank, .name = "Parent", .association = "Home"});
+    const qint64 stored = ledger.account({.type = AccountType::Bank, .name = "Stored", .association = "Home"});
+    commit();
+    db().execute("DELETE FROM Dorivori WHERE ID = ?", {parent});
+    commit();
+    for (const qint64 target : {qint64(-1), stored}) {
+        SCOPED_TRACE(target);
+        const QStringList before = everything();
+        ui.shown.clear();
+        Entries e = target == -1 ? entries("New") : asShown(stored);
+        e.parent = parent;
+        e.parentName = "Parent";
+        const SaveOutcome out = save(target, e);
+        EXPECT_EQ(out.result, SaveResult::Refused);
+        EXPECT_EQ(out.newID, -1);
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().first().contains("\"Parent\" no longer exists")) << ui.messages().first().toStdString();
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
 TEST_F(AccountEditingTest, AFailedWriteLeavesEverythingAsItWas) {
     const qint64 parent = ledger.account({.type = AccountType::Bank, .name = "Parent", .association = "Home"});
     ledger.account({.type = AccountType::Bank, .name = "Child", .parent = parent, .association = "Home"});

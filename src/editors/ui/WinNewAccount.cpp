@@ -330,6 +330,7 @@ AccountEditing::Entries WinNewAccount::entries() const {
     e.parent = POPSubAccountOf->currentIndex() >= 0
                    ? ComboPickerTarget::rowTag(POPSubAccountOf, POPSubAccountOf->currentIndex())
                    : -1;
+    e.parentName = POPSubAccountOf->currentText();
     e.description = EDDescription->text();
     e.notes = EDNotes->toPlainText();
     e.bankNo = EDBankNumber->text();
