@@ -649,9 +649,11 @@ TEST_F(FileDialogChooserTest, ASaveDialogAndTheFolderChooserMakeANewFolderOfThei
         };
     };
     QString shown;  // the folder the dialog lists after the new one was made
-    const Step look = [&shown](QWidget* top) {
+    const Step look = [this, &shown](QWidget* top) {
         auto* dialog = qobject_cast<QFileDialog*>(top);
-        if (!dialog)
+        // The dialog is on top again a moment before the name's question has
+        // returned and the dialog has gone into the new folder.
+        if (!dialog || dialog->directory() == QDir(folder))
             return false;
         shown = dialog->directory().absolutePath();
         return true;
