@@ -276,10 +276,12 @@ TEST_F(NamedOnFileTest, ARecordMadeAfterADeletionIsNamedByNothingTheDeletedOneLe
         open(name, [](const Company& made) {
             LedgerBuilder ledger;
             const qint64 travl = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Travl")});
-            const qint64 cara = ledger.person({.type = 2, .first = QStringLiteral("Cara"), .last = QStringLiteral("Diaz")});
-            AppCore::instance().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, Amount, "
-                                               "LastRecur, RecurInterval, RecurValue) VALUES (?, ?, ?, 5, ?, 1, 1)"),
-                                {travl, made.bank4, cara, QStringLiteral("2025-01-01 00:00:00")});
+            const qint64 cara =
+                ledger.person({.type = 2, .first = QStringLiteral("Cara"), .last = QStringLiteral("Diaz")});
+            AppCore::instance().db().execute(
+                QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, Amount, LastRecur, "
+                               "RecurInterval, RecurValue) VALUES (?, ?, ?, 5, ?, 1, 1)"),
+                {travl, made.bank4, cara, QStringLiteral("2025-01-01 00:00:00")});
         });
         ASSERT_FALSE(HasFatalFailure());
         const QString table = c.person ? QStringLiteral("People") : QStringLiteral("Dorivori");
@@ -327,8 +329,8 @@ TEST_F(NamedOnFileTest, ARecordMadeAfterADeletionIsNamedByNothingTheDeletedOneLe
         const QString naming =
             c.person ? QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions WHERE Payee = ?1) + "
                                       "(SELECT COUNT(*) FROM RecurringTransactions WHERE Payee = ?1)")
-                     : QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions WHERE AccountFrom = ?1 OR AccountTo = ?1) + "
-                                      "(SELECT COUNT(*) FROM RecurringTransactions WHERE AccountFrom = ?1 OR AccountTo = ?1) + "
+                     : QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions WHERE ?1 IN (AccountFrom, AccountTo)) + "
+                                      "(SELECT COUNT(*) FROM RecurringTransactions WHERE ?1 IN (AccountFrom, AccountTo)) + "
                                       "(SELECT COUNT(*) FROM HistoricalData WHERE AccountFor = ?1)");
         EXPECT_EQ(core().db().scalar(naming, {newcomer}).toLongLong(), 0);
         EXPECT_EQ(rowsNamingWhatIsGone(core().db()), std::vector<QString>{});
