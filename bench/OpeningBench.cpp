@@ -2,8 +2,9 @@
 // program's own opening (upgrade, version check, currencies, the main
 // window's lists) up to the main window's first painting, on the offscreen
 // platform. The large company file (support/LargeCompany.h) against an empty
-// one, and the first opening of a large file another program wrote, which has
-// none of our indexes yet.
+// one, the first opening of a large file another program wrote, which has
+// none of our indexes yet, and the first opening of a large file the version
+// before this one wrote.
 //
 //   tmbuild --release OpeningBench && build/bench/bench/OpeningBench
 
@@ -103,6 +104,39 @@ QString largeCompany() {
     return path;
 }
 
+// Takes out what keeps the file's IDs from being given twice (the last IDs
+// and their triggers), as a file of an older version lacks them.
+void takeOutIdMarks(db::Database& db) {
+    QStringList triggers;
+    auto list = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    while (list.step())
+        triggers << list.textValue(0);
+    list.reset();
+    for (const QString& trigger : triggers)
+        db.executeScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
+    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS RecordIDs"));
+}
+
+// The large file as the version before this one left it: its indexes, but
+// none of the last IDs its first opening here brings. Made once and kept
+// beside the large file.
+QString largeCompanyOfAnOlderVersion() {
+    static const QString path = [] {
+        QString file = largeCompany();
+        file.insert(file.size() - 5, QStringLiteral("-olderversion"));
+        if (QFile::exists(file))
+            return file;
+        db::Database db;
+        if (!QFile::copy(largeCompany(), file) || !db.open(file, db::Database::Mode::ReadWrite))
+            std::abort();
+        takeOutIdMarks(db);
+        db.commit();
+        db.close();
+        return file;
+    }();
+    return path;
+}
+
 // The large file as another program leaves it: the same rows, none of the
 // indexes this program adds. Made once and kept beside the large file.
 QString largeCompanyWithoutIndexes() {
@@ -122,6 +156,7 @@ QString largeCompanyWithoutIndexes() {
         list.reset();
         for (const QString& index : indexes)
             db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+        takeOutIdMarks(db);
         db.commit();
         db.executeScript(QStringLiteral("VACUUM"));
         db.close();
@@ -156,10 +191,10 @@ BENCHMARK_CAPTURE(BM_OpenCompany, large, largeCompany)
     ->UseRealTime()
     ->Iterations(8);
 
-// A fresh copy of the file without indexes each time: the one-time work runs
-// at every iteration.
-void BM_FirstOpeningWithoutIndexes(benchmark::State& state) {
-    const QString source = largeCompanyWithoutIndexes();
+// A fresh copy of `company` each time: the one-time work runs at every
+// iteration.
+void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
+    const QString source = company();
     const QString file = scratch().filePath(QStringLiteral("Written elsewhere.rudo"));
     openToMainWindow(emptyCompany());
     closeCompany(settleMsFor(emptyCompany()));
@@ -179,7 +214,15 @@ void BM_FirstOpeningWithoutIndexes(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The large file's first opening after the version before this one wrote
+// it: the last IDs are brought, everything else is as at a later opening
+// (BM_OpenCompany/large).
+BENCHMARK_CAPTURE(BM_FirstOpening, olderVersion, largeCompanyOfAnOlderVersion)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

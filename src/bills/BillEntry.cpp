@@ -8,6 +8,7 @@
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/ModDataDoers.h"
@@ -59,12 +60,12 @@ qint64 ActuallySave(const Bill& bill) {
         if (!named.present())
             return false;
         db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, Currency, ExchangeRate, "
-                                  "AccountTo, AccountFrom, Memo, Payee, TransactionAttachedTo) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                                  "AccountTo, AccountFrom, Memo, Payee, TransactionAttachedTo, ID) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
                     f.currencySelected ? QVariant(f.currencyID) : QVariant(), readNumber(f.rate), bill.account,
-                    f.aparAccount, f.memo, bill.payee});
+                    f.aparAccount, f.memo, bill.payee, RecordIds::Next(db, RecordIds::Table::Transactions)});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);
         owed.add(f.aparAccount, ModYearSplit::EveryYear);

@@ -12,6 +12,7 @@
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
@@ -65,14 +66,15 @@ std::optional<qint64> requiredAccount(const char* setting) {
 bool importTypes(const QVector<TypeChoice>& rows, bool forSetup) {
     const bool done = LedgerAction::Run([&](db::Database& db) {
         auto insert = db.prepare(QStringLiteral(
-            "INSERT INTO Dorivori (AccountAttachedTo, Association, Name, Type, BrannoscopeID, Inactive, Taxable) "
-            "VALUES (-1, ?, ?, ?, ?, 0, 1)"));
+            "INSERT INTO Dorivori (AccountAttachedTo, Association, Name, Type, BrannoscopeID, Inactive, Taxable, ID) "
+            "VALUES (-1, ?, ?, ?, ?, 0, 1, ?)"));
         for (const TypeChoice& row : rows) {
             insert.reset();
             insert.bindText(1, QStringLiteral("Brannoscope Dorivori"))
                 .bindText(2, row.name)
                 .bindInt(3, row.type)
-                .bindText(4, row.id);
+                .bindText(4, row.id)
+                .bindInt(5, RecordIds::Next(db, RecordIds::Table::Accounts));
             insert.run();
         }
         return true;
@@ -96,14 +98,15 @@ bool importPeople(const QVector<PersonChoice>& rows, bool forSetup) {
     const bool done = LedgerAction::Run([&](db::Database& db) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO People (FirstName, LastName, Email, Company, Title, Phone1, Phone2, Mobile, Fax, Address1, "
-            "Address2, City, State, Zip, Country, Other1, Other2, Notes, BrannoscopeID, AddressBookID, Type) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "Address2, City, State, Zip, Country, Other1, Other2, Notes, BrannoscopeID, AddressBookID, Type, ID) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const PersonChoice& row : rows) {
             insert.reset();
             int column = 1;
             for (const char* t : tags)
                 insert.bindText(column++, field(row.record, tag(t)));
             insert.bindInt(column, row.type);
+            insert.bindInt(column + 1, RecordIds::Next(db, RecordIds::Table::People));
             insert.run();
         }
         return true;
@@ -163,7 +166,7 @@ bool importItems(const QVector<ItemChoice>& rows) {
 TransactionWriter::TransactionWriter(db::Database& db) : db_(db), now_(Clock::now()) {
     insert_ = std::make_unique<db::Statement>(db.prepare(QStringLiteral(
         "INSERT INTO Transactions (TransactionAttachedTo, DateCreated, FiscalYear, Amount, Memo, BrannoscopeID, "
-        "Currency, ExchangeRate, AccountFrom, AccountTo, Payee) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+        "Currency, ExchangeRate, AccountFrom, AccountTo, Payee, ID) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
 }
 
 TransactionWriter::~TransactionWriter() = default;
@@ -207,7 +210,8 @@ void TransactionWriter::insert(const TransactionValues& v) {
         .bindDouble(7, v.rate)
         .bindInt(8, v.from)
         .bindInt(9, v.to)
-        .bindInt(10, v.payee);
+        .bindInt(10, v.payee)
+        .bindInt(11, RecordIds::Next(db_, RecordIds::Table::Transactions));
     s.run();
 }
 

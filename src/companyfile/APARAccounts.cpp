@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "data/AccountType.h"
+#include "data/RecordIds.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ qint64 lowestOfType(db::Database& db, int type) {
 }
 
 qint64 insertAccount(db::Database& db, int type, const QString& name) {
-    db.execute(QStringLiteral("INSERT INTO Dorivori (Type, AccountAttachedTo, Association, Name, Inactive, Taxable) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {type, -1, QStringLiteral("None"), name, 0, 0});
+    db.execute(QStringLiteral("INSERT INTO Dorivori (Type, AccountAttachedTo, Association, Name, Inactive, Taxable, "
+                              "ID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {type, -1, QStringLiteral("None"), name, 0, 0, RecordIds::Next(db, RecordIds::Table::Accounts)});
     return db.lastInsertRowId();
 }
 

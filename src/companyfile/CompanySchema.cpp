@@ -7,6 +7,7 @@
 #include "base/localizations.h"
 #include "data/AccountBalances.h"
 #include "data/ModYearSplit.h"
+#include "data/RecordIds.h"
 
 namespace CompanySchema {
 
@@ -89,6 +90,7 @@ namespace {
 const QString kTwoLineEnds = QStringLiteral("\n\n");
 
 void seedCheckPrintFormats(db::Database& db) {
+    // Written before the marks exist: the marks start above them.
     const QString insertNameOnly = QStringLiteral("INSERT INTO CheckPrintFormats (ActualType, Name) VALUES (?, ?)");
     const QString insertWithLayout =
         QStringLiteral("INSERT INTO CheckPrintFormats (ActualType, Name, LayoutText) VALUES (?, ?, ?)");
@@ -120,6 +122,7 @@ bool CreateDatabaseFile() {
         try {
             for (const QString& statement : createStatements()) OrdersDB->execute(statement);
             seedCheckPrintFormats(*OrdersDB);
+            RecordIds::Ensure(*OrdersDB);
             created = OrdersDB->commit();
         } catch (const db::DatabaseError&) {
             created = false;
@@ -132,6 +135,50 @@ bool CreateDatabaseFile() {
     if (OrdersDB) OrdersDB->close();
     return false;
 }
+
+namespace {
+
+// Indexes for the balance queries, committed on their own: they change no
+// row, so every reader still opens the file, and a build that fails (a
+// full disk, where its sort lands) costs this session only speed and is
+// tried again at the next opening.
+void buildBalanceIndexes(db::Database& db) {
+    struct Progress {
+        bool shown = false;
+        ~Progress() {
+            if (shown) Ui::service().hideProgress();
+        }
+    } progress;
+    try {
+        AccountBalances::EnsureBalanceIndexes(db, [&progress] {
+            Ui::service().showProgress(QString(), processYearsLabel());
+            progress.shown = true;
+        });
+        if (db.commit()) return;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcCompanyFile(), "CompanySchema::UpdateDataBaseFile", e);
+    }
+    db.rollback();
+    db.clearError();
+}
+
+// A file of an older version gets the marks that keep every ID from being
+// given twice, in one commit of their own; the marks are their own sign of
+// having been brought. A file that cannot take them (read-only, a full
+// disk) is asked again at the next opening, and the first insert of the
+// session brings them in its own action.
+void keepRecordIds(db::Database& db) {
+    try {
+        RecordIds::Ensure(db);
+        if (db.commit()) return;
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcCompanyFile(), "CompanySchema::keepRecordIds", e);
+    }
+    db.rollback();
+    db.clearError();
+}
+
+}  // namespace
 
 void UpdateDataBaseFile() {
     db::Database& db = OpenCompany::instance().db();
@@ -154,27 +201,8 @@ void UpdateDataBaseFile() {
         db.rollback();
         return;
     }
-    // Indexes for the balance queries, committed on their own: they change no
-    // row, so every reader still opens the file, and a build that fails (a
-    // full disk, where its sort lands) costs this session only speed and is
-    // tried again at the next opening.
-    struct Progress {
-        bool shown = false;
-        ~Progress() {
-            if (shown) Ui::service().hideProgress();
-        }
-    } progress;
-    try {
-        AccountBalances::EnsureBalanceIndexes(db, [&progress] {
-            Ui::service().showProgress(QString(), processYearsLabel());
-            progress.shown = true;
-        });
-        if (db.commit()) return;
-    } catch (const db::DatabaseError& e) {
-        FailureLog::swallowed(lcCompanyFile(), "CompanySchema::UpdateDataBaseFile", e);
-    }
-    db.rollback();
-    db.clearError();
+    buildBalanceIndexes(db);
+    keepRecordIds(db);
 }
 
 std::optional<int> ReadVersion(db::Database& db) {

@@ -1,6 +1,7 @@
 #include "companyfile/SampleData.h"
 
 #include "base/Clock.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "base/localizations.h"
 #include "data/AccountType.h"
@@ -23,22 +24,25 @@ const QString kIncomeExpenseTotals = QStringLiteral("7,17,13,20,9,18,");
 qint64 insertAccount(db::Database& db, const char* name, AccountType type, const QString& totals,
                      const QVariant& startDate, const QVariant& startingBalance, bool taxable) {
     db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, TotalsFields, StartDate, StartingBalance, Taxable, "
-                              "Inactive, Association, AccountAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "Inactive, Association, AccountAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {localizations::getlocalstring(QString::fromLatin1(name)), AccountTypes::code(type), totals, startDate,
-                startingBalance, taxable ? 1 : 0, 0, QStringLiteral("None"), -1});
+                startingBalance, taxable ? 1 : 0, 0, QStringLiteral("None"), -1,
+                RecordIds::Next(db, RecordIds::Table::Accounts)});
     return db.lastInsertRowId();
 }
 
 qint64 insertPerson(db::Database& db, int type, const QString& first, const QString& last) {
-    db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"), {type, first, last});
+    db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, ID) VALUES (?, ?, ?, ?)"),
+               {type, first, last, RecordIds::Next(db, RecordIds::Table::People)});
     return db.lastInsertRowId();
 }
 
 qint64 insertTransaction(db::Database& db, const QDateTime& date, qint64 to, qint64 from, double amount,
                          qint64 attachedTo, qint64 payee) {
     db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, AccountTo, AccountFrom, Amount, "
-                              "TransactionAttachedTo, Payee) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {date, ModYearSplit::GetFiscalYearForDate(date), to, from, amount, attachedTo, payee});
+                              "TransactionAttachedTo, Payee, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {date, ModYearSplit::GetFiscalYearForDate(date), to, from, amount, attachedTo, payee,
+                RecordIds::Next(db, RecordIds::Table::Transactions)});
     return db.lastInsertRowId();
 }
 

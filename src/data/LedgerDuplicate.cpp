@@ -4,6 +4,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "data/RecordIds.h"
 
 #include <QVector>
 
@@ -104,6 +105,9 @@ qint64 DuplicateActualRow(const db::Row& source, qint64 attachTo) {
             marks << QStringLiteral("?");
             values << copied;
         }
+        names << QStringLiteral("ID");
+        marks << QStringLiteral("?");
+        values << RecordIds::Next(db, RecordIds::Table::Transactions);
         db.execute(QStringLiteral("INSERT INTO Transactions (") + names.join(QLatin1Char(',')) +
                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                    values);

@@ -3,6 +3,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 
 #include <QVector>
@@ -148,6 +149,15 @@ bool RemoveAccount(qint64 accountID) {
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
                    {qint64(-1), accountID});
+        // Nothing the file keeps goes on naming the account: its history,
+        // the recurring items that would write its rows, and the settings
+        // that chose it (they read as in a file that never chose one).
+        db.execute(QStringLiteral("DELETE FROM HistoricalData WHERE AccountFor = ?"), {accountID});
+        db.execute(QStringLiteral("DELETE FROM RecurringTransactions WHERE AccountFrom = ?1 OR AccountTo = ?1"),
+                   {accountID});
+        for (const QString& setting : RecordIds::AccountSettings())
+            db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ? AND SettingNumberValue = ?"),
+                       {setting, accountID});
         owed.add(accounts, -2);
         return true;
     });
@@ -156,6 +166,7 @@ bool RemoveAccount(qint64 accountID) {
 void RemovePersonStatements(db::Database& db, qint64 personID) {
     db.execute(QStringLiteral("DELETE FROM People WHERE ID = ?"), {personID});
     db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
+    db.execute(QStringLiteral("UPDATE RecurringTransactions SET Payee = ? WHERE Payee = ? "), {qint64(0), personID});
 }
 
 bool RemovePerson(qint64 personID) {

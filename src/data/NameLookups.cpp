@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "data/AccountType.h"
 #include "data/NamedRecords.h"
+#include "data/RecordIds.h"
 
 #include <QStringList>
 
@@ -141,8 +142,8 @@ qint64 PayeeFinder::find(const QString& name) {
             if (candidate > 0 && (id == 0 || candidate < id))
                 id = candidate;
         if (id == 0) {
-            db_.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName) VALUES (?, ?, ?)"),
-                        {3, first, last});
+            db_.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, ID) VALUES (?, ?, ?, ?)"),
+                        {3, first, last, RecordIds::Next(db_, RecordIds::Table::People)});
             id = db_.lastInsertRowId();
             remember(id, first, last);
         }

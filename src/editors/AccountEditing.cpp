@@ -9,6 +9,7 @@
 #include "data/NamedRecords.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
@@ -48,10 +49,10 @@ QVariantList sharedValues(const Entries& e) {
 
 qint64 insertAccount(db::Database& db, const Entries& e, const QDateTime& start) {
     QVariantList values = sharedValues(e);
-    values << sqlDate(start) << defaultTotalsFields(int(*e.type));
+    values << sqlDate(start) << defaultTotalsFields(int(*e.type)) << RecordIds::Next(db, RecordIds::Table::Accounts);
     db.execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, Association, AccountAttachedTo, Description, Notes, "
                               "BankNo, StartingBalance, Taxable, TaxAccount, Currency, StartDate, TotalsFields, "
-                              "Inactive) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                              "Inactive, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                values);
     return db.lastInsertRowId();
 }

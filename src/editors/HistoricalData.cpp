@@ -6,11 +6,14 @@
 #include "base/OpenCompany.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
+#include "data/NamedRecords.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/Formatters.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace HistoricalData {
@@ -71,7 +74,9 @@ void Entries::clear() {
 bool Entries::hasAccount(qint64 account) const { return accounts_.value(QString::number(account)) > 0; }
 
 void loadSaved(db::Database& db, Entries& entries) {
-    auto st = db.prepare(QStringLiteral("SELECT AccountFor, Amount, DateInfo FROM HistoricalData"));
+    auto st = db.prepare(QStringLiteral(
+        "SELECT AccountFor, Amount, DateInfo FROM HistoricalData WHERE AccountFor IN (SELECT ID FROM Dorivori) "
+        "ORDER BY ID"));
     while (st.step()) {
         Entry e;
         e.account = st.intValue(0);
@@ -82,11 +87,24 @@ void loadSaved(db::Database& db, Entries& entries) {
     }
 }
 
-bool save(const Entries& entries, int mode, int startMonth, int startYear) {
-    return LedgerAction::Run([&](db::Database& db) {
+bool save(const Entries& entries, int mode, int startMonth, int startYear, const QHash<qint64, QString>& names) {
+    QVector<NamedRecords::Named> named;
+    QSet<qint64> listed;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        if (e.amount != 0 && !listed.contains(e.account)) {
+            listed.insert(e.account);
+            named.append({NamedRecords::Kind::Account, e.account, names.value(e.account)});
+        }
+    }
+    NamedRecords::Answer answer;
+    const bool saved = LedgerAction::Run([&](db::Database& db) {
+        answer = NamedRecords::inFile(db, named);
+        if (!answer.present())
+            return false;
         db.execute(QStringLiteral("DELETE FROM HistoricalData WHERE 1"));
         auto insert =
-            db.prepare(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, ?, ?)"));
+            db.prepare(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo, ID) VALUES (?, ?, ?, ?)"));
         for (int i = 0; i < entries.size(); ++i) {
             const Entry& e = entries.at(i);
             if (e.amount == 0) continue;
@@ -94,6 +112,7 @@ bool save(const Entries& entries, int mode, int startMonth, int startYear) {
             insert.bindInt(1, e.account);
             insert.bindDouble(2, e.amount);
             insert.bindText(3, e.dateInfo);
+            insert.bindInt(4, RecordIds::Next(db, RecordIds::Table::HistoricalData));
             insert.run();
         }
         Globals::WriteCompanySetting(db, QStringLiteral("HistoricalDataMode"), mode);
@@ -101,6 +120,9 @@ bool save(const Entries& entries, int mode, int startMonth, int startYear) {
         Globals::WriteCompanySetting(db, QStringLiteral("HistoricalDataStartYear"), startYear);
         return true;
     });
+    if (!saved)
+        NamedRecords::tell(answer, NamedRecords::nothingSaved());
+    return saved;
 }
 
 Settings loadSettings() {

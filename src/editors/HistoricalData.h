@@ -55,13 +55,19 @@ private:
     QHash<QString, int> accounts_;  // last key field -> count
 };
 
-// Appends every stored row (LOADanysavedHD); it does not clear first.
+// Appends every stored row of an account in the file (LOADanysavedHD); it
+// does not clear first. A row an older version left behind for an account
+// it deleted is no account's history and is not read (the next save drops it).
 void loadSaved(db::Database& db, Entries& entries);
 
 // Replaces the stored rows by the non-zero entries and stores the mode, start
 // month and start year, all as one action: on a failure everything is rolled
-// back, the error shown, and false returned.
-bool save(const Entries& entries, int mode, int startMonth, int startYear);
+// back, the error shown, and false returned. Every account the non-zero
+// entries name is found in the file first, in the same action: one deleted
+// while the window was open writes nothing and is told by its name in
+// `names` (the window's list), and false is returned.
+bool save(const Entries& entries, int mode, int startMonth, int startYear,
+          const QHash<qint64, QString>& names = {});
 
 // The stored settings, each falling back as the pop-ups do.
 struct Settings {

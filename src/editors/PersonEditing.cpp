@@ -4,6 +4,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 
 #include <QVariantList>
@@ -131,9 +132,11 @@ SaveResult save(qint64 personID, const Fields& fields) {
                 columns << quoted(n);
                 marks << QStringLiteral("?");
             }
+            columns << QStringLiteral("ID");
+            marks << QStringLiteral("?");
             db.execute(QStringLiteral("INSERT INTO People (") + columns.join(QStringLiteral(", ")) +
                            QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                       values);
+                       QVariantList(values) << RecordIds::Next(db, RecordIds::Table::People));
             return true;
         }
         QStringList sets;

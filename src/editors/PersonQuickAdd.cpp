@@ -2,6 +2,7 @@
 
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "editors/PersonEditing.h"
 
@@ -32,8 +33,8 @@ qint64 create(int type, const QString& first, const QString& last, const QString
     qint64 id = -1;
     // The ID is read right after the insert, before anything else can insert.
     const bool created = LedgerAction::Run([&](db::Database& db) {
-        db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, Company) VALUES (?, ?, ?, ?)"),
-                   {qint64(type), first, last, company});
+        db.execute(QStringLiteral("INSERT INTO People (Type, FirstName, LastName, Company, ID) VALUES (?, ?, ?, ?, ?)"),
+                   {qint64(type), first, last, company, RecordIds::Next(db, RecordIds::Table::People)});
         id = db.lastInsertRowId();
         return true;
     });

@@ -8,6 +8,7 @@
 #include "data/AccountPairing.h"
 #include "data/LedgerAction.h"
 #include "data/NamedRecords.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
@@ -194,7 +195,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         if (recurID == -1) {
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO RecurringTransactions (Memo, Amount, RecurValue, RecurInterval, AccountFrom, AccountTo, "
-                "Payee, LastRecur) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                "Payee, LastRecur, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             insert.bindText(1, entries.memo)
                 .bindDouble(2, amount)
                 .bindInt(3, recurValue)
@@ -206,6 +207,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
             else
                 insert.bindNull(7);
             insert.bindText(8, DateHelper::toSqlText(stepBack(day, count, entries.unit)));
+            insert.bindInt(9, RecordIds::Next(db, RecordIds::Table::RecurringItems));
             insert.run();
             return true;
         }

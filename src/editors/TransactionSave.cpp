@@ -7,6 +7,7 @@
 #include "data/LedgerAction.h"
 #include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "editors/TransactionEditorRules.h"
 
@@ -87,13 +88,15 @@ bool SaveLine(db::Database& db, const Entry& entry, int row, QList<qint64>& ids)
         auto st = db.prepare(
             head ? QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, "
                                   "Currency, ExchangeRate, Memo, CheckNumber, Payee, PaymentMethod, ExtraNotes, "
-                                  "TransactionAttachedTo, ImageData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                  "TransactionAttachedTo, ImageData, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                  : QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, "
                                   "Currency, ExchangeRate, Memo, CheckNumber, Payee, PaymentMethod, ExtraNotes, "
-                                  "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                  "TransactionAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         st.bindAll(shared);
+        int next = int(shared.size()) + 1;
         if (head)
-            st.bindBlob(int(shared.size()) + 1, entry.imageData);
+            st.bindBlob(next++, entry.imageData);
+        st.bindInt(next, RecordIds::Next(db, RecordIds::Table::Transactions));
         st.run();
         ids[row] = db.lastInsertRowId();
         return true;

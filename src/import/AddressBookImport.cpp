@@ -5,6 +5,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "platform/VCardContactSource.h"
 
@@ -99,10 +100,10 @@ int importAddressBookPersonMBS(const std::optional<QString>& contact, int type) 
                    params);
         return 1;
     }
-    params << *contact;
+    params << *contact << RecordIds::Next(db, RecordIds::Table::People);
     db.execute(QStringLiteral("INSERT INTO People (FirstName, LastName, Company, Email, Address1, City, State, Zip, "
-                              "Country, Phone1, Phone2, Mobile, Fax, Notes, Title, Type, AddressBookID) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "Country, Phone1, Phone2, Mobile, Fax, Notes, Title, Type, AddressBookID, ID) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                params);
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "data/RecordIds.h"
 #include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/Formatters.h"
@@ -268,7 +269,7 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Dorivori (Name, BankNo, Description, Notes, Type, Association, AccountAttachedTo, "
-            "StartDate, StartingBalance, Taxable) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?)"));
+            "StartDate, StartingBalance, Taxable, ID) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
             if (emptyRow(cells)) continue;
             QVariant name, bankNo, description, notes, balance, taxable;
@@ -319,6 +320,7 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
             insert.reset();
             insert.bind(1, name).bind(2, bankNo).bind(3, description).bind(4, notes);
             insert.bindInt(5, type).bindText(6, association).bindText(7, start).bind(8, balance).bind(9, taxable);
+            insert.bindInt(10, RecordIds::Next(db, RecordIds::Table::Accounts));
             insert.run();
             ++count;
             if (balance.toDouble() != 0) withBalance << db.lastInsertRowId();
@@ -350,8 +352,8 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed&) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO People (FirstName, LastName, Title, Company, Email, Phone1, Phone2, Mobile, Fax, "
-            "Address1, Address2, City, State, Zip, Country, Notes, Type) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "Address1, Address2, City, State, Zip, Country, Notes, Type, ID) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
             if (emptyRow(cells)) continue;
             QVariant fields[kFields];
@@ -368,6 +370,7 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
             insert.reset();
             for (int f = 0; f < kFields; ++f) insert.bind(f + 1, fields[f]);
             insert.bindInt(kFields + 1, personType);
+            insert.bindInt(kFields + 2, RecordIds::Next(db, RecordIds::Table::People));
             insert.run();
             ++count;
         }
@@ -461,7 +464,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
         Globals::PayeeFinder payees(db);
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
-            "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear, ID) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QStringList& cells : table.rows) {
             if (emptyRow(cells)) continue;
             progress.advance();
@@ -525,6 +528,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             insert.bindInt(1, to).bindInt(2, from).bindText(3, currency).bindDouble(4, rate);
             insert.bind(5, payee).bind(6, amount).bind(7, checkNumber).bind(8, memo);
             insert.bindText(9, LedgerDates::toSqlDateTime(row.date)).bindInt(10, row.fiscalYear);
+            insert.bindInt(11, RecordIds::Next(db, RecordIds::Table::Transactions));
             insert.run();
             ++imported;
             LedgerAction::AddOnce(touched, to);

@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "import/ImportRun.h"
 
@@ -372,10 +373,11 @@ bool importAccounts(const QVector<IIF::Account>& accounts) {
                 return 0;
             const bool totalsOfPeriod = code == QLatin1String("3") || code == QLatin1String("4");
             db.execute(QStringLiteral("INSERT INTO Dorivori (Type, AccountAttachedTo, StartingBalance, Name, "
-                                      "Description, Association, TotalsFields, Inactive, Taxable) "
-                                      "VALUES (?, -1, ?, ?, ?, 'None', ?, 0, 1)"),
+                                      "Description, Association, TotalsFields, Inactive, Taxable, ID) "
+                                      "VALUES (?, -1, ?, ?, ?, 'None', ?, 0, 1, ?)"),
                        {code.toInt(), a.openingBalance, a.name, a.description,
-                        totalsOfPeriod ? QStringLiteral("7,17,13,20,9,18,") : QStringLiteral("0,2,3,5,7,4,")});
+                        totalsOfPeriod ? QStringLiteral("7,17,13,20,9,18,") : QStringLiteral("0,2,3,5,7,4,"),
+                        RecordIds::Next(db, RecordIds::Table::Accounts)});
             return a.openingBalance != 0 ? db.lastInsertRowId() : 0;
         },
         withBalance);
@@ -402,6 +404,9 @@ bool importPeople(const QVector<IIF::Person>& people) {
                 marks += QStringLiteral(", ?");
                 values << it.value();
             }
+            names += QStringLiteral(", ID");
+            marks += QStringLiteral(", ?");
+            values << RecordIds::Next(db, RecordIds::Table::People);
             db.execute(QStringLiteral("INSERT INTO People (") + names + QStringLiteral(") VALUES (") + marks +
                            QStringLiteral(")"),
                        values);

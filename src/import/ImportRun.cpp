@@ -11,6 +11,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "data/RecordIds.h"
 #include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
@@ -210,7 +211,7 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
             Globals::PayeeFinder payees(db);
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
-                "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             for (const Group& group : groups) {
                 int toWrite = 0;
                 for (const Row& row : group)
@@ -230,7 +231,8 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                         .bindInt(5, row.from)
                         .bindText(6, row.memo)
                         .bindInt(7, payee)
-                        .bindInt(8, attachedTo);
+                        .bindInt(8, attachedTo)
+                        .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
                     insert.run();
                     if (attachedTo == -2)
                         head = db.lastInsertRowId();

@@ -10,6 +10,7 @@
 #include "data/LedgerDates.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
+#include "data/RecordIds.h"
 #include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/NumberMask.h"
@@ -153,7 +154,7 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
             const auto personFor = [&people](const QString& name) { return people.find(name); };
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Payee, "
-                "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             const auto row = [&](const QString& date, qint64 year, double amount, qint64 from, qint64 payee,
                                  qint64 attachedTo) {
                 insert.reset();
@@ -163,7 +164,8 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                     .bindInt(4, accounts[0])
                     .bindInt(5, from)
                     .bindInt(6, payee)
-                    .bindInt(7, attachedTo);
+                    .bindInt(7, attachedTo)
+                    .bindInt(8, RecordIds::Next(db, RecordIds::Table::Transactions));
                 insert.run();
             };
             for (const Payment& p : payments) {

@@ -11,6 +11,7 @@
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -265,15 +266,16 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             QString currency;
             std::optional<double> rate;
             currencyOf(row.account, currency, rate);
-            QVariantList values{row.account, row.accountTag, payee, check, amount, currency, date, fiscalYear};
+            QVariantList values{row.account, row.accountTag, payee, check, amount, currency, date, fiscalYear,
+                                RecordIds::Next(db, RecordIds::Table::Transactions)};
             QString sql = QStringLiteral(
                 "INSERT INTO Transactions (AccountFrom, AccountTo, Payee, CheckNumber, Amount, Currency, DateCreated, "
-                "FiscalYear");
+                "FiscalYear, ID");
             if (rate) {
-                sql += QStringLiteral(", ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                sql += QStringLiteral(", ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 values << *rate;
             } else {
-                sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
             }
             db.execute(sql, values);
             return true;

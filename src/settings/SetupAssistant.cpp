@@ -5,6 +5,7 @@
 #include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/PayeeInfo.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 
 #include <array>
@@ -36,9 +37,10 @@ bool AddEquityAccounts() {
             const QString name = L(QString::fromLatin1(literal));
             if (hasAccountNamedNoCase(db, name))
                 continue;
-            db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association) VALUES (?, "
-                                      "?, ?, ?)"),
-                       {name, AccountTypes::code(AccountType::Equity), -1, QStringLiteral("None")});
+            db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association, ID) VALUES "
+                                      "(?, ?, ?, ?, ?)"),
+                       {name, AccountTypes::code(AccountType::Equity), -1, QStringLiteral("None"),
+                        RecordIds::Next(db, RecordIds::Table::Accounts)});
         }
         // Committed also when nothing was added, as the window expects.
         return true;
@@ -64,17 +66,19 @@ bool CheckSetupBasicDorivori() {
         st.reset();
         const QString insert = QStringLiteral(
             "INSERT INTO Dorivori (Name, Type, TotalsFields, Association, AccountAttachedTo, StartDate, Taxable, "
-            "Inactive) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            "Inactive, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QString none = QStringLiteral("None");
         if (!bank)
             db.execute(insert, {L(QStringLiteral("Default Bank Account")), AccountTypes::code(AccountType::Bank),
-                                kBankTotals, none, -1, now, 0, 0});
+                                kBankTotals, none, -1, now, 0, 0, RecordIds::Next(db, RecordIds::Table::Accounts)});
         if (!expense)
             db.execute(insert, {L(QStringLiteral("Default Expense Account")), AccountTypes::code(AccountType::Expense),
-                                kIncomeExpenseTotals, none, -1, QVariant(), 1, 0});
+                                kIncomeExpenseTotals, none, -1, QVariant(), 1, 0,
+                                RecordIds::Next(db, RecordIds::Table::Accounts)});
         if (!income)
             db.execute(insert, {L(QStringLiteral("Default Income Account")), AccountTypes::code(AccountType::Income),
-                                kIncomeExpenseTotals, none, -1, QVariant(), 1, 0});
+                                kIncomeExpenseTotals, none, -1, QVariant(), 1, 0,
+                                RecordIds::Next(db, RecordIds::Table::Accounts)});
         nothingMissing = bank && income && expense;
         return !nothingMissing;
     });
@@ -161,9 +165,10 @@ bool DoAddPresetList(int tag) {
                     parent = usableParent;
                 continue;
             }
-            db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association) VALUES (?, ?, "
-                                      "?, ?)"),
-                       {entry.name, entry.type, entry.sub ? parent : qint64(-1), QStringLiteral("None")});
+            db.execute(QStringLiteral("INSERT INTO Dorivori (Name, Type, AccountAttachedTo, Association, ID) VALUES "
+                                      "(?, ?, ?, ?, ?)"),
+                       {entry.name, entry.type, entry.sub ? parent : qint64(-1), QStringLiteral("None"),
+                        RecordIds::Next(db, RecordIds::Table::Accounts)});
             if (!entry.sub)
                 parent = entry.type == AccountTypes::code(AccountType::Expense) ? db.lastInsertRowId() : qint64(-1);
         }

@@ -1,6 +1,7 @@
 #include "AppFakes.h"
 
 #include "app/ui/App.h"
+#include "base/EditorOpeners.h"
 #include "base/OpenCompany.h"
 #include "bills/BillEntry.h"
 #include "bills/ui/WinNewBill.h"
@@ -16,6 +17,8 @@
 #include "data/CompanySettings.h"
 #include "data/LedgerRemovals.h"
 #include "data/THRcalculateAccountBalance.h"
+#include "editors/AccountEditing.h"
+#include "editors/PersonQuickAdd.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
@@ -97,6 +100,13 @@ protected:
         settle();
         ui.shown.clear();
         return c;
+    }
+
+    // As the program closes the company: its main window first.
+    void closeCompany() {
+        WinMain::destroyInstance();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
     }
 
     static void settle() {
@@ -236,10 +246,138 @@ TEST_F(NamedOnFileTest, ASaveNamingWhatWasDeletedUnderItsWindowWritesNothingAndS
         if (watched)
             watched->close();
         settle();
-        WinMain::destroyInstance();
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
+        closeCompany();
     }
+}
+
+// The newest account or person of the file, shown in a New Transaction
+// window and named by a recurring item, is deleted; then a person is
+// quick-added, or an account of the same type made. The newcomer gets an ID
+// of its own: OK in the window refuses and says which is gone, and no row
+// names the newcomer. The same with the file closed and opened again
+// between the deletion and the making.
+TEST_F(NamedOnFileTest, ARecordMadeAfterADeletionIsNamedByNothingTheDeletedOneLeft) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    struct Case {
+        const char* name;
+        bool person;
+        bool reopen;
+    };
+    const Case cases[] = {{"the payee, then a person quick-added", true, false},
+                          {"the From account, then an Income account made", false, false},
+                          {"the payee, reopened before the quick add", true, true},
+                          {"the From account, reopened before the account is made", false, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Newcomer%1.rudo").arg(n++);
+        const QString file = path(name);
+        open(name, [](const Company& made) {
+            LedgerBuilder ledger;
+            const qint64 travl = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Travl")});
+            const qint64 cara =
+                ledger.person({.type = 2, .first = QStringLiteral("Cara"), .last = QStringLiteral("Diaz")});
+            AppCore::instance().db().execute(
+                QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, Amount, LastRecur, "
+                               "RecurInterval, RecurValue) VALUES (?, ?, ?, 5, ?, 1, 1)"),
+                {travl, made.bank4, cara, QStringLiteral("2025-01-01 00:00:00")});
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        const QString table = c.person ? QStringLiteral("People") : QStringLiteral("Dorivori");
+        const qint64 gone = core().db().scalar(QStringLiteral("SELECT max(ID) FROM ") + table).toLongLong();
+        QPointer<WinNewTransaction> w;
+        if (!c.reopen) {
+            w = typeTransaction("Bank 4", "Cara Diaz", "33.00", "Travl");
+            ASSERT_TRUE(w);
+        }
+        if (c.person)
+            ASSERT_TRUE(Globals::RemovePerson(gone));
+        else
+            ASSERT_TRUE(Globals::RemoveAccount(gone));
+        settle();
+        if (c.reopen) {
+            closeCompany();
+            ASSERT_TRUE(core().LoadDataBase(file, true, false));
+            settle();
+        }
+        qint64 newcomer = -1;
+        if (c.person) {
+            newcomer = PersonQuickAdd::create(2, QStringLiteral("Bob"), QStringLiteral("Stone"), QString());
+        } else {
+            AccountEditing::Entries entries;
+            entries.name = QStringLiteral("Travel");
+            entries.type = AccountTypes::code(AccountType::Income);
+            newcomer = AccountEditing::save(-1, entries).newID;
+        }
+        settle();
+        ASSERT_GT(newcomer, 0);
+        EXPECT_NE(newcomer, gone);
+        const qint64 before = transactionCount();
+        ui.shown.clear();
+
+        if (w) {
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(w && w->isVisible()) << "the window stays as typed";
+            EXPECT_TRUE(!ui.shown.isEmpty() &&
+                        ui.shown.front().text.startsWith(c.person ? QStringLiteral("The person \"Cara Diaz\"")
+                                                                  : QStringLiteral("The account \"Travl\"")))
+                << told().toStdString();
+        }
+        EXPECT_EQ(transactionCount(), before);
+        const QString naming =
+            c.person ? QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions WHERE Payee = ?1) + "
+                                      "(SELECT COUNT(*) FROM RecurringTransactions WHERE Payee = ?1)")
+                     : QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions WHERE ?1 IN (AccountFrom, AccountTo)) + "
+                                      "(SELECT COUNT(*) FROM RecurringTransactions WHERE ?1 IN (AccountFrom, AccountTo)) + "
+                                      "(SELECT COUNT(*) FROM HistoricalData WHERE AccountFor = ?1)");
+        EXPECT_EQ(core().db().scalar(naming, {newcomer}).toLongLong(), 0);
+        EXPECT_EQ(rowsNamingWhatIsGone(core().db()), std::vector<QString>{});
+        if (w)
+            w->close();
+        settle();
+        closeCompany();
+    }
+}
+
+// A transaction open in its editor is deleted elsewhere, and a new one is
+// saved through New Transaction: OK in the first editor leaves the new
+// transaction as it was saved (it never takes the deleted one's ID).
+TEST_F(NamedOnFileTest, AnEditorOnADeletedTransactionNeverWritesOverANewOne) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    const Company company = open(QStringLiteral("Edited.rudo"));
+    ASSERT_FALSE(HasFatalFailure());
+    const qint64 newest = core().db().scalar(QStringLiteral("SELECT max(ID) FROM Transactions")).toLongLong();
+    Globals::EditTransaction(newest, int(company.bank4));
+    settle();
+    QPointer<WinNewTransaction> editor;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<WinNewTransaction*>(top); t && t->isVisible() && t->TransIDHere == newest)
+            editor = t;
+    ASSERT_TRUE(editor);
+
+    ASSERT_TRUE(Globals::RemoveTransaction(newest, false, false));
+    WinNewTransaction* fresh = typeTransaction("Bank 0", "", "7.00", "Sales 1");
+    ASSERT_TRUE(fresh);
+    QTest::mouseClick(fresh->PushButton1, Qt::LeftButton);
+    settle();
+    const QString saved = QStringLiteral("SELECT ID, AccountFrom, AccountTo, Amount FROM Transactions ORDER BY ID");
+    const auto before = core().db().query(saved);
+    ASSERT_EQ(before.size(), 2u) << told().toStdString();
+    EXPECT_EQ(before.back().values.value(3).toDouble(), 7.0);
+
+    QApplication::setActiveWindow(editor);
+    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    settle();
+    const auto after = core().db().query(saved);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].values, before[i].values) << i;
+    if (editor)
+        editor->close();
+    settle();
 }
 
 // A company whose page holding the people, or the accounts, is damaged:
@@ -303,9 +441,7 @@ TEST_F(NamedOnFileTest, ANameOnADamagedPageIsNeverOfferedToBeCreated) {
         if (w)
             w->close();
         settle();
-        WinMain::destroyInstance();
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
+        closeCompany();
     }
 }
 

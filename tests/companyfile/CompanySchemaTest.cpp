@@ -35,7 +35,7 @@ QStringList schemaText(db::Database& db) {
     return out;
 }
 
-TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
+TEST(CompanySchema, NewFileHasTheTwelveTablesWithTheirColumnsInOrder) {
     TempCompanyFile file;
     // Read through a second connection: what a new file holds is committed.
     db::Database other;
@@ -43,7 +43,7 @@ TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
 
     EXPECT_EQ(other.tableNames(),
               split("Organizations Dorivori People Transactions RecurringTransactions CompanySettings FiscalYears "
-                    "HistoricalData LoginInfo DatabaseVersion CheckPrintFormats"));
+                    "HistoricalData LoginInfo DatabaseVersion CheckPrintFormats RecordIDs"));
     const struct {
         const char* table;
         const char* columns;
@@ -69,6 +69,7 @@ TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
         {"LoginInfo", "ID PWS"},
         {"DatabaseVersion", "ID dbVers"},
         {"CheckPrintFormats", "ID ActualType Name LayoutText PageSetupString"},
+        {"RecordIDs", "TableName LastID"},
     };
     for (const auto& table : expected)
         EXPECT_EQ(other.columnNames(QString::fromLatin1(table.table)), split(table.columns)) << table.table;
@@ -78,10 +79,14 @@ TEST(CompanySchema, NewFileHasTheElevenTablesWithTheirColumnsInOrder) {
     // the user add them.
     for (const char* empty : {"DatabaseVersion", "LoginInfo", "CompanySettings", "Dorivori", "FiscalYears"})
         EXPECT_EQ(count(other, QString::fromLatin1(empty)), 0) << empty;
-    // No triggers: the program keeps the links itself. The only indexes are
-    // the ones the upgrade adds for the balance queries, split parts and the
-    // rows found by their companion ID.
-    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
+    // The last ID each table gave, from the start: the check formats' five.
+    EXPECT_EQ(other.query(QStringLiteral("SELECT TableName, LastID FROM RecordIDs ORDER BY TableName")).size(), 6u);
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT LastID FROM RecordIDs WHERE TableName = 'CheckPrintFormats'")).toInt(),
+              5);
+    // The only triggers keep those (two for each table); the program keeps
+    // the links itself. The only indexes are the ones the upgrade adds for the
+    // balance queries, split parts and the rows found by their companion ID.
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 12);
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
                   .toInt(),
               6);

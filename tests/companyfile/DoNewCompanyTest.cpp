@@ -124,7 +124,7 @@ TEST_F(DoNewCompanyTest, TheDefaultInDocumentsIsTakenWithoutAskingAndNeverAnExis
 
         EXPECT_TRUE(asked().isEmpty()) << asked().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(core().db().path(), folder.filePath(c.expected));
-        EXPECT_EQ(core().db().tableNames().size(), 11);
+        EXPECT_EQ(core().db().tableNames().size(), 12);
         EXPECT_TRUE(log.contains(QStringLiteral("assistant")));
         if (!c.present.isEmpty()) {
             const QVariant kept = readFrom(folder.filePath(name), QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Cash'"));

@@ -3,6 +3,9 @@
 
 #include "LedgerFixture.h"
 
+#include "data/CompanySettings.h"
+#include "support/CompanyFileChecks.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -203,7 +206,7 @@ TEST_F(LedgerRemovalsTest, AccountWithoutRowsRecalculatesNothing) {
     EXPECT_FALSE(refreshed());
 }
 
-TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsWithNoPayeeAndRecurringItemsLeaveTheirRows) {
+TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsAndRecurringItemsWithNoPayeeAndRecurringItemsLeaveTheirRows) {
     ledger.person({.id = 7, .first = "Ann"});
     const qint64 a = ledger.account(AccountType::Bank), b = ledger.account(AccountType::Expense);
     const qint64 tx = ledger.transaction({.from = a, .to = b, .amount = 12.5, .payee = 7, .check = 101});
@@ -220,13 +223,47 @@ TEST_F(LedgerRemovalsTest, PersonLeavesTheirRowsWithNoPayeeAndRecurringItemsLeav
         else
             EXPECT_EQ(after.values[i], before.values[i]) << before.names[i].toStdString();
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT Payee FROM RecurringTransactions WHERE ID = 3")), 7);
+    // Left naming the person, the item would enter whoever came to hold
+    // the ID; it keeps everything else, as the rows do.
+    EXPECT_EQ(count(QStringLiteral("SELECT Payee FROM RecurringTransactions WHERE ID = 3")), 0);
 
     ui.answers << 0;
     ASSERT_TRUE(Globals::TryDeleteRecurringTransaction(3));
     EXPECT_FALSE(exists("RecurringTransactions", 3));
     EXPECT_TRUE(exists("Transactions", tx));
     EXPECT_TRUE(recalc.calls.empty());
+}
+
+// Nothing the file keeps goes on naming a deleted account: its historical
+// data and the recurring items that would write its rows go with it, and a
+// setting that chose it reads as in a file that never chose one. The other
+// accounts keep theirs.
+TEST_F(LedgerRemovalsTest, AnAccountTakesItsHistoryItsRecurringItemsAndTheSettingsThatChoseIt) {
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 sales = ledger.account(AccountType::Income);
+    const qint64 fees = ledger.account(AccountType::Income);
+    ledger.historical({.account = sales, .amount = 500, .period = "2020-1"});
+    ledger.historical({.account = fees, .amount = 30, .period = "2020-1"});
+    const auto recurring = [&](qint64 from, qint64 to) {
+        db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Amount) VALUES (?, ?, 5)"),
+                     {from, to});
+    };
+    recurring(sales, bank);
+    recurring(bank, sales);
+    recurring(fees, bank);
+    Globals::WriteCompanySetting(db(), QStringLiteral("BRNSYNCdefaultincome"), sales);
+    Globals::WriteCompanySetting(db(), QStringLiteral("BRNSYNCdefaultbank"), bank);
+    commit();
+
+    ASSERT_TRUE(Globals::RemoveAccount(sales));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM HistoricalData WHERE AccountFor = ?"), {sales}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM HistoricalData WHERE AccountFor = ?"), {fees}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RecurringTransactions")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT AccountFrom FROM RecurringTransactions")), fees);
+    EXPECT_EQ(Globals::GetCompanySetting(QStringLiteral("BRNSYNCdefaultincome"), QStringLiteral("number"), 10).toLongLong(), 0);
+    EXPECT_EQ(Globals::GetCompanySetting(QStringLiteral("BRNSYNCdefaultbank"), QStringLiteral("number"), 10).toLongLong(),
+              bank);
+    EXPECT_EQ(CompanyFileChecks::rowsNamingWhatIsGone(db()), std::vector<QString>{});
 }
 
 // A statement that fails half-way through each removal: everything done

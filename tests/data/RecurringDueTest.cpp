@@ -1,4 +1,5 @@
 #include "data/CompanySettings.h"
+#include "data/RecordIds.h"
 #include "data/RecurringDue.h"
 
 #include "LedgerFixture.h"
@@ -28,9 +29,10 @@ protected:
         ModDataDoers::LastRecurCheckTime = QDateTime();
     }
     qint64 item(const QString& lastRecur, int interval, int value) {
-        db().execute(QStringLiteral("INSERT INTO RecurringTransactions (LastRecur, RecurInterval, RecurValue) "
-                                    "VALUES (?, ?, ?)"),
-                     {lastRecur.isEmpty() ? QVariant() : QVariant(lastRecur), interval, value});
+        db().execute(QStringLiteral("INSERT INTO RecurringTransactions (LastRecur, RecurInterval, RecurValue, ID) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {lastRecur.isEmpty() ? QVariant() : QVariant(lastRecur), interval, value,
+                      RecordIds::Next(db(), RecordIds::Table::RecurringItems)});
         return db().lastInsertRowId();
     }
     void clearItems() {

@@ -18,6 +18,12 @@ QStringList storedRows(db::Database& db) {
     while (st.step()) rows << QStringLiteral("%1|%2|%3").arg(st.intValue(0)).arg(st.textValue(1)).arg(st.doubleValue(2));
     return rows;
 }
+// Accounts with these IDs, in rising order: history names accounts in the file.
+void accountsWithIds(db::Database& db, std::initializer_list<qint64> ids) {
+    for (const qint64 id : ids)
+        db.execute(QStringLiteral("INSERT INTO Dorivori (ID, Name, Type) VALUES (?, ?, 3)"),
+                   {id, QStringLiteral("Account %1").arg(id)});
+}
 Entry entry(qint64 account, const QString& dateInfo, double amount) {
     return Entry{keyFor(dateInfo, account), account, dateInfo, amount};
 }
@@ -44,8 +50,11 @@ TEST(HistoricalDataKeys, AccountMatchIsByTheExactLastField) {
 
 TEST(HistoricalDataStore, RoundTripsWhatWasTypedAndKeepsOtherRows) {
     TempCompanyFile file;
+    accountsWithIds(file.db(), {12, 57, 58, 999});
+    // 444 is no account of the file: a leftover of an older deletion, not
+    // read, and gone at the save.
     file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES "
-                                     "(999, 7, '1990-1'), (999, 7, '1990-1'), (12, 3, '2005-03')"));
+                                     "(999, 7, '1990-1'), (444, 9, '1990-1'), (999, 7, '1990-1'), (12, 3, '2005-03')"));
     file.db().commit();
     Entries e;
     loadSaved(file.db(), e);
@@ -71,6 +80,7 @@ TEST(HistoricalDataStore, EmptySaveStoresOnlyTheSettings) {
 TEST(HistoricalDataStore, AFailedInsertLeavesEverythingAsItWas) {
     TempCompanyFile file;
     ScriptedUi ui;
+    accountsWithIds(file.db(), {1, 66});
     file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (1, 2, '2001-1')"));
     file.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON HistoricalData WHEN NEW.AccountFor = 66 "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));

@@ -5,6 +5,7 @@
 // and a recorder in place of the stored-balance worker.
 
 #include "data/AfterChange.h"
+#include "data/RecordIds.h"
 #include "data/RecurringDue.h"
 #include "db/Database.h"
 
@@ -50,8 +51,9 @@ protected:
     qint64 item(const QVariant& lastRecur, int interval = 1, int value = 1, double amount = 25,
                 const QVariant& payee = QVariant(), qint64 from = 0, qint64 to = 0, const QString& memo = "Lease") {
         db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, LastRecur, "
-                                    "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {from ? from : bank, to ? to : rent, payee, lastRecur, interval, value, amount, memo});
+                                    "RecurInterval, RecurValue, Amount, Memo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {from ? from : bank, to ? to : rent, payee, lastRecur, interval, value, amount, memo,
+                      RecordIds::Next(db(), RecordIds::Table::RecurringItems)});
         const qint64 id = db().lastInsertRowId();
         commit();
         return id;

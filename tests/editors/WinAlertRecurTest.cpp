@@ -8,6 +8,8 @@
 #include "data/CompanySettings.h"
 #include "data/LedgerRemovals.h"
 #include "data/RecurringDue.h"
+#include "editors/AccountEditing.h"
+#include "editors/PersonQuickAdd.h"
 #include "format/DateHelper.h"
 
 #include <QApplication>
@@ -148,7 +150,9 @@ TEST_F(WinAlertRecurTest, AnItemWhoseAccountIsGoneEntersNothingAndSaysWhy) {
     sheet->AddItem(day(2027, 2, 1), other);
     sheet->AddItem(day(2027, 2, 1), lease);
     sheet->show();
-    ASSERT_TRUE(Globals::RemoveAccount(rent));
+    // Gone as an older version left it: its deletion took no recurring item.
+    db().execute("DELETE FROM Dorivori WHERE ID = ?", {rent});
+    commit();
     recalc.calls.clear();
     ui.shown.clear();
 
@@ -173,6 +177,40 @@ TEST_F(WinAlertRecurTest, AnItemWhoseAccountIsGoneEntersNothingAndSaysWhy) {
     QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(rows("SELECT Payee, Amount FROM Transactions ORDER BY Amount"), (QStringList{"0|7", "0|25"}));
+}
+
+// The newest person, or account, of the file named by a listed item is
+// deleted, and a person is quick-added or an account of its type made:
+// Create enters nothing that names the newcomer.
+TEST_F(WinAlertRecurTest, CreateNeverEntersARecordMadeAfterTheItemsOwnWasDeleted) {
+    for (const bool person : {true, false}) {
+        SCOPED_TRACE(person ? "the payee" : "the To account");
+        const qint64 gone = person ? ledger.person({.first = "Cara", .last = "Diaz"})
+                                   : ledger.account({.type = AccountType::Income, .name = "Travl"});
+        const qint64 listed = person ? item("2027-01-01 00:00:00", 1, 1, 25, gone)
+                                     : item("2027-01-01 00:00:00", 1, 1, 25, QVariant(), bank, gone);
+        delete sheet.data();
+        sheet = new WinAlertRecur;
+        sheet->AddItem(day(2027, 2, 1), listed);
+        sheet->show();
+        ASSERT_TRUE(person ? Globals::RemovePerson(gone) : Globals::RemoveAccount(gone));
+        qint64 newcomer = 0;
+        if (person) {
+            newcomer = PersonQuickAdd::create(2, "Bob", "Stone", QString());
+        } else {
+            AccountEditing::Entries entries;
+            entries.name = "Travel";
+            entries.type = AccountTypes::code(AccountType::Income);
+            newcomer = AccountEditing::save(-1, entries).newID;
+        }
+        ASSERT_GT(newcomer, 0);
+
+        QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ?1 IN (Payee, AccountFrom, AccountTo)", {newcomer}),
+                  QStringList{"0"})
+            << rows("SELECT AccountFrom, AccountTo, Payee FROM Transactions").join(' ').toStdString();
+    }
 }
 
 TEST_F(WinAlertRecurTest, AFailureOnTheSecondRowUndoesTheWholeCreate) {

@@ -8,6 +8,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
+#include "data/LedgerRemovals.h"
 #include "controls/ui/LBmainwin.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
@@ -133,6 +134,9 @@ TEST_F(WinEditHistoricalDataTest, BoldingMatchesTheWholeAccountField) {
     const qint64 other = ledger.account({.type = AccountType::Income, .name = "Other"});
     // An ID whose text ends in another's: "x-1<sales>" must never mark sales.
     const qint64 longer = QStringLiteral("1%1").arg(sales).toLongLong();
+    // A bank account: history of its own, not listed by the editor.
+    file.db().execute(QStringLiteral("INSERT INTO Dorivori (ID, Name, Type) VALUES (?, 'Longer', ?)"),
+                      {longer, AccountTypes::code(AccountType::Bank)});
     file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 5, '2005-3')"),
                       {longer});
     file.db().commit();
@@ -348,6 +352,43 @@ TEST_F(WinEditHistoricalDataTest, AFailedSaveKeepsTheWindowAndTheStoredRows) {
     EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-1-%1").arg(rent)), 66);
     EXPECT_FALSE(ui.messages().isEmpty());
     EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2001-1|3").arg(sales)});
+}
+
+// An account deleted in the main window while the editor lists it, with
+// an amount typed for it: OK writes nothing, for it or for any other, keeps
+// the window as typed and says which account is gone. History an older
+// version left for an account it deleted is read as no account's and goes
+// at the next save.
+TEST_F(WinEditHistoricalDataTest, AnAccountDeletedUnderTheWindowIsToldAndNothingIsWritten) {
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 3, '2001-1')"),
+                      {rent});
+    file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, 4, '2001-1')"),
+                      {fees + 100});
+    file.db().commit();
+    WinEditHistoricalData* w = open();
+    selectAccount(w, sales);
+    const QString key = w->ListBox2->CellTag(0, 0).toString();
+    type(w, 0, "99");
+    ASSERT_TRUE(Globals::RemoveAccount(sales));
+    ui.shown.clear();
+
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(WinEditHistoricalData::existing(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->entries.valueOf(key), 99);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().front().startsWith("The account \"Zed Sales\" no longer exists"))
+        << ui.messages().front().toStdString();
+    EXPECT_EQ(storedRows(), (QStringList{QStringLiteral("%1|2001-1|3").arg(rent),
+                                         QStringLiteral("%1|2001-1|4").arg(fees + 100)}));
+
+    type(w, 0, "abc");
+    EXPECT_EQ(w->entries.valueOf(key), 0);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(WinEditHistoricalData::existing(), nullptr);
+    EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2001-1|3").arg(rent)});
 }
 
 TEST_F(WinEditHistoricalDataTest, TheSeamBringsTheOpenWindowForwardWithItsEntries) {

@@ -79,8 +79,10 @@ TEST_F(WinMergePeopleTest, MergingABAndCIntoBMovesEveryTransactionToB) {
     EXPECT_EQ(rows("SELECT Payee FROM Transactions ORDER BY ID"),
               (QStringList{QString::number(b), QString::number(b), QString::number(b), QString::number(other),
                            QString::number(b)}));
-    EXPECT_EQ(rows("SELECT Payee FROM RecurringTransactions"), QStringList{QString::number(a)})
-        << "recurring items keep their payee";
+    // A removed person is removed from recurring items as from any row: the
+    // item keeps everything else and names no one.
+    EXPECT_EQ(rows("SELECT Payee FROM RecurringTransactions"), QStringList{"0"})
+        << "recurring items name no removed person";
     EXPECT_FALSE(db().inTransaction());
 }
 

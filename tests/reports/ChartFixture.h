@@ -51,8 +51,7 @@ protected:
         file.db().execute(QStringLiteral("UPDATE Dorivori SET Taxable = ? WHERE ID = ?"), {taxable, account});
     }
     void historical(qint64 account, const QString& dateInfo, double amount) {
-        file.db().execute(QStringLiteral("INSERT INTO HistoricalData (AccountFor, Amount, DateInfo) VALUES (?, ?, ?)"),
-                          {account, amount, dateInfo});
+        ledger.historical({.account = account, .amount = amount, .period = dateInfo});
     }
     void setting(const char* name, const QVariant& value) {
         Globals::SaveCompanySetting(QString::fromLatin1(name), value);

@@ -65,7 +65,22 @@ std::vector<QString> rowsNamingWhatIsGone(db::Database& db) {
              "UNION ALL SELECT ID, 'From ' || AccountFrom FROM Transactions "
              "WHERE AccountFrom NOT IN (SELECT ID FROM Dorivori) "
              "UNION ALL SELECT ID, 'Payee ' || Payee FROM Transactions "
-             "WHERE Payee > 0 AND Payee NOT IN (SELECT ID FROM People)")))
+             "WHERE Payee > 0 AND Payee NOT IN (SELECT ID FROM People) "
+             "UNION ALL SELECT ID, 'Head ' || TransactionAttachedTo FROM Transactions "
+             "WHERE TransactionAttachedTo > 0 AND TransactionAttachedTo NOT IN (SELECT ID FROM Transactions) "
+             "UNION ALL SELECT 'Recurring ' || ID, 'From ' || AccountFrom FROM RecurringTransactions "
+             "WHERE AccountFrom > 0 AND AccountFrom NOT IN (SELECT ID FROM Dorivori) "
+             "UNION ALL SELECT 'Recurring ' || ID, 'To ' || AccountTo FROM RecurringTransactions "
+             "WHERE AccountTo > 0 AND AccountTo NOT IN (SELECT ID FROM Dorivori) "
+             "UNION ALL SELECT 'Recurring ' || ID, 'Payee ' || Payee FROM RecurringTransactions "
+             "WHERE Payee > 0 AND Payee NOT IN (SELECT ID FROM People) "
+             "UNION ALL SELECT 'Account ' || ID, 'Parent ' || AccountAttachedTo FROM Dorivori "
+             "WHERE AccountAttachedTo > 0 AND AccountAttachedTo NOT IN (SELECT ID FROM Dorivori) "
+             "UNION ALL SELECT 'Historical ' || ID, 'Account ' || AccountFor FROM HistoricalData "
+             "WHERE AccountFor NOT IN (SELECT ID FROM Dorivori) "
+             "UNION ALL SELECT 'Setting ' || SettingName, 'Account ' || CAST(SettingNumberValue AS INTEGER) "
+             "FROM CompanySettings WHERE SettingName IN ('BRNSYNCdefaultbank', 'BRNSYNCdefaultincome') "
+             "AND SettingNumberValue > 0 AND SettingNumberValue NOT IN (SELECT ID FROM Dorivori)")))
         rows.push_back(row.values.value(0).toString() + QStringLiteral(": ") + row.values.value(1).toString());
     return rows;
 }

@@ -26,8 +26,11 @@ void zeroRootPage(const QString& file, const QString& btree);
 // give now.
 void expectEveryStoredBalanceCurrent(db::Database& db);
 
-// The rows that name an account or a person that is not in the file, as
-// "row ID: side ID" texts (a payee of 0 or below names nobody).
+// The rows that name an account, a person or a transaction that is not in
+// the file, as "row ID: side ID" texts, the row ID led by its table where it
+// is not a transaction's (an ID of 0 or below names nothing): a transaction's
+// sides and split head, a recurring item's, an account's parent, historical
+// data, and the settings that keep an account.
 std::vector<QString> rowsNamingWhatIsGone(db::Database& db);
 
 }  // namespace CompanyFileChecks

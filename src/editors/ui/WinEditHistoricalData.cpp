@@ -191,8 +191,14 @@ void WinEditHistoricalData::LOADanysavedHD() {
 }
 
 bool WinEditHistoricalData::dosave() {
+    QHash<qint64, QString> names;
+    for (int row = 0; row < ListDorivori->ListCount(); ++row) {
+        const QVariant tag = ListDorivori->CellTag(row, 0);
+        if (!RowTags::isAssociation(tag))
+            names.insert(RowTags::asInteger(tag), ListDorivori->Cell(row, 0).trimmed());
+    }
     return HistoricalData::save(entries, PopupMenu1->currentIndex(), PopMonthSelect->currentData().toInt(),
-                                PopYearSelect->currentData().toInt());
+                                PopYearSelect->currentData().toInt(), names);
 }
 
 // ---- the two lists -----------------------------------------------------------------

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+namespace db {
+class Database;
+}
+
+// A record's ID names it for the life of the company file: once given, it
+// is never given to another record, so nothing that still names a deleted
+// record (a window open on it, a row or a setting left by an older version)
+// can come to name a new one. SQLite alone gives a new row the highest ID
+// plus one, the ID of the newest row if that was deleted; the file keeps
+// instead the last ID each table gave (the table RecordIDs), and every row
+// goes in with the next one. Triggers kept in the file refuse any insert at
+// or below the mark and move the mark on in the same statement, so no road
+// can hand out an ID twice, and the mark is as durable as the row itself.
+namespace RecordIds {
+
+// The tables whose IDs are stored elsewhere (in other rows, settings or an
+// open window).
+enum class Table { Accounts, People, Transactions, RecurringItems, HistoricalData, CheckPrintFormats };
+
+// The ID the next row of `table` is written with, on the connection (and in
+// the transaction) that writes it. Brings the marks to a file that lacks
+// them first. Throws db::DatabaseError.
+qint64 Next(db::Database& db, Table table);
+
+// The company settings that store an account's ID (as a number).
+const QStringList& AccountSettings();
+
+// Brings the marks and their triggers to the file when it lacks any, each
+// table's mark seeded above its own highest ID and above every ID that a
+// column or setting elsewhere names in it, so that a leftover of an older
+// deletion names no later record. Writes nothing when the file has them
+// all; never commits. Throws db::DatabaseError.
+void Ensure(db::Database& db);
+
+}  // namespace RecordIds
