@@ -12,7 +12,9 @@
 #include "app/FileTypes.h"
 #include "base/Exceptions.h"
 #include "controls/MenuBar1.h"
+#include "base/OpenCompany.h"
 #include "base/UiService.h"
+#include "data/ModPrefs.h"
 #include "base/UserLocale.h"
 #include "base/WindowService.h"
 #include "base/localizations.h"
@@ -35,6 +37,12 @@ AppCore::AppCore() : fiscalYearPass(CompanySchema::fiscalYearPass()) {
     OpenCompany::instance().unhandledFailure = [this](const std::exception* failure) {
         Event_UnhandledException(failure);
     };
+    // The company file moved while open: the next start opens it there.
+    OpenCompany::instance().companyFileRenamed = [](const QString& path) {
+        ModPrefs::LastLoadedFilePath = path;
+        ModPrefs::SavePreferences();
+    };
+    OpenCompany::instance().companyFileLost = [this](bool saveStopped) { SaveLostCompanyElsewhere(saveStopped); };
 }
 
 // An opening in progress: documents handed over meanwhile wait. Openings
@@ -212,6 +220,10 @@ QString AppCore::errorExplanation(const QString& trailText) {
 
 
 bool AppCore::Event_UnhandledException(const std::exception* failure) {
+    // A file that went away under the program explains the failure, and is
+    // told in words of its own.
+    if (OpenCompany::instance().checkCompanyFile() == CompanyFiles::Whereabouts::State::Gone)
+        return true;
     const QString trail = traceTrailText();
     const FailureKind kind = classifyFailure(failure);
     auto& services = AppServices::instance();
@@ -242,6 +254,9 @@ void AppCore::requestQuit() {
         return;
     if (!QuitGuard::mayQuit() || !settleTypedRows())
         return;
+    // The last chance to keep a company whose file is gone.
+    if (OpenCompany::instance().companyFileGone())
+        SaveLostCompanyElsewhere(false);
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();

@@ -91,6 +91,11 @@ public:
     // choice that fails again asks again, in a loop rather than recursion.
     void DoWhatNow(int kind, const QString& cause = {});
     void ShowDataFileInFinder();
+    // The open company's file is gone (OpenCompany::companyFileGone): tells
+    // so and offers to save the company, as its connection still reads it,
+    // as a new company file at a place the user chooses, then goes on with
+    // that file. With `saveStopped`, what was being saved was not.
+    void SaveLostCompanyElsewhere(bool saveStopped);
 
     // A start still going after this long shows the progress window until
     // the main window shows.
@@ -223,10 +228,15 @@ private:
     // A file that is no company file of its own (SQLite's files beside a
     // company's) is told so; true when `file` is one.
     bool refusedAsWorkingFile(const QString& file);
+    static QString chosenFileGoneText();
     // The opening of the current file failed for the reason the message
     // shown said (`cause`): the connection is closed and what now asked.
     void openingFailed(const QString& cause);
     bool& quitRequested_ = RunState::instance().quitRequested;
+    // Set while a file the user chose is opened: gone by then, it is told,
+    // never made a new company under its name (only New Company and the
+    // first start make one).
+    bool openingChosenFile_ = false;
     class OpeningScope;
     void openDocumentNow(const QString& path);
     void showMainWindow();

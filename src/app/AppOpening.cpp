@@ -1,6 +1,8 @@
 #include "app/AppCore.h"
 
+#include "app/Backups.h"
 #include "base/BackgroundJob.h"
+#include "base/FileFailureTexts.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "companyfile/CompanyOpener.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 // The opening roads of the application: choosing, creating and switching
@@ -36,6 +39,8 @@ void commitAndClose(AppCore& core) {
     // from a later start while the what-now question is up).
     core.HASOPENEDMAINWIN = false;
     if (!core.OrdersDB) return;
+    // The last chance to keep a company whose file is gone.
+    if (OpenCompany::instance().companyFileGone()) core.SaveLostCompanyElsewhere(false);
     core.OrdersDB->commit();
     OpenCompany::instance().CloseCompanyFile();
 }
@@ -93,6 +98,13 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
             return false;
         }
         startStep();
+    } else if ((openingChosenFile_ || file.isEmpty()) && !QFileInfo::exists(path)) {
+        // Only New Company and the first start make a company; a file chosen
+        // to open that went meanwhile is told, never made anew.
+        const QString gone = chosenFileGoneText();
+        Ui::service().message(gone);
+        openingFailed(gone);
+        return false;
     } else {
         OrdersDB->open(path, db::Database::Mode::ReadWriteCreate);
         // A failed creation has shown its message and the what-now question.
@@ -141,6 +153,11 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // Said once, now that the file is open: it is shown, and nothing of this
     // session is stored in it.
     OpenCompany::instance().tellReadOnly();
+    // Copies a killed run left unfinished beside the company or in the
+    // backup folder.
+    Backups::tidyLeftovers(QFileInfo(path).absolutePath());
+    for (const QString& folder : {ModPrefs::BackupFolderLocation, Backups::defaultFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) Backups::tidyLeftovers(folder);
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;
@@ -229,19 +246,62 @@ void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
     // The open company's typed rows are settled while it is still open.
     if (!settleTypedRows())
         return;
-    const bool wasThere = QFileInfo::exists(file);
     commitAndClose(*this);
     closeAllWindows(*this, keepOpenFileWindows);
-    // A file that went with the close is not made into a new, empty company
-    // under its name, as a file that was never there is.
-    if (wasThere && !QFileInfo::exists(file)) {
-        const QString gone =
-            getlocalstring(QStringLiteral("The file chosen is no longer there, so it cannot be opened."));
-        Ui::service().message(gone);
-        DoWhatNow(3, gone);
+    // Looked at again after every question and close, as it is opened: a
+    // file that went meanwhile is told, never made a new company under its
+    // name.
+    const QScopedValueRollback chosen(openingChosenFile_, true);
+    LoadDataBase(file, true, false);
+}
+
+QString AppCore::chosenFileGoneText() {
+    return getlocalstring(QStringLiteral("The file chosen is no longer there, so it cannot be opened."));
+}
+
+void AppCore::SaveLostCompanyElsewhere(bool saveStopped) {
+    OpenCompany& company = OpenCompany::instance();
+    if (!company.companyFileGone()) return;
+    auto& ui = Ui::service();
+    const QString name = QFileInfo(OrdersDB->path()).fileName();
+    const int answer = ui.ask(FileFailureTexts::goneText(name, saveStopped), FileFailureTexts::goneExplanation(),
+                              {getlocalstring(QStringLiteral("Save As...")), getlocalstring(QStringLiteral("Don't Save"))},
+                              0, 1);
+    // What is still pending can never be committed to the file, and a
+    // pending write would stop the copy.
+    if (answer == 0 && OrdersDB->inTransaction() && !OrdersDB->inAction()) OrdersDB->rollback();
+    QString place;
+    while (answer == 0) {
+        place = ui.chooseSaveFile({}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), name,
+                                  CompanyOpener::kSaveTypeName, {CompanyOpener::kExtension});
+        if (place.isEmpty()) break;
+        // The connection still reads the file whole: every commit, the last
+        // one too, is in the copy.
+        QString why;
+        if (Backups::copyCompanyFile(*OrdersDB, place, &why)) break;
+        ui.message(getlocalstring(QStringLiteral("The company could not be saved as \"%1\".")).arg(QFileInfo(place).fileName()),
+                   why);
+        place.clear();
+    }
+    if (place.isEmpty()) {
+        ui.message(FileFailureTexts::goneNotSavedText(name));
         return;
     }
-    LoadDataBase(file, true, false);
+    // Goes on with the copy in place of the file that is gone: the same
+    // records under the same IDs, so the open windows stay as they are.
+    company.CloseCompanyFile();
+    if (!OrdersDB->open(place, db::Database::Mode::ReadWrite)) {
+        openingFailed(company.DisplayOpeningError());
+        return;
+    }
+    OrdersDB->enableWal();
+    ModPrefs::LastLoadedFilePath = place;
+    ModPrefs::SavePreferences();
+    const QString saved =
+        getlocalstring(QStringLiteral("The company was saved as \"%1\", and Tallymoor goes on with that file."))
+            .arg(QFileInfo(place).fileName());
+    ui.message(saved, saveStopped ? getlocalstring(QStringLiteral("Save again what was not saved to keep it there."))
+                                  : QString());
 }
 
 bool AppCore::refusedAsWorkingFile(const QString& file) {

@@ -16,12 +16,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
+// The temporary names of the copies being written in this run, by any
+// thread: never tidied away under a copy.
+std::mutex copiesMutex;
+QSet<QString>& copiesUnderWay() {
+    static QSet<QString> names;
+    return names;
+}
+
+// Whether another program holds a lock on the file (a copy it is writing).
+// Asked only of files no copy of this run writes: closing the handle opened
+// here drops no lock of ours.
+bool lockedByAnother(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
 
 QString& defaultFolderParent() {
     static QString parent;
@@ -157,6 +185,7 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     // be too long for the folder when that name is near the longest there
     // is. Never a name ending in the backup extension: the trimming must not
     // count a copy still being written.
+    tidyLeftovers(target.absolutePath());
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".backup-XXXXXX.part")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
@@ -166,6 +195,17 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     }
     const QString tempPath = temp.fileName();
     temp.close();
+    {
+        const std::lock_guard lock(copiesMutex);
+        copiesUnderWay().insert(tempPath);
+    }
+    const struct CopyEnds {
+        QString name;
+        ~CopyEnds() {
+            const std::lock_guard lock(copiesMutex);
+            copiesUnderWay().remove(name);
+        }
+    } copyEnds{tempPath};
     bool ok = source.backupTo(tempPath, keepGoing);
     if (!ok) {
         reason = source.errorMessage();
@@ -193,6 +233,28 @@ bool copyCompanyFile(const QString& sourcePath, const QString& destination, QStr
         return false;
     }
     return copyCompanyFile(source, destination, error);
+}
+
+void tidyLeftovers(const QString& folder) {
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QStringList leftovers =
+        dir.entryList({QStringLiteral(".backup-*.part"), QStringLiteral(".backup-*.part-journal")},
+                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers) {
+        const QString file = dir.filePath(name);
+        const QString copy = name.endsWith(QLatin1String("-journal")) ? dir.filePath(name.chopped(8)) : file;
+        {
+            const std::lock_guard lock(copiesMutex);
+            if (copiesUnderWay().contains(copy))
+                continue;
+        }
+        if (lockedByAnother(copy) || lockedByAnother(file))
+            continue;
+        if (QFile::remove(file))
+            qCInfo(lcApp).noquote() << "Removed a backup copy left unfinished:" << file;
+    }
 }
 
 void waitForBackgroundWork() { job().waitForAll(); }
@@ -255,7 +317,15 @@ void BackupData() {
     // The trimming of the backup folder knows backups by their extension.
     const QString destination = Backups::withExtension(chosen);
     QString error;
-    if (!Backups::copyCompanyFile(company.OrdersDB->path(), destination, &error))
+    // Copied through the open connection: it reads the company's file
+    // wherever it is now, and no second opener by its name meets what lies
+    // beside it (a stray journal it could not roll back).
+    // A write still pending on it would stop that copy: a connection of
+    // its own then copies what is committed.
+    const bool copied = company.OrdersDB->inTransaction()
+                            ? Backups::copyCompanyFile(company.OrdersDB->path(), destination, &error)
+                            : Backups::copyCompanyFile(*company.OrdersDB, destination, &error);
+    if (!copied)
         ui.message(localizations::getlocalstring(QStringLiteral("The backup could not be saved.")), error);
 }
 

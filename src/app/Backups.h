@@ -66,6 +66,11 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
 // only what is committed.
 bool copyCompanyFile(const QString& sourcePath, const QString& destination, QString* error = nullptr);
 
+// Removes the temporary files of copies into `folder` that a killed run left
+// unfinished (".backup-XXXXXX.part" and its journal): never those of a copy
+// this run or another program is writing.
+void tidyLeftovers(const QString& folder);
+
 // Blocks until the background copies and trims have ended (tests, quitting).
 void waitForBackgroundWork();
 

@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -163,12 +165,14 @@ bool stopAllRuns(std::chrono::milliseconds wait) {
     return ended;
 }
 
-Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening)
+Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening,
+                 std::pair<quint64, quint64> file)
     : cancel_(cancelFlag),
       stops_(stops.load()),
       generation_(generation),
       path_(std::move(companyPath)),
-      opening_(opening) {
+      opening_(opening),
+      file_(file) {
     const std::lock_guard lock(idleMutex);
     closings_ = closings;
 }
@@ -179,6 +183,16 @@ Context::~Context() {
 }
 
 db::Database& Context::db() {
+    if (!db_ || !db_->isOpen()) {
+        // Opened by its name, a file moved or deleted since would not be the
+        // company's: found by what it is instead. A file that is gone is
+        // told by the main thread on its own.
+        const CompanyFiles::Whereabouts where = CompanyFiles::locate(path_, file_.first, file_.second);
+        if (path_.isEmpty() || where.state == CompanyFiles::Whereabouts::State::Gone)
+            throw db::DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
+                                    db::FailureKind::Other);
+        path_ = where.path;
+    }
     if (!db_)
         db_ = takeIdle(path_);
     if (!db_)
@@ -212,7 +226,17 @@ bool onMainThread() {
 
 QString openCompanyPath() {
     OpenCompany& app = OpenCompany::instance();
+    // A run opens the file by this name: one that no longer leads to the
+    // file is followed first, and a file that is gone gives none.
+    if (app.checkCompanyFile() == CompanyFiles::Whereabouts::State::Gone)
+        return {};
     return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
+}
+
+std::pair<quint64, quint64> openCompanyIdentity() {
+    OpenCompany& app = OpenCompany::instance();
+    return app.hasOpenCompany() ? std::pair{app.OrdersDB->fileDevice(), app.OrdersDB->fileInode()}
+                                : std::pair<quint64, quint64>{};
 }
 
 quint64 openCompanyOpening() {

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The one way Tallymoor runs work in the background. Every worker of the
@@ -59,7 +60,10 @@ namespace BackgroundJob {
 // What one run sees on its own thread.
 class Context {
 public:
-    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening);
+    // `file` is the company file's identity (device and inode) when the run
+    // began: the file is found by it, wherever it is, when the run opens it.
+    Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening,
+            std::pair<quint64, quint64> file = {});
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed) || stopsSince(stops_); }
     quint64 generation() const { return generation_; }
     QString companyPath() const { return path_; }
@@ -70,8 +74,9 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
     // This run's read-only connection to the company file, opened on first
-    // use (or taken over from a finished run on the same file). Throws
-    // db::DatabaseError when the file cannot be opened.
+    // use (or taken over from a finished run on the same file), where the
+    // file is now. Throws db::DatabaseError when the file cannot be opened,
+    // or is gone.
     db::Database& db();
 
 private:
@@ -81,9 +86,14 @@ private:
     quint64 generation_;
     QString path_;
     quint64 opening_;
+    std::pair<quint64, quint64> file_;
     quint64 closings_;  // how many times the company file had closed when the run began
     std::unique_ptr<db::Database> db_;
 };
+
+// The open company's file identity (device and inode), {0, 0} while none is
+// open. Main thread.
+std::pair<quint64, quint64> openCompanyIdentity();
 
 // Closes the read-only connections that finished runs left for the next
 // ones; called when the company file closes.
@@ -130,13 +140,14 @@ template <typename Result>
 std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works) {
     const QString path = openCompanyPath();
     const quint64 opening = openCompanyOpening();
+    const std::pair<quint64, quint64> file = openCompanyIdentity();
     const std::atomic<bool> never{false};
     std::vector<Result> results(works.size());
     std::vector<std::exception_ptr> failures(works.size());
     std::vector<std::unique_ptr<QThread>> threads;
     for (size_t i = 0; i < works.size(); ++i) {
         threads.emplace_back(detail::makeThread([&, i] {
-            Context ctx(never, 0, path, opening);
+            Context ctx(never, 0, path, opening, file);
             detail::setCurrentContext(&ctx);
             try {
                 results[i] = works[i](ctx);
@@ -179,13 +190,14 @@ public:
         if (path.isEmpty())
             return 0;
         const quint64 opening = openCompanyOpening();
+        const std::pair<quint64, quint64> file = openCompanyIdentity();
         const quint64 generation = ++generation_;
         auto flag = std::make_shared<std::atomic<bool>>(false);
         currentFlag_ = flag;
         QObject* receiver = receiver_.get();
         QThread* thread = detail::makeThread([this, receiver, work = std::move(work), flag, generation, path,
-                                              opening]() {
-            Context ctx(*flag, generation, path, opening);
+                                              opening, file]() {
+            Context ctx(*flag, generation, path, opening, file);
             detail::setCurrentContext(&ctx);
             auto result = std::make_shared<Result>();
             std::exception_ptr failure;

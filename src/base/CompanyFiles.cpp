@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,7 +105,51 @@ bool CompanyFiles::matches(const QString& path, bool companyItselfOnly) const {
     return false;
 }
 
+CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 device, quint64 inode) {
+    using State = Whereabouts::State;
+    if (device == 0 && inode == 0)
+        return {State::Here, openedAs};
+    const auto isIt = [device, inode](const struct stat& info) {
+        return quint64(info.st_dev) == device && quint64(info.st_ino) == inode;
+    };
+    struct stat info {};
+    if (!openedAs.isEmpty() && ::stat(QFile::encodeName(openedAs).constData(), &info) == 0 && isIt(info))
+        return {State::Here, openedAs};
+    // The system names each open handle's file where it is now, also after
+    // its folder was renamed or moved; a deleted file keeps no name.
+    DIR* handles = ::opendir("/proc/self/fd");
+    if (!handles)
+        return {State::Gone, {}};
+    Whereabouts found{State::Gone, {}};
+    while (const dirent* entry = ::readdir(handles)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray handle = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+        struct stat held {};
+        if (::stat(handle.constData(), &held) != 0 || !isIt(held) || held.st_nlink == 0)
+            continue;
+        const QString now = linkTarget(handle);
+        // The name must lead to the file itself from here: a name on a disk
+        // that went away, or one taken since by another file, does not.
+        struct stat named {};
+        if (!now.isEmpty() && QDir::isAbsolutePath(now) &&
+            ::stat(QFile::encodeName(now).constData(), &named) == 0 && isIt(named)) {
+            found = {State::Moved, now};
+            break;
+        }
+    }
+    ::closedir(handles);
+    return found;
+}
+
 QString CompanyFiles::workingFileOwner(const QString& path) {
+    const QString real = resolved(path);
+    if (real != path) {
+        // A link to a working file is the working file.
+        const QString owner = workingFileOwner(real);
+        if (!owner.isEmpty())
+            return owner;
+    }
     for (const char* suffix : kCompanySuffixes) {
         const QLatin1String ending(suffix);
         if (ending.isEmpty() || !path.endsWith(ending))

@@ -33,10 +33,25 @@ public:
 
     // The file whose write-ahead log, shared-memory index or rollback
     // journal `path` names (its name followed by "-wal", "-shm" or
-    // "-journal") when that file is there; else empty. Such a file belongs
+    // "-journal") when that file is there, also where `path` is a link to
+    // such a file or leads through a linked folder; else empty. Such a file belongs
     // to the database beside it, whichever company that is, and is never a
     // company file of its own.
     static QString workingFileOwner(const QString& path);
+
+    // Where the file of this identity (device and inode), which the program
+    // holds open and knew as `openedAs`, is now. Here: `openedAs` still
+    // names it. Moved: it was moved or renamed where it can still be
+    // reached, and `path` names it there (found through the program's own
+    // open handle of it, so any thread may ask). Gone: deleted, or out of
+    // reach (its folder removed, its disk gone), and `path` is empty. A file
+    // of no known identity is Here.
+    struct Whereabouts {
+        enum class State { Here, Moved, Gone };
+        State state = State::Here;
+        QString path;
+    };
+    static Whereabouts locate(const QString& openedAs, quint64 device, quint64 inode);
 
     // `path` made absolute with every link on the way resolved, also where
     // the path goes on past what exists: a name that does not exist yet

@@ -104,12 +104,34 @@ QString notOpenedExplanation(db::FailureKind kind) {
     return joined({notOpenedCause(kind), remedy(kind)});
 }
 
+QString stoppedExplanation(db::FailureKind kind) {
+    return joined({text("What was asked was not done, and nothing of it was saved."), cause(kind),
+                   kind == db::FailureKind::Damage ? meaning(kind) : remedy(kind)});
+}
+
 QString readOnlyText() { return text("The company file is read-only."); }
 
 QString readOnlyExplanation() {
     return text("Tallymoor shows what it holds but cannot save anything in it, and stores none of the figures it "
                 "works out. To work in it, copy it to a folder where you may change files, or get permission to "
                 "change it, then open it again.");
+}
+
+QString goneText(const QString& name, bool saveStopped) {
+    const QString gone = text("The company file \"%1\" is no longer where it was opened.").arg(name);
+    return saveStopped ? text("Nothing was saved.") + QLatin1Char(' ') + gone : gone;
+}
+
+QString goneExplanation() {
+    return text("It was deleted, or its folder was removed, or the disk that holds it is gone. Nothing more can be "
+                "saved in it. Tallymoor still holds everything that was saved in it: save it as a new company file "
+                "to keep it and go on working.");
+}
+
+QString goneNotSavedText(const QString& name) {
+    return text("The company \"%1\" was not saved as a new company file: nothing more is saved in it, and what "
+                "was saved in it is lost once it is closed.")
+        .arg(name);
 }
 
 }  // namespace FileFailureTexts

@@ -34,8 +34,20 @@ QString readFailedExplanation(db::FailureKind kind, int code, const QString& mes
 QString notOpenedExplanation(db::FailureKind kind);
 QString notOpenedCause(db::FailureKind kind);
 
+// A command stopped by a failure of the file or the machine: that it was
+// not done and nothing of it was saved, the cause, and what it means or
+// what helps.
+QString stoppedExplanation(db::FailureKind kind);
+
 // The open company's file may be read but not written.
 QString readOnlyText();
 QString readOnlyExplanation();
+
+// The open company's file is no longer where it was opened (deleted, its
+// folder removed, its disk gone), named by `name`: a save that stopped for
+// it, or the finding alone; and what follows when it is not saved elsewhere.
+QString goneText(const QString& name, bool saveStopped);
+QString goneExplanation();
+QString goneNotSavedText(const QString& name);
 
 }  // namespace FileFailureTexts

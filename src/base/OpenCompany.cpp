@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <tuple>
 
@@ -46,6 +49,71 @@ OpenCompany::OpenCompany() {
                               (&db == company.OrdersDB.get() || db.path() == company.OrdersDB->path());
             company.reportFailedRead(ours ? company.opening() : 0, kind, code, message);
         });
+    // What is committed into a file that is gone is lost without a word: the
+    // commit is refused, and the caller's failure tells why.
+    db::Database::setCommitGuard([](db::Database& db) {
+        if (!BackgroundJob::onMainThread())
+            return true;
+        OpenCompany& company = OpenCompany::instance();
+        if (!company.hasOpenCompany() || &db != company.OrdersDB.get() ||
+            company.checkCompanyFile() != CompanyFiles::Whereabouts::State::Gone)
+            return true;
+        db.setError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
+                    db::FailureKind::Other);
+        return false;
+    });
+}
+
+CompanyFiles::Whereabouts::State OpenCompany::checkCompanyFile() {
+    using State = CompanyFiles::Whereabouts::State;
+    if (!hasOpenCompany())
+        return State::Here;
+    // A file put back under its name later is another file.
+    if (companyFileGone())
+        return State::Gone;
+    const CompanyFiles::Whereabouts where =
+        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode());
+    switch (where.state) {
+    case State::Here:
+        break;
+    case State::Moved:
+        qCInfo(lcBase).noquote() << "The company file" << OrdersDB->path() << "is now" << where.path;
+        OrdersDB->renamedTo(where.path);
+        if (companyFileRenamed)
+            companyFileRenamed(where.path);
+        break;
+    case State::Gone:
+        qCWarning(lcBase).noquote() << "The company file" << OrdersDB->path()
+                                    << "is no longer there: deleted, or out of reach";
+        goneOpening_ = opening();
+        tellGoneLater();
+        break;
+    }
+    return where.state;
+}
+
+void OpenCompany::tellGoneLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Told once the work that found it has run its course, as a failed read.
+    const quint64 gone = opening();
+    QTimer::singleShot(0, app, [this, gone] {
+        if (gone == opening() && companyFileGone() && goneToldFor_ != gone && openingsUnderWay_ == 0)
+            tellCompanyFileGone(false);
+    });
+}
+
+void OpenCompany::tellCompanyFileGone(bool saveStopped) {
+    if (!hasOpenCompany())
+        return;
+    goneToldFor_ = opening();
+    if (companyFileLost) {
+        companyFileLost(saveStopped);
+        return;
+    }
+    Ui::service().message(FileFailureTexts::goneText(QFileInfo(OrdersDB->path()).fileName(), saveStopped),
+                          FileFailureTexts::goneExplanation());
 }
 
 bool OpenCompany::companyDamaged() const { return damagedOpening_ != 0 && damagedOpening_ == opening(); }
@@ -198,22 +266,21 @@ void OpenCompany::DisplayDatabaseError(bool rollBack) {
     // Inside an action nothing can commit meanwhile, and the action undoes
     // its own writes once its statements give up.
     if (rollBack && OrdersDB->isOpen() && !OrdersDB->inAction()) OrdersDB->rollback();
+    // Whatever stopped, the file being gone is what the user can act on.
+    if (companyFileGone()) {
+        tellCompanyFileGone(true);
+        return;
+    }
     if (kind != db::FailureKind::Other && OrdersDB->isOpen()) {
         // This message tells the failure: a read that met the same one is
         // not told of it again.
-        const bool damageTold = toldOf(opening()).told.contains(int(db::FailureKind::Damage));
         toldOf(opening()).told.insert(int(kind));
-        if (kind == db::FailureKind::Damage) {
+        if (kind == db::FailureKind::Damage)
             damagedOpening_ = opening();
-            if (!damageTold) {
-                Ui::service().message(
-                    text, FileFailureTexts::cause(kind) + QLatin1Char(' ') + FileFailureTexts::meaning(kind));
-                return;
-            }
-        } else {
-            Ui::service().message(text, FileFailureTexts::causeAndRemedy(kind));
-            return;
-        }
+        // Said every time, also once the damage was told: the user learns
+        // what became of this command, not only what the file is.
+        Ui::service().message(text, FileFailureTexts::stoppedExplanation(kind));
+        return;
     }
     Ui::service().message(text);
 }

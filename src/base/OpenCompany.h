@@ -48,6 +48,27 @@ public:
     // Whether `path` names one of them, by any name.
     bool isCompanyFile(const QString& path) const { return companyFiles().contains(path); }
 
+    // ---- a company file no longer where it was opened ---------------------
+    // Finds the open company's file by its identity (CompanyFiles::locate):
+    // moved or renamed where it can be reached, the connection and
+    // companyFileRenamed follow it there; deleted or out of reach, the
+    // opening is marked gone, and the user is told once the event loop runs.
+    // Asked before every commit of the open company and before every
+    // background read opens the file. Main thread.
+    CompanyFiles::Whereabouts::State checkCompanyFile();
+    // The open company's file was found gone: nothing more is committed to
+    // it.
+    bool companyFileGone() const { return goneOpening_ != 0 && goneOpening_ == opening(); }
+    // Tells that the file is gone (with `saveStopped`, that what was being
+    // saved was not), through companyFileLost when set.
+    void tellCompanyFileGone(bool saveStopped);
+    // Where the open company's file is known by another name from now on
+    // (the preferences remember it). Unset, nothing else follows.
+    std::function<void(const QString& path)> companyFileRenamed;
+    // Tells that the file is gone and offers to save the company as a new
+    // company file; unset, the message alone is shown.
+    std::function<void(bool saveStopped)> companyFileLost;
+
     // ---- a company file that could not be read -----------------------------
     // The opening of the open company's file (db::Database::opening), 0 while
     // none is open: what a report of a failed read belongs to.
@@ -82,6 +103,7 @@ public:
     // could not read is told after the last, if a company is open then.
     void beginOpening();
     void endOpening();
+    bool openingUnderWay() const { return openingsUnderWay_ > 0; }
 
     // Shows "Database Error: " + code + two line ends + message; with
     // rollBack the changes not yet committed are undone first. A failure of
@@ -133,7 +155,10 @@ private:
     Told& toldOf(quint64 opening);
     void forgetReadFailures();
     void tellLater(quint64 opening);
+    void tellGoneLater();
     quint64 damagedOpening_ = 0;
+    quint64 goneOpening_ = 0;
+    quint64 goneToldFor_ = 0;
     Told told_;
     int openingsUnderWay_ = 0;
     mutable QMutex traceMutex_;

@@ -52,9 +52,14 @@ void dropOwnStore(db::Database& db, const char* where) {
     FailureLog::swallowed(lcData(), where, error);
     if (error.kind() == db::FailureKind::Busy)
         return;
+    // While a file is being opened nothing was saved: the opening works
+    // the balances out by itself.
     const QString kept = localizations::getlocalstring(
-        QStringLiteral("What was saved is kept: only the balances worked out from it could not be stored. They are "
-                       "worked out again when they are next needed."));
+        OpenCompany::instance().openingUnderWay()
+            ? QStringLiteral("The balances worked out from the company file could not be stored in it. They are "
+                             "worked out again when they are next needed.")
+            : QStringLiteral("What was saved is kept: only the balances worked out from it could not be stored. They "
+                             "are worked out again when they are next needed."));
     const QString cause = FileFailureTexts::causeAndRemedy(error.kind());
     Ui::service().message(text, cause.isEmpty() ? kept : kept + QLatin1Char(' ') + cause);
 }

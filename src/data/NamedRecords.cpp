@@ -86,10 +86,12 @@ bool findTyped(Kind kind, const QString& name, qint64& id, const QString& notDon
 }
 
 void tellUnread(Kind kind, const QString& name, const QString& error, const QString& notDone) {
-    Ui::service().message(
-        tr(kind == Kind::Account ? "The account " : "The person ") + quoted(name) +
-            tr(" could not be read from the company file.") + QStringLiteral("\r\r") + notDone,
-        error);
+    // The name may be what could not be read: never shown as "".
+    const QString which = name.isEmpty()
+                              ? tr(kind == Kind::Account ? "An account it names" : "A person it names")
+                              : tr(kind == Kind::Account ? "The account " : "The person ") + quoted(name);
+    Ui::service().message(which + tr(" could not be read from the company file.") + QStringLiteral("\r\r") + notDone,
+                          error);
 }
 
 void tell(const Answer& answer, const QString& notDone) {

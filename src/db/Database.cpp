@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 
 #include <atomic>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 // Declared with the other folders' categories in base/FailureLog.h; defined
 // here because db/ sits below base/ and logs its own swallowed failures.
@@ -418,6 +421,12 @@ bool Database::open(const QString& path, Mode mode) {
     path_ = path;
     opening_ = ++openings;
     clearError();
+    // Taken now, while the name still leads to the file just opened.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        device_ = quint64(info.st_dev);
+        inode_ = quint64(info.st_ino);
+    }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A page cache sized for a ledger of a million rows rather than SQLite's
     // 2 MB: inserts into the indexes of a large file otherwise read most of
@@ -455,6 +464,8 @@ void Database::close() {
     db_ = nullptr;
     path_.clear();
     opening_ = 0;
+    device_ = 0;
+    inode_ = 0;
 }
 
 bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
@@ -497,10 +508,21 @@ void Database::recordKind(FailureKind kind, bool read) {
 
 void Database::setFailureHandler(FailureHandler handler) { failureHandler() = std::move(handler); }
 
-void Database::setError(int code, const QString& message) {
+namespace {
+Database::CommitGuard& commitGuard() {
+    static Database::CommitGuard guard;
+    return guard;
+}
+}  // namespace
+
+void Database::setCommitGuard(CommitGuard guard) { commitGuard() = std::move(guard); }
+
+void Database::setError(int code, const QString& message) { setError(code, message, classifyFailure(code)); }
+
+void Database::setError(int code, const QString& message, FailureKind kind) {
     lastErrorCode_ = code;
     lastErrorMessage_ = message;
-    lastErrorKind_ = classifyFailure(code);
+    lastErrorKind_ = kind;
 }
 
 void Database::clearError() {
@@ -668,6 +690,8 @@ bool Database::commit() {
     if (sqlite3_get_autocommit(db_))
         return true;
     if (refusedInAction("commit"))
+        return false;
+    if (commitGuard() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE && !commitGuard()(*this))
         return false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -151,6 +151,15 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
+    // The file the connection opened, as the system knows it (its device and
+    // inode), taken as it opened: what finds the file again under another
+    // name. Both 0 while closed, and for a connection with no file.
+    quint64 fileDevice() const { return device_; }
+    quint64 fileInode() const { return inode_; }
+    // The open file is known by `path` from now on, after it was moved or
+    // renamed while open: the connection keeps reading and writing it
+    // through its open handles, and later connections open it there.
+    void renamedTo(const QString& path) { path_ = path; }
     // A number no other opening of any connection has had in this run: what
     // tells this opening of a file from an earlier or later one of the same
     // file. 0 while closed.
@@ -210,6 +219,11 @@ public:
     using FailureHandler =
         std::function<void(const Database& db, FailureKind kind, int code, const QString& message)>;
     static void setFailureHandler(FailureHandler handler);
+    // Asked on the connection's thread before a transaction that wrote is
+    // committed: false refuses the commit, which then fails with the error
+    // the guard kept on the connection (setError). Unset, every commit goes.
+    using CommitGuard = std::function<bool(Database& db)>;
+    static void setCommitGuard(CommitGuard guard);
 
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as
@@ -245,6 +259,7 @@ public:
     // Keeps a failure found by our own code as the connection's error, for
     // the database-error display.
     void setError(int code, const QString& message);
+    void setError(int code, const QString& message, FailureKind kind);
 
     // Copies the open database into a file with SQLite's online backup, in
     // steps of kBackupPagesPerStep pages, all from one snapshot: commits made
@@ -286,6 +301,8 @@ private:
     FailureKind lastErrorKind_ = FailureKind::Other;
     quint64 unreadCount_ = 0;
     quint64 opening_ = 0;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
 };
 
 // Watches a read made of many statements, some of them in callees that

@@ -432,6 +432,26 @@ TEST_F(BackupFileTest, ManualBackup) {
     EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Harbour Books Backup.tymb", "MyBackup.tymb"}));
 }
 
+// A copy killed mid-way leaves its temporary file and journal hidden in the
+// folder: the next backup into the folder removes them. A stray journal
+// beside the company, which a second reader of the file could not roll
+// back, stops no backup either.
+TEST_F(BackupFileTest, LeftoversOfAKilledCopyAreTidiedAndAStrayJournalStopsNoBackup) {
+    writeBytes(folder.filePath(".backup-Ab12Cd.part"), QByteArray(8192, 'p'));
+    writeBytes(folder.filePath(".backup-Ab12Cd.part-journal"), "journal of a killed copy");
+    writeBytes(folder.filePath(".backup-Zz99Yy.part-journal"), "journal alone");
+    const QString stray = file.path() + QStringLiteral("-journal");
+    writeBytes(stray, QByteArray("stray journal") + QByteArray(4096, 'j'));
+
+    ui.files << folder.filePath("Copy.tymb");
+    ModPrefs::BackupData();
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(u'|').toStdString();
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"Copy.tymb"});
+    EXPECT_EQ(markerRows(folder.filePath("Copy.tymb")), 2);
+    QFile::remove(stray);
+}
+
 // A name as long as the folder allows (255 bytes) is the user's to choose:
 // the copy being written beside it never makes a name longer.
 TEST_F(BackupFileTest, ABackupUnderALongLegalNameIsSaved) {

@@ -370,6 +370,36 @@ TEST_F(CompanyRoadsTest, StartUpNeverOpensAWorkingFileLeftBesideACompany) {
     EXPECT_EQ(quits, 1);
 }
 
+// A link to the rollback journal beside a company that is not open is that
+// journal: File > Open of it is refused as the journal itself is, the open
+// company stays, and no company is written into the journal (which the next
+// opening of its company would take for its own and delete).
+TEST_F(CompanyRoadsTest, ALinkToAClosedCompanysWorkingFileIsRefusedAsTheFileItself) {
+    const QString a = makeCompany(QStringLiteral("Alder"));
+    const QString b = makeCompany(QStringLiteral("Birch"));
+    const QString journal = a + QStringLiteral("-journal");
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString link = path(QStringLiteral("Shortcut.rudo"));
+    ASSERT_TRUE(QFile::link(journal, link));
+    WinMain* main = openInMainWindow(b);
+    ASSERT_TRUE(main);
+    ui.shown.clear();
+
+    ui.files << link;
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    settle();
+
+    EXPECT_EQ(openPath().toStdString(), b.toStdString());
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    EXPECT_EQ(ui.messages().join(u'|').toStdString(),
+              "This file is not a Tallymoor company file, so it cannot be opened.");
+    EXPECT_EQ(ModPrefs::LastLoadedFilePath, b);
+    EXPECT_EQ(quits, 0);
+}
+
 // After an opening that failed, the what-now question says why, as the box
 // before it did: never that the program lacks permission when the file was
 // damaged, busy or no company file.

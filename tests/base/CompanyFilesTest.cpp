@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,46 @@ TEST_F(CompanyFilesTest, AWorkingFileIsKnownByTheDatabaseBesideIt) {
         EXPECT_EQ(CompanyFiles::workingFileOwner(at(QString::fromLatin1(name))),
                   owner ? at(QString::fromLatin1(owner)) : QString());
     }
+    // A link to a working file, under any name, is that working file.
+    link(QStringLiteral("Books/Shop.rudo-wal"), QStringLiteral("Elsewhere/Stray.rudo"));
+    EXPECT_EQ(CompanyFiles::workingFileOwner(at(QStringLiteral("Elsewhere/Stray.rudo"))),
+              CompanyFiles::resolved(at(QStringLiteral("Books/Shop.rudo"))));
+    EXPECT_EQ(CompanyFiles::workingFileOwner(at(QStringLiteral("Linked folder/Other.rudo-journal"))),
+              CompanyFiles::resolved(at(QStringLiteral("Books/Other.rudo"))));
+    EXPECT_EQ(CompanyFiles::workingFileOwner(at(QStringLiteral("Elsewhere/Link to Shop.rudo"))), QString());
+}
+
+// A file the program holds open is found by what it is: where its name
+// still leads, after its folder was renamed or moved, and not at all once
+// it was deleted, also when another file took its name.
+TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
+    using State = CompanyFiles::Whereabouts::State;
+    const QString opened = at(QStringLiteral("Books/Shop.rudo"));
+    QFile held(opened);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(opened).constData(), &info), 0);
+    const auto locate = [&] { return CompanyFiles::locate(opened, quint64(info.st_dev), quint64(info.st_ino)); };
+
+    EXPECT_EQ(locate().state, State::Here);
+    EXPECT_EQ(locate().path, opened);
+
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books"), QStringLiteral("Renamed")));
+    EXPECT_EQ(locate().state, State::Moved);
+    EXPECT_EQ(locate().path, CompanyFiles::resolved(at(QStringLiteral("Renamed/Shop.rudo"))));
+
+    // Another file under the old name is not it.
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Books")));
+    write(QStringLiteral("Books/Shop.rudo"));
+    EXPECT_EQ(locate().state, State::Moved);
+
+    ASSERT_TRUE(QFile::remove(at(QStringLiteral("Renamed/Shop.rudo"))));
+    ASSERT_TRUE(QFile::remove(at(QStringLiteral("Elsewhere/Hard.rudo"))));
+    EXPECT_EQ(locate().state, State::Gone);
+    EXPECT_EQ(locate().path, QString());
+    // Nor is it found once nothing holds it open.
+    held.close();
+    EXPECT_EQ(locate().state, State::Gone);
 }
 
 TEST_F(CompanyFilesTest, ResolvesEveryLinkOnTheWayAndKeepsWhatDoesNotExistYet) {

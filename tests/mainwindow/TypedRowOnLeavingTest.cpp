@@ -319,12 +319,13 @@ TEST_F(TypedRowOnLeavingTest, SwitchingCompaniesSettlesATypedRowFirst) {
     typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
     const QString first = file->path();
     const QString second = QFileInfo(first).dir().filePath(QStringLiteral("Second.rudo"));
+    ASSERT_TRUE(OpenCompany::instance().db().backupTo(second));
 
     ui.answers << "Cancel";
     AppCore::instance().SwitchToFile(second);
     EXPECT_EQ(QFileInfo(OpenCompany::instance().db().path()), QFileInfo(first));
     EXPECT_TRUE(list.ChangedCurrent);
-    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(second));
 
     ui.answers << "Save";
     AppCore::instance().SwitchToFile(second);
@@ -335,6 +336,29 @@ TEST_F(TypedRowOnLeavingTest, SwitchingCompaniesSettlesATypedRowFirst) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows.front().value(QStringLiteral("Amount")).toDouble(), 7.77);
     EXPECT_EQ(asked().mid(0, 2), (QStringList{kConfirmation, kConfirmation}));
+}
+
+// The file chosen to switch to goes while the question about the typed row
+// is up: "Don't Save" closes the open company, and the opening tells that
+// the file is gone and asks what now. No company is made under its name.
+TEST_F(TypedRowOnLeavingTest, AChosenFileThatGoesDuringTheSaveQuestionIsNeverMadeACompany) {
+    LBTransactionViewer& list = *window->ListTransactions;
+    typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.77"));
+    const QString second = QFileInfo(file->path()).dir().filePath(QStringLiteral("Second.rudo"));
+    ASSERT_TRUE(OpenCompany::instance().db().backupTo(second));
+
+    ui.modalLoops = true;
+    QTimer::singleShot(0, [&] { QFile::remove(second); });
+    ui.answers << "Don't Save";
+    AppCore::instance().SwitchToFile(second);
+    ui.modalLoops = false;
+
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_FALSE(OpenCompany::instance().hasOpenCompany());
+    const QStringList messages = ui.messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("The file chosen is no longer there, so it cannot be opened.")))
+        << messages.join(u'|').toStdString();
+    EXPECT_EQ(quits, 1) << "the what-now question, unanswered, quits";
 }
 
 // A click in the account list that would reload the register or show
