@@ -100,8 +100,7 @@ QString ReportEngine::GetChartDescription(db::Database& db, const ReportSettings
                                             : tr("The account ") + QLatin1Char('"') + s.accountName + QLatin1Char('"')) +
                    tr(" no longer exists; it may have been deleted in another window.");
         title = name.toString();
-    }
-    else if (s.reporttype == BalanceSheet)
+    } else if (s.reporttype == BalanceSheet)
         title = s.LegalCompanyName + QLatin1Char(' ') + tr("Balance Sheet");
     else
         title = titleOf(s.reporttype);
