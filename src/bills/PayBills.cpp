@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
 #include "base/localizations.h"
 #include "bills/BillEntry.h"
 #include "data/AccountInfo.h"
@@ -20,7 +21,10 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace PayBills {
 
@@ -45,6 +49,18 @@ QString listedDate(const QVariant& stored) {
 }
 
 qint64 wholeNumber(const QString& text) { return static_cast<qint64>(std::trunc(BillEntry::readNumber(text))); }
+
+// TransactionAttachedTo of a split's head.
+constexpr qint64 kSplitHead = -2;
+
+// A listed item as the user knows it: its date, person, account and amount.
+QString itemText(const TickedRow& row) {
+    QStringList parts;
+    for (const QString& part : {row.date, row.payee, row.otherAccount, row.amount})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -197,11 +213,20 @@ BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStrin
     return balanceLine(type, account.GetMyType(), balance, tickedAmounts);
 }
 
+double restOwed(double billed, double paid) {
+    const qint64 billedCents = std::llround(billed * 100);
+    const qint64 paidCents = std::llround(paid * 100);
+    const bool sameSide = (billedCents > 0 && paidCents > 0) || (billedCents < 0 && paidCents < 0);
+    return sameSide && std::llabs(paidCents) < std::llabs(billedCents) ? billed - paid : 0;
+}
+
 bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
               const QVector<TickedRow>& rows, QVector<qint64>* touched) {
     QVector<qint64> accounts;
     QVector<qint64> written;
+    QVector<qint64> rests;
     NamedRecords::Answer named;
+    std::optional<TickedRow> gone;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, payingAccount, payingName}});
         if (!named.present())
@@ -210,11 +235,18 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             if (written.contains(row.id))
                 continue;
             const std::vector<db::Row> found = db.query(
-                QStringLiteral("SELECT AccountFrom, AccountTo FROM Transactions WHERE ID = ? LIMIT 1"), {row.id});
-            if (found.empty())
-                continue;
-            const qint64 from = found.front().value(QStringLiteral("AccountFrom")).toLongLong();
-            const qint64 to = found.front().value(QStringLiteral("AccountTo")).toLongLong();
+                QStringLiteral("SELECT AccountFrom, AccountTo, Amount, TransactionAttachedTo, FiscalYear, DateCreated, "
+                               "Currency, ExchangeRate FROM Transactions WHERE ID = ? LIMIT 1"),
+                {row.id});
+            if (found.empty()) {
+                // Paying the others would report as paid what the user
+                // chose together with a bill that is not there.
+                gone = row;
+                return false;
+            }
+            const db::Row& bill = found.front();
+            const qint64 from = bill.value(QStringLiteral("AccountFrom")).toLongLong();
+            const qint64 to = bill.value(QStringLiteral("AccountTo")).toLongLong();
             const bool replaceFrom = to == row.otherID;
             const qint64 replaced = replaceFrom ? from : to;
             const qint64 kept = replaceFrom ? to : from;
@@ -226,17 +258,39 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 db.scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {replaced});
             if (!replacedType.isValid() || replacedType.toInt() != type)
                 continue;
-            const double shown = BillEntry::readNumber(row.amount);
             const bool aparOnTo = !replaceFrom;
+            const double billed = bill.value(QStringLiteral("Amount")).toDouble();
+            const double paid = shownAmount(type, aparOnTo, BillEntry::readNumber(row.amount));
+            const double rest = restOwed(billed, paid);
+            if (rest != 0) {
+                // The rest stays owed as a bill of its own, written while the
+                // row still holds the bill as entered; a split keeps it.
+                const qint64 attachedTo = bill.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+                const QDateTime due = DateHelper::fromSqlText(bill.value(QStringLiteral("DateCreated")).toString());
+                const QString currency = bill.value(QStringLiteral("Currency")).toString();
+                db.execute(
+                    QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
+                                   "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
+                                   "PaymentMethod, ExtraNotes, ImageData) SELECT ?, ?, AccountFrom, AccountTo, Payee, "
+                                   "DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, ImageData "
+                                   "FROM Transactions WHERE ID = ?"),
+                    {attachedTo == kSplitHead ? row.id : attachedTo,
+                     due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
+                                   : bill.value(QStringLiteral("FiscalYear")),
+                     rest,
+                     currency.isEmpty() ? QVariant(1.0) : bill.value(QStringLiteral("ExchangeRate")),
+                     currency.isEmpty() ? ModCurrency::defaultcurrency() : currency, row.id});
+                rests << db.lastInsertRowId();
+            }
             QDateTime date;
             if (!ModDataDoers::parsedateb(row.date, date, false))
                 date = Clock::now();
             db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Amount = ?, "
                                       "CheckNumber = ?, DateCreated = ?, FiscalYear = ?, Memo = ?, PaymentMethod = ? "
                                       "WHERE ID = ?"),
-                       {replaceFrom ? payingAccount : from, replaceFrom ? to : payingAccount,
-                        shownAmount(type, aparOnTo, shown), wholeNumber(row.num), DateHelper::toSqlText(date),
-                        ModYearSplit::GetFiscalYearForDate(date), row.memo, paymentMethod, row.id});
+                       {replaceFrom ? payingAccount : from, replaceFrom ? to : payingAccount, paid,
+                        wholeNumber(row.num), DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
+                        row.memo, paymentMethod, row.id});
             LedgerAction::AddOnce(accounts, replaced);
             LedgerAction::AddOnce(accounts, kept);
             LedgerAction::AddOnce(accounts, payingAccount);
@@ -246,10 +300,19 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         return true;
     });
     if (!committed) {
-        NamedRecords::tell(named, NamedRecords::nothingSaved());
+        if (gone)
+            Ui::service().message(
+                lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill ") + QLatin1Char('"') +
+                itemText(*gone) + QLatin1Char('"') +
+                lookup(" no longer exists; it may have been deleted in another window.") + QStringLiteral("\r\r") +
+                NamedRecords::nothingSaved());
+        else
+            NamedRecords::tell(named, NamedRecords::nothingSaved());
         return false;
     }
     for (qint64 id : written)
+        Globals::BroadCastTransaction(id);
+    for (qint64 id : rests)
         Globals::BroadCastTransaction(id);
     if (touched)
         *touched = accounts;

@@ -81,16 +81,28 @@ struct TickedRow {
     QString num;
     QString memo;
     QString amount;
+    // As the list shows them, for a message that the item is gone.
+    QString payee{};
+    QString otherAccount{};
 };
+// What stays owed of a bill of `billed` (its stored Amount) when `paid` (in
+// the same sign) is paid of it: the difference when less is paid than the
+// bill, to the cent; 0 when the bill is paid whole, when more is paid (the
+// amount paid then stands for the bill) or when the two are of opposite
+// signs.
+double restOwed(double billed, double paid);
 // Moves each ticked item onto the paying account in one action: every
 // update checked, one commit; open registers hear of each row afterwards,
-// then the touched accounts (in first-seen order) are recalculated. A
-// transaction is written once; a row is skipped when it can no longer be
-// read, when the side it would replace no longer holds an account of the
-// type, or when its other side is the paying account itself. False (with
-// everything rolled back and the reason shown) when the paying account
-// (shown as `payingName`) is no longer on file or could not be read, or the
-// database refused.
+// then the touched accounts (in first-seen order) are recalculated. An item
+// paid in part stays owed for the rest: a new item of that amount, with the
+// bill's accounts, person, date, memo, currency and split, stands where the
+// bill stood, so the expense or income keeps the bill's whole amount. A
+// transaction is written once; a row is skipped when the side it would
+// replace no longer holds an account of the type, or when its other side is
+// the paying account itself. False (with everything rolled back and the
+// reason shown) when a ticked item is no longer on file, when the paying
+// account (shown as `payingName`) is no longer on file or could not be read,
+// or the database refused.
 bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
               const QVector<TickedRow>& rows, QVector<qint64>* touched = nullptr);
 

@@ -102,6 +102,7 @@ bool create(const QVector<Row>& rows) {
     QVector<qint64> accounts;
     NamedRecords::Answer named;
     QString namedBy;  // the date of the row whose item named it
+    QString noAccount;  // the heading of the account it was saved without
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             auto item = db.prepare(QStringLiteral(
@@ -128,6 +129,9 @@ bool create(const QVector<Row>& rows) {
                 named = namedOnFile(db, row, from, to, payee);
                 if (!named.present()) {
                     namedBy = row.date;
+                    if (from < 1 || to < 1)
+                        noAccount = localizations::getlocalstring(
+                            from < 1 ? QStringLiteral("Account From") : QStringLiteral("Account To"));
                     return false;
                 }
                 const qint64 fiscalYear = ModYearSplit::GetFiscalYearForDate(day);
@@ -162,10 +166,18 @@ bool create(const QVector<Row>& rows) {
         }
     });
     if (!committed) {
-        NamedRecords::tell(named, localizations::getlocalstring(QStringLiteral(
-                                      "No transaction was entered. Change the recurring transaction due %1, or "
-                                      "choose Later."))
-                                      .arg(namedBy));
+        const QString notDone = localizations::getlocalstring(QStringLiteral(
+                                    "No transaction was entered. Change the recurring transaction due %1, or "
+                                    "choose Later."))
+                                    .arg(namedBy);
+        // An item saved with no account has no name to give as gone.
+        if (!noAccount.isEmpty())
+            Ui::service().message(
+                localizations::getlocalstring(QStringLiteral("The recurring transaction due %1 has no %2."))
+                    .arg(namedBy, noAccount) +
+                QStringLiteral("\r\r") + notDone);
+        else
+            NamedRecords::tell(named, notDone);
         return false;
     }
     for (qint64 id : entered)

@@ -91,9 +91,16 @@ bool ReportEngine::giveWay() { return cancelled_ && cancelled_(); }
 
 QString ReportEngine::GetChartDescription(db::Database& db, const ReportSettings& s) {
     QString title;
-    if (s.reporttype == SpecificAccount)
-        title = db.scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {s.accountfor}).toString();
-    else if (s.reporttype == BalanceSheet)
+    if (s.reporttype == SpecificAccount) {
+        const QVariant name =
+            db.scalar(QStringLiteral("SELECT COALESCE(Name, '') FROM Dorivori WHERE ID = ?"), {s.accountfor});
+        // Deleted since the window named it: no period of it is left to show.
+        if (!name.isValid() && s.accountfor > 0)
+            return (s.accountName.isEmpty() ? tr("The account")
+                                            : tr("The account ") + QLatin1Char('"') + s.accountName + QLatin1Char('"')) +
+                   tr(" no longer exists; it may have been deleted in another window.");
+        title = name.toString();
+    } else if (s.reporttype == BalanceSheet)
         title = s.LegalCompanyName + QLatin1Char(' ') + tr("Balance Sheet");
     else
         title = titleOf(s.reporttype);
@@ -248,6 +255,10 @@ void ReportEngine::drawLastLine(ReportSurface& g, int y, const QString& label, d
 }
 
 bool ReportEngine::specificAccount(ReportSurface& g, int& y, double& total, bool drawtocanv) {
+    // Its title says it is gone; a zero total would say it holds nothing.
+    if (s_.accountfor > 0 &&
+        !db_.scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE ID = ?"), {s_.accountfor}).isValid())
+        return false;
     if (AddAccount(s_.accountfor, g, 10, y, total, true, false, drawtocanv))
         return true;
     paperCheck(drawtocanv, g, y);

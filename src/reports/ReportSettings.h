@@ -13,6 +13,7 @@
 struct ReportSettings {
     int reporttype = 0;
     qint64 accountfor = -1;
+    QString accountName;  // as the window last named accountfor
     QDateTime startdate;  // null: open start
     QDateTime stopdate;   // null: open end; otherwise its whole day counts
     QString DisplayedCurrency;

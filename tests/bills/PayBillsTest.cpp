@@ -205,6 +205,41 @@ TEST_F(PayBillsTest, EditedCellsAreWritten) {
     EXPECT_TRUE(paid(timed).contains("|2025-01-10 00:00:00|"));
 }
 
+TEST_F(PayBillsTest, WhatStaysOwedOfABill) {
+    const struct {
+        double billed, paid, rest;
+    } cases[] = {{860, 400, 460},   {860, 860, 0},       {860, 900, 0}, {860, -50, 0},
+                 {-860, -400, -460}, {-860, 400, 0},      {860, 859.99, 0.01},
+                 {125.499, 125.5, 0}, {125.5, 125.499, 0}};  // the list shows cents
+    for (const auto& c : cases)
+        EXPECT_NEAR(PayBills::restOwed(c.billed, c.paid), c.rest, 1e-9) << c.billed << " " << c.paid;
+}
+
+// The rest of a split's part stays in the split; the rest of a bill with no
+// date keeps none and its fiscal year, and says its currency.
+TEST_F(PayBillsTest, TheRestStaysWhereTheBillStood) {
+    const qint64 head = ledger.transaction({.from = payable, .to = rent, .amount = 30, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part = ledger.transaction({.from = payable, .to = loan, .amount = 20, .attachedTo = head});
+    const qint64 undated =
+        ledger.transaction({.from = payable, .to = rent, .amount = 50, .date = QVariant(), .fiscalYear = 2024});
+    db().execute(QStringLiteral("UPDATE Transactions SET Currency = NULL, ExchangeRate = NULL WHERE ID = ?"), {undated});
+    commit();
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    PayBills::TickedRow headPaid = ticked(listed(list, head));
+    headPaid.amount = "10";
+    PayBills::TickedRow undatedPaid = ticked(listed(list, undated));
+    undatedPaid.amount = "20";
+    EXPECT_TRUE(pay(6, bank, {headPaid, ticked(listed(list, part)), undatedPaid}));
+    EXPECT_EQ(rows("SELECT TransactionAttachedTo, AccountTo, Amount, DateCreated, FiscalYear, Currency, ExchangeRate "
+                   "FROM Transactions WHERE AccountFrom = ? ORDER BY ID",
+                   {payable}),
+              QStringList({QStringLiteral("%1|%2|20|2025-01-10 00:00:00|2025|CU-1111|1").arg(head).arg(rent),
+                           QStringLiteral("0|%1|30|NULL|2024|CU-1111|1").arg(rent)}));
+    EXPECT_EQ(rows("SELECT AccountTo, Amount FROM Transactions WHERE AccountFrom = ? ORDER BY ID", {bank}),
+              QStringList({QStringLiteral("%1|10").arg(rent), QStringLiteral("%1|20").arg(loan),
+                           QStringLiteral("%1|20").arg(rent)}));
+}
+
 TEST_F(PayBillsTest, TouchedAccountsAreRecalculatedOnceInTheOrderMet) {
     const qint64 utilities = ledger.account({.type = AccountType::Expense, .name = "Utilities"});
     const qint64 one = ledger.transaction({.from = payable, .to = rent, .amount = 10, .payee = ann});

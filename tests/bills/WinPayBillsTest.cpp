@@ -43,6 +43,26 @@ protected:
         return out;
     }
     QStringList allRows() { return rows("SELECT * FROM Transactions ORDER BY ID"); }
+    // What came into the account less what went out of it.
+    double moved(qint64 account) {
+        return db().scalar(QStringLiteral("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
+                                          "Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1"),
+                           {account})
+            .toDouble();
+    }
+    // An Amount cell as the user changes it: a click on it, keys, Return.
+    static void typeAmount(WinPayBills* w, int row, const QString& keys) {
+        alternatelistbox& list = *w->ListBox1;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 6)).center());
+        ASSERT_TRUE(list.isEditingCell());
+        QTest::keyClicks(list.cellEditor(), keys);
+        QTest::keyClick(list.cellEditor(), Qt::Key_Return);
+    }
+    // The cells a user reads in a row: date, payee, account, memo, amount.
+    static QStringList shown(WinPayBills* w, int row) {
+        return {w->ListBox1->Cell(row, 1), w->ListBox1->Cell(row, 2), w->ListBox1->Cell(row, 3),
+                w->ListBox1->Cell(row, 5), w->ListBox1->Cell(row, 6)};
+    }
 };
 
 TEST_F(WinPayBillsTest, PreparingSetsTheTextsTheBoxesAndTheList) {
@@ -162,6 +182,81 @@ TEST_F(WinPayBillsTest, ARefusedAccountOrDatabaseKeepsTheWindowOpen) {
     EXPECT_FALSE(closed());
     EXPECT_EQ(ticks(w), QVector<bool>{true});
     EXPECT_EQ(allRows(), before);
+}
+
+// Paying less than a bill (or receiving less than a payment expected): the
+// rest stays owed, listed as an open item of its own with the bill's payee,
+// account, due date, memo and currency, and the expense or income keeps the
+// bill's whole amount.
+TEST_F(WinPayBillsTest, APartPaymentLeavesTheRestOwed) {
+    const struct {
+        int type;
+        qint64 apar, other;
+        double stored;
+        const char* paying;
+        qint64 payingID;
+        double sign;  // of what comes into the expense or income account
+    } cases[] = {{6, payable, rent, 860, "Checking", bank, 1}, {5, receivable, sales, -860, "petty cash", cash, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const qint64 bill = ledger.transaction(
+            {.from = c.apar, .to = c.other, .amount = c.stored, .date = "2026-12-17 00:00:00", .payee = ann,
+             .memo = "invoice 17", .currency = "EU-2", .rate = 1.25});
+        commit();
+        WinPayBills* w = open(c.type);
+        w->show();
+        ASSERT_EQ(w->ListBox1->ListCount(), 1);
+        QStringList rest = shown(w, 0);
+        rest[4] = "460.00";
+        tick(w, 0, true);
+        typeAmount(w, 0, "400");
+        EXPECT_EQ(w->ListBox1->Cell(0, 6), "400.00");
+        choose(w, c.paying);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(ui.shown.isEmpty());
+        EXPECT_TRUE(closed());
+
+        EXPECT_DOUBLE_EQ(moved(c.apar), -c.sign * 460) << "the rest is still owed";
+        EXPECT_DOUBLE_EQ(moved(c.other), c.sign * 860) << "the whole bill";
+        EXPECT_DOUBLE_EQ(moved(c.payingID), -c.sign * 400);
+        EXPECT_EQ(paid(bill).section('|', 0, 2), QStringLiteral("%1|%2|%3").arg(c.payingID).arg(c.other).arg(c.sign * 400));
+        EXPECT_EQ(rows("SELECT Payee, Currency, ExchangeRate, FiscalYear, Reconciled FROM Transactions WHERE "
+                       "AccountFrom = ? AND ID <> ?",
+                       {c.apar, bill}),
+                  QStringList(QStringLiteral("%1|EU-2|1.25|2026|0").arg(ann)));
+
+        w = open(c.type);
+        ASSERT_EQ(w->ListBox1->ListCount(), 1);
+        EXPECT_EQ(shown(w, 0), rest);
+        EXPECT_EQ(w->ListBox1->Cell(0, 7), "EUR");
+        w->close();
+        ASSERT_TRUE(closed());
+    }
+}
+
+// A ticked bill deleted in another window since the list was read: OK names
+// it, pays nothing (not the other ticked bills either) and keeps the window.
+TEST_F(WinPayBillsTest, ATickedBillDeletedElsewhereIsToldAndNothingIsPaid) {
+    ledger.transaction({.from = payable, .to = rent, .amount = 10, .date = "2026-12-01 00:00:00"});
+    const qint64 gone = ledger.transaction(
+        {.from = payable, .to = loan, .amount = 860, .date = "2026-12-17 00:00:00", .payee = ann});
+    commit();
+    WinPayBills* w = open(6);
+    w->show();
+    w->CheckBox1->setChecked(true);
+    choose(w, "Checking");
+    db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {gone});
+    commit();
+    const QStringList before = allRows();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(ui.messages(),
+              QStringList(QStringLiteral("The bill \"%1, Ann Lee, Loan, 860.00\" no longer exists; it may have been "
+                                         "deleted in another window.\r\rNothing was saved; the window stays as it is.")
+                              .arg(ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 17), QTime(0, 0))))));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(ticks(w), (QVector<bool>{true, true}));
+    EXPECT_EQ(allRows(), before);
+    EXPECT_TRUE(recalc.calls.isEmpty());
 }
 
 TEST_F(WinPayBillsTest, EscapeCancelAndTheCloseBoxWriteNothing) {

@@ -213,6 +213,19 @@ TEST_F(WinAlertRecurTest, CreateNeverEntersARecordMadeAfterTheItemsOwnWasDeleted
     }
 }
 
+// An item stored with no account has no name to give as gone: Create says
+// which account the item lacks.
+TEST_F(WinAlertRecurTest, AnItemStoredWithNoAccountSaysWhichItLacks) {
+    const qint64 lease = item("2027-01-01 00:00:00");
+    db().execute("UPDATE RecurringTransactions SET AccountTo = 0 WHERE ID = ?", {lease});
+    commit();
+    ui.shown.clear();
+    EXPECT_FALSE(RecurredItems::create({RecurredItems::Row{"2/1/2027", lease, "25"}}));
+    EXPECT_EQ(ui.messages(), QStringList{"The recurring transaction due 2/1/2027 has no Account To.\r\rNo transaction "
+                                         "was entered. Change the recurring transaction due 2/1/2027, or choose Later."});
+    EXPECT_EQ(count("Transactions"), 0);
+}
+
 TEST_F(WinAlertRecurTest, AFailureOnTheSecondRowUndoesTheWholeCreate) {
     const qint64 a = item("2027-01-01 00:00:00", 1, 1, 25);
     db().execute("CREATE TRIGGER refuse BEFORE INSERT ON Transactions WHEN NEW.DateCreated LIKE '2027-03%' BEGIN "

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTest>
 #include <QThread>
@@ -126,6 +128,14 @@ protected:
     }
     static void clickCell(LBTransactionViewer& list, int row, int column) {
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, column)).center());
+    }
+    // A click on the box of a row's reconciled mark, where the list draws it.
+    static void clickMark(LBTransactionViewer& list, int row) {
+        QStyleOptionViewItem box;
+        box.rect = list.visualRect(list.rows().index(row, 6));
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect drawn = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, &list);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, drawn.center());
     }
     // A payment typed on the blank row as a user types it, and left unsaved:
     // the account by its first letters (none when empty), then the amount.
@@ -725,6 +735,78 @@ TEST_F(TypedRowOnLeavingTest, ASaveInAnotherRegisterWindowKeepsTheMainRegistersT
     QList<double> stored = storedPayments();
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, (QList<double>{3.33, 5.55, 7.77}));
+}
+
+// A click on another row's reconciled mark stores the mark, and every
+// register reloads around the typed row: the keys typed next are the row's,
+// never the list's search by typing, in the main window and in a separate
+// register window alike.
+TEST_F(TypedRowOnLeavingTest, AClickOnAnotherRowsMarkLeavesTheKeysWithTheTypedRow) {
+    LedgerBuilder ledger;
+    const qint64 marked = ledger.transaction(
+        {.from = bank, .to = cost, .amount = 4.44,
+         .date = QDateTime(Clock::now().date(), QTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    file->db().commit();
+    ModPrefs::ConfirmSavingChanges = false;
+    for (const bool separately : {false, true}) {
+        SCOPED_TRACE(separately ? "a separate register window" : "the main window");
+        LBTransactionViewer* list = window->ListTransactions;
+        if (separately) {
+            WinViewDorivorIeparate* separate = freshSeparateWindowOf(bank);
+            ASSERT_TRUE(separate);
+            QApplication::setActiveWindow(separate);
+            list = separate->ListTransactions;
+        } else {
+            window->IRFLoadTransactions();
+            settle(*list);
+        }
+        ASSERT_EQ(list->Cell(0, 5), "4.44");
+        typePayment(*list, QStringLiteral("Cost"), QStringLiteral("12.3"));
+        clickMark(*list, 0);
+        settle(*list);
+        EXPECT_EQ(file->db().scalar(QStringLiteral("SELECT Reconciled FROM Transactions WHERE ID = ?"), {marked}).toInt(),
+                  separately ? 0 : 1);
+        EXPECT_TRUE(list->HoldsTypedRow());
+        EXPECT_EQ(QApplication::focusWidget(), list->textEditor());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle(*list);
+    }
+    EXPECT_EQ(storedPayments(), (QList<double>{4.44, 12.39, 12.39}));
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}
+
+// Save on the quit question writes the row, and the program quits: the row
+// written is settled whatever the refresh after the write does to the
+// registers, with a separate register window of the account open and the
+// quit asked for from either window.
+TEST_F(TypedRowOnLeavingTest, ASaveFromTheQuitQuestionLetsTheProgramQuit) {
+    LBTransactionViewer& main = *window->ListTransactions;
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    for (const bool fromSeparate : {false, true}) {
+        SCOPED_TRACE(fromSeparate ? "from the separate window" : "from the main window");
+        Clock::stepTicks(100);
+        RunState::instance().quitRequested = false;
+        quits = 0;
+        ui.shown.clear();
+        QApplication::setActiveWindow(window);
+        typePayment(main, QStringLiteral("Cost"), fromSeparate ? QStringLiteral("8.88") : QStringLiteral("7.77"));
+        ASSERT_TRUE(main.HoldsTypedRow());
+        ui.answers << "Save";
+        QWidget* from = QApplication::focusWidget();
+        if (fromSeparate) {
+            QApplication::setActiveWindow(separate);
+            from = separate->ListTransactions;
+        }
+        QTest::keyClick(from, Qt::Key_Q, Qt::ControlModifier);
+        settle(main);
+        settle(*separate->ListTransactions);
+        EXPECT_EQ(asked(), QStringList{kConfirmation});
+        EXPECT_EQ(quits, 1);
+        EXPECT_FALSE(main.HoldsTypedRow());
+    }
+    EXPECT_EQ(storedPayments(), (QList<double>{7.77, 8.88}));
 }
 
 // A stored row changed in the main window's register and deleted from a

@@ -170,6 +170,23 @@ TEST_F(ReportTest, SpecificAccountEndsWithItsTotalRightAligned) {
     EXPECT_EQ(h.texts.size(), 3);
 }
 
+// An account deleted since the window named it: the report says so, by the
+// name the window gave it, and shows no figures of it.
+TEST_F(ReportTest, ASpecificAccountDeletedSinceSaysSo) {
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+    const qint64 income = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    ledger.transaction({.from = income, .to = bank, .amount = 1234.5});
+    file.db().execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {bank});
+    ReportSettings s = settingsFor(SpecificAccount);
+    s.accountfor = bank;
+    s.accountName = QStringLiteral("Checking");
+    RecordingSurface g(700);
+    draw(s, g);
+    ASSERT_EQ(g.texts.size(), 1);
+    EXPECT_EQ(g.texts.first().text,
+              "The account \"Checking\" no longer exists; it may have been deleted in another window.");
+}
+
 TEST_F(ReportTest, GeneralLedgerListsByTypeThenNameIgnoringCase) {
     ledger.account({.type = AccountType::Expense, .name = "Rent"});
     ledger.account({.type = AccountType::Bank, .name = "savings"});

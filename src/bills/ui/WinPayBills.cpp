@@ -270,7 +270,7 @@ bool WinPayBills::DoSave() {
         if (ListBox1->rows().CellCheck(row, 0))
             ticked.append({ListBox1->CellTag(row, 0).toLongLong(), ListBox1->CellTag(row, 3).toLongLong(),
                            ListBox1->Cell(row, 1), ListBox1->Cell(row, 4), ListBox1->Cell(row, 5),
-                           ListBox1->Cell(row, 6)});
+                           ListBox1->Cell(row, 6), ListBox1->Cell(row, 2), ListBox1->Cell(row, 3)});
     return PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
                               MyComboField->currentText(), ticked);
 }

@@ -169,8 +169,12 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         return true;
     }
     const int column = columnAt(at.x());
-    if (column == 6)
+    if (column == 6) {
+        // The mark is stored by itself: the press gave the list the keys, but
+        // a row being typed stays the user's to type into.
+        keysToTypedRow();
         return false;
+    }
     const int row = rowAt(at.y());
     if (row < 0) {
         if (IsEditing) {

@@ -246,6 +246,11 @@ private:
     quint64 loadsStarted_ = 0;
     // The editor of the edited cell takes the keys again.
     void focusEditor();
+    // A control outside the list and its editors that takes typed text.
+    bool takesTextElsewhere(const QWidget* control) const;
+    // The editor of a row still typed takes the keys again, unless such a
+    // control of the window holds them.
+    void keysToTypedRow();
     // The focus went to a control of this window that takes typed text.
     void focusMovedTo(QWidget* now);
     QMetaObject::Connection followingFocus_;

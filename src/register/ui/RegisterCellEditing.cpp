@@ -400,15 +400,26 @@ void LBTransactionViewer::focusEditor() {
         editor->setFocus(Qt::OtherFocusReason);
 }
 
+bool LBTransactionViewer::takesTextElsewhere(const QWidget* control) const {
+    const auto within = [control](const QWidget* w) { return w && (w == control || w->isAncestorOf(control)); };
+    if (!control || within(this) || within(MyEditingField) || within(MYComboField))
+        return false;
+    return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QAbstractSpinBox*>(control) ||
+           qobject_cast<const QTextEdit*>(control) || qobject_cast<const QPlainTextEdit*>(control);
+}
+
+void LBTransactionViewer::keysToTypedRow() {
+    // A control that takes typed text keeps them: going there has settled
+    // the row, or asked about it.
+    QWidget* holder = window()->focusWidget();
+    if (HoldsTypedRow() && !(holder && holder->isVisible() && takesTextElsewhere(holder)))
+        focusEditor();
+}
+
 void LBTransactionViewer::focusMovedTo(QWidget* now) {
     if (!now || leavingRow_ || !HoldsTypedRow() || now->window() != window())
         return;
-    const auto within = [now](const QWidget* w) { return w && (w == now || w->isAncestorOf(now)); };
-    if (within(this) || within(MyEditingField) || within(MYComboField))
-        return;
-    const bool takesText = qobject_cast<QLineEdit*>(now) || qobject_cast<QAbstractSpinBox*>(now) ||
-                           qobject_cast<QTextEdit*>(now) || qobject_cast<QPlainTextEdit*>(now);
-    if (takesText)
+    if (takesTextElsewhere(now))
         SettleTypedRow();
 }
 
@@ -469,15 +480,21 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
         return;
     // A host that could not reload (its account could not be read) left the
     // rows and the typed row as they were.
-    if (loadsStarted_ == loads && HoldsTypedRow())
+    if (loadsStarted_ == loads && HoldsTypedRow()) {
+        keysToTypedRow();
         return;
+    }
     AccountInfo account;
     account.AccountNumber = held->account;
     // Only a read that found no row is a deletion; one refused keeps the row.
     const bool gone = OpenCompany::instance().hasOpenCompany() && account.Exists() == AccountInfo::Presence::Gone;
     if (HoldsTypedRow()) {
-        if (!gone)
+        if (!gone) {
+            // What set off the reload (a click or a command in this window)
+            // may have taken the keys; the row is still the user's to type.
+            keysToTypedRow();
             return;
+        }
         resetEdit();
         HideInputs();
     }

@@ -22,6 +22,7 @@ ReportSettings CanvReports::snapshot() const {
     ReportSettings s;
     s.reporttype = reporttype;
     s.accountfor = accountfor;
+    s.accountName = accountName;
     s.startdate = startdate;
     s.stopdate = stopdate;
     s.DisplayedCurrency = DisplayedCurrency;

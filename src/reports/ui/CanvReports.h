@@ -32,6 +32,7 @@ public:
     // ---- what the window chose -------------------------------------------
     int reporttype = 0;
     qint64 accountfor = -1;
+    QString accountName;  // as the account picker names it
     QDateTime startdate;  // null: open start
     QDateTime stopdate;   // null: open end
     QString DisplayedCurrency;

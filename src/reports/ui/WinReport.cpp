@@ -311,6 +311,7 @@ void WinReport::doitemchanged(bool now) {
     Canvas1->DrawEachItem = CheckBox1->isChecked();
     const int account = PopupMenu2->currentIndex();
     Canvas1->accountfor = account >= 0 ? ComboPickerTarget::rowTag(PopupMenu2, account) : -1;
+    Canvas1->accountName = account >= 0 ? PopupMenu2->itemText(account) : QString();
     Canvas1->reporttype = PopupMenu1->currentIndex();
     if (now) {
         Canvas1->redraw();
