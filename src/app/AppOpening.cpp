@@ -7,6 +7,7 @@
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/CompanySchema.h"
 #include "data/BalancesPending.h"
+#include "data/RowCurrencies.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
@@ -136,6 +137,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // A session that ended between a change's commit and the commit of its
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.
+    // Rows an earlier version stored without a currency get theirs first, so
+    // that the accounts whose figures that changes are recomputed with them.
+    RowCurrencies::WriteWhereMissing();
     BalancesPending::RecomputeIfMarked();
     startStep();
     // Said once, now that the file is open: it is shown, and nothing of this

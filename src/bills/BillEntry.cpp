@@ -6,6 +6,7 @@
 #include "bills/BillChecks.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "db/Database.h"
@@ -63,7 +64,8 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    f.currencySelected ? QVariant(f.currencyID) : QVariant(), readNumber(f.rate), bill.account,
+                    f.currencySelected ? QVariant(f.currencyID) : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
+                    readNumber(f.rate), bill.account,
                     f.aparAccount, f.memo, bill.payee});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);

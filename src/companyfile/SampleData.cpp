@@ -6,6 +6,8 @@
 #include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
+#include "data/LedgerMoney.h"
+#include "format/ModCurrency.h"
 
 #include <QRandomGenerator>
 
@@ -37,8 +39,9 @@ qint64 insertPerson(db::Database& db, int type, const QString& first, const QStr
 qint64 insertTransaction(db::Database& db, const QDateTime& date, qint64 to, qint64 from, double amount,
                          qint64 attachedTo, qint64 payee) {
     db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, AccountTo, AccountFrom, Amount, "
-                              "TransactionAttachedTo, Payee) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {date, ModYearSplit::GetFiscalYearForDate(date), to, from, amount, attachedTo, payee});
+                              "TransactionAttachedTo, Payee, Currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {date, ModYearSplit::GetFiscalYearForDate(date), to, from, amount, attachedTo, payee,
+                LedgerMoney::storedCurrency(ModCurrency::defaultcurrency())});
     return db.lastInsertRowId();
 }
 

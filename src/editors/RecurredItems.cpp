@@ -7,6 +7,7 @@
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
@@ -106,8 +107,8 @@ bool create(const QVector<Row>& rows) {
             auto item = db.prepare(QStringLiteral(
                 "SELECT Memo, AccountFrom, AccountTo, Payee, LastRecur FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
             auto insert = db.prepare(QStringLiteral(
-                "INSERT INTO Transactions (Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                "INSERT INTO Transactions (Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear, "
+                "Currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             auto move = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET LastRecur = ? WHERE ID = ?"));
             for (const Row& row : rows) {
                 QDateTime parsed;
@@ -137,7 +138,10 @@ bool create(const QVector<Row>& rows) {
                     .bindInt(4, payee)
                     .bindDouble(5, LocaleNumber::read(row.amount))
                     .bindText(6, DateHelper::toSqlText(day))
-                    .bindInt(7, fiscalYear);
+                    .bindInt(7, fiscalYear)
+                    // The item's amount is what goes into its account, in
+                    // that account's currency.
+                    .bind(8, LedgerMoney::rowCurrency(db, from, to));
                 insert.run();
                 entered << db.lastInsertRowId();
                 if (!last.isValid() || day > last) {

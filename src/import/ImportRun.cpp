@@ -9,12 +9,14 @@
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
 #include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 
+#include <QHash>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -210,7 +212,16 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
             Globals::PayeeFinder payees(db);
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
-                "TransactionAttachedTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, Currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            // A file is written for the account it is imported into (a bank's
+            // statement), so its amounts are in that account's currency.
+            QHash<qint64, QVariant> currencies;
+            const auto currencyOf = [&](qint64 account) {
+                auto known = currencies.constFind(account);
+                if (known == currencies.constEnd())
+                    known = currencies.insert(account, LedgerMoney::accountCurrency(db, account));
+                return *known;
+            };
             for (const Group& group : groups) {
                 int toWrite = 0;
                 for (const Row& row : group)
@@ -230,7 +241,8 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                         .bindInt(5, row.from)
                         .bindText(6, row.memo)
                         .bindInt(7, payee)
-                        .bindInt(8, attachedTo);
+                        .bindInt(8, attachedTo)
+                        .bind(9, currencyOf(row.to));
                     insert.run();
                     if (attachedTo == -2)
                         head = db.lastInsertRowId();
