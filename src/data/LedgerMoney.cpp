@@ -21,7 +21,8 @@ bool sameCurrency(const QString& a, const QString& b) {
 double convert(const QString& from, const QString& to, double amount, double rowRate) {
     if (sameCurrency(from, to))
         return amount;
-    return ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate);
+    // To the cent, as a converted row is.
+    return std::round(ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate) * 100.0) / 100.0;
 }
 
 QString rowCurrencySql(const QString& from, const QString& to) {
