@@ -1,6 +1,6 @@
 // Rows written into an account kept in a second currency, by every writer
-// that enters them without a register (the QIF and IIF imports, Recurred
-// Items' Create) and by an earlier version that stored them without a
+// that enters them without a register (the QIF, IIF and payment-statement
+// imports, Recurred Items' Create) and by an earlier version that stored them without a
 // currency: the account moves by the amounts as entered, and a report in the
 // default currency converts them at the account currency's rate, before and
 // after the file is closed and opened again.
@@ -15,6 +15,7 @@
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
 #include "import/IIFImport.h"
+#include "import/PaymentImport.h"
 #include "import/QIFImport.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportSettings.h"
@@ -134,6 +135,13 @@ TEST_F(ForeignAccountRowsTest, EveryWriterEntersTheAccountsOwnCurrency) {
                                       "TRNS\t3/6/2025\tEuro Bank\nSPL\tSales\t-400\t\t\nENDTRNS\n")),
                  QString());
          }},
+        {"payment statement",
+         [this] {
+             // The sale's gross and, as its fee part, the supplies bought.
+             QVector<qint64> years;
+             ASSERT_TRUE(PaymentImport::write({{QDate(2025, 3, 6), 400, -250, std::nullopt}}, {euro, sales, supplies},
+                                              years, false));
+         }},
         {"Recurred Items' Create",
          [this] {
              using RecurredItems::Row;
@@ -154,7 +162,7 @@ TEST_F(ForeignAccountRowsTest, EveryWriterEntersTheAccountsOwnCurrency) {
                 continue;
             if (reopened)
                 reopen();
-            EXPECT_EQ(euroBalance(), QStringLiteral("1,150.00"));
+            EXPECT_EQ(euroBalance().toStdString(), "1,150.00");
             const QStringList report = profitAndLoss();
             EXPECT_TRUE(report.contains(QStringLiteral("312.50"))) << report.join(u'|').toStdString();
             EXPECT_TRUE(report.contains(QStringLiteral("500.00"))) << report.join(u'|').toStdString();
