@@ -4,8 +4,8 @@
 #include "base/Clock.h"
 #include "data/AccountType.h"
 #include "data/CompanySettings.h"
-#include "data/RowCurrencies.h"
 #include "data/ModYearSplit.h"
+#include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
 
 #include <QDir>

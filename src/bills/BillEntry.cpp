@@ -64,9 +64,9 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    f.currencySelected ? QVariant(f.currencyID) : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
-                    readNumber(f.rate), bill.account,
-                    f.aparAccount, f.memo, bill.payee});
+                    f.currencySelected ? QVariant(f.currencyID)
+                                       : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
+                    readNumber(f.rate), bill.account, f.aparAccount, f.memo, bill.payee});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);
         owed.add(f.aparAccount, ModYearSplit::EveryYear);

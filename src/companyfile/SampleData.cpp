@@ -5,8 +5,8 @@
 #include "base/localizations.h"
 #include "data/AccountType.h"
 #include "data/LedgerAction.h"
-#include "data/ModYearSplit.h"
 #include "data/LedgerMoney.h"
+#include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 
 #include <QRandomGenerator>

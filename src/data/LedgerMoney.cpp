@@ -29,8 +29,9 @@ QString rowCurrencySql(const QString& from, const QString& to) {
     // An account of the default currency, or naming none, says nothing of the
     // row's: a category in a bank's row is kept in the default currency.
     return QStringLiteral(
-               "COALESCE((SELECT CASE WHEN COUNT(DISTINCT upper(Currency)) = 1 THEN MIN(Currency) END FROM Dorivori "
-               "WHERE ID IN (%1, %2) AND Currency IS NOT NULL AND Currency <> '' AND Currency <> ?1 COLLATE NOCASE), ?1)")
+               "COALESCE((SELECT CASE WHEN COUNT(DISTINCT upper(Currency)) = 1 THEN MIN(Currency) END "
+               "FROM Dorivori WHERE ID IN (%1, %2) AND Currency IS NOT NULL AND Currency <> '' "
+               "AND Currency <> ?1 COLLATE NOCASE), ?1)")
         .arg(from, to);
 }
 

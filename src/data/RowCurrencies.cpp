@@ -34,8 +34,8 @@ bool WriteWhereMissing() {
     if (defaultCurrency.isEmpty())
         return true;
     // Only rows of an account kept in another currency can be anything but
-    // the default currency's: each such account's rows are read through its
-    // own indexes, never the whole ledger.
+    // the default currency's: each account's rows are read through its own
+    // indexes, never the whole ledger.
     QVector<qint64> foreign;
     QSet<qint64> changed;   // accounts of rows that get a currency other than the default
     QSet<qint64> converted; // accounts that hold rows in a currency other than their own
@@ -86,7 +86,8 @@ bool WriteWhereMissing() {
     const QVector<qint64> accounts(changed.begin(), changed.end());
     return LedgerAction::Run([&](db::Database& db) {
         if (rowsToWrite) {
-            const QString currency = LedgerMoney::rowCurrencySql(QStringLiteral("AccountFrom"), QStringLiteral("AccountTo"));
+            const QString currency =
+                LedgerMoney::rowCurrencySql(QStringLiteral("AccountFrom"), QStringLiteral("AccountTo"));
             auto to = db.prepare(QStringLiteral("UPDATE Transactions SET Currency = ") + currency +
                                  QStringLiteral(" WHERE AccountTo = ?2 AND ") + kWithout);
             auto from = db.prepare(QStringLiteral("UPDATE Transactions SET Currency = ") + currency +

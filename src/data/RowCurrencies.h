@@ -1,9 +1,9 @@
 #pragma once
 
-// Transaction rows stored without a currency by earlier versions (imports,
-// a recurring item's Create, setup and sample data).
 #include <QString>
 
+// Transaction rows stored without a currency by earlier versions (imports,
+// a recurring item's Create, setup and sample data).
 namespace RowCurrencies {
 
 // The company setting that says the step below is done.
