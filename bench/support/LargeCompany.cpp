@@ -5,6 +5,7 @@
 #include "data/AccountType.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
+#include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
 
 #include <QDir>
@@ -184,6 +185,10 @@ Company::Company() {
             AppCore::instance().UpdateDataBaseFile();
             AppCore::instance().db().commit();
         }
+        // Its rows are read as the generator meant them, the default
+        // currency's where they name none: the benchmarks measure a file
+        // whose one-time reading of such rows is behind it.
+        Globals::SaveCompanySetting(RowCurrencies::kWrittenName, true);
         ModCurrency::reset();
         ModCurrency::loadsettings(Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
         ModCurrency::toorfromstring(Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());

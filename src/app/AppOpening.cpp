@@ -10,6 +10,7 @@
 #include "companyfile/CompanySchema.h"
 #include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
+#include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
 #include "platform/PlatformServices.h"
@@ -145,6 +146,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     ModCurrency::loadsettings(
         Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
 
+    // Rows an earlier version stored without a currency get theirs first, so
+    // that the accounts whose figures that changes are recomputed with them.
+    RowCurrencies::WriteWhereMissing();
     // A session that ended between a change's commit and the commit of its
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.

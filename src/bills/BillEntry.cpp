@@ -6,6 +6,7 @@
 #include "bills/BillChecks.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/RecordIds.h"
@@ -64,8 +65,10 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    f.currencySelected ? QVariant(f.currencyID) : QVariant(), readNumber(f.rate), bill.account,
-                    f.aparAccount, f.memo, bill.payee, RecordIds::Next(db, RecordIds::Table::Transactions)});
+                    f.currencySelected ? QVariant(f.currencyID)
+                                       : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
+                    readNumber(f.rate), bill.account, f.aparAccount, f.memo, bill.payee,
+                    RecordIds::Next(db, RecordIds::Table::Transactions)});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);
         owed.add(f.aparAccount, ModYearSplit::EveryYear);

@@ -13,6 +13,7 @@
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
+#include "data/RecordIds.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
@@ -271,15 +272,16 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 db.execute(
                     QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
                                    "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
-                                   "PaymentMethod, ExtraNotes, ImageData) SELECT ?, ?, AccountFrom, AccountTo, Payee, "
-                                   "DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, ImageData "
-                                   "FROM Transactions WHERE ID = ?"),
+                                   "PaymentMethod, ExtraNotes, ImageData, ID) SELECT ?, ?, AccountFrom, AccountTo, "
+                                   "Payee, DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, "
+                                   "ImageData, ? FROM Transactions WHERE ID = ?"),
                     {attachedTo == kSplitHead ? row.id : attachedTo,
                      due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
                                    : bill.value(QStringLiteral("FiscalYear")),
                      rest,
                      currency.isEmpty() ? QVariant(1.0) : bill.value(QStringLiteral("ExchangeRate")),
-                     currency.isEmpty() ? ModCurrency::defaultcurrency() : currency, row.id});
+                     currency.isEmpty() ? ModCurrency::defaultcurrency() : currency,
+                     RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
                 rests << db.lastInsertRowId();
             }
             QDateTime date;

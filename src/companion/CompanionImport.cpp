@@ -11,6 +11,7 @@
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/RecordIds.h"
 #include "db/Database.h"
@@ -198,6 +199,12 @@ qint64 TransactionWriter::fiscalYear(const QDateTime& date) {
     return *it;
 }
 
+// A record sent without a currency is in the currency of the accounts it
+// goes between, as a row typed there would be.
+QVariant TransactionWriter::currencyOf(const TransactionValues& v) {
+    return v.currency.isEmpty() ? LedgerMoney::rowCurrency(db_, v.from, v.to) : QVariant(v.currency);
+}
+
 void TransactionWriter::insert(const TransactionValues& v) {
     db::Statement& s = *insert_;
     s.reset();
@@ -206,7 +213,7 @@ void TransactionWriter::insert(const TransactionValues& v) {
         .bindDouble(3, v.amount)
         .bindText(4, v.memo)
         .bindText(5, v.id)
-        .bindText(6, v.currency)
+        .bind(6, currencyOf(v))
         .bindDouble(7, v.rate)
         .bindInt(8, v.from)
         .bindInt(9, v.to)
@@ -219,7 +226,7 @@ void TransactionWriter::update(qint64 rowId, const TransactionValues& v) {
     db_.execute(QStringLiteral("UPDATE Transactions SET BrannoscopeID = ?, AccountFrom = ?, AccountTo = ?, "
                                "DateCreated = ?, FiscalYear = ?, Amount = ?, Currency = ?, ExchangeRate = ?, Payee = ?, "
                                "Memo = ? WHERE ID = ?"),
-                {v.id, v.from, v.to, LedgerDates::toSqlDateTime(v.date), fiscalYear(v.date), v.amount, v.currency,
+                {v.id, v.from, v.to, LedgerDates::toSqlDateTime(v.date), fiscalYear(v.date), v.amount, currencyOf(v),
                  v.rate, v.payee, v.memo, rowId});
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <memory>
@@ -73,6 +74,7 @@ public:
     void update(qint64 rowId, const TransactionValues& values);
 
 private:
+    QVariant currencyOf(const TransactionValues& v);
     qint64 fiscalYear(const QDateTime& date);
     db::Database& db_;
     std::unique_ptr<db::Statement> insert_;

@@ -6,7 +6,9 @@
 #include "base/localizations.h"
 #include "data/AccountType.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
+#include "format/ModCurrency.h"
 
 #include <QRandomGenerator>
 
@@ -40,8 +42,9 @@ qint64 insertPerson(db::Database& db, int type, const QString& first, const QStr
 qint64 insertTransaction(db::Database& db, const QDateTime& date, qint64 to, qint64 from, double amount,
                          qint64 attachedTo, qint64 payee) {
     db.execute(QStringLiteral("INSERT INTO Transactions (DateCreated, FiscalYear, AccountTo, AccountFrom, Amount, "
-                              "TransactionAttachedTo, Payee, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "TransactionAttachedTo, Payee, Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {date, ModYearSplit::GetFiscalYearForDate(date), to, from, amount, attachedTo, payee,
+                LedgerMoney::storedCurrency(ModCurrency::defaultcurrency()),
                 RecordIds::Next(db, RecordIds::Table::Transactions)});
     return db.lastInsertRowId();
 }

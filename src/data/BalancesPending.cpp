@@ -209,60 +209,9 @@ bool RecomputeAll() { return recompute(true, {}); }
 
 bool RecomputeAccounts(const QVector<qint64>& accounts) { return recompute(false, accounts); }
 
-namespace {
-
-const QString kRowsInDefaultCurrencyName = QStringLiteral("ROWSWITHOUTCURRENCYINDEFAULT");
-
-// Rows stored without a currency (a recurring item's Create, an import) were
-// once summed as they stood in every currency; they are the default
-// currency's now, as an account without a currency is. The stored balances
-// of an account in another currency that holds such rows were summed the old
-// way: the first opening that reads the rows so lists those accounts, once,
-// to be recomputed with whatever else is owed. An account in the default
-// currency stored what it still sums.
-void listBalancesSummedBeforeRowsHadACurrency() {
-    OpenCompany& company = OpenCompany::instance();
-    if (company.companyReadOnly() ||
-        Globals::GetCompanySetting(kRowsInDefaultCurrencyName, QStringLiteral("boolean"), -1).toBool())
-        return;
-    QVector<qint64> accounts;
-    try {
-        db::Database& db = company.db();
-        const QString defaultCurrency = ModCurrency::defaultcurrency();
-        QVector<qint64> foreign;
-        auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori WHERE Currency IS NOT NULL AND Currency <> ''"));
-        while (st.step())
-            if (!LedgerMoney::sameCurrency(st.textValue(1), defaultCurrency))
-                foreign.append(st.intValue(0));
-        // Each through its own index: only these accounts' rows are read.
-        auto holds = db.prepare(QStringLiteral(
-            "SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND (Currency IS NULL OR Currency = '') UNION ALL "
-            "SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND (Currency IS NULL OR Currency = '') LIMIT 1"));
-        for (const qint64 id : foreign) {
-            holds.reset();
-            holds.bindInt(1, id);
-            if (holds.step())
-                accounts.append(id);
-        }
-    } catch (const db::DatabaseError&) {
-        return;  // asked again at the next opening
-    }
-    // A file with nothing to list is left as it is.
-    if (accounts.isEmpty())
-        return;
-    LedgerAction::Run([&](db::Database& db) {
-        MarkAccounts(db, accounts);
-        Globals::WriteCompanySetting(db, kRowsInDefaultCurrencyName, true);
-        return true;
-    });
-}
-
-}  // namespace
-
 bool RecomputeIfMarked() {
     if (!OpenCompany::instance().hasOpenCompany())
         return true;
-    listBalancesSummedBeforeRowsHadACurrency();
     const bool whole = Globals::GetCompanySetting(kSettingName, QStringLiteral("boolean"), -1).toBool();
     QVector<qint64> accounts;
     try {

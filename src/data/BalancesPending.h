@@ -81,9 +81,6 @@ bool RecomputeAccounts(const QVector<qint64>& accounts);
 
 // The opening's step: whatever is marked is recomputed under the progress
 // window. True when nothing was left to do or the recomputation was committed.
-// Once per file it first lists the accounts in a currency other than the
-// default whose stored balances summed rows without a currency unconverted,
-// before such rows counted as the default currency's.
 bool RecomputeIfMarked();
 
 }  // namespace BalancesPending

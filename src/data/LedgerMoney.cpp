@@ -1,5 +1,6 @@
 #include "data/LedgerMoney.h"
 
+#include "db/Database.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -20,7 +21,32 @@ bool sameCurrency(const QString& a, const QString& b) {
 double convert(const QString& from, const QString& to, double amount, double rowRate) {
     if (sameCurrency(from, to))
         return amount;
-    return ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate);
+    // To the cent, as a converted row is.
+    return std::round(ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate) * 100.0) / 100.0;
+}
+
+QString rowCurrencySql(const QString& from, const QString& to) {
+    // An account of the default currency, or naming none, says nothing of the
+    // row's: a category in a bank's row is kept in the default currency.
+    return QStringLiteral(
+               "COALESCE((SELECT CASE WHEN COUNT(DISTINCT upper(Currency)) = 1 THEN MIN(Currency) END "
+               "FROM Dorivori WHERE ID IN (%1, %2) AND Currency IS NOT NULL AND Currency <> '' "
+               "AND Currency <> ?1 COLLATE NOCASE), ?1)")
+        .arg(from, to);
+}
+
+QVariant storedCurrency(const QString& id) { return id.isEmpty() ? QVariant() : QVariant(id); }
+
+QVariant rowCurrency(db::Database& db, qint64 from, qint64 to) {
+    return storedCurrency(db.scalar(QStringLiteral("SELECT ") +
+                                        rowCurrencySql(QStringLiteral("?2"), QStringLiteral("?3")),
+                                    {ModCurrency::defaultcurrency(), from, to})
+                              .toString());
+}
+
+QVariant accountCurrency(db::Database& db, qint64 account) {
+    return storedCurrency(
+        effective(db.scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {account}).toString()));
 }
 
 RowConverter::RowConverter(const QString& target)

@@ -3,6 +3,11 @@
 #include "format/CurrencyTable.h"
 
 #include <QString>
+#include <QVariant>
+
+namespace db {
+class Database;
+}
 
 // The currency and money-text pieces the ledger computations use, over the
 // currency module and the money formatters.
@@ -30,6 +35,20 @@ private:
     QString target_;
     bool targetIsDefault_;
 };
+
+// A currency ID as a row stores it: NULL in a company that has no currency
+// table, so there is no currency to name.
+QVariant storedCurrency(const QString& id);
+// The currency of a new row between two accounts when nothing else names
+// it: the one currency other than the default its accounts are kept in;
+// otherwise (none, or two different ones) the default currency. As stored.
+QVariant rowCurrency(db::Database& db, qint64 from, qint64 to);
+// The same rule as an SQL expression over two account ID expressions, with
+// the default currency's ID bound as ?1.
+QString rowCurrencySql(const QString& from, const QString& to);
+// The currency an account is kept in; the default for one that names none.
+// As stored.
+QVariant accountCurrency(db::Database& db, qint64 account);
 
 // Money text as the balance operations return it: two decimals, the user's
 // digit grouping, a leading minus, no symbol.

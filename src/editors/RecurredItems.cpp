@@ -7,6 +7,7 @@
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
@@ -108,8 +109,8 @@ bool create(const QVector<Row>& rows) {
             auto item = db.prepare(QStringLiteral(
                 "SELECT Memo, AccountFrom, AccountTo, Payee, LastRecur FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
             auto insert = db.prepare(QStringLiteral(
-                "INSERT INTO Transactions (Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear, ID) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                "INSERT INTO Transactions (Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear, "
+                "Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             auto move = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET LastRecur = ? WHERE ID = ?"));
             for (const Row& row : rows) {
                 QDateTime parsed;
@@ -143,7 +144,10 @@ bool create(const QVector<Row>& rows) {
                     .bindDouble(5, LocaleNumber::read(row.amount))
                     .bindText(6, DateHelper::toSqlText(day))
                     .bindInt(7, fiscalYear)
-                    .bindInt(8, RecordIds::Next(db, RecordIds::Table::Transactions));
+                    // The item's amount is what goes into its account, in
+                    // that account's currency.
+                    .bind(8, LedgerMoney::rowCurrency(db, from, to))
+                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
                 insert.run();
                 entered << db.lastInsertRowId();
                 if (!last.isValid() || day > last) {

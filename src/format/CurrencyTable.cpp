@@ -100,7 +100,10 @@ double CurrencyTable::convertRow(double amount, const QString& currency, const Q
     if (sameId(from, to))
         return amount;
     try {
-        return totalincurrency(amount, from, to, rowRate);
+        // A converted row counts to the cent, as it would have been entered
+        // in the target currency: every figure summed from rows then adds up
+        // to the lines drawn of it, and both sides of a row move alike.
+        return std::round(totalincurrency(amount, from, to, rowRate) * 100.0) / 100.0;
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcFormat(), "CurrencyTable::convertRow", e);
         return amount;

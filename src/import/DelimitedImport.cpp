@@ -9,6 +9,7 @@
 #include "data/AccountPairing.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
 #include "data/RecordIds.h"
@@ -450,7 +451,9 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             if (roles[c] == AccountTo || roles[c] == AccountFrom) accounts.resolve(cells.value(c));
     }
 
-    const QString currency = choices.currency.isEmpty() ? ModCurrency::defaultcurrency() : choices.currency;
+    // Without a chosen currency each row is in the currency of the accounts
+    // it goes between, as a row typed into their register would be.
+    const bool chosen = !choices.currency.isEmpty();
     double rate = readNumber(choices.rateText, numbers);
     if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
     const double sign = choices.invertAmounts ? -1.0 : 1.0;
@@ -461,6 +464,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         QHash<QPair<qint64, qint64>, bool> pairs;
+        QHash<QPair<qint64, qint64>, QVariant> currencies;
         Globals::PayeeFinder payees(db);
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
@@ -525,7 +529,18 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             ImportRun::Row row;
             dating.date(dateText, row);
             insert.reset();
-            insert.bindInt(1, to).bindInt(2, from).bindText(3, currency).bindDouble(4, rate);
+            QVariant currency = choices.currency;
+            if (!chosen) {
+                auto known = currencies.constFind(pair);
+                if (known == currencies.constEnd())
+                    known = currencies.insert(pair, LedgerMoney::rowCurrency(db, from, to));
+                currency = *known;
+            }
+            insert.bindInt(1, to).bindInt(2, from).bind(3, currency);
+            if (chosen || LedgerMoney::sameCurrency(currency.toString(), QString()))
+                insert.bindDouble(4, rate);
+            else
+                insert.bindNull(4);  // the currency table's rate
             insert.bind(5, payee).bind(6, amount).bind(7, checkNumber).bind(8, memo);
             insert.bindText(9, LedgerDates::toSqlDateTime(row.date)).bindInt(10, row.fiscalYear);
             insert.bindInt(11, RecordIds::Next(db, RecordIds::Table::Transactions));

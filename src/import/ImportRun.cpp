@@ -9,6 +9,7 @@
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
 #include "data/RecordIds.h"
@@ -16,6 +17,7 @@
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 
+#include <QHash>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -211,7 +213,16 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
             Globals::PayeeFinder payees(db);
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
-                "TransactionAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            // A file is written for the account it is imported into (a bank's
+            // statement), so its amounts are in that account's currency.
+            QHash<qint64, QVariant> currencies;
+            const auto currencyOf = [&](qint64 account) {
+                auto known = currencies.constFind(account);
+                if (known == currencies.constEnd())
+                    known = currencies.insert(account, LedgerMoney::accountCurrency(db, account));
+                return *known;
+            };
             for (const Group& group : groups) {
                 int toWrite = 0;
                 for (const Row& row : group)
@@ -232,7 +243,8 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                         .bindText(6, row.memo)
                         .bindInt(7, payee)
                         .bindInt(8, attachedTo)
-                        .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
+                        .bind(9, currencyOf(row.to))
+                        .bindInt(10, RecordIds::Next(db, RecordIds::Table::Transactions));
                     insert.run();
                     if (attachedTo == -2)
                         head = db.lastInsertRowId();

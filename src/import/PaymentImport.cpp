@@ -8,6 +8,7 @@
 #include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
 #include "data/RecordIds.h"
@@ -154,7 +155,9 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
             const auto personFor = [&people](const QString& name) { return people.find(name); };
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Payee, "
-                "TransactionAttachedTo, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            // The statement is the account's own: its amounts are in its currency.
+            const QVariant currency = LedgerMoney::accountCurrency(db, accounts[0]);
             const auto row = [&](const QString& date, qint64 year, double amount, qint64 from, qint64 payee,
                                  qint64 attachedTo) {
                 insert.reset();
@@ -165,7 +168,8 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                     .bindInt(5, from)
                     .bindInt(6, payee)
                     .bindInt(7, attachedTo)
-                    .bindInt(8, RecordIds::Next(db, RecordIds::Table::Transactions));
+                    .bind(8, currency)
+                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
                 insert.run();
             };
             for (const Payment& p : payments) {

@@ -762,17 +762,19 @@ bool ReportEngine::cashFlows(ReportSurface& g, int& y, bool drawtocanv, std::opt
     draw(tr("Adjustments"), 50, 11, nullptr);
     y += 18 + fa;
     // What is owed on cards and loans rose with the cash it brought in; what
-    // is held in receivables, payables and assets took cash to build up.
+    // is held in receivables, payables and assets took cash to build up. Each
+    // line shows what it adds, so the column adds up to its subtotal.
     double operating = netIncome;
     for (const Row& r : rowsOf({2, 5, 6, 7, 8})) {
         const double f = figure(r.id);
+        const double adds = AccountTypes::balanceIsOwed(r.type) ? f : -f;
         g.setForeColor(kBlack);
         g.setBold(true);
         g.setTextSize(11 + fa);
         g.DrawString(r.name, 60, y);
-        drawRight(g, ModDataDoers::cstb(f, false), kFixedEdge, y);
+        drawRight(g, ModDataDoers::cstb(adds, false), kFixedEdge, y);
         y += 18 + fa;
-        operating += AccountTypes::balanceIsOwed(r.type) ? f : -f;
+        operating += adds;
         if (nextpagecheck(drawtocanv, g, y) || giveWay())
             return true;
     }

@@ -6,6 +6,7 @@
 #include "data/BalancesPending.h"
 #include "data/LedgerDuplicate.h"
 #include "data/LedgerRemovals.h"
+#include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
 #include "support/LedgerBuilder.h"
 
@@ -120,11 +121,10 @@ TEST_F(BalancesPendingOpeningTest, AnOpeningAfterAKillBetweenTheTwoCommitsRecomp
     }
 }
 
-// Rows stored without a currency are the default currency's. An account in
-// another currency whose stored balance summed them unconverted, as it was
-// once done, is recomputed by the first opening that reads them so; a file
-// in one currency is left as it is.
-TEST_F(BalancesPendingOpeningTest, StoredBalancesThatSummedRowsWithoutACurrencyUnconvertedAreRecomputedOnce) {
+// A row stored without a currency into an account kept in another currency
+// is in that account's currency: the first opening writes it into the row and
+// recomputes the stored balances of both its accounts, once.
+TEST_F(BalancesPendingOpeningTest, RowsWithoutACurrencyGetTheirAccountsAndTheirBalancesAreRecomputedOnce) {
     const QString file = makeCompany(QStringLiteral("Currencies.rudo"));
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
     ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-2222", "C$", "CAD", "0.72"}});
@@ -133,9 +133,11 @@ TEST_F(BalancesPendingOpeningTest, StoredBalancesThatSummedRowsWithoutACurrencyU
     const qint64 dollars = ledger.account({.type = AccountType::Bank, .currentBalance = 72});
     const qint64 canadian = ledger.account({.type = AccountType::Bank, .currency = "CU-2222", .currentBalance = 72});
     const qint64 income = ledger.account(AccountType::Income);
-    // A recurring item's Create wrote them without a currency.
+    // An earlier version's recurring item's Create wrote them without a
+    // currency, and that version knew no step that gives them one.
     ledger.transaction({.from = income, .to = dollars, .amount = 72});
     ledger.transaction({.from = income, .to = canadian, .amount = 72});
+    db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {RowCurrencies::kWrittenName});
     ASSERT_TRUE(db().commit());
     core().OrdersDB.reset();
     ModCurrency::reset();
@@ -144,8 +146,11 @@ TEST_F(BalancesPendingOpeningTest, StoredBalancesThatSummedRowsWithoutACurrencyU
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
     EXPECT_EQ(ui.progressShown, 1);
     EXPECT_TRUE(ui.messages().isEmpty());
-    EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 100.0);
+    EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 72.0);
     EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 72.0);
+    EXPECT_EQ(readFrom(file, QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE Currency = 'CU-2222'"), {})
+                  .toLongLong(),
+              1);
     EXPECT_TRUE(mark(file).isEmpty());
 
     // Listed once: the stored balance is left alone from then on.

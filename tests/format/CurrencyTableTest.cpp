@@ -73,12 +73,12 @@ TEST(CurrencyConversionTest, RecordTotalReadsTheRowsCurrencyAndRate) {
     // A row stored without a currency is in the default currency, whatever
     // rate it carries.
     EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 1.2 AS ExchangeRate, '' AS Currency", "777777"), 200);
-    EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 1.2 AS ExchangeRate, NULL AS Currency", "482913"), 100 / 1.1);
+    // A converted row counts to the cent: 90.909... is 90.91.
+    EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 1.2 AS ExchangeRate, NULL AS Currency", "482913"), 90.91);
     EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 1.2 AS ExchangeRate, '' AS Currency", ""), 100);
     EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 1.2 AS ExchangeRate, '' AS Currency", "trans"), 100);
     EXPECT_DOUBLE_EQ(t.rowtotalincurrency(100, QString(), 1.2, QStringLiteral("777777")), 200);
-    EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 0.0 AS ExchangeRate, 'CU-1111' AS Currency", "482913"),
-                     100 / 1.1);
+    EXPECT_DOUBLE_EQ(total("SELECT 100.0 AS Amount, 0.0 AS ExchangeRate, 'CU-1111' AS Currency", "482913"), 90.91);
     EXPECT_DOUBLE_EQ(t.recordtotalincurrency(static_cast<const db::Statement*>(nullptr), QString()), 0);
 
     db::Row r{{QStringLiteral("Amount"), QStringLiteral("ExchangeRate"), QStringLiteral("Currency")},

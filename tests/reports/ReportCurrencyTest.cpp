@@ -91,6 +91,46 @@ TEST_F(SecondCurrencyReport, RowsWithoutACurrencyConvertLikeTheDefaultCurrency) 
     EXPECT_FALSE(g.has(QStringLiteral("689.00")));
 }
 
+// A dollar cent is 0.0139 Canadian: each converted row counts to the cent, so
+// every total is the sum of the lines drawn above it, and Net Income and the
+// closing cash are the same figures in every report.
+TEST_F(SecondCurrencyReport, EveryTotalIsTheSumOfItsLinesAndOneFigureReadsAlikeInEveryReport) {
+    const char* april = "2025-04-05 00:00:00";
+    for (const char* name : {"Pens", "Clips", "Tape"}) {
+        const qint64 expense = ledger.account({.type = AccountType::Expense, .name = name});
+        ledger.transaction({.from = checking, .to = expense, .amount = 0.01, .date = april});
+    }
+    ledger.transaction({.from = sales, .to = checking, .amount = 100, .date = april});
+    const auto inApril = [&](int type) {
+        ReportSettings s = inCanadianDollars(type);
+        s.startdate = at("2025-04-01 00:00:00");
+        s.stopdate = at("2025-04-30 00:00:00");
+        return s;
+    };
+
+    RecordingSurface pl(kWidth, kHeight);
+    draw(inApril(ProfitAndLossStandard), pl);
+    double expenses = 0;
+    for (const char* line : {"Pens Total", "Clips Total", "Tape Total", "Van Lease Total"})
+        expenses += figure(pl, line);
+    EXPECT_NEAR(figure(pl, "Pens Total"), 0.01, 1e-9);
+    EXPECT_NEAR(figure(pl, "EXPENSE TOTAL"), expenses, 1e-9);
+    EXPECT_NEAR(figure(pl, "INCOME TOTAL"), figure(pl, "Sales Total"), 1e-9);
+    const double net = figure(pl, "NET INCOME");
+    EXPECT_NEAR(net, figure(pl, "INCOME TOTAL") - expenses, 1e-9);
+
+    RecordingSurface flows(kWidth, kHeight);
+    draw(inApril(CashFlows), flows);
+    EXPECT_NEAR(figure(flows, "Net Income"), net, 1e-9);
+    ReportSettings sheet = inApril(BalanceSheet);
+    sheet.startdate = at("2025-04-30 00:00:00");
+    RecordingSurface held(kWidth, kHeight);
+    draw(sheet, held);
+    EXPECT_NEAR(figure(flows, "Cash at end of period"), figure(held, "Checking"), 1e-9);
+    EXPECT_NEAR(figure(flows, "Cash at end of period"),
+                figure(flows, "Cash at beginning of period") + figure(flows, "Net Cash increase for period"), 1e-9);
+}
+
 // In the default currency nothing converts, and rows in their own currency
 // show as stored.
 TEST_F(SecondCurrencyReport, TheDefaultCurrencyAndEachRowsOwnLeaveAmountsAsStored) {

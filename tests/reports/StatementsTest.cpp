@@ -178,9 +178,9 @@ TEST_F(CashFlowStatement, ExplainsTheChangeInCash) {
              Line{"Net Income", 50, 70, "67.00"},  // 100 + 40 + 7 - 30 - 50
              Line{"Adjustments", 50, 88, ""},
              Line{"Loan", 60, 106, "1,000.00"},
-             Line{"Payables", 60, 124, "-50.00"},
-             Line{"Receivables", 60, 142, "40.00"},
-             Line{"Van", 60, 160, "200.00"},
+             Line{"Payables", 60, 124, "50.00"},
+             Line{"Receivables", 60, 142, "-40.00"},
+             Line{"Van", 60, 160, "-200.00"},
              Line{"Visa", 60, 178, "30.00"},
              Line{"Net Cash from Operating Activities", 40, 196, "907.00"},  // 67+1000+50-40-200+30
              Line{"FINANCING ACTIVITIES", 40, 234, ""},
@@ -213,6 +213,22 @@ TEST_F(CashFlowStatement, ExplainsTheChangeInCash) {
     const double after = Globals::GetCashTotalAtDate(at("2025-03-31 23:59:59"));
     EXPECT_DOUBLE_EQ(before, 1060);
     EXPECT_DOUBLE_EQ(after - before, 1407);
+}
+
+// A bill left unpaid and a sale not yet collected: each line of the
+// operating column shows what it adds, so the lines drawn sum to the
+// subtotal under them.
+TEST_F(CashFlowStatement, TheOperatingLinesAddUpToTheirSubtotal) {
+    RecordingSurface g;
+    draw(period(), g);
+    const auto amount = [&](const char* label) {
+        return LedgerMoney::readMoneyText(g.amountBeside(QString::fromUtf8(label)));
+    };
+    double drawn = 0;
+    for (const char* line : {"Net Income", "Loan", "Payables", "Receivables", "Van", "Visa"})
+        drawn += amount(line);
+    EXPECT_NEAR(drawn, amount("Net Cash from Operating Activities"), 1e-9);
+    EXPECT_NEAR(amount("Net Cash from Operating Activities"), 907, 1e-9);
 }
 
 TEST_F(CashFlowStatement, AskForBothDates) {

@@ -1,0 +1,184 @@
+// Rows written into an account kept in a second currency, by every writer
+// that enters them without a register (the QIF, IIF and payment-statement
+// imports, Recurred Items' Create) and by an earlier version that stored them without a
+// currency: the account moves by the amounts as entered, and a report in the
+// default currency converts them at the account currency's rate, before and
+// after the file is closed and opened again.
+
+#include "ImportFixture.h"
+
+#include "app/AppCore.h"
+#include "data/AccountBalances.h"
+#include "data/BalanceCache.h"
+#include "data/RowCurrencies.h"
+#include "editors/RecurredItems.h"
+#include "format/DateHelper.h"
+#include "format/ModCurrency.h"
+#include "import/IIFImport.h"
+#include "import/PaymentImport.h"
+#include "import/QIFImport.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportSettings.h"
+#include "reports/ReportSurface.h"
+
+#include <functional>
+
+namespace {
+
+// The texts a report draws, in order.
+class TextSurface : private QImage, public PictureSurface {
+public:
+    TextSurface() : QImage(PictureSurface::makePicture(800, 4000)), PictureSurface(*static_cast<QImage*>(this)) {}
+    void DrawString(const QString& text, int x, int y) override {
+        texts << text;
+        PictureSurface::DrawString(text, x, y);
+    }
+    QStringList texts;
+};
+
+class ForeignAccountRowsTest : public ImportFixture {
+protected:
+    ForeignAccountRowsTest() {
+        // A dollar is the default; a euro is worth 1.25 of them.
+        ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-3333", "E", "EUR", "1.25"}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+        ModCurrency::savecurrenciestodb();
+        euro = ledger.account({.type = AccountType::Bank,
+                               .name = QStringLiteral("Euro Bank"),
+                               .startingBalance = 1000,
+                               .currency = QStringLiteral("CU-3333")});
+        supplies = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Supplies")});
+        sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+        EXPECT_TRUE(db().commit());
+    }
+    ~ForeignAccountRowsTest() override {
+        ModCurrency::setcurrencies(savedCurrencies);
+        ModCurrency::setdefaultcurrency(savedDefault);
+    }
+
+    // The Euro Bank's balance at the end of March, in its own currency.
+    QString euroBalance() {
+        BalanceCache::CollectingSink sink;
+        return AccountBalances::GetMyBalance(db(), sink, euro, DateHelper::endOfDay(QDate(2025, 3, 31)),
+                                             QStringLiteral("trans"));
+    }
+    // March's Profit and Loss in dollars, one line per row.
+    QStringList profitAndLoss() {
+        ReportSettings s;
+        s.reporttype = ReportTypes::ProfitAndLossStandard;
+        s.currencies = ModCurrency::snapshot();
+        s.today = QDate(2025, 6, 15);
+        s.DisplayedCurrency = QStringLiteral("CU-1111");
+        s.startdate = QDateTime(QDate(2025, 3, 1), QTime(0, 0));
+        s.stopdate = QDateTime(QDate(2025, 3, 31), QTime(0, 0));
+        s.DrawEachItem = true;
+        BalanceCache::CollectingSink sink;
+        ReportEngine engine(db(), sink, s);
+        TextSurface g;
+        engine.StartDraw(g, true);
+        return g.texts;
+    }
+    void reopen() {
+        const QString path = file.path();
+        ASSERT_TRUE(db().commit());
+        AppCore::instance().OrdersDB.reset();
+        ModCurrency::reset();
+        ASSERT_TRUE(AppCore::instance().LoadDataBase(path, false, false));
+    }
+    qint64 recurring(qint64 from, qint64 to, double amount) {
+        db().execute(QStringLiteral("INSERT INTO RecurringTransactions (Memo, Amount, RecurValue, RecurInterval, "
+                                    "AccountFrom, AccountTo, LastRecur) VALUES ('', ?, 1, 2, ?, ?, ?)"),
+                     {amount, from, to, QStringLiteral("2025-02-05 00:00:00")});
+        return db().lastInsertRowId();
+    }
+
+    qint64 euro = 0, supplies = 0, sales = 0;
+    QList<QStringList> savedCurrencies = ModCurrency::currencies();
+    QString savedDefault = ModCurrency::defaultcurrency();
+};
+
+}  // namespace
+
+// 250.00 paid for supplies and 400.00 of sales, both in euros: the bank ends
+// at 1,150.00 EUR, and the dollar report shows 312.50 and 500.00.
+TEST_F(ForeignAccountRowsTest, EveryWriterEntersTheAccountsOwnCurrency) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"an earlier version, without a currency",
+         [this] {
+             ledger.transaction({.from = euro, .to = supplies, .amount = 250, .date = "2025-03-05 00:00:00"});
+             ledger.transaction({.from = sales, .to = euro, .amount = 400, .date = "2025-03-06 00:00:00"});
+             // The file as an earlier version left it: its stored balance
+             // summed the rows as they stood.
+             db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1150 WHERE ID = ?"), {euro});
+             db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 250 WHERE ID = ?"), {supplies});
+             db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                          {RowCurrencies::kWrittenName});
+         }},
+        {"QIF import",
+         [this] {
+             answers.prepend(euro);
+             ModDataDoers::importQIFFile(
+                 write(QStringLiteral("euro.qif"),
+                       QStringLiteral("!Type:Bank\nD3/5/2025\nT-250.00\nLSupplies\n^\nD3/6/2025\nT400.00\nLSales\n^\n")),
+                 QString());
+         }},
+        {"IIF import",
+         [this] {
+             ModDataDoers::importQuickBooksFile(
+                 write(QStringLiteral("euro.iif"),
+                       QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tACCNT\tAMOUNT\tMEMO\tNAME\n!ENDTRNS\n"
+                                      "TRNS\t3/5/2025\tEuro Bank\nSPL\tSupplies\t250\t\t\nENDTRNS\n"
+                                      "TRNS\t3/6/2025\tEuro Bank\nSPL\tSales\t-400\t\t\nENDTRNS\n")),
+                 QString());
+         }},
+        {"payment statement",
+         [this] {
+             // The sale's gross and, as its fee part, the supplies bought.
+             QVector<qint64> years;
+             ASSERT_TRUE(PaymentImport::write({{QDate(2025, 3, 6), 400, -250, std::nullopt}}, {euro, sales, supplies},
+                                              years, false));
+         }},
+        {"Recurred Items' Create",
+         [this] {
+             using RecurredItems::Row;
+             ASSERT_TRUE(RecurredItems::create({Row{"3/5/2025", recurring(euro, supplies, 250), "250.00"},
+                                                Row{"3/6/2025", recurring(sales, euro, 400), "400.00"}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        c.write();
+        ASSERT_TRUE(db().commit());
+        for (const bool reopened : {false, true}) {
+            SCOPED_TRACE(reopened ? "reopened" : "as written");
+            // Rows an earlier version wrote are read right from the opening on.
+            if (!reopened && c.name == cases[0].name)
+                continue;
+            if (reopened)
+                reopen();
+            EXPECT_EQ(euroBalance().toStdString(), "1,150.00");
+            const QStringList report = profitAndLoss();
+            EXPECT_TRUE(report.contains(QStringLiteral("312.50"))) << report.join(u'|').toStdString();
+            EXPECT_TRUE(report.contains(QStringLiteral("500.00"))) << report.join(u'|').toStdString();
+            EXPECT_FALSE(report.contains(QStringLiteral("250.00"))) << report.join(u'|').toStdString();
+            EXPECT_TRUE(report.contains(QStringLiteral("187.50"))) << report.join(u'|').toStdString();
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE Currency = 'CU-3333'")), 2);
+        }
+        // The balances the file stores once the opening has recomputed what
+        // the rows' currency changed.
+        if (c.name == cases[0].name) {
+            EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {euro})
+                                 .toDouble(),
+                             1150);
+            EXPECT_DOUBLE_EQ(
+                db().scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {supplies}).toDouble(),
+                312.5);
+        }
+    }
+}
