@@ -97,7 +97,7 @@ QString newEntry(const QString& name) {
 
 bool hits(const QString& entry, double px, double py) {
     const Numbers n = entryNumbers(entry);
-    return n.x < px && px < n.x + n.width && n.y - 12 < py && py < n.y + 4;
+    return n.x < px && px < n.x + n.width && n.y - kReachAbove < py && py < n.y + kReachBelow;
 }
 
 int hitIndex(const QStringList& entries, double px, double py, int from) {
@@ -111,6 +111,26 @@ QString movedEntry(const QString& entry, int x, int y) {
     const Numbers n = entryNumbers(entry);
     return entryName(entry) + QLatin1Char('-') + QString::number(wholeUnits(x)) + QLatin1Char(',') +
            QString::number(wholeUnits(y)) + QLatin1Char(',') + n.widthText;
+}
+
+QString keptOnPage(const QString& entry, int pageWidth, int pageHeight) {
+    if (!entry.contains(QLatin1Char('-')))
+        return entry;
+    const Numbers n = entryNumbers(entry);
+    const double right = std::max(0.0, pageWidth - n.width);
+    const double top = kReachAbove;
+    const double bottom = std::max(top, double(pageHeight - kReachBelow));
+    if (n.x <= right && n.y >= top && n.y <= bottom)
+        return entry;
+    return movedEntry(entry, wholeUnits(std::min(n.x, right)), wholeUnits(std::clamp(n.y, top, bottom)));
+}
+
+QStringList keptOnPage(const QStringList& entries, int pageWidth, int pageHeight) {
+    QStringList kept;
+    kept.reserve(entries.size());
+    for (const QString& entry : entries)
+        kept << keptOnPage(entry, pageWidth, pageHeight);
+    return kept;
 }
 
 CheckValues sampleValues() {

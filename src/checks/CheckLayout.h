@@ -44,15 +44,26 @@ double measureName(const QString& name);
 // "name-50,50,width" for a new field.
 QString newEntry(const QString& name);
 
+// How far a field's hit box reaches above and below its baseline.
+constexpr int kReachAbove = 12;
+constexpr int kReachBelow = 4;
+
 // Whether the page point lies inside the entry's hit box: strictly right of
-// x and left of x + width, strictly between 12 above and 4 below the
-// baseline.
+// x and left of x + width, strictly between kReachAbove above and
+// kReachBelow below the baseline.
 bool hits(const QString& entry, double px, double py);
 // The first entry from `from` on whose hit box holds the point, or -1.
 int hitIndex(const QStringList& entries, double px, double py, int from = 0);
 // The entry moved to (x, y), its width text kept as stored. Neither
 // coordinate goes below 0: the grammar has no room for a minus sign.
 QString movedEntry(const QString& entry, int x, int y);
+// The entry with its hit box whole on a page of the given size (in units),
+// so that its field can be seen, picked up and removed: one that reaches
+// past an edge is moved (as movedEntry) to the nearest place inside, at x 0
+// when it is wider than the page. An entry already inside, or without the
+// numbers that place it, comes back unchanged.
+QString keptOnPage(const QString& entry, int pageWidth, int pageHeight);
+QStringList keptOnPage(const QStringList& entries, int pageWidth, int pageHeight);
 
 // The check a preprinted layout prints.
 struct CheckValues {

@@ -445,6 +445,19 @@ void Database::setBusyTimeout(int milliseconds) {
         sqlite3_busy_timeout(db_, milliseconds);
 }
 
+void Database::setInterruptCheck(std::function<bool()> check) {
+    interruptCheck_ = std::move(check);
+    if (!db_)
+        return;
+    constexpr int kStepsBetweenChecks = 1000;
+    if (interruptCheck_)
+        sqlite3_progress_handler(
+            db_, kStepsBetweenChecks,
+            [](void* self) { return static_cast<Database*>(self)->interruptCheck_() ? 1 : 0; }, this);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
 void Database::close() {
     if (!db_)
         return;

@@ -175,6 +175,13 @@ public:
     // open); 0 fails at once.
     void setBusyTimeout(int milliseconds);
 
+    // Asked every thousand steps of SQLite's work while a statement runs on
+    // this connection: a true answer stops the statement, which fails with
+    // SQLITE_INTERRUPT. For a worker whose query may scan a whole table
+    // without finding a row, where it would look at its cancel flag. Empty
+    // asks nothing; InterruptCheck sets one for a scope.
+    void setInterruptCheck(std::function<bool()> check);
+
     Statement prepare(const QString& sql);
     // Runs one statement with bound values; throws DatabaseError on failure.
     void execute(const QString& sql, const QVariantList& params = {});
@@ -293,6 +300,7 @@ private:
     int actionDepth_ = 0;
     quint64 transactionsBegun_ = 0;
     std::optional<PlantedFailure> planted_;
+    std::function<bool()> interruptCheck_;
     std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;
     QString path_;
@@ -303,6 +311,18 @@ private:
     quint64 opening_ = 0;
     quint64 device_ = 0;
     quint64 inode_ = 0;
+};
+
+// The connection's statements stopped by `check` while the scope lasts.
+class InterruptCheck {
+public:
+    InterruptCheck(Database& db, std::function<bool()> check) : db_(db) { db_.setInterruptCheck(std::move(check)); }
+    ~InterruptCheck() { db_.setInterruptCheck({}); }
+    InterruptCheck(const InterruptCheck&) = delete;
+    InterruptCheck& operator=(const InterruptCheck&) = delete;
+
+private:
+    Database& db_;
 };
 
 // Watches a read made of many statements, some of them in callees that

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Formatters {
@@ -55,16 +56,40 @@ QString getstringthatfits(QPainter* g, int width, const QString& text, bool keep
 
 QString getstringthatfits(const std::function<double(const QString&)>& measure, int width, const QString& text,
                           bool keepEnd) {
+    // A text only grows wider with every character kept, so the longest
+    // shortening that fits is searched for (doubling, then halving) rather
+    // than tried one character at a time, and a text whose start is already
+    // too wide is not measured whole: a page pasted into the search field
+    // costs its row a few measurements hardly wider than the room, not one
+    // of its whole length per character.
+    const auto fits = [&measure, width](const QString& s) { return width > measure(s); };
     const QString dots = QStringLiteral("...");
     const qsizetype length = text.size();
-    for (qsizetype removed = 0; removed <= length; ++removed) {
-        QString candidate = text;
-        if (removed > 0)
-            candidate = keepEnd ? dots + text.right(length - removed) : text.left(length - removed) + dots;
-        if (width > measure(candidate))
-            return candidate;
+    const auto shortened = [&](qsizetype kept) { return keepEnd ? dots + text.right(kept) : text.left(kept) + dots; };
+    const bool dotsFit = fits(dots);
+    qsizetype fitting = 0;       // kept characters known to fit with "..."
+    qsizetype tooWide = length;  // kept characters known not to (all of them go without "...")
+    for (qsizetype probe = 1; dotsFit && probe < tooWide; probe *= 2) {
+        if (!fits(shortened(probe))) {
+            tooWide = probe;
+            break;
+        }
+        fitting = probe;
     }
-    return {};
+    const qsizetype start = std::min(length, 2 * tooWide);
+    const bool startTooWide = start < length && !fits(keepEnd ? text.right(start) : text.left(start));
+    if (!startTooWide && fits(text))
+        return text;
+    if (length == 0 || !dotsFit)
+        return {};
+    while (tooWide - fitting > 1) {
+        const qsizetype middle = fitting + (tooWide - fitting) / 2;
+        if (fits(shortened(middle)))
+            fitting = middle;
+        else
+            tooWide = middle;
+    }
+    return shortened(fitting);
 }
 
 }  // namespace Formatters

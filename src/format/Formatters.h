@@ -21,7 +21,9 @@ void RemoveCurrencyInfo(QString& text);
 QString getmonthtext(int month, bool shortName);
 // The text shortened with "..." (at the end, or with keepEnd at the front)
 // until it is narrower than width in the painter's font; unchanged without a
-// painter. Gives the empty text when not even "..." fits.
+// painter. Gives the empty text when not even "..." fits. A text is taken to
+// grow wider with every character, as in a font: the cut is searched for,
+// so a long text costs a few measurements of about the width's length.
 QString getstringthatfits(QPainter* g, int width, const QString& text, bool keepEnd);
 // The same with any way of measuring a text's width.
 QString getstringthatfits(const std::function<double(const QString&)>& measure, int width, const QString& text,

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
 
 void ThreadedSearchRow::AddToListbox(ListBoxModel& list) const {
     list.AddRow(columns);
@@ -110,6 +111,8 @@ bool LoadDorivori(db::Database& db, const Inputs& in, Sink& sink, const std::fun
                 return false;
         }
     } catch (const db::DatabaseError& e) {
+        if (stop(cancelled))
+            return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadDorivori", e);
         failed = true;
     }
@@ -172,6 +175,8 @@ bool LoadTransactions(db::Database& db, const Inputs& in, Sink& sink, const std:
                 return false;
         }
     } catch (const db::DatabaseError& e) {
+        if (stop(cancelled))
+            return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadTransactions", e);
         failed = true;
     }
@@ -234,6 +239,8 @@ bool LoadPeople(db::Database& db, const Inputs& in, Sink& sink, const std::funct
                 return false;
         }
     } catch (const db::DatabaseError& e) {
+        if (stop(cancelled))
+            return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadPeople", e);
         failed = true;
     }
@@ -261,6 +268,12 @@ bool Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<boo
     // A name looked up for a row swallows its failure; the watch still sees
     // the failed read behind it.
     const db::ReadWatch watch(db);
+    // A text that matches nothing has no row between which to look at the
+    // flag: the query itself stops, or every key typed would leave a whole
+    // scan going behind it.
+    std::optional<db::InterruptCheck> stopping;
+    if (cancelled)
+        stopping.emplace(db, cancelled);
     bool failed = false;
     if (!in.contactsOnly &&
         (!LoadDorivori(db, in, sink, cancelled, failed) || !LoadTransactions(db, in, sink, cancelled, failed)))
@@ -321,6 +334,10 @@ void THRSearch::Run() {
     const SearchRows::Inputs in = SearchRows::CurrentInputs(MySearchString, ContactsOnly, MySearchType);
     runningnow = true;
     if (job_.start([queues, in](BackgroundJob::Context& ctx) {
+            // A key typed meanwhile has already replaced this run: it opens
+            // no connection to the file.
+            if (ctx.cancelled())
+                return true;
             return SearchRows::Run(ctx.db(), in, *queues, [&ctx] { return ctx.cancelled(); });
         }) == 0) {
         // No company open: nothing to find.

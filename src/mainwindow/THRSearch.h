@@ -51,8 +51,9 @@ public:
 
 // The run: accounts and transactions unless people only, then people. An
 // empty text outside people-only mode runs no query. `cancelled` is asked
-// after every find. False when a query failed or a read could not read the
-// file: the rows given are then not the search, and are dropped.
+// after every find, and while a query runs (which it then stops). False
+// when a query failed or a read could not read the file: the rows given are
+// then not the search, and are dropped.
 bool Run(db::Database& db, const Inputs& in, Sink& sink, const std::function<bool()>& cancelled = {});
 
 }  // namespace SearchRows

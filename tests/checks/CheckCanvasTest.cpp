@@ -117,12 +117,13 @@ TEST(CheckEditorCanvasTest, MouseDragsFieldsAndStopsThemAtTheEdge) {
     EXPECT_EQ(f.canvas.DragYOffset, 0);
     f.canvas.Event_MouseDrag(120, 150);
     EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-115,150,32.90039"));
+    // Past the top its text stays on the page: the baseline stops 12 down.
     f.canvas.Event_MouseDrag(3, 4);
-    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,4,32.90039"));
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,12,32.90039"));
     f.canvas.Event_MouseUp(3, 4);
     EXPECT_EQ(f.canvas.DraggingItem, -1);
     f.canvas.Event_MouseDrag(300, 300);  // no drag after the button is up
-    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,4,32.90039"));
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,12,32.90039"));
     // Stopped at the edge, the field can still be picked up.
     EXPECT_TRUE(f.canvas.Event_MouseDown(2, 4));
     EXPECT_EQ(f.canvas.DraggingItem, 1);
@@ -264,6 +265,24 @@ TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMa
     }
     EXPECT_NEAR(johns[0].left(), johns[1].left(), 0.01);
     EXPECT_NEAR(johns[0].top(), johns[1].top(), 0.01);
+}
+
+TEST(CheckPrintingTest, AFieldStoredOffThePagePrintsAtItsEdge) {
+    ChecksFixture f;
+    f.dialogs.confirm = true;
+    f.storeLayout(1, QStringLiteral("<0>Amount Text-993,128,76.1543<0>"));
+    CanvCheckEditor canvas;
+    canvas.CheckFormatTypeInteger = 1;
+    canvas.MODENOW = 1;
+    ASSERT_TRUE(canvas.LoadTransactionAsCheck(nullptr, false, nullptr, true));
+    ASSERT_TRUE(canvas.DoPrint());
+    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
+    QFile::remove(f.dialogs.pdfPath);
+    // The amount in words starts where its field ends at the letter page's
+    // right edge (612 - 76.1543).
+    const PdfWord* first = findWord(words, QStringLiteral("One"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->box.left(), 535, 1.5);
 }
 
 TEST(CheckPrintingTest, ACancelledDialogPrintsNothing) {

@@ -15,6 +15,12 @@ QString ChecksFixture::committed(const QString& column, int type) const {
     return QStringLiteral("(no row)");
 }
 
+void ChecksFixture::storeLayout(int type, const QString& layoutText) {
+    file.db().execute(QStringLiteral("UPDATE CheckPrintFormats SET LayoutText = ? WHERE ActualType = ?"),
+                      {layoutText.toUtf8(), type});
+    file.db().commit();
+}
+
 void ChecksFixture::storePageSetup(int type, const QPageLayout& layout) {
     file.db().execute(QStringLiteral("UPDATE CheckPrintFormats SET PageSetupString = ? WHERE ActualType = ?"),
                       {PageSetupText::write(layout).toUtf8(), type});

@@ -20,6 +20,8 @@ public:
     QString committed(const QString& column, int type) const;
     QString layoutText(int type) const { return committed(QStringLiteral("LayoutText"), type); }
     QString pageSetupText(int type) const { return committed(QStringLiteral("PageSetupString"), type); }
+    // The stored layout of a type replaced, committed.
+    void storeLayout(int type, const QString& layoutText);
     // The stored page setup of a type replaced, committed.
     void storePageSetup(int type, const QPageLayout& layout);
     // A letter page with the given left and top margins.

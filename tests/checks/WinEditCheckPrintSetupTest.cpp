@@ -195,6 +195,49 @@ TEST(WinEditCheckPrintSetupTest, ScrollBarsAndWheelMoveThePage) {
     EXPECT_EQ(canvas->ItemNameAndLocations[1], QStringLiteral("Payee-72,119,32.90039"));
 }
 
+TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
+    SetupWindow f;
+    WinEditCheckPrintSetup* window = f.open(3);
+    CanvCheckEditor* canvas = window->Canvas2;
+    // "Amount Text" (33, 128, 76.1543 wide) grabbed 17 right of its start,
+    // carried past the right edge of the letter page (612) and of the
+    // canvas, then above the top: it stops whole at the corner.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(50, 124));
+    ASSERT_EQ(canvas->DraggingItem, 0);
+    const int past = canvas->width() + 300;
+    QTest::mouseMove(canvas, QPoint(past, 124));
+    EXPECT_EQ(canvas->ItemNameAndLocations[0], QStringLiteral("Amount Text-535,128,76.1543"));
+    QTest::mouseMove(canvas, QPoint(past, -80));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(past, -80));
+    const QString kept = QStringLiteral("Amount Text-535,12,76.1543");
+    EXPECT_EQ(canvas->ItemNameAndLocations[0], kept);
+    window->PushButton1->click();
+    SetupWindow::settle();
+    EXPECT_EQ(CheckLayout::parse(f.layoutText(3)).value(0), kept);
+
+    // Opened again, it is where it was left and is picked up at its middle.
+    window = f.open(3);
+    canvas = window->Canvas2;
+    ASSERT_EQ(canvas->ItemNameAndLocations.value(0), kept);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(573, 8));
+    EXPECT_EQ(canvas->DraggingItem, 0);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(573, 8));
+}
+
+TEST(WinEditCheckPrintSetupTest, AFieldStoredOffThePageOpensOnItAndCanBeRemoved) {
+    SetupWindow f;
+    f.storeLayout(3, QStringLiteral("<0>Amount Text-993,128,76.1543<0><1>Payee-52,0,32.90039<1>"));
+    WinEditCheckPrintSetup* window = f.open(3);
+    CanvCheckEditor* canvas = window->Canvas2;
+    EXPECT_EQ(canvas->ItemNameAndLocations,
+              (QStringList{"Amount Text-535,128,76.1543", "Payee-52,12,32.90039"}));
+    window->BevelButton3->click();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(573, 124));
+    window->PushButton1->click();
+    SetupWindow::settle();
+    EXPECT_EQ(f.layoutText(3), QStringLiteral("<0>Payee-52,12,32.90039<0>"));
+}
+
 bool near(QRgb pixel, int grey) {
     return std::abs(qRed(pixel) - grey) <= 3 && std::abs(qGreen(pixel) - grey) <= 3 && std::abs(qBlue(pixel) - grey) <= 3;
 }

@@ -339,4 +339,49 @@ TEST(FormattersTest, StringThatFitsShortensAndAlwaysEnds) {
     EXPECT_EQ(Formatters::getstringthatfits(&painter, 0, QStringLiteral("x"), false), QString());
 }
 
+TEST(FormattersTest, StringThatFitsMeasuresALongTextAFewTimesForTheSameCut) {
+    // Letters are 10 wide, dots 1. The cut is the one found by dropping one
+    // character at a time, at every width and from either end, while a text
+    // of thousands of characters is never measured whole: only shortenings
+    // about as wide as the room.
+    qsizetype calls = 0;
+    qsizetype measured = 0;
+    const auto measure = [&](const QString& s) {
+        ++calls;
+        measured += s.size();
+        double w = 0;
+        for (QChar c : s)
+            w += c == QLatin1Char('.') ? 1 : 10;
+        return w;
+    };
+    const auto oneByOne = [&measure](int width, const QString& text, bool keepEnd) {
+        for (qsizetype removed = 0; removed <= text.size(); ++removed) {
+            const qsizetype kept = text.size() - removed;
+            const QString candidate = removed == 0 ? text
+                                      : keepEnd    ? QStringLiteral("...") + text.right(kept)
+                                                   : text.left(kept) + QStringLiteral("...");
+            if (width > measure(candidate))
+                return candidate;
+        }
+        return QString();
+    };
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPQRSTU");
+    for (const bool keepEnd : {false, true})
+        for (int width = -1; width <= 230; ++width)
+            EXPECT_EQ(Formatters::getstringthatfits(measure, width, text, keepEnd), oneByOne(width, text, keepEnd))
+                << width << " " << keepEnd;
+
+    QString pasted;
+    for (int i = 0; i < 3000; ++i)
+        pasted += QChar(u'a' + i % 26);
+    for (const bool keepEnd : {false, true}) {
+        calls = 0;
+        measured = 0;
+        const QString fitted = Formatters::getstringthatfits(measure, 300, pasted, keepEnd);
+        EXPECT_EQ(fitted, keepEnd ? QStringLiteral("...") + pasted.right(29) : pasted.left(29) + QStringLiteral("..."));
+        EXPECT_LE(calls, 15);
+        EXPECT_LE(measured, 15 * 64);
+    }
+}
+
 }  // namespace

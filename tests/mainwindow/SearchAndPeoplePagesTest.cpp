@@ -15,7 +15,9 @@
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -207,6 +209,34 @@ TEST_F(SearchAndPeoplePagesTest, EveryRowOfALongRunReachesTheListInOrder) {
     for (int i = 2; i < 601; ++i)
         ASSERT_LT(window->LBSearch->CellTag(i - 1, 0).toLongLong(), window->LBSearch->CellTag(i, 0).toLongLong());
     EXPECT_TRUE(window->STNoResults->isHidden());
+}
+
+TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNothing) {
+    // Every key relabels and repaints the search row at once. Most of the
+    // text comes with one paste (Ctrl+V), the rest key by key: the bound is
+    // many times what those keys take, and far less than the freeze that came
+    // of measuring the label once per character at every key.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QLineEdit* field = window->NSSearchFieldControlMBS1;
+    QString text = QStringLiteral("memo 1");
+    for (int i = 0; text.size() < 3000; ++i)
+        text += QChar(u'a' + i % 26);
+    const qsizetype pasted = 2800;
+    QGuiApplication::clipboard()->setText(text.left(pasted));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(window->EDSearchField->text(), text.left(pasted));
+    QElapsedTimer typing;
+    typing.start();
+    for (qsizetype at = pasted; at < text.size(); at += 10) {
+        QTest::keyClicks(field, text.mid(at, 10));
+        ASSERT_LT(typing.elapsed(), 20000) << at + 10 << " characters in the field";
+    }
+    finish();
+    EXPECT_EQ(window->EDSearchField->text(), text);
+    EXPECT_EQ(accounts().Cell(rowTagged("SEARCHROW"), 0), AccountListRows::searchLabel(text));
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_FALSE(window->STNoResults->isHidden());
 }
 
 TEST_F(SearchAndPeoplePagesTest, SearchingFromThePeopleRowKeepsThePeoplePage) {

@@ -183,6 +183,26 @@ TEST_F(SearchWorkerTest, RowTextsAndTags) {
     }
 }
 
+TEST_F(SearchWorkerTest, ACancelledRunStopsInAQueryThatFindsNothing) {
+    file.db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                      "INSERT INTO Transactions (Memo, ExtraNotes) SELECT 'memo ' || i, 'notes' FROM n");
+    ASSERT_TRUE(file.db().commit());
+    // Nothing matches, so no find comes to look at the flag: the query asks
+    // itself, and its first answer ends the run (asked once more on the way
+    // out).
+    int asked = 0;
+    Collect out;
+    SearchRows::Run(file.db(), SearchRows::CurrentInputs(QString(3000, QLatin1Char('q')), false, -1), out, [&asked] {
+        ++asked;
+        return true;
+    });
+    EXPECT_TRUE(out.rows.empty());
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, 2);
+    // The connection answers in full afterwards: the check ended with the run.
+    EXPECT_EQ(run("memo 4999").brief().size(), 2);
+}
+
 TEST_F(SearchWorkerTest, RowsComeWholeInOrderAndTheEndComesLast) {
     THRSearch worker;
     int delivered = 0;

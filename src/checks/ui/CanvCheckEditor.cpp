@@ -55,6 +55,11 @@ void CanvCheckEditor::CreateMyDrawPict(QPainter* surface, const QPageLayout* pag
     }
     if (ItemNameAndLocations.isEmpty())
         LoadItemNameAndLocations(format.LayoutText, g);
+    // Every change of the layout and of its page is drawn here: a field
+    // dragged past an edge stops at it, and one stored off the page (or
+    // left off by a smaller one) comes back, to be seen, picked up and
+    // printed rather than lost.
+    ItemNameAndLocations = CheckLayout::keptOnPage(ItemNameAndLocations, page.width, page.height);
     CheckDrawing::drawPreprinted(*g, page, MODENOW == 0, ItemNameAndLocations, ItemDatas);
     if (surface)
         return;
