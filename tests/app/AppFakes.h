@@ -137,16 +137,28 @@ protected:
     }
 
     // Runs a menu command of the application's menu bar and finds the window
-    // of the given kind it showed; none when it showed none.
+    // of the given kind it showed; none when it showed none. A window the
+    // command made comes before one of its kind already up (the list of
+    // top-level windows has no order).
     template <class Window>
     static Window* openFromMenu(const QString& command) {
+        const auto visible = [] {
+            QList<Window*> up;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
+                    up << found;
+            return up;
+        };
+        const QList<Window*> before = visible();
         AppMenuBar& menus = App::instance()->menus();
         menus.refresh(true);
         menus.action(command)->trigger();
         Window* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible())
-                shown = found;
+        for (Window* found : visible()) {
+            if (!before.contains(found))
+                return found;
+            shown = found;
+        }
         return shown;
     }
 
