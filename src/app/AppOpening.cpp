@@ -159,9 +159,10 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     OpenCompany::instance().tellReadOnly();
     // Copies a killed run left unfinished beside the company or in the
     // backup folder.
-    Backups::tidyLeftovers(QFileInfo(path).absolutePath());
+    const CompanyFiles company = OpenCompany::instance().companyFiles();
+    Backups::tidyLeftovers(QFileInfo(path).absolutePath(), company);
     for (const QString& folder : {ModPrefs::BackupFolderLocation, Backups::defaultFolder()})
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) Backups::tidyLeftovers(folder);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) Backups::tidyLeftovers(folder, company);
 
     if (!refreshMain) return true;
     HASOPENEDMAINWIN = true;

@@ -175,7 +175,8 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     const QFileInfo target(destination);
     // A copy never replaces the file it copies (on every road the open
     // company's), asked of the source so a worker asks it too.
-    if (CompanyFiles(source.path()).contains(destination)) {
+    const CompanyFiles company(source.path());
+    if (company.contains(destination)) {
         if (error)
             *error = localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced."));
         return false;
@@ -185,7 +186,7 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     // be too long for the folder when that name is near the longest there
     // is. Never a name ending in the backup extension: the trimming must not
     // count a copy still being written.
-    tidyLeftovers(target.absolutePath());
+    tidyLeftovers(target.absolutePath(), company);
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".backup-XXXXXX.part")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
@@ -235,7 +236,7 @@ bool copyCompanyFile(const QString& sourcePath, const QString& destination, QStr
     return copyCompanyFile(source, destination, error);
 }
 
-void tidyLeftovers(const QString& folder) {
+void tidyLeftovers(const QString& folder, const CompanyFiles& company) {
     if (folder.isEmpty())
         return;
     const QDir dir(folder);
@@ -250,7 +251,7 @@ void tidyLeftovers(const QString& folder) {
             if (copiesUnderWay().contains(copy))
                 continue;
         }
-        if (lockedByAnother(copy) || lockedByAnother(file))
+        if (company.contains(file) || lockedByAnother(copy) || lockedByAnother(file))
             continue;
         if (QFile::remove(file))
             qCInfo(lcApp).noquote() << "Removed a backup copy left unfinished:" << file;

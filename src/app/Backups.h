@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class CompanyFiles;
+
 namespace db {
 class Database;
 }
@@ -68,8 +70,8 @@ bool copyCompanyFile(const QString& sourcePath, const QString& destination, QStr
 
 // Removes the temporary files of copies into `folder` that a killed run left
 // unfinished (".backup-XXXXXX.part" and its journal): never those of a copy
-// this run or another program is writing.
-void tidyLeftovers(const QString& folder);
+// this run or another program is writing, nor any file of `company`.
+void tidyLeftovers(const QString& folder, const CompanyFiles& company);
 
 // Blocks until the background copies and trims have ended (tests, quitting).
 void waitForBackgroundWork();
