@@ -10,8 +10,10 @@
 #include "data/AccountType.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
+#include "data/PartPayments.h"
 #include "data/PayeeInfo.h"
 #include "data/RecordIds.h"
 #include "db/Database.h"
@@ -21,9 +23,9 @@
 #include "format/ModDataDoers.h"
 
 #include <QHash>
+#include <QSet>
 
-#include <optional>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -54,14 +56,78 @@ qint64 wholeNumber(const QString& text) { return static_cast<qint64>(std::trunc(
 // TransactionAttachedTo of a split's head.
 constexpr qint64 kSplitHead = -2;
 
-// A listed item as the user knows it: its date, person, account and amount.
-QString itemText(const TickedRow& row) {
+// The columns an open item is listed from.
+const QString kItemColumns = QStringLiteral(
+    "ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, DateCreated, Amount, Currency, ExchangeRate, "
+    "CheckNumber, Memo");
+
+// The names one listing reads: many rows share an account or a person.
+struct NameCache {
+    QHash<qint64, QString> accounts;
+    QHash<qint64, QString> people;
+};
+
+// The item a row stands for when listed under the account of the type
+// `account` (0: under none, its To side taken for the other account).
+OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
+    OpenItem item;
+    item.id = r.value(QStringLiteral("ID")).toLongLong();
+    const qint64 attachedTo = r.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+    item.part = attachedTo != 0 && attachedTo != kSplitHead;
+    item.groupKey = item.part ? attachedTo : item.id;
+    Listed& listed = item.listed;
+    listed.accountFrom = r.value(QStringLiteral("AccountFrom")).toLongLong();
+    listed.accountTo = r.value(QStringLiteral("AccountTo")).toLongLong();
+    listed.payee = r.value(QStringLiteral("Payee")).toLongLong();
+    listed.amount = r.value(QStringLiteral("Amount")).toDouble();
+    listed.currency = r.value(QStringLiteral("Currency")).toString();
+    listed.rate = r.value(QStringLiteral("ExchangeRate")).toDouble();
+    listed.date = r.value(QStringLiteral("DateCreated")).toString();
+    const bool aparOnTo = account != 0 && listed.accountTo == account;
+    item.otherID = aparOnTo ? listed.accountFrom : listed.accountTo;
+    item.otherAccount = cachedName(names.accounts, item.otherID, Globals::GetAccountName);
+    item.date = listedDate(r.value(QStringLiteral("DateCreated")));
+    if (listed.payee > 0)
+        item.payee = cachedName(names.people, listed.payee, Globals::GetPersonName);
+    const qint64 check = r.value(QStringLiteral("CheckNumber")).toLongLong();
+    if (check != 0)
+        item.num = QString::number(check);
+    item.memo = r.value(QStringLiteral("Memo")).toString();
+    item.amount = moneyText(shownAmount(type, aparOnTo, listed.amount));
+    item.currency = ModCurrency::getcurrencydescriptivestring(listed.currency);
     QStringList parts;
-    for (const QString& part : {row.date, row.payee, row.otherAccount, row.amount})
+    for (const QString& part : {item.date, item.payee, item.otherAccount, item.amount})
         if (!part.isEmpty())
             parts << part;
-    return parts.join(QStringLiteral(", "));
+    listed.text = parts.join(QStringLiteral(", "));
+    return item;
 }
+
+QString itemWord(int type) { return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill "); }
+
+// What of a listed item the file now holds otherwise, in the user's words.
+QStringList changesSince(const Listed& listed, const Listed& now) {
+    QStringList what;
+    if (now.amount != listed.amount)
+        what << lookup("its amount");
+    if (now.accountFrom != listed.accountFrom || now.accountTo != listed.accountTo)
+        what << lookup("its account");
+    if (now.payee != listed.payee)
+        what << lookup("its person");
+    if (!LedgerMoney::sameCurrency(now.currency, listed.currency))
+        what << lookup("its currency");
+    if (now.date != listed.date)
+        what << lookup("its date");
+    return what;
+}
+
+// A ticked item the save found otherwise than listed, told as it now stands.
+struct Changed {
+    qint64 id = 0;
+    QString now;            // the item as it now stands
+    QStringList what;       // what changed
+    bool stillOpen = true;  // still standing in an account of the type
+};
 
 }  // namespace
 
@@ -106,8 +172,7 @@ QVector<OpenItem> IRFloadtransactions(int type) {
         FailureLog::swallowed(lcData(), "PayBills::IRFloadtransactions", e);
         return list;
     }
-    QHash<qint64, QString> accountNames;
-    QHash<qint64, QString> personNames;
+    NameCache names;
     // The names come from look-ups that answer empty when they fail; the
     // watch still sees a file that could not be read behind them.
     const db::ReadWatch watch(db);
@@ -115,9 +180,9 @@ QVector<OpenItem> IRFloadtransactions(int type) {
         const qint64 account = accountRow.value(QStringLiteral("ID")).toLongLong();
         std::vector<db::Row> rows;
         try {
-            rows = db.query(QStringLiteral("SELECT ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, "
-                                           "DateCreated, Amount, Currency, CheckNumber, Memo FROM Transactions "
-                                           "WHERE AccountTo = ? OR AccountFrom = ? ORDER BY DateCreated, ID"),
+            rows = db.query(QStringLiteral("SELECT ") + kItemColumns +
+                                QStringLiteral(" FROM Transactions WHERE AccountTo = ? OR AccountFrom = ? "
+                                               "ORDER BY DateCreated, ID"),
                             {account, account});
         } catch (const db::DatabaseError& e) {
             // Some of the open items are not the list to pay from: none is.
@@ -125,29 +190,11 @@ QVector<OpenItem> IRFloadtransactions(int type) {
             return {};
         }
         for (const db::Row& r : rows) {
-            OpenItem item;
-            item.id = r.value(QStringLiteral("ID")).toLongLong();
-            const qint64 attachedTo = r.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
-            item.part = attachedTo != 0 && attachedTo != -2;
-            item.groupKey = item.part ? attachedTo : item.id;
-            const bool aparOnTo = r.value(QStringLiteral("AccountTo")).toLongLong() == account;
-            item.otherID = r.value(aparOnTo ? QStringLiteral("AccountFrom") : QStringLiteral("AccountTo")).toLongLong();
-            item.otherAccount = cachedName(accountNames, item.otherID, Globals::GetAccountName);
-            item.date = listedDate(r.value(QStringLiteral("DateCreated")));
-            const qint64 payee = r.value(QStringLiteral("Payee")).toLongLong();
-            if (payee > 0)
-                item.payee = cachedName(personNames, payee, Globals::GetPersonName);
-            const qint64 check = r.value(QStringLiteral("CheckNumber")).toLongLong();
-            if (check != 0)
-                item.num = QString::number(check);
-            item.memo = r.value(QStringLiteral("Memo")).toString();
-            item.amount = moneyText(shownAmount(type, aparOnTo, r.value(QStringLiteral("Amount")).toDouble()));
-            item.currency = ModCurrency::getcurrencydescriptivestring(r.value(QStringLiteral("Currency")).toString());
-
+            const OpenItem item = itemOf(type, r, account, names);
             int at = list.size();
             if (item.part)
                 for (int i = 0; i < list.size(); ++i)
-                    if (list.at(i).id == attachedTo) {
+                    if (list.at(i).id == item.groupKey) {
                         at = i + 1;
                         break;
                     }
@@ -188,15 +235,21 @@ QString cellAfterEdit(int column, const QString& typed, const QString& before) {
     }
 }
 
-BalanceLine balanceLine(int type, int payingType, double balance, const QStringList& tickedAmounts) {
+ItemCurrency itemCurrency(const QString& storedCurrency, double storedRate) {
+    // The one place a settled item's currency and rate are decided.
+    if (storedCurrency.isEmpty())
+        return {ModCurrency::defaultcurrency(), 1.0};
+    return {storedCurrency, storedRate};
+}
+
+BalanceLine balanceLine(int type, int payingType, double balance, const QVector<double>& ticked) {
     BalanceLine line;
     line.visible = true;
     line.balance = balance;
     bool adds = type == BillEntry::Receivable;
     if (AccountTypes::is(payingType, AccountType::CreditCard))  // its balance is what is owed on it
         adds = !adds;
-    for (const QString& text : tickedAmounts) {
-        const double amount = BillEntry::readNumber(text);
+    for (const double amount : ticked) {
         line.total += amount;
         line.balance += adds ? amount : -amount;
     }
@@ -205,84 +258,126 @@ BalanceLine balanceLine(int type, int payingType, double balance, const QStringL
     return line;
 }
 
-BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStringList& tickedAmounts) {
+BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVector<TickedAmount>& ticked) {
     if (payingAccount < 1)
         return {};
     AccountInfo account;
     account.AccountNumber = payingAccount;
     const double balance = BillEntry::readNumber(account.GetMyBalance(QDateTime(), QString()));
-    return balanceLine(type, account.GetMyType(), balance, tickedAmounts);
+    // Each amount as the account's figures will count the paid row: in the
+    // account's own currency, to the cent.
+    LedgerMoney::RowConverter inAccountCurrency(account.GetMyCurrencyID());
+    QVector<double> amounts;
+    for (const TickedAmount& t : ticked)
+        amounts << inAccountCurrency(t.in.currency, BillEntry::readNumber(t.amount), t.in.rate);
+    return balanceLine(type, account.GetMyType(), balance, amounts);
 }
 
 double restOwed(double billed, double paid) {
     const qint64 billedCents = std::llround(billed * 100);
     const qint64 paidCents = std::llround(paid * 100);
     const bool sameSide = (billedCents > 0 && paidCents > 0) || (billedCents < 0 && paidCents < 0);
-    return sameSide && std::llabs(paidCents) < std::llabs(billedCents) ? billed - paid : 0;
+    // Stored to the cent: a bill of 10.006 paid 10.00 leaves the 0.01 it was
+    // listed with, never a fraction no list can show.
+    return sameSide && std::llabs(paidCents) < std::llabs(billedCents) ? double(billedCents - paidCents) / 100.0 : 0;
 }
 
-bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
-              const QVector<TickedRow>& rows, QVector<qint64>* touched) {
+Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
+              const QVector<TickedRow>& rows) {
+    Paid result;
     QVector<qint64> accounts;
     QVector<qint64> written;
-    QVector<qint64> rests;
+    QVector<qint64> restIDs;
     NamedRecords::Answer named;
-    std::optional<TickedRow> gone;
+    QVector<TickedRow> gone;
+    QVector<Changed> changed;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, payingAccount, payingName}});
         if (!named.present())
             return false;
+        // Every ticked item is looked at before any is written: paying the
+        // others would report as paid what the user chose together with an
+        // item that is not there, or not as it was shown.
+        QHash<qint64, db::Row> bills;
+        NameCache names;
+        QSet<qint64> looked;
+        for (const TickedRow& row : rows) {
+            if (looked.contains(row.id))
+                continue;
+            looked.insert(row.id);
+            const std::vector<db::Row> found =
+                db.query(QStringLiteral("SELECT ") + kItemColumns +
+                             QStringLiteral(", FiscalYear FROM Transactions WHERE ID = ? LIMIT 1"),
+                         {row.id});
+            if (found.empty()) {
+                gone << row;
+                continue;
+            }
+            const db::Row& bill = found.front();
+            bills.insert(row.id, bill);
+            const auto isOfType = [&db, type](qint64 account) {
+                const QVariant stored = db.scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {account});
+                return stored.isValid() && stored.toInt() == type;
+            };
+            const qint64 from = bill.value(QStringLiteral("AccountFrom")).toLongLong();
+            const qint64 to = bill.value(QStringLiteral("AccountTo")).toLongLong();
+            const qint64 apar = isOfType(from) ? from : isOfType(to) ? to : 0;
+            OpenItem now = itemOf(type, bill, apar, names);
+            QStringList what = changesSince(row.listed, now.listed);
+            // The side to be replaced must still be an account of the kind.
+            const qint64 replaced = to == row.otherID ? from : to;
+            if (what.isEmpty() && replaced != apar && !isOfType(replaced))
+                what << lookup("its account");
+            if (!what.isEmpty())
+                changed.append({row.id, now.listed.text, what, apar != 0});
+        }
+        if (!gone.isEmpty() || !changed.isEmpty())
+            return false;
+
+        // Rests of one split (or of one bill) become one item of their own.
+        QVector<std::pair<qint64, QVector<PartPayments::Rest>>> restsBySplit;
         for (const TickedRow& row : rows) {
             if (written.contains(row.id))
                 continue;
-            const std::vector<db::Row> found = db.query(
-                QStringLiteral("SELECT AccountFrom, AccountTo, Amount, TransactionAttachedTo, FiscalYear, DateCreated, "
-                               "Currency, ExchangeRate FROM Transactions WHERE ID = ? LIMIT 1"),
-                {row.id});
-            if (found.empty()) {
-                // Paying the others would report as paid what the user
-                // chose together with a bill that is not there.
-                gone = row;
-                return false;
-            }
-            const db::Row& bill = found.front();
+            const db::Row& bill = bills[row.id];
             const qint64 from = bill.value(QStringLiteral("AccountFrom")).toLongLong();
             const qint64 to = bill.value(QStringLiteral("AccountTo")).toLongLong();
             const bool replaceFrom = to == row.otherID;
             const qint64 replaced = replaceFrom ? from : to;
             const qint64 kept = replaceFrom ? to : from;
-            // A row changed since it was listed, or one already on the paying
-            // account, would become a move from an account to itself.
+            // A row already on the paying account would become a move from
+            // an account to itself.
             if (kept == payingAccount)
-                continue;
-            const QVariant replacedType =
-                db.scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {replaced});
-            if (!replacedType.isValid() || replacedType.toInt() != type)
                 continue;
             const bool aparOnTo = !replaceFrom;
             const double billed = bill.value(QStringLiteral("Amount")).toDouble();
             const double paid = shownAmount(type, aparOnTo, BillEntry::readNumber(row.amount));
             const double rest = restOwed(billed, paid);
             if (rest != 0) {
-                // The rest stays owed as a bill of its own, written while the
-                // row still holds the bill as entered; a split keeps it.
+                // Written while the row still holds the bill as entered.
                 const qint64 attachedTo = bill.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+                const qint64 split = attachedTo == kSplitHead ? row.id : attachedTo;
                 const QDateTime due = DateHelper::fromSqlText(bill.value(QStringLiteral("DateCreated")).toString());
-                const QString currency = bill.value(QStringLiteral("Currency")).toString();
+                const ItemCurrency in = itemCurrency(bill.value(QStringLiteral("Currency")).toString(),
+                                                     bill.value(QStringLiteral("ExchangeRate")).toDouble());
                 db.execute(
                     QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
                                    "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
-                                   "PaymentMethod, ExtraNotes, ImageData, ID) SELECT ?, ?, AccountFrom, AccountTo, "
+                                   "PaymentMethod, ExtraNotes, ImageData, ID) SELECT 0, ?, AccountFrom, AccountTo, "
                                    "Payee, DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, "
                                    "ImageData, ? FROM Transactions WHERE ID = ?"),
-                    {attachedTo == kSplitHead ? row.id : attachedTo,
-                     due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
+                    {due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
                                    : bill.value(QStringLiteral("FiscalYear")),
-                     rest,
-                     currency.isEmpty() ? QVariant(1.0) : bill.value(QStringLiteral("ExchangeRate")),
-                     currency.isEmpty() ? ModCurrency::defaultcurrency() : currency,
-                     RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
-                rests << db.lastInsertRowId();
+                     rest, in.rate, in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
+                const PartPayments::Rest made{db.lastInsertRowId(), row.id};
+                restIDs << made.id;
+                // A split's rests are one item, made once all are written.
+                const auto group = std::find_if(restsBySplit.begin(), restsBySplit.end(),
+                                                [split](const auto& g) { return g.first == split; });
+                if (split != 0 && group == restsBySplit.end())
+                    restsBySplit.append({split, {made}});
+                else if (split != 0)
+                    group->second << made;
             }
             QDateTime date;
             if (!ModDataDoers::parsedateb(row.date, date, false))
@@ -298,27 +393,44 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             LedgerAction::AddOnce(accounts, payingAccount);
             written << row.id;
         }
+        for (const auto& [split, rests] : restsBySplit)
+            PartPayments::GroupRests(db, split, rests);
         owed.add(accounts, ModYearSplit::EveryYear);
         return true;
     });
     if (!committed) {
-        if (gone)
-            Ui::service().message(
-                lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill ") + QLatin1Char('"') +
-                itemText(*gone) + QLatin1Char('"') +
-                lookup(" no longer exists; it may have been deleted in another window.") + QStringLiteral("\r\r") +
-                NamedRecords::nothingSaved());
-        else
+        if (!gone.isEmpty() || !changed.isEmpty()) {
+            QStringList told;
+            for (const TickedRow& row : gone)
+                told << itemWord(type) + QLatin1Char('"') + row.listed.text + QLatin1Char('"') +
+                            lookup(" no longer exists; it may have been deleted in another window.");
+            for (const Changed& c : changed) {
+                QString text = itemWord(type) + QLatin1Char('"') + c.now + QLatin1Char('"') +
+                               lookup(" was changed in another window after the list was shown: ") +
+                               c.what.join(lookup(", ")) + QLatin1Char('.');
+                if (!c.stillOpen)
+                    text += QLatin1Char(' ') + lookup(type == BillEntry::Receivable
+                                                          ? "It is no longer waiting to be received."
+                                                          : "It is no longer waiting to be paid.");
+                told << text;
+                result.changed << c.id;
+            }
+            told << (changed.isEmpty() ? NamedRecords::nothingSaved()
+                                       : lookup("Nothing was saved. The list now shows each changed item as it is, "
+                                                "still ticked: check it, then click OK again."));
+            Ui::service().message(told.join(QStringLiteral("\r\r")));
+        } else {
             NamedRecords::tell(named, NamedRecords::nothingSaved());
-        return false;
+        }
+        return result;
     }
     for (qint64 id : written)
         Globals::BroadCastTransaction(id);
-    for (qint64 id : rests)
+    for (qint64 id : restIDs)
         Globals::BroadCastTransaction(id);
-    if (touched)
-        *touched = accounts;
-    return true;
+    result.ok = true;
+    result.touched = accounts;
+    return result;
 }
 
 }  // namespace PayBills

@@ -27,6 +27,19 @@ double shownAmount(int type, bool aparOnToSide, double amount);
 // negative, no symbol.
 QString moneyText(double value);
 
+// A listed item as the file held it when the list was read: OK pays it
+// only while the file still holds it so.
+struct Listed {
+    qint64 accountFrom = 0;
+    qint64 accountTo = 0;
+    qint64 payee = 0;
+    double amount = 0;    // as stored
+    QString currency;     // as stored
+    double rate = 0;      // as stored
+    QString date;         // DateCreated as stored
+    QString text;         // date, person, account and amount as listed
+};
+
 // One row of the list: its cells and the tags the window keeps with them.
 struct OpenItem {
     qint64 id = 0;          // tag of column 0
@@ -40,6 +53,7 @@ struct OpenItem {
     QString memo;           // column 5
     QString amount;         // column 6
     QString currency;       // column 7
+    Listed listed{};
     QStringList cells() const;
 };
 
@@ -58,6 +72,16 @@ QVector<int> linkedRows(const QVector<qint64>& groupKeys, int row);
 // `before` when the typed text is refused.
 QString cellAfterEdit(int column, const QString& typed, const QString& before);
 
+// The currency and rate an item is in, paid or still owed, from what its row
+// stores: a row that names no currency is the default one's at rate 1. The
+// rest of a part payment is stored in them and the balance line converts by
+// them, so the line shows what the payment will move.
+struct ItemCurrency {
+    QString currency;
+    double rate = 1;
+};
+ItemCurrency itemCurrency(const QString& storedCurrency, double storedRate);
+
 // The grey balance line under the paying-account box.
 struct BalanceLine {
     bool visible = false;
@@ -65,13 +89,19 @@ struct BalanceLine {
     double total = 0;
     double balance = 0;
 };
-// Paying takes the ticked amounts out of the paying account and receiving
-// adds them; for a credit card, whose balance is the amount owed, the
-// other way round.
-BalanceLine balanceLine(int type, int payingType, double balance, const QStringList& tickedAmounts);
+// Paying takes the ticked amounts (in the paying account's currency) out of
+// the paying account and receiving adds them; for a credit card, whose
+// balance is the amount owed, the other way round.
+BalanceLine balanceLine(int type, int payingType, double balance, const QVector<double>& ticked);
+// A ticked amount as the list shows it, with the currency it is in.
+struct TickedAmount {
+    QString amount;
+    ItemCurrency in{};
+};
 // The same for the account in the box (0: none chosen, and the line hides),
-// from its current balance.
-BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QStringList& tickedAmounts);
+// from its current balance, each amount converted into the account's own
+// currency as the account's figures will count it.
+BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVector<TickedAmount>& ticked);
 
 // A ticked row as the save reads it.
 struct TickedRow {
@@ -81,29 +111,38 @@ struct TickedRow {
     QString num;
     QString memo;
     QString amount;
-    // As the list shows them, for a message that the item is gone.
-    QString payee{};
-    QString otherAccount{};
+    // The item as listed, the save's check against the file.
+    Listed listed{};
 };
 // What stays owed of a bill of `billed` (its stored Amount) when `paid` (in
-// the same sign) is paid of it: the difference when less is paid than the
-// bill, to the cent; 0 when the bill is paid whole, when more is paid (the
-// amount paid then stands for the bill) or when the two are of opposite
-// signs.
+// the same sign) is paid of it: the difference to the cent when less is paid
+// than the bill; 0 when the bill is paid whole, when more is paid (the amount
+// paid then stands for the bill) or when the two are of opposite signs.
 double restOwed(double billed, double paid);
-// Moves each ticked item onto the paying account in one action: every
-// update checked, one commit; open registers hear of each row afterwards,
-// then the touched accounts (in first-seen order) are recalculated. An item
-// paid in part stays owed for the rest: a new item of that amount, with the
-// bill's accounts, person, date, memo, currency and split, stands where the
-// bill stood, so the expense or income keeps the bill's whole amount. A
-// transaction is written once; a row is skipped when the side it would
-// replace no longer holds an account of the type, or when its other side is
-// the paying account itself. False (with everything rolled back and the
-// reason shown) when a ticked item is no longer on file, when the paying
-// account (shown as `payingName`) is no longer on file or could not be read,
-// or the database refused.
-bool PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
-              const QVector<TickedRow>& rows, QVector<qint64>* touched = nullptr);
+
+// How a save ended.
+struct Paid {
+    bool ok = false;
+    // Accounts recalculated, in first-seen order.
+    QVector<qint64> touched;
+    // Ticked items the file no longer holds as listed: nothing was written,
+    // and the list shows them afresh.
+    QVector<qint64> changed;
+};
+// Moves each ticked item onto the paying account in one action: every item
+// compared with the file first, every update checked, one commit; open
+// registers hear of each row afterwards, then the touched accounts are
+// recalculated. An item paid in part stays owed for the rest: an item of its
+// own (with the bill's accounts, person, date, memo and currency; a split of
+// its own, its lines adding up to the rest, when the bill was a split) stands
+// where the bill stood, so the expense or income keeps the bill's whole
+// amount. A transaction is written once; a row is skipped when its other
+// side is the paying account itself. Nothing is written (the reason shown,
+// everything rolled back) when a ticked item is no longer on file or no
+// longer as listed (its amount, accounts, person, currency or date changed
+// elsewhere), when the paying account (shown as `payingName`) is no longer
+// on file or could not be read, or the database refused.
+Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
+              const QVector<TickedRow>& rows);
 
 }  // namespace PayBills

@@ -45,10 +45,13 @@ protected:
         return {};
     }
     static PayBills::TickedRow ticked(const PayBills::OpenItem& item) {
-        return {item.id, item.otherID, item.date, item.num, item.memo, item.amount};
+        return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
     }
     bool pay(int type, qint64 from, const QVector<PayBills::TickedRow>& rows, QVector<qint64>* touched = nullptr) {
-        return PayBills::PayItems(type, from, QStringLiteral("Paying"), "Check", rows, touched);
+        const PayBills::Paid paid = PayBills::PayItems(type, from, QStringLiteral("Paying"), "Check", rows);
+        if (touched)
+            *touched = paid.touched;
+        return paid.ok;
     }
 };
 
@@ -138,13 +141,13 @@ TEST_F(PayBillsTest, TheBalanceLine) {
     const struct {
         int type;
         int payingType;
-        QStringList ticked;
+        QVector<double> ticked;
         const char* text;
     } cases[] = {
-        {6, 0, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 849.75"},
-        {5, 0, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 1,150.25"},
-        {6, 2, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 1,150.25"},  // paying more onto the card
-        {5, 2, {"100.00", "50.25"}, "Total: 150.25\nResulting Balance: 849.75"},
+        {6, 0, {100, 50.25}, "Total: 150.25\nResulting Balance: 849.75"},
+        {5, 0, {100, 50.25}, "Total: 150.25\nResulting Balance: 1,150.25"},
+        {6, 2, {100, 50.25}, "Total: 150.25\nResulting Balance: 1,150.25"},  // paying more onto the card
+        {5, 2, {100, 50.25}, "Total: 150.25\nResulting Balance: 849.75"},
         {6, 0, {}, "Total: .00\nResulting Balance: 1,000.00"},  // the money text of zero
     };
     for (const auto& c : cases) {
@@ -152,10 +155,11 @@ TEST_F(PayBillsTest, TheBalanceLine) {
         EXPECT_TRUE(line.visible);
         EXPECT_EQ(line.text, QString::fromUtf8(c.text)) << c.type << c.payingType;
     }
-    EXPECT_FALSE(PayBills::CalcBalanceFromPayments(6, 0, {"1.00"}).visible);
+    const PayBills::ItemCurrency dollars = PayBills::itemCurrency(QString(), 0);
+    EXPECT_FALSE(PayBills::CalcBalanceFromPayments(6, 0, {{"1.00", dollars}}).visible);
     ledger.transaction({.from = sales, .to = bank, .amount = 1000});
     commit();
-    EXPECT_EQ(PayBills::CalcBalanceFromPayments(6, bank, {"100.00"}).balance, 900);
+    EXPECT_EQ(PayBills::CalcBalanceFromPayments(6, bank, {{"100.00", dollars}}).balance, 900);
 }
 
 TEST_F(PayBillsTest, PayingMovesTheItemOntoThePayingAccount) {
@@ -209,35 +213,66 @@ TEST_F(PayBillsTest, WhatStaysOwedOfABill) {
     const struct {
         double billed, paid, rest;
     } cases[] = {{860, 400, 460},   {860, 860, 0},       {860, 900, 0}, {860, -50, 0},
-                 {-860, -400, -460}, {-860, 400, 0},      {860, 859.99, 0.01},
+                 {-860, -400, -460}, {-860, 400, 0},      {860, 859.99, 0.01}, {10.006, 10, 0.01},
                  {125.499, 125.5, 0}, {125.5, 125.499, 0}};  // the list shows cents
+    // Exactly the cents stored, never a fraction of one left by the subtraction.
     for (const auto& c : cases)
-        EXPECT_NEAR(PayBills::restOwed(c.billed, c.paid), c.rest, 1e-9) << c.billed << " " << c.paid;
+        EXPECT_EQ(PayBills::restOwed(c.billed, c.paid), c.rest) << c.billed << " " << c.paid;
 }
 
-// The rest of a split's part stays in the split; the rest of a bill with no
-// date keeps none and its fiscal year, and says its currency.
-TEST_F(PayBillsTest, TheRestStaysWhereTheBillStood) {
-    const qint64 head = ledger.transaction({.from = payable, .to = rent, .amount = 30, .attachedTo = LedgerBuilder::SplitHead});
-    const qint64 part = ledger.transaction({.from = payable, .to = loan, .amount = 20, .attachedTo = head});
+// The rests of a split bill paid in part are a split of their own, headed
+// by the rest of the bill's head and carrying its picture; a lone rest is a
+// plain item, and so is the rest of a bill with no date, which keeps its
+// fiscal year and says its currency. The payment keeps its own lines.
+TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
+    // A split bill as the editor stores one: every line into the payable account.
+    const auto splitBill = [this](const QVector<std::pair<qint64, double>>& lines) {
+        QVector<qint64> ids;
+        for (const auto& [from, amount] : lines)
+            ids << ledger.transaction({.from = from, .to = payable, .amount = -amount,
+                                       .attachedTo = ids.isEmpty() ? LedgerBuilder::SplitHead : ids.first()});
+        db().execute(QStringLiteral("UPDATE Transactions SET ImageData = ? WHERE ID = ?"),
+                     {QByteArray("receipt"), ids.first()});
+        return ids;
+    };
+    const QVector<qint64> two = splitBill({{rent, 120}, {loan, 50}, {equipment, 30}});
+    const QVector<qint64> one = splitBill({{rent, 40}, {loan, 60}});
     const qint64 undated =
         ledger.transaction({.from = payable, .to = rent, .amount = 50, .date = QVariant(), .fiscalYear = 2024});
     db().execute(QStringLiteral("UPDATE Transactions SET Currency = NULL, ExchangeRate = NULL WHERE ID = ?"), {undated});
     commit();
     const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
-    PayBills::TickedRow headPaid = ticked(listed(list, head));
-    headPaid.amount = "10";
-    PayBills::TickedRow undatedPaid = ticked(listed(list, undated));
-    undatedPaid.amount = "20";
-    EXPECT_TRUE(pay(6, bank, {headPaid, ticked(listed(list, part)), undatedPaid}));
-    EXPECT_EQ(rows("SELECT TransactionAttachedTo, AccountTo, Amount, DateCreated, FiscalYear, Currency, ExchangeRate "
-                   "FROM Transactions WHERE AccountFrom = ? ORDER BY ID",
-                   {payable}),
-              QStringList({QStringLiteral("%1|%2|20|2025-01-10 00:00:00|2025|CU-1111|1").arg(head).arg(rent),
-                           QStringLiteral("0|%1|30|NULL|2024|CU-1111|1").arg(rent)}));
-    EXPECT_EQ(rows("SELECT AccountTo, Amount FROM Transactions WHERE AccountFrom = ? ORDER BY ID", {bank}),
-              QStringList({QStringLiteral("%1|10").arg(rent), QStringLiteral("%1|20").arg(loan),
-                           QStringLiteral("%1|20").arg(rent)}));
+    const auto paying = [&](qint64 id, const char* amount) {
+        PayBills::TickedRow row = ticked(listed(list, id));
+        row.amount = amount;
+        return row;
+    };
+    EXPECT_TRUE(pay(6, bank, {paying(two[0], "100"), paying(two[1], "20"), paying(two[2], "30"),
+                              paying(one[0], "40"), paying(one[1], "45"), paying(undated, "20")}));
+
+    const QStringList owed = rows("SELECT ID, TransactionAttachedTo, AccountFrom, Amount, DateCreated, FiscalYear, "
+                                  "Currency, ExchangeRate, ImageData FROM Transactions WHERE ? IN (AccountFrom, "
+                                  "AccountTo) ORDER BY ID",
+                                  {payable});
+    ASSERT_EQ(owed.size(), 4) << owed.join(" ").toStdString();
+    const QString restHead = owed[0].section('|', 0, 0);
+    EXPECT_EQ(owed[0].section('|', 1), QStringLiteral("-2|%1|-20|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(rent));
+    EXPECT_EQ(owed[1].section('|', 1), QStringLiteral("%1|%2|-30|2025-01-10 00:00:00|2025|CU-1111|1|NULL").arg(restHead).arg(loan));
+    EXPECT_EQ(owed[2].section('|', 1), QStringLiteral("0|%1|-15|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(loan))
+        << "a lone rest of a split is a plain item with the split's picture";
+    EXPECT_EQ(owed[3].section('|', 1), QStringLiteral("0|%1|30|NULL|2024|CU-1111|1|NULL").arg(payable));
+    // The payments are the bills' own rows, each split as it was.
+    EXPECT_EQ(rows("SELECT ID, TransactionAttachedTo, AccountFrom, AccountTo, Amount FROM Transactions WHERE ID IN "
+                   "(?, ?, ?, ?, ?) ORDER BY ID",
+                   {two[0], two[1], two[2], one[0], one[1]}),
+              QStringList({QStringLiteral("%1|-2|%2|%3|-100").arg(two[0]).arg(rent).arg(bank),
+                           QStringLiteral("%1|%2|%3|%4|-20").arg(two[1]).arg(two[0]).arg(loan).arg(bank),
+                           QStringLiteral("%1|%2|%3|%4|-30").arg(two[2]).arg(two[0]).arg(equipment).arg(bank),
+                           QStringLiteral("%1|-2|%2|%3|-40").arg(one[0]).arg(rent).arg(bank),
+                           QStringLiteral("%1|%2|%3|%4|-45").arg(one[1]).arg(one[0]).arg(loan).arg(bank)}));
+    EXPECT_EQ(rows("SELECT AccountTo, Amount FROM Transactions WHERE ID = ?", {undated}),
+              QStringList(QStringLiteral("%1|20").arg(rent)));
+    EXPECT_EQ(PayBills::IRFloadtransactions(6).size(), 4) << "every rest is listed again";
 }
 
 TEST_F(PayBillsTest, TouchedAccountsAreRecalculatedOnceInTheOrderMet) {

@@ -3,7 +3,6 @@
 #include "base/AppServices.h"
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
-#include "bills/PayBills.h"
 #include "bills/ui/BillComboChecks.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/EdgeLocks.h"
@@ -177,14 +176,50 @@ void WinPayBills::PrepForType(int accountType) {
 
 void WinPayBills::IRFloadtransactions() {
     ListBox1->DeleteAllRows();
+    listed_.clear();
     for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(AccountTypeHere)) {
         ListBox1->AddRow(item.cells());
-        const int row = ListBox1->LastIndex();
-        ListBox1->setCellTag(row, 0, item.id);
-        ListBox1->setCellTag(row, 1, item.groupKey);
-        ListBox1->setCellTag(row, 2, item.part);
-        ListBox1->setCellTag(row, 3, item.otherID);
+        showItem(ListBox1->LastIndex(), item);
     }
+}
+
+void WinPayBills::showItem(int row, const PayBills::OpenItem& item) {
+    const QStringList cells = item.cells();
+    for (int c = 1; c < cells.size(); ++c)
+        ListBox1->setCell(row, c, cells.at(c));
+    ListBox1->setCellTag(row, 0, item.id);
+    ListBox1->setCellTag(row, 1, item.groupKey);
+    ListBox1->setCellTag(row, 2, item.part);
+    ListBox1->setCellTag(row, 3, item.otherID);
+    listed_.insert(item.id, item.listed);
+}
+
+void WinPayBills::showAsNow(const QVector<qint64>& changed) {
+    const QVector<PayBills::OpenItem> now = PayBills::IRFloadtransactions(AccountTypeHere);
+    for (const qint64 id : changed) {
+        listed_.remove(id);
+        QVector<int> shown;
+        for (int row = 0; row < ListBox1->ListCount(); ++row)
+            if (ListBox1->CellTag(row, 0).toLongLong() == id)
+                shown << row;
+        const bool ticked = !shown.isEmpty() && ListBox1->rows().CellCheck(shown.first(), 0);
+        int next = 0;
+        for (const PayBills::OpenItem& item : now) {
+            if (item.id != id)
+                continue;
+            int row = next < shown.size() ? shown.at(next) : -1;
+            if (row == -1) {
+                ListBox1->AddRow(item.cells());
+                row = ListBox1->LastIndex();
+            }
+            showItem(row, item);
+            ListBox1->rows().setCellCheck(row, 0, ticked);
+            ++next;
+        }
+        for (int i = int(shown.size()) - 1; i >= next; --i)
+            ListBox1->RemoveRow(shown.at(i));
+    }
+    CalcBalanceFromPayments();
 }
 
 qint64 WinPayBills::chosenAccount() const {
@@ -193,10 +228,12 @@ qint64 WinPayBills::chosenAccount() const {
 }
 
 void WinPayBills::CalcBalanceFromPayments() {
-    QStringList ticked;
+    QVector<PayBills::TickedAmount> ticked;
     for (int row = 0; row < ListBox1->ListCount(); ++row)
-        if (ListBox1->rows().CellCheck(row, 0))
-            ticked << ListBox1->Cell(row, 6);
+        if (ListBox1->rows().CellCheck(row, 0)) {
+            const PayBills::Listed listed = listed_.value(ListBox1->CellTag(row, 0).toLongLong());
+            ticked.append({ListBox1->Cell(row, 6), PayBills::itemCurrency(listed.currency, listed.rate)});
+        }
     const PayBills::BalanceLine line =
         PayBills::CalcBalanceFromPayments(AccountTypeHere, chosenAccount(), ticked);
     STbalance->setText(line.text);
@@ -267,12 +304,16 @@ bool WinPayBills::DoSave() {
         return false;
     QVector<PayBills::TickedRow> ticked;
     for (int row = 0; row < ListBox1->ListCount(); ++row)
-        if (ListBox1->rows().CellCheck(row, 0))
-            ticked.append({ListBox1->CellTag(row, 0).toLongLong(), ListBox1->CellTag(row, 3).toLongLong(),
-                           ListBox1->Cell(row, 1), ListBox1->Cell(row, 4), ListBox1->Cell(row, 5),
-                           ListBox1->Cell(row, 6), ListBox1->Cell(row, 2), ListBox1->Cell(row, 3)});
-    return PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
-                              MyComboField->currentText(), ticked);
+        if (ListBox1->rows().CellCheck(row, 0)) {
+            const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
+            ticked.append({id, ListBox1->CellTag(row, 3).toLongLong(), ListBox1->Cell(row, 1), ListBox1->Cell(row, 4),
+                           ListBox1->Cell(row, 5), ListBox1->Cell(row, 6), listed_.value(id)});
+        }
+    const PayBills::Paid paid = PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
+                                                   MyComboField->currentText(), ticked);
+    if (!paid.changed.isEmpty())
+        showAsNow(paid.changed);
+    return paid.ok;
 }
 
 void WinPayBills::PushButton1_Action() {

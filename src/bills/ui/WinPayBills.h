@@ -2,7 +2,10 @@
 
 #include "bills/BillCommands.h"
 #include "bills/BillEntry.h"
+#include "bills/PayBills.h"
 #include "controls/ui/LocalizedWindow.h"
+
+#include <QHash>
 
 class B11ComboBox;
 class LocalizedCheckBox;
@@ -58,4 +61,11 @@ private:
     void ListBox1_Open();
     bool Window_KeyDown(const QString& key);
     qint64 chosenAccount() const;
+    // Fills a row's cells and tags from an item.
+    void showItem(int row, const PayBills::OpenItem& item);
+    // The rows of items the file no longer holds as listed show them as they
+    // now are, keeping their ticks; a row no longer open leaves the list.
+    void showAsNow(const QVector<qint64>& changed);
+    // Each listed item as the file held it, by ID.
+    QHash<qint64, PayBills::Listed> listed_;
 };
