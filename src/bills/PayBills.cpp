@@ -76,15 +76,17 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     item.part = attachedTo != 0 && attachedTo != kSplitHead;
     item.groupKey = item.part ? attachedTo : item.id;
     Listed& listed = item.listed;
-    listed.accountFrom = r.value(QStringLiteral("AccountFrom")).toLongLong();
-    listed.accountTo = r.value(QStringLiteral("AccountTo")).toLongLong();
+    const qint64 from = r.value(QStringLiteral("AccountFrom")).toLongLong();
+    const qint64 to = r.value(QStringLiteral("AccountTo")).toLongLong();
+    const bool aparOnTo = account != 0 && to == account;
+    listed.apar = account;
+    listed.other = aparOnTo ? from : to;
+    listed.shown = shownAmount(type, aparOnTo, r.value(QStringLiteral("Amount")).toDouble());
     listed.payee = r.value(QStringLiteral("Payee")).toLongLong();
-    listed.amount = r.value(QStringLiteral("Amount")).toDouble();
     listed.currency = r.value(QStringLiteral("Currency")).toString();
     listed.rate = r.value(QStringLiteral("ExchangeRate")).toDouble();
     listed.date = r.value(QStringLiteral("DateCreated")).toString();
-    const bool aparOnTo = account != 0 && listed.accountTo == account;
-    item.otherID = aparOnTo ? listed.accountFrom : listed.accountTo;
+    item.otherID = listed.other;
     item.otherAccount = cachedName(names.accounts, item.otherID, Globals::GetAccountName);
     item.date = listedDate(r.value(QStringLiteral("DateCreated")));
     if (listed.payee > 0)
@@ -93,7 +95,7 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     if (check != 0)
         item.num = QString::number(check);
     item.memo = r.value(QStringLiteral("Memo")).toString();
-    item.amount = moneyText(shownAmount(type, aparOnTo, listed.amount));
+    item.amount = moneyText(listed.shown);
     item.currency = ModCurrency::getcurrencydescriptivestring(listed.currency);
     QStringList parts;
     for (const QString& part : {item.date, item.payee, item.otherAccount, item.amount})
@@ -106,11 +108,13 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
 QString itemWord(int type) { return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill "); }
 
 // What of a listed item the file now holds otherwise, in the user's words.
+// A row written back the other way round (its sides swapped, its amount
+// negated) is the same item.
 QStringList changesSince(const Listed& listed, const Listed& now) {
     QStringList what;
-    if (now.amount != listed.amount)
+    if (now.shown != listed.shown)
         what << lookup("its amount");
-    if (now.accountFrom != listed.accountFrom || now.accountTo != listed.accountTo)
+    if (now.apar != listed.apar || now.other != listed.other)
         what << lookup("its account");
     if (now.payee != listed.payee)
         what << lookup("its person");
@@ -321,13 +325,14 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             };
             const qint64 from = bill.value(QStringLiteral("AccountFrom")).toLongLong();
             const qint64 to = bill.value(QStringLiteral("AccountTo")).toLongLong();
-            const qint64 apar = isOfType(from) ? from : isOfType(to) ? to : 0;
-            OpenItem now = itemOf(type, bill, apar, names);
-            QStringList what = changesSince(row.listed, now.listed);
-            // The side to be replaced must still be an account of the kind.
-            const qint64 replaced = to == row.otherID ? from : to;
-            if (what.isEmpty() && replaced != apar && !isOfType(replaced))
-                what << lookup("its account");
+            // Under the account it was listed under while it still stands there.
+            const qint64 listedUnder = row.listed.apar;
+            const qint64 apar = (listedUnder == from || listedUnder == to) && isOfType(listedUnder) ? listedUnder
+                                : isOfType(from)                                                 ? from
+                                : isOfType(to)                                                   ? to
+                                                                                                 : 0;
+            const OpenItem now = itemOf(type, bill, apar, names);
+            const QStringList what = changesSince(row.listed, now.listed);
             if (!what.isEmpty())
                 changed.append({row.id, now.listed.text, what, apar != 0});
         }

@@ -25,6 +25,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <ostream>
+
+// Texts in a failure read as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 class RecalcCalls : public BalanceRecalculator {
 public:
     void recalculate(qint64 accountID, qint64 fiscalYear) override {

@@ -6,8 +6,19 @@
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
+#include "data/AccountBalances.h"
+#include "data/AccountInfo.h"
+#include "data/BalanceKinds.h"
+#include "data/ModYearSplit.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/SPLTcomboeditor.h"
+#include "editors/ui/SPLTtexteditor.h"
+#include "editors/ui/TransactionSaveSteps.h"
+#include "editors/ui/WinNewTransaction.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -58,6 +69,35 @@ protected:
         QTest::keyClicks(list.cellEditor(), keys);
         QTest::keyClick(list.cellEditor(), Qt::Key_Return);
     }
+    // A line of a stored transaction changed in its editor, as a user changes
+    // it: the editor opened from `account`, the cell's text typed over, OK.
+    void changeInEditor(qint64 id, qint64 account, int column, const QString& typed) {
+        const EditorOpeners::Factories saved = EditorOpeners::factories();
+        TransactionSaveSteps::install();
+        Globals::EditTransaction(id, int(account));
+        EditorOpeners::factories() = saved;
+        // The fixture's window service shows nothing: the editor made is
+        // shown here.
+        QPointer<WinNewTransaction> editor;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->TransIDHere == id)
+                editor = found;
+        ASSERT_TRUE(editor);
+        editor->show();
+        QApplication::setActiveWindow(editor);
+        editor->ListBox1->EditSpot(0, column, false);
+        QLineEdit* field = column == LBSplitEditor::FromAccount ? editor->SPLCOMB->lineEdit() : editor->SPLTEXT;
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        QStringList told;
+        for (const ScriptedUi::Shown& shown : ui.shown)
+            told << shown.text;
+        ASSERT_TRUE(!editor || !editor->isVisible()) << told.join(" | ").toStdString();
+    }
+    // The balance line's Resulting Balance.
+    static QString resultingBalance(WinPayBills* w) { return w->STbalance->text().section(QStringLiteral(": "), -1); }
     // The cells a user reads in a row: date, payee, account, memo, amount.
     static QStringList shown(WinPayBills* w, int row) {
         return {w->ListBox1->Cell(row, 1), w->ListBox1->Cell(row, 2), w->ListBox1->Cell(row, 3),
@@ -257,6 +297,157 @@ TEST_F(WinPayBillsTest, ATickedBillDeletedElsewhereIsToldAndNothingIsPaid) {
     EXPECT_EQ(ticks(w), (QVector<bool>{true, true}));
     EXPECT_EQ(allRows(), before);
     EXPECT_TRUE(recalc.calls.isEmpty());
+}
+
+// A ticked item changed in another window after the list was read: OK
+// writes nothing, names it as it now stands and what changed, and the list
+// shows it so, still ticked; OK again pays it as it now is. Never the old
+// figures, and never a window closed as if it paid. In both windows, for
+// each thing that may change, and for an item deleted.
+TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIsPaid) {
+    ledger.account({.type = AccountType::Expense, .name = "Utilities"});
+    ledger.account({.type = AccountType::Income, .name = "Fees"});
+    const qint64 bob = ledger.person({.first = "Bob", .last = "Stone"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 1000});
+    commit();
+    const QString due = ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+    const QString later = ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 24), QTime(0, 0)));
+    struct Change {
+        const char* name;
+        // Changes the item (ID, listed under `apar`, its other account `other`).
+        std::function<void(qint64 id, qint64 apar, qint64 other, int type)> change;
+        QStringList now;  // date, person, account, memo, amount as it now stands; empty: deleted
+        const char* what;
+    };
+    const Change changes[] = {
+        {"its amount, in its editor",
+         [this](qint64 id, qint64, qint64 other, int type) {
+             // From the income or expense account's side the bill reads as
+             // it is stored.
+             changeInEditor(id, other, LBSplitEditor::Amount, type == 6 ? "100" : "-100");
+         },
+         {due, "Ann Lee", "", "", "100.00"}, "its amount"},
+        {"its account, in its editor",
+         [this](qint64 id, qint64 apar, qint64, int type) {
+             changeInEditor(id, apar, LBSplitEditor::FromAccount, type == 6 ? "Utilities" : "Fees");
+         },
+         {due, "Ann Lee", "*", "", "150.00"}, "its account"},
+        {"its person",
+         [this, bob](qint64 id, qint64, qint64, int) {
+             db().execute("UPDATE Transactions SET Payee = ? WHERE ID = ?", {bob, id});
+             commit();
+         },
+         {due, "Bob Stone", "", "", "150.00"}, "its person"},
+        {"its currency",
+         [this](qint64 id, qint64, qint64, int) {
+             db().execute("UPDATE Transactions SET Currency = 'EU-2', ExchangeRate = 1.25 WHERE ID = ?", {id});
+             commit();
+         },
+         {due, "Ann Lee", "", "", "150.00"}, "its currency"},
+        {"its date",
+         [this](qint64 id, qint64, qint64, int) {
+             db().execute("UPDATE Transactions SET DateCreated = '2026-12-24 00:00:00' WHERE ID = ?", {id});
+             commit();
+         },
+         {later, "Ann Lee", "", "", "150.00"}, "its date"},
+        {"deleted",
+         [this](qint64 id, qint64, qint64, int) {
+             db().execute("DELETE FROM Transactions WHERE ID = ?", {id});
+             commit();
+         },
+         {}, nullptr},
+    };
+    for (const int type : {6, 5}) {
+        const qint64 apar = type == 6 ? payable : receivable;
+        const qint64 other = type == 6 ? rent : sales;
+        const QString word = type == 6 ? "The bill" : "The expected payment";
+        for (const Change& c : changes) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(type).arg(c.name).toStdString());
+            ui.shown.clear();
+            const qint64 id = ledger.transaction({.from = apar, .to = other, .amount = type == 6 ? 150 : -150,
+                                                  .date = "2026-12-17 00:00:00", .payee = ann});
+            commit();
+            WinPayBills* w = open(type);
+            w->show();
+            ASSERT_EQ(w->ListBox1->ListCount(), 1);
+            const QStringList before = shown(w, 0);
+            tick(w, 0, true);
+            choose(w, "Checking");
+            c.change(id, apar, other, type);
+            const QStringList stored = allRows();
+            recalc.calls.clear();
+
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+
+            EXPECT_FALSE(closed()) << "nothing was paid";
+            EXPECT_EQ(allRows(), stored) << "nothing was written";
+            EXPECT_TRUE(recalc.calls.isEmpty());
+            ASSERT_EQ(ui.messages().size(), 1);
+            const QString told = ui.messages().front();
+            if (c.now.isEmpty()) {
+                EXPECT_EQ(told, QStringLiteral("%1 \"%2\" no longer exists; it may have been deleted in another "
+                                               "window.\r\rNothing was saved; the window stays as it is.")
+                                    .arg(word, QStringList{before[0], before[1], before[2], before[4]}.join(", ")));
+                EXPECT_EQ(shown(w, 0), before);
+                EXPECT_EQ(ticks(w), QVector<bool>{true});
+                w->close();
+                ASSERT_TRUE(closed());
+                continue;
+            }
+            QStringList now = c.now;
+            now[2] = now[2] == "*" ? (type == 6 ? "Utilities" : "Fees") : before[2];
+            EXPECT_EQ(shown(w, 0), now) << "the list shows the item as it now is";
+            EXPECT_EQ(ticks(w), QVector<bool>{true});
+            EXPECT_EQ(told, QStringLiteral("%1 \"%2\" was changed in another window after the list was shown: %3."
+                                           "\r\rNothing was saved. The list now shows each changed item as it is, "
+                                           "still ticked: check it, then click OK again.")
+                                .arg(word, QStringList{now[0], now[1], now[2], now[4]}.join(", "), c.what));
+
+            ui.shown.clear();
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+            EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+            EXPECT_TRUE(closed());
+            EXPECT_EQ(rows("SELECT ? IN (AccountFrom, AccountTo), ABS(Amount) FROM Transactions WHERE ID = ?", {bank, id}),
+                      QStringList(QStringLiteral("1|%1").arg(BillEntry::readNumber(now[4]))))
+                << "paid as it now is, never at the old figures";
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ? IN (AccountFrom, AccountTo)", {apar}),
+                      QStringList{"0"}) << "paid whole, as it now is: nothing left owed";
+        }
+    }
+}
+
+// The Resulting Balance is what the account holds after OK: an item in
+// another currency counts as the account's figures will count it.
+TEST_F(WinPayBillsTest, TheResultingBalanceIsTheBalanceAfterOK) {
+    const qint64 euroBank = ledger.account({.type = AccountType::Bank, .name = "Euro Bank", .currency = "EU-2"});
+    ledger.transaction({.from = sales, .to = bank, .amount = 1000});
+    ledger.transaction({.from = sales, .to = euroBank, .amount = 5000, .currency = "EU-2", .rate = 1.25});
+    ledger.transaction({.from = payable, .to = rent, .amount = 220, .payee = ann, .currency = "EU-2", .rate = 1.1});
+    ledger.transaction({.from = receivable, .to = sales, .amount = -950, .payee = ann, .currency = "CU-1111", .rate = 1});
+    commit();
+    const struct {
+        int type;
+        const char* paying;
+        qint64 account;
+        const char* promised;
+    } cases[] = {{6, "Checking", bank, "725.00"}, {5, "Euro Bank", euroBank, "5,760.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        WinPayBills* w = open(c.type);
+        w->show();
+        ASSERT_EQ(w->ListBox1->ListCount(), 1);
+        tick(w, 0, true);
+        choose(w, c.paying);
+        EXPECT_EQ(resultingBalance(w), c.promised);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(closed());
+        // Summed afresh from the rows, as the recalculation after OK sums it.
+        AccountInfo account;
+        account.AccountNumber = c.account;
+        EXPECT_EQ(AccountBalances::CalculateMyBalance(c.account, BalanceKinds::Balance, QDateTime(), {}, {}, false,
+                                                      account.GetMyCurrencyID(), ModYearSplit::AllTime),
+                  c.promised);
+    }
 }
 
 TEST_F(WinPayBillsTest, EscapeCancelAndTheCloseBoxWriteNothing) {
