@@ -10,6 +10,7 @@
 #include "companyfile/CompanySchema.h"
 #include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
+#include "data/PartPayments.h"
 #include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
@@ -149,6 +150,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // Rows an earlier version stored without a currency get theirs first, so
     // that the accounts whose figures that changes are recomputed with them.
     RowCurrencies::WriteWhereMissing();
+    // Rests of part payments an earlier version kept inside the payment's
+    // split become items of their own; amounts and accounts stay as they are.
+    PartPayments::SeparateRestsInPayments();
     // A session that ended between a change's commit and the commit of its
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.

@@ -28,9 +28,11 @@ bool merge(qint64 target, const QList<qint64>& others, const QString& targetName
         if (!named.present())
             return false;
         for (qint64 id : others) {
-            // The move comes first: a removal must never find a transaction
-            // still naming the person, which would lose its payee.
+            // The moves come first: a removal must never find a transaction
+            // or a recurring item still naming the person, which would lose
+            // its payee, and the item enter rows that name no one.
             db.execute(QStringLiteral("UPDATE Transactions SET Payee = ? WHERE Payee = ? "), {target, id});
+            db.execute(QStringLiteral("UPDATE RecurringTransactions SET Payee = ? WHERE Payee = ? "), {target, id});
             Globals::RemovePersonStatements(db, id);
         }
         return true;

@@ -164,7 +164,7 @@ public:
     static PayBills::TickedRow ticked(int type, qint64 id) {
         for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(type))
             if (item.id == id)
-                return {item.id, item.otherID, item.date, item.num, item.memo, item.amount};
+                return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
         ADD_FAILURE() << "no open item " << id;
         return {};
     }
@@ -299,12 +299,14 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
         {"paying bills",
          [](T&, const Ids& ids) {
              return PayBills::PayItems(BillEntry::Payable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
-                                       {ticked(BillEntry::Payable, ids.bill)});
+                                       {ticked(BillEntry::Payable, ids.bill)})
+                 .ok;
          }},
         {"receiving payments",
          [](T&, const Ids& ids) {
              return PayBills::PayItems(BillEntry::Receivable, ids.bank, QStringLiteral("Bank"), QStringLiteral("Check"),
-                                       {ticked(BillEntry::Receivable, ids.expected)});
+                                       {ticked(BillEntry::Receivable, ids.expected)})
+                 .ok;
          }},
         {"recurring Create",
          [](T&, const Ids& ids) {

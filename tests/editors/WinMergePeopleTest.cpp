@@ -5,6 +5,7 @@
 #include "base/EditorOpeners.h"
 #include "data/LedgerRemovals.h"
 #include "editors/ui/PeopleWindows.h"
+#include "editors/ui/WinAlertRecur.h"
 #include "mainwindow/MainWindowSeams.h"
 
 #include <QApplication>
@@ -79,10 +80,9 @@ TEST_F(WinMergePeopleTest, MergingABAndCIntoBMovesEveryTransactionToB) {
     EXPECT_EQ(rows("SELECT Payee FROM Transactions ORDER BY ID"),
               (QStringList{QString::number(b), QString::number(b), QString::number(b), QString::number(other),
                            QString::number(b)}));
-    // A removed person is removed from recurring items as from any row: the
-    // item keeps everything else and names no one.
-    EXPECT_EQ(rows("SELECT Payee FROM RecurringTransactions"), QStringList{"0"})
-        << "recurring items name no removed person";
+    // A merged-away person's recurring items go to the person kept, as
+    // their transactions do.
+    EXPECT_EQ(rows("SELECT Payee FROM RecurringTransactions"), QStringList{QString::number(b)});
     EXPECT_FALSE(db().inTransaction());
 }
 
@@ -135,6 +135,30 @@ TEST_F(WinMergePeopleTest, CancelAndEscChangeNothing) {
     EXPECT_FALSE(d);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A recurring item of a person merged away enters the person kept: the
+// person chosen with the keys, Merge clicked, then Create clicked on the
+// item's reminder.
+TEST_F(WinMergePeopleTest, AMergedAwayPersonsRecurringItemEntersThePersonKept) {
+    const qint64 item = rows("SELECT ID FROM RecurringTransactions").value(0).toLongLong();
+    QPointer<WinMergePeople> d = open();
+    ASSERT_TRUE(d);
+    d->PopupMenu1->setFocus();
+    QTest::keyClick(d->PopupMenu1, Qt::Key_Down);
+    ASSERT_EQ(d->PopupMenu1->currentText(), "Bo");
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(d);
+
+    const qint64 before = count("Transactions");
+    WinAlertRecur reminder;
+    reminder.AddItem(QDateTime(QDate(2027, 3, 1), QTime(0, 0)), item);
+    reminder.show();
+    QTest::mouseClick(reminder.PushButton1, Qt::LeftButton);
+    EXPECT_EQ(count("Transactions"), before + 1);
+    EXPECT_EQ(rows("SELECT Payee, Amount FROM Transactions ORDER BY ID DESC LIMIT 1"),
+              QStringList(QStringLiteral("%1|9").arg(b)));
 }
 
 TEST_F(WinMergePeopleTest, WithoutATargetNothingIsWritten) {

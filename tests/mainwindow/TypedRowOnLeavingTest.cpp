@@ -13,6 +13,7 @@
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
 #include "settings/ui/WinProcessYears.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QTest>
 #include <QThread>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <atomic>
@@ -774,6 +777,82 @@ TEST_F(TypedRowOnLeavingTest, AClickOnAnotherRowsMarkLeavesTheKeysWithTheTypedRo
     }
     EXPECT_EQ(storedPayments(), (QList<double>{4.44, 12.39, 12.39}));
     EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+}
+
+// A click that chooses no row (a column heading, the scroll bar, the totals
+// bar, the space below the rows answered with Cancel) leaves the keys with
+// the row being typed: "9" and Return after it complete the amount, in the
+// main window and in a separate register window alike.
+TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow) {
+    const auto savedBarMenu = CANVtotalsbar::popUpMenu;
+    CANVtotalsbar::popUpMenu = [](QMenu&, const QPoint&) -> QAction* { return nullptr; };  // dismissed
+    struct Where {
+        const char* name;
+        std::function<void(LBTransactionViewer&, CANVtotalsbar&)> click;
+        QStringList answers;  // to the question of saving the row
+    };
+    const Where places[] = {
+        {"a column heading",
+         [](LBTransactionViewer& list, CANVtotalsbar&) {
+             QHeaderView* heading = list.horizontalHeader();
+             QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                               QPoint(heading->sectionViewportPosition(2) + 5, heading->height() / 2));
+         },
+         {}},
+        {"the scroll bar",
+         [](LBTransactionViewer& list, CANVtotalsbar&) {
+             QScrollBar* bar = list.verticalScrollBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+         },
+         {}},
+        {"the totals bar",
+         [](LBTransactionViewer&, CANVtotalsbar& totals) {
+             QTest::mouseClick(&totals, Qt::LeftButton, {}, QPoint(10, totals.height() / 2));
+         },
+         {}},
+        {"below the rows, kept with Cancel",
+         [](LBTransactionViewer& list, CANVtotalsbar&) {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 3));
+         },
+         {"Cancel", "Save"}},
+    };
+    QList<double> expected;
+    for (const bool separately : {false, true}) {
+        for (const Where& where : places) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(separately ? "a separate register window" : "the main window", where.name)
+                             .toStdString());
+            ModPrefs::ConfirmSavingChanges = !where.answers.isEmpty();
+            ui.answers.clear();
+            for (const QString& answer : where.answers)
+                ui.answers << answer;
+            LBTransactionViewer* list = window->ListTransactions;
+            CANVtotalsbar* totals = window->CanvTotals;
+            if (separately) {
+                WinViewDorivorIeparate* separate = freshSeparateWindowOf(bank);
+                ASSERT_TRUE(separate);
+                QApplication::setActiveWindow(separate);
+                list = separate->ListTransactions;
+                totals = separate->CanvTotals;
+            } else {
+                QApplication::setActiveWindow(window);
+                window->IRFLoadTransactions();
+                settle(*list);
+            }
+            typePayment(*list, QStringLiteral("Cost"), QStringLiteral("12.3"));
+            where.click(*list, *totals);
+            settle(*list);
+            EXPECT_TRUE(list->HoldsTypedRow());
+            EXPECT_EQ(QApplication::focusWidget(), list->textEditor());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle(*list);
+            expected << 12.39;
+            EXPECT_EQ(storedPayments(), expected);
+            EXPECT_TRUE(ui.answers.isEmpty());
+        }
+    }
+    CANVtotalsbar::popUpMenu = savedBarMenu;
 }
 
 // Save on the quit question writes the row, and the program quits: the row
@@ -1584,3 +1663,4 @@ TEST_F(TypedRowOnLeavingTest, AStoredRowKeepsOnlyTheCellsTypedInItWhenSavedElsew
         << rows.front().value(QStringLiteral("DateCreated")).toString().toStdString();
     EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
 }
+

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -38,6 +39,20 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
     followingFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+    for (QWidget* part : noRowParts())
+        part->installEventFilter(this);
+}
+
+QList<QWidget*> LBTransactionViewer::noRowParts() const {
+    return {horizontalHeader(), horizontalHeader()->viewport(), verticalScrollBar(), horizontalScrollBar()};
+}
+
+bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
+    // The press has given the list the keys already; it chooses no row, so
+    // a row being typed keeps them.
+    if (event->type() == QEvent::MouseButtonPress && noRowParts().contains(qobject_cast<QWidget*>(watched)))
+        keysToTypedRow();
+    return alternatelistbox::eventFilter(watched, event);
 }
 
 LBTransactionViewer::~LBTransactionViewer() {
@@ -179,6 +194,8 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
     if (row < 0) {
         if (IsEditing) {
             if (ChangedCurrent && !SaveRecord(true, true)) {
+                // Kept typed (Cancel): the keys go on to it, not to the list.
+                keysToTypedRow();
                 mouseDownTaken_ = true;
                 return true;
             }

@@ -251,6 +251,10 @@ private:
     // The editor of a row still typed takes the keys again, unless such a
     // control of the window holds them.
     void keysToTypedRow();
+    // The list's parts where a press chooses no row: its headings and its
+    // scroll bars.
+    QList<QWidget*> noRowParts() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The focus went to a control of this window that takes typed text.
     void focusMovedTo(QWidget* now);
     QMetaObject::Connection followingFocus_;
