@@ -275,6 +275,66 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
     EXPECT_EQ(PayBills::IRFloadtransactions(6).size(), 4) << "every rest is listed again";
 }
 
+// A bill in a second currency, and a split bill, paid in part, again in
+// part and in full: each rest is owed in the bill's currency and rate, on
+// its own, and in the end nothing is owed and the expense holds the bill.
+TEST_F(PayBillsTest, PaidInPartAgainInPartAndInFull) {
+    const qint64 euros = ledger.transaction(
+        {.from = payable, .to = rent, .amount = 860, .payee = ann, .currency = "EU-2", .rate = 1.1});
+    const qint64 head = ledger.transaction({.from = rent, .to = payable, .amount = -120,
+                                            .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = loan, .to = payable, .amount = -80, .attachedTo = head});
+    commit();
+    // Each round pays these of the euro bill, the split's rent line and its
+    // loan line; an empty text pays what is listed.
+    const struct {
+        const char* euro;
+        const char* rent;
+        const char* loan;
+        double owed;  // in the payable account afterwards, counted as stored
+    } rounds[] = {{"400", "100", "30", -(460 + 20 + 50)}, {"200", "", "20", -(260 + 30)}, {"", "", "", 0}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.euro);
+        QVector<PayBills::TickedRow> paying;
+        for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(6)) {
+            PayBills::TickedRow row = ticked(item);
+            const char* typed = item.otherID == rent && item.currency == "EUR" ? round.euro
+                                : item.otherID == rent                        ? round.rent
+                                                                              : round.loan;
+            if (*typed)
+                row.amount = typed;
+            paying << row;
+        }
+        ASSERT_TRUE(pay(6, bank, paying));
+        EXPECT_DOUBLE_EQ(db().scalar("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
+                                     "Transactions WHERE ?1 IN (AccountFrom, AccountTo)",
+                                     {payable})
+                             .toDouble(),
+                         round.owed);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE AccountFrom = ? AND (Currency <> 'EU-2' OR "
+                       "ExchangeRate <> 1.1)",
+                       {payable}),
+                  QStringList{"0"})
+            << "the euro bill's rest keeps its currency and rate";
+        // A split's rests are one split of their own; none is a line of a
+        // payment.
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions r JOIN Transactions h ON h.ID = r.TransactionAttachedTo "
+                       "WHERE ? IN (r.AccountFrom, r.AccountTo) AND ? IN (h.AccountFrom, h.AccountTo)",
+                       {payable, bank}),
+                  QStringList{"0"});
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ? IN (AccountFrom, AccountTo)", {payable}),
+              QStringList{"0"});
+    // Each in its own currency: the 860.00 euros and the split's 120.00.
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
+                                 "Transactions WHERE ?1 IN (AccountFrom, AccountTo)",
+                                 {rent})
+                         .toDouble(),
+                     860 + 120)
+        << "the expense holds each bill whole";
+    EXPECT_EQ(rows("SELECT Amount, Currency FROM Transactions WHERE ID = ?", {euros}), QStringList{"400|EU-2"});
+}
+
 TEST_F(PayBillsTest, TouchedAccountsAreRecalculatedOnceInTheOrderMet) {
     const qint64 utilities = ledger.account({.type = AccountType::Expense, .name = "Utilities"});
     const qint64 one = ledger.transaction({.from = payable, .to = rent, .amount = 10, .payee = ann});
