@@ -89,11 +89,9 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     item.otherID = listed.other;
     item.otherAccount = cachedName(names.accounts, item.otherID, Globals::GetAccountName);
     item.date = listedDate(r.value(QStringLiteral("DateCreated")));
-    if (listed.payee > 0)
-        item.payee = cachedName(names.people, listed.payee, Globals::GetPersonName);
+    if (listed.payee > 0) item.payee = cachedName(names.people, listed.payee, Globals::GetPersonName);
     const qint64 check = r.value(QStringLiteral("CheckNumber")).toLongLong();
-    if (check != 0)
-        item.num = QString::number(check);
+    if (check != 0) item.num = QString::number(check);
     item.memo = r.value(QStringLiteral("Memo")).toString();
     item.amount = moneyText(listed.shown);
     item.currency = ModCurrency::getcurrencydescriptivestring(listed.currency);
@@ -105,23 +103,20 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     return item;
 }
 
-QString itemWord(int type) { return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill "); }
+QString itemWord(int type) {
+    return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill ");
+}
 
 // What of a listed item the file now holds otherwise, in the user's words.
 // A row written back the other way round (its sides swapped, its amount
 // negated) is the same item.
 QStringList changesSince(const Listed& listed, const Listed& now) {
     QStringList what;
-    if (now.shown != listed.shown)
-        what << lookup("its amount");
-    if (now.apar != listed.apar || now.other != listed.other)
-        what << lookup("its account");
-    if (now.payee != listed.payee)
-        what << lookup("its person");
-    if (!LedgerMoney::sameCurrency(now.currency, listed.currency))
-        what << lookup("its currency");
-    if (now.date != listed.date)
-        what << lookup("its date");
+    if (now.shown != listed.shown) what << lookup("its amount");
+    if (now.apar != listed.apar || now.other != listed.other) what << lookup("its account");
+    if (now.payee != listed.payee) what << lookup("its person");
+    if (!LedgerMoney::sameCurrency(now.currency, listed.currency)) what << lookup("its currency");
+    if (now.date != listed.date) what << lookup("its date");
     return what;
 }
 
@@ -241,8 +236,7 @@ QString cellAfterEdit(int column, const QString& typed, const QString& before) {
 
 ItemCurrency itemCurrency(const QString& storedCurrency, double storedRate) {
     // The one place a settled item's currency and rate are decided.
-    if (storedCurrency.isEmpty())
-        return {ModCurrency::defaultcurrency(), 1.0};
+    if (storedCurrency.isEmpty()) return {ModCurrency::defaultcurrency(), 1.0};
     return {storedCurrency, storedRate};
 }
 
@@ -306,8 +300,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         NameCache names;
         QSet<qint64> looked;
         for (const TickedRow& row : rows) {
-            if (looked.contains(row.id))
-                continue;
+            if (looked.contains(row.id)) continue;
             looked.insert(row.id);
             const std::vector<db::Row> found =
                 db.query(QStringLiteral("SELECT ") + kItemColumns +
@@ -328,22 +321,19 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             // Under the account it was listed under while it still stands there.
             const qint64 listedUnder = row.listed.apar;
             const qint64 apar = (listedUnder == from || listedUnder == to) && isOfType(listedUnder) ? listedUnder
-                                : isOfType(from)                                                 ? from
-                                : isOfType(to)                                                   ? to
-                                                                                                 : 0;
+                                : isOfType(from)                                                    ? from
+                                : isOfType(to)                                                      ? to
+                                                                                                    : 0;
             const OpenItem now = itemOf(type, bill, apar, names);
             const QStringList what = changesSince(row.listed, now.listed);
-            if (!what.isEmpty())
-                changed.append({row.id, now.listed.text, what, apar != 0});
+            if (!what.isEmpty()) changed.append({row.id, now.listed.text, what, apar != 0});
         }
-        if (!gone.isEmpty() || !changed.isEmpty())
-            return false;
+        if (!gone.isEmpty() || !changed.isEmpty()) return false;
 
         // Rests of one split (or of one bill) become one item of their own.
         QVector<std::pair<qint64, QVector<PartPayments::Rest>>> restsBySplit;
         for (const TickedRow& row : rows) {
-            if (written.contains(row.id))
-                continue;
+            if (written.contains(row.id)) continue;
             const db::Row& bill = bills[row.id];
             const qint64 from = bill.value(QStringLiteral("AccountFrom")).toLongLong();
             const qint64 to = bill.value(QStringLiteral("AccountTo")).toLongLong();
@@ -352,8 +342,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             const qint64 kept = replaceFrom ? to : from;
             // A row already on the paying account would become a move from
             // an account to itself.
-            if (kept == payingAccount)
-                continue;
+            if (kept == payingAccount) continue;
             const bool aparOnTo = !replaceFrom;
             const double billed = bill.value(QStringLiteral("Amount")).toDouble();
             const double paid = shownAmount(type, aparOnTo, BillEntry::readNumber(row.amount));
@@ -365,15 +354,15 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 const QDateTime due = DateHelper::fromSqlText(bill.value(QStringLiteral("DateCreated")).toString());
                 const ItemCurrency in = itemCurrency(bill.value(QStringLiteral("Currency")).toString(),
                                                      bill.value(QStringLiteral("ExchangeRate")).toDouble());
-                db.execute(
-                    QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
-                                   "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
-                                   "PaymentMethod, ExtraNotes, ImageData, ID) SELECT 0, ?, AccountFrom, AccountTo, "
-                                   "Payee, DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, "
-                                   "ImageData, ? FROM Transactions WHERE ID = ?"),
-                    {due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
-                                   : bill.value(QStringLiteral("FiscalYear")),
-                     rest, in.rate, in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
+                db.execute(QStringLiteral(
+                               "INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
+                               "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
+                               "PaymentMethod, ExtraNotes, ImageData, ID) SELECT 0, ?, AccountFrom, AccountTo, "
+                               "Payee, DateCreated, ?, ?, ?, 0, CheckNumber, Memo, PaymentMethod, ExtraNotes, "
+                               "ImageData, ? FROM Transactions WHERE ID = ?"),
+                           {due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
+                                          : bill.value(QStringLiteral("FiscalYear")),
+                            rest, in.rate, in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
                 const PartPayments::Rest made{db.lastInsertRowId(), row.id};
                 restIDs << made.id;
                 // A split's rests are one item, made once all are written.
@@ -398,8 +387,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             LedgerAction::AddOnce(accounts, payingAccount);
             written << row.id;
         }
-        for (const auto& [split, rests] : restsBySplit)
-            PartPayments::GroupRests(db, split, rests);
+        for (const auto& [split, rests] : restsBySplit) PartPayments::GroupRests(db, split, rests);
         owed.add(accounts, ModYearSplit::EveryYear);
         return true;
     });
@@ -431,8 +419,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     }
     for (qint64 id : written)
         Globals::BroadCastTransaction(id);
-    for (qint64 id : restIDs)
-        Globals::BroadCastTransaction(id);
+    for (qint64 id : restIDs) Globals::BroadCastTransaction(id);
     result.ok = true;
     result.touched = accounts;
     return result;

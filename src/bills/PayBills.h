@@ -30,14 +30,14 @@ QString moneyText(double value);
 // A listed item as the file held it when the list was read: OK pays it
 // only while the file still holds it so.
 struct Listed {
-    qint64 apar = 0;    // the payable or receivable account it was listed under
-    qint64 other = 0;   // its other account
-    double shown = 0;   // its amount as listed, unrounded
+    qint64 apar = 0;   // the payable or receivable account it was listed under
+    qint64 other = 0;  // its other account
+    double shown = 0;  // its amount as listed, unrounded
     qint64 payee = 0;
-    QString currency;   // as stored
-    double rate = 0;    // as stored
-    QString date;       // DateCreated as stored
-    QString text;       // date, person, account and amount as listed
+    QString currency;  // as stored
+    double rate = 0;   // as stored
+    QString date;      // DateCreated as stored
+    QString text;      // date, person, account and amount as listed
 };
 
 // One row of the list: its cells and the tags the window keeps with them.

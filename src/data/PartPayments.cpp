@@ -35,20 +35,16 @@ struct Line {
 QVector<Rest> restsIn(const QVector<Line>& lines, qint64 head, const QSet<qint64>& ofKind) {
     QVector<Rest> rests;
     const auto headLine = std::find_if(lines.begin(), lines.end(), [head](const Line& l) { return l.id == head; });
-    if (headLine == lines.end() || ofKind.contains(headLine->from) || ofKind.contains(headLine->to))
-        return rests;
+    if (headLine == lines.end() || ofKind.contains(headLine->from) || ofKind.contains(headLine->to)) return rests;
     for (const Line& r : lines) {
-        if (r.id == head || ofKind.contains(r.from) == ofKind.contains(r.to))
-            continue;
+        if (r.id == head || ofKind.contains(r.from) == ofKind.contains(r.to)) continue;
         const bool owedFrom = ofKind.contains(r.from);
         const bool paidBeside = std::any_of(lines.begin(), lines.end(), [&](const Line& p) {
-            if (p.id >= r.id || p.payee != r.payee || (p.amount > 0) != (r.amount > 0))
-                return false;
+            if (p.id >= r.id || p.payee != r.payee || (p.amount > 0) != (r.amount > 0)) return false;
             return owedFrom ? p.to == r.to && !ofKind.contains(p.from) && !ofKind.contains(p.to)
                             : p.from == r.from && !ofKind.contains(p.to) && !ofKind.contains(p.from);
         });
-        if (paidBeside)
-            rests.append({r.id, 0});
+        if (paidBeside) rests.append({r.id, 0});
     }
     return rests;
 }
@@ -56,8 +52,7 @@ QVector<Rest> restsIn(const QVector<Line>& lines, qint64 head, const QSet<qint64
 }  // namespace
 
 void GroupRests(db::Database& db, qint64 billHead, const QVector<Rest>& rests) {
-    if (rests.isEmpty())
-        return;
+    if (rests.isEmpty()) return;
     const auto own = std::find_if(rests.begin(), rests.end(), [billHead](const Rest& r) { return r.of == billHead; });
     const Rest leader = own != rests.end() ? *own : rests.front();
     db.execute(QStringLiteral("UPDATE Transactions SET TransactionAttachedTo = ? WHERE ID = ?"),
@@ -88,26 +83,24 @@ bool SeparateRestsInPayments() {
         std::set<qint64> heads;
         for (const QSet<qint64>& accounts : kinds)
             for (const qint64 account : accounts)
-                for (const db::Row& r :
-                     db.query(QStringLiteral("SELECT TransactionAttachedTo FROM Transactions WHERE AccountFrom = ?1 AND "
-                                             "TransactionAttachedTo > 0 UNION SELECT TransactionAttachedTo FROM "
-                                             "Transactions WHERE AccountTo = ?1 AND TransactionAttachedTo > 0"),
-                              {account}))
+                for (const db::Row& r : db.query(
+                         QStringLiteral("SELECT TransactionAttachedTo FROM Transactions WHERE AccountFrom = ?1 AND "
+                                        "TransactionAttachedTo > 0 UNION SELECT TransactionAttachedTo FROM "
+                                        "Transactions WHERE AccountTo = ?1 AND TransactionAttachedTo > 0"),
+                         {account}))
                     heads.insert(r.value(QStringLiteral("TransactionAttachedTo")).toLongLong());
         for (const qint64 head : heads) {
             QVector<Line> lines;
-            for (const db::Row& r :
-                 db.query(QStringLiteral("SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM Transactions WHERE ID = "
-                                         "?1 UNION ALL SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM "
-                                         "Transactions WHERE TransactionAttachedTo = ?1 ORDER BY ID"),
-                          {head}))
-                lines.append({r.value(QStringLiteral("ID")).toLongLong(),
-                              r.value(QStringLiteral("AccountFrom")).toLongLong(),
-                              r.value(QStringLiteral("AccountTo")).toLongLong(),
-                              r.value(QStringLiteral("Payee")).toLongLong(),
-                              r.value(QStringLiteral("Amount")).toDouble()});
-            for (const QSet<qint64>& ofKind : kinds)
-                GroupRests(db, head, restsIn(lines, head, ofKind));
+            for (const db::Row& r : db.query(
+                     QStringLiteral("SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM Transactions WHERE ID = "
+                                    "?1 UNION ALL SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM "
+                                    "Transactions WHERE TransactionAttachedTo = ?1 ORDER BY ID"),
+                     {head}))
+                lines.append(
+                    {r.value(QStringLiteral("ID")).toLongLong(), r.value(QStringLiteral("AccountFrom")).toLongLong(),
+                     r.value(QStringLiteral("AccountTo")).toLongLong(), r.value(QStringLiteral("Payee")).toLongLong(),
+                     r.value(QStringLiteral("Amount")).toDouble()});
+            for (const QSet<qint64>& ofKind : kinds) GroupRests(db, head, restsIn(lines, head, ofKind));
         }
         Globals::WriteCompanySetting(db, kSeparatedName, true);
         return true;

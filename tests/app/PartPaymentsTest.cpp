@@ -35,8 +35,7 @@ protected:
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != WinMain::existing())
-                w->close();
+            if (w->isVisible() && w != WinMain::existing()) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (WinMain* main = WinMain::existing()) {
             main->ListTransactions->CancelLoad();
@@ -49,8 +48,7 @@ protected:
 
     static void settle() {
         StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void settle(LBTransactionViewer& list) {
@@ -64,17 +62,17 @@ protected:
     db::Database& db() { return core().db(); }
     // What came into the account less what went out of it.
     double moved(qint64 account) {
-        return db().scalar(QStringLiteral("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
-                                          "Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1"),
-                           {account})
+        return db()
+            .scalar(QStringLiteral("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
+                                   "Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1"),
+                    {account})
             .toDouble();
     }
     QStringList rows(const QString& sql, const QVariantList& values = {}) {
         QStringList out;
         for (const db::Row& r : db().query(sql, values)) {
             QStringList cells;
-            for (const QVariant& v : r.values)
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            for (const QVariant& v : r.values) cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
             out << cells.join(QLatin1Char('|'));
         }
         return out;
@@ -89,20 +87,17 @@ protected:
     }
     QString told() const {
         QStringList out;
-        for (const ScriptedUi::Shown& s : ui.shown)
-            out << s.text;
+        for (const ScriptedUi::Shown& s : ui.shown) out << s.text;
         return out.join(QStringLiteral(" | "));
     }
     static int rowOf(LBTransactionViewer& list, qint64 id) {
         for (int row = 0; row < list.ListCount(); ++row)
-            if (list.CellTag(row, 0).toLongLong() == id)
-                return row;
+            if (list.CellTag(row, 0).toLongLong() == id) return row;
         return -1;
     }
     // A row's cell clicked in the register, as a user picks the row.
     static void clickRow(LBTransactionViewer& list, int row) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                          list.visualRect(list.rows().index(row, 4)).center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 4)).center());
     }
 
     qint64 bank = 0, rent = 0, fees = 0, payable = 0;
@@ -124,7 +119,9 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
     ledger.transaction({.from = sales, .to = bank, .amount = 1000});
     for (QVector<qint64>* bill : {&first, &second})
         for (const auto& [from, amount] : {std::pair{rent, 120.0}, std::pair{fees, 80.0}})
-            *bill << ledger.transaction({.from = from, .to = payable, .amount = -amount,
+            *bill << ledger.transaction({.from = from,
+                                         .to = payable,
+                                         .amount = -amount,
                                          .date = bill == &first ? "2025-02-01 00:00:00" : "2025-02-02 00:00:00",
                                          .attachedTo = bill->isEmpty() ? LedgerBuilder::SplitHead : bill->first()});
     Globals::WriteCompanySetting(db(), BalancesPending::kSettingName, true);
@@ -193,8 +190,7 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
         settle();
         QPointer<WinNewTransaction> editor;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
-                editor = found;
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible()) editor = found;
         ASSERT_TRUE(editor);
         ASSERT_EQ(editor->ListBox1->ListCount(), 2) << "the payment's own lines, no rest among them";
         QStringList lines;

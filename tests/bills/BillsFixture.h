@@ -28,7 +28,9 @@
 #include <ostream>
 
 // Texts in a failure read as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class RecalcCalls : public BalanceRecalculator {
 public:

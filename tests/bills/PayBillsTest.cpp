@@ -49,8 +49,7 @@ protected:
     }
     bool pay(int type, qint64 from, const QVector<PayBills::TickedRow>& rows, QVector<qint64>* touched = nullptr) {
         const PayBills::Paid paid = PayBills::PayItems(type, from, QStringLiteral("Paying"), "Check", rows);
-        if (touched)
-            *touched = paid.touched;
+        if (touched) *touched = paid.touched;
         return paid.ok;
     }
 };
@@ -212,12 +211,11 @@ TEST_F(PayBillsTest, EditedCellsAreWritten) {
 TEST_F(PayBillsTest, WhatStaysOwedOfABill) {
     const struct {
         double billed, paid, rest;
-    } cases[] = {{860, 400, 460},   {860, 860, 0},       {860, 900, 0}, {860, -50, 0},
-                 {-860, -400, -460}, {-860, 400, 0},      {860, 859.99, 0.01}, {10.006, 10, 0.01},
+    } cases[] = {{860, 400, 460},     {860, 860, 0},      {860, 900, 0},       {860, -50, 0},
+                 {-860, -400, -460},  {-860, 400, 0},     {860, 859.99, 0.01}, {10.006, 10, 0.01},
                  {125.499, 125.5, 0}, {125.5, 125.499, 0}};  // the list shows cents
     // Exactly the cents stored, never a fraction of one left by the subtraction.
-    for (const auto& c : cases)
-        EXPECT_EQ(PayBills::restOwed(c.billed, c.paid), c.rest) << c.billed << " " << c.paid;
+    for (const auto& c : cases) EXPECT_EQ(PayBills::restOwed(c.billed, c.paid), c.rest) << c.billed << " " << c.paid;
 }
 
 // The rests of a split bill paid in part are a split of their own, headed
@@ -229,7 +227,9 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
     const auto splitBill = [this](const QVector<std::pair<qint64, double>>& lines) {
         QVector<qint64> ids;
         for (const auto& [from, amount] : lines)
-            ids << ledger.transaction({.from = from, .to = payable, .amount = -amount,
+            ids << ledger.transaction({.from = from,
+                                       .to = payable,
+                                       .amount = -amount,
                                        .attachedTo = ids.isEmpty() ? LedgerBuilder::SplitHead : ids.first()});
         db().execute(QStringLiteral("UPDATE Transactions SET ImageData = ? WHERE ID = ?"),
                      {QByteArray("receipt"), ids.first()});
@@ -247,17 +247,21 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
         row.amount = amount;
         return row;
     };
-    EXPECT_TRUE(pay(6, bank, {paying(two[0], "100"), paying(two[1], "20"), paying(two[2], "30"),
-                              paying(one[0], "40"), paying(one[1], "45"), paying(undated, "20")}));
+    EXPECT_TRUE(pay(6, bank,
+                    {paying(two[0], "100"), paying(two[1], "20"), paying(two[2], "30"), paying(one[0], "40"),
+                     paying(one[1], "45"), paying(undated, "20")}));
 
-    const QStringList owed = rows("SELECT ID, TransactionAttachedTo, AccountFrom, Amount, DateCreated, FiscalYear, "
-                                  "Currency, ExchangeRate, ImageData FROM Transactions WHERE ? IN (AccountFrom, "
-                                  "AccountTo) ORDER BY ID",
-                                  {payable});
+    const QStringList owed = rows(
+        "SELECT ID, TransactionAttachedTo, AccountFrom, Amount, DateCreated, FiscalYear, "
+        "Currency, ExchangeRate, ImageData FROM Transactions WHERE ? IN (AccountFrom, "
+        "AccountTo) ORDER BY ID",
+        {payable});
     ASSERT_EQ(owed.size(), 4) << owed.join(" ").toStdString();
     const QString restHead = owed[0].section('|', 0, 0);
-    EXPECT_EQ(owed[0].section('|', 1), QStringLiteral("-2|%1|-20|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(rent));
-    EXPECT_EQ(owed[1].section('|', 1), QStringLiteral("%1|%2|-30|2025-01-10 00:00:00|2025|CU-1111|1|NULL").arg(restHead).arg(loan));
+    EXPECT_EQ(owed[0].section('|', 1),
+              QStringLiteral("-2|%1|-20|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(rent));
+    EXPECT_EQ(owed[1].section('|', 1),
+              QStringLiteral("%1|%2|-30|2025-01-10 00:00:00|2025|CU-1111|1|NULL").arg(restHead).arg(loan));
     EXPECT_EQ(owed[2].section('|', 1), QStringLiteral("0|%1|-15|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(loan))
         << "a lone rest of a split is a plain item with the split's picture";
     EXPECT_EQ(owed[3].section('|', 1), QStringLiteral("0|%1|30|NULL|2024|CU-1111|1|NULL").arg(payable));
@@ -279,10 +283,10 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
 // part and in full: each rest is owed in the bill's currency and rate, on
 // its own, and in the end nothing is owed and the expense holds the bill.
 TEST_F(PayBillsTest, PaidInPartAgainInPartAndInFull) {
-    const qint64 euros = ledger.transaction(
-        {.from = payable, .to = rent, .amount = 860, .payee = ann, .currency = "EU-2", .rate = 1.1});
-    const qint64 head = ledger.transaction({.from = rent, .to = payable, .amount = -120,
-                                            .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 euros =
+        ledger.transaction({.from = payable, .to = rent, .amount = 860, .payee = ann, .currency = "EU-2", .rate = 1.1});
+    const qint64 head =
+        ledger.transaction({.from = rent, .to = payable, .amount = -120, .attachedTo = LedgerBuilder::SplitHead});
     ledger.transaction({.from = loan, .to = payable, .amount = -80, .attachedTo = head});
     commit();
     // Each round pays these of the euro bill, the split's rent line and its
@@ -299,10 +303,9 @@ TEST_F(PayBillsTest, PaidInPartAgainInPartAndInFull) {
         for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(6)) {
             PayBills::TickedRow row = ticked(item);
             const char* typed = item.otherID == rent && item.currency == "EUR" ? round.euro
-                                : item.otherID == rent                        ? round.rent
-                                                                              : round.loan;
-            if (*typed)
-                row.amount = typed;
+                                : item.otherID == rent                         ? round.rent
+                                                                               : round.loan;
+            if (*typed) row.amount = typed;
             paying << row;
         }
         ASSERT_TRUE(pay(6, bank, paying));

@@ -80,8 +80,7 @@ protected:
         // shown here.
         QPointer<WinNewTransaction> editor;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->TransIDHere == id)
-                editor = found;
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->TransIDHere == id) editor = found;
         ASSERT_TRUE(editor);
         editor->show();
         QApplication::setActiveWindow(editor);
@@ -92,8 +91,7 @@ protected:
         QTest::keyClick(field, Qt::Key_Tab);
         QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
         QStringList told;
-        for (const ScriptedUi::Shown& shown : ui.shown)
-            told << shown.text;
+        for (const ScriptedUi::Shown& shown : ui.shown) told << shown.text;
         ASSERT_TRUE(!editor || !editor->isVisible()) << told.join(" | ").toStdString();
     }
     // The balance line's Resulting Balance.
@@ -326,36 +324,42 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
              // it is stored.
              changeInEditor(id, other, LBSplitEditor::Amount, type == 6 ? "100" : "-100");
          },
-         {due, "Ann Lee", "", "", "100.00"}, "its amount"},
+         {due, "Ann Lee", "", "", "100.00"},
+         "its amount"},
         {"its account, in its editor",
          [this](qint64 id, qint64 apar, qint64, int type) {
              changeInEditor(id, apar, LBSplitEditor::FromAccount, type == 6 ? "Utilities" : "Fees");
          },
-         {due, "Ann Lee", "*", "", "150.00"}, "its account"},
+         {due, "Ann Lee", "*", "", "150.00"},
+         "its account"},
         {"its person",
          [this, bob](qint64 id, qint64, qint64, int) {
              db().execute("UPDATE Transactions SET Payee = ? WHERE ID = ?", {bob, id});
              commit();
          },
-         {due, "Bob Stone", "", "", "150.00"}, "its person"},
+         {due, "Bob Stone", "", "", "150.00"},
+         "its person"},
         {"its currency",
          [this](qint64 id, qint64, qint64, int) {
              db().execute("UPDATE Transactions SET Currency = 'EU-2', ExchangeRate = 1.25 WHERE ID = ?", {id});
              commit();
          },
-         {due, "Ann Lee", "", "", "150.00"}, "its currency"},
+         {due, "Ann Lee", "", "", "150.00"},
+         "its currency"},
         {"its date",
          [this](qint64 id, qint64, qint64, int) {
              db().execute("UPDATE Transactions SET DateCreated = '2026-12-24 00:00:00' WHERE ID = ?", {id});
              commit();
          },
-         {later, "Ann Lee", "", "", "150.00"}, "its date"},
+         {later, "Ann Lee", "", "", "150.00"},
+         "its date"},
         {"deleted",
          [this](qint64 id, qint64, qint64, int) {
              db().execute("DELETE FROM Transactions WHERE ID = ?", {id});
              commit();
          },
-         {}, nullptr},
+         {},
+         nullptr},
     };
     for (const int type : {6, 5}) {
         const qint64 apar = type == 6 ? payable : receivable;
@@ -364,8 +368,11 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
         for (const Change& c : changes) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(type).arg(c.name).toStdString());
             ui.shown.clear();
-            const qint64 id = ledger.transaction({.from = apar, .to = other, .amount = type == 6 ? 150 : -150,
-                                                  .date = "2026-12-17 00:00:00", .payee = ann});
+            const qint64 id = ledger.transaction({.from = apar,
+                                                  .to = other,
+                                                  .amount = type == 6 ? 150 : -150,
+                                                  .date = "2026-12-17 00:00:00",
+                                                  .payee = ann});
             commit();
             WinPayBills* w = open(type);
             w->show();
@@ -407,11 +414,13 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
             QTest::mouseClick(w->PushButton1, Qt::LeftButton);
             EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
             EXPECT_TRUE(closed());
-            EXPECT_EQ(rows("SELECT ? IN (AccountFrom, AccountTo), ABS(Amount) FROM Transactions WHERE ID = ?", {bank, id}),
-                      QStringList(QStringLiteral("1|%1").arg(BillEntry::readNumber(now[4]))))
+            EXPECT_EQ(
+                rows("SELECT ? IN (AccountFrom, AccountTo), ABS(Amount) FROM Transactions WHERE ID = ?", {bank, id}),
+                QStringList(QStringLiteral("1|%1").arg(BillEntry::readNumber(now[4]))))
                 << "paid as it now is, never at the old figures";
             EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ? IN (AccountFrom, AccountTo)", {apar}),
-                      QStringList{"0"}) << "paid whole, as it now is: nothing left owed";
+                      QStringList{"0"})
+                << "paid whole, as it now is: nothing left owed";
         }
     }
 }
@@ -423,7 +432,8 @@ TEST_F(WinPayBillsTest, TheResultingBalanceIsTheBalanceAfterOK) {
     ledger.transaction({.from = sales, .to = bank, .amount = 1000});
     ledger.transaction({.from = sales, .to = euroBank, .amount = 5000, .currency = "EU-2", .rate = 1.25});
     ledger.transaction({.from = payable, .to = rent, .amount = 220, .payee = ann, .currency = "EU-2", .rate = 1.1});
-    ledger.transaction({.from = receivable, .to = sales, .amount = -950, .payee = ann, .currency = "CU-1111", .rate = 1});
+    ledger.transaction(
+        {.from = receivable, .to = sales, .amount = -950, .payee = ann, .currency = "CU-1111", .rate = 1});
     commit();
     const struct {
         int type;

@@ -18,18 +18,20 @@ protected:
         QStringList out;
         for (const db::Row& r : db().query(sql, values)) {
             QStringList cells;
-            for (const QVariant& v : r.values)
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            for (const QVariant& v : r.values) cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
             out << cells.join(QLatin1Char('|'));
         }
         return out;
     }
     // Every row but its split link, which is all the step may change.
     QStringList everythingButTheLinks() {
-        return rows(QStringLiteral("SELECT ID, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
-                                   "Currency, Reconciled, Memo FROM Transactions ORDER BY ID"));
+        return rows(
+            QStringLiteral("SELECT ID, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, Amount, "
+                           "Currency, Reconciled, Memo FROM Transactions ORDER BY ID"));
     }
-    QStringList links() { return rows(QStringLiteral("SELECT ID, TransactionAttachedTo FROM Transactions ORDER BY ID")); }
+    QStringList links() {
+        return rows(QStringLiteral("SELECT ID, TransactionAttachedTo FROM Transactions ORDER BY ID"));
+    }
     bool separated() {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM CompanySettings WHERE SettingName = ?"),
                            {PartPayments::kSeparatedName})
@@ -53,8 +55,11 @@ TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheir
     const qint64 receivable = APARAccounts::CheckForAndCreateAPAR(5);
     const qint64 ann = ledger.person({.first = "Ann", .last = "Lee"});
     const auto line = [&](qint64 from, qint64 to, double amount, qint64 head) {
-        return ledger.transaction({.from = from, .to = to, .amount = amount,
-                                   .attachedTo = head == 0 ? LedgerBuilder::SplitHead : head, .payee = ann});
+        return ledger.transaction({.from = from,
+                                   .to = to,
+                                   .amount = amount,
+                                   .attachedTo = head == 0 ? LedgerBuilder::SplitHead : head,
+                                   .payee = ann});
     };
     // A split bill of 200.00 into the payable account, 125.00 of it paid.
     const qint64 paid = line(rent, bank, -75, 0);
@@ -79,8 +84,9 @@ TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheir
     const QStringList before = everythingButTheLinks();
 
     // A first opening refused by the file changes nothing and is asked again.
-    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transactions BEGIN SELECT RAISE(ABORT, "
-                                "'locked'); END"));
+    db().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transactions BEGIN SELECT RAISE(ABORT, "
+                       "'locked'); END"));
     ASSERT_TRUE(db().commit());
     const QStringList linked = links();
     reopen(file);
@@ -96,7 +102,9 @@ TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheir
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(everythingButTheLinks(), before) << "amounts and accounts as they were";
     const auto link = [this](qint64 id) {
-        return db().scalar(QStringLiteral("SELECT TransactionAttachedTo FROM Transactions WHERE ID = ?"), {id}).toLongLong();
+        return db()
+            .scalar(QStringLiteral("SELECT TransactionAttachedTo FROM Transactions WHERE ID = ?"), {id})
+            .toLongLong();
     };
     EXPECT_EQ(link(rentOwed), LedgerBuilder::SplitHead) << "the rests are a split of their own";
     EXPECT_EQ(link(feesOwed), rentOwed);
@@ -104,8 +112,7 @@ TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheir
               QByteArray("receipt"));
     EXPECT_EQ(link(stillExpected), 0) << "a lone rest is a plain item";
     EXPECT_EQ(link(partly), received);
-    for (const qint64 kept : {openPart, shopPart})
-        EXPECT_NE(link(kept), 0);
+    for (const qint64 kept : {openPart, shopPart}) EXPECT_NE(link(kept), 0);
     EXPECT_EQ(link(openPart), open);
     EXPECT_EQ(link(shopPart), shop);
     EXPECT_TRUE(separated());

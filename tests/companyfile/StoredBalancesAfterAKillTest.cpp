@@ -163,8 +163,7 @@ public:
 
     static PayBills::TickedRow ticked(int type, qint64 id) {
         for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(type))
-            if (item.id == id)
-                return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
+            if (item.id == id) return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
         ADD_FAILURE() << "no open item " << id;
         return {};
     }
@@ -367,7 +366,8 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
              e.currency = QStringLiteral("CU-1111");
              return AccountEditing::save(ids.card, e).result == AccountEditing::SaveResult::Saved;
          }},
-        {"people merge", [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}, QStringLiteral("Ann")); }},
+        {"people merge",
+         [](T&, const Ids& ids) { return PeopleMerging::merge(ids.ann, {ids.bob}, QStringLiteral("Ann")); }},
         {"sample data", [](T&, const Ids&) { return SampleData::DoGenerateRandomData(); }},
     };
     // Writers whose change leaves every stored figure as it was: a pass whose

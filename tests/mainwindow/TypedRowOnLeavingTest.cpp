@@ -6,19 +6,19 @@
 #include "base/EditorOpeners.h"
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
-#include "data/AfterChange.h"
+#include "controls/ui/CANVimagebutton.h"
 #include "controls/ui/LocalizedControls.h"
+#include "data/AfterChange.h"
 #include "editors/ui/WinNewAccount.h"
 #include "format/DateHelper.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
-#include "settings/ui/WinProcessYears.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
-#include "controls/ui/CANVimagebutton.h"
 #include "register/ui/WinViewDorivorIeparate.h"
+#include "settings/ui/WinProcessYears.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
 #include "support/Pins.h"
@@ -28,16 +28,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTimer>
 #include <QTest>
 #include <QThread>
-#include <QHeaderView>
-#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -824,8 +824,7 @@ TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow
                              .toStdString());
             ModPrefs::ConfirmSavingChanges = !where.answers.isEmpty();
             ui.answers.clear();
-            for (const QString& answer : where.answers)
-                ui.answers << answer;
+            for (const QString& answer : where.answers) ui.answers << answer;
             LBTransactionViewer* list = window->ListTransactions;
             CANVtotalsbar* totals = window->CanvTotals;
             if (separately) {
@@ -1663,4 +1662,3 @@ TEST_F(TypedRowOnLeavingTest, AStoredRowKeepsOnlyTheCellsTypedInItWhenSavedElsew
         << rows.front().value(QStringLiteral("DateCreated")).toString().toStdString();
     EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
 }
-

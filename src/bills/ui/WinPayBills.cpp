@@ -2,8 +2,8 @@
 
 #include "base/AppServices.h"
 #include "base/RunState.h"
-#include "controls/LayoutFont.h"
 #include "bills/ui/BillComboChecks.h"
+#include "controls/LayoutFont.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
@@ -185,8 +185,7 @@ void WinPayBills::IRFloadtransactions() {
 
 void WinPayBills::showItem(int row, const PayBills::OpenItem& item) {
     const QStringList cells = item.cells();
-    for (int c = 1; c < cells.size(); ++c)
-        ListBox1->setCell(row, c, cells.at(c));
+    for (int c = 1; c < cells.size(); ++c) ListBox1->setCell(row, c, cells.at(c));
     ListBox1->setCellTag(row, 0, item.id);
     ListBox1->setCellTag(row, 1, item.groupKey);
     ListBox1->setCellTag(row, 2, item.part);
@@ -200,13 +199,11 @@ void WinPayBills::showAsNow(const QVector<qint64>& changed) {
         listed_.remove(id);
         QVector<int> shown;
         for (int row = 0; row < ListBox1->ListCount(); ++row)
-            if (ListBox1->CellTag(row, 0).toLongLong() == id)
-                shown << row;
+            if (ListBox1->CellTag(row, 0).toLongLong() == id) shown << row;
         const bool ticked = !shown.isEmpty() && ListBox1->rows().CellCheck(shown.first(), 0);
         int next = 0;
         for (const PayBills::OpenItem& item : now) {
-            if (item.id != id)
-                continue;
+            if (item.id != id) continue;
             int row = next < shown.size() ? shown.at(next) : -1;
             if (row == -1) {
                 ListBox1->AddRow(item.cells());
@@ -216,8 +213,7 @@ void WinPayBills::showAsNow(const QVector<qint64>& changed) {
             ListBox1->rows().setCellCheck(row, 0, ticked);
             ++next;
         }
-        for (int i = int(shown.size()) - 1; i >= next; --i)
-            ListBox1->RemoveRow(shown.at(i));
+        for (int i = int(shown.size()) - 1; i >= next; --i) ListBox1->RemoveRow(shown.at(i));
     }
     CalcBalanceFromPayments();
 }
@@ -311,8 +307,7 @@ bool WinPayBills::DoSave() {
         }
     const PayBills::Paid paid = PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
                                                    MyComboField->currentText(), ticked);
-    if (!paid.changed.isEmpty())
-        showAsNow(paid.changed);
+    if (!paid.changed.isEmpty()) showAsNow(paid.changed);
     return paid.ok;
 }
 

@@ -39,8 +39,7 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
     followingFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
-    for (QWidget* part : noRowParts())
-        part->installEventFilter(this);
+    for (QWidget* part : noRowParts()) part->installEventFilter(this);
 }
 
 QList<QWidget*> LBTransactionViewer::noRowParts() const {
