@@ -95,9 +95,19 @@ protected:
             if (list.CellTag(row, 0).toLongLong() == id) return row;
         return -1;
     }
-    // A row's cell clicked in the register, as a user picks the row.
-    static void clickRow(LBTransactionViewer& list, int row) {
+    // The transaction's row picked with a click in the account's register,
+    // then Ctrl+Delete, and Delete answered.
+    void deleteInRegister(qint64 account, qint64 id) {
+        LBTransactionViewer& list = registerOf(account);
+        const int row = rowOf(list, id);
+        ASSERT_NE(row, -1);
+        QApplication::setActiveWindow(WinMain::instance());
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 4)).center());
+        ui.answers << QStringLiteral("Delete");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list, Qt::Key_Delete,
+                        Qt::ControlModifier);
+        settle(list);
+        EXPECT_TRUE(ui.answers.isEmpty()) << "asked to delete";
     }
 
     qint64 bank = 0, rent = 0, fees = 0, payable = 0;
@@ -209,15 +219,9 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
     // The first bill's rest deleted in the payable register: only what was
     // still owed is written off.
     {
-        LBTransactionViewer& list = registerOf(payable);
-        const int row = rowOf(list, firstRest);
-        ASSERT_NE(row, -1);
-        QApplication::setActiveWindow(main);
-        clickRow(list, row);
-        ui.answers << QStringLiteral("Delete");
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list, Qt::Key_Delete,
-                        Qt::ControlModifier);
-        settle(list);
+        deleteInRegister(payable, firstRest);
+        if (HasFatalFailure())
+            return;
         EXPECT_DOUBLE_EQ(moved(bank), 1000 - 250) << "the bank as it was";
         EXPECT_DOUBLE_EQ(moved(payable), -75) << "the second bill's rest still owed";
         EXPECT_EQ(paymentRows(), payments) << "every payment as it was";
@@ -227,15 +231,9 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
     // owed.
     {
         ui.shown.clear();
-        LBTransactionViewer& list = registerOf(bank);
-        const int row = rowOf(list, second[0]);
-        ASSERT_NE(row, -1);
-        QApplication::setActiveWindow(main);
-        clickRow(list, row);
-        ui.answers << QStringLiteral("Delete");
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list, Qt::Key_Delete,
-                        Qt::ControlModifier);
-        settle(list);
+        deleteInRegister(bank, second[0]);
+        if (HasFatalFailure())
+            return;
         EXPECT_DOUBLE_EQ(moved(bank), 1000 - 125);
         EXPECT_DOUBLE_EQ(moved(payable), -75) << "the rest is still owed";
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID IN (?, ?)"), {second[0], second[1]}),
