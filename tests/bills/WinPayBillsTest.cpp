@@ -370,7 +370,7 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
             ui.shown.clear();
             const qint64 id = ledger.transaction({.from = apar,
                                                   .to = other,
-                                                  .amount = type == 6 ? 150 : -150,
+                                                  .amount = type == 6 ? 150.0 : -150.0,
                                                   .date = "2026-12-17 00:00:00",
                                                   .payee = ann});
             commit();
