@@ -15,6 +15,7 @@
 #include "app/ui/App.h"
 #include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
+#include "data/RowCurrencies.h"
 #include "mainwindow/ui/WinMain.h"
 
 #include <benchmark/benchmark.h>
@@ -165,6 +166,26 @@ QString largeCompanyWithoutIndexes() {
     return path;
 }
 
+// The file without indexes as an earlier version left it: the rows of its
+// second-currency accounts carry no currency, and the one-time step that
+// gives them theirs has not run. Made once and kept beside the large file.
+QString largeCompanyWithRowsWithoutCurrency() {
+    static const QString path = [] {
+        QString file = largeCompanyWithoutIndexes();
+        file.insert(file.size() - 5, QStringLiteral("-rowcurrencies"));
+        if (QFile::exists(file))
+            return file;
+        db::Database db;
+        if (!QFile::copy(largeCompanyWithoutIndexes(), file) || !db.open(file, db::Database::Mode::ReadWrite))
+            std::abort();
+        db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {RowCurrencies::kWrittenName});
+        db.commit();
+        db.close();
+        return file;
+    }();
+    return path;
+}
+
 // Background work the opening starts on a large file gets this long to end
 // before the next opening.
 int settleMsFor(const QString& file) { return file == emptyCompany() ? 300 : 4000; }
@@ -216,6 +237,13 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
 }
 void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The same first opening when the rows of the second-currency accounts are
+// still to be given their currency (against BM_FirstOpeningWithoutIndexes,
+// whose rows are read as they stand).
+BENCHMARK_CAPTURE(BM_FirstOpening, rowsWithoutCurrency, largeCompanyWithRowsWithoutCurrency)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 // The large file's first opening after the version before this one wrote
 // it: the last IDs are brought, everything else is as at a later opening
 // (BM_OpenCompany/large).

@@ -55,6 +55,9 @@ qint64 ActuallySave(const Bill& bill) {
     qint64 id = 0;
     NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // A bill is owed in its own account's currency unless one is chosen.
+        const QVariant currency = f.currencySelected ? QVariant(f.currencyID)
+                                                     : LedgerMoney::rowCurrency(db, bill.account, f.aparAccount);
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, bill.account, bill.accountName},
                                           {NamedRecords::Kind::Account, f.aparAccount, QString()},
                                           {NamedRecords::Kind::Person, bill.payee, bill.payeeName}});
@@ -65,9 +68,7 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    f.currencySelected ? QVariant(f.currencyID)
-                                       : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
-                    readNumber(f.rate), bill.account, f.aparAccount, f.memo, bill.payee,
+                    currency, LedgerMoney::entryRate(currency, readNumber(f.rate)), bill.account, f.aparAccount, f.memo, bill.payee,
                     RecordIds::Next(db, RecordIds::Table::Transactions)});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);

@@ -10,6 +10,7 @@
 #include "data/AccountType.h"
 #include "data/AfterChange.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/PayeeInfo.h"
@@ -268,7 +269,14 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 // row still holds the bill as entered; a split keeps it.
                 const qint64 attachedTo = bill.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
                 const QDateTime due = DateHelper::fromSqlText(bill.value(QStringLiteral("DateCreated")).toString());
-                const QString currency = bill.value(QStringLiteral("Currency")).toString();
+                // The rest is owed in the bill's currency as it is read (the
+                // default for a bill that names none), at the bill's rate, or
+                // today's for a bill that kept none where rates are kept per
+                // item.
+                const QString stored = bill.value(QStringLiteral("Currency")).toString();
+                const QVariant currency = stored.isEmpty() ? ModCurrency::defaultcurrency() : stored;
+                const QVariant rate =
+                    LedgerMoney::entryRate(currency, bill.value(QStringLiteral("ExchangeRate")).toDouble());
                 db.execute(
                     QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
                                    "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
@@ -279,8 +287,7 @@ bool PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                      due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
                                    : bill.value(QStringLiteral("FiscalYear")),
                      rest,
-                     currency.isEmpty() ? QVariant(1.0) : bill.value(QStringLiteral("ExchangeRate")),
-                     currency.isEmpty() ? ModCurrency::defaultcurrency() : currency,
+                     rate, currency,
                      RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
                 rests << db.lastInsertRowId();
             }
