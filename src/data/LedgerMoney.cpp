@@ -56,6 +56,9 @@ QVariant entryRate(const QVariant& currency, double given) {
 }
 
 QVariant movedRowCurrency(db::Database& db, const QString& stored, qint64 movedTo, qint64 other) {
+    // Without a currency table there is no other currency to move to.
+    if (ModCurrency::defaultcurrency().isEmpty())
+        return storedCurrency(stored);
     for (const qint64 account : {movedTo, other})
         if (sameCurrency(accountCurrency(db, account).toString(), stored))
             return storedCurrency(effective(stored));
