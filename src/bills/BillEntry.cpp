@@ -58,6 +58,9 @@ qint64 ActuallySave(const Bill& bill) {
         // A bill is owed in its own account's currency unless one is chosen.
         const QVariant currency = f.currencySelected ? QVariant(f.currencyID)
                                                      : LedgerMoney::rowCurrency(db, bill.account, f.aparAccount);
+        // The rate field's, else today's where rates are kept per item; 0
+        // for none, as the field stores an empty rate.
+        const QVariant rate = LedgerMoney::entryRate(currency, readNumber(f.rate));
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, bill.account, bill.accountName},
                                           {NamedRecords::Kind::Account, f.aparAccount, QString()},
                                           {NamedRecords::Kind::Person, bill.payee, bill.payeeName}});
@@ -68,7 +71,7 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    currency, LedgerMoney::entryRate(currency, readNumber(f.rate)), bill.account, f.aparAccount, f.memo, bill.payee,
+                    currency, rate.isNull() ? QVariant(0.0) : rate, bill.account, f.aparAccount, f.memo, bill.payee,
                     RecordIds::Next(db, RecordIds::Table::Transactions)});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);

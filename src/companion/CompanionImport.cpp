@@ -207,7 +207,7 @@ qint64 TransactionWriter::fiscalYear(const QDateTime& date) {
 std::pair<QVariant, QVariant> TransactionWriter::currencyOf(const TransactionValues& v) {
     if (v.currency.isEmpty()) {
         const QVariant currency = LedgerMoney::rowCurrency(db_, v.from, v.to);
-        return {currency, LedgerMoney::entryRate(currency)};
+        return {currency, LedgerMoney::entryRate(currency, rateFor(currency.toString(), QString()))};
     }
     return {v.currency, LedgerMoney::entryRate(v.currency, v.rate)};
 }

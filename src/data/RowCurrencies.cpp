@@ -93,7 +93,7 @@ Plan plan(db::Database& db, const QString& defaultCurrency) {
 }
 
 QString countText(qint64 rows) {
-    return localizations::getlocalstring(QStringLiteral("Giving %1 transactions the currency of their accounts..."))
+    return localizations::getlocalstring(QStringLiteral("Transactions given the currency of their accounts: %1"))
         .arg(UserLocale::get().toString(rows));
 }
 

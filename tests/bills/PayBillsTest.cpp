@@ -233,8 +233,9 @@ TEST_F(PayBillsTest, TheRestStaysWhereTheBillStood) {
     EXPECT_EQ(rows("SELECT TransactionAttachedTo, AccountTo, Amount, DateCreated, FiscalYear, Currency, ExchangeRate "
                    "FROM Transactions WHERE AccountFrom = ? ORDER BY ID",
                    {payable}),
-              QStringList({QStringLiteral("%1|%2|20|2025-01-10 00:00:00|2025|CU-1111|1").arg(head).arg(rent),
-                           QStringLiteral("0|%1|30|NULL|2024|CU-1111|1").arg(rent)}));
+              // No rate kept where the bill kept none: rates are not kept per item.
+              QStringList({QStringLiteral("%1|%2|20|2025-01-10 00:00:00|2025|CU-1111|NULL").arg(head).arg(rent),
+                           QStringLiteral("0|%1|30|NULL|2024|CU-1111|NULL").arg(rent)}));
     EXPECT_EQ(rows("SELECT AccountTo, Amount FROM Transactions WHERE AccountFrom = ? ORDER BY ID", {bank}),
               QStringList({QStringLiteral("%1|10").arg(rent), QStringLiteral("%1|20").arg(loan),
                            QStringLiteral("%1|20").arg(rent)}));
