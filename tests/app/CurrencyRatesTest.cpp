@@ -86,8 +86,8 @@ TEST_F(CurrencyRatesTest, ARateTypedOnTheSettingsPageMovesTheAccountListWithTheR
     // What the Euro Bank's register and totals sum: its rows as they read now.
     const auto summed = [euro] {
         BalanceCache::CollectingSink sink;
-        return AccountBalances::GetMyBalance(OpenCompany::instance().db(), sink, euro, QDateTime(),
-                                             QStringLiteral("trans"));
+        return AccountBalances::GetMyBalance(OpenCompany::instance().db(), sink, euro,
+                                             DateHelper::endOfDay(Clock::now().date()), QStringLiteral("trans"));
     };
     EXPECT_EQ(summed(), QStringLiteral("1,422.76"));
     EXPECT_EQ(list.CachedBalances.value(row), QStringLiteral("1,422.76"));
