@@ -15,6 +15,7 @@
 #include "app/ui/App.h"
 #include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
+#include "data/RowCurrencies.h"
 #include "mainwindow/ui/WinMain.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -117,37 +119,33 @@ void takeOutIdMarks(db::Database& db) {
     db.executeScript(QStringLiteral("DROP TABLE IF EXISTS RecordIDs"));
 }
 
-// The large file as the version before this one left it: its indexes, but
-// none of the last IDs its first opening here brings. Made once and kept
-// beside the large file.
-QString largeCompanyOfAnOlderVersion() {
-    static const QString path = [] {
-        QString file = largeCompany();
-        file.insert(file.size() - 5, QStringLiteral("-olderversion"));
-        if (QFile::exists(file))
-            return file;
-        db::Database db;
-        if (!QFile::copy(largeCompany(), file) || !db.open(file, db::Database::Mode::ReadWrite))
-            std::abort();
-        takeOutIdMarks(db);
-        db.commit();
-        db.close();
+// A copy of `source` beside it, named with `suffix`, changed by `change`:
+// made once and kept.
+QString copyBeside(const QString& source, const QString& suffix, const std::function<void(db::Database&)>& change) {
+    QString file = source;
+    file.insert(file.size() - 5, suffix);
+    if (QFile::exists(file))
         return file;
-    }();
+    db::Database db;
+    if (!QFile::copy(source, file) || !db.open(file, db::Database::Mode::ReadWrite))
+        std::abort();
+    change(db);
+    db.commit();
+    db.close();
+    return file;
+}
+
+// The large file as the version before this one left it: its indexes, but
+// none of the last IDs its first opening here brings.
+QString largeCompanyOfAnOlderVersion() {
+    static const QString path = copyBeside(largeCompany(), QStringLiteral("-olderversion"), takeOutIdMarks);
     return path;
 }
 
 // The large file as another program leaves it: the same rows, none of the
-// indexes this program adds. Made once and kept beside the large file.
+// indexes this program adds.
 QString largeCompanyWithoutIndexes() {
-    static const QString path = [] {
-        QString file = largeCompany();
-        file.insert(file.size() - 5, QStringLiteral("-noindexes"));
-        if (QFile::exists(file))
-            return file;
-        db::Database db;
-        if (!QFile::copy(largeCompany(), file) || !db.open(file, db::Database::Mode::ReadWrite))
-            std::abort();
+    static const QString path = copyBeside(largeCompany(), QStringLiteral("-noindexes"), [](db::Database& db) {
         QStringList indexes;
         auto list = db.prepare(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
@@ -159,9 +157,19 @@ QString largeCompanyWithoutIndexes() {
         takeOutIdMarks(db);
         db.commit();
         db.executeScript(QStringLiteral("VACUUM"));
-        db.close();
-        return file;
-    }();
+    });
+    return path;
+}
+
+// The file without indexes as an earlier version left it: the rows of its
+// second-currency accounts carry no currency, and the one-time step that
+// gives them theirs has not run.
+QString largeCompanyWithRowsWithoutCurrency() {
+    static const QString path =
+        copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-rowcurrencies"), [](db::Database& db) {
+            db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                       {RowCurrencies::kWrittenName});
+        });
     return path;
 }
 
@@ -216,6 +224,13 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
 }
 void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The same first opening when the rows of the second-currency accounts are
+// still to be given their currency (against BM_FirstOpeningWithoutIndexes,
+// whose rows are read as they stand).
+BENCHMARK_CAPTURE(BM_FirstOpening, rowsWithoutCurrency, largeCompanyWithRowsWithoutCurrency)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 // The large file's first opening after the version before this one wrote
 // it: the last IDs are brought, everything else is as at a later opening
 // (BM_OpenCompany/large).

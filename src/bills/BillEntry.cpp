@@ -55,6 +55,12 @@ qint64 ActuallySave(const Bill& bill) {
     qint64 id = 0;
     NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
+        // A bill is owed in its own account's currency unless one is chosen.
+        const QVariant currency = f.currencySelected ? QVariant(f.currencyID)
+                                                     : LedgerMoney::rowCurrency(db, bill.account, f.aparAccount);
+        // The rate field's, else today's where rates are kept per item; 0
+        // for none, as the field stores an empty rate.
+        const QVariant rate = LedgerMoney::entryRate(currency, readNumber(f.rate));
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, bill.account, bill.accountName},
                                           {NamedRecords::Kind::Account, f.aparAccount, QString()},
                                           {NamedRecords::Kind::Person, bill.payee, bill.payeeName}});
@@ -65,9 +71,7 @@ qint64 ActuallySave(const Bill& bill) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                     f.type == Receivable ? -amount : amount,
-                    f.currencySelected ? QVariant(f.currencyID)
-                                       : LedgerMoney::rowCurrency(db, f.aparAccount, bill.account),
-                    readNumber(f.rate), bill.account, f.aparAccount, f.memo, bill.payee,
+                    currency, rate.isNull() ? QVariant(0.0) : rate, bill.account, f.aparAccount, f.memo, bill.payee,
                     RecordIds::Next(db, RecordIds::Table::Transactions)});
         id = db.lastInsertRowId();
         owed.add(bill.account, ModYearSplit::EveryYear);

@@ -352,8 +352,10 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 const qint64 attachedTo = bill.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
                 const qint64 split = attachedTo == kSplitHead ? row.id : attachedTo;
                 const QDateTime due = DateHelper::fromSqlText(bill.value(QStringLiteral("DateCreated")).toString());
-                const ItemCurrency in = itemCurrency(bill.value(QStringLiteral("Currency")).toString(),
-                                                     bill.value(QStringLiteral("ExchangeRate")).toDouble());
+                // The bill's currency and rate, or, for a bill that kept no
+                // rate, today's where rates are kept per item.
+                const double billRate = bill.value(QStringLiteral("ExchangeRate")).toDouble();
+                const ItemCurrency in = itemCurrency(bill.value(QStringLiteral("Currency")).toString(), billRate);
                 db.execute(QStringLiteral(
                                "INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
                                "Payee, DateCreated, Amount, ExchangeRate, Currency, Reconciled, CheckNumber, Memo, "
@@ -362,7 +364,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                                "ImageData, ? FROM Transactions WHERE ID = ?"),
                            {due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
                                           : bill.value(QStringLiteral("FiscalYear")),
-                            rest, in.rate, in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
+                            rest, LedgerMoney::entryRate(in.currency, billRate), in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
                 const PartPayments::Rest made{db.lastInsertRowId(), row.id};
                 restIDs << made.id;
                 // A split's rests are one item, made once all are written.

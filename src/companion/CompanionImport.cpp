@@ -182,7 +182,9 @@ double TransactionWriter::rateFor(const QString& currency, const QString& sentRa
         return 1;
     if (!sentRate.isEmpty())
         return CompanionRecords::number(sentRate, nullptr);
-    return ModCurrency::grabexchangerate(currency);
+    // None sent: the writer stores today's rate where rates are kept per
+    // item, and none otherwise, as every writer does.
+    return 0;
 }
 
 qint64 TransactionWriter::payeeFor(const QString& companionId) {
@@ -200,12 +202,18 @@ qint64 TransactionWriter::fiscalYear(const QDateTime& date) {
 }
 
 // A record sent without a currency is in the currency of the accounts it
-// goes between, as a row typed there would be.
-QVariant TransactionWriter::currencyOf(const TransactionValues& v) {
-    return v.currency.isEmpty() ? LedgerMoney::rowCurrency(db_, v.from, v.to) : QVariant(v.currency);
+// goes between, as a row typed there would be, and a rate sent without one
+// names no currency's.
+std::pair<QVariant, QVariant> TransactionWriter::currencyOf(const TransactionValues& v) {
+    if (v.currency.isEmpty()) {
+        const QVariant currency = LedgerMoney::rowCurrency(db_, v.from, v.to);
+        return {currency, LedgerMoney::entryRate(currency, rateFor(currency.toString(), QString()))};
+    }
+    return {v.currency, LedgerMoney::entryRate(v.currency, v.rate)};
 }
 
 void TransactionWriter::insert(const TransactionValues& v) {
+    const auto [currency, rate] = currencyOf(v);
     db::Statement& s = *insert_;
     s.reset();
     s.bindText(1, LedgerDates::toSqlDateTime(v.date))
@@ -213,8 +221,8 @@ void TransactionWriter::insert(const TransactionValues& v) {
         .bindDouble(3, v.amount)
         .bindText(4, v.memo)
         .bindText(5, v.id)
-        .bind(6, currencyOf(v))
-        .bindDouble(7, v.rate)
+        .bind(6, currency)
+        .bind(7, rate)
         .bindInt(8, v.from)
         .bindInt(9, v.to)
         .bindInt(10, v.payee)
@@ -223,11 +231,12 @@ void TransactionWriter::insert(const TransactionValues& v) {
 }
 
 void TransactionWriter::update(qint64 rowId, const TransactionValues& v) {
+    const auto [currency, rate] = currencyOf(v);
     db_.execute(QStringLiteral("UPDATE Transactions SET BrannoscopeID = ?, AccountFrom = ?, AccountTo = ?, "
                                "DateCreated = ?, FiscalYear = ?, Amount = ?, Currency = ?, ExchangeRate = ?, Payee = ?, "
                                "Memo = ? WHERE ID = ?"),
-                {v.id, v.from, v.to, LedgerDates::toSqlDateTime(v.date), fiscalYear(v.date), v.amount, currencyOf(v),
-                 v.rate, v.payee, v.memo, rowId});
+                {v.id, v.from, v.to, LedgerDates::toSqlDateTime(v.date), fiscalYear(v.date), v.amount, currency, rate,
+                 v.payee, v.memo, rowId});
 }
 
 }  // namespace CompanionImport

@@ -67,14 +67,15 @@ public:
     ~TransactionWriter();
     // The moment of a "YYYY-MM-DD" text, or now for empty text.
     QDateTime dateOf(const QString& sqlDate) const;
-    // 1 in the default currency, else the sent rate, else the table's.
+    // 1 in the default currency, else the sent rate, else 0 (none sent).
     static double rateFor(const QString& currency, const QString& sentRate);
     qint64 payeeFor(const QString& companionId);
     void insert(const TransactionValues& values);
     void update(qint64 rowId, const TransactionValues& values);
 
 private:
-    QVariant currencyOf(const TransactionValues& v);
+    // The currency and the rate the record is stored with.
+    std::pair<QVariant, QVariant> currencyOf(const TransactionValues& v);
     qint64 fiscalYear(const QDateTime& date);
     db::Database& db_;
     std::unique_ptr<db::Statement> insert_;

@@ -25,23 +25,44 @@ double convert(const QString& from, const QString& to, double amount, double row
     return std::round(ModCurrency::totalincurrency(amount, effective(from), effective(to), rowRate) * 100.0) / 100.0;
 }
 
-QString rowCurrencySql(const QString& from, const QString& to) {
+QString rowCurrencySql(const QString& given, const QString& other) {
     // An account of the default currency, or naming none, says nothing of the
     // row's: a category in a bank's row is kept in the default currency.
-    return QStringLiteral(
-               "COALESCE((SELECT CASE WHEN COUNT(DISTINCT upper(Currency)) = 1 THEN MIN(Currency) END "
-               "FROM Dorivori WHERE ID IN (%1, %2) AND Currency IS NOT NULL AND Currency <> '' "
-               "AND Currency <> ?1 COLLATE NOCASE), ?1)")
-        .arg(from, to);
+    const QString foreign = QStringLiteral(
+        "(SELECT Currency FROM Dorivori WHERE ID = %1 AND Currency IS NOT NULL AND Currency <> '' "
+        "AND Currency <> ?1 COLLATE NOCASE)");
+    return QStringLiteral("COALESCE(%1, %2, ?1)").arg(foreign.arg(given), foreign.arg(other));
 }
 
 QVariant storedCurrency(const QString& id) { return id.isEmpty() ? QVariant() : QVariant(id); }
 
-QVariant rowCurrency(db::Database& db, qint64 from, qint64 to) {
+QVariant rowCurrency(db::Database& db, qint64 given, qint64 other) {
     return storedCurrency(db.scalar(QStringLiteral("SELECT ") +
                                         rowCurrencySql(QStringLiteral("?2"), QStringLiteral("?3")),
-                                    {ModCurrency::defaultcurrency(), from, to})
+                                    {ModCurrency::defaultcurrency(), given, other})
                               .toString());
+}
+
+QVariant entryRate(const QVariant& currency) {
+    CurrencyTable table = ModCurrency::snapshot();
+    if (!table.useindividualexchangerates || table.currencies.isEmpty())
+        return {};
+    const double rate = table.grabexchangerate(effective(currency.toString()));
+    return CurrencyTable::isUsableRate(rate) ? QVariant(rate) : QVariant();
+}
+
+QVariant entryRate(const QVariant& currency, double given) {
+    return CurrencyTable::isUsableRate(given) ? QVariant(given) : entryRate(currency);
+}
+
+QVariant movedRowCurrency(db::Database& db, const QString& stored, qint64 movedTo, qint64 other) {
+    // Without a currency table there is no other currency to move to.
+    if (ModCurrency::defaultcurrency().isEmpty())
+        return storedCurrency(stored);
+    for (const qint64 account : {movedTo, other})
+        if (sameCurrency(accountCurrency(db, account).toString(), stored))
+            return storedCurrency(effective(stored));
+    return rowCurrency(db, movedTo, other);
 }
 
 QVariant accountCurrency(db::Database& db, qint64 account) {

@@ -40,12 +40,30 @@ private:
 // table, so there is no currency to name.
 QVariant storedCurrency(const QString& id);
 // The currency of a new row between two accounts when nothing else names
-// it: the one currency other than the default its accounts are kept in;
-// otherwise (none, or two different ones) the default currency. As stored.
-QVariant rowCurrency(db::Database& db, qint64 from, qint64 to);
-// The same rule as an SQL expression over two account ID expressions, with
-// the default currency's ID bound as ?1.
-QString rowCurrencySql(const QString& from, const QString& to);
+// it: the currency the amount was given in, which is that of the account it
+// was given for (`given`: a transfer's or a recurring item's From account, a
+// bill's account) when that account is kept in a currency other than the
+// default; else the other account's when that one is; else the default
+// currency (a category says nothing of a bank's row). As stored.
+QVariant rowCurrency(db::Database& db, qint64 given, qint64 other);
+// The same rule as an SQL expression over two account ID expressions, the
+// given account first, with the default currency's ID bound as ?1.
+QString rowCurrencySql(const QString& given, const QString& other);
+// The exchange rate a row made now stores with its currency: while rates
+// are kept per item, the currency's rate as the table holds it now, so the
+// row keeps its value when the rate changes later; otherwise none (NULL),
+// and the row follows the table. NULL too in a company without currencies.
+QVariant entryRate(const QVariant& currency);
+// The rate a row stores from a rate given with it (a bill's field, a rate
+// sent by the companion): that rate where it is one, else entryRate().
+QVariant entryRate(const QVariant& currency, double given);
+// The currency of a row after an edit that may have moved it to other
+// accounts (`movedTo`, the account chosen in the edit, and `other`): a row
+// keeps the currency its amount is shown in (`stored`) while one of its
+// accounts is kept in it; moved so that neither is, it takes the currency a
+// new row between them gets, the moved-to account's first. As stored.
+QVariant movedRowCurrency(db::Database& db, const QString& stored, qint64 movedTo, qint64 other);
+
 // The currency an account is kept in; the default for one that names none.
 // As stored.
 QVariant accountCurrency(db::Database& db, qint64 account);

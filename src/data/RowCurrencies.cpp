@@ -2,13 +2,20 @@
 
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/UserLocale.h"
+#include "base/localizations.h"
 #include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerMoney.h"
+#include "db/BulkWork.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
 #include <QSet>
 #include <QVector>
 
@@ -22,6 +29,74 @@ namespace {
 
 const QString kWithout = QStringLiteral("(Currency IS NULL OR Currency = '')");
 
+// Account IDs as one bound value: a JSON array the statements read with
+// json_each, so a list of any length is never joined into SQL text.
+QString idList(const QVector<qint64>& ids) {
+    QJsonArray array;
+    for (const qint64 id : ids)
+        array.append(double(id));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// What the step found: the rows to write, by the currency they get.
+struct Plan {
+    QMap<QString, QVector<qint64>> accountsOf;  // a currency other than the default -> its accounts
+    QVector<qint64> foreign;                   // every account kept in one
+    QSet<qint64> changed;                      // accounts of rows that get a currency
+    QSet<qint64> converted;                    // accounts that hold rows in another currency
+    qint64 rows = 0;                           // rows that get a currency
+};
+
+Plan plan(db::Database& db, const QString& defaultCurrency) {
+    Plan p;
+    QVector<std::pair<qint64, QString>> all;
+    auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
+    while (st.step()) {
+        const QString own = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
+        all.append({st.intValue(0), own});
+        if (!LedgerMoney::sameCurrency(own, defaultCurrency)) {
+            p.accountsOf[own.toUpper()].append(st.intValue(0));
+            p.foreign.append(st.intValue(0));
+        }
+    }
+    // A converted row now counts to the cent: the balance an account
+    // stored of such rows may be a cent off what it sums now. Read
+    // through each account's own indexes, which carry the currency.
+    auto other = db.prepare(QStringLiteral(
+        "SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND Currency <> '' AND Currency <> ?2 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND Currency <> '' AND "
+        "Currency <> ?2 COLLATE NOCASE LIMIT 1"));
+    for (const auto& [id, own] : all) {
+        other.reset();
+        other.bindInt(1, id).bindText(2, own);
+        if (other.step())
+            p.converted.insert(id);
+    }
+    if (p.foreign.isEmpty())
+        return p;
+    // One pass over the table in its own order: such rows lie all over the
+    // file, and reaching them through the accounts' indexes would read
+    // every page of it again and again. Both accounts of a row read in
+    // another currency from now on sum it differently.
+    auto pairs = db.prepare(QStringLiteral("SELECT AccountFrom, AccountTo, COUNT(*) FROM Transactions NOT INDEXED "
+                                           "WHERE ") +
+                            kWithout +
+                            QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?1)) OR AccountTo IN "
+                                           "(SELECT value FROM json_each(?1))) GROUP BY AccountFrom, AccountTo"));
+    pairs.bindText(1, idList(p.foreign));
+    while (pairs.step()) {
+        p.changed.insert(pairs.intValue(0));
+        p.changed.insert(pairs.intValue(1));
+        p.rows += pairs.intValue(2);
+    }
+    return p;
+}
+
+QString countText(qint64 rows) {
+    return localizations::getlocalstring(QStringLiteral("Transactions given the currency of their accounts: %1"))
+        .arg(UserLocale::get().toString(rows));
+}
+
 }  // namespace
 
 bool WriteWhereMissing() {
@@ -33,71 +108,57 @@ bool WriteWhereMissing() {
     // Without a currency table every row is the one currency there is.
     if (defaultCurrency.isEmpty())
         return true;
-    // Only rows of an account kept in another currency can be anything but
-    // the default currency's: each account's rows are read through its own
-    // indexes, never the whole ledger.
-    QVector<qint64> foreign;
-    QSet<qint64> changed;   // accounts of rows that get a currency other than the default
-    QSet<qint64> converted; // accounts that hold rows in a currency other than their own
+    Plan p;
     try {
-        db::Database& db = company.db();
-        QVector<std::pair<qint64, QString>> all;
-        auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
-        while (st.step()) {
-            const QString own = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
-            all.append({st.intValue(0), own});
-            if (!LedgerMoney::sameCurrency(own, defaultCurrency))
-                foreign.append(st.intValue(0));
-        }
-        // A converted row now counts to the cent: the balance an account
-        // stored of such rows may be a cent off what it sums now. Read
-        // through each account's own indexes, which carry the currency.
-        auto other = db.prepare(QStringLiteral(
-            "SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND Currency <> '' AND Currency <> ?2 COLLATE NOCASE "
-            "UNION ALL SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND Currency <> '' AND "
-            "Currency <> ?2 COLLATE NOCASE LIMIT 1"));
-        for (const auto& [id, own] : all) {
-            other.reset();
-            other.bindInt(1, id).bindText(2, own);
-            if (other.step())
-                converted.insert(id);
-        }
-        // Both accounts of a row read in another currency from now on sum it
-        // differently: each side's stored balance is recomputed.
-        auto sides = db.prepare(
-            QStringLiteral("SELECT AccountFrom, AccountTo FROM Transactions WHERE AccountTo = ?1 AND ") + kWithout +
-            QStringLiteral(" UNION SELECT AccountFrom, AccountTo FROM Transactions WHERE AccountFrom = ?1 AND ") +
-            kWithout);
-        for (const qint64 id : foreign) {
-            sides.reset();
-            sides.bindInt(1, id);
-            while (sides.step()) {
-                changed.insert(sides.intValue(0));
-                changed.insert(sides.intValue(1));
-            }
-        }
+        p = plan(company.db(), defaultCurrency);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RowCurrencies::WriteWhereMissing", e);
         return false;  // asked again at the next opening
     }
-    const bool rowsToWrite = !changed.isEmpty();
-    changed.unite(converted);
-    changed.remove(0);
-    const QVector<qint64> accounts(changed.begin(), changed.end());
+    QSet<qint64> marked = p.changed;
+    marked.unite(p.converted);
+    marked.remove(0);
+    const QVector<qint64> accounts(marked.begin(), marked.end());
+
+    UiService& ui = Ui::service();
+    if (p.rows > 0)
+        ui.showProgress(QString(), countText(p.rows));
+    // The progress window goes away even when the step fails.
+    struct HideProgress {
+        UiService& ui;
+        bool shown;
+        ~HideProgress() {
+            if (shown)
+                ui.hideProgress();
+        }
+    } hide{ui, p.rows > 0};
+
     return LedgerAction::Run([&](db::Database& db) {
-        if (rowsToWrite) {
-            const QString currency =
-                LedgerMoney::rowCurrencySql(QStringLiteral("AccountFrom"), QStringLiteral("AccountTo"));
-            auto to = db.prepare(QStringLiteral("UPDATE Transactions SET Currency = ") + currency +
-                                 QStringLiteral(" WHERE AccountTo = ?2 AND ") + kWithout);
-            auto from = db.prepare(QStringLiteral("UPDATE Transactions SET Currency = ") + currency +
-                                   QStringLiteral(" WHERE AccountFrom = ?2 AND ") + kWithout);
-            for (const qint64 id : foreign) {
-                for (db::Statement* update : {&to, &from}) {
-                    update->reset();
-                    update->bindText(1, defaultCurrency).bindInt(2, id);
-                    update->run();
-                }
+        if (p.rows > 0) {
+            const db::BulkWorkScope bulk(db);
+            // By the rule every writer follows: the From account's currency
+            // when it is kept in one other than the default, else the To
+            // account's. Each row gets that currency's rate where rates are
+            // kept per item, so it keeps its value as read now; otherwise
+            // none, and it follows the table as it did. A rate stored for
+            // the default currency never stays on a row in another.
+            const QString foreign = idList(p.foreign);
+            auto update = db.prepare(
+                QStringLiteral("UPDATE Transactions NOT INDEXED SET Currency = ?1, ExchangeRate = ?2 WHERE ") +
+                kWithout +
+                QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?3)) OR (AccountTo IN (SELECT "
+                               "value FROM json_each(?3)) AND AccountFrom NOT IN (SELECT value FROM json_each(?4))))"));
+            for (auto it = p.accountsOf.constBegin(); it != p.accountsOf.constEnd(); ++it) {
+                // The currency as its accounts name it.
+                const QString currency =
+                    db.scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {it.value().first()})
+                        .toString();
+                update.reset();
+                update.bindText(1, currency)
+                    .bind(2, LedgerMoney::entryRate(currency))
+                    .bindText(3, idList(it.value()))
+                    .bindText(4, foreign);
+                update.run();
             }
         }
         if (!accounts.isEmpty())

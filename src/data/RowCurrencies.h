@@ -10,11 +10,14 @@ namespace RowCurrencies {
 extern const QString kWrittenName;
 
 // Once per file, at an opening with its currencies loaded: every row stored
-// without a currency between accounts kept in one currency other than the
-// default is given that currency, in one action, and the accounts whose
-// figures this changes are marked for the opening's recomputation. Rows left
-// without one are the default currency's. True when nothing was left to do
-// or the action was committed.
+// without a currency that touches an account kept in a currency other than
+// the default is given the currency every writer gives such a row (the From
+// account's when it is kept in one, else the To account's), with that
+// currency's rate where rates are kept per item and none otherwise, in one
+// action under a progress window that counts the rows; the accounts whose
+// figures this changes are marked for the opening's recomputation. Rows
+// left without one are the default currency's. True when nothing was left
+// to do or the action was committed.
 bool WriteWhereMissing();
 
 }  // namespace RowCurrencies

@@ -110,7 +110,7 @@ bool create(const QVector<Row>& rows) {
                 "SELECT Memo, AccountFrom, AccountTo, Payee, LastRecur FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (Memo, AccountFrom, AccountTo, Payee, Amount, DateCreated, FiscalYear, "
-                "Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "Currency, ID, ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             auto move = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET LastRecur = ? WHERE ID = ?"));
             for (const Row& row : rows) {
                 QDateTime parsed;
@@ -136,6 +136,9 @@ bool create(const QVector<Row>& rows) {
                     return false;
                 }
                 const qint64 fiscalYear = ModYearSplit::GetFiscalYearForDate(day);
+                // The item's amount is given for its From account, in that
+                // account's currency.
+                const QVariant currency = LedgerMoney::rowCurrency(db, from, to);
                 insert.reset();
                 insert.bindText(1, memo)
                     .bindInt(2, from)
@@ -144,10 +147,9 @@ bool create(const QVector<Row>& rows) {
                     .bindDouble(5, LocaleNumber::read(row.amount))
                     .bindText(6, DateHelper::toSqlText(day))
                     .bindInt(7, fiscalYear)
-                    // The item's amount is what goes into its account, in
-                    // that account's currency.
-                    .bind(8, LedgerMoney::rowCurrency(db, from, to))
-                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
+                    .bind(8, currency)
+                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions))
+                    .bind(10, LedgerMoney::entryRate(currency));
                 insert.run();
                 entered << db.lastInsertRowId();
                 if (!last.isValid() || day > last) {

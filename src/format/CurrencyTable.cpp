@@ -46,19 +46,41 @@ QString CurrencyTable::getcurrencysymbol(const QString& id) {
     return currencies[findcurrencyspot(id)].value(1);
 }
 
+QString CurrencyTable::onlineTag(const QStringList& row) {
+    // "None" is what the settings store for a currency the currency service
+    // does not know: it names no currency, so it never labels one.
+    const QString tag = row.value(2).trimmed();
+    if (sameId(tag, QStringLiteral("None")) || sameId(tag, localizations::getlocalstring(QStringLiteral("None"))))
+        return {};
+    return tag;
+}
+
 QString CurrencyTable::getcurrencydescriptivestring(const QString& id) {
     trace("0000806");
-    int preferred = 2;
     const QString defaultCode = currencies[findcurrencyspot(defaultcurrency)].value(2);
-    if (sameId(defaultCode, localizations::getlocalstring(QStringLiteral("None")))) {
+    const bool signFirst = sameId(defaultCode, localizations::getlocalstring(QStringLiteral("None")));
+    if (signFirst) {
         // Without an online code of the default currency no rates can be
         // downloaded.
         updatecurrenciesfrom = 2;
-        preferred = 1;
     }
-    const QStringList& row = currencies[findcurrencyspot(id)];
-    const QString first = row.value(preferred);
-    return first.isEmpty() ? row.value(preferred == 2 ? 1 : 2) : first;
+    const auto label = [signFirst](const QStringList& row) {
+        const QString tag = onlineTag(row);
+        const QString sign = row.value(1).trimmed();
+        const QString& first = signFirst ? sign : tag;
+        return first.isEmpty() ? (signFirst ? tag : sign) : first;
+    };
+    const int spot = findcurrencyspot(id);
+    const QString own = label(currencies[spot]);
+    // Two currencies are never labelled alike: where another one's label is
+    // the same, each says its ID too.
+    for (int other = 0; other < currencies.size(); ++other) {
+        if (other != spot && label(currencies[other]).compare(own, Qt::CaseInsensitive) == 0) {
+            const QString ownId = currencies[spot].value(0);
+            return own.isEmpty() ? ownId : own + QStringLiteral(" (") + ownId + QLatin1Char(')');
+        }
+    }
+    return own;
 }
 
 double CurrencyTable::grabexchangerate(const QString& id) {

@@ -29,7 +29,12 @@ public:
     // table or a missing default on the way.
     int findcurrencyspot(const QString& id);
     QString getcurrencysymbol(const QString& id);
+    // A currency's short label: its online tag, or its sign where it has
+    // none (the sign first while the default currency has none); a label
+    // another currency shares also says the currency's ID.
     QString getcurrencydescriptivestring(const QString& id);
+    // The online tag of a table row; empty for none ("None" included).
+    static QString onlineTag(const QStringList& row);
     double grabexchangerate(const QString& id);
     double totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate);
     // A Transactions row's amount in the target currency (empty: the

@@ -2,6 +2,8 @@
 
 #include "format/CurrencyTable.h"
 
+#include <functional>
+
 // The company's currency table and options for the whole run, shared by the
 // main thread and workers behind one lock. Workers take a snapshot() when
 // they start and convert through it.
@@ -15,8 +17,13 @@ double totalincurrency(double amount, const QString& fromId, const QString& toId
 double recordtotalincurrency(const db::Statement* record, const QString& target);
 double recordtotalincurrency(const db::Row* record, const QString& target);
 QString toorfromstring(const QString& text);
-// Stores the table (CURRENCIESSTRING) and the options (CURRENCYSETTINGS).
+// Stores the table (CURRENCIESSTRING) and the options (CURRENCYSETTINGS),
+// then tells conversionChanged() the table the file held before and the one
+// stored now.
 void savecurrenciestodb();
+// Set by the application: what a saved change of the table does to the
+// figures stored from it.
+std::function<void(const CurrencyTable& before, const CurrencyTable& after)>& conversionChanged();
 void loadsettings(const QString& options);
 bool parsepageintocurrencies(const QString& page);
 // Takes the downloaded rates (only while rates come from the currency

@@ -464,7 +464,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         QHash<QPair<qint64, qint64>, bool> pairs;
-        QHash<QPair<qint64, qint64>, QVariant> currencies;
+        QHash<QPair<qint64, qint64>, std::pair<QVariant, QVariant>> currencies;  // currency, rate
         Globals::PayeeFinder payees(db);
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
@@ -530,17 +530,16 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             dating.date(dateText, row);
             insert.reset();
             QVariant currency = choices.currency;
+            QVariant rowRate = rate;
             if (!chosen) {
                 auto known = currencies.constFind(pair);
-                if (known == currencies.constEnd())
-                    known = currencies.insert(pair, LedgerMoney::rowCurrency(db, from, to));
-                currency = *known;
+                if (known == currencies.constEnd()) {
+                    const QVariant rule = LedgerMoney::rowCurrency(db, from, to);
+                    known = currencies.insert(pair, {rule, LedgerMoney::entryRate(rule)});
+                }
+                std::tie(currency, rowRate) = *known;
             }
-            insert.bindInt(1, to).bindInt(2, from).bind(3, currency);
-            if (chosen || LedgerMoney::sameCurrency(currency.toString(), QString()))
-                insert.bindDouble(4, rate);
-            else
-                insert.bindNull(4);  // the currency table's rate
+            insert.bindInt(1, to).bindInt(2, from).bind(3, currency).bind(4, rowRate);
             insert.bind(5, payee).bind(6, amount).bind(7, checkNumber).bind(8, memo);
             insert.bindText(9, LedgerDates::toSqlDateTime(row.date)).bindInt(10, row.fiscalYear);
             insert.bindInt(11, RecordIds::Next(db, RecordIds::Table::Transactions));

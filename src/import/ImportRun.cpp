@@ -213,14 +213,17 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
             Globals::PayeeFinder payees(db);
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Memo, Payee, "
-                "TransactionAttachedTo, Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, Currency, ID, ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             // A file is written for the account it is imported into (a bank's
-            // statement), so its amounts are in that account's currency.
-            QHash<qint64, QVariant> currencies;
+            // statement), so its amounts are in that account's currency, at
+            // its rate of today where rates are kept per item.
+            QHash<qint64, std::pair<QVariant, QVariant>> currencies;
             const auto currencyOf = [&](qint64 account) {
                 auto known = currencies.constFind(account);
-                if (known == currencies.constEnd())
-                    known = currencies.insert(account, LedgerMoney::accountCurrency(db, account));
+                if (known == currencies.constEnd()) {
+                    const QVariant currency = LedgerMoney::accountCurrency(db, account);
+                    known = currencies.insert(account, {currency, LedgerMoney::entryRate(currency)});
+                }
                 return *known;
             };
             for (const Group& group : groups) {
@@ -234,6 +237,7 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                     if (!writable(row))
                         continue;
                     const qint64 attachedTo = toWrite == 1 ? 0 : (head == 0 ? -2 : head);
+                    const auto& [currency, rate] = currencyOf(row.to);
                     insert.reset();
                     insert.bindText(1, LedgerDates::toSqlDateTime(row.date))
                         .bindInt(2, row.fiscalYear)
@@ -243,8 +247,9 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                         .bindText(6, row.memo)
                         .bindInt(7, payee)
                         .bindInt(8, attachedTo)
-                        .bind(9, currencyOf(row.to))
-                        .bindInt(10, RecordIds::Next(db, RecordIds::Table::Transactions));
+                        .bind(9, currency)
+                        .bindInt(10, RecordIds::Next(db, RecordIds::Table::Transactions))
+                        .bind(11, rate);
                     insert.run();
                     if (attachedTo == -2)
                         head = db.lastInsertRowId();

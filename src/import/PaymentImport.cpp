@@ -155,9 +155,10 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
             const auto personFor = [&people](const QString& name) { return people.find(name); };
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO Transactions (DateCreated, FiscalYear, Amount, AccountTo, AccountFrom, Payee, "
-                "TransactionAttachedTo, Currency, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "TransactionAttachedTo, Currency, ID, ExchangeRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             // The statement is the account's own: its amounts are in its currency.
             const QVariant currency = LedgerMoney::accountCurrency(db, accounts[0]);
+            const QVariant rate = LedgerMoney::entryRate(currency);
             const auto row = [&](const QString& date, qint64 year, double amount, qint64 from, qint64 payee,
                                  qint64 attachedTo) {
                 insert.reset();
@@ -169,7 +170,8 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                     .bindInt(6, payee)
                     .bindInt(7, attachedTo)
                     .bind(8, currency)
-                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions));
+                    .bindInt(9, RecordIds::Next(db, RecordIds::Table::Transactions))
+                    .bind(10, rate);
                 insert.run();
             };
             for (const Payment& p : payments) {

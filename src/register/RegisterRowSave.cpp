@@ -9,6 +9,7 @@
 #include "data/AfterChange.h"
 #include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/NamedRecords.h"
 #include "data/RecordIds.h"
@@ -55,6 +56,24 @@ void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) 
 }
 
 }  // namespace
+
+QString currencyOfTypedRow(const Row& row, const QString& shown) {
+    if (row.id == -1) {
+        QString currency;
+        std::optional<double> rate;
+        currencyOf(row.account, currency, rate);
+        return currency;
+    }
+    if (!OpenCompany::instance().hasOpenCompany())
+        return shown;
+    try {
+        const QString moved =
+            LedgerMoney::movedRowCurrency(OpenCompany::instance().db(), shown, row.accountTag, row.account).toString();
+        return moved.isEmpty() ? shown : moved;
+    } catch (const db::DatabaseError&) {
+        return shown;  // the save reads it again and tells
+    }
+}
 
 Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64 previousAccountFrom,
                    qint64 previousFiscalYear, const Register& list) {
@@ -284,9 +303,21 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             gone = true;
             return false;
         }
+        // The amount is in the currency the row shows, kept with its rate
+        // while one of its accounts is kept in it; a row moved so that
+        // neither is takes its new accounts' currency at today's rate.
+        const db::Row stored = db.query(QStringLiteral("SELECT Currency, ExchangeRate FROM Transactions WHERE ID = ?"),
+                                        {row.id})
+                                   .front();
+        const QString was = stored.value(QStringLiteral("Currency")).toString();
+        const QVariant currency = LedgerMoney::movedRowCurrency(db, was, row.accountTag, row.account);
+        const bool kept = LedgerMoney::sameCurrency(currency.toString(), was);
         db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Payee = ?, CheckNumber = ?, "
-                                  "Amount = ?, DateCreated = ?, FiscalYear = ?, Reconciled = ? WHERE ID = ?"),
-                   {row.account, row.accountTag, payee, check, amount, date, fiscalYear, row.reconciled, row.id});
+                                  "Amount = ?, DateCreated = ?, FiscalYear = ?, Reconciled = ?, Currency = ?, "
+                                  "ExchangeRate = ? WHERE ID = ?"),
+                   {row.account, row.accountTag, payee, check, amount, date, fiscalYear, row.reconciled,
+                    kept ? stored.value(QStringLiteral("Currency")) : currency,
+                    kept ? stored.value(QStringLiteral("ExchangeRate")) : LedgerMoney::entryRate(currency), row.id});
         return true;
     });
     if (written)

@@ -40,6 +40,13 @@ struct Register {
     std::function<void()> writing;
 };
 
+// The currency a typed row is saved in, for its Cur column while it is
+// typed: a new row the register's account's; a stored one (`shown`, its
+// currency as loaded) keeps its own while one of its accounts is kept in
+// it, and takes its new accounts' otherwise, the one chosen in the row
+// first. The currency's ID.
+QString currencyOfTypedRow(const Row& row, const QString& shown);
+
 enum class Outcome {
     Refused,   // a check or the user stopped it; nothing written
     Declined,  // "Don't Save"; nothing written

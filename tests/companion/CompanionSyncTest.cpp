@@ -107,7 +107,8 @@ TEST_F(CompanionSyncTest, InvoiceAccountsDatesAndRates) {
         {"03", "</PAID/>true</PAID/></CURRENCY/>cu-1</CURRENCY/></ITEMEXCHANGE/>1.25</ITEMEXCHANGE/>", false, now, 1,
          false},
         {"03", "</CURRENCY/>CU-2</CURRENCY/></ITEMEXCHANGE/>1.25</ITEMEXCHANGE/>", false, now, 1.25, false},
-        {"03", "</CURRENCY/>CU-2</CURRENCY/>", false, now, 1.5, false},
+        // No rate sent: none kept while rates are not kept per item.
+        {"03", "</CURRENCY/>CU-2</CURRENCY/>", false, now, 0, false},
         {"03", "</PAYEEID/>CL-nobody</PAYEEID/>", false, now, 1, false},
     };
     int n = 0;

@@ -144,7 +144,10 @@ TEST_F(BalancesPendingOpeningTest, RowsWithoutACurrencyGetTheirAccountsAndTheirB
 
     ui.progressShown = 0;
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    EXPECT_EQ(ui.progressShown, 1);
+    // One window counts the rows given a currency, one the balances recomputed.
+    EXPECT_EQ(ui.progressShown, 2);
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.front().explanation, QStringLiteral("Transactions given the currency of their accounts: 1"));
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 72.0);
     EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 72.0);

@@ -268,10 +268,18 @@ TEST_F(WinNewTransactionTest, PickedCurrencyWritesItsRateInRateForm) {
     EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.00"));
     w->boolloading = false;
 
-    // Another To account changes neither currency nor rate.
+    // A To account chosen while the pop-up shows a currency no account of
+    // the transaction is kept in gives it that account's currency and rate,
+    // as a register's row moved there takes it; one whose currency it shows
+    // changes neither.
     w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Euro Trips")));
-    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("RT-15"));
-    EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
+    EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.10"));
+    w->EDexchangerate->setText(QStringLiteral("1.05"));
+    w->CombAccountTo->setCurrentIndex(-1);
+    w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Euro Trips")));
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
+    EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.05"));
 }
 
 TEST_F(WinNewTransactionTest, CurrencyListMarksTheDefaultAndFallsBackToIt) {

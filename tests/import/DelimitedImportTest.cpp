@@ -556,7 +556,8 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0].values[0].toInt(), 0);
     EXPECT_EQ(written[0].values[1].toString(), ModCurrency::defaultcurrency());
-    EXPECT_DOUBLE_EQ(written[0].values[2].toDouble(), 1.0);  // an empty rate stores 1
+    // No currency chosen: the rows keep no rate while rates are not kept per item.
+    EXPECT_TRUE(written[0].values[2].isNull());
     EXPECT_EQ(written[0].values[3].toInt(), 12);
     EXPECT_EQ(written[1].values[3].toInt(), 0);
     EXPECT_EQ(written[0].values[4], written[1].values[4]);  // one person for both spellings

@@ -54,7 +54,65 @@ protected:
     ~ForeignAccountRowsTest() override {
         ModCurrency::setcurrencies(savedCurrencies);
         ModCurrency::setdefaultcurrency(savedDefault);
+        ModCurrency::setuseindividualexchangerates(false);
     }
+
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+    };
+    // 250.00 paid for supplies and 400.00 of sales into the Euro Bank in
+    // March, by every writer that enters rows without a register.
+    std::vector<Writer> writers() {
+        return {
+            {"an earlier version, without a currency",
+             [this] {
+                 ledger.transaction({.from = euro, .to = supplies, .amount = 250, .date = "2025-03-05 00:00:00"});
+                 ledger.transaction({.from = sales, .to = euro, .amount = 400, .date = "2025-03-06 00:00:00"});
+                 // The file as an earlier version left it: its stored balance
+                 // summed the rows as they stood.
+                 db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1150 WHERE ID = ?"), {euro});
+                 db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 250 WHERE ID = ?"), {supplies});
+                 forgetTheCurrencyStep();
+             }},
+            {"QIF import",
+             [this] {
+                 answers.prepend(euro);
+                 ModDataDoers::importQIFFile(
+                     write(QStringLiteral("euro.qif"),
+                           QStringLiteral(
+                               "!Type:Bank\nD3/5/2025\nT-250.00\nLSupplies\n^\nD3/6/2025\nT400.00\nLSales\n^\n")),
+                     QString());
+             }},
+            {"IIF import",
+             [this] {
+                 ModDataDoers::importQuickBooksFile(
+                     write(QStringLiteral("euro.iif"),
+                           QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tACCNT\tAMOUNT\tMEMO\tNAME\n!ENDTRNS\n"
+                                          "TRNS\t3/5/2025\tEuro Bank\nSPL\tSupplies\t250\t\t\nENDTRNS\n"
+                                          "TRNS\t3/6/2025\tEuro Bank\nSPL\tSales\t-400\t\t\nENDTRNS\n")),
+                     QString());
+             }},
+            {"payment statement",
+             [this] {
+                 // The sale's gross and, as its fee part, the supplies bought.
+                 QVector<qint64> years;
+                 ASSERT_TRUE(PaymentImport::write({{QDate(2025, 3, 6), 400, -250, std::nullopt}},
+                                                  {euro, sales, supplies}, years, false));
+             }},
+            {"Recurred Items' Create",
+             [this] {
+                 using RecurredItems::Row;
+                 ASSERT_TRUE(RecurredItems::create({Row{"3/5/2025", recurring(euro, supplies, 250), "250.00"},
+                                                    Row{"3/6/2025", recurring(sales, euro, 400), "400.00"}}));
+             }},
+        };
+    }
+    void forgetTheCurrencyStep() {
+        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                     {RowCurrencies::kWrittenName});
+    }
+    static QString joined(const QStringList& texts) { return texts.join(u'|'); }
 
     // The Euro Bank's balance at the end of March, in its own currency.
     QString euroBalance() {
@@ -62,13 +120,13 @@ protected:
         return AccountBalances::GetMyBalance(db(), sink, euro, DateHelper::endOfDay(QDate(2025, 3, 31)),
                                              QStringLiteral("trans"));
     }
-    // March's Profit and Loss in dollars, one line per row.
-    QStringList profitAndLoss() {
+    // March's Profit and Loss (in dollars unless told), one line per row.
+    QStringList profitAndLoss(const QString& currency = QStringLiteral("CU-1111")) {
         ReportSettings s;
         s.reporttype = ReportTypes::ProfitAndLossStandard;
         s.currencies = ModCurrency::snapshot();
         s.today = QDate(2025, 6, 15);
-        s.DisplayedCurrency = QStringLiteral("CU-1111");
+        s.DisplayedCurrency = currency;
         s.startdate = QDateTime(QDate(2025, 3, 1), QTime(0, 0));
         s.stopdate = QDateTime(QDate(2025, 3, 31), QTime(0, 0));
         s.DrawEachItem = true;
@@ -102,54 +160,8 @@ protected:
 // 250.00 paid for supplies and 400.00 of sales, both in euros: the bank ends
 // at 1,150.00 EUR, and the dollar report shows 312.50 and 500.00.
 TEST_F(ForeignAccountRowsTest, EveryWriterEntersTheAccountsOwnCurrency) {
-    struct Case {
-        const char* name;
-        std::function<void()> write;
-    };
-    const Case cases[] = {
-        {"an earlier version, without a currency",
-         [this] {
-             ledger.transaction({.from = euro, .to = supplies, .amount = 250, .date = "2025-03-05 00:00:00"});
-             ledger.transaction({.from = sales, .to = euro, .amount = 400, .date = "2025-03-06 00:00:00"});
-             // The file as an earlier version left it: its stored balance
-             // summed the rows as they stood.
-             db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1150 WHERE ID = ?"), {euro});
-             db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 250 WHERE ID = ?"), {supplies});
-             db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
-                          {RowCurrencies::kWrittenName});
-         }},
-        {"QIF import",
-         [this] {
-             answers.prepend(euro);
-             ModDataDoers::importQIFFile(
-                 write(QStringLiteral("euro.qif"),
-                       QStringLiteral("!Type:Bank\nD3/5/2025\nT-250.00\nLSupplies\n^\nD3/6/2025\nT400.00\nLSales\n^\n")),
-                 QString());
-         }},
-        {"IIF import",
-         [this] {
-             ModDataDoers::importQuickBooksFile(
-                 write(QStringLiteral("euro.iif"),
-                       QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tACCNT\tAMOUNT\tMEMO\tNAME\n!ENDTRNS\n"
-                                      "TRNS\t3/5/2025\tEuro Bank\nSPL\tSupplies\t250\t\t\nENDTRNS\n"
-                                      "TRNS\t3/6/2025\tEuro Bank\nSPL\tSales\t-400\t\t\nENDTRNS\n")),
-                 QString());
-         }},
-        {"payment statement",
-         [this] {
-             // The sale's gross and, as its fee part, the supplies bought.
-             QVector<qint64> years;
-             ASSERT_TRUE(PaymentImport::write({{QDate(2025, 3, 6), 400, -250, std::nullopt}}, {euro, sales, supplies},
-                                              years, false));
-         }},
-        {"Recurred Items' Create",
-         [this] {
-             using RecurredItems::Row;
-             ASSERT_TRUE(RecurredItems::create({Row{"3/5/2025", recurring(euro, supplies, 250), "250.00"},
-                                                Row{"3/6/2025", recurring(sales, euro, 400), "400.00"}}));
-         }},
-    };
-    for (const Case& c : cases) {
+    const std::vector<Writer> cases = writers();
+    for (const Writer& c : cases) {
         SCOPED_TRACE(c.name);
         db().execute(QStringLiteral("DELETE FROM Transactions"));
         ASSERT_TRUE(db().commit());
@@ -180,5 +192,106 @@ TEST_F(ForeignAccountRowsTest, EveryWriterEntersTheAccountsOwnCurrency) {
                 db().scalar(QStringLiteral("SELECT CurrentBalance FROM Dorivori WHERE ID = ?"), {supplies}).toDouble(),
                 312.5);
         }
+    }
+}
+
+// A transfer of 100.00 from the Euro Bank to a Pound Bank, entered by
+// Recurred Items' Create and by an earlier version without a currency: the
+// amount is given for the From account, so the Euro Bank falls by exactly
+// 100.00 EUR and the Pound Bank rises by what that is worth in pounds.
+TEST_F(ForeignAccountRowsTest, ATransferBetweenTwoOtherCurrenciesMovesTheFromAccountByTheAmountGiven) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-3333", "E", "EUR", "1.25"}, {"CU-4444", "L", "GBP", "1.5"}});
+    ModCurrency::savecurrenciestodb();
+    const qint64 pound = ledger.account({.type = AccountType::Bank,
+                                         .name = QStringLiteral("Pound Bank"),
+                                         .startingBalance = 1000,
+                                         .currency = QStringLiteral("CU-4444")});
+    ASSERT_TRUE(db().commit());
+    const auto balance = [this](qint64 account) {
+        BalanceCache::CollectingSink sink;
+        return AccountBalances::GetMyBalance(db(), sink, account, DateHelper::endOfDay(QDate(2025, 3, 31)),
+                                             QStringLiteral("trans"))
+            .toStdString();
+    };
+    const Writer cases[] = {
+        {"Recurred Items' Create",
+         [&] {
+             ASSERT_TRUE(RecurredItems::create({{"3/5/2025", recurring(euro, pound, 100), "100.00"}}));
+         }},
+        {"an earlier version, without a currency",
+         [&] {
+             ledger.transaction({.from = euro, .to = pound, .amount = 100, .date = "2025-03-05 00:00:00"});
+             forgetTheCurrencyStep();
+             ASSERT_TRUE(db().commit());
+             reopen();
+         }},
+    };
+    for (const Writer& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        c.write();
+        EXPECT_EQ(balance(euro), "900.00");
+        EXPECT_EQ(balance(pound), "1,083.33");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Currency FROM Transactions")).toString(), QStringLiteral("CU-3333"));
+    }
+}
+
+// With rates kept per item, every writer's rows keep the rate of the day
+// they were made: a later rate changes no figure of them, in the dollar
+// report as in the euro bank.
+TEST_F(ForeignAccountRowsTest, WithRatesKeptPerItemEveryWritersRowsKeepTheirValueWhenTheRateChanges) {
+    ModCurrency::setuseindividualexchangerates(true);
+    ModCurrency::savecurrenciestodb();
+    for (const Writer& c : writers()) {
+        SCOPED_TRACE(c.name);
+        ModCurrency::setcurrencyrate(1, 1.25);
+        ModCurrency::savecurrenciestodb();
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        c.write();
+        ASSERT_TRUE(db().commit());
+        // Rows an earlier version wrote get theirs at the next opening.
+        if (c.name == writers().front().name)
+            reopen();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ExchangeRate = 1.25")), 2);
+        ModCurrency::setcurrencyrate(1, 2);
+        ModCurrency::savecurrenciestodb();
+        const QStringList report = profitAndLoss();
+        EXPECT_TRUE(report.contains(QStringLiteral("312.50"))) << joined(report).toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("500.00"))) << joined(report).toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("187.50"))) << joined(report).toStdString();
+        EXPECT_EQ(euroBalance().toStdString(), "1,150.00");
+    }
+}
+
+// A row an earlier version stored without a currency but with the default
+// currency's rate of 1.0: given the euro at the first opening, it never
+// keeps a rate that is not the euro's. With rates kept per item it keeps the
+// euro's rate of that day, otherwise none; either way 250.00 EUR counts
+// 312.50 in dollars and 250.00 in euros.
+TEST_F(ForeignAccountRowsTest, ARowOfAnEarlierVersionNeverKeepsTheRateOfAnotherCurrency) {
+    for (const bool perItem : {true, false}) {
+        SCOPED_TRACE(perItem ? "rates kept per item" : "rates of the table");
+        ModCurrency::setuseindividualexchangerates(perItem);
+        ModCurrency::savecurrenciestodb();
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ledger.transaction({.from = euro, .to = supplies, .amount = 250, .date = "2025-03-05 00:00:00", .rate = 1});
+        ledger.transaction({.from = sales, .to = euro, .amount = 400, .date = "2025-03-06 00:00:00", .rate = 1});
+        forgetTheCurrencyStep();
+        ASSERT_TRUE(db().commit());
+        reopen();
+        const QVariant rate = db().scalar(QStringLiteral("SELECT ExchangeRate FROM Transactions WHERE Amount = 250"));
+        if (perItem)
+            EXPECT_DOUBLE_EQ(rate.toDouble(), 1.25);
+        else
+            EXPECT_TRUE(rate.isNull()) << rate.toString().toStdString();
+        const QStringList dollars = profitAndLoss();
+        EXPECT_TRUE(dollars.contains(QStringLiteral("312.50"))) << joined(dollars).toStdString();
+        EXPECT_FALSE(dollars.contains(QStringLiteral("250.00"))) << joined(dollars).toStdString();
+        const QStringList euros = profitAndLoss(QStringLiteral("CU-3333"));
+        EXPECT_TRUE(euros.contains(QStringLiteral("250.00"))) << joined(euros).toStdString();
+        EXPECT_TRUE(euros.contains(QStringLiteral("400.00"))) << joined(euros).toStdString();
+        EXPECT_EQ(euroBalance().toStdString(), "1,150.00");
     }
 }

@@ -238,6 +238,47 @@ TEST_F(RegisterRowSaveTest, AStoredRowIsTurnedToTheRegistersSideAndKeepsItsCurre
     EXPECT_EQ(opened, (QStringList{"person Somebody", QStringLiteral("put person %1").arg(newPerson)}));
 }
 
+// An amount typed over a stored row is in the currency the row shows: the
+// row keeps its currency and rate while one of its accounts is kept in it;
+// moved so that neither is, it takes the currency its new accounts give a
+// row (the one chosen in it first) at today's rate, as the Cur column shows
+// before the save.
+TEST_F(RegisterRowSaveTest, ATypedAmountIsInTheCurrencyTheRowShowsUntilTheRowMovesAway) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}},
+                                {"CU-2222", "E", "EUR", "1.25", {}, {}, {}},
+                                {"CU-3333", "L", "GBP", "1.5", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency("CU-1111");
+    ModCurrency::setuseindividualexchangerates(true);
+    const qint64 euros = ledger.account({.type = AccountType::Bank, .name = "Euros", .currency = "CU-2222"});
+    const qint64 pounds = ledger.account({.type = AccountType::Bank, .name = "Pounds", .currency = "CU-3333"});
+    struct Case {
+        const char* name;
+        qint64 other;
+        QString stored;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the amount retyped", euros, "CU-2222|1.1", "CU-2222"},
+        {"moved to an account of the default currency", rent, "CU-1111|1", "CU-1111"},
+        {"moved to an account of a third currency", pounds, "CU-3333|1.5", "CU-3333"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.db().execute("DELETE FROM Transactions");
+        // 100.00 EUR paid from the bank into the Euros account, at 1.1.
+        const qint64 id = ledger.transaction({.from = bank, .to = euros, .amount = 100, .currency = "CU-2222", .rate = 1.1});
+        file.db().commit();
+        RegisterRowSave::Row row = typed();
+        row.id = id;
+        row.accountTag = c.other;
+        row.column5 = "1,000.00";
+        EXPECT_EQ(RegisterRowSave::currencyOfTypedRow(row, "CU-2222"), c.shown);
+        ASSERT_EQ(save(row), Outcome::Written);
+        EXPECT_EQ(stored("Currency, ExchangeRate"), QStringList{c.stored});
+    }
+    ModCurrency::reset();
+}
+
 TEST_F(RegisterRowSaveTest, ChecksRunInOrderWithTheirMessagesAndAnswers) {
     struct Case {
         const char* name;

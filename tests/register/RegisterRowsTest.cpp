@@ -304,4 +304,21 @@ TEST_F(RegisterLoadTest, CurrenciesAndColourModes) {
     EXPECT_EQ(rows.at(0).tags.at(6).value<QColor>(), QColor(0, 0, 0));
 }
 
+// Currencies made without the currency service carry the online tag "None":
+// the Cur column names each by its sign, and two that would read alike say
+// their IDs too.
+TEST_F(RegisterLoadTest, EveryCurrencyReadsApartInTheCurColumn) {
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}},
+                                {"482913", "\u20AC", "None", "1.08", {}, {}, {}},
+                                {"555555", "C$", "None", "0.72", {}, {}, {}},
+                                {"600001", "kr", "None", "0.1", {}, {}, {}},
+                                {"600002", "kr", "", "0.09", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency("CU-1111");
+    for (const char* currency : {"482913", "555555", "600001", "600002", "CU-1111"})
+        ledger.transaction({.from = bank, .to = rent, .amount = 10, .currency = currency});
+    in = CurrentInputs(bank, 0);
+    EXPECT_EQ(columns(load(), 8),
+              (QStringList{"\u20AC", "C$", "kr (600001)", "kr (600002)", "USD"}));
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "controls/ui/winviewImage.h"
 #include "data/AccountInfo.h"
 #include "data/AccountPairing.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "editors/TransactionEditorRules.h"
@@ -30,6 +31,7 @@
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "data/ModPrefs.h"
+#include "db/Database.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -280,6 +283,7 @@ void WinNewTransaction::buildControls() {
         CombAccountTo->lineEdit()->installEventFilter(this);
     CombAccountTo->KeyDown = [this](const QString& key) { return CombAccountTo_KeyDown(key); };
     connect(PopCurrency, &QComboBox::currentIndexChanged, this, [this] { PopCurrency_Change(); });
+    connect(CombAccountTo, &QComboBox::currentIndexChanged, this, [this] { CombAccountTo_Change(); });
     CanvCalendarOpener1->MouseDown = [this](int, int) { return CanvCalendarOpener1_MouseDown(); };
     ImageWell1->MouseDown = [this](int, int) { return ImageWell1_MouseDown(); };
     ImageWell1->DropObject = [this](const QMimeData* dropped) { ImageWell1_DropObject(dropped); };
@@ -385,7 +389,10 @@ void WinNewTransaction::LoadAccountToMenu(int account) {
     qint64 chosen = account;
     if (chosen == -2 && CombAccountTo->currentIndex() >= 0)
         chosen = ComboPickerTarget::rowTag(CombAccountTo, CombAccountTo->currentIndex());
-    Globals::LoadInfoToCombo(CombAccountTo, 0, chosen, QString(), -2, -1);
+    {
+        const QScopedValueRollback filling(fillingAccountTo_, true);
+        Globals::LoadInfoToCombo(CombAccountTo, 0, chosen, QString(), -2, -1);
+    }
     if (TransIDHere != 0)
         return;
     AccountInfo info;
@@ -435,6 +442,40 @@ void WinNewTransaction::loadcurrencies(const QString& currencyID) {
     }
     // Filling raised nothing; the selection is a change as the user's would be.
     PopCurrency_Change();
+}
+
+void WinNewTransaction::CombAccountTo_Change() {
+    // The amount is in the currency the pop-up shows; a To account chosen so
+    // that no account of the transaction is kept in it gives the pop-up the
+    // currency its accounts give a row, as a register's row takes.
+    if (boolloading || fillingAccountTo_ || !OpenCompany::instance().hasOpenCompany())
+        return;
+    const int shown = PopCurrency->currentIndex();
+    const qint64 to = chosenAccountTo();
+    if (shown < 0 || to <= 0)
+        return;
+    const QString currency = PopCurrency->itemData(shown).toString();
+    QVector<qint64> others;
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        if (const qint64 from = ListBox1->CellTag(row, LBSplitEditor::FromAccount).toLongLong(); from > 0)
+            others << from;
+    if (others.isEmpty())
+        others << to;
+    try {
+        db::Database& db = OpenCompany::instance().db();
+        QString moved;
+        for (const qint64 from : others) {
+            const QString rule = LedgerMoney::movedRowCurrency(db, currency, to, from).toString();
+            if (LedgerMoney::sameCurrency(rule, currency))
+                return;
+            if (moved.isEmpty())
+                moved = rule;
+        }
+        if (!moved.isEmpty())
+            loadcurrencies(moved);
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "WinNewTransaction::CombAccountTo_Change", e);
+    }
 }
 
 void WinNewTransaction::PopCurrency_Change() {

@@ -102,6 +102,7 @@ public:
     // again stores them as they are; empty once the picture changes.
     QByteArray TempImageData;
     bool boolloading = false;
+    bool fillingAccountTo_ = false;  // the To list is being filled, not chosen from
     qint64 PreviousFiscalYear = 0;
     QList<qint64> accountnumberstoupdatebalances;
 
@@ -138,6 +139,7 @@ public:
     bool CombAccountTo_KeyDown(const QString& key);
     void PopCurrency_GotFocus();
     void PopCurrency_Change();
+    void CombAccountTo_Change();
     bool CanvCalendarOpener1_MouseDown();
     bool ImageWell1_MouseDown();
     void ImageWell1_DropObject(const QMimeData* dropped);

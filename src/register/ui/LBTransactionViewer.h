@@ -142,6 +142,9 @@ public:
     void LoadRecordBack(qint64 transactionID, bool withBalances);
     void PutPersonInfoIn(qint64 personID);
     void PutAccountInfoIn(qint64 accountID);
+    // The Cur column of the typed row shows the currency it will be saved in.
+    void showTypedRowCurrency(int row);
+    static constexpr int kCurrencyColumn = 8;
     // A key pressed in a cell editor, by the program's key codes: whether it
     // is consumed.
     bool CellEditorKey(int code, bool shift, bool command, bool comboEditor, bool editable);

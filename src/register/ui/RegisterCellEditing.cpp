@@ -13,6 +13,7 @@
 #include "data/ui/ComboPickerTarget.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
+#include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterRowSave.h"
@@ -217,6 +218,8 @@ void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
     case 4:
         setCell(row, CurrentEditColumn, text);
         setCellTag(row, CurrentEditColumn, itemID);
+        if (CurrentEditColumn == 4)
+            showTypedRowCurrency(row);
         break;
     case 5:
     case 7:
@@ -370,6 +373,21 @@ void LBTransactionViewer::PutAccountInfoIn(qint64 accountID) {
     setCell(CurrentEditRow, 4, account.GetMyName());
     setCellTag(CurrentEditRow, 4, accountID);
     typedColumns_.insert(4);
+    showTypedRowCurrency(CurrentEditRow);
+}
+
+void LBTransactionViewer::showTypedRowCurrency(int row) {
+    // The Cur column says, before the row is saved, which currency its
+    // amount will be in: the currency as loaded stays in the cell's tag.
+    if (ColumnCount() <= kCurrencyColumn)
+        return;
+    RegisterRowSave::Row typed;
+    typed.id = CurrentlyEditingRecord;
+    typed.account = MyAccountFrom;
+    typed.accountTag = CellTag(row, 4).toLongLong();
+    const QString currency = RegisterRowSave::currencyOfTypedRow(typed, CellTag(row, kCurrencyColumn).toString());
+    setCell(row, kCurrencyColumn, ModCurrency::getcurrencydescriptivestring(currency));
+    InvalidateCell(row, kCurrencyColumn);
 }
 
 // ---- a typed row when the program quits, the company goes or the register is left -------

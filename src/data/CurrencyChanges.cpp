@@ -1,0 +1,116 @@
+#include "data/CurrencyChanges.h"
+
+#include "base/FailureLog.h"
+#include "base/OpenCompany.h"
+#include "data/LedgerAction.h"
+#include "data/ModYearSplit.h"
+#include "db/Database.h"
+#include "format/ModDataDoers.h"
+
+#include <QSet>
+
+#include <utility>
+
+namespace CurrencyChanges {
+
+namespace {
+
+QString key(const QString& id) { return id.toUpper(); }
+
+// Each currency's rate by ID; a row without a readable rate counts as 0.
+QHash<QString, double> ratesOf(const CurrencyTable& table) {
+    QHash<QString, double> rates;
+    for (const QStringList& row : table.currencies)
+        if (!rates.contains(key(row.value(0))))
+            rates.insert(key(row.value(0)), ModDataDoers::FRMtodoublefromstdbl(row.value(3)));
+    return rates;
+}
+
+}  // namespace
+
+QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, CurrencyTable after) {
+    QVector<qint64> touched;
+    if (after.currencies.isEmpty() && before.currencies.isEmpty())
+        return touched;
+    // The defaults as conversions read them (a missing one repaired).
+    const QString defaultBefore = before.currencies.isEmpty()
+                                      ? QString()
+                                      : before.currencies[before.findcurrencyspot(before.defaultcurrency)].value(0);
+    const QString defaultCurrency =
+        after.currencies.isEmpty() ? QString() : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
+    const bool everything = key(defaultBefore) != key(defaultCurrency) ||
+                            before.useindividualexchangerates != after.useindividualexchangerates;
+    QSet<QString> changed;
+    if (!everything) {
+        const QHash<QString, double> was = ratesOf(before);
+        const QHash<QString, double> is = ratesOf(after);
+        for (auto it = is.constBegin(); it != is.constEnd(); ++it)
+            if (!was.contains(it.key()) || was.value(it.key()) != it.value())
+                changed.insert(it.key());
+        for (auto it = was.constBegin(); it != was.constEnd(); ++it)
+            if (!is.contains(it.key()))
+                changed.insert(it.key());
+        if (changed.isEmpty())
+            return touched;
+    }
+    // Read through each account's own indexes, which carry the currency; a
+    // row or an account without a currency is the default currency's.
+    const QString rowCurrency = QStringLiteral("upper(COALESCE(NULLIF(Currency, ''), ?2))");
+    auto other = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND %1 <> ?3 UNION ALL "
+                                           "SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND %1 <> ?3 LIMIT 1")
+                                .arg(rowCurrency));
+    auto inCurrency = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND %1 = ?3 UNION "
+                                                "ALL SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND %1 = ?3 "
+                                                "LIMIT 1")
+                                     .arg(rowCurrency));
+    const auto holds = [&](db::Statement& query, qint64 account, const QString& currency) {
+        query.reset();
+        query.bindInt(1, account).bindText(2, key(defaultCurrency)).bindText(3, currency);
+        return query.step();
+    };
+    QVector<std::pair<qint64, QString>> accounts;
+    auto list = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
+    while (list.step()) {
+        const QString own = list.textValue(1).isEmpty() ? defaultCurrency : list.textValue(1);
+        accounts.append({list.intValue(0), key(own)});
+    }
+    for (const auto& [account, own] : accounts) {
+        bool moves = false;
+        if (everything || changed.contains(own)) {
+            // Every row in another currency converts through the change.
+            moves = holds(other, account, own);
+        } else {
+            for (const QString& currency : changed)
+                if ((moves = holds(inCurrency, account, currency)))
+                    break;
+        }
+        if (moves)
+            touched.append(account);
+    }
+    return touched;
+}
+
+bool RecomputeTouched(const CurrencyTable& before, const CurrencyTable& after) {
+    OpenCompany& company = OpenCompany::instance();
+    if (!company.hasOpenCompany() || company.companyReadOnly())
+        return true;
+    QVector<qint64> touched;
+    try {
+        touched = TouchedAccounts(company.db(), before, after);
+    } catch (const db::DatabaseError& e) {
+        // Not knowing which, every account's figures are owed.
+        FailureLog::swallowed(lcData(), "CurrencyChanges::RecomputeTouched", e);
+        return LedgerAction::Run([](db::Database&, LedgerAction::Owed& owed) {
+            owed.addEveryAccount(ModYearSplit::EveryYear);
+            return true;
+        });
+    }
+    if (touched.isEmpty())
+        return true;
+    return LedgerAction::Run([&touched](db::Database&, LedgerAction::Owed& owed) {
+        owed.add(touched, ModYearSplit::EveryYear);
+        return true;
+    });
+}
+
+}  // namespace CurrencyChanges
