@@ -238,6 +238,20 @@ const PdfWord* findWord(const QList<PdfWord>& words, const QString& text) {
     return nullptr;
 }
 
+// Prints a check (the sample when none is given) in preprinted format 1 as
+// the print command does, and reads the words of the page back.
+QList<PdfWord> printedWords(ChecksFixture& f, const CheckPrintClass* check = nullptr) {
+    f.dialogs.confirm = true;
+    CanvCheckEditor canvas;
+    canvas.CheckFormatTypeInteger = 1;
+    canvas.MODENOW = 1;
+    if (!canvas.LoadTransactionAsCheck(check, false, nullptr, true) || !canvas.DoPrint())
+        return {};
+    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
+    QFile::remove(f.dialogs.pdfPath);
+    return words;
+}
+
 TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMargins) {
     ChecksFixture f;
     f.dialogs.confirm = true;
@@ -270,15 +284,8 @@ TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMa
 
 TEST(CheckPrintingTest, AFieldStoredOffThePagePrintsAtItsEdge) {
     ChecksFixture f;
-    f.dialogs.confirm = true;
     f.storeLayout(1, QStringLiteral("<0>Amount Text-993,128,76.1543<0>"));
-    CanvCheckEditor canvas;
-    canvas.CheckFormatTypeInteger = 1;
-    canvas.MODENOW = 1;
-    ASSERT_TRUE(canvas.LoadTransactionAsCheck(nullptr, false, nullptr, true));
-    ASSERT_TRUE(canvas.DoPrint());
-    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
-    QFile::remove(f.dialogs.pdfPath);
+    const QList<PdfWord> words = printedWords(f);
     // The amount in words is printed whole, ending at the letter page's
     // right edge.
     const PdfWord* first = findWord(words, QStringLiteral("One"));
@@ -301,7 +308,6 @@ QStringList wordsOnLine(const QList<PdfWord>& words, double y) {
 
 TEST(CheckPrintingTest, TheAmountAndItsWordsAtTheRightEdgePrintWholeOnEveryPage) {
     ChecksFixture f;
-    f.dialogs.confirm = true;
     // Where last round's editor left the two at the right edge of a letter
     // page, by the width of their names.
     f.storeLayout(1, QStringLiteral("<0>Amount-566,100,46.23633<0><1>Amount Text-536,160,76.1543<1>"));
@@ -319,13 +325,7 @@ TEST(CheckPrintingTest, TheAmountAndItsWordsAtTheRightEdgePrintWholeOnEveryPage)
         const QPageLayout layout(QPageSize(page.id), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
                                  QPageLayout::Point);
         f.storePageSetup(1, layout);
-        CanvCheckEditor canvas;
-        canvas.CheckFormatTypeInteger = 1;
-        canvas.MODENOW = 1;
-        ASSERT_TRUE(canvas.LoadTransactionAsCheck(&check, false, nullptr, true));
-        ASSERT_TRUE(canvas.DoPrint());
-        const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
-        QFile::remove(f.dialogs.pdfPath);
+        const QList<PdfWord> words = printedWords(f, &check);
         const double width = layout.fullRectPoints().width();
         const PdfWord* amount = findWord(words, QStringLiteral("1,234,567.89"));
         ASSERT_NE(amount, nullptr);
