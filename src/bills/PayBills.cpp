@@ -21,6 +21,7 @@
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,7 +52,9 @@ QString listedDate(const QVariant& stored) {
     return ModDataDoers::FRMDate(DateHelper::fromSqlText(stored.toString()));
 }
 
-qint64 wholeNumber(const QString& text) { return static_cast<qint64>(std::trunc(BillEntry::readNumber(text))); }
+// A check number typed; one too large for the column is refused where it is
+// typed (cellAfterEdit), so none reaches here.
+qint64 wholeNumber(const QString& text) { return LocaleNumber::whole(BillEntry::readNumber(text)).value_or(0); }
 
 // TransactionAttachedTo of a split's head.
 constexpr qint64 kSplitHead = -2;
@@ -222,6 +225,10 @@ QString cellAfterEdit(int column, const QString& typed, const QString& before) {
         return ModDataDoers::parsedateb(typed, date, false) ? ModDataDoers::FRMDate(date) : before;
     }
     case 4: {
+        if (!LocaleNumber::whole(BillEntry::readNumber(typed))) {
+            Ui::service().message(LocaleNumber::tooLargeMessage(typed));
+            return before;
+        }
         const qint64 number = wholeNumber(typed);
         return number != 0 ? QString::number(number) : before;
     }

@@ -13,8 +13,10 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace CheckDrawing {
 
@@ -23,6 +25,7 @@ const QColor kBand(180, 180, 180);
 const QColor kFrame(80, 80, 80);
 const QColor kGrey170(170, 170, 170);
 const QColor kGrey128(128, 128, 128);
+const QColor kFieldBox(150, 180, 225);
 
 void setFont(QPainter& g, int size, bool bold) {
     g.setFont(LayoutFont::font(size, bold));
@@ -53,8 +56,108 @@ void scaleToPoints(QPainter& g) {
     g.scale(factor, factor);
 }
 
+namespace {
+const QRegularExpression& lineEnds() {
+    static const QRegularExpression ends(QStringLiteral("\r\n|\r|\n"));
+    return ends;
+}
+
+// Fields are measured as printed: without hinting, so a width holds on
+// paper as on the screen.
+const QFontMetricsF& fieldMetrics() {
+    static const QFontMetricsF metrics = [] {
+        QFont font = LayoutFont::font(12);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        return QFontMetricsF(font);
+    }();
+    return metrics;
+}
+
+double widest(const QStringList& lines) {
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, fieldMetrics().horizontalAdvance(line));
+    return width;
+}
+
+// The lines broken to the width, at word boundaries where a word fits and
+// anywhere inside one that does not.
+QStringList wrapped(const QStringList& lines, double width) {
+    QStringList out;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& line : lines) {
+        if (fieldMetrics().horizontalAdvance(line) <= width) {
+            out << line;
+            continue;
+        }
+        QFont font = LayoutFont::font(12);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine part = layout.createLine(); part.isValid(); part = layout.createLine()) {
+            part.setLineWidth(width);
+            out << line.mid(part.textStart(), part.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+constexpr double kSmallestScale = 0.5;
+}  // namespace
+
+PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
+                       double pageHeight) {
+    const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
+    PlacedField placed;
+    placed.lines = shown.split(lineEnds());
+    const QStringList kept = reserved.split(lineEnds());
+    const double lineStep = fieldMetrics().lineSpacing();
+    const double above = std::max<double>(CheckLayout::kReachAbove, fieldMetrics().ascent());
+    const double below = std::max<double>(CheckLayout::kReachBelow, fieldMetrics().descent());
+    const double room = std::max(pageWidth, 1.0);
+    const double roomDown = std::max(pageHeight, 1.0);
+
+    double width = std::max({n.width, widest(placed.lines), reserved.isEmpty() ? 0.0 : widest(kept)});
+    double scale = 1;
+    if (width > room) {
+        scale = room / width;
+        if (scale < kSmallestScale) {
+            scale = kSmallestScale;
+            placed.lines = wrapped(placed.lines, room / scale);
+            width = std::min(width, room / scale);
+        }
+    }
+    const auto heightOf = [&](qsizetype lineCount) { return above + double(lineCount - 1) * lineStep + below; };
+    const double height = heightOf(std::max(placed.lines.size(), reserved.isEmpty() ? 1 : kept.size()));
+    if (height * scale > roomDown)
+        scale = roomDown / height;
+
+    // Where the box fits, the field stays at its whole-unit position.
+    double x = CheckLayout::wholeUnits(n.x);
+    double y = CheckLayout::wholeUnits(n.y);
+    x = std::max(0.0, std::min(x, room - width * scale));
+    y = std::max(above * scale, std::min(y, roomDown - (height - above) * scale));
+    placed.at = QPointF(x, y);
+    placed.scale = scale;
+    placed.box = QRectF(x, y - above * scale, width * scale, height * scale);
+    return placed;
+}
+
+QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
+                               const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
+    QList<PlacedField> placed;
+    placed.reserve(entries.size());
+    for (const QString& entry : entries)
+        placed << placeField(entry, CheckLayout::shownText(entry, datas),
+                             reserved.value(CheckLayout::entryName(entry)), page.width, page.height);
+    return placed;
+}
+
 void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool editing, const QStringList& entries,
-                    const QHash<QString, QString>& datas) {
+                    const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
     g.save();
     if (editing) {
         const double w = page.width, h = page.height, l = page.left, t = page.top;
@@ -66,19 +169,32 @@ void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool edi
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(l, t, w - 2 * l, h - 2 * t));
     }
+    const QList<PlacedField> placed = placeFields(page, entries, datas, reserved);
+    if (editing) {
+        g.setPen(QPen(kFieldBox, 1));
+        g.setBrush(Qt::NoBrush);
+        for (const PlacedField& field : placed)
+            g.drawRect(field.box);
+    }
     setFont(g, 12, false);
     g.setPen(QPen(Qt::black, 1));
-    for (const QString& entry : entries) {
-        const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
-        const QString shown = CheckLayout::shownText(entry, datas);
-        const int x = CheckLayout::wholeUnits(n.x);
-        int y = CheckLayout::wholeUnits(n.y);
-        // A field with line ends (an address) continues below its first line.
-        const int lineStep = static_cast<int>(QFontMetricsF(g.font()).lineSpacing());
-        for (const QString& part : shown.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-            g.drawText(QPointF(x, y), part);
-            y += lineStep;
+    const double lineStep = QFontMetricsF(g.font()).lineSpacing();
+    for (const PlacedField& field : placed) {
+        if (field.scale == 1) {
+            // A field with line ends (an address) continues below its first line.
+            QPointF at = field.at;
+            for (const QString& part : field.lines) {
+                g.drawText(at, part);
+                at.ry() += std::trunc(lineStep);
+            }
+            continue;
         }
+        g.save();
+        g.translate(field.at);
+        g.scale(field.scale, field.scale);
+        for (int i = 0; i < field.lines.size(); ++i)
+            g.drawText(QPointF(0, i * lineStep), field.lines.at(i));
+        g.restore();
     }
     g.restore();
 }

@@ -21,11 +21,32 @@ namespace CheckDrawing {
 // (a printer page).
 void scaleToPoints(QPainter& g);
 
+// Where a field's text goes on the page. The field's box is what its text
+// covers, and at least what its reserved text (CheckLayout::reservedText)
+// and its stored width cover, from kReachAbove above the first baseline to
+// kReachBelow below the last one. The box is kept whole on the page: moved
+// in from any edge it passes; shrunk when wider or taller than the page;
+// below half size the text is wrapped (at word boundaries where it can be)
+// instead of shrunk further in width. Nothing of the text is ever left out.
+// Where the box fits, the field is at its whole-unit position, as stored.
+struct PlacedField {
+    QPointF at;         // the left end of the first line's baseline
+    double scale = 1;   // of text size 12
+    QStringList lines;  // the text, one entry per line drawn
+    QRectF box;         // on the page, at scale
+};
+PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
+                       double pageHeight);
+// Every entry's place, in order, for the texts it shows.
+QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
+                               const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
+
 // A preprinted layout: in editing mode the margins greyed and the printable
-// area framed, then each entry's text at its whole-unit position, size 12,
-// black, its left end at x and its baseline at y.
+// area framed, then each entry's text, size 12, black, its left end at x and
+// its baseline at y, kept whole on the page (placeField). In editing mode
+// each field's box is framed, so the editor shows where its value prints.
 void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool editing, const QStringList& entries,
-                    const QHash<QString, QString>& datas);
+                    const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved = {});
 
 // The full check, 550 x 240 units from the painter's origin.
 constexpr int kFullCheckWidth = 550;

@@ -113,26 +113,6 @@ QString movedEntry(const QString& entry, int x, int y) {
            QString::number(wholeUnits(y)) + QLatin1Char(',') + n.widthText;
 }
 
-QString keptOnPage(const QString& entry, int pageWidth, int pageHeight) {
-    if (!entry.contains(QLatin1Char('-')))
-        return entry;
-    const Numbers n = entryNumbers(entry);
-    const double right = std::max(0.0, pageWidth - n.width);
-    const double top = kReachAbove;
-    const double bottom = std::max(top, double(pageHeight - kReachBelow));
-    if (n.x <= right && n.y >= top && n.y <= bottom)
-        return entry;
-    return movedEntry(entry, wholeUnits(std::min(n.x, right)), wholeUnits(std::clamp(n.y, top, bottom)));
-}
-
-QStringList keptOnPage(const QStringList& entries, int pageWidth, int pageHeight) {
-    QStringList kept;
-    kept.reserve(entries.size());
-    for (const QString& entry : entries)
-        kept << keptOnPage(entry, pageWidth, pageHeight);
-    return kept;
-}
-
 CheckValues sampleValues() {
     CheckValues v;
     v.AmountIn = 1234.56;
@@ -190,6 +170,30 @@ QHash<QString, QString> itemDatas(const QStringList& entries, bool printing, con
 QString shownText(const QString& entry, const QHash<QString, QString>& datas) {
     const QString name = entryName(entry);
     return datas.value(name, name);
+}
+
+std::optional<QString> reservedText(const QString& name, const CheckValues& sample) {
+    const auto is = [&name](const char* field) {
+        return name.compare(localizations::getlocalstring(QString::fromLatin1(field)), Qt::CaseInsensitive) == 0;
+    };
+    CheckValues widest = sample;
+    if (is("Amount"))
+        widest.AmountIn = ModDataDoers::kLargestAmountInWords;
+    else if (is("Date"))
+        widest.DateIn = QDateTime(QDate(2088, 12, 28), QTime(0, 0));
+    return printedText(name, widest);
+}
+
+QHash<QString, QString> reservedTexts(const QStringList& entries, const CheckValues& sample) {
+    QHash<QString, QString> reserved;
+    for (const QString& entry : entries) {
+        const QString name = entryName(entry);
+        if (reserved.contains(name))
+            continue;
+        if (const std::optional<QString> text = reservedText(name, sample))
+            reserved.insert(name, *text);
+    }
+    return reserved;
 }
 
 ScrollRange scrollRange(int canvasSize, int pageSize, int rememberedValue) {

@@ -57,14 +57,6 @@ int hitIndex(const QStringList& entries, double px, double py, int from = 0);
 // The entry moved to (x, y), its width text kept as stored. Neither
 // coordinate goes below 0: the grammar has no room for a minus sign.
 QString movedEntry(const QString& entry, int x, int y);
-// The entry with its hit box whole on a page of the given size (in units),
-// so that its field can be seen, picked up and removed: one that reaches
-// past an edge is moved (as movedEntry) to the nearest place inside, at x 0
-// when it is wider than the page. An entry already inside, or without the
-// numbers that place it, comes back unchanged.
-QString keptOnPage(const QString& entry, int pageWidth, int pageHeight);
-QStringList keptOnPage(const QStringList& entries, int pageWidth, int pageHeight);
-
 // The check a preprinted layout prints.
 struct CheckValues {
     double AmountIn = 0;
@@ -89,6 +81,14 @@ std::optional<QString> printedText(const QString& name, const CheckValues& check
 QHash<QString, QString> itemDatas(const QStringList& entries, bool printing, const CheckValues& check);
 // The text drawn for an entry.
 QString shownText(const QString& entry, const QHash<QString, QString>& datas);
+
+// The text a field keeps room for on the page whatever check it prints, so
+// that the editor shows the box a printed value lands in: the widest amount
+// and the longest date the program prints, and for the other fields what the
+// sample check prints there. Nothing for a name the program does not know.
+std::optional<QString> reservedText(const QString& name, const CheckValues& sample);
+// Each field's reserved text, by name, for the sample check.
+QHash<QString, QString> reservedTexts(const QStringList& entries, const CheckValues& sample);
 
 // A scroll bar's range in steps of 10 units for a canvas side and a page
 // side, and the remembered value kept within it.

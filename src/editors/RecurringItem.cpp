@@ -29,12 +29,14 @@ QString moneyText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }
 
+// The largest count the schedule can step by.
+constexpr double kLargestCount = 2147483647.0;
+
 // A typed count cut toward zero, kept inside what the schedule can step by.
 qint64 wholeCount(double count) {
     if (!std::isfinite(count))
         return 0;
-    constexpr double kLimit = 2147483647.0;
-    return qint64(std::trunc(std::clamp(count, -kLimit, kLimit)));
+    return qint64(std::trunc(std::clamp(count, -kLargestCount, kLargestCount)));
 }
 
 // A field value minus the count, cut toward zero and kept far enough inside
@@ -184,6 +186,11 @@ SaveResult save(qint64 recurID, const Entries& typed) {
     const QDateTime day(parsed.date(), QTime(0, 0));
     const double count = LocaleNumber::read(entries.count);
     const double amount = LocaleNumber::read(entries.amount);
+    // A count the schedule cannot step by is refused, never stored as another.
+    if (!std::isfinite(count) || std::fabs(std::trunc(count)) > kLargestCount) {
+        ui.message(LocaleNumber::tooLargeMessage(entries.count, qint64(kLargestCount)));
+        return SaveResult::Refused;
+    }
     const qint64 recurValue = wholeCount(count);
 
     bool missing = false;

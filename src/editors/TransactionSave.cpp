@@ -10,6 +10,7 @@
 #include "data/RecordIds.h"
 #include "db/Database.h"
 #include "editors/TransactionEditorRules.h"
+#include "format/NumberMask.h"
 
 #include <cmath>
 #include <limits>
@@ -45,10 +46,11 @@ qint64 checkNumberAccount(double amount, qint64 lineAccount, qint64 toAccount) {
 }
 
 qint64 checkNumberFrom(const QString& text) {
-    const double number = std::trunc(TransactionEditorRules::readAmount(text));
-    if (!std::isfinite(number) || std::fabs(number) > 9e18)
-        return 0;
-    return static_cast<qint64>(number);
+    return LocaleNumber::whole(TransactionEditorRules::readAmount(text)).value_or(0);
+}
+
+bool checkNumberFits(const QString& text) {
+    return LocaleNumber::whole(TransactionEditorRules::readAmount(text)).has_value();
 }
 
 qint64 recalculationYear(qint64 previousFiscalYear, qint64 fiscalYear) {

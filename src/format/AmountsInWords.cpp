@@ -13,10 +13,6 @@ QString word(const char* text) {
     return localizations::getlocalstring(QString::fromLatin1(text));
 }
 
-// The largest amount whose cents a double still carries exactly and whose
-// words the group names below can hold.
-constexpr double kLargestAmount = 999999999999.99;
-
 }  // namespace
 
 namespace ModDataDoers {
@@ -48,7 +44,7 @@ QString getWordsFromThreeDigits(const QString& digits) {
 
 QString getwordsforNumber(double amount, QPainter* g, int width) {
     amount = std::fabs(amount);
-    if (!std::isfinite(amount) || amount > kLargestAmount) return {};
+    if (!std::isfinite(amount) || amount > kLargestAmountInWords) return {};
     // Whole cents, rounded half away from zero, then the digit groups of a
     // zero-filled twelve-digit integer part: read from digit positions only,
     // so the user's decimal separator plays no part.

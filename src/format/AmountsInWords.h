@@ -7,6 +7,9 @@ class QPainter;
 // The amount of a check written out in words, as on a paper check:
 // "One Thousand Two Hundred Thirty Four and 56/100".
 namespace ModDataDoers {
+// The largest amount whose cents a double still carries exactly and whose
+// words the group names can hold.
+inline constexpr double kLargestAmountInWords = 999999999999.99;
 // The words for the amount (its absolute value; up to 999,999,999,999.99,
 // larger amounts give the empty text rather than misplaced words). With a
 // painter, "*" are appended until the text is at least `width` wide in the

@@ -1,6 +1,7 @@
 #include "format/NumberMask.h"
 
 #include "base/UserLocale.h"
+#include "base/localizations.h"
 
 #include <QRegularExpression>
 
@@ -318,6 +319,23 @@ private:
 }  // namespace
 
 double read(const QString& text, bool* ok) { return read(text, UserLocale::get(), ok); }
+
+std::optional<qint64> whole(double number) {
+    if (!std::isfinite(number))
+        return std::nullopt;
+    const double truncated = std::trunc(number);
+    if (std::fabs(truncated) > double(kLargestWhole))
+        return std::nullopt;
+    return static_cast<qint64>(truncated);
+}
+
+QString tooLargeMessage(const QString& typed, qint64 largest) {
+    QString shown = typed.trimmed();
+    if (shown.size() > 60)
+        shown = shown.left(30) + QStringLiteral("\u2026") + shown.right(29);
+    return localizations::getlocalstring(QStringLiteral("The number %1 is too large. A number here can be at most %2."))
+        .arg(shown, UserLocale::get().toString(largest));
+}
 
 double read(const QString& text, const QLocale& locale, bool* ok) {
     const QString trimmed = text.trimmed();

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // Formats numbers with a mask in the user's locale:
 //   #  a digit shown only where it is significant (no leading zeros before
 //      the decimal separator, no trailing zeros after it)
@@ -53,6 +55,17 @@ private:
 // at its start (0 when there is none) and *ok false.
 namespace LocaleNumber {
 double read(const QString& text, bool* ok = nullptr);
+
+// The largest whole number a number column takes: past it a double no longer
+// holds every whole number, and a number read would be stored as another.
+inline constexpr qint64 kLargestWhole = 9007199254740991;  // 2^53 - 1
+// A number read for a whole-number column (a check number), truncated toward
+// zero; nothing when it does not fit (larger than kLargestWhole either way,
+// or not finite). A caller refuses it with tooLargeMessage, never storing
+// another number in its place.
+std::optional<qint64> whole(double number);
+// "The number ... is too large ...", naming what was typed and the largest.
+QString tooLargeMessage(const QString& typed, qint64 largest = kLargestWhole);
 double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 // Reads many numbers under one locale, as read() does. The locale's signs are

@@ -439,7 +439,9 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     }
     if (!ConfirmDorivori(table)) return Outcome::Stopped;
     const LocaleNumber::Reader numbers(UserLocale::get());
-    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount}, numbers)) return Outcome::Stopped;
+    // A check number out of bounds is refused with the amounts: it would be
+    // stored as no number.
+    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount, Number}, numbers)) return Outcome::Stopped;
     ImportRun::Dating dating;
     if (!settleDates(table, roles, Date, dating)) return Outcome::Stopped;
 

@@ -115,6 +115,8 @@ bool LoadDorivori(db::Database& db, const Inputs& in, Sink& sink, const std::fun
             return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadDorivori", e);
         failed = true;
+        if (!e.isUnreadable())
+            sink.refused(e.message());
     }
     return true;
 }
@@ -179,6 +181,8 @@ bool LoadTransactions(db::Database& db, const Inputs& in, Sink& sink, const std:
             return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadTransactions", e);
         failed = true;
+        if (!e.isUnreadable())
+            sink.refused(e.message());
     }
     return true;
 }
@@ -243,6 +247,8 @@ bool LoadPeople(db::Database& db, const Inputs& in, Sink& sink, const std::funct
             return false;
         FailureLog::swallowed(lcData(), "SearchRows::LoadPeople", e);
         failed = true;
+        if (!e.isUnreadable())
+            sink.refused(e.message());
     }
     return true;
 }
@@ -299,6 +305,12 @@ struct THRSearch::Queues : SearchRows::Sink {
         const std::lock_guard lock(mutex);
         PendingContactRows.push_back(std::move(row));
     }
+    void refused(const QString& why) override {
+        const std::lock_guard lock(mutex);
+        if (Refusal.isEmpty())
+            Refusal = why;
+    }
+    QString Refusal;
 };
 
 THRSearch::THRSearch() : job_([this](bool&& whole) {
@@ -344,6 +356,13 @@ void THRSearch::Run() {
         runningnow = false;
         HasFinishedLoading = true;
     }
+}
+
+QString THRSearch::Refusal() const {
+    if (!run_)
+        return {};
+    const std::lock_guard lock(run_->mutex);
+    return run_->Refusal;
 }
 
 void THRSearch::TakePending(std::vector<ThreadedSearchRow>& rows, std::vector<ThreadedSearchRow>& contactRows) {

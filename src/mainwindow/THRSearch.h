@@ -47,6 +47,9 @@ public:
     virtual ~Sink() = default;
     virtual void searchRow(ThreadedSearchRow&& row) = 0;   // PendingRows
     virtual void contactRow(ThreadedSearchRow&& row) = 0;  // PendingContactRows
+    // A query the company file refused to run (a text too long or too
+    // complex for a pattern): why, in SQLite's words.
+    virtual void refused(const QString& why) { Q_UNUSED(why); }
 };
 
 // The run: accounts and transactions unless people only, then people. An
@@ -93,6 +96,9 @@ public:
 
     // Main thread: moves the queued rows out, in the worker's order.
     void TakePending(std::vector<ThreadedSearchRow>& rows, std::vector<ThreadedSearchRow>& contactRows);
+    // Main thread, with RunFailed: why the company file refused a query of
+    // the run; empty when it could not be read instead.
+    QString Refusal() const;
 
     // Raised on the main thread when a run is delivered.
     std::function<void()> Delivered;

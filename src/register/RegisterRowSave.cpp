@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "format/NumberMask.h"
 #include "data/AccountInfo.h"
 #include "data/AccountPairing.h"
 #include "data/AfterChange.h"
@@ -174,7 +175,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
                       "documentation for more information."));
         return Outcome::Refused;
     }
-    // 5. a check number already used out of the paying account
+    // 5. a check number too large for its column, or already used out of
+    // the paying account
+    if (!RegisterEditRules::checkNumberFits(row.num)) {
+        ui.message(LocaleNumber::tooLargeMessage(row.num));
+        return Outcome::Refused;
+    }
     const qint64 check = RegisterEditRules::checkNumber(row.num);
     if (check != 0) {
         const qint64 payer = RegisterEditRules::payingAccount(row.account, row.accountTag, row.column5, row.column7);

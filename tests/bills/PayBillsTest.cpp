@@ -134,6 +134,11 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
     for (const auto& c : cases)
         EXPECT_EQ(PayBills::cellAfterEdit(c.column, QString::fromUtf8(c.typed), "before"), c.shown)
             << c.column << " " << c.typed;
+    EXPECT_TRUE(ui.messages().isEmpty());
+    // A check number too large for its column is refused with a word.
+    EXPECT_EQ(PayBills::cellAfterEdit(4, QStringLiteral("123456789012345678901234567890"), "before"), "before");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The number 123456789012345678901234567890 is too large. A "
+                                                        "number here can be at most 9,007,199,254,740,991.")});
 }
 
 TEST_F(PayBillsTest, TheBalanceLine) {

@@ -3,6 +3,7 @@
 #include "checks/ui/CanvCheckEditor.h"
 #include "checks/ui/CanvCheckView.h"
 #include "data/CompanySettings.h"
+#include "format/AmountsInWords.h"
 
 #include "ChecksFixture.h"
 #include "support/RecordingPaintDevice.h"
@@ -237,6 +238,20 @@ const PdfWord* findWord(const QList<PdfWord>& words, const QString& text) {
     return nullptr;
 }
 
+// Prints a check (the sample when none is given) in preprinted format 1 as
+// the print command does, and reads the words of the page back.
+QList<PdfWord> printedWords(ChecksFixture& f, const CheckPrintClass* check = nullptr) {
+    f.dialogs.confirm = true;
+    CanvCheckEditor canvas;
+    canvas.CheckFormatTypeInteger = 1;
+    canvas.MODENOW = 1;
+    if (!canvas.LoadTransactionAsCheck(check, false, nullptr, true) || !canvas.DoPrint())
+        return {};
+    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
+    QFile::remove(f.dialogs.pdfPath);
+    return words;
+}
+
 TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMargins) {
     ChecksFixture f;
     f.dialogs.confirm = true;
@@ -269,20 +284,62 @@ TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMa
 
 TEST(CheckPrintingTest, AFieldStoredOffThePagePrintsAtItsEdge) {
     ChecksFixture f;
-    f.dialogs.confirm = true;
     f.storeLayout(1, QStringLiteral("<0>Amount Text-993,128,76.1543<0>"));
-    CanvCheckEditor canvas;
-    canvas.CheckFormatTypeInteger = 1;
-    canvas.MODENOW = 1;
-    ASSERT_TRUE(canvas.LoadTransactionAsCheck(nullptr, false, nullptr, true));
-    ASSERT_TRUE(canvas.DoPrint());
-    const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
-    QFile::remove(f.dialogs.pdfPath);
-    // The amount in words starts where its field ends at the letter page's
-    // right edge (612 - 76.1543).
+    const QList<PdfWord> words = printedWords(f);
+    // The amount in words is printed whole, ending at the letter page's
+    // right edge.
     const PdfWord* first = findWord(words, QStringLiteral("One"));
+    const PdfWord* last = findWord(words, QStringLiteral("56/100"));
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->box.left(), 535, 1.5);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LT(first->box.left(), last->box.left());
+    EXPECT_LE(last->box.right(), 612.01);
+    EXPECT_GT(last->box.right(), 600);
+}
+
+// The words pdftotext finds whose boxes sit across the baseline y.
+QStringList wordsOnLine(const QList<PdfWord>& words, double y) {
+    QStringList line;
+    for (const PdfWord& w : words)
+        if (w.box.top() < y && w.box.bottom() > y)
+            line << w.text;
+    return line;
+}
+
+TEST(CheckPrintingTest, TheAmountAndItsWordsAtTheRightEdgePrintWholeOnEveryPage) {
+    ChecksFixture f;
+    // Where last round's editor left the two at the right edge of a letter
+    // page, by the width of their names.
+    f.storeLayout(1, QStringLiteral("<0>Amount-566,100,46.23633<0><1>Amount Text-536,160,76.1543<1>"));
+    CheckPrintClass check;
+    check.Amount = 1234567.89;
+    check.Date = QDateTime(QDate(2026, 1, 2), QTime(0, 0));
+    const QStringList inWords = ModDataDoers::getwordsforNumber(1234567.89).split(QLatin1Char(' '));
+    ASSERT_EQ(inWords.first(), QStringLiteral("One"));
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId id;
+    } pages[] = {{"Letter", QPageSize::Letter}, {"A4", QPageSize::A4}, {"A6", QPageSize::A6}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const QPageLayout layout(QPageSize(page.id), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                 QPageLayout::Point);
+        f.storePageSetup(1, layout);
+        const QList<PdfWord> words = printedWords(f, &check);
+        const double width = layout.fullRectPoints().width();
+        const PdfWord* amount = findWord(words, QStringLiteral("1,234,567.89"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_GE(amount->box.left(), 0);
+        EXPECT_LE(amount->box.right(), width + 0.01);
+        // The words found across their line, in order, are the whole amount.
+        const PdfWord* one = findWord(words, QStringLiteral("One"));
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(wordsOnLine(words, one->box.center().y()), inWords);
+        for (const PdfWord& w : words) {
+            EXPECT_GE(w.box.left(), 0) << w.text.toStdString();
+            EXPECT_LE(w.box.right(), width + 0.01) << w.text.toStdString();
+        }
+    }
 }
 
 TEST(CheckPrintingTest, ACancelledDialogPrintsNothing) {

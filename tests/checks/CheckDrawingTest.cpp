@@ -1,11 +1,13 @@
 #include "checks/CheckDrawing.h"
 #include "checks/CheckLayout.h"
+#include "controls/LayoutFont.h"
 
 #include "support/RecordingPaintDevice.h"
 #include "support/Pins.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,8 @@ TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
 TEST(PreprintedDrawingTest, EditingGreysTheMarginsAndShowsFieldNames) {
     const Painted device = drawPreprinted(kDrawnSeed, true);
     const QColor band(180, 180, 180);
-    ASSERT_EQ(device.rects.size(), 5);
+    // The four bands, the printable area, then the box of each field.
+    ASSERT_EQ(device.rects.size(), 10);
     const QRectF bands[] = {{0, 0, 612, 36}, {0, 0, 18, 792}, {594, 0, 18, 792}, {0, 756, 612, 36}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(device.rects[i].rect, bands[i]) << i;
@@ -74,6 +77,96 @@ TEST(PreprintedDrawingTest, EditingGreysTheMarginsAndShowsFieldNames) {
         shown << text.text;
     EXPECT_EQ(shown, (QStringList{"Amount Text", "Payee", "Date", "Amount", "Memo"}));
     EXPECT_EQ(device.find(QStringLiteral("Payee"))->at, QPointF(52, 99));
+    for (int i = 0; i < 5; ++i) {
+        const QRectF& box = device.rects[5 + i].rect;
+        EXPECT_TRUE(box.contains(device.texts[i].at)) << i;
+        EXPECT_EQ(box.left(), device.texts[i].at.x()) << i;
+        EXPECT_FALSE(device.rects[5 + i].fill.isValid()) << i;
+    }
+}
+
+// Every printed field, at every edge of every page: its box is whole on the
+// page and its text is drawn whole, moved in, shrunk or wrapped.
+TEST(PreprintedDrawingTest, EveryFieldIsPrintedWholeOnEveryPageAtEveryEdge) {
+    PinnedLocale english("en_US");
+    PinnedClock clock(2026, 3, 14);
+    CheckLayout::CheckValues check = CheckLayout::sampleValues();
+    check.AmountIn = 1234567.89;
+    check.Payee = QStringLiteral("Bartholomew Fitzgerald-Worthington Holdings International");
+    check.Memo = QStringLiteral("Invoices 2024-117, 2024-118 and 2024-131, less the credit note");
+    check.CheckNumber = 123456789;
+    check.PayeeAddress = QStringLiteral("12 Long Industrial Estate Road\nUnit 7\nNorthampton NN1 1AA");
+    check.AddressIn = QStringLiteral("1 Main St\nSpringfield");
+    CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+    sample.AddressIn = check.AddressIn;
+    const struct {
+        const char* name;
+        QSizeF size;
+    } pages[] = {{"Letter", {612, 792}}, {"A4", {595, 842}}, {"A6", {298, 420}}, {"check", {432, 216}},
+                 {"narrow", {120, 300}}};
+    // Stored places at each edge and corner; 32767 stands for a place past
+    // any page.
+    const QPointF places[] = {{0, 0}, {300, 0}, {32767, 100}, {32767, 32767}, {0, 32767}, {33, 128}};
+    for (const QString& name : CheckLayout::fieldNames()) {
+        for (const auto& page : pages) {
+            for (const QPointF& place : places) {
+                const QString entry = QStringLiteral("%1-%2,%3,%4")
+                                          .arg(name)
+                                          .arg(place.x())
+                                          .arg(place.y())
+                                          .arg(CheckLayout::widthText(CheckLayout::measureName(name)));
+                const QString printed = *CheckLayout::printedText(name, check);
+                const QString reserved = *CheckLayout::reservedText(name, sample);
+                const CheckDrawing::PlacedField field =
+                    CheckDrawing::placeField(entry, printed, reserved, page.size.width(), page.size.height());
+                SCOPED_TRACE(entry.toStdString() + " on " + page.name);
+                const QRectF paper = QRectF(QPointF(0, 0), page.size).adjusted(-0.01, -0.01, 0.01, 0.01);
+                EXPECT_TRUE(paper.contains(field.box)) << field.box.x() << "," << field.box.y() << " "
+                                                      << field.box.width() << "x" << field.box.height();
+                // Measured as on paper, where text is not hinted.
+                QFont font = LayoutFont::font(12);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                for (int i = 0; i < field.lines.size(); ++i) {
+                    const double width = QFontMetricsF(font).horizontalAdvance(field.lines[i]) * field.scale;
+                    EXPECT_LE(field.at.x() + width, page.size.width() + 0.5) << field.lines[i].toStdString();
+                }
+                // Nothing is left out: the lines are the text, broken only at
+                // its line ends and where it was wrapped.
+                QString joined = field.lines.join(QString());
+                QString whole = printed;
+                EXPECT_EQ(joined.remove(QRegularExpression(QStringLiteral("\\s"))),
+                          whole.remove(QRegularExpression(QStringLiteral("\\s"))));
+                EXPECT_GE(field.scale, 0.25);
+            }
+        }
+    }
+}
+
+TEST(PreprintedDrawingTest, AFieldThatFitsStaysWhereItIsStoredAndALongTextIsWrapped) {
+    PinnedLocale english("en_US");
+    // Inside the page: exactly as stored, whole units, full size.
+    CheckDrawing::PlacedField field =
+        CheckDrawing::placeField(QStringLiteral("Payee-52.7,99,32.90039"), QStringLiteral("John Doe"), {}, 612, 792);
+    EXPECT_EQ(field.at, QPointF(52, 99));
+    EXPECT_EQ(field.scale, 1);
+    EXPECT_EQ(field.lines, QStringList{QStringLiteral("John Doe")});
+    // At the right edge the box of the reserved text is what is kept: the
+    // amount moves in by the widest amount, not by its own width.
+    const QString widest = QStringLiteral("999,999,999,999.99");
+    field = CheckDrawing::placeField(QStringLiteral("Amount-600,100,46.23633"), QStringLiteral("12.00"), widest,
+                                     612, 792);
+    const double widestWidth = QFontMetricsF(LayoutFont::font(12)).horizontalAdvance(widest);
+    EXPECT_NEAR(field.at.x(), 612 - widestWidth, 1.5);
+    EXPECT_EQ(field.scale, 1);
+    // A payee of 10,000 characters in words fills the page in lines at half size.
+    QString payee;
+    for (int i = 0; payee.size() < 10000; ++i)
+        payee += QStringLiteral("Name%1 ").arg(i);
+    field = CheckDrawing::placeField(QStringLiteral("Payee-52,99,32.90039"), payee.trimmed(), {}, 612, 792);
+    EXPECT_GT(field.lines.size(), 20);
+    EXPECT_LE(field.scale, 0.5);
+    EXPECT_TRUE(QRectF(0, 0, 612, 792).contains(field.box));
+    EXPECT_EQ(field.lines.join(QLatin1Char(' ')), payee.trimmed());
 }
 
 // Stand-in bank-line pictures 9 units wide that note the codes asked for.

@@ -110,40 +110,26 @@ TEST(CheckLayoutTest, AMovedEntryKeepsItsWidthTextAndStaysOnThePage) {
     EXPECT_EQ(CheckLayout::wholeUnits(-4), 0);
 }
 
-TEST(CheckLayoutTest, EveryFieldIsKeptWholeOnThePage) {
-    // A letter page, 612 by 792 units; a field reaches 12 above its baseline
-    // and 4 below it, and its stored width to the right.
+TEST(CheckLayoutTest, EachFieldKeepsRoomForTheWidestValueOrTheSample) {
+    PinnedLocale english("en_US");
+    PinnedClock clock(2026, 3, 14);
+    CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+    sample.AddressIn = QStringLiteral("1 Main St");
     const struct {
-        const char* entry;
-        const char* kept;
-    } cases[] = {
-        {"Amount Text-33,128,76.1543", "Amount Text-33,128,76.1543"},  // inside: unchanged, as stored
-        {"Amount Text-535.8,12,76.1543,7", "Amount Text-535.8,12,76.1543,7"},  // touching the right and top edges
-        {"Amount Text-993,128,76.1543", "Amount Text-535,128,76.1543"},  // past the right edge
-        {"Amount Text-536,128,76.1543", "Amount Text-535,128,76.1543"},
-        {"Payee-52,0,32.90039", "Payee-52,12,32.90039"},  // its text above the page
-        {"Payee-52.5,11.9,32.90039", "Payee-52,12,32.90039"},
-        {"Memo-20,790,35.5957", "Memo-20,788,35.5957"},  // past the bottom
-        {"Memo-32767,32767,35.5957", "Memo-576,788,35.5957"},
-        {"Wide-40,100,700", "Wide-0,100,700"},  // wider than the page
-        {"Bare", "Bare"},  // no numbers to place it
-    };
-    QStringList entries;
-    QStringList kept;
-    for (const auto& c : cases) {
-        EXPECT_EQ(CheckLayout::keptOnPage(QString::fromLatin1(c.entry), 612, 792), QString::fromLatin1(c.kept))
-            << c.entry;
-        entries << QString::fromLatin1(c.entry);
-        kept << QString::fromLatin1(c.kept);
-    }
-    EXPECT_EQ(CheckLayout::keptOnPage(entries, 612, 792), kept);
-    // Whatever is kept can be picked up again at its middle.
-    for (const QString& entry : kept) {
-        const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
-        if (n.width > 0 && n.width < 612) {
-            EXPECT_TRUE(CheckLayout::hits(entry, n.x + n.width / 2, n.y - 4)) << entry.toStdString();
-        }
-    }
+        const char* name;
+        const char* reserved;
+    } cases[] = {{"Amount", "999,999,999,999.99"},
+                 {"Date", "12/28/2088"},
+                 {"Amount Text", "One Thousand Two Hundred Thirty Four and 56/100"},
+                 {"Payee", "John Doe"},
+                 {"My Address", "1 Main St"},
+                 {"Check Number", "1000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckLayout::reservedText(QString::fromLatin1(c.name), sample), QString::fromLatin1(c.reserved))
+            << c.name;
+    EXPECT_FALSE(CheckLayout::reservedText(QStringLiteral("Signature"), sample).has_value());
+    const QStringList entries{"Amount-1,2,3", "Amount-4,5,6", "Other-1,1,1"};
+    EXPECT_EQ(CheckLayout::reservedTexts(entries, sample).keys(), QStringList{"Amount"});
 }
 
 TEST(CheckLayoutTest, NewFieldsStartAt50With7DigitWidths) {

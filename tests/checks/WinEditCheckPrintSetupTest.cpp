@@ -3,11 +3,15 @@
 #include "checks/ui/CanvCheckEditor.h"
 #include "checks/ui/CanvCheckView.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
+#include "controls/LayoutFont.h"
 #include "db/Database.h"
+#include "format/AmountsInWords.h"
+#include "support/Pictures.h"
 
 #include "ChecksFixture.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -195,22 +199,35 @@ TEST(WinEditCheckPrintSetupTest, ScrollBarsAndWheelMoveThePage) {
     EXPECT_EQ(canvas->ItemNameAndLocations[1], QStringLiteral("Payee-72,119,32.90039"));
 }
 
+// The x at which a field's box, as wide as the text, ends at the right edge
+// of a letter page.
+double xAtTheRightEdge(const QString& text) {
+    return 612 - QFontMetricsF(LayoutFont::font(12)).horizontalAdvance(text);
+}
+
 TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     SetupWindow f;
     WinEditCheckPrintSetup* window = f.open(3);
     CanvCheckEditor* canvas = window->Canvas2;
-    // "Amount Text" (33, 128, 76.1543 wide) grabbed 17 right of its start,
-    // carried past the right edge of the letter page (612) and of the
-    // canvas, then above the top: it stops whole at the corner.
+    // "Amount Text" (33, 128) grabbed 17 right of its start, carried past
+    // the right edge of the letter page (612) and of the canvas, then above
+    // the top: it stops at the corner, where the amount in words of the
+    // sample is whole on the page.
+    const double edge = xAtTheRightEdge(ModDataDoers::getwordsforNumber(1234.56));
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(50, 124));
     ASSERT_EQ(canvas->DraggingItem, 0);
     const int past = canvas->width() + 300;
     QTest::mouseMove(canvas, QPoint(past, 124));
-    EXPECT_EQ(canvas->ItemNameAndLocations[0], QStringLiteral("Amount Text-535,128,76.1543"));
+    CheckLayout::Numbers at = CheckLayout::entryNumbers(canvas->ItemNameAndLocations[0]);
+    EXPECT_NEAR(at.x, edge, 1.01);
+    EXPECT_EQ(at.y, 128);
     QTest::mouseMove(canvas, QPoint(past, -80));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(past, -80));
-    const QString kept = QStringLiteral("Amount Text-535,12,76.1543");
-    EXPECT_EQ(canvas->ItemNameAndLocations[0], kept);
+    const QString kept = canvas->ItemNameAndLocations[0];
+    at = CheckLayout::entryNumbers(kept);
+    EXPECT_NEAR(at.x, edge, 1.01);
+    EXPECT_EQ(at.y, 12);
+    EXPECT_EQ(at.widthText, QStringLiteral("76.1543"));
     window->PushButton1->click();
     SetupWindow::settle();
     EXPECT_EQ(CheckLayout::parse(f.layoutText(3)).value(0), kept);
@@ -219,23 +236,61 @@ TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     window = f.open(3);
     canvas = window->Canvas2;
     ASSERT_EQ(canvas->ItemNameAndLocations.value(0), kept);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(573, 8));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 8));
     EXPECT_EQ(canvas->DraggingItem, 0);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(573, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 8));
 }
 
 TEST(WinEditCheckPrintSetupTest, AFieldStoredOffThePageOpensOnItAndCanBeRemoved) {
     SetupWindow f;
-    f.storeLayout(3, QStringLiteral("<0>Amount Text-993,128,76.1543<0><1>Payee-52,0,32.90039<1>"));
+    const QStringList stored{"Amount Text-993,128,76.1543", "Payee-52,0,32.90039"};
+    f.storeLayout(3, CheckLayout::save(stored));
     WinEditCheckPrintSetup* window = f.open(3);
     CanvCheckEditor* canvas = window->Canvas2;
-    EXPECT_EQ(canvas->ItemNameAndLocations,
-              (QStringList{"Amount Text-535,128,76.1543", "Payee-52,12,32.90039"}));
+    // Shown on the page, kept where the user put them until moved.
+    EXPECT_EQ(canvas->ItemNameAndLocations, stored);
     window->BevelButton3->click();
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(573, 124));
+    const int middle = int(xAtTheRightEdge(ModDataDoers::getwordsforNumber(1234.56))) + 38;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(middle, 124));
     window->PushButton1->click();
     SetupWindow::settle();
-    EXPECT_EQ(f.layoutText(3), QStringLiteral("<0>Payee-52,12,32.90039<0>"));
+    EXPECT_EQ(f.layoutText(3), QStringLiteral("<0>Payee-52,0,32.90039<0>"));
+}
+
+TEST(WinEditCheckPrintSetupTest, APageSizeChangedAndBackMovesNoField) {
+    SetupWindow f;
+    // Fields near every edge of a letter page, the amount at the right.
+    const QString layout = kSeedText + QStringLiteral("<5>Check Number-560,30,80.4<5><6>Payee Address-40,770,75<6>");
+    f.storeLayout(3, layout);
+    WinEditCheckPrintSetup* window = f.open(3);
+    CanvCheckEditor* canvas = window->Canvas2;
+    f.dialogs.confirm = true;
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId id;
+    } pages[] = {{"A6", QPageSize::A6}, {"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}};
+    for (const auto& page : pages) {
+        f.dialogs.chosenLayout = QPageLayout(QPageSize(page.id), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                             QPageLayout::Point);
+        window->BevelButton2->click();
+        const QSize size = f.dialogs.chosenLayout.fullRectPoints().size();
+        ASSERT_EQ(canvas->MyDrawPict.size(), size) << page.name;
+        EXPECT_EQ(CheckLayout::save(canvas->ItemNameAndLocations), layout) << page.name;
+        canvas->MyDrawPict.save(picturePath(QStringLiteral("check-layout-%1.png").arg(QLatin1String(page.name))));
+        // Every field is shown, and picked up, where it is drawn on the
+        // smaller page: the amount's field starts left of the edge by the
+        // widest amount.
+        const double amountX = 472 + std::min(0.0, size.width() - 472 - QFontMetricsF(LayoutFont::font(12))
+                                                                          .horizontalAdvance(QStringLiteral(
+                                                                              "999,999,999,999.99")));
+        canvas->scrollto(0, 0);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(amountX) + 20, 96));
+        EXPECT_EQ(canvas->DraggingItem, 3) << page.name;
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(int(amountX) + 20, 96));
+    }
+    window->PushButton1->click();
+    SetupWindow::settle();
+    EXPECT_EQ(f.layoutText(3), layout);
 }
 
 bool near(QRgb pixel, int grey) {

@@ -2,10 +2,13 @@
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/MenuBar1.h"
+#include "controls/ui/B11ComboBox.h"
 #include "controls/ui/SelectAllEditField.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -35,6 +38,34 @@ TEST(SelectAllEditFieldTest, SelectAllSelectsEveryCharacter) {
     EXPECT_EQ(field.selectionStart(), 0);
     EXPECT_EQ(field.selectedText(), field.text());
     EXPECT_EQ(recordedTrace(), (QStringList{"0001126", "0001126"}));
+}
+
+// A paste of any length is taken whole, into the program's field and into
+// the text of its combo boxes, with the keys a user presses.
+TEST(SelectAllEditFieldTest, APasteOfAnyLengthIsTakenWhole) {
+    QString pasted;
+    pasted.reserve(300000);
+    for (int i = 0; pasted.size() < 300000; ++i)
+        pasted += QChar(u'a' + i % 26);
+    QGuiApplication::clipboard()->setText(pasted);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new SelectAllEditField;
+    auto* combo = new B11ComboBox;
+    layout->addWidget(field);
+    layout->addWidget(combo);
+    window.show();
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(field), combo->lineEdit()}) {
+        edit->setText(QStringLiteral("Name: "));
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text().size(), pasted.size() + 6);
+        EXPECT_EQ(edit->text(), QStringLiteral("Name: ") + pasted);
+        // and a text set by the program, as a stored name is shown
+        edit->setText(pasted + pasted);
+        EXPECT_EQ(edit->text().size(), 2 * pasted.size());
+    }
 }
 
 TEST(SelectAllEditFieldTest, FocusedFieldEnablesSelectAllBeforeItsOwnerIsAsked) {

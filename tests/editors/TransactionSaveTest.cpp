@@ -471,7 +471,8 @@ TEST(TransactionSaveRules, CheckNumbersAreTestedOnThePayingAccount) {
         const char* text;
         qint64 number;
     };
-    for (const Num n : {Num{"12.7", 12}, Num{"12.9", 12}, Num{"-3.7", -3}, Num{"", 0}, Num{"1,234", 1234}})
+    for (const Num n : {Num{"12.7", 12}, Num{"12.9", 12}, Num{"-3.7", -3}, Num{"", 0}, Num{"1,234", 1234},
+                        Num{"9007199254740991", 9007199254740991}, Num{"1e30", 0}})
         EXPECT_EQ(TransactionSave::checkNumberFrom(QString::fromUtf8(n.text)), n.number) << n.text;
     EXPECT_EQ(TransactionSave::recalculationYear(0, 2025), 2025);
     EXPECT_EQ(TransactionSave::recalculationYear(2025, 2025), 2025);
@@ -513,6 +514,23 @@ TEST_F(TransactionSaveTest, ACheckNumberIsTestedOnTheAccountThatPays) {
         w->close();
         file.db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID <> ?"), {paid});
         ASSERT_TRUE(file.db().commit());
+    }
+}
+
+TEST_F(TransactionSaveTest, ACheckNumberTooLargeForItsColumnIsRefusedNotStoredAs0) {
+    for (const bool paying : {true, false}) {
+        SCOPED_TRACE(paying);
+        ui.shown.clear();
+        WinNewTransaction* w = blank(QStringLiteral("Rent"));
+        addLine(w, {.amount = paying ? "5.00" : "-5.00", .account = "Checking", .accountTag = bank,
+                    .num = "123456789012345678901234567890"});
+        const qint64 before = file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
+        EXPECT_FALSE(w->DoSave(false));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_EQ(ui.messages().first(), QStringLiteral("The number 123456789012345678901234567890 is too large. A "
+                                                        "number here can be at most 9,007,199,254,740,991."));
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong(), before);
+        w->close();
     }
 }
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -126,6 +128,30 @@ TEST_P(MoneyTextTest, LocaleNumberReading) {
     EXPECT_FALSE(ok);
     EXPECT_DOUBLE_EQ(LocaleNumber::read(QStringLiteral("inf"), &ok), 0);
     EXPECT_FALSE(ok);
+}
+
+TEST(LocaleNumberTest, AWholeNumberFitsOnlyWhileADoubleHoldsIt) {
+    const struct {
+        double number;
+        std::optional<qint64> whole;
+    } cases[] = {{12.7, 12},
+                 {-3.7, -3},
+                 {0, 0},
+                 {9007199254740991.0, 9007199254740991},
+                 {-9007199254740991.0, -9007199254740991},
+                 {9007199254740992.0, std::nullopt},
+                 {1e30, std::nullopt},
+                 {-1e30, std::nullopt},
+                 {std::numeric_limits<double>::infinity(), std::nullopt},
+                 {std::nan(""), std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LocaleNumber::whole(c.number), c.whole) << c.number;
+    PinnedLocale english("en_US");
+    EXPECT_EQ(LocaleNumber::tooLargeMessage(QStringLiteral(" 123 ")),
+              QStringLiteral("The number 123 is too large. A number here can be at most 9,007,199,254,740,991."));
+    const QString shown = LocaleNumber::tooLargeMessage(QString(500, QLatin1Char('9')), 99);
+    EXPECT_LT(shown.size(), 150);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("at most 99.")));
 }
 
 TEST_P(MoneyTextTest, MoreDecimalsRoundAtTheLastPlace) {

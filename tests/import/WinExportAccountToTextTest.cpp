@@ -10,9 +10,16 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinExportAccountToText.h"
+#include "app/ui/QtUiService.h"
 #include "support/ui/EventHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -157,4 +164,64 @@ TEST_F(WinExportAccountToTextTest, ExportPaths) {
     EXPECT_EQ(ui.shown[ui.shown.size() - 2].explanation, QStringLiteral(" Report"));
     settle();
     EXPECT_EQ(WinExportAccountToText::openInstance(), w);
+}
+
+// With the program's own save dialog: the file written has the name the
+// dialog showed, whatever the account's name holds (quotes, which Qt's
+// dialog reads as a list of names, or a slash).
+TEST_F(WinExportAccountToTextTest, TheFileWrittenHasTheNameTheDialogShowed) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QtUiService real;
+    Ui::install(&real);
+    QString longName = QStringLiteral("Savings \"Joint\" ");
+    for (int i = 0; longName.size() < 3000; ++i)
+        longName += QStringLiteral("double \"%1\" ").arg(i);
+    const QString names[] = {QStringLiteral("Savings \"Joint\" 2024"), QStringLiteral("\"Quoted\""),
+                             QStringLiteral("Petty \"cash"), QStringLiteral("A/B Savings"), longName};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        const qint64 account = ledger.account({.type = AccountType::Bank, .name = name});
+        ledger.transaction({.from = rent, .to = account, .amount = 5});
+        ASSERT_TRUE(db().commit());
+        mainList.index = 0;
+        mainList.tag = account;
+        WinExportAccountToText* w = open();
+        ASSERT_EQ(w->PopupMenu1->currentText(), name);
+        QString shown;
+        QString folder;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            shown = field->text();
+            folder = dialog->directory().absolutePath();
+            QPushButton* save = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            EXPECT_TRUE(save->isEnabled());
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        w->PushButton1->click();
+        settle();
+        if (name.size() < 100) {
+            EXPECT_EQ(shown, QString(name).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(" Report"));
+        } else {
+            // Shortened in its middle to what a file name can hold.
+            EXPECT_TRUE(shown.startsWith(name.left(20)));
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(" Report")));
+            EXPECT_LE(QFile::encodeName(shown).size(), 255);
+        }
+        EXPECT_FALSE(WinExportAccountToText::openInstance());
+        QFile out(QDir(folder).filePath(shown));
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly)) << out.fileName().toStdString();
+        EXPECT_TRUE(out.readAll().endsWith("\t\tTotal\t5.00"));
+        // Nothing else was written in the folder.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{shown});
+        QFile::remove(out.fileName());
+    }
+    Ui::install(&ui);
+    qputenv("HOME", oldHome);
 }

@@ -239,6 +239,29 @@ TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNot
     EXPECT_FALSE(window->STNoResults->isHidden());
 }
 
+// 20,000 CJK characters make a LIKE pattern SQLite refuses ("LIKE pattern
+// too complex"): the search says so, and shows no "No Results" for it.
+TEST_F(SearchAndPeoplePagesTest, ASearchTheCompanyFileRefusesIsTold) {
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QChar(0x4E00 + i % 500);
+    type(text);
+    finish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_TRUE(window->STNoResults->isHidden());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first(), QStringLiteral("The search could not be run."));
+    EXPECT_TRUE(ui.shown.last().explanation.contains(QStringLiteral("pattern too complex")))
+        << ui.shown.last().explanation.toStdString();
+
+    // A search that runs again finds as before.
+    type(QStringLiteral("Rent"));
+    finish();
+    EXPECT_FALSE(results().isEmpty());
+    EXPECT_EQ(ui.messages().size(), 1);
+}
+
 TEST_F(SearchAndPeoplePagesTest, SearchingFromThePeopleRowKeepsThePeoplePage) {
     accounts().setListIndex(rowTagged("PEOPLE"));
     finish();

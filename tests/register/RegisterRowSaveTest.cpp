@@ -386,6 +386,14 @@ TEST_F(RegisterRowSaveTest, ACheckNumberIsConfirmedOnlyForThePayingAccount) {
         // Money coming in pays out of Rent, an expense: never a clash.
         {"12", "", "5.00", {}, Outcome::Written, {}, "12"},
         {"1001", "", "", {}, Outcome::Written, {}, "1001"},
+        // A number too large for the column is refused, never stored as 0.
+        {"123456789012345678901234567890", "5.00", "", {}, Outcome::Refused,
+         {"The number 123456789012345678901234567890 is too large. A number here can be at most "
+          "9,007,199,254,740,991."},
+         {}},
+        {"9007199254740992", "", "5.00", {}, Outcome::Refused,
+         {"The number 9007199254740992 is too large. A number here can be at most 9,007,199,254,740,991."}, {}},
+        {"9007199254740991", "", "5.00", {}, Outcome::Written, {}, "9007199254740991"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.num.toStdString());
@@ -396,8 +404,10 @@ TEST_F(RegisterRowSaveTest, ACheckNumberIsConfirmedOnlyForThePayingAccount) {
         row.num = c.num;
         row.column5 = c.five;
         row.column7 = c.seven;
+        const qint64 before = count();
         EXPECT_EQ(save(row), c.outcome);
         EXPECT_EQ(shownTexts(), c.shown);
+        EXPECT_EQ(count(), before + (c.outcome == Outcome::Written ? 1 : 0));
         if (c.outcome == Outcome::Written) {
             EXPECT_EQ(stored("CheckNumber").last(), c.check);
         }

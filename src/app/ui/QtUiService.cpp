@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,8 +24,11 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
+
+#include <limits>
 
 namespace {
 
@@ -37,6 +41,54 @@ QString filterFor(const QString& typeName, const QStringList& extensions) {
 // Message texts from the program use carriage returns for line breaks.
 QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), "\n").replace('\r', '\n'); }
 
+// The height a text takes in a message box's label of the given width: Qt
+// wraps a message at word boundaries, and anywhere in a word too long for
+// the box.
+int wrappedHeight(const QFontMetrics& metrics, int width, const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    return metrics.boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2),
+                                Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
+}
+
+// The text shortened in its middle to the height, its start and its end kept:
+// a question's subject and the question itself both stay in sight.
+QString shortenedTo(const QFontMetrics& metrics, int width, int height, const QString& text) {
+    if (wrappedHeight(metrics, width, text) <= height)
+        return text;
+    const QString gap = QStringLiteral(" \u2026 ");
+    const auto shortened = [&](qsizetype keep) { return text.left(keep) + gap + text.right(keep); };
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size() / 2;
+    while (tooLong - fits > 1) {
+        const qsizetype keep = (fits + tooLong) / 2;
+        (wrappedHeight(metrics, width, shortened(keep)) <= height ? fits : tooLong) = keep;
+    }
+    // A character is never split in two halves of a pair.
+    const qsizetype head = fits > 0 && text.at(fits - 1).isHighSurrogate() ? fits - 1 : fits;
+    const qsizetype tail = fits > 0 && text.at(text.size() - fits).isLowSurrogate() ? fits - 1 : fits;
+    return text.left(head) + gap + text.right(tail);
+}
+
+// The text with a break allowed every so often inside a run without blanks:
+// a message box's label is as wide as its longest word, past the screen, and
+// cuts what does not fit.
+QString breakableText(const QString& text) {
+    constexpr int kLongestRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestRun && !c.isLowSurrogate() && !c.isMark()) {
+            out += QChar(0x200B);  // zero width space
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // The program's message box, over the window in front, which may go while the
 // box is up (ChildDialog).
 class MessageBox : public ChildDialog<QMessageBox> {
@@ -44,10 +96,40 @@ public:
     MessageBox(const QString& text, const QString& explanation, QWidget* parent = dialogParent())
         : ChildDialog(parent) {
         (*this)->setTextFormat(Qt::PlainText);
-        (*this)->setText(displayText(text));
-        if (!explanation.isEmpty())
-            (*this)->setInformativeText(displayText(explanation));
+        fitToScreen(breakableText(displayText(text)),
+                    explanation.isEmpty() ? QString() : breakableText(displayText(explanation)));
     }
+
+private:
+    // A message box grows with its text, past the bottom of the screen and
+    // its buttons with it. A text too tall for the screen is shortened in the
+    // box, and the whole of it is under Show Details, where it scrolls.
+    void fitToScreen(const QString& text, const QString& explanation) {
+        QMessageBox& box = **this;
+        const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+        // The width Qt wraps a long message at (at most 500), less the icon
+        // and the margins: measured a little narrow, the text a little tall.
+        const int boxWidth = room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
+        const int width = std::max(100, std::min(boxWidth, 500) - 80);
+        // The frame, the buttons, the margins and the details when shown.
+        const int height = std::max(60, room.height() - 330);
+        const QFontMetrics metrics(box.font());
+        const int textHeight = wrappedHeight(metrics, width, text);
+        const int explanationHeight = wrappedHeight(metrics, width, explanation);
+        if (textHeight + explanationHeight <= height) {
+            box.setText(text);
+            box.setInformativeText(explanation);
+            return;
+        }
+        const int forText = std::min(textHeight, std::max(height / 2, height - explanationHeight));
+        box.setText(shortenedTo(metrics, width, forText, text));
+        box.setInformativeText(shortenedTo(metrics, width, height - forText, explanation));
+        const QString whole = explanation.isEmpty() ? text : text + QStringLiteral("\n\n") + explanation;
+        box.setDetailedText(QString(whole).remove(QChar(0x200B)));
+    }
+
+public:
     // The button pressed; null when the box went with its window.
     QAbstractButton* run() {
         exec();
@@ -88,6 +170,34 @@ int QtUiService::ask(const QString& text, const QString& explanation, const QStr
 void QtUiService::beep() { QApplication::beep(); }
 
 namespace {
+
+// The longest file name, in bytes, the file systems of Linux take.
+constexpr qsizetype kLongestFileName = 255;
+
+bool tooLongForAFile(const QString& name) { return QFile::encodeName(name).size() > kLongestFileName; }
+
+// A proposed name made of a record's name (an account of 3,000 characters)
+// shortened in its middle until a file can have it; its start and its end,
+// where the extension is, kept.
+QString fittedFileName(const QString& name) {
+    if (!tooLongForAFile(name))
+        return name;
+    const QString gap = QStringLiteral("\u2026");
+    const auto shortened = [&](qsizetype keep) {
+        qsizetype head = keep, tail = keep;
+        if (head > 0 && name.at(head - 1).isHighSurrogate())
+            --head;
+        if (tail > 0 && name.at(name.size() - tail).isLowSurrogate())
+            --tail;
+        return name.left(head) + gap + name.right(tail);
+    };
+    qsizetype fits = 0, tooLong = name.size() / 2;
+    while (tooLong - fits > 1) {
+        const qsizetype keep = (fits + tooLong) / 2;
+        (tooLongForAFile(shortened(keep)) ? tooLong : fits) = keep;
+    }
+    return shortened(fits);
+}
 
 // The program's own files by the names of their types: the desktop knows
 // nothing of them, and their names say more than "unknown".
@@ -166,7 +276,35 @@ public:
     // file. Qt's default suffix covers only a name without any suffix.
     void requireExtensions(const QStringList& extensions) { requiredExtensions_ = extensions; }
 
+    // Qt reads a name holding quotes as a list of quoted names and keeps the
+    // first one (`Savings "Joint" 2024` saves "Joint"). A save names one
+    // file, so the Save button takes such a text whole.
+    void takeQuotedNamesWhole() {
+        QLineEdit* field = nameField();
+        if (!field)
+            return;
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // Qt may have disabled the button for the names it read.
+            if (QPushButton* save = saveButton(); save && text.contains(QLatin1Char('"')))
+                save->setEnabled(!text.trimmed().isEmpty());
+        });
+    }
+
+    // What the dialog chose: the whole name typed when Qt would have read it
+    // as a list.
+    QString chosenFile() const { return wholeName_.isEmpty() ? selectedFiles().value(0) : wholeName_; }
+
     void accept() override {
+        // Qt's own dialog does nothing at all for a name too long for a file.
+        if (acceptMode() == AcceptSave && nameField() && tooLongForAFile(QFileInfo(nameField()->text()).fileName())) {
+            showMessage(this, localizations::getlocalstring(
+                                  QStringLiteral("This name is too long for a file. Please choose a shorter one.")));
+            return;
+        }
+        if (acceptMode() == AcceptSave && nameField() && nameField()->text().contains(QLatin1Char('"'))) {
+            acceptWholeName(nameField()->text());
+            return;
+        }
         if (acceptMode() != AcceptSave || selectedFiles().isEmpty()) {
             QFileDialog::accept();
             return;
@@ -176,11 +314,7 @@ public:
         if (refusedAsCompanyFile(selectedFiles().first()))
             return;
         const QFileInfo named(selectedFiles().first());
-        const bool carriesOne = std::any_of(requiredExtensions_.cbegin(), requiredExtensions_.cend(),
-                                            [&named](const QString& extension) {
-                                                return named.suffix().compare(extension, Qt::CaseInsensitive) == 0;
-                                            });
-        if (!requiredExtensions_.isEmpty() && !named.isDir() && !carriesOne) {
+        if (!requiredExtensions_.isEmpty() && !named.isDir() && !carriesRequiredExtension(named)) {
             // Into the name field itself: selectFile leaves a field that has
             // the focus as typed.
             auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -197,6 +331,52 @@ public:
 
 private:
     QStringList requiredExtensions_;
+    QString wholeName_;
+
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QPushButton* saveButton() const {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    }
+
+    bool carriesRequiredExtension(const QFileInfo& named) const {
+        return std::any_of(requiredExtensions_.cbegin(), requiredExtensions_.cend(),
+                           [&named](const QString& extension) {
+                               return named.suffix().compare(extension, Qt::CaseInsensitive) == 0;
+                           });
+    }
+
+    // The steps of Qt's own accept for one file, on the name as typed.
+    void acceptWholeName(const QString& typed) {
+        if (typed.trimmed().isEmpty())
+            return;
+        QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
+        if (QFileInfo(path).isDir()) {
+            setDirectory(path);
+            nameField()->clear();
+            return;
+        }
+        const QFileInfo named(path);
+        if (!requiredExtensions_.isEmpty() && !carriesRequiredExtension(named))
+            path += QLatin1Char('.') + requiredExtensions_.first();
+        else if (named.suffix().isEmpty() && !defaultSuffix().isEmpty())
+            path += QLatin1Char('.') + defaultSuffix();
+        if (refusedAsCompanyFile(path))
+            return;
+        if (QFileInfo::exists(path) && !testOption(DontConfirmOverwrite)) {
+            MessageBox ask(QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                               .arg(QFileInfo(path).fileName()),
+                           {}, this);
+            ask->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            ask->setDefaultButton(QMessageBox::No);
+            ask->setIcon(QMessageBox::Warning);
+            QAbstractButton* pressed = ask.run();
+            if (!pressed || pressed != ask->button(QMessageBox::Yes))
+                return;
+        }
+        wholeName_ = path;
+        QDialog::accept();
+    }
 
     bool refusedAsCompanyFile(const QString& path) {
         if (!OpenCompany::instance().isCompanyFile(path))
@@ -279,11 +459,11 @@ public:
     // The chosen path; empty when cancelled, or gone with its window.
     QString run() {
         dialog.offerNewFolder();
-        if (!made_.exec() || dialog.selectedFiles().isEmpty())
+        if (!made_.exec() || dialog.chosenFile().isEmpty())
             return {};
         // The folder of what was chosen, not the one in sight: a name typed
         // with a folder of its own is saved there.
-        const QString chosen = dialog.selectedFiles().first();
+        const QString chosen = dialog.chosenFile();
         lastFolder() = dialog.fileMode() == QFileDialog::Directory ? chosen : QFileInfo(chosen).absolutePath();
         return chosen;
     }
@@ -310,12 +490,16 @@ QString QtUiService::chooseSaveFile(const QString& caption, const QString& folde
         chooser.dialog.setDefaultSuffix(extensions.first());
         chooser.dialog.requireExtensions(extensions);
     }
-    // A proposed name may carry a folder of its own.
+    chooser.dialog.takeQuotedNamesWhole();
+    // A proposed name may carry a folder of its own. Otherwise it is one
+    // file's name, made of a record's name (an account called "A/B"): a
+    // slash in it would name a folder, and the file would go nowhere the
+    // dialog showed.
     const QFileInfo proposed(proposedName);
     if (!proposedName.isEmpty() && proposed.isAbsolute())
         chooser.startIn(proposed.absolutePath(), proposed.fileName());
     else
-        chooser.startIn(folder, proposedName);
+        chooser.startIn(folder, fittedFileName(QString(proposedName).replace(QLatin1Char('/'), QLatin1Char('-'))));
     return chooser.run();
 }
 

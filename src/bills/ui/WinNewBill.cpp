@@ -34,6 +34,7 @@ QPointer<WinNewBill>& shared() {
 QComboBox* typedBox(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
+    holdWholeTexts(box->lineEdit());
     box->setInsertPolicy(QComboBox::NoInsert);
     box->completer()->setCompletionMode(QCompleter::InlineCompletion);
     box->completer()->setCaseSensitivity(Qt::CaseInsensitive);

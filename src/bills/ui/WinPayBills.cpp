@@ -7,6 +7,7 @@
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/ui/ComboPickerTarget.h"
 
@@ -79,6 +80,7 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     EdgeLocks::apply(StaticText3, kLeftTop);
     MyComboField = new QComboBox(this);
     MyComboField->setEditable(true);
+    holdWholeTexts(MyComboField->lineEdit());
     MyComboField->setInsertPolicy(QComboBox::NoInsert);
     MyComboField->setGeometry(150, 104, 123, 20);
     EdgeLocks::apply(MyComboField, kLeftTop);

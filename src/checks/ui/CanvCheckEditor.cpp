@@ -55,17 +55,35 @@ void CanvCheckEditor::CreateMyDrawPict(QPainter* surface, const QPageLayout* pag
     }
     if (ItemNameAndLocations.isEmpty())
         LoadItemNameAndLocations(format.LayoutText, g);
-    // Every change of the layout and of its page is drawn here: a field
-    // dragged past an edge stops at it, and one stored off the page (or
-    // left off by a smaller one) comes back, to be seen, picked up and
-    // printed rather than lost.
-    ItemNameAndLocations = CheckLayout::keptOnPage(ItemNameAndLocations, page.width, page.height);
-    CheckDrawing::drawPreprinted(*g, page, MODENOW == 0, ItemNameAndLocations, ItemDatas);
+    // Fields are kept whole on the page as they are drawn, each by the box
+    // of what it prints; the list keeps where the user put them, so a field
+    // left off by a smaller page is back in its place on a larger one.
+    CheckDrawing::drawPreprinted(*g, page, MODENOW == 0, ItemNameAndLocations, ItemDatas, reservedTexts());
     if (surface)
         return;
     own.end();
     updatemyscrollbar();
     scrollto(currentscrolly, currentscrollx);
+}
+
+QHash<QString, QString> CanvCheckEditor::reservedTexts() const {
+    CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+    sample.AddressIn = AddressIn;
+    return CheckLayout::reservedTexts(ItemNameAndLocations, sample);
+}
+
+QString CanvCheckEditor::shownEntry(int index) const {
+    const QString& entry = ItemNameAndLocations.at(index);
+    const CheckDrawing::PlacedField placed =
+        CheckDrawing::placeField(entry, CheckLayout::shownText(entry, ItemDatas),
+                                 reservedTexts().value(CheckLayout::entryName(entry)), mypicwidth, mypicheight);
+    const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
+    const QPointF stored(CheckLayout::wholeUnits(n.x), CheckLayout::wholeUnits(n.y));
+    if (placed.at == stored)
+        return entry;
+    // Whole units toward the inside of the page, so the box stays on it.
+    const double y = placed.at.y() > stored.y() ? std::ceil(placed.at.y()) : std::floor(placed.at.y());
+    return CheckLayout::movedEntry(entry, static_cast<int>(std::floor(placed.at.x())), static_cast<int>(y));
 }
 
 void CanvCheckEditor::LoadItemNameAndLocations(const QString& layoutText, QPainter* surface) {
@@ -114,7 +132,8 @@ bool CanvCheckEditor::Event_MouseDown(int x, int y) {
     const int px = x + 10 * currentscrollx;
     const int py = y + 10 * currentscrolly;
     for (int i = 0; i < ItemNameAndLocations.size(); ++i) {
-        const QString entry = ItemNameAndLocations.at(i);
+        // A field is picked up where it is shown.
+        const QString entry = shownEntry(i);
         if (!CheckLayout::hits(entry, px, py))
             continue;
         if (Removenextclick) {
@@ -142,6 +161,9 @@ void CanvCheckEditor::Event_MouseDrag(int x, int y) {
     ItemNameAndLocations[DraggingItem] =
         CheckLayout::movedEntry(ItemNameAndLocations.at(DraggingItem), x + 10 * currentscrollx - DragXOffset,
                                 y + 10 * currentscrolly - DragYOffset);
+    // Carried past an edge, the field stops where it is shown whole, and is
+    // stored there: where the user sees it.
+    ItemNameAndLocations[DraggingItem] = shownEntry(DraggingItem);
     CreateMyDrawPict(nullptr, nullptr);
 }
 

@@ -76,6 +76,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // What each field keeps room for: the sample check's values.
+    QHash<QString, QString> reservedTexts() const;
+    // The entry at the place it is drawn on the page of the last drawing,
+    // kept whole on it; the entry itself where it fits as stored.
+    QString shownEntry(int index) const;
+
     bool pressed_ = false;
     CheckLayout::WheelSteps wheelX_;
     CheckLayout::WheelSteps wheelY_;

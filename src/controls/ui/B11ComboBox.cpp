@@ -2,6 +2,7 @@
 
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/SelectAllEditField.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ void B11ComboTimer::Event_Action() {
 
 B11ComboBox::B11ComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    holdWholeTexts(lineEdit());
     // The completion is the program's own; Qt's would fight it.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);

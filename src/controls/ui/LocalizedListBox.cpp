@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "controls/ColumnFit.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/SelectAllEditField.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -437,6 +438,7 @@ void LocalizedListBox::EditCell(int row, int column) {
     const QModelIndex index = model_.index(row, column);
     scrollTo(index);
     auto* editor = new QLineEdit(viewport());
+    holdWholeTexts(editor);
     editor->setFrame(false);
     editor->setAlignment(ColumnAlignment(column));
     editor->setGeometry(visualRect(index));

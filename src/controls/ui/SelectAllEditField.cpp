@@ -8,7 +8,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-SelectAllEditField::SelectAllEditField(QWidget* parent) : QLineEdit(parent) {}
+#include <limits>
+
+void holdWholeTexts(QLineEdit* field) {
+    if (field)
+        field->setMaxLength(std::numeric_limits<int>::max());
+}
+
+SelectAllEditField::SelectAllEditField(QWidget* parent) : QLineEdit(parent) { holdWholeTexts(this); }
 
 void SelectAllEditField::openEvent() {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0001125"));

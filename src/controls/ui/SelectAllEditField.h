@@ -9,6 +9,11 @@
 
 class CMCopyPasteCut;
 
+// Makes a single-line field hold a text of any length. Qt's keeps the first
+// 32,767 characters of a text set or pasted and drops the rest without a
+// word, and a record saved from the field would be stored cut.
+void holdWholeTexts(QLineEdit* field);
+
 // The program's single-line text field. While focused it enables Edit >
 // Select All and selects its whole text for it; a date field calls its date
 // hook on focus loss. Its events reach the instance through the Event_*

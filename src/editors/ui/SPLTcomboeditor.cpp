@@ -2,6 +2,7 @@
 
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "data/ModPrefs.h"
@@ -11,6 +12,7 @@
 
 SPLTcomboeditor::SPLTcomboeditor(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    holdWholeTexts(lineEdit());
     setInsertPolicy(QComboBox::NoInsert);
     // Our own matching completes the cell; Qt's inline completion would
     // rewrite the typed text under it.

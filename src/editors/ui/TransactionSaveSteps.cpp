@@ -20,6 +20,7 @@
 #include "editors/ui/WinSelectSplitPart.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -117,6 +118,11 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
             return false;
     }
 
+    // A number too large for the column is refused, never stored as another.
+    if (const QString typed = list->Cell(r, LBSplitEditor::Num); !TransactionSave::checkNumberFits(typed)) {
+        Ui::service().message(LocaleNumber::tooLargeMessage(typed));
+        return false;
+    }
     // A number that cuts to 0 is no check number: testing it would match
     // every row stored without one.
     const qint64 number = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num));

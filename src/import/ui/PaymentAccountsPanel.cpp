@@ -2,6 +2,7 @@
 
 #include "base/FailureLog.h"
 #include "controls/LayoutFont.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "data/ModPrefs.h"
 
@@ -51,6 +52,7 @@ PaymentAccountsPanel::PaymentAccountsPanel(QWidget* page, const Layout& layout) 
         box->setObjectName(QLatin1String(kBoxNames[slot]));
         box->setGeometry(layout.boxLeft, layout.boxTops[slot], 190, 20);
         box->setEditable(true);
+        holdWholeTexts(box->lineEdit());
         box->setInsertPolicy(QComboBox::NoInsert);
         box->completer()->setCompletionMode(QCompleter::InlineCompletion);
         box->completer()->setCaseSensitivity(Qt::CaseInsensitive);

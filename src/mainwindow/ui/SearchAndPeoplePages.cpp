@@ -66,6 +66,10 @@ void TIMERSearch::Event_Action() {
         MyLB->DeleteAllRows();
         if (myContactLB)
             myContactLB->DeleteAllRows();
+        if (const QString why = MyThread->Refusal(); !why.isEmpty())
+            Ui::tellLater(localizations::getlocalstring(QStringLiteral("The search could not be run.")),
+                          localizations::getlocalstring(QStringLiteral(
+                              "The company file refused to search for this text: ")) + why);
     } else if (MyLB->ListCount() == 0 && myNoResultsLabel) {
         myNoResultsLabel->setVisible(true);
     }

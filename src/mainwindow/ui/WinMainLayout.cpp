@@ -129,6 +129,7 @@ void WinMain::buildLayout() {
             ListDorivori->WantsRecurAmount = [this] { return ListDorivori_WantsRecurAmount(); };
         } else if (n == "NSSearchFieldControlMBS1") {
             auto* field = new QLineEdit(parent);
+            holdWholeTexts(field);
             field->setPlaceholderText(localizations::getlocalstring(QStringLiteral("Search...")));
             field->setClearButtonEnabled(true);
             // The search reads the hidden field; the one the user types in

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -12,6 +13,7 @@
 
 TRNSComboEditor::TRNSComboEditor(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    holdWholeTexts(lineEdit());
     setInsertPolicy(QComboBox::NoInsert);
     // The cell is completed by our own rule; Qt's inline completion would
     // rewrite the typed text under it.
