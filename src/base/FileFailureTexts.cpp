@@ -128,6 +128,12 @@ QString goneExplanation() {
                 "to keep it and go on working.");
 }
 
+QString goneLeavingExplanation() {
+    return text("It was deleted, replaced by another file, or its folder was removed, or the disk that holds it is "
+                "gone. Tallymoor still holds everything that was saved in it until the company is closed: save it "
+                "as a new company file to keep it. If you don't save it, what was saved in it is lost.");
+}
+
 QString goneNotSavedText(const QString& name) {
     return text("The company \"%1\" was not saved as a new company file: nothing more is saved in it, and what "
                 "was saved in it is lost once it is closed.")

@@ -168,6 +168,44 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     EXPECT_EQ(locate().state, State::Gone);
 }
 
+// A name removed while another hard link to the file remains beside it: the
+// file is found there, as moved, though the system names the open handle by
+// the removed name.
+TEST_F(CompanyFilesTest, AFileWhoseNameWasRemovedIsFoundByAHardLinkBesideIt) {
+    using State = CompanyFiles::Whereabouts::State;
+    const QString opened = at(QStringLiteral("Books/Shop.rudo"));
+    QFile held(opened);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(opened).constData(), &info), 0);
+    const QString second = at(QStringLiteral("Books/Second.rudo"));
+    ASSERT_EQ(::link(QFile::encodeName(opened).constData(), QFile::encodeName(second).constData()), 0);
+    ASSERT_TRUE(QFile::remove(opened));
+    const CompanyFiles::Whereabouts where = CompanyFiles::locate(opened, quint64(info.st_dev), quint64(info.st_ino));
+    EXPECT_EQ(where.state, State::Moved);
+    EXPECT_EQ(where.path, second);
+}
+
+// Known by its identity, the company's own file is that file under any name,
+// and its old name is not it once the name leads to another file or to
+// none; the working files beside that name are still the company's.
+TEST_F(CompanyFilesTest, ByItsIdentityTheCompanysFileIsNeverAnotherFileUnderItsName) {
+    const QString shop = at(QStringLiteral("Books/Shop.rudo"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(shop).constData(), &info), 0);
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Shop.rudo"), QStringLiteral("Books/Old/Moved.rudo")));
+    const CompanyFiles files(shop, quint64(info.st_dev), quint64(info.st_ino));
+    EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Books/Old/Moved.rudo"))));
+    EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Elsewhere/Hard.rudo"))));
+    EXPECT_FALSE(files.isCompanyItself(shop)) << "nothing is there";
+    EXPECT_FALSE(files.contains(shop));
+    EXPECT_TRUE(files.contains(at(QStringLiteral("Books/Shop.rudo-wal"))));
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Other.rudo"), QStringLiteral("Books/Shop.rudo")));
+    EXPECT_FALSE(files.isCompanyItself(shop)) << "another file is there";
+    EXPECT_FALSE(files.contains(shop));
+    EXPECT_TRUE(CompanyFiles(shop).isCompanyItself(shop)) << "by its name alone, it would be";
+}
+
 TEST_F(CompanyFilesTest, ResolvesEveryLinkOnTheWayAndKeepsWhatDoesNotExistYet) {
     const QString books = QDir(at(QStringLiteral("Books"))).canonicalPath();
     EXPECT_EQ(CompanyFiles::resolved(at(QStringLiteral("Linked folder/New/Name.txt"))), books + "/New/Name.txt");
