@@ -176,16 +176,7 @@ bool waitForRuns(std::chrono::milliseconds wait) {
 
 bool stopAllRuns(std::chrono::milliseconds wait) {
     stops.fetch_add(1);
-    std::vector<QThread*> threads;
-    {
-        const std::lock_guard lock(threadsMutex);
-        threads = runThreads();
-    }
-    const QDeadlineTimer deadline(wait);
-    bool ended = true;
-    for (QThread* thread : threads)
-        ended = thread->wait(deadline) && ended;
-    return ended;
+    return waitForRuns(wait);
 }
 
 Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening,

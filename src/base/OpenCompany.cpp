@@ -189,11 +189,12 @@ void OpenCompany::foldGoneLog() {
     if (!hasOpenCompany() || goneFoldedFor_ == opening() || OrdersDB->inTransaction() || OrdersDB->isReadOnly())
         return;
     endReaders();
+    // Tried once: a disk gone away fails every later try as well.
+    goneFoldedFor_ = opening();
     if (OrdersDB->checkpoint()) {
-        goneFoldedFor_ = opening();
         qCInfo(lcBase).noquote() << "The log of the company file that is gone was folded into the open file";
     } else {
-        qCWarning(lcBase).noquote() << "The log of the company file that is gone could not be folded yet:"
+        qCWarning(lcBase).noquote() << "The log of the company file that is gone could not be folded:"
                                     << OrdersDB->errorCode() << OrdersDB->errorMessage();
         OrdersDB->clearError();
     }

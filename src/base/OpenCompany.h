@@ -166,7 +166,8 @@ private:
     bool followMove(const QString& to);
     // Folds what the log of a file found gone holds into the open file and
     // empties it, so no other file that comes to take the old name is ever
-    // given the log: once, when nothing is under way on the connection.
+    // given the log: tried once, when no transaction is under way on the
+    // connection.
     void foldGoneLog();
     // Waits for the runs reading the file to end (stopping them when they
     // take too long) and closes the connections they left: nothing may hold

@@ -102,6 +102,12 @@ protected:
         return w;
     }
 
+    // OK clicked, and what it brings up run its course.
+    static void clickOK(WinNewTransaction* editor) {
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        waitFor([] { return false; }, 100);
+    }
+
     // The amounts of the rows a company file holds, read on a connection of
     // its own.
     static QList<double> amountsIn(const QString& file) {
@@ -166,13 +172,13 @@ protected:
         }
     }
 
-    // The working files SQLite keeps beside a company file.
-    static QStringList workingFilesBeside(const QString& file) {
+    // The working files SQLite keeps beside a company file, by name.
+    static std::string workingFilesBeside(const QString& file) {
         QStringList out;
         for (const char* suffix : {"-wal", "-shm", "-journal"})
             if (QFileInfo::exists(file + QLatin1String(suffix)))
                 out << QFileInfo(file).fileName() + QLatin1String(suffix);
-        return out;
+        return out.join(u' ').toStdString();
     }
 
     // Every text shown, none of them the internal-error report.
@@ -438,8 +444,7 @@ TEST_F(CompanyFileGoneTest, AFileMovedWhileOpenIsFollowedWithItsLogOnEveryRoad) 
         case Finder::Save: {
             QPointer<WinNewTransaction> editor = typeTransaction();
             ASSERT_TRUE(editor);
-            QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-            waitFor([] { return false; }, 100);
+            clickOK(editor);
             EXPECT_FALSE(editor && editor->isVisible()) << "saved";
             expected << 123.45;
             std::sort(expected.begin(), expected.end());
@@ -451,20 +456,20 @@ TEST_F(CompanyFileGoneTest, AFileMovedWhileOpenIsFollowedWithItsLogOnEveryRoad) 
             EXPECT_EQ(quits, 1) << "nothing to ask";
             break;
         }
-        EXPECT_EQ(told(), QString()) << "no damage, no error, no file gone";
+        EXPECT_EQ(told().toStdString(), "") << "no damage, no error, no file gone";
         EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(moved));
         EXPECT_EQ(QFileInfo(ModPrefs::LastLoadedFilePath), QFileInfo(moved));
         const QString copy = crashCopy(moved, QStringLiteral("Crash %1").arg(n));
         EXPECT_EQ(amountsIn(copy), expected) << "every committed row at the new place";
         EXPECT_EQ(integrityOf(copy), QStringLiteral("ok"));
-        EXPECT_EQ(workingFilesBeside(old), QStringList()) << "no log left by the old name";
+        EXPECT_EQ(workingFilesBeside(old), "") << "no log left by the old name";
 
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<WinNewTransaction*>(w))
                 w->close();
         RunState::instance().quitRequested = false;
         OpenCompany::instance().CloseCompanyFile();
-        EXPECT_EQ(workingFilesBeside(moved), QStringList()) << "closed whole";
+        EXPECT_EQ(workingFilesBeside(moved), "") << "closed whole";
         EXPECT_EQ(amountsIn(moved), expected);
     }
 }
@@ -611,8 +616,7 @@ TEST_F(CompanyFileGoneTest, AnotherCompanyMovedOntoTheNameIsNeverGivenTheOpenCom
     ui.answers << "Don't Save";
     QPointer<WinNewTransaction> editor = typeTransaction();
     ASSERT_TRUE(editor);
-    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-    waitFor([] { return false; }, 100);
+    clickOK(editor);
     whileAsked.stop();
     ui.modalLoops = false;
 
@@ -635,7 +639,7 @@ TEST_F(CompanyFileGoneTest, AnotherCompanyMovedOntoTheNameIsNeverGivenTheOpenCom
     EXPECT_FALSE(OpenCompany::instance().companyFileGone());
     EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT SUM(Amount) FROM Transactions")).toDouble(), 7);
     OpenCompany::instance().CloseCompanyFile();
-    EXPECT_EQ(workingFilesBeside(file), QStringList());
+    EXPECT_EQ(workingFilesBeside(file), "");
     EXPECT_EQ(integrityOf(file), QStringLiteral("ok"));
     EXPECT_EQ(amountsIn(file), QList<double>{7});
 }
@@ -653,16 +657,14 @@ TEST_F(CompanyFileGoneTest, SaveAsToTheNameOfAFileDeletedAloneKeepsEveryRowThere
     ui.files << file;
     QPointer<WinNewTransaction> editor = typeTransaction();
     ASSERT_TRUE(editor);
-    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-    waitFor([] { return false; }, 100);
+    clickOK(editor);
     EXPECT_FALSE(told().contains(QStringLiteral("can't be replaced"))) << told().toStdString();
     EXPECT_FALSE(OpenCompany::instance().companyFileGone());
     EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(file));
-    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-    waitFor([] { return false; }, 100);
+    clickOK(editor);
     EXPECT_EQ(amountsIn(file), (QList<double>{1, 2, 3, 55.55, 123.45}));
     OpenCompany::instance().CloseCompanyFile();
-    EXPECT_EQ(workingFilesBeside(file), QStringList());
+    EXPECT_EQ(workingFilesBeside(file), "");
 }
 
 // While the file is gone, every display that reads it says it could not

@@ -40,6 +40,12 @@ protected:
         file.write("x");
     }
     void link(const QString& target, const QString& name) { ASSERT_TRUE(QFile::link(at(target), at(name))); }
+    // The file's device and inode, as an open connection keeps them.
+    static std::pair<quint64, quint64> identityOf(const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return {quint64(info.st_dev), quint64(info.st_ino)};
+    }
 
     QTemporaryDir root;
 };
@@ -143,9 +149,8 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     const QString opened = at(QStringLiteral("Books/Shop.rudo"));
     QFile held(opened);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(opened).constData(), &info), 0);
-    const auto locate = [&] { return CompanyFiles::locate(opened, quint64(info.st_dev), quint64(info.st_ino)); };
+    const auto [device, inode] = identityOf(opened);
+    const auto locate = [&] { return CompanyFiles::locate(opened, device, inode); };
 
     EXPECT_EQ(locate().state, State::Here);
     EXPECT_EQ(locate().path, opened);
@@ -176,12 +181,11 @@ TEST_F(CompanyFilesTest, AFileWhoseNameWasRemovedIsFoundByAHardLinkBesideIt) {
     const QString opened = at(QStringLiteral("Books/Shop.rudo"));
     QFile held(opened);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(opened).constData(), &info), 0);
+    const auto [device, inode] = identityOf(opened);
     const QString second = at(QStringLiteral("Books/Second.rudo"));
     ASSERT_EQ(::link(QFile::encodeName(opened).constData(), QFile::encodeName(second).constData()), 0);
     ASSERT_TRUE(QFile::remove(opened));
-    const CompanyFiles::Whereabouts where = CompanyFiles::locate(opened, quint64(info.st_dev), quint64(info.st_ino));
+    const CompanyFiles::Whereabouts where = CompanyFiles::locate(opened, device, inode);
     EXPECT_EQ(where.state, State::Moved);
     EXPECT_EQ(where.path, second);
 }
@@ -191,10 +195,9 @@ TEST_F(CompanyFilesTest, AFileWhoseNameWasRemovedIsFoundByAHardLinkBesideIt) {
 // none; the working files beside that name are still the company's.
 TEST_F(CompanyFilesTest, ByItsIdentityTheCompanysFileIsNeverAnotherFileUnderItsName) {
     const QString shop = at(QStringLiteral("Books/Shop.rudo"));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(shop).constData(), &info), 0);
+    const auto [device, inode] = identityOf(shop);
     ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Shop.rudo"), QStringLiteral("Books/Old/Moved.rudo")));
-    const CompanyFiles files(shop, quint64(info.st_dev), quint64(info.st_ino));
+    const CompanyFiles files(shop, device, inode);
     EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Books/Old/Moved.rudo"))));
     EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Elsewhere/Hard.rudo"))));
     EXPECT_FALSE(files.isCompanyItself(shop)) << "nothing is there";
