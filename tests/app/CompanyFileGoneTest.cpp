@@ -669,8 +669,8 @@ TEST_F(CompanyFileGoneTest, SaveAsToTheNameOfAFileDeletedAloneKeepsEveryRowThere
 
 // While the file is gone, every display that reads it says it could not
 // read rather than showing an empty answer or waiting for ever: the search
-// claims no "No Results", a report shows that it could not be read, and so
-// does the overview.
+// claims no "No Results", a register ends its load, a report shows that it
+// could not be read, and so does the overview.
 TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) {
     openInFolder(QStringLiteral("Gone"));
     ASSERT_FALSE(HasFatalFailure());
@@ -685,6 +685,8 @@ TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) 
                pages->MySearchTimer && !pages->MySearchTimer->isActive();
     }));
     EXPECT_FALSE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget())) << "no claim of nothing found";
+
+    EXPECT_EQ(showBankRegister(bank), 0) << "no part of a register, and no load without end";
 
     CanvReports canvas;
     canvas.reporttype = ReportTypes::BalanceSheet;
