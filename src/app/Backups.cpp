@@ -348,6 +348,9 @@ void BackupData() {
         return;
     // The trimming of the backup folder knows backups by their extension.
     const QString destination = Backups::withExtension(chosen);
+    // A file moved is followed first, so that a connection of its own finds
+    // it, with its log, by the name the company has it by.
+    company.checkCompanyFile();
     QString error;
     // Copied through the open connection: it reads the company's file
     // wherever it is now, and no second opener by its name meets what lies
