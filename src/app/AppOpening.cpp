@@ -281,9 +281,10 @@ bool AppCore::SaveLostCompanyElsewhere(bool saveStopped, bool leaving) {
     const QString name = QFileInfo(OrdersDB->path()).fileName();
     QStringList buttons{getlocalstring(QStringLiteral("Save As...")), getlocalstring(QStringLiteral("Don't Save"))};
     if (leaving) buttons << getlocalstring(QStringLiteral("Cancel"));
-    const int answer = ui.ask(FileFailureTexts::goneText(name, saveStopped),
-                              leaving ? FileFailureTexts::goneLeavingExplanation() : FileFailureTexts::goneExplanation(),
-                              buttons, 0, leaving ? 2 : 1);
+    const int answer =
+        ui.ask(FileFailureTexts::goneText(name, saveStopped),
+               leaving ? FileFailureTexts::goneLeavingExplanation() : FileFailureTexts::goneExplanation(), buttons, 0,
+               leaving ? 2 : 1);
     if (answer == 2) return false;
     // What is still pending can never be committed to the file, and a
     // pending write would stop the copy.
@@ -322,9 +323,10 @@ bool AppCore::SaveLostCompanyElsewhere(bool saveStopped, bool leaving) {
     ModPrefs::LastLoadedFilePath = place;
     ModPrefs::SavePreferences();
     const QString saved =
-        leaving ? getlocalstring(QStringLiteral("The company was saved as \"%1\".")).arg(QFileInfo(place).fileName())
-                : getlocalstring(QStringLiteral("The company was saved as \"%1\", and Tallymoor goes on with that file."))
-                      .arg(QFileInfo(place).fileName());
+        leaving
+            ? getlocalstring(QStringLiteral("The company was saved as \"%1\".")).arg(QFileInfo(place).fileName())
+            : getlocalstring(QStringLiteral("The company was saved as \"%1\", and Tallymoor goes on with that file."))
+                  .arg(QFileInfo(place).fileName());
     ui.message(saved, saveStopped ? getlocalstring(QStringLiteral("Save again what was not saved to keep it there."))
                                   : QString());
     return true;

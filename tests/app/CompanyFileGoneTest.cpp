@@ -124,7 +124,8 @@ protected:
     // the write-ahead log until the log is folded into the file.
     void depositAfterOpening(double amount) {
         LedgerBuilder ledger;
-        const qint64 sales = core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = 'Sales'")).toLongLong();
+        const qint64 sales =
+            core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = 'Sales'")).toLongLong();
         ledger.transaction({.from = sales, .to = bank, .amount = amount});
         ASSERT_TRUE(core().OrdersDB->commit());
         ASSERT_GT(QFileInfo(core().OrdersDB->path() + QStringLiteral("-wal")).size(), 0) << "in the log";
