@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Declared with the other folders' categories in base/FailureLog.h; defined
 // here because db/ sits below base/ and logs its own swallowed failures.
@@ -506,13 +507,22 @@ bool Database::reopenAt(const QString& path) {
     if (!leadsToFile(path))
         return false;
     // Folded and emptied while the log is still reached: the connection
-    // opened at the new place starts with nothing in a log of its own.
-    // A connection that may not write cannot fold the log: it stays where
-    // it reads the whole file unless the log holds nothing.
+    // opened at the new place starts with nothing in a log of its own, and
+    // the file there holds every commit even where it cannot follow. A
+    // connection that may not write cannot fold the log: it stays where it
+    // reads the whole file unless the log holds nothing.
     if (isReadOnly() ? QFileInfo(path_ + QStringLiteral("-wal")).size() > 0
                      : sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
                            SQLITE_OK) {
         recordError(sqlite3_errcode(db_));
+        return false;
+    }
+    // SQLite makes the log and its index beside the file at its new place:
+    // in a folder that may not be changed, the connection stays where it
+    // reads and writes the file through the handles it has.
+    if (!isReadOnly() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0) {
+        setError(SQLITE_READONLY_DIRECTORY, QStringLiteral("The folder of the company file may not be changed"),
+                 FailureKind::FolderReadOnly);
         return false;
     }
     const quint64 opening = opening_;

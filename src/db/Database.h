@@ -167,9 +167,10 @@ public:
     // together. The opening stays the same. Nothing may read the file on
     // another connection meanwhile. False with nothing changed while a
     // transaction is under way here or a caller still holds a statement of
-    // it, when the log could not be folded, or when `path` no longer leads to
-    // the file; false and closed (the error kept) when the file could not be
-    // opened there.
+    // it, when the log could not be folded, when `path` no longer leads to
+    // the file, or when its folder may not be changed (where SQLite could not
+    // make the log); false and closed (the error kept) when the file could
+    // not be opened there.
     bool reopenAt(const QString& path);
     // A number no other opening of any connection has had in this run: what
     // tells this opening of a file from an earlier or later one of the same
