@@ -142,8 +142,10 @@ TEST_F(CompanyFilesTest, AWorkingFileIsKnownByTheDatabaseBesideIt) {
 }
 
 // A file the program holds open is found by what it is: where its name
-// still leads, after its folder was renamed or moved, and not at all once
-// it was deleted, also when another file took its name.
+// still leads, after its folder was renamed or moved, by a hard link left
+// beside the name it was opened by once its own name is removed (the system
+// then names the open handle by no name), and not at all once it was
+// deleted, also when another file took its name.
 TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     using State = CompanyFiles::Whereabouts::State;
     const QString opened = at(QStringLiteral("Books/Shop.rudo"));
@@ -155,6 +157,7 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     EXPECT_EQ(locate().state, State::Here);
     EXPECT_EQ(locate().path, opened);
 
+
     ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books"), QStringLiteral("Renamed")));
     EXPECT_EQ(locate().state, State::Moved);
     EXPECT_EQ(locate().path, CompanyFiles::resolved(at(QStringLiteral("Renamed/Shop.rudo"))));
@@ -164,30 +167,22 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     write(QStringLiteral("Books/Shop.rudo"));
     EXPECT_EQ(locate().state, State::Moved);
 
+    // Its name removed, a hard link left beside the name it was opened by.
+    const QString second = at(QStringLiteral("Books/Second.rudo"));
+    ASSERT_EQ(::link(QFile::encodeName(at(QStringLiteral("Renamed/Shop.rudo"))).constData(),
+                     QFile::encodeName(second).constData()),
+              0);
     ASSERT_TRUE(QFile::remove(at(QStringLiteral("Renamed/Shop.rudo"))));
+    EXPECT_EQ(locate().state, State::Moved);
+    EXPECT_EQ(locate().path, second);
+
+    ASSERT_TRUE(QFile::remove(second));
     ASSERT_TRUE(QFile::remove(at(QStringLiteral("Elsewhere/Hard.rudo"))));
     EXPECT_EQ(locate().state, State::Gone);
     EXPECT_EQ(locate().path, QString());
     // Nor is it found once nothing holds it open.
     held.close();
     EXPECT_EQ(locate().state, State::Gone);
-}
-
-// A name removed while another hard link to the file remains beside it: the
-// file is found there, as moved, though the system names the open handle by
-// the removed name.
-TEST_F(CompanyFilesTest, AFileWhoseNameWasRemovedIsFoundByAHardLinkBesideIt) {
-    using State = CompanyFiles::Whereabouts::State;
-    const QString opened = at(QStringLiteral("Books/Shop.rudo"));
-    QFile held(opened);
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    const auto [device, inode] = identityOf(opened);
-    const QString second = at(QStringLiteral("Books/Second.rudo"));
-    ASSERT_EQ(::link(QFile::encodeName(opened).constData(), QFile::encodeName(second).constData()), 0);
-    ASSERT_TRUE(QFile::remove(opened));
-    const CompanyFiles::Whereabouts where = CompanyFiles::locate(opened, device, inode);
-    EXPECT_EQ(where.state, State::Moved);
-    EXPECT_EQ(where.path, second);
 }
 
 // Known by its identity, the company's own file is that file under any name,
