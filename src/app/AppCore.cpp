@@ -7,6 +7,7 @@
 
 #include "controls/AccountReportMenu.h"
 #include "base/AppServices.h"
+#include "base/BackgroundJob.h"
 #include "base/CompanySetupLists.h"
 #include "controls/CommandRouter.h"
 #include "app/FileTypes.h"
@@ -189,9 +190,8 @@ void AppCore::Event_Open(const QString& companyFile) {
 AppCore::StartDocuments AppCore::splitStartDocuments(const QStringList& documents) {
     StartDocuments out;
     for (const QString& path : documents) {
-        const FileTypes::DocumentKind kind = FileTypes::documentKind(path);
-        const bool company = kind == FileTypes::DocumentKind::CompanyFile || kind == FileTypes::DocumentKind::Backup;
-        if (company && out.companyFile.isEmpty() && QFileInfo(path).isFile())
+        // One that is not there is handled with the rest, which tells it.
+        if (isCompanyDocument(path) && out.companyFile.isEmpty() && QFileInfo(path).isFile())
             out.companyFile = path;
         else
             out.others << path;
@@ -224,6 +224,10 @@ bool AppCore::Event_UnhandledException(const std::exception* failure) {
     // told in words of its own.
     if (OpenCompany::instance().checkCompanyFile() == CompanyFiles::Whereabouts::State::Gone)
         return true;
+    // A run that met the file moved before the company followed it read
+    // nothing, which its own window says; the company follows the file now.
+    if (BackgroundJob::isFileNotReached(failure))
+        return true;
     const QString trail = traceTrailText();
     const FailureKind kind = classifyFailure(failure);
     auto& services = AppServices::instance();
@@ -252,11 +256,8 @@ void AppCore::requestQuit() {
     // what-now question answers Quit again: the program is already ending.
     if (quitRequested_)
         return;
-    if (!QuitGuard::mayQuit() || !settleTypedRows())
+    if (!QuitGuard::mayQuit() || !settleTypedRows() || !mayLeaveCompany())
         return;
-    // The last chance to keep a company whose file is gone.
-    if (OpenCompany::instance().companyFileGone())
-        SaveLostCompanyElsewhere(false);
     quitRequested_ = true;
     if (AppServices::instance().Quit)
         AppServices::instance().Quit();
@@ -294,8 +295,9 @@ bool AppCore::settleTypedRows() { return !opening.settleTypedRows || opening.set
 
 void AppCore::Event_OpenDocument(const QString& path) {
     // A path that names no file would reach the opening, which makes a new,
-    // empty company at any path it is given.
-    if (quitRequested_ || !QFileInfo(path).isFile())
+    // empty company at any path it is given: one named as a company file is
+    // told, any other passed over.
+    if (quitRequested_ || (!QFileInfo(path).isFile() && !isCompanyDocument(path)))
         return;
     if (!pendingDocuments_.contains(path))
         pendingDocuments_ << path;
@@ -334,10 +336,22 @@ void AppCore::runAsOpening(const std::function<void()>& step) {
     scope.finish();
 }
 
+bool AppCore::isCompanyDocument(const QString& path) {
+    const FileTypes::DocumentKind kind = FileTypes::documentKind(path);
+    return kind == FileTypes::DocumentKind::CompanyFile || kind == FileTypes::DocumentKind::Backup;
+}
+
 void AppCore::openDocumentNow(const QString& path) {
     // It may have gone while it waited.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        if (isCompanyDocument(path))
+            Ui::service().message(
+                localizations::getlocalstring(QStringLiteral("The company file \"%1\" could not be opened."))
+                    .arg(QFileInfo(path).fileName()),
+                localizations::getlocalstring(QStringLiteral("There is no file by that name at \"%1\"."))
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         return;
+    }
     auto& services = AppServices::instance();
     switch (FileTypes::documentKind(path)) {
         case FileTypes::DocumentKind::QuickBooksImport:

@@ -94,8 +94,16 @@ public:
     // The open company's file is gone (OpenCompany::companyFileGone): tells
     // so and offers to save the company, as its connection still reads it,
     // as a new company file at a place the user chooses, then goes on with
-    // that file. With `saveStopped`, what was being saved was not.
-    void SaveLostCompanyElsewhere(bool saveStopped);
+    // that file. With `saveStopped`, what was being saved was not. With
+    // `leaving`, the question comes on the way out of the company and may
+    // be cancelled: false then, and the company stays as it is.
+    bool SaveLostCompanyElsewhere(bool saveStopped, bool leaving = false);
+    // Every way out of the open company (quitting, opening, switching to or
+    // making another, the hand-over from a later start) asks here first: a
+    // file moved is followed, and a file gone is offered to be saved
+    // elsewhere before it is closed. False when the user cancels the way
+    // out.
+    bool mayLeaveCompany();
 
     // A start still going after this long shows the progress window until
     // the main window shows.
@@ -239,6 +247,8 @@ private:
     bool openingChosenFile_ = false;
     class OpeningScope;
     void openDocumentNow(const QString& path);
+    // A company file or a backup, by its name.
+    static bool isCompanyDocument(const QString& path);
     void showMainWindow();
     // The registers' typed rows settled (OpeningHooks::settleTypedRows).
     bool settleTypedRows();

@@ -24,6 +24,8 @@
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 // The opening roads of the application: choosing, creating and switching
 // company files, with the what-now question after a failure. The company
 // file's own steps (schema, upgrade, password) live in companyfile/.
@@ -33,6 +35,7 @@ using localizations::getlocalstring;
 
 namespace {
 
+// The company was settled first (AppCore::mayLeaveCompany).
 void commitAndClose(AppCore& core) {
     // A companion reply still on its way belongs to this file only.
     if (const auto& link = Globals::MyIPC()) link->abort();
@@ -41,8 +44,6 @@ void commitAndClose(AppCore& core) {
     // from a later start while the what-now question is up).
     core.HASOPENEDMAINWIN = false;
     if (!core.OrdersDB) return;
-    // The last chance to keep a company whose file is gone.
-    if (OpenCompany::instance().companyFileGone()) core.SaveLostCompanyElsewhere(false);
     core.OrdersDB->commit();
     OpenCompany::instance().CloseCompanyFile();
 }
@@ -210,7 +211,7 @@ void AppCore::DoNewCompany(bool useDefault, bool reportCancel) {
         return;
     }
 
-    if (!settleTypedRows())
+    if (!settleTypedRows() || !mayLeaveCompany())
         return;
     closeAllWindows(*this, false);
     commitAndClose(*this);
@@ -253,7 +254,7 @@ void AppCore::SwitchToFile(const QString& file, bool keepOpenFileWindows) {
         return;
     }
     // The open company's typed rows are settled while it is still open.
-    if (!settleTypedRows())
+    if (!settleTypedRows() || !mayLeaveCompany())
         return;
     commitAndClose(*this);
     closeAllWindows(*this, keepOpenFileWindows);
@@ -268,14 +269,27 @@ QString AppCore::chosenFileGoneText() {
     return getlocalstring(QStringLiteral("The file chosen is no longer there, so it cannot be opened."));
 }
 
-void AppCore::SaveLostCompanyElsewhere(bool saveStopped) {
+bool AppCore::mayLeaveCompany() {
+    // Asked of the file itself: nothing saved since it went may have found
+    // it gone yet.
+    if (!hasOpenCompany() ||
+        OpenCompany::instance().checkCompanyFile() != CompanyFiles::Whereabouts::State::Gone)
+        return true;
+    return SaveLostCompanyElsewhere(false, true);
+}
+
+bool AppCore::SaveLostCompanyElsewhere(bool saveStopped, bool leaving) {
     OpenCompany& company = OpenCompany::instance();
-    if (!company.companyFileGone()) return;
+    if (!company.companyFileGone()) return true;
     auto& ui = Ui::service();
     const QString name = QFileInfo(OrdersDB->path()).fileName();
-    const int answer = ui.ask(FileFailureTexts::goneText(name, saveStopped), FileFailureTexts::goneExplanation(),
-                              {getlocalstring(QStringLiteral("Save As...")), getlocalstring(QStringLiteral("Don't Save"))},
-                              0, 1);
+    QStringList buttons{getlocalstring(QStringLiteral("Save As...")), getlocalstring(QStringLiteral("Don't Save"))};
+    if (leaving) buttons << getlocalstring(QStringLiteral("Cancel"));
+    const int answer =
+        ui.ask(FileFailureTexts::goneText(name, saveStopped),
+               leaving ? FileFailureTexts::goneLeavingExplanation() : FileFailureTexts::goneExplanation(), buttons, 0,
+               leaving ? 2 : 1);
+    if (answer == 2) return false;
     // What is still pending can never be committed to the file, and a
     // pending write would stop the copy.
     if (answer == 0 && OrdersDB->inTransaction() && !OrdersDB->inAction()) OrdersDB->rollback();
@@ -283,34 +297,43 @@ void AppCore::SaveLostCompanyElsewhere(bool saveStopped) {
     while (answer == 0) {
         place = ui.chooseSaveFile({}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), name,
                                   CompanyOpener::kSaveTypeName, {CompanyOpener::kExtension});
+        // On the way out, a choice given up goes back to the company.
+        if (place.isEmpty() && leaving) return false;
         if (place.isEmpty()) break;
         // The connection still reads the file whole: every commit, the last
-        // one too, is in the copy.
+        // one too, is in the copy, which is readable by whom the company
+        // file was.
         QString why;
-        if (Backups::copyCompanyFile(*OrdersDB, place, &why)) break;
+        if (Backups::copyCompanyFile(*OrdersDB, place, &why)) {
+            if (OrdersDB->fileMode() != 0) ::chmod(QFile::encodeName(place).constData(), mode_t(OrdersDB->fileMode()));
+            break;
+        }
         ui.message(getlocalstring(QStringLiteral("The company could not be saved as \"%1\".")).arg(QFileInfo(place).fileName()),
                    why);
         place.clear();
     }
     if (place.isEmpty()) {
-        ui.message(FileFailureTexts::goneNotSavedText(name));
-        return;
+        if (!leaving) ui.message(FileFailureTexts::goneNotSavedText(name));
+        return true;
     }
     // Goes on with the copy in place of the file that is gone: the same
     // records under the same IDs, so the open windows stay as they are.
     company.CloseCompanyFile();
     if (!OrdersDB->open(place, db::Database::Mode::ReadWrite)) {
         openingFailed(company.DisplayOpeningError());
-        return;
+        return true;
     }
     OrdersDB->enableWal();
     ModPrefs::LastLoadedFilePath = place;
     ModPrefs::SavePreferences();
     const QString saved =
-        getlocalstring(QStringLiteral("The company was saved as \"%1\", and Tallymoor goes on with that file."))
-            .arg(QFileInfo(place).fileName());
+        leaving
+            ? getlocalstring(QStringLiteral("The company was saved as \"%1\".")).arg(QFileInfo(place).fileName())
+            : getlocalstring(QStringLiteral("The company was saved as \"%1\", and Tallymoor goes on with that file."))
+                  .arg(QFileInfo(place).fileName());
     ui.message(saved, saveStopped ? getlocalstring(QStringLiteral("Save again what was not saved to keep it there."))
                                   : QString());
+    return true;
 }
 
 bool AppCore::refusedAsWorkingFile(const QString& file) {

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <filesystem>
 #include <mutex>
@@ -49,6 +50,26 @@ bool lockedByAnother(const QString& file) {
     const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
+}
+
+// Whether `file` is what a copy killed on its way left: no whole database,
+// as nothing or only part of one was written. A whole database under such a
+// name (a copy finished but not renamed, or a company someone named so) is
+// no leftover. Asked only of files that are none of the open company's:
+// closing the handle read here drops no lock of its.
+bool unfinishedCopy(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return true;
+    quint32 pageSize = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    return pageSize != 0 && qint64(pages) * pageSize > size;
 }
 
 QString& defaultFolderParent() {
@@ -175,7 +196,7 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
     const QFileInfo target(destination);
     // A copy never replaces the file it copies (on every road the open
     // company's), asked of the source so a worker asks it too.
-    const CompanyFiles company(source.path());
+    const CompanyFiles company(source.path(), source.fileDevice(), source.fileInode());
     if (company.contains(destination)) {
         if (error)
             *error = localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced."));
@@ -251,7 +272,11 @@ void tidyLeftovers(const QString& folder, const CompanyFiles& company) {
             if (copiesUnderWay().contains(copy))
                 continue;
         }
-        if (company.contains(file) || lockedByAnother(copy) || lockedByAnother(file))
+        if (company.contains(file) || company.contains(copy) || lockedByAnother(copy) || lockedByAnother(file))
+            continue;
+        // A journal goes with its unfinished copy, or alone when the copy
+        // is gone; a whole database keeps its journal.
+        if (QFileInfo::exists(copy) && !unfinishedCopy(copy))
             continue;
         if (QFile::remove(file))
             qCInfo(lcApp).noquote() << "Removed a backup copy left unfinished:" << file;
@@ -289,6 +314,12 @@ void CheckDoBackup() {
         }
         return;
     }
+    // A file moved is followed first; one gone, or not yet followed, is not
+    // copied now, and no date says it was.
+    if (company.checkCompanyFile() != CompanyFiles::Whereabouts::State::Here) {
+        qCWarning(lcApp) << "Timed backup put off: the company file is not where it was opened";
+        return;
+    }
     // Stamped before the copy: a backup that fails waits for the next interval.
     BackupLastBackupDate = DateHelper::toSqlText(now);
     SavePreferences();
@@ -317,6 +348,9 @@ void BackupData() {
         return;
     // The trimming of the backup folder knows backups by their extension.
     const QString destination = Backups::withExtension(chosen);
+    // A file moved is followed first, so that a connection of its own finds
+    // it, with its log, by the name the company has it by.
+    company.checkCompanyFile();
     QString error;
     // Copied through the open connection: it reads the company's file
     // wherever it is now, and no second opener by its name meets what lies

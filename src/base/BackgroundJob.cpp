@@ -151,8 +151,17 @@ void stopAllRuns() {
         thread->wait();
 }
 
-bool stopAllRuns(std::chrono::milliseconds wait) {
-    stops.fetch_add(1);
+namespace {
+QString notReachedText() { return QStringLiteral("The company file is no longer where it was opened"); }
+}  // namespace
+
+bool isFileNotReached(const std::exception* failure) {
+    const auto* e = dynamic_cast<const db::DatabaseError*>(failure);
+    return e && e->code() == SQLITE_CANTOPEN && e->kind() == db::FailureKind::DiskUnavailable &&
+           e->message() == notReachedText();
+}
+
+bool waitForRuns(std::chrono::milliseconds wait) {
     std::vector<QThread*> threads;
     {
         const std::lock_guard lock(threadsMutex);
@@ -163,6 +172,11 @@ bool stopAllRuns(std::chrono::milliseconds wait) {
     for (QThread* thread : threads)
         ended = thread->wait(deadline) && ended;
     return ended;
+}
+
+bool stopAllRuns(std::chrono::milliseconds wait) {
+    stops.fetch_add(1);
+    return waitForRuns(wait);
 }
 
 Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QString companyPath, quint64 opening,
@@ -185,13 +199,11 @@ Context::~Context() {
 db::Database& Context::db() {
     if (!db_ || !db_->isOpen()) {
         // Opened by its name, a file moved or deleted since would not be the
-        // company's: found by what it is instead. A file that is gone is
-        // told by the main thread on its own.
-        const CompanyFiles::Whereabouts where = CompanyFiles::locate(path_, file_.first, file_.second);
-        if (path_.isEmpty() || where.state == CompanyFiles::Whereabouts::State::Gone)
-            throw db::DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
-                                    db::FailureKind::Other);
-        path_ = where.path;
+        // company's, and one moved alone would be read without its log: the
+        // main thread follows it first, and tells a file that is gone.
+        if (path_.isEmpty() ||
+            CompanyFiles::locate(path_, file_.first, file_.second).state != CompanyFiles::Whereabouts::State::Here)
+            throw db::DatabaseError(SQLITE_CANTOPEN, notReachedText(), db::FailureKind::DiskUnavailable);
     }
     if (!db_)
         db_ = takeIdle(path_);
@@ -227,8 +239,9 @@ bool onMainThread() {
 QString openCompanyPath() {
     OpenCompany& app = OpenCompany::instance();
     // A run opens the file by this name: one that no longer leads to the
-    // file is followed first, and a file that is gone gives none.
-    if (app.checkCompanyFile() == CompanyFiles::Whereabouts::State::Gone)
+    // file is followed first, and a file that is gone, or not followed yet,
+    // gives none.
+    if (app.checkCompanyFile() != CompanyFiles::Whereabouts::State::Here)
         return {};
     return app.hasOpenCompany() ? app.OrdersDB->path() : QString();
 }

@@ -74,9 +74,11 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
     // This run's read-only connection to the company file, opened on first
-    // use (or taken over from a finished run on the same file), where the
-    // file is now. Throws db::DatabaseError when the file cannot be opened,
-    // or is gone.
+    // use (or taken over from a finished run on the same file). Throws
+    // db::DatabaseError when the file cannot be opened, and, as a read that
+    // could not be made, when the name the run was given no longer leads to
+    // the file: the file's log is found by that name, and a file moved alone
+    // is read elsewhere only once the open company follows it there.
     db::Database& db();
 
 private:
@@ -107,6 +109,15 @@ void stopAllRuns();
 // The same, waiting `wait` at most: false when a run had not ended by then
 // (it ends at its next look at the cancel flag).
 bool stopAllRuns(std::chrono::milliseconds wait);
+
+// Whether `failure` is a run's refusal to open the company file by a name
+// that no longer leads to it (Context::db): the main thread follows the file
+// or tells that it is gone, and the run's window says it could not read.
+bool isFileNotReached(const std::exception* failure);
+
+// Waits until every run going now has ended, `wait` at most, without
+// stopping any: false when one had not ended by then.
+bool waitForRuns(std::chrono::milliseconds wait);
 
 // The read-only connection of the run on the calling thread (opened on first
 // use); null on the main thread and on threads that are not running a job,

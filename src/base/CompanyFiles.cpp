@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <iterator>
@@ -67,7 +68,8 @@ bool isSameFile(const struct stat& a, const QString& path) {
 
 }  // namespace
 
-CompanyFiles::CompanyFiles(const QString& companyPath) : company_(companyPath) {
+CompanyFiles::CompanyFiles(const QString& companyPath, quint64 device, quint64 inode)
+    : company_(companyPath), device_(device), inode_(inode) {
     if (company_.isEmpty())
         return;
     const QString real = resolved(company_);
@@ -91,18 +93,49 @@ bool CompanyFiles::matches(const QString& path, bool companyItselfOnly) const {
     const qsizetype names = companyItselfOnly ? 2 : qsizetype(std::size(names_));
     // A file that exists is the company's when it is the same file, under
     // whatever name; only one that does not exist yet is told by its name.
+    // With its identity known, the company's own file is that file and no
+    // other: its old name, once it leads elsewhere or nowhere, is not it.
+    const bool known = device_ != 0 || inode_ != 0;
     struct stat asked {};
     if (::stat(QFile::encodeName(path).constData(), &asked) == 0) {
-        for (qsizetype i = 0; i < names; ++i)
+        if (known && quint64(asked.st_dev) == device_ && quint64(asked.st_ino) == inode_)
+            return true;
+        for (qsizetype i = known ? 2 : 0; i < names; ++i)
             if (isSameFile(asked, names_[i]))
                 return true;
         return false;
     }
     const QString name = resolved(path);
-    for (qsizetype i = 0; i < names; ++i)
+    for (qsizetype i = known ? 2 : 0; i < names; ++i)
         if (names_[i] == name)
             return true;
     return false;
+}
+
+bool CompanyFiles::heldOpen(const QString& path, quint64* device, quint64* inode) {
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    if (device)
+        *device = quint64(info.st_dev);
+    if (inode)
+        *inode = quint64(info.st_ino);
+    DIR* handles = ::opendir("/proc/self/fd");
+    if (!handles)
+        return false;
+    bool held = false;
+    while (const dirent* entry = ::readdir(handles)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray handle = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+        struct stat open {};
+        if (::stat(handle.constData(), &open) == 0 && open.st_dev == info.st_dev && open.st_ino == info.st_ino) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(handles);
+    return held;
 }
 
 CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 device, quint64 inode) {
@@ -121,6 +154,7 @@ CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 
     if (!handles)
         return {State::Gone, {}};
     Whereabouts found{State::Gone, {}};
+    bool named = false;  // the file still has a name somewhere
     while (const dirent* entry = ::readdir(handles)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -128,17 +162,38 @@ CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 
         struct stat held {};
         if (::stat(handle.constData(), &held) != 0 || !isIt(held) || held.st_nlink == 0)
             continue;
+        named = true;
         const QString now = linkTarget(handle);
         // The name must lead to the file itself from here: a name on a disk
         // that went away, or one taken since by another file, does not.
-        struct stat named {};
+        struct stat there {};
         if (!now.isEmpty() && QDir::isAbsolutePath(now) &&
-            ::stat(QFile::encodeName(now).constData(), &named) == 0 && isIt(named)) {
+            ::stat(QFile::encodeName(now).constData(), &there) == 0 && isIt(there)) {
             found = {State::Moved, now};
             break;
         }
     }
     ::closedir(handles);
+    if (found.state == State::Moved || !named || openedAs.isEmpty())
+        return found;
+    // The system names a handle by the name it was opened through, and once
+    // that name is removed, by none, though another hard link may still lead
+    // to the file: looked for beside the name it had.
+    const QString folder = QFileInfo(openedAs).absolutePath();
+    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return found;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (::lstat(QFile::encodeName(candidate).constData(), &info) == 0 && S_ISREG(info.st_mode) && isIt(info)) {
+            found = {State::Moved, candidate};
+            break;
+        }
+    }
+    ::closedir(entries);
     return found;
 }
 

@@ -17,7 +17,11 @@
 class CompanyFiles {
 public:
     CompanyFiles() = default;  // no company: holds no file
-    explicit CompanyFiles(const QString& companyPath);
+    // With the file's identity (device and inode, as the open connection
+    // keeps it), the company's own file is told by what it is rather than
+    // by its name: a name that now leads to another file, or to none, is
+    // not the company's file.
+    explicit CompanyFiles(const QString& companyPath, quint64 device = 0, quint64 inode = 0);
 
     bool isEmpty() const { return company_.isEmpty(); }
     // Whether `path` is one of the files, by any name: another spelling, a
@@ -45,13 +49,19 @@ public:
     // reached, and `path` names it there (found through the program's own
     // open handle of it, so any thread may ask). Gone: deleted, or out of
     // reach (its folder removed, its disk gone), and `path` is empty. A file
-    // of no known identity is Here.
+    // of no known identity is Here. A file whose name was removed while
+    // another hard link to it remains in the same folder is Moved there.
     struct Whereabouts {
         enum class State { Here, Moved, Gone };
         State state = State::Here;
         QString path;
     };
     static Whereabouts locate(const QString& openedAs, quint64 device, quint64 inode);
+
+    // Whether this program holds an open handle of the file `path` names
+    // (the company's own connections do, of the company's files); the
+    // file's identity in `device` and `inode` when it exists.
+    static bool heldOpen(const QString& path, quint64* device = nullptr, quint64* inode = nullptr);
 
     // `path` made absolute with every link on the way resolved, also where
     // the path goes on past what exists: a name that does not exist yet
@@ -62,6 +72,8 @@ private:
     bool matches(const QString& path, bool companyItselfOnly) const;
 
     QString company_;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
     // Where SQLite puts the files: it resolves the company's own path before
     // naming the others after it. The names as given are kept too.
     QString names_[8];

@@ -123,9 +123,15 @@ QString goneText(const QString& name, bool saveStopped) {
 }
 
 QString goneExplanation() {
-    return text("It was deleted, or its folder was removed, or the disk that holds it is gone. Nothing more can be "
-                "saved in it. Tallymoor still holds everything that was saved in it: save it as a new company file "
-                "to keep it and go on working.");
+    return text("It was deleted, replaced by another file, or its folder was removed, or the disk that holds it is "
+                "gone. Nothing more can be saved in it. Tallymoor still holds everything that was saved in it: save "
+                "it as a new company file to keep it and go on working.");
+}
+
+QString goneLeavingExplanation() {
+    return text("It was deleted, replaced by another file, or its folder was removed, or the disk that holds it is "
+                "gone. Tallymoor still holds everything that was saved in it until the company is closed: save it "
+                "as a new company file to keep it. If you don't save it, what was saved in it is lost.");
 }
 
 QString goneNotSavedText(const QString& name) {

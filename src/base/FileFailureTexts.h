@@ -48,6 +48,9 @@ QString readOnlyExplanation();
 // it, or the finding alone; and what follows when it is not saved elsewhere.
 QString goneText(const QString& name, bool saveStopped);
 QString goneExplanation();
+// The same, asked on the way out of the company (quitting, closing, opening
+// another): what each answer does.
+QString goneLeavingExplanation();
 QString goneNotSavedText(const QString& name);
 
 }  // namespace FileFailureTexts

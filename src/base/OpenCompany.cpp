@@ -50,7 +50,9 @@ OpenCompany::OpenCompany() {
             company.reportFailedRead(ours ? company.opening() : 0, kind, code, message);
         });
     // What is committed into a file that is gone is lost without a word: the
-    // commit is refused, and the caller's failure tells why.
+    // commit is refused, and the caller's failure tells why. A file moved is
+    // followed once the commit is in: the commit itself cannot wait, as the
+    // log cannot be folded while a transaction is open.
     db::Database::setCommitGuard([](db::Database& db) {
         if (!BackgroundJob::onMainThread())
             return true;
@@ -62,6 +64,12 @@ OpenCompany::OpenCompany() {
                     db::FailureKind::Other);
         return false;
     });
+    db::Database::setCommittedHook([](db::Database& db) {
+        OpenCompany& company = OpenCompany::instance();
+        if (company.moveWaiting_ && BackgroundJob::onMainThread() && company.hasOpenCompany() &&
+            &db == company.OrdersDB.get())
+            company.checkCompanyFile();
+    });
 }
 
 CompanyFiles::Whereabouts::State OpenCompany::checkCompanyFile() {
@@ -69,27 +77,127 @@ CompanyFiles::Whereabouts::State OpenCompany::checkCompanyFile() {
     if (!hasOpenCompany())
         return State::Here;
     // A file put back under its name later is another file.
-    if (companyFileGone())
+    if (companyFileGone()) {
+        foldGoneLog();
         return State::Gone;
+    }
     const CompanyFiles::Whereabouts where =
         CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode());
     switch (where.state) {
     case State::Here:
+        moveWaiting_ = false;
         break;
     case State::Moved:
-        qCInfo(lcBase).noquote() << "The company file" << OrdersDB->path() << "is now" << where.path;
-        OrdersDB->renamedTo(where.path);
-        if (companyFileRenamed)
-            companyFileRenamed(where.path);
+        // Until it is followed, the committed hook looks again after each
+        // commit.
+        moveWaiting_ = !followMove(where.path);
+        if (!moveWaiting_)
+            return State::Here;
+        followLater();
         break;
     case State::Gone:
         qCWarning(lcBase).noquote() << "The company file" << OrdersDB->path()
                                     << "is no longer there: deleted, or out of reach";
         goneOpening_ = opening();
+        foldGoneLog();
         tellGoneLater();
         break;
     }
     return where.state;
+}
+
+void OpenCompany::followLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || followScheduled_)
+        return;
+    followScheduled_ = true;
+    // Once the work that found it has run its course, as nothing holds the
+    // connection then.
+    const quint64 moved = opening();
+    QTimer::singleShot(0, app, [this, moved] {
+        // Tried once from here: a move that still cannot be followed is
+        // tried again by the next commit or background read.
+        if (moveWaiting_ && moved == opening())
+            checkCompanyFile();
+        followScheduled_ = false;
+    });
+}
+
+bool OpenCompany::endReaders() {
+    // Not stopped at once: what they read is the file as it is, and their
+    // results are still wanted.
+    bool ended = BackgroundJob::waitForRuns(std::chrono::milliseconds(kRunsStopWaitMs));
+    if (!ended)
+        ended = BackgroundJob::stopAllRuns(std::chrono::milliseconds(kRunsStopWaitMs));
+    BackgroundJob::closeIdleConnections();
+    return ended;
+}
+
+QList<OpenCompany::HeldFile> OpenCompany::heldWorkingFiles(const QString& path) {
+    QList<HeldFile> held;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        HeldFile file{path + QLatin1String(suffix)};
+        if (CompanyFiles::heldOpen(file.path, &file.device, &file.inode))
+            held << file;
+    }
+    return held;
+}
+
+void OpenCompany::tidyWorkingFiles(const QList<HeldFile>& held) {
+    for (const HeldFile& file : held) {
+        quint64 device = 0;
+        quint64 inode = 0;
+        // Still the same file, which nothing of the program holds now; a
+        // log that still holds frames is never removed.
+        if (CompanyFiles::heldOpen(file.path, &device, &inode) || device != file.device || inode != file.inode)
+            continue;
+        if (file.path.endsWith(QLatin1String("-wal")) && QFileInfo(file.path).size() != 0)
+            continue;
+        if (QFile::remove(file.path))
+            qCInfo(lcBase).noquote() << "Removed the company's working file left by its old name:" << file.path;
+    }
+}
+
+bool OpenCompany::followMove(const QString& to) {
+    db::Database& db = *OrdersDB;
+    if (db.inTransaction())
+        return false;
+    const QString from = db.path();
+    if (!endReaders()) {
+        qCWarning(lcBase).noquote() << "The company file" << from << "is now" << to
+                                    << "but a background run still reads it: followed later";
+        return false;
+    }
+    const QList<HeldFile> left = heldWorkingFiles(from);
+    if (!db.reopenAt(to)) {
+        qCWarning(lcBase).noquote() << "The company file" << from << "is now" << to
+                                    << "but could not be opened there:" << db.errorCode() << db.errorMessage();
+        if (!db.isOpen())
+            tidyWorkingFiles(left);
+        return false;
+    }
+    qCInfo(lcBase).noquote() << "The company file" << from << "is now" << to;
+    // Left behind by a file moved alone; a folder renamed took its files
+    // along, and the connection uses them again.
+    tidyWorkingFiles(left);
+    if (companyFileRenamed)
+        companyFileRenamed(to);
+    return true;
+}
+
+void OpenCompany::foldGoneLog() {
+    if (!hasOpenCompany() || goneFoldedFor_ == opening() || OrdersDB->inTransaction() || OrdersDB->isReadOnly())
+        return;
+    endReaders();
+    // Tried once: a disk gone away fails every later try as well.
+    goneFoldedFor_ = opening();
+    if (OrdersDB->checkpoint()) {
+        qCInfo(lcBase).noquote() << "The log of the company file that is gone was folded into the open file";
+    } else {
+        qCWarning(lcBase).noquote() << "The log of the company file that is gone could not be folded:"
+                                    << OrdersDB->errorCode() << OrdersDB->errorMessage();
+        OrdersDB->clearError();
+    }
 }
 
 void OpenCompany::tellGoneLater() {
@@ -99,7 +207,10 @@ void OpenCompany::tellGoneLater() {
     // Told once the work that found it has run its course, as a failed read.
     const quint64 gone = opening();
     QTimer::singleShot(0, app, [this, gone] {
-        if (gone == opening() && companyFileGone() && goneToldFor_ != gone && openingsUnderWay_ == 0)
+        if (gone != opening() || !companyFileGone())
+            return;
+        foldGoneLog();
+        if (goneToldFor_ != gone && openingsUnderWay_ == 0)
             tellCompanyFileGone(false);
     });
 }
@@ -107,6 +218,8 @@ void OpenCompany::tellGoneLater() {
 void OpenCompany::tellCompanyFileGone(bool saveStopped) {
     if (!hasOpenCompany())
         return;
+    // Before the question, which may stay up until the program is killed.
+    foldGoneLog();
     goneToldFor_ = opening();
     if (companyFileLost) {
         companyFileLost(saveStopped);
@@ -246,13 +359,24 @@ bool OpenCompany::CloseCompanyFile() {
     if (!folded)
         qCWarning(lcBase).noquote() << "Closing the company file: the write-ahead log was not folded into the file:"
                                     << OrdersDB->errorCode() << OrdersDB->errorMessage();
+    // SQLite removes the log and its index as it closes only while the
+    // file's name still leads to the file: those of a file that is gone, or
+    // moved and not followed, are tidied here.
+    QList<HeldFile> left;
+    if (OrdersDB->isOpen() &&
+        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode()).state !=
+            CompanyFiles::Whereabouts::State::Here)
+        left = heldWorkingFiles(OrdersDB->path());
     OrdersDB->close();
+    tidyWorkingFiles(left);
     forgetReadFailures();
+    moveWaiting_ = false;
     return stopped && folded;
 }
 
 CompanyFiles OpenCompany::companyFiles() const {
-    return hasOpenCompany() ? CompanyFiles(OrdersDB->path()) : CompanyFiles();
+    return hasOpenCompany() ? CompanyFiles(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode())
+                            : CompanyFiles();
 }
 
 void OpenCompany::DisplayDatabaseError(bool rollBack) {
@@ -366,6 +490,8 @@ bool OpenCompany::addedlinethissession() const {
 
 void OpenCompany::resetForTests() {
     OrdersDB.reset();
+    moveWaiting_ = false;
+    followScheduled_ = false;
     forgetReadFailures();
     openingsUnderWay_ = 0;
     BackgroundJob::closeIdleConnections();

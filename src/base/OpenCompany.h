@@ -49,12 +49,15 @@ public:
     bool isCompanyFile(const QString& path) const { return companyFiles().contains(path); }
 
     // ---- a company file no longer where it was opened ---------------------
-    // Finds the open company's file by its identity (CompanyFiles::locate):
-    // moved or renamed where it can be reached, the connection and
-    // companyFileRenamed follow it there; deleted or out of reach, the
-    // opening is marked gone, and the user is told once the event loop runs.
-    // Asked before every commit of the open company and before every
-    // background read opens the file. Main thread.
+    // Finds the open company's file by its identity (CompanyFiles::locate).
+    // Moved or renamed where it can be reached (or reached by another hard
+    // link), the connection follows it there whole (followMove) and Here is
+    // answered; Moved only while it cannot follow yet (a transaction under
+    // way: it follows once that is committed). Deleted or out of reach, the
+    // opening is marked gone, what the log holds is folded into the open
+    // file, and the user is told once the event loop runs. Asked before
+    // every commit of the open company, before every background read opens
+    // the file, and by every way out of the company. Main thread.
     CompanyFiles::Whereabouts::State checkCompanyFile();
     // The open company's file was found gone: nothing more is committed to
     // it.
@@ -156,6 +159,37 @@ private:
     void forgetReadFailures();
     void tellLater(quint64 opening);
     void tellGoneLater();
+    // Goes on with the open file at `to` (db::Database::reopenAt): the
+    // runs' connections end first, the log left by the old name, emptied,
+    // is tidied, and the preferences learn the new place. False while it
+    // cannot yet.
+    bool followMove(const QString& to);
+    // Folds what the log of a file found gone holds into the open file and
+    // empties it, so no other file that comes to take the old name is ever
+    // given the log: tried once, when no transaction is under way on the
+    // connection.
+    void foldGoneLog();
+    // Waits for the runs reading the file to end (stopping them when they
+    // take too long) and closes the connections they left: nothing may hold
+    // the file's log by its old name when the connection leaves it.
+    static bool endReaders();
+    // Removes the company's log and index under `path` once they are no
+    // longer the company's: the same files that were held open (`held`),
+    // held no more, the log empty. SQLite removes them itself only when the
+    // name still leads to the file.
+    struct HeldFile {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    static QList<HeldFile> heldWorkingFiles(const QString& path);
+    static void tidyWorkingFiles(const QList<HeldFile>& held);
+    quint64 goneFoldedFor_ = 0;
+    // A move was found that could not be followed yet; it is looked at
+    // again after the next commit and once the event loop runs.
+    bool moveWaiting_ = false;
+    bool followScheduled_ = false;
+    void followLater();
     quint64 damagedOpening_ = 0;
     quint64 goneOpening_ = 0;
     quint64 goneToldFor_ = 0;

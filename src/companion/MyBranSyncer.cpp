@@ -48,8 +48,7 @@ void MyBranSyncer::install() {
 
 MyBranSyncer::MyBranSyncer(QObject* parent) : QObject(parent) {
     OpenCompany& company = OpenCompany::instance();
-    if (company.hasOpenCompany())
-        companyPath_ = company.OrdersDB->path();
+    companyOpening_ = company.opening();
     connect(&socket_, &QLocalSocket::connected, this, &MyBranSyncer::Event_Connected);
     connect(&socket_, &QLocalSocket::readyRead, this, &MyBranSyncer::Event_DataAvailable);
     connect(&socket_, &QLocalSocket::errorOccurred, this, &MyBranSyncer::Event_Error);
@@ -167,7 +166,7 @@ void MyBranSyncer::showLinkError() {
 
 bool MyBranSyncer::replyBelongsHere() {
     OpenCompany& company = OpenCompany::instance();
-    return company.hasOpenCompany() && !companyPath_.isEmpty() && company.OrdersDB->path() == companyPath_;
+    return companyOpening_ != 0 && company.opening() == companyOpening_;
 }
 
 void MyBranSyncer::handleWaiting() {

@@ -92,5 +92,7 @@ private:
     bool errorShown_ = false;
     bool retryQueued_ = false;
     bool aborted_ = false;
-    QString companyPath_;
+    // The opening of the company the link was made for (a file followed
+    // where it moved stays the same opening).
+    quint64 companyOpening_ = 0;
 };

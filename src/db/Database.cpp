@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Declared with the other folders' categories in base/FailureLog.h; defined
 // here because db/ sits below base/ and logs its own swallowed failures.
@@ -419,6 +421,7 @@ bool Database::open(const QString& path, Mode mode) {
     db_ = handle;
     owner_ = std::this_thread::get_id();
     path_ = path;
+    mode_ = mode;
     opening_ = ++openings;
     clearError();
     // Taken now, while the name still leads to the file just opened.
@@ -426,6 +429,7 @@ bool Database::open(const QString& path, Mode mode) {
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         device_ = quint64(info.st_dev);
         inode_ = quint64(info.st_ino);
+        fileMode_ = unsigned(info.st_mode) & 07777U;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A page cache sized for a ledger of a million rows rather than SQLite's
@@ -479,6 +483,64 @@ void Database::close() {
     opening_ = 0;
     device_ = 0;
     inode_ = 0;
+    fileMode_ = 0;
+}
+
+bool Database::reopenAt(const QString& path) {
+    if (!db_ || path.isEmpty())
+        return false;
+    checkThread();
+    if (!sqlite3_get_autocommit(db_) || actionDepth_ > 0)
+        return false;
+    // A statement held by a caller would go on with the connection left
+    // behind: only the cache's idle ones may be there.
+    qsizetype prepared = 0;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        ++prepared;
+    if (prepared > (cache_ ? cache_->idle.size() : 0))
+        return false;
+    const auto leadsToFile = [this](const QString& name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(name).constData(), &info) == 0 && quint64(info.st_dev) == device_ &&
+               quint64(info.st_ino) == inode_;
+    };
+    if (!leadsToFile(path))
+        return false;
+    // Folded and emptied while the log is still reached: the connection
+    // opened at the new place starts with nothing in a log of its own, and
+    // the file there holds every commit even where it cannot follow. A
+    // connection that may not write cannot fold the log: it stays where it
+    // reads the whole file unless the log holds nothing.
+    if (isReadOnly() ? QFileInfo(path_ + QStringLiteral("-wal")).size() > 0
+                     : sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+                           SQLITE_OK) {
+        recordError(sqlite3_errcode(db_));
+        return false;
+    }
+    // SQLite makes the log and its index beside the file at its new place:
+    // in a folder that may not be changed, the connection stays where it
+    // reads and writes the file through the handles it has.
+    if (!isReadOnly() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0) {
+        setError(SQLITE_READONLY_DIRECTORY, QStringLiteral("The folder of the company file may not be changed"),
+                 FailureKind::FolderReadOnly);
+        return false;
+    }
+    const quint64 opening = opening_;
+    const quint64 device = device_;
+    const quint64 inode = inode_;
+    const Mode mode = mode_ == Mode::ReadWriteCreate ? Mode::ReadWrite : mode_;
+    close();
+    if (!open(path, mode))
+        return false;
+    if (device_ != device || inode_ != inode) {
+        // Another file took the name between the look and the opening.
+        close();
+        setError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
+                 FailureKind::Other);
+        return false;
+    }
+    opening_ = opening;
+    return true;
 }
 
 bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
@@ -529,6 +591,15 @@ Database::CommitGuard& commitGuard() {
 }  // namespace
 
 void Database::setCommitGuard(CommitGuard guard) { commitGuard() = std::move(guard); }
+
+namespace {
+std::function<void(Database&)>& committedHook() {
+    static std::function<void(Database&)> hook;
+    return hook;
+}
+}  // namespace
+
+void Database::setCommittedHook(std::function<void(Database& db)> hook) { committedHook() = std::move(hook); }
 
 void Database::setError(int code, const QString& message) { setError(code, message, classifyFailure(code)); }
 
@@ -711,6 +782,8 @@ bool Database::commit() {
         recordError(rc);
         return false;
     }
+    if (committedHook())
+        committedHook()(*this);
     return true;
 }
 

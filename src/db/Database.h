@@ -156,10 +156,22 @@ public:
     // name. Both 0 while closed, and for a connection with no file.
     quint64 fileDevice() const { return device_; }
     quint64 fileInode() const { return inode_; }
-    // The open file is known by `path` from now on, after it was moved or
-    // renamed while open: the connection keeps reading and writing it
-    // through its open handles, and later connections open it there.
-    void renamedTo(const QString& path) { path_ = path; }
+    // Its permission bits as it opened (st_mode & 07777); 0 while closed.
+    unsigned fileMode() const { return fileMode_; }
+    // Goes on with the open file at `path`, where it was moved or renamed
+    // while open (or reached by another of its hard links). SQLite finds the
+    // write-ahead log and its index by the file's name, so a file moved
+    // alone left them behind: what the log holds is folded into the file
+    // through this connection first, then the connection is opened again at
+    // `path`, where it and every later connection find the file and its log
+    // together. The opening stays the same. Nothing may read the file on
+    // another connection meanwhile. False with nothing changed while a
+    // transaction is under way here or a caller still holds a statement of
+    // it, when the log could not be folded, when `path` no longer leads to
+    // the file, or when its folder may not be changed (where SQLite could not
+    // make the log); false and closed (the error kept) when the file could
+    // not be opened there.
+    bool reopenAt(const QString& path);
     // A number no other opening of any connection has had in this run: what
     // tells this opening of a file from an earlier or later one of the same
     // file. 0 while closed.
@@ -231,6 +243,9 @@ public:
     // the guard kept on the connection (setError). Unset, every commit goes.
     using CommitGuard = std::function<bool(Database& db)>;
     static void setCommitGuard(CommitGuard guard);
+    // Called on the connection's thread right after a transaction that the
+    // guard let through was committed (also one that wrote nothing).
+    static void setCommittedHook(std::function<void(Database& db)> hook);
 
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as
@@ -311,6 +326,8 @@ private:
     quint64 opening_ = 0;
     quint64 device_ = 0;
     quint64 inode_ = 0;
+    unsigned fileMode_ = 0;
+    Mode mode_ = Mode::ReadWrite;
 };
 
 // The connection's statements stopped by `check` while the scope lasts.

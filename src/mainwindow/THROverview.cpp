@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/FailureLog.h"
+#include "base/OpenCompany.h"
 #include "base/UserLocale.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
@@ -160,10 +161,26 @@ void THROverview::Run() {
     Kill();
     const OverviewRun::Inputs in = OverviewRun::CurrentInputs(DaysBack);
     runningnow = true;
-    job_.start([in](BackgroundJob::Context& ctx) {
+    const quint64 started = job_.start([in](BackgroundJob::Context& ctx) {
         // A range's balance stores nothing; whatever the routine collects
         // stays here.
         BalanceCache::CollectingSink sink;
-        return OverviewRun::Compute(ctx.db(), sink, in, [&ctx] { return ctx.cancelled(); });
+        try {
+            return OverviewRun::Compute(ctx.db(), sink, in, [&ctx] { return ctx.cancelled(); });
+        } catch (const db::DatabaseError& e) {
+            // The file could not be opened: nothing was read.
+            if (!e.isUnreadable())
+                throw;
+            return OverviewRun::unreadable();
+        }
     });
+    // A company whose file could not be reached reads nothing, and says so
+    // rather than waiting for a run.
+    if (started == 0 && OpenCompany::instance().hasOpenCompany()) {
+        figures = OverviewRun::unreadable();
+        HasFinishedLoading = true;
+        runningnow = false;
+        if (Delivered)
+            Delivered();
+    }
 }

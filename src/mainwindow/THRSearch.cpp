@@ -1,6 +1,7 @@
 #include "mainwindow/THRSearch.h"
 
 #include "base/FailureLog.h"
+#include "base/OpenCompany.h"
 #include "base/RunState.h"
 #include "base/localizations.h"
 #include "controls/ListBoxModel.h"
@@ -350,11 +351,19 @@ void THRSearch::Run() {
             // no connection to the file.
             if (ctx.cancelled())
                 return true;
-            return SearchRows::Run(ctx.db(), in, *queues, [&ctx] { return ctx.cancelled(); });
+            try {
+                return SearchRows::Run(ctx.db(), in, *queues, [&ctx] { return ctx.cancelled(); });
+            } catch (const db::DatabaseError& e) {
+                // The file could not be opened: nothing was read.
+                FailureLog::swallowed(lcData(), "THRSearch::Run", e);
+                return false;
+            }
         }) == 0) {
-        // No company open: nothing to find.
+        // No company open: nothing to find. A company whose file could not
+        // be reached read nothing, which is no answer.
         runningnow = false;
         HasFinishedLoading = true;
+        RunFailed = OpenCompany::instance().hasOpenCompany();
     }
 }
 

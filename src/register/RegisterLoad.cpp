@@ -1,5 +1,6 @@
 #include "register/RegisterLoad.h"
 
+#include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
 
 #include <algorithm>
@@ -115,7 +116,8 @@ void MyTransLoadThread::Run() {
     const bool blank = loadblank;
     const bool editBlank = editthatblank;
 
-    job_.start([this, run, build, in, balanceInputs, receiver, columns, blank, editBlank](BackgroundJob::Context& ctx) {
+    const quint64 started = job_.start([this, run, build, in, balanceInputs, receiver, columns, blank,
+                                        editBlank](BackgroundJob::Context& ctx) {
         int queued = 0;
         // Queues a finished buffer with its balance record; the first screen
         // goes to the list at once rather than at the next tick.
@@ -188,6 +190,13 @@ void MyTransLoadThread::Run() {
         run->HasFinishedLoading = true;
         return true;
     });
+    if (started == 0 && OpenCompany::instance().hasOpenCompany()) {
+        // A company whose file could not be reached read nothing: the load
+        // ends as one that failed, never waiting for a run.
+        const std::lock_guard lock(run->mutex);
+        run->failed = true;
+        run->HasFinishedLoading = true;
+    }
 }
 
 bool MyTransLoadThread::HasEnded() const { return run_ && run_->ended; }

@@ -52,15 +52,31 @@ void THRCanvTotalsBar::Run() {
             const int kind = kinds.at(i);
             // Sub-accounts are asked for; the preference copied in decides
             // whether they are added.
-            pass.texts[i] = fake ? fake(ctx, sink, account, kind, {}, {}, {}, true, QString(), ModYearSplit::AllTime)
-                                 : AccountBalances::CalculateMyBalance(ctx.db(), sink, account, kind, {}, {}, {},
-                                                                       subs, QString(), ModYearSplit::AllTime);
+            try {
+                pass.texts[i] = fake ? fake(ctx, sink, account, kind, {}, {}, {}, true, QString(),
+                                            ModYearSplit::AllTime)
+                                     : AccountBalances::CalculateMyBalance(ctx.db(), sink, account, kind, {}, {}, {},
+                                                                           subs, QString(), ModYearSplit::AllTime);
+            } catch (const db::DatabaseError& e) {
+                // The file could not be opened: no figure, never a made-up one.
+                if (!e.isUnreadable())
+                    throw;
+                Pass none;
+                none.asked = asked;
+                none.texts.resize(TotalsBarLayout::kPositions);
+                return none;
+            }
         }
         pass.writes = sink.take();
         return pass;
     });
-    if (started == 0)
-        runningnow = false;  // no company open: nothing to compute
+    if (started == 0) {
+        // No company open: nothing to compute. A company whose file could
+        // not be reached read nothing: the bar ends its loading without a
+        // figure.
+        runningnow = false;
+        hasFinished = OpenCompany::instance().hasOpenCompany();
+    }
 }
 
 void THRCanvTotalsBar::deliver(Pass&& pass) {

@@ -24,7 +24,14 @@ quint64 THRprocreport::start(const ReportSettings& settings, int width) {
         ReportRunResult result;
         try {
             result = draw(ctx.db(), settings, width, [&ctx] { return ctx.cancelled(); });
-        } catch (...) {  // the run's connection could not be opened
+        } catch (const db::DatabaseError& e) {
+            // The run's connection could not be opened: a file out of reach
+            // is a report that could not be read, told on its own.
+            if (e.isUnreadable())
+                result.couldNotBeRead = true;
+            else
+                result.failure = std::current_exception();
+        } catch (...) {
             result.failure = std::current_exception();
         }
         result.asked = asked;

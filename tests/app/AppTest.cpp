@@ -183,7 +183,10 @@ TEST_F(AppWiringTest, AHandOverDuringAModalMessageIsHandledAfterItCloses) {
     EXPECT_EQ(mainWindowShows, 1);
 }
 
-TEST_F(AppWiringTest, MissingHandedOverPathsAreIgnored) {
+// A path handed over that names no file opens nothing and makes nothing;
+// one named as a company file or a backup is told, as the user meant a
+// company by it.
+TEST_F(AppWiringTest, MissingHandedOverPathsOpenNothingAndACompanyFileIsTold) {
     const QString open = makeCompany(QStringLiteral("Open.rudo"));
     FakeWindows windows;
     stubMainWindow();
@@ -203,7 +206,14 @@ TEST_F(AppWiringTest, MissingHandedOverPathsAreIgnored) {
 
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(openPath(), open);
-    EXPECT_TRUE(ui.shown.isEmpty());
+    QStringList told;
+    for (int i = 0; i < 50; ++i)
+        if (i % 3 != 2)
+            told << QStringLiteral("The company file \"Missing %1.%2\" could not be opened.")
+                        .arg(i)
+                        .arg(i % 3 == 0 ? "rudo" : "tymb");
+    told << QStringLiteral("The company file \"Folder.rudo\" could not be opened.");
+    EXPECT_EQ(ui.messages(), told);
     EXPECT_EQ(imports, 0);
     EXPECT_EQ(mainWindowShows, 0);
     EXPECT_TRUE(core().pendingDocuments().isEmpty());
@@ -242,7 +252,8 @@ TEST_F(AppWiringTest, ACompanyFileOnTheCommandLineOpensInPlaceOfTheRememberedOne
         EXPECT_EQ(openPath(), named);
         EXPECT_EQ(prompts, 0);
         EXPECT_EQ(creations, 0);
-        EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.value(0).text.toStdString();
+        // The one not there is told, never passed over without a word.
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The company file \"Gone.rudo\" could not be opened.")});
         EXPECT_EQ(mainWindowShows, 1);
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Gone.rudo"))));
         EXPECT_FALSE(core().quitRequested());

@@ -452,6 +452,38 @@ TEST_F(BackupFileTest, LeftoversOfAKilledCopyAreTidiedAndAStrayJournalStopsNoBac
     QFile::remove(stray);
 }
 
+// Only what a killed copy left goes: a whole database that bears a copy's
+// name (a company someone named so, a copy finished but never renamed) stays
+// with its journal; one cut short goes.
+TEST_F(BackupFileTest, TidyingRemovesOnlyWhatAKilledCopyLeft) {
+    const QString whole = folder.filePath(".backup-Wh01le.part");
+    ASSERT_TRUE(Backups::copyCompanyFile(file.path(), whole));
+    writeBytes(whole + "-journal", "");
+    const QByteArray bytes = readAll(whole);
+    ASSERT_GT(bytes.size(), 4096);
+    writeBytes(folder.filePath(".backup-Cut123.part"), bytes.left(bytes.size() / 2));
+
+    ui.files << folder.filePath("Copy.tymb");
+    ModPrefs::BackupData();
+
+    EXPECT_EQ(folderEntries(folder.path()),
+              (QStringList{".backup-Wh01le.part", ".backup-Wh01le.part-journal", "Copy.tymb"}));
+    EXPECT_EQ(markerRows(whole), 2);
+}
+
+// A timed backup due while the company file is gone makes no copy and
+// stamps no date: the next one is tried when the file is back in reach.
+TEST_F(BackupFileTest, ATimedBackupOfAFileThatWentIsPutOffUnstamped) {
+    PinnedClock clock(2026, 12, 12, 1, 20, 0);
+    ModPrefs::BackupInterval = 1;
+    ModPrefs::BackupFolderLocation = folder.path();
+    ASSERT_TRUE(QFile::remove(file.path()));
+    ModPrefs::CheckDoBackup();
+    Backups::waitForBackgroundWork();
+    EXPECT_EQ(ModPrefs::BackupLastBackupDate, QString());
+    EXPECT_EQ(folderEntries(folder.path()), QStringList());
+}
+
 // A name as long as the folder allows (255 bytes) is the user's to choose:
 // the copy being written beside it never makes a name longer.
 TEST_F(BackupFileTest, ABackupUnderALongLegalNameIsSaved) {

@@ -11,7 +11,12 @@
 #include "editors/ui/WinAlertRecur.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "mainwindow/ui/OverviewPage.h"
+#include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/ui/WinMain.h"
+#include "controls/RowTags.h"
+#include "reports/ui/CanvReports.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
@@ -27,9 +32,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +102,12 @@ protected:
         return w;
     }
 
+    // OK clicked, and what it brings up run its course.
+    static void clickOK(WinNewTransaction* editor) {
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        waitFor([] { return false; }, 100);
+    }
+
     // The amounts of the rows a company file holds, read on a connection of
     // its own.
     static QList<double> amountsIn(const QString& file) {
@@ -103,6 +118,68 @@ protected:
         for (const db::Row& r : db.query(QStringLiteral("SELECT Amount FROM Transactions ORDER BY Amount")))
             out << r.value(QStringLiteral("Amount")).toDouble();
         return out;
+    }
+
+    // A deposit committed the program's way after the opening: it sits in
+    // the write-ahead log until the log is folded into the file.
+    void depositAfterOpening(double amount) {
+        LedgerBuilder ledger;
+        const qint64 sales =
+            core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = 'Sales'")).toLongLong();
+        ledger.transaction({.from = sales, .to = bank, .amount = amount});
+        ASSERT_TRUE(core().OrdersDB->commit());
+        ASSERT_GT(QFileInfo(core().OrdersDB->path() + QStringLiteral("-wal")).size(), 0) << "in the log";
+    }
+
+    // The register of the bank shown, as a click on its row shows it; the
+    // rows it lists, the blank one included.
+    static int showBankRegister(qint64 bank) {
+        WinMain* window = WinMain::instance();
+        window->ListDorivori->setListIndex(-1);
+        const int row = int(AccountListCommands::rowOfAccount(*window->ListDorivori, bank));
+        EXPECT_GE(row, 0);
+        window->ListDorivori->setListIndex(row);
+        LBTransactionViewer& reg = *window->ListTransactions;
+        EXPECT_TRUE(waitFor([&] { return reg.mythr && reg.mythr->HasEnded(); }));
+        waitFor([] { return false; }, 100);
+        return reg.ListCount();
+    }
+
+    // The company's files as a kill would leave them at this moment, the
+    // company still open: copied by another process (a handle of this one
+    // closed on the file would drop the locks its connection holds) into
+    // `folder`. The copy of the company file, opened afterwards as the next
+    // start would open it.
+    QString crashCopy(const QString& file, const QString& folder) {
+        EXPECT_TRUE(QDir(home.path()).mkpath(folder));
+        const QString copy = QDir(path(folder)).filePath(QFileInfo(file).fileName());
+        QStringList sources;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (QFileInfo::exists(file + QLatin1String(suffix)))
+                sources << file + QLatin1String(suffix);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), sources << path(folder)), 0);
+        return copy;
+    }
+
+    // SQLite's integrity check of a closed copy.
+    static QString integrityOf(const QString& file) {
+        db::Database db;
+        if (!db.open(file, db::Database::Mode::ReadOnly))
+            return db.errorMessage();
+        try {
+            return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        } catch (const db::DatabaseError& e) {
+            return e.message();
+        }
+    }
+
+    // The working files SQLite keeps beside a company file, by name.
+    static std::string workingFilesBeside(const QString& file) {
+        QStringList out;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(file + QLatin1String(suffix)))
+                out << QFileInfo(file).fileName() + QLatin1String(suffix);
+        return out.join(u' ').toStdString();
     }
 
     // Every text shown, none of them the internal-error report.
@@ -282,6 +359,357 @@ TEST_F(CompanyFileGoneTest, EveryCommandStoppedByADamagedPageSaysWhatWasNotDone)
         EXPECT_FALSE(said.contains(QStringLiteral("\"\""))) << said.toStdString();
     }
     EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(), 600);
+}
+
+}  // namespace
+
+namespace {
+
+// A file moved, renamed or reached by another name while open, with a row in
+// the log since the last fold, found first by a background read (a register
+// shown), by a save or by quitting: the company follows it with its log.
+// Nothing is called damaged or gone, the register lists every row, every
+// save lands at the new place, and the files at the new place, copied as a
+// kill would leave them, hold every committed row. The old place keeps no
+// log or index of the company.
+TEST_F(CompanyFileGoneTest, AFileMovedWhileOpenIsFollowedWithItsLogOnEveryRoad) {
+    enum class Finder { Register, Save, Quit };
+    struct Road {
+        const char* name;
+        // Moves the file from `file`; gives its new place and the name whose
+        // working files must be gone.
+        std::function<std::pair<QString, QString>(const QString& file)> move;
+    };
+    const auto moveTo = [](const QString& from, const QString& to) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+        EXPECT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    const Road roads[] = {
+        {"moved alone into another folder",
+         [&](const QString& file) {
+             const QString to = QFileInfo(file).absolutePath() + QStringLiteral(" moved/Books.rudo");
+             moveTo(file, to);
+             EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal"))) << "the log stays behind";
+             return std::pair{to, file};
+         }},
+        {"its folder renamed",
+         [&](const QString& file) {
+             const QString folder = QFileInfo(file).absolutePath();
+             moveTo(folder, folder + QStringLiteral(" renamed"));
+             return std::pair{folder + QStringLiteral(" renamed/Books.rudo"), file};
+         }},
+        {"a hard link left once its name is removed",
+         [&](const QString& file) {
+             const QString second = QFileInfo(file).absolutePath() + QStringLiteral("/Second.rudo");
+             EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+             EXPECT_TRUE(QFile::remove(file));
+             return std::pair{second, file};
+         }},
+        {"moved back after it was followed",
+         [&](const QString& file) {
+             const QString away = QFileInfo(file).absolutePath() + QStringLiteral(" away/Books.rudo");
+             moveTo(file, away);
+             EXPECT_EQ(showBankRegister(bank), 5) << "followed there first";
+             depositAfterOpening(66.66);
+             moveTo(away, file);
+             return std::pair{file, away};
+         }},
+    };
+    struct Case {
+        int road;
+        Finder finder;
+    };
+    const Case cases[] = {{0, Finder::Register}, {0, Finder::Save}, {0, Finder::Quit}, {1, Finder::Save},
+                          {2, Finder::Register}, {2, Finder::Save}, {3, Finder::Register}, {3, Finder::Save}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const Road& road = roads[c.road];
+        SCOPED_TRACE(std::string(road.name) + (c.finder == Finder::Register ? ", found by a register"
+                                               : c.finder == Finder::Save   ? ", found by a save"
+                                                                            : ", found by quitting"));
+        const QString file = openInFolder(QStringLiteral("Shop %1").arg(++n));
+        ASSERT_FALSE(HasFatalFailure());
+        depositAfterOpening(55.55);
+        ASSERT_FALSE(HasFatalFailure());
+        const auto [moved, old] = road.move(file);
+        QList<double> expected{1, 2, 3, 55.55};
+        if (c.road == 3)
+            expected << 66.66;
+        ui.shown.clear();
+        quits = 0;
+
+        switch (c.finder) {
+        case Finder::Register:
+            EXPECT_EQ(showBankRegister(bank), expected.size() + 1) << "every row and the blank one";
+            [[fallthrough]];
+        case Finder::Save: {
+            QPointer<WinNewTransaction> editor = typeTransaction();
+            ASSERT_TRUE(editor);
+            clickOK(editor);
+            EXPECT_FALSE(editor && editor->isVisible()) << "saved";
+            expected << 123.45;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(showBankRegister(bank), expected.size() + 1) << "every row and the blank one";
+            break;
+        }
+        case Finder::Quit:
+            core().requestQuit();
+            EXPECT_EQ(quits, 1) << "nothing to ask";
+            break;
+        }
+        EXPECT_EQ(told().toStdString(), "") << "no damage, no error, no file gone";
+        EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(moved));
+        EXPECT_EQ(QFileInfo(ModPrefs::LastLoadedFilePath), QFileInfo(moved));
+        const QString copy = crashCopy(moved, QStringLiteral("Crash %1").arg(n));
+        EXPECT_EQ(amountsIn(copy), expected) << "every committed row at the new place";
+        EXPECT_EQ(integrityOf(copy), QStringLiteral("ok"));
+        EXPECT_EQ(workingFilesBeside(old), "") << "no log left by the old name";
+
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<WinNewTransaction*>(w))
+                w->close();
+        RunState::instance().quitRequested = false;
+        OpenCompany::instance().CloseCompanyFile();
+        EXPECT_EQ(workingFilesBeside(moved), "") << "closed whole";
+        EXPECT_EQ(amountsIn(moved), expected);
+    }
+}
+
+// The company's folder removed, then a way out of the company taken with
+// nothing saved in between: each asks first, and Save As keeps every row,
+// readable by whom the company file was.
+TEST_F(CompanyFileGoneTest, EveryWayOutOfACompanyWhoseFileWentAsksFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& other)> leave;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Quit", [this](const QString&) { core().requestQuit(); }, true},
+        {"File > Open of another company",
+         [this](const QString& other) {
+             ui.files.prepend(other);
+             App::instance()->menus().refresh(true);
+             App::instance()->menus().action(QStringLiteral("FileOpen"))->trigger();
+         },
+         false},
+        {"another company handed over by a later start",
+         [this](const QString& other) { core().Event_OpenDocument(other); }, false},
+        // Last: the main window stays hidden after it.
+        {"the main window closed last", [this](const QString&) { core().closeMainWindow(WinMain::instance()); },
+         true},
+    };
+    // Shown as the program shows it: a main window left hidden behind
+    // nothing would quit as the last window closed.
+    services().ShowMainWindow = [] { WinMain::instance()->show(); };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString other = path(QStringLiteral("Other %1.rudo").arg(n));
+        ASSERT_TRUE(core().LoadDataBase(other, false, false));
+        OpenCompany::instance().CloseCompanyFile();
+        const QString folder = QStringLiteral("Stick %1").arg(n);
+        const QString file = openInFolder(folder);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        depositAfterOpening(55.55);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QDir(path(folder)).removeRecursively());
+        const QString rescued = path(QStringLiteral("Rescued %1.rudo").arg(n));
+        ui.answers << "Save As...";
+        ui.files << rescued;
+        quits = 0;
+
+        c.leave(other);
+        waitFor([] { return false; }, 100);
+
+        const auto asked = std::find_if(ui.shown.cbegin(), ui.shown.cend(),
+                                        [](const ScriptedUi::Shown& s) { return s.kind == QLatin1String("ask"); });
+        ASSERT_NE(asked, ui.shown.cend()) << told().toStdString();
+        EXPECT_EQ(asked->text, QStringLiteral("The company file \"Books.rudo\" is no longer where it was opened."));
+        EXPECT_EQ(asked->buttons, (QStringList{"Save As...", "Don't Save", "Cancel"}));
+        EXPECT_EQ(amountsIn(rescued), (QList<double>{1, 2, 3, 55.55})) << "every row kept";
+        EXPECT_EQ(int(QFileInfo(rescued).permissions()) & 0x7777, 0x6644) << "as the file was";
+        EXPECT_TRUE(ui.messages().contains(QStringLiteral("The company was saved as \"Rescued %1.rudo\".").arg(n)))
+            << told().toStdString();
+        EXPECT_EQ(quits, c.quits ? 1 : 0) << told().toStdString();
+        if (!c.quits) {
+            EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(other)) << "then the other company opens";
+        }
+        RunState::instance().quitRequested = false;
+        OpenCompany::instance().CloseCompanyFile();
+        ui.shown.clear();
+    }
+}
+
+// The file moved to another disk, as a file manager does it there (a copy of
+// the file alone, then the original deleted), and the copy then handed over
+// by a later start: the program asks before it leaves the company, and Save
+// As onto the copy, which lacks what the log held, leaves every row there.
+TEST_F(CompanyFileGoneTest, AFileMovedToAnotherDiskAndHandedOverAsksAndSavesEveryRowThere) {
+    const QString file = openInFolder(QStringLiteral("Laptop"));
+    ASSERT_FALSE(HasFatalFailure());
+    depositAfterOpening(55.55);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString copy = crashCopy(file, QStringLiteral("Stick"));
+    ASSERT_TRUE(QFile::remove(copy + QStringLiteral("-wal")) && QFile::remove(copy + QStringLiteral("-shm")));
+    ASSERT_TRUE(QDir(path(QStringLiteral("Laptop"))).removeRecursively());
+    ui.answers << "Save As...";
+    ui.files << copy;
+
+    core().Event_OpenDocument(copy);
+    waitFor([] { return false; }, 100);
+
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown[0].kind, QStringLiteral("ask")) << told().toStdString();
+    ASSERT_TRUE(core().hasOpenCompany());
+    EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(copy));
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(), 4);
+    OpenCompany::instance().CloseCompanyFile();
+    EXPECT_EQ(amountsIn(copy), (QList<double>{1, 2, 3, 55.55}));
+}
+
+// Cancel keeps the company open as it was: no quit, nothing closed.
+TEST_F(CompanyFileGoneTest, CancelOnTheWayOutOfACompanyWhoseFileWentKeepsIt) {
+    openInFolder(QStringLiteral("Card"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(path(QStringLiteral("Card"))).removeRecursively());
+    ui.answers << "Cancel";
+    core().requestQuit();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(core().quitRequested());
+    ASSERT_TRUE(core().hasOpenCompany());
+    EXPECT_TRUE(OpenCompany::instance().companyFileGone());
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(), 3);
+}
+
+// Another company's file moved onto the open company's name, then a save:
+// while the question is up, the files under that name, copied as a kill
+// would leave them, open as the other company whole, with its own rows
+// only. Opening that name then opens the other company once the first is
+// settled, and leaves none of the first's working files.
+TEST_F(CompanyFileGoneTest, AnotherCompanyMovedOntoTheNameIsNeverGivenTheOpenCompanysLog) {
+    const QString other = path(QStringLiteral("Other.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(other, false, false));
+    {
+        LedgerBuilder ledger;
+        const qint64 a = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Till")});
+        const qint64 b = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Fees")});
+        ledger.transaction({.from = b, .to = a, .amount = 7});
+        ASSERT_TRUE(core().OrdersDB->commit());
+    }
+    OpenCompany::instance().CloseCompanyFile();
+    const QString file = openInFolder(QStringLiteral("Shared"));
+    ASSERT_FALSE(HasFatalFailure());
+    depositAfterOpening(55.55);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+
+    QString copy;
+    QTimer whileAsked;
+    QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+        if (copy.isEmpty() && !ui.shown.isEmpty() && ui.shown.last().kind == QLatin1String("ask"))
+            copy = crashCopy(file, QStringLiteral("Crash"));
+    });
+    whileAsked.start(0);
+    ui.modalLoops = true;
+    ui.answers << "Don't Save";
+    QPointer<WinNewTransaction> editor = typeTransaction();
+    ASSERT_TRUE(editor);
+    clickOK(editor);
+    whileAsked.stop();
+    ui.modalLoops = false;
+
+    ASSERT_FALSE(copy.isEmpty()) << "copied while the question was up: " << told().toStdString();
+    EXPECT_EQ(integrityOf(copy), QStringLiteral("ok"));
+    EXPECT_EQ(amountsIn(copy), QList<double>{7}) << "the other company's own rows only";
+
+    // File > Open of the name, which now leads to the other company.
+    editor->close();
+    ui.shown.clear();
+    ui.answers << "Don't Save";
+    ui.files << file;
+    App::instance()->menus().refresh(true);
+    App::instance()->menus().action(QStringLiteral("FileOpen"))->trigger();
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(std::any_of(ui.shown.cbegin(), ui.shown.cend(),
+                            [](const ScriptedUi::Shown& s) { return s.kind == QLatin1String("ask"); }))
+        << "asked first: " << told().toStdString();
+    ASSERT_TRUE(core().hasOpenCompany());
+    EXPECT_FALSE(OpenCompany::instance().companyFileGone());
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT SUM(Amount) FROM Transactions")).toDouble(), 7);
+    OpenCompany::instance().CloseCompanyFile();
+    EXPECT_EQ(workingFilesBeside(file), "");
+    EXPECT_EQ(integrityOf(file), QStringLiteral("ok"));
+    EXPECT_EQ(amountsIn(file), QList<double>{7});
+}
+
+// The company file alone deleted, its log left beside its name: Save As to
+// that very name is allowed, as nothing is there, and the company goes on
+// there with every row.
+TEST_F(CompanyFileGoneTest, SaveAsToTheNameOfAFileDeletedAloneKeepsEveryRowThere) {
+    const QString file = openInFolder(QStringLiteral("Desk"));
+    ASSERT_FALSE(HasFatalFailure());
+    depositAfterOpening(55.55);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QFile::remove(file));
+    ui.answers << "Save As...";
+    ui.files << file;
+    QPointer<WinNewTransaction> editor = typeTransaction();
+    ASSERT_TRUE(editor);
+    clickOK(editor);
+    EXPECT_FALSE(told().contains(QStringLiteral("can't be replaced"))) << told().toStdString();
+    EXPECT_FALSE(OpenCompany::instance().companyFileGone());
+    EXPECT_EQ(QFileInfo(core().OrdersDB->path()), QFileInfo(file));
+    clickOK(editor);
+    EXPECT_EQ(amountsIn(file), (QList<double>{1, 2, 3, 55.55, 123.45}));
+    OpenCompany::instance().CloseCompanyFile();
+    EXPECT_EQ(workingFilesBeside(file), "");
+}
+
+// While the file is gone, every display that reads it says it could not
+// read rather than showing an empty answer or waiting for ever: the search
+// claims no "No Results", a register ends its load, a report shows that it
+// could not be read, and so does the overview.
+TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) {
+    openInFolder(QStringLiteral("Gone"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(path(QStringLiteral("Gone"))).removeRecursively());
+    ui.answers << "Don't Save";
+    WinMain& window = *WinMain::instance();
+
+    QTest::keyClicks(window.EDSearchField, QStringLiteral("Deposit"));
+    SearchAndPeoplePages* pages = SearchAndPeoplePages::of(window);
+    EXPECT_TRUE(waitFor([&] {
+        return pages->MySearchThread && !pages->MySearchThread->runningnow && !pages->MySearchThread->isRunning() &&
+               pages->MySearchTimer && !pages->MySearchTimer->isActive();
+    }));
+    EXPECT_FALSE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget())) << "no claim of nothing found";
+
+    EXPECT_EQ(showBankRegister(bank), 0) << "no part of a register, and no load without end";
+
+    CanvReports canvas;
+    canvas.reporttype = ReportTypes::BalanceSheet;
+    QSignalSpy ended(&canvas, &CanvReports::loadingEnded);
+    canvas.redraw();
+    EXPECT_TRUE(waitFor([&] { return !ended.isEmpty(); })) << "no loading without end";
+    EXPECT_TRUE(canvas.couldNotBeRead);
+
+    LBmainwinCanv& list = *window.ListDorivori;
+    for (int row = 0; row < list.ListCount(); ++row)
+        if (RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW"))
+            list.setListIndex(row);
+    OverviewPage* overview = OverviewPage::of(window);
+    EXPECT_TRUE(waitFor([&] {
+        return overview && overview->MyOverviewThread && !overview->MyOverviewThread->runningnow &&
+               overview->MyOverviewTimer && !overview->MyOverviewTimer->isActive();
+    })) << "no loading without end";
+    EXPECT_TRUE(window.CanvOverview->data.CouldNotBeRead);
+
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("damaged")), QStringList());
+    EXPECT_TRUE(told().contains(QStringLiteral("is no longer where it was opened"))) << told().toStdString();
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ protected:
         file.write("x");
     }
     void link(const QString& target, const QString& name) { ASSERT_TRUE(QFile::link(at(target), at(name))); }
+    // The file's device and inode, as an open connection keeps them.
+    static std::pair<quint64, quint64> identityOf(const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return {quint64(info.st_dev), quint64(info.st_ino)};
+    }
 
     QTemporaryDir root;
 };
@@ -136,19 +142,21 @@ TEST_F(CompanyFilesTest, AWorkingFileIsKnownByTheDatabaseBesideIt) {
 }
 
 // A file the program holds open is found by what it is: where its name
-// still leads, after its folder was renamed or moved, and not at all once
-// it was deleted, also when another file took its name.
+// still leads, after its folder was renamed or moved, by a hard link left
+// beside the name it was opened by once its own name is removed (the system
+// then names the open handle by no name), and not at all once it was
+// deleted, also when another file took its name.
 TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     using State = CompanyFiles::Whereabouts::State;
     const QString opened = at(QStringLiteral("Books/Shop.rudo"));
     QFile held(opened);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(opened).constData(), &info), 0);
-    const auto locate = [&] { return CompanyFiles::locate(opened, quint64(info.st_dev), quint64(info.st_ino)); };
+    const auto [device, inode] = identityOf(opened);
+    const auto locate = [&] { return CompanyFiles::locate(opened, device, inode); };
 
     EXPECT_EQ(locate().state, State::Here);
     EXPECT_EQ(locate().path, opened);
+
 
     ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books"), QStringLiteral("Renamed")));
     EXPECT_EQ(locate().state, State::Moved);
@@ -159,13 +167,41 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     write(QStringLiteral("Books/Shop.rudo"));
     EXPECT_EQ(locate().state, State::Moved);
 
+    // Its name removed, a hard link left beside the name it was opened by.
+    const QString second = at(QStringLiteral("Books/Second.rudo"));
+    ASSERT_EQ(::link(QFile::encodeName(at(QStringLiteral("Renamed/Shop.rudo"))).constData(),
+                     QFile::encodeName(second).constData()),
+              0);
     ASSERT_TRUE(QFile::remove(at(QStringLiteral("Renamed/Shop.rudo"))));
+    EXPECT_EQ(locate().state, State::Moved);
+    EXPECT_EQ(locate().path, second);
+
+    ASSERT_TRUE(QFile::remove(second));
     ASSERT_TRUE(QFile::remove(at(QStringLiteral("Elsewhere/Hard.rudo"))));
     EXPECT_EQ(locate().state, State::Gone);
     EXPECT_EQ(locate().path, QString());
     // Nor is it found once nothing holds it open.
     held.close();
     EXPECT_EQ(locate().state, State::Gone);
+}
+
+// Known by its identity, the company's own file is that file under any name,
+// and its old name is not it once the name leads to another file or to
+// none; the working files beside that name are still the company's.
+TEST_F(CompanyFilesTest, ByItsIdentityTheCompanysFileIsNeverAnotherFileUnderItsName) {
+    const QString shop = at(QStringLiteral("Books/Shop.rudo"));
+    const auto [device, inode] = identityOf(shop);
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Shop.rudo"), QStringLiteral("Books/Old/Moved.rudo")));
+    const CompanyFiles files(shop, device, inode);
+    EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Books/Old/Moved.rudo"))));
+    EXPECT_TRUE(files.isCompanyItself(at(QStringLiteral("Elsewhere/Hard.rudo"))));
+    EXPECT_FALSE(files.isCompanyItself(shop)) << "nothing is there";
+    EXPECT_FALSE(files.contains(shop));
+    EXPECT_TRUE(files.contains(at(QStringLiteral("Books/Shop.rudo-wal"))));
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Other.rudo"), QStringLiteral("Books/Shop.rudo")));
+    EXPECT_FALSE(files.isCompanyItself(shop)) << "another file is there";
+    EXPECT_FALSE(files.contains(shop));
+    EXPECT_TRUE(CompanyFiles(shop).isCompanyItself(shop)) << "by its name alone, it would be";
 }
 
 TEST_F(CompanyFilesTest, ResolvesEveryLinkOnTheWayAndKeepsWhatDoesNotExistYet) {

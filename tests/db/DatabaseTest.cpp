@@ -1,6 +1,9 @@
 #include "db/Database.h"
 #include "db/SqlFunctions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,42 @@ TEST_F(DatabaseTest, AStatementOutlivingItsConnectionIsNotReused) {
 }
 
 }  // namespace
+
+// The file moved alone into another folder, its log left behind with a
+// commit in it: the connection goes on at the new place with the same
+// opening, and the file there holds the commit on its own. Never while a
+// transaction is under way or a caller still holds one of its statements,
+// which would go on with the connection left behind.
+TEST_F(DatabaseTest, AFileMovedAloneIsOpenedAgainWhereItIsWithItsLogFoldedIn) {
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('kept')"));
+    ASSERT_TRUE(db.commit());
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Moved")));
+    const QString moved = dir.filePath(QStringLiteral("Moved/t.rudo"));
+    ASSERT_TRUE(QFile::rename(path, moved));
+    const quint64 opening = db.opening();
+
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('pending')"));
+    EXPECT_FALSE(db.reopenAt(moved)) << "a transaction under way";
+    ASSERT_TRUE(db.rollback());
+    {
+        auto held = db.prepare(QStringLiteral("SELECT Name FROM T"));
+        EXPECT_FALSE(db.reopenAt(moved)) << "a statement held";
+    }
+    EXPECT_FALSE(db.reopenAt(dir.filePath(QStringLiteral("t.rudo")))) << "a name that no longer leads to it";
+
+    ASSERT_TRUE(db.reopenAt(moved));
+    EXPECT_EQ(db.path(), moved);
+    EXPECT_EQ(db.opening(), opening);
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0) << "nothing left in the log behind";
+    db::Database alone;
+    ASSERT_TRUE(alone.open(moved, db::Database::Mode::ReadOnly));
+    EXPECT_EQ(alone.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    alone.close();
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('after')"));
+    ASSERT_TRUE(db.commit());
+    EXPECT_GT(QFileInfo(moved + QStringLiteral("-wal")).size(), 0) << "the log beside the file now";
+}
 
 TEST_F(DatabaseTest, AFunctionOfOurOwnRunsInsideAStatementAndItsFailureFailsIt) {
     db.execute(QStringLiteral("INSERT INTO T (Name, Amount) VALUES ('ab', 1), (NULL, 2), ('boom', 3)"));

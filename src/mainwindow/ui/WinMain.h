@@ -216,5 +216,7 @@ private:
     QRect lastFrame_;
     qint64 mCachedRecurringCount = 0;
     std::unique_ptr<MainWindowView> view_;
-    QString listedCompany_;  // the company file the list was last filled from
+    // The opening of the company file the list was last filled from (a file
+    // followed where it moved stays the same opening).
+    quint64 listedCompany_ = 0;
 };

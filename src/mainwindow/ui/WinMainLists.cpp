@@ -64,7 +64,7 @@ void WinMain::IRFLoadDorivori() {
     if (auto& load = MainWindowSeams::seams().LoadAccountList)
         load();
     else if (OpenCompany::instance().hasOpenCompany()) {
-        const QString company = OpenCompany::instance().db().path();
+        const quint64 company = OpenCompany::instance().opening();
         AccountListCommands::rebuildRows(*ListDorivori, accountFilterWord(), company != listedCompany_);
         listedCompany_ = company;
         if (ListDorivori->ListIndex() == -1)

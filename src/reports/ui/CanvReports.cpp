@@ -53,8 +53,17 @@ void CanvReports::redraw() {
         StopLoading();
     if (!OpenCompany::instance().hasOpenCompany())
         return;
-    emit loadingStarted();
     const quint64 generation = myprocthread.start(snapshot(), width());
+    if (generation == 0) {
+        // A company whose file is gone, or not yet followed where it went,
+        // reads nothing: the report says so rather than waiting for a run.
+        ReportRunResult unread;
+        unread.couldNotBeRead = true;
+        showDrawing(std::move(unread), true);
+        hideLoading();
+        return;
+    }
+    emit loadingStarted();
     // The replaced timer is stopped at once; it may be the one whose tick
     // is running (a failure report waits on the user), so it goes later.
     if (MyTimer) {
