@@ -262,15 +262,15 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
         "AccountTo) ORDER BY ID",
         {payable});
     ASSERT_EQ(owed.size(), 4) << owed.join(" ").toStdString();
+    // The bills kept no rate, and rates are not kept per item: nor do the rests.
     const QString restHead = owed[0].section('|', 0, 0);
     EXPECT_EQ(owed[0].section('|', 1),
-              QStringLiteral("-2|%1|-20|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(rent));
+              QStringLiteral("-2|%1|-20|2025-01-10 00:00:00|2025|CU-1111|NULL|receipt").arg(rent));
     EXPECT_EQ(owed[1].section('|', 1),
-              QStringLiteral("%1|%2|-30|2025-01-10 00:00:00|2025|CU-1111|1|NULL").arg(restHead).arg(loan));
-    EXPECT_EQ(owed[2].section('|', 1), QStringLiteral("0|%1|-15|2025-01-10 00:00:00|2025|CU-1111|1|receipt").arg(loan))
+              QStringLiteral("%1|%2|-30|2025-01-10 00:00:00|2025|CU-1111|NULL|NULL").arg(restHead).arg(loan));
+    EXPECT_EQ(owed[2].section('|', 1), QStringLiteral("0|%1|-15|2025-01-10 00:00:00|2025|CU-1111|NULL|receipt").arg(loan))
         << "a lone rest of a split is a plain item with the split's picture";
-    EXPECT_EQ(owed[3].section('|', 1), QStringLiteral("0|%1|30|NULL|2024|CU-1111|NULL|NULL").arg(payable))
-        << "no rate kept where the bill kept none: rates are not kept per item";
+    EXPECT_EQ(owed[3].section('|', 1), QStringLiteral("0|%1|30|NULL|2024|CU-1111|NULL|NULL").arg(payable));
     // The payments are the bills' own rows, each split as it was.
     EXPECT_EQ(rows("SELECT ID, TransactionAttachedTo, AccountFrom, AccountTo, Amount FROM Transactions WHERE ID IN "
                    "(?, ?, ?, ?, ?) ORDER BY ID",
