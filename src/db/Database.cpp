@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -464,6 +465,7 @@ void Database::close() {
     // Anything not committed is discarded, as quitting without a commit does.
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    beforeCommit_.clear();
     // SQLite folds the write-ahead log into the file only when its last
     // connection closes. With a worker still reading, the writer is not the
     // last, and the file alone would lack the latest commits to a user who
@@ -530,6 +532,16 @@ Database::CommitGuard& commitGuard() {
 
 void Database::setCommitGuard(CommitGuard guard) { commitGuard() = std::move(guard); }
 
+void Database::beforeCommit(const void* key, std::function<void(Database&)> work) {
+    if (!awaitsCommit(key))
+        beforeCommit_.emplace_back(key, std::move(work));
+}
+
+bool Database::awaitsCommit(const void* key) const {
+    return std::any_of(beforeCommit_.begin(), beforeCommit_.end(),
+                       [key](const auto& entry) { return entry.first == key; });
+}
+
 void Database::setError(int code, const QString& message) { setError(code, message, classifyFailure(code)); }
 
 void Database::setError(int code, const QString& message, FailureKind kind) {
@@ -570,6 +582,8 @@ bool Database::begin() {
         return false;
     }
     ++transactionsBegun_;
+    // What waited for an earlier transaction's commit went with it.
+    beforeCommit_.clear();
     return true;
 }
 
@@ -700,10 +714,24 @@ bool Database::commit() {
     if (!db_)
         return false;
     checkThread();
-    if (sqlite3_get_autocommit(db_))
+    if (sqlite3_get_autocommit(db_)) {
+        // SQLite ended the transaction itself: its work went with it.
+        beforeCommit_.clear();
         return true;
+    }
     if (refusedInAction("commit"))
         return false;
+    // Taken before it runs: work that writes must not ask for itself again.
+    // A failure leaves all of it waiting for the commit tried next.
+    auto work = std::exchange(beforeCommit_, {});
+    try {
+        for (const auto& entry : work)
+            entry.second(*this);
+    } catch (const DatabaseError&) {
+        // The failed statement kept its error on the connection.
+        beforeCommit_ = std::move(work);
+        return false;
+    }
     if (commitGuard() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE && !commitGuard()(*this))
         return false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -718,10 +746,13 @@ bool Database::rollback() {
     if (!db_)
         return false;
     checkThread();
-    if (sqlite3_get_autocommit(db_))
+    if (sqlite3_get_autocommit(db_)) {
+        beforeCommit_.clear();
         return true;
+    }
     if (refusedInAction("rollback"))
         return false;
+    beforeCommit_.clear();
     const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);
