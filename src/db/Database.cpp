@@ -432,12 +432,13 @@ bool Database::open(const QString& path, Mode mode) {
     // A page cache sized for a ledger of a million rows rather than SQLite's
     // 2 MB: inserts into the indexes of a large file otherwise read most of
     // their pages back from the file. Taken lazily, so small files cost no
-    // more.
-    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    // A reader walking a large register by index reaches rows all over the
-    // file; mapped pages spare it a read call and a copy for each.
-    if (mode == Mode::ReadOnly)
-        sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // more. A reader (a worker's connection, kept for the next run when idle)
+    // walks its rows once: the system's file cache serves it as well, and a
+    // large cache or a mapping of the file would each hold a copy of every
+    // page it met for as long as the connection lives, counted in the
+    // program's memory several times over.
+    sqlite3_exec(db_, mode == Mode::ReadOnly ? "PRAGMA cache_size=-4096" : "PRAGMA cache_size=-32768", nullptr,
+                 nullptr, nullptr);
     return true;
 }
 
