@@ -148,7 +148,8 @@ constexpr qint64 kLargestBlock = 65536;
 struct Block {
     qint64 next = 0;
     qint64 last = -1;
-    qint64 size = 0;  // 0: none set aside in this transaction
+    qint64 size = 0;            // 0: none set aside in this transaction
+    bool guardSetAside = false;  // the table's insert trigger is out until the commit
 };
 
 // The blocks of one connection's open transaction, by kept table.
@@ -187,6 +188,8 @@ void closeBlocks(db::Database& db) {
                                   "WHERE ID < 9.0e15), 0)), Reserved = NULL WHERE TableName = ?")
                        .arg(table),
                    {block.next - 1, table});
+        if (block.guardSetAside)
+            db.execute(triggersFor(keptTables()[i]).constFirst());
     }
     openBlocks.erase(found);
 }
@@ -285,10 +288,21 @@ qint64 Next(db::Database& db, Table table) {
     const qint64 size = block.size == 0 ? kFirstBlock : std::min(block.size * 2, kLargestBlock);
     db.execute(QStringLiteral("UPDATE RecordIDs SET LastID = ?, Reserved = ? WHERE TableName = ?"),
                {first - 1, first + size - 1, QString::fromLatin1(k.name)});
+    // An action past its first block writes in bulk. Even passing a row with
+    // one look-up, a trigger makes SQLite keep an undo copy of every page
+    // each insert touches, a quarter of the insert's cost; the table's
+    // insert trigger is taken out for the rest of the action and put back by
+    // its commit. No other connection sees the file without it: they read
+    // the last commit, and none may write while this transaction does. A
+    // rollback or a kill brings it back with everything else.
+    if (block.size > 0 && !block.guardSetAside) {
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(triggerName(k, "IDGiven")));
+        block.guardSetAside = true;
+    }
     // The update began the transaction if nothing before it had.
     blocks.transaction = db.transactionsBegun();
     db.beforeCommit(&kCloseBlocks, closeBlocks);
-    block = Block{first + 1, first + size - 1, size};
+    block = Block{first + 1, first + size - 1, size, block.guardSetAside};
     return first;
 }
 

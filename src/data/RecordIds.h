@@ -23,8 +23,12 @@ class Database;
 // mark past every ID it gave and ends the block, in the same transaction.
 // The triggers pass a row inside an open block with one look-up; every other
 // row, of any program or version, is checked and moves the mark as before.
-// Only this connection writes while its block is open, and nothing of it
+// An action past its first block takes its table's insert trigger out and
+// its commit puts it back: every commit of the file has the triggers. Only
+// this connection writes while its block is open, and nothing of it
 // outlives the action: a rollback or a kill takes the block with the rows.
+// Every insert of the program takes its ID from here; a row put in by
+// SQLite's own choice of ID inside an open action is not checked.
 namespace RecordIds {
 
 // The tables whose IDs are stored elsewhere (in other rows, settings or an

@@ -182,14 +182,23 @@ TEST_F(RecordIdsTest, AnActionOfManyRowsMovesTheMarkOnceAndGivesNoIdTwice) {
     const qint64 before = mark();
     constexpr int kRows = 500;
     QVector<qint64> ids;
+    const auto guarded = [](db::Database& db) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TransactionsIDGiven'"))
+                   .toInt() == 1;
+    };
     const int changesBefore = sqlite3_total_changes(db().handle());
     ASSERT_TRUE(LedgerAction::Run([&](db::Database& db) {
         for (int i = 0; i < kRows; ++i) {
             ids << RecordIds::Next(db, Table::Transactions);
             db.execute(QStringLiteral("INSERT INTO Transactions (ID, Amount) VALUES (?, 1)"), {ids.last()});
         }
+        // Another program reading the file meanwhile finds it guarded.
+        db::Database other;
+        EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
+        EXPECT_TRUE(guarded(other));
         return true;
     }));
+    EXPECT_TRUE(guarded(db()));
     // Each row moved the mark as well before: twice as many changes.
     EXPECT_LT(sqlite3_total_changes(db().handle()) - changesBefore, kRows + 30);
     ASSERT_EQ(ids.size(), kRows);
@@ -208,6 +217,7 @@ TEST_F(RecordIdsTest, AnActionOfManyRowsMovesTheMarkOnceAndGivesNoIdTwice) {
     }));
     EXPECT_EQ(rows(), committed);
     EXPECT_EQ(mark(), ids.last());
+    EXPECT_TRUE(guarded(db()));
 
     db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {ids.last()});
     ASSERT_TRUE(db().commit());
