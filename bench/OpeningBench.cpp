@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -128,23 +129,26 @@ void takeOutIdMarks(db::Database& db) {
     db.executeScript(QStringLiteral("DROP TABLE IF EXISTS RecordIDs"));
 }
 
-// The large file as the version before this one left it: its indexes, but
-// none of the last IDs its first opening here brings. Made once and kept
-// beside the large file.
-QString largeCompanyOfAnOlderVersion() {
-    static const QString path = [] {
-        QString file = largeCompany();
-        file.insert(file.size() - 5, QStringLiteral("-olderversion"));
-        if (QFile::exists(file))
-            return file;
-        db::Database db;
-        if (!QFile::copy(largeCompany(), file) || !db.open(file, db::Database::Mode::ReadWrite))
-            std::abort();
-        takeOutIdMarks(db);
-        db.commit();
-        db.close();
+// A copy of `source` kept beside it under `suffix`, as `change` leaves it:
+// made once.
+QString keptCopy(const QString& source, QLatin1String suffix, const std::function<void(db::Database&)>& change) {
+    QString file = source;
+    file.insert(file.size() - 5, suffix);
+    if (QFile::exists(file))
         return file;
-    }();
+    db::Database db;
+    if (!QFile::copy(source, file) || !db.open(file, db::Database::Mode::ReadWrite))
+        std::abort();
+    change(db);
+    db.commit();
+    db.close();
+    return file;
+}
+
+// The large file as the version before this one left it: its indexes, but
+// none of the last IDs its first opening here brings.
+QString largeCompanyOfAnOlderVersion() {
+    static const QString path = keptCopy(largeCompany(), QLatin1String("-olderversion"), takeOutIdMarks);
     return path;
 }
 
@@ -232,19 +236,11 @@ BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseReal
 // accounts carry no currency, as earlier versions' imports left them: the
 // first opening also gives those rows their accounts' currency.
 QString largeCompanyWithoutIndexesOrRowCurrencies() {
-    static const QString path = [] {
-        QString file = largeCompanyWithoutIndexes();
-        file.insert(file.size() - 5, QStringLiteral("-rowcurrencies"));
-        if (QFile::exists(file))
-            return file;
-        db::Database db;
-        if (!QFile::copy(largeCompanyWithoutIndexes(), file) || !db.open(file, db::Database::Mode::ReadWrite))
-            std::abort();
-        db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {RowCurrencies::kWrittenName});
-        db.commit();
-        db.close();
-        return file;
-    }();
+    static const QString path =
+        keptCopy(largeCompanyWithoutIndexes(), QLatin1String("-rowcurrencies"), [](db::Database& db) {
+            db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                       {RowCurrencies::kWrittenName});
+        });
     return path;
 }
 BENCHMARK_CAPTURE(BM_FirstOpening, rowsWithoutCurrency, largeCompanyWithoutIndexesOrRowCurrencies)
