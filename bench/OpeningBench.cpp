@@ -15,8 +15,13 @@
 #include "app/ui/App.h"
 #include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
+#include "controls/ListBoxModel.h"
+#include "data/ModYearSplit.h"
 #include "data/RowCurrencies.h"
+#include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/WinMain.h"
+#include "register/ui/LBTransactionViewer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,10 +31,15 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <cstring>
 
 namespace {
 
@@ -238,6 +248,103 @@ BENCHMARK_CAPTURE(BM_FirstOpening, olderVersion, largeCompanyOfAnOlderVersion)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// ---- the busiest register in the main window
+
+double megabytes(long kilobytes) { return double(kilobytes) / 1024.0; }
+
+// The process's resident memory now, in kB.
+long residentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+// A line of /proc/self/status ("RssAnon", "RssFile"), in kB: the heap
+// and the file's pages mapped by the readers are told apart.
+long statusKilobytes(const char* name) {
+    long value = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t length = std::strlen(name);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, name, length) == 0 && line[length] == ':')
+                value = std::atol(line + length + 1);
+        std::fclose(f);
+    }
+    return value;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void waitFor(const std::function<bool()>& done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+// Chooses All Time and the busiest Bank account in the main window's list,
+// as a user does, and waits until its register shows every row with its
+// running balance.
+LBTransactionViewer& showBusiestRegister() {
+    WinMain* main = WinMain::existing();
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
+    main->ListDorivori->setListIndex(
+        AccountListCommands::rowOfAccount(*main->ListDorivori, BenchCompany::company().bank));
+    LBTransactionViewer& list = *main->ListTransactions;
+    waitFor([&list] {
+        return list.mythr && list.mythr->HasEnded() && list.MBalThr && list.MBalThr->HasEnded();
+    });
+    QCoreApplication::processEvents();
+    return list;
+}
+
+// Run alone (--benchmark_filter=BM_BusiestRegister) for the peak to be the
+// opening's and the register's: the large company opened to its main
+// window, then its busiest register (about 130,000 rows) shown for All Time.
+void BM_BusiestRegisterPeakMemory(benchmark::State& state) {
+    const QString file = largeCompany();
+    long opened = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        openToMainWindow(file);
+        opened = residentKilobytes();
+        rows = showBusiestRegister().rows().ListCount();
+    }
+    state.counters["MB after opening"] = megabytes(opened);
+    state.counters["MB with the register"] = megabytes(residentKilobytes());
+    state.counters["peak MB"] = megabytes(peakKilobytes());
+    state.counters["heap MB"] = megabytes(statusKilobytes("RssAnon"));
+    state.counters["mapped file MB"] = megabytes(statusKilobytes("RssFile"));
+    state.counters["register rows"] = double(rows);
+    closeCompany(4000);
+}
+BENCHMARK(BM_BusiestRegisterPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Paging through the busiest register: each iteration moves a page down and
+// paints the rows that come into view.
+void BM_BusiestRegisterScrolling(benchmark::State& state) {
+    openToMainWindow(largeCompany());
+    LBTransactionViewer& list = showBusiestRegister();
+    QScrollBar* bar = list.verticalScrollBar();
+    int pages = 0;
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        list.viewport()->repaint();
+        ++pages;
+    }
+    state.counters["register rows"] = double(list.rows().ListCount());
+    closeCompany(4000);
+}
+BENCHMARK(BM_BusiestRegisterScrolling)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

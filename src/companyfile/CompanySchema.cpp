@@ -142,17 +142,32 @@ namespace {
 // row, so every reader still opens the file, and a build that fails (a
 // full disk, where its sort lands) costs this session only speed and is
 // tried again at the next opening.
+//
+// The first opening of a large file written elsewhere builds them all. The
+// file is this connection's alone then, and its pages go straight into the
+// file: through the write-ahead log they would be written twice, once into
+// the log and again when it is folded in. A file another program holds open
+// keeps its log, and the build only takes longer.
 void buildBalanceIndexes(db::Database& db) {
     struct Progress {
         bool shown = false;
+        bool logSetAside = false;
+        db::Database* db = nullptr;
         ~Progress() {
+            if (logSetAside) db->enableWal();
             if (shown) Ui::service().hideProgress();
         }
     } progress;
+    progress.db = &db;
     try {
-        AccountBalances::EnsureBalanceIndexes(db, [&progress] {
+        AccountBalances::EnsureBalanceIndexes(db, [&progress, &db] {
             Ui::service().showProgress(QString(), processYearsLabel());
             progress.shown = true;
+            if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                                     Qt::CaseInsensitive) == 0)
+                progress.logSetAside =
+                    db.scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().compare(
+                        QLatin1String("delete"), Qt::CaseInsensitive) == 0;
         });
         if (db.commit()) return;
     } catch (const db::DatabaseError& e) {

@@ -722,8 +722,12 @@ const IndexDefinition kIndexes[] = {
     // A split's parts are found, changed and removed through their head.
     {"TransactionsTransactionAttachedTo",
      "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)", false},
-    // Companion items and invoices are found by the companion's ID.
-    {"TransactionsBrannoscopeID", "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID)",
+    // Companion items and invoices are found by the companion's ID, which
+    // few rows have: only those are kept, and building it sorts only them
+    // (a look-up by a value implies one is there).
+    {"TransactionsBrannoscopeID",
+     "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID) "
+     "WHERE BrannoscopeID IS NOT NULL",
      false},
 };
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -435,12 +436,13 @@ bool Database::open(const QString& path, Mode mode) {
     // A page cache sized for a ledger of a million rows rather than SQLite's
     // 2 MB: inserts into the indexes of a large file otherwise read most of
     // their pages back from the file. Taken lazily, so small files cost no
-    // more.
-    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    // A reader walking a large register by index reaches rows all over the
-    // file; mapped pages spare it a read call and a copy for each.
-    if (mode == Mode::ReadOnly)
-        sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // more. A reader (a worker's connection, kept for the next run when idle)
+    // walks its rows once: the system's file cache serves it as well, and a
+    // large cache or a mapping of the file would each hold a copy of every
+    // page it met for as long as the connection lives, counted in the
+    // program's memory several times over.
+    sqlite3_exec(db_, mode == Mode::ReadOnly ? "PRAGMA cache_size=-4096" : "PRAGMA cache_size=-32768", nullptr,
+                 nullptr, nullptr);
     return true;
 }
 
@@ -468,6 +470,7 @@ void Database::close() {
     // Anything not committed is discarded, as quitting without a commit does.
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    beforeCommit_.clear();
     // SQLite folds the write-ahead log into the file only when its last
     // connection closes. With a worker still reading, the writer is not the
     // last, and the file alone would lack the latest commits to a user who
@@ -601,6 +604,16 @@ std::function<void(Database&)>& committedHook() {
 
 void Database::setCommittedHook(std::function<void(Database& db)> hook) { committedHook() = std::move(hook); }
 
+void Database::beforeCommit(const void* key, std::function<void(Database&)> work) {
+    if (!awaitsCommit(key))
+        beforeCommit_.emplace_back(key, std::move(work));
+}
+
+bool Database::awaitsCommit(const void* key) const {
+    return std::any_of(beforeCommit_.begin(), beforeCommit_.end(),
+                       [key](const auto& entry) { return entry.first == key; });
+}
+
 void Database::setError(int code, const QString& message) { setError(code, message, classifyFailure(code)); }
 
 void Database::setError(int code, const QString& message, FailureKind kind) {
@@ -641,6 +654,8 @@ bool Database::begin() {
         return false;
     }
     ++transactionsBegun_;
+    // What waited for an earlier transaction's commit went with it.
+    beforeCommit_.clear();
     return true;
 }
 
@@ -771,10 +786,24 @@ bool Database::commit() {
     if (!db_)
         return false;
     checkThread();
-    if (sqlite3_get_autocommit(db_))
+    if (sqlite3_get_autocommit(db_)) {
+        // SQLite ended the transaction itself: its work went with it.
+        beforeCommit_.clear();
         return true;
+    }
     if (refusedInAction("commit"))
         return false;
+    // Taken before it runs: work that writes must not ask for itself again.
+    // A failure leaves all of it waiting for the commit tried next.
+    auto work = std::exchange(beforeCommit_, {});
+    try {
+        for (const auto& entry : work)
+            entry.second(*this);
+    } catch (const DatabaseError&) {
+        // The failed statement kept its error on the connection.
+        beforeCommit_ = std::move(work);
+        return false;
+    }
     if (commitGuard() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE && !commitGuard()(*this))
         return false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -791,10 +820,13 @@ bool Database::rollback() {
     if (!db_)
         return false;
     checkThread();
-    if (sqlite3_get_autocommit(db_))
+    if (sqlite3_get_autocommit(db_)) {
+        beforeCommit_.clear();
         return true;
+    }
     if (refusedInAction("rollback"))
         return false;
+    beforeCommit_.clear();
     const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);

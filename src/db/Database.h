@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -246,6 +247,13 @@ public:
     // Called on the connection's thread right after a transaction that the
     // guard let through was committed (also one that wrote nothing).
     static void setCommittedHook(std::function<void(Database& db)> hook);
+    // Work that belongs to the open transaction and is done on this
+    // connection just before it commits, as its last statements (a failure
+    // fails the commit): asked for once per transaction under `key`, dropped
+    // by a rollback or a close. For bookkeeping kept in memory while an
+    // action writes many rows and written once when the action ends.
+    void beforeCommit(const void* key, std::function<void(Database&)> work);
+    bool awaitsCommit(const void* key) const;
 
     // For tests: the statement whose SQL text contains `sqlContains` fails
     // with `code` the next time it runs (after `skip` runs that succeed), as
@@ -315,6 +323,7 @@ private:
     int actionDepth_ = 0;
     quint64 transactionsBegun_ = 0;
     std::optional<PlantedFailure> planted_;
+    std::vector<std::pair<const void*, std::function<void(Database&)>>> beforeCommit_;
     std::function<bool()> interruptCheck_;
     std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;

@@ -69,7 +69,7 @@ TEST(CompanySchema, NewFileHasTheTwelveTablesWithTheirColumnsInOrder) {
         {"LoginInfo", "ID PWS"},
         {"DatabaseVersion", "ID dbVers"},
         {"CheckPrintFormats", "ID ActualType Name LayoutText PageSetupString"},
-        {"RecordIDs", "TableName LastID"},
+        {"RecordIDs", "TableName LastID Reserved"},
     };
     for (const auto& table : expected)
         EXPECT_EQ(other.columnNames(QString::fromLatin1(table.table)), split(table.columns)) << table.table;

@@ -160,6 +160,9 @@ TEST_F(LoadDataBaseTest, UpToDateFileHasItsUpgradeAndIndexesCommittedRightAfterO
 
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
     EXPECT_FALSE(core().db().inTransaction());
+    // The build wrote straight into the file, then took the log back up.
+    EXPECT_EQ(core().db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
     EXPECT_EQ(namesIn(file, QStringLiteral("index")),
               (QStringList{QStringLiteral("DorivoriAccountAttachedTo"), QStringLiteral("HistoricalDataAccountFor"),
                            QStringLiteral("TransactionsAccountFromDate"), QStringLiteral("TransactionsAccountToDate"),

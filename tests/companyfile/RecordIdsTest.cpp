@@ -9,6 +9,8 @@
 #include "editors/AccountEditing.h"
 #include "support/LedgerBuilder.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using RecordIds::Table;
@@ -61,6 +63,14 @@ protected:
         ASSERT_TRUE(old.commit());
     }
 };
+
+// The kept tables' insert triggers as the version before this one wrote
+// them: every row read and moved the mark.
+const char* const kEarlierTrigger =
+    "CREATE TRIGGER %1IDGiven AFTER INSERT ON %1 BEGIN "
+    "SELECT RAISE(ABORT, 'This ID was given to a record before and is never given again') "
+    "WHERE NEW.ID <= (SELECT LastID FROM RecordIDs WHERE TableName = '%1'); "
+    "UPDATE RecordIDs SET LastID = NEW.ID WHERE TableName = '%1'; END";
 
 const Table kTables[] = {Table::Accounts,       Table::People,         Table::Transactions,
                          Table::RecurringItems, Table::HistoricalData, Table::CheckPrintFormats};
@@ -153,5 +163,123 @@ TEST_F(RecordIdsTest, ADeletedAccountsHistoryNeverShowsInANewAccountsBalance) {
     ASSERT_GT(travel, 0);
     EXPECT_EQ(balanceOf(travel), QStringLiteral(".00"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM HistoricalData")).toLongLong(), 0);
+    close();
+}
+
+// An action that writes many rows pays for the mark once, not per row: its
+// rows take consecutive IDs above the mark, the file changes hardly more
+// than the rows themselves, and after the commit the mark stands at the
+// last of them. A rolled-back action leaves the mark where it was; a road
+// that leaves the ID to SQLite is still refused, in this session and the
+// next, and the next row still gets a new ID.
+TEST_F(RecordIdsTest, AnActionOfManyRowsMovesTheMarkOnceAndGivesNoIdTwice) {
+    const QString file = makeCompany(QStringLiteral("Bulk.rudo"));
+    open(file);
+    const auto mark = [this] {
+        return db().scalar(QStringLiteral("SELECT LastID FROM RecordIDs WHERE TableName = 'Transactions'")).toLongLong();
+    };
+    const auto rows = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong(); };
+    const qint64 before = mark();
+    constexpr int kRows = 500;
+    QVector<qint64> ids;
+    const auto guarded = [](db::Database& db) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TransactionsIDGiven'"))
+                   .toInt() == 1;
+    };
+    const int changesBefore = sqlite3_total_changes(db().handle());
+    ASSERT_TRUE(LedgerAction::Run([&](db::Database& db) {
+        for (int i = 0; i < kRows; ++i) {
+            ids << RecordIds::Next(db, Table::Transactions);
+            db.execute(QStringLiteral("INSERT INTO Transactions (ID, Amount) VALUES (?, 1)"), {ids.last()});
+        }
+        // Another program reading the file meanwhile finds it guarded.
+        db::Database other;
+        EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
+        EXPECT_TRUE(guarded(other));
+        return true;
+    }));
+    EXPECT_TRUE(guarded(db()));
+    // Each row moved the mark as well before: twice as many changes.
+    EXPECT_LT(sqlite3_total_changes(db().handle()) - changesBefore, kRows + 30);
+    ASSERT_EQ(ids.size(), kRows);
+    EXPECT_EQ(ids.first(), before + 1);
+    for (int i = 1; i < kRows; ++i)
+        ASSERT_EQ(ids[i], ids[i - 1] + 1);
+    EXPECT_EQ(mark(), ids.last());
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Reserved FROM RecordIDs WHERE TableName = 'Transactions'")).isNull());
+
+    const qint64 committed = rows();
+    EXPECT_FALSE(LedgerAction::Run([&](db::Database& db) {
+        for (int i = 0; i < 40; ++i)
+            db.execute(QStringLiteral("INSERT INTO Transactions (ID, Amount) VALUES (?, 1)"),
+                       {RecordIds::Next(db, Table::Transactions)});
+        return false;
+    }));
+    EXPECT_EQ(rows(), committed);
+    EXPECT_EQ(mark(), ids.last());
+    EXPECT_TRUE(guarded(db()));
+
+    db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {ids.last()});
+    ASSERT_TRUE(db().commit());
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO Transactions (ID) VALUES (NULL)")), db::DatabaseError);
+    db().rollback();
+    db().clearError();
+    EXPECT_GT(insert(Table::Transactions), ids.last());
+    close();
+    open(file);
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO Transactions (ID) VALUES (?)"), {ids.last()}),
+                 db::DatabaseError);
+    db().rollback();
+    db().clearError();
+    EXPECT_GT(insert(Table::Transactions), ids.last() + 1);
+    close();
+}
+
+// A file the version before this one wrote (its triggers moved the mark
+// at every row, its marks table had no block) is brought to today's
+// triggers once, at its opening; the rows that version writes, each with
+// the ID above the mark, still go in and move the mark, and one at or
+// below it is still refused.
+TEST_F(RecordIdsTest, TheVersionBeforesTriggersAreReplacedAtOpeningAndItsRowsStillKeepTheMarks) {
+    const QString file = makeCompany(QStringLiteral("Earlier.rudo"));
+    {
+        db::Database earlier;
+        ASSERT_TRUE(earlier.open(file, db::Database::Mode::ReadWrite));
+        for (const Table table : kTables) {
+            earlier.execute(QStringLiteral("DROP TRIGGER %1IDGiven").arg(name(table)));
+            earlier.execute(QString::fromLatin1(kEarlierTrigger).arg(name(table)));
+        }
+        earlier.execute(QStringLiteral("ALTER TABLE RecordIDs DROP COLUMN Reserved"));
+        ASSERT_TRUE(earlier.commit());
+    }
+    open(file);
+    for (const Table table : kTables) {
+        SCOPED_TRACE(name(table).toStdString());
+        EXPECT_TRUE(db().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                                {name(table) + QStringLiteral("IDGiven")})
+                        .toString()
+                        .contains(QStringLiteral("Reserved")));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                                             "tbl_name = ?"),
+                              {name(table)})
+                      .toInt(),
+                  2);
+        const qint64 given = insert(table);
+        // The version before gives the mark plus one, outside any block.
+        const auto markOf = [&] {
+            return db().scalar(QStringLiteral("SELECT LastID FROM RecordIDs WHERE TableName = ?"), {name(table)})
+                .toLongLong();
+        };
+        EXPECT_EQ(markOf(), given);
+        db().execute(QStringLiteral("INSERT INTO %1 (ID) VALUES (?)").arg(name(table)), {given + 1});
+        EXPECT_EQ(markOf(), given + 1);
+        ASSERT_TRUE(db().commit());
+        db().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(name(table)), {given + 1});
+        EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO %1 (ID) VALUES (?)").arg(name(table)), {given + 1}),
+                     db::DatabaseError);
+        db().rollback();
+        db().clearError();
+        EXPECT_EQ(insert(table), given + 2);
+    }
     close();
 }

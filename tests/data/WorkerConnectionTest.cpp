@@ -48,6 +48,18 @@ TEST(WorkerConnectionTest, TheNextRunTakesOverTheConnectionAndSeesWhatWasWritten
     EXPECT_EQ(second.value, first.value + 1);
 }
 
+// A reader kept for the next run holds no map of the file and only a small
+// cache: walking a register of a large file once left every page it met in
+// the program's memory, once per kept connection.
+TEST(WorkerConnectionTest, AKeptReaderHoldsNoMapOfTheFileAndASmallCache) {
+    TempCompanyFile file;
+    EXPECT_EQ(readOnce(QStringLiteral("PRAGMA mmap_size")).value, 0);
+    const qint64 cache = readOnce(QStringLiteral("PRAGMA cache_size")).value;
+    // Negative: KiB; at most 4 MB.
+    EXPECT_LT(cache, 0);
+    EXPECT_GE(cache, -4096);
+}
+
 TEST(WorkerConnectionTest, AFilePutInThePlaceOfTheOneReadIsReadAfresh) {
     TempCompanyFile file;
     const QString marker = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Marker'");
