@@ -79,6 +79,17 @@ TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
     // Currencies on: the converted amount in the tag is summed, not the text.
     const qint64 wallet = ledger.account({.type = AccountType::Cash, .startDate = "2025-01-01 00:00:00"});
     ledger.transaction({.from = fees, .to = wallet, .amount = 10, .date = "2025-01-02 00:00:00", .currency = "CU-2222"});
+    // An account kept in the second currency sums in its own currency: its
+    // rows in that currency as they stand, a row in the default currency
+    // converted.
+    const qint64 euroBank = ledger.account(
+        {.type = AccountType::Bank, .startingBalance = 50, .startDate = "2025-01-01 00:00:00", .currency = "CU-2222"});
+    ledger.transaction(
+        {.from = fees, .to = euroBank, .amount = 10, .date = "2025-01-02 00:00:00", .currency = "CU-2222"});
+    ledger.transaction(
+        {.from = euroBank, .to = rent, .amount = 4, .date = "2025-01-03 00:00:00", .currency = "CU-2222"});
+    ledger.transaction(
+        {.from = fees, .to = euroBank, .amount = 6, .date = "2025-01-04 00:00:00", .currency = "CU-1111"});
     // No start date: no balances at all.
     const qint64 undated = ledger.account({.type = AccountType::Bank});
     ledger.transaction({.from = fees, .to = undated, .amount = 3, .date = "2025-01-02 00:00:00"});
@@ -101,6 +112,7 @@ TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
         {"a fiscal year", bank, 0, 0, 2025, false, {"470.00", "475.50", "400.00", "399.00*", ""}},
         {"credit card", card, 2, 0, ModYearSplit::AllTime, false, {"100.00", "60.00*", ""}},
         {"currencies", wallet, 1, 0, ModYearSplit::AllTime, true, {"20.00*", ""}},
+        {"second currency", euroBank, 0, 0, ModYearSplit::AllTime, true, {"60.00", "56.00", "59.00*", ""}},
         {"no start date", undated, 0, 0, ModYearSplit::AllTime, false, {"", ""}},
     };
     for (const Case& c : cases) {
