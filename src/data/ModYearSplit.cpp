@@ -336,6 +336,25 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
                            changing,
                        {m, d});
         };
+        // Whether a row's year changes depends on its date and its stored
+        // year alone, and a ledger holds a few thousand such pairs: one pass
+        // collecting them tells, with the rule read once per pair rather
+        // than once per row. The first opening of a file written elsewhere,
+        // whose rows carry their years already, then writes nothing.
+        bool anyChanges = false;
+        {
+            auto pairs = db.prepare(
+                QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions NOT INDEXED"));
+            auto changes = db.prepare(
+                QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+            while (!anyChanges && pairs.step()) {
+                changes.reset();
+                changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
+                anyChanges = changes.step() && changes.intValue(0) != 0;
+            }
+        }
+        if (!anyChanges)
+            return rowsDone();
         // Each changed row costs a removal and an insertion in both indexes
         // that carry the year; once a fifth of the rows change (a new start
         // month moves up to half of them), building those indexes anew after
