@@ -115,7 +115,8 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         OrdersDB->enableWal();
     }
 
-    UpdateDataBaseFile();
+    // The indexes and the ID marks come after the one-time row work below.
+    CompanySchema::UpdateDataBaseFile(CompanySchema::Indexes::Later);
     startStep();
 
     // A password that cannot be read is never taken for "no password", and an
@@ -137,20 +138,25 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         CompanyPassword::upgradeLegacy(*OrdersDB, *stored);
     }
 
-    CheckForDBVersionFunctions();
-    startStep();
-
     ModPrefs::LastLoadedFilePath = path;
     ModPrefs::SavePreferences();
 
+    // The file's own currencies, before anything sums a balance.
     ModCurrency::toorfromstring(
         Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 13).toString());
     ModCurrency::loadsettings(
         Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
 
-    // Rows an earlier version stored without a currency get theirs first, so
-    // that the accounts whose figures that changes are recomputed with them.
+    // Rows an earlier version stored without a currency get theirs first:
+    // on a file that still lacks the balance indexes (one written elsewhere)
+    // the rows are written before the indexes are built, not the indexes
+    // updated row by row; and the accounts whose figures that changes are
+    // recomputed with them, by the version pass when it runs, which sums
+    // every account, else by the recomputation below.
     RowCurrencies::WriteWhereMissing();
+    CompanySchema::FinishDataBaseFile();
+    CheckForDBVersionFunctions();
+    startStep();
     // Rests of part payments an earlier version kept inside the payment's
     // split become items of their own; amounts and accounts stay as they are.
     PartPayments::SeparateRestsInPayments();

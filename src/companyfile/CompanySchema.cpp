@@ -195,7 +195,13 @@ void keepRecordIds(db::Database& db) {
 
 }  // namespace
 
-void UpdateDataBaseFile() {
+void FinishDataBaseFile() {
+    db::Database& db = OpenCompany::instance().db();
+    buildBalanceIndexes(db);
+    keepRecordIds(db);
+}
+
+void UpdateDataBaseFile(Indexes indexes) {
     db::Database& db = OpenCompany::instance().db();
     for (const QString& statement : upgradeStatements()) {
         try {
@@ -216,8 +222,8 @@ void UpdateDataBaseFile() {
         db.rollback();
         return;
     }
-    buildBalanceIndexes(db);
-    keepRecordIds(db);
+    if (indexes == Indexes::Now)
+        FinishDataBaseFile();
 }
 
 std::optional<int> ReadVersion(db::Database& db) {

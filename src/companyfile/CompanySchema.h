@@ -36,11 +36,22 @@ QString processYearsLabel();
 // On failure shows "Database Error" with the reason, closes the connection
 // and returns false (the caller asks what now).
 bool CreateDatabaseFile();
-// Runs the upgrade statements (their expected failures ignored), makes sure
-// the balance indexes exist (with the progress window while missing ones are
-// built) and commits. After a failed commit, rolled back, the connection
-// keeps the error; otherwise it holds none.
-void UpdateDataBaseFile();
+// When the balance indexes missing from a file are built: with the upgrade,
+// or later by the caller (FinishDataBaseFile), after one-time work that
+// rewrites many rows and would otherwise update the indexes row by row.
+enum class Indexes { Now, Later };
+// Runs the upgrade statements (their expected failures ignored) and commits;
+// with Indexes::Now it then makes sure the balance indexes exist (with the
+// progress window while missing ones are built) and brings the marks that
+// keep IDs from being given twice, each committed on its own. After a
+// failed commit, rolled back, the connection keeps the error; otherwise it
+// holds none.
+void UpdateDataBaseFile(Indexes indexes = Indexes::Now);
+// What UpdateDataBaseFile(Indexes::Later) left: the missing balance indexes,
+// then the ID marks, whose seeds read the indexed columns through them.
+// Either failing costs this session only speed; both are tried again at the
+// next opening.
+void FinishDataBaseFile();
 // The version the file is stamped with; 0 for a file never stamped (no
 // row). Nothing when the version could not be read: that is no version.
 std::optional<int> ReadVersion(db::Database& db);

@@ -228,20 +228,29 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
 
 namespace {
 
-// The years the rows hold, with today's, ascending. Throws what the query throws.
-QVector<qint64> yearsOfTheRows(db::Database& db) {
-    QVector<qint64> years;
-    auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
-    while (st.step()) {
-        const qint64 y = readYear(st.value(0));
-        if (!years.contains(y))
-            years.append(y);
-    }
+// Adds a year the rows hold, read as stored, to the list once.
+void addYear(QVector<qint64>& years, const QVariant& stored) {
+    const qint64 y = readYear(stored);
+    if (!years.contains(y))
+        years.append(y);
+}
+
+// The years given, with today's, ascending.
+QVector<qint64> withThisYear(QVector<qint64> years) {
     const qint64 thisYear = GetFiscalYearForDate(Clock::now());
     if (!years.contains(thisYear))
         years.append(thisYear);
     std::sort(years.begin(), years.end());
     return years;
+}
+
+// The years the rows hold, with today's, ascending. Throws what the query throws.
+QVector<qint64> yearsOfTheRows(db::Database& db) {
+    QVector<qint64> years;
+    auto st = db.prepare(QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions"));
+    while (st.step())
+        addYear(years, st.value(0));
+    return withThisYear(years);
 }
 
 void replaceYearList(db::Database& db, const QVector<qint64>& years) {
@@ -283,8 +292,8 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), m, d);
         // The year list follows the rows in the same commit: left for a
         // later one, a session ending in between would keep it stale.
-        const auto rowsDone = [&] {
-            replaceYearList(db, yearsOfTheRows(db));
+        const auto rowsDone = [&](const QVector<qint64>& years) {
+            replaceYearList(db, years);
             listedOn = &db;
             return true;
         };
@@ -336,6 +345,28 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
                            changing,
                        {m, d});
         };
+        // Whether a row's year changes depends on its date and its stored
+        // year alone, and a ledger holds a few thousand such pairs: one pass
+        // collecting them tells, with the rule read once per pair rather
+        // than once per row. The first opening of a file written elsewhere,
+        // whose rows carry their years already, then writes nothing, and
+        // the same pairs list the years.
+        bool anyChanges = false;
+        QVector<qint64> years;
+        {
+            auto pairs = db.prepare(
+                QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions NOT INDEXED"));
+            auto changes = db.prepare(
+                QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+            while (!anyChanges && pairs.step()) {
+                changes.reset();
+                changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
+                anyChanges = changes.step() && changes.intValue(0) != 0;
+                addYear(years, pairs.value(1));
+            }
+        }
+        if (!anyChanges)
+            return rowsDone(withThisYear(years));
         // Each changed row costs a removal and an insertion in both indexes
         // that carry the year; once a fifth of the rows change (a new start
         // month moves up to half of them), building those indexes anew after
@@ -356,12 +387,12 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
             }
         }
         if (changed == 0 && every == 1)
-            return rowsDone();
+            return rowsDone(yearsOfTheRows(db));
         if (changed > 0 && changed * 5 >= sampled)
             AccountBalances::WithYearIndexesSetAside(db, update);
         else
             update();
-        return rowsDone();
+        return rowsDone(yearsOfTheRows(db));
     });
     if (done && listedOn)
         s_listed = {listedOn, listedOn->path(), listedOn->transactionsBegun()};

@@ -15,10 +15,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QVector>
 
+#include <optional>
 #include <utility>
 
 namespace RowCurrencies {
@@ -49,45 +51,51 @@ struct Plan {
 
 Plan plan(db::Database& db, const QString& defaultCurrency) {
     Plan p;
-    QVector<std::pair<qint64, QString>> all;
+    QHash<qint64, QString> own;  // every account -> the currency it is kept in
     auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
     while (st.step()) {
-        const QString own = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
-        all.append({st.intValue(0), own});
-        if (!LedgerMoney::sameCurrency(own, defaultCurrency)) {
-            p.accountsOf[own.toUpper()].append(st.intValue(0));
+        const QString currency = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
+        own.insert(st.intValue(0), currency);
+        if (!LedgerMoney::sameCurrency(currency, defaultCurrency)) {
+            p.accountsOf[currency.toUpper()].append(st.intValue(0));
             p.foreign.append(st.intValue(0));
         }
     }
-    // A converted row now counts to the cent: the balance an account
-    // stored of such rows may be a cent off what it sums now. Read
-    // through each account's own indexes, which carry the currency.
-    auto other = db.prepare(QStringLiteral(
-        "SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND Currency <> '' AND Currency <> ?2 COLLATE NOCASE "
-        "UNION ALL SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND Currency <> '' AND "
-        "Currency <> ?2 COLLATE NOCASE LIMIT 1"));
-    for (const auto& [id, own] : all) {
-        other.reset();
-        other.bindInt(1, id).bindText(2, own);
-        if (other.step())
-            p.converted.insert(id);
-    }
-    if (p.foreign.isEmpty())
-        return p;
-    // One pass over the table in its own order: such rows lie all over the
-    // file, and reaching them through the accounts' indexes would read
-    // every page of it again and again. Both accounts of a row read in
-    // another currency from now on sum it differently.
-    auto pairs = db.prepare(QStringLiteral("SELECT AccountFrom, AccountTo, COUNT(*) FROM Transactions NOT INDEXED "
-                                           "WHERE ") +
-                            kWithout +
-                            QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?1)) OR AccountTo IN "
-                                           "(SELECT value FROM json_each(?1))) GROUP BY AccountFrom, AccountTo"));
-    pairs.bindText(1, idList(p.foreign));
+    const QSet<qint64> foreign(p.foreign.cbegin(), p.foreign.cend());
+    // One pass over the table in its own order, which needs no index (a
+    // file written elsewhere has none of ours yet): such rows lie all over
+    // the file, and reaching them through the accounts' indexes would read
+    // every page of it again and again. A ledger holds few such pairs, and
+    // collecting them distinct costs no sort of its rows.
+    auto pairs = db.prepare(
+        QStringLiteral("SELECT DISTINCT AccountFrom, AccountTo, Currency FROM Transactions NOT INDEXED"));
     while (pairs.step()) {
-        p.changed.insert(pairs.intValue(0));
-        p.changed.insert(pairs.intValue(1));
-        p.rows += pairs.intValue(2);
+        const qint64 from = pairs.intValue(0), to = pairs.intValue(1);
+        const QString currency = pairs.textValue(2);
+        if (currency.isEmpty()) {
+            // Both accounts of a row read in another currency from now on
+            // sum it differently.
+            if (foreign.contains(from) || foreign.contains(to)) {
+                p.changed.insert(from);
+                p.changed.insert(to);
+            }
+            continue;
+        }
+        // A converted row now counts to the cent: the balance an account
+        // stored of such rows may be a cent off what it sums now.
+        for (const qint64 account : {from, to}) {
+            const auto found = own.constFind(account);
+            if (found != own.constEnd() && !LedgerMoney::sameCurrency(currency, *found))
+                p.converted.insert(account);
+        }
+    }
+    if (!p.changed.isEmpty()) {
+        auto count = db.prepare(QStringLiteral("SELECT count(*) FROM Transactions NOT INDEXED WHERE ") + kWithout +
+                                QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?1)) OR AccountTo "
+                                               "IN (SELECT value FROM json_each(?1)))"));
+        count.bindText(1, idList(p.foreign));
+        if (count.step())
+            p.rows = count.intValue(0);
     }
     return p;
 }
@@ -108,8 +116,12 @@ bool WriteWhereMissing() {
     // Without a currency table every row is the one currency there is.
     if (defaultCurrency.isEmpty())
         return true;
+    // The plan's pass and the update read the same pages: both under one
+    // scope, the update finds them still in the cache.
+    std::optional<db::BulkWorkScope> bulk;
     Plan p;
     try {
+        bulk.emplace(company.db());
         p = plan(company.db(), defaultCurrency);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RowCurrencies::WriteWhereMissing", e);
@@ -135,7 +147,6 @@ bool WriteWhereMissing() {
 
     return LedgerAction::Run([&](db::Database& db) {
         if (p.rows > 0) {
-            const db::BulkWorkScope bulk(db);
             // By the rule every writer follows: the From account's currency
             // when it is kept in one other than the default, else the To
             // account's. Each row gets that currency's rate where rates are

@@ -1,5 +1,6 @@
 #include "OpeningFixture.h"
 
+#include "companyfile/CompanySchema.h"
 #include "data/AccountBalances.h"
 #include "data/AfterChange.h"
 #include "data/BalanceCache.h"
@@ -166,4 +167,58 @@ TEST_F(BalancesPendingOpeningTest, RowsWithoutACurrencyGetTheirAccountsAndTheirB
     EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 1.0);
     core().OrdersDB.reset();
     ModCurrency::reset();
+}
+
+// The first opening of a file of an older version sums every account for the
+// years it lists, in the file's own currencies, and that one summing is the
+// recomputation the currency step owes its accounts: nothing is summed twice.
+TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceInItsOwnCurrencies) {
+    const QString years = CompanySchema::processYearsLabel();
+    const QString count = QStringLiteral("Transactions given the currency of their accounts: 1");
+    struct Case {
+        const char* name;
+        bool currencyStepDone;
+        QStringList windows;
+    };
+    const std::vector<Case> cases{
+        {"rows still without a currency", false, {count, years}},
+        {"every row with its currency", true, {years}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QStringLiteral("Older %1.rudo").arg(++n));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1"}, {"CU-2222", "C$", "CAD", "0.72"}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+        ModCurrency::savecurrenciestodb();
+        const qint64 canadian = ledger.account({.type = AccountType::Bank, .currency = "CU-2222"});
+        const qint64 income = ledger.account(AccountType::Income);
+        // 72.00 dollars are 100.00 Canadian dollars.
+        ledger.transaction({.from = income, .to = canadian, .amount = 72, .currency = "CU-1111"});
+        if (c.currencyStepDone)
+            ledger.transaction({.from = income, .to = canadian, .amount = 72, .currency = "CU-2222"});
+        else
+            ledger.transaction({.from = income, .to = canadian, .amount = 72});
+        db().execute(QStringLiteral("UPDATE Transactions SET Currency = NULL WHERE Currency = ''"));
+        if (!c.currencyStepDone)
+            db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                         {RowCurrencies::kWrittenName});
+        db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
+        ASSERT_TRUE(db().commit());
+        core().OrdersDB.reset();
+        // A start with the file named: no currency table is loaded yet.
+        ModCurrency::reset();
+
+        ui.shown.clear();
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        QStringList windows;
+        for (const auto& shown : ui.shown)
+            windows << shown.explanation;
+        EXPECT_EQ(windows.join(QStringLiteral(" | ")).toStdString(), c.windows.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 172.0);
+        EXPECT_TRUE(mark(file).isEmpty());
+        core().OrdersDB.reset();
+        ModCurrency::reset();
+    }
 }
