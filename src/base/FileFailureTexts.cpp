@@ -90,6 +90,8 @@ QString readFailedExplanation(db::FailureKind kind, int code, const QString& mes
            message;
 }
 
+QString figuresNotReadText() { return text("The figures could not be read from the company file."); }
+
 QString notOpenedCause(db::FailureKind kind) {
     if (kind == db::FailureKind::Damage)
         return text("The file could not be opened: it is damaged, or it is not a database.");

@@ -28,6 +28,10 @@ QString readFailedText(db::FailureKind kind);
 QString meaning(db::FailureKind kind);
 QString readFailedExplanation(db::FailureKind kind, int code, const QString& message);
 
+// What a display of figures shows in their place when its run could not
+// read the company file (gone, or the read failed).
+QString figuresNotReadText();
+
 // A file that could not be opened as a company file, for the kinds that are
 // the file's or the machine's; empty for the others. The cause alone says
 // that and why, without the remedy.

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "controls/RowTags.h"
 #include "reports/ui/CanvReports.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
@@ -688,6 +689,10 @@ TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) 
     EXPECT_FALSE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget())) << "no claim of nothing found";
 
     EXPECT_EQ(showBankRegister(bank), 0) << "no part of a register, and no load without end";
+    const CANVtotalsbar& totals = *window.CanvTotals;
+    EXPECT_TRUE(waitFor([&] { return totals.MyAccountFor == bank && !totals.IsLoading; }))
+        << "no loading without end";
+    EXPECT_TRUE(totals.couldNotBeRead) << "no blank totals";
 
     CanvReports canvas;
     canvas.reporttype = ReportTypes::BalanceSheet;
