@@ -130,6 +130,15 @@ QString goneExplanation() {
                 "it as a new company file to keep it and go on working.");
 }
 
+QString movedToUnwritableFolderText(const QString& name) {
+    return text("The company file \"%1\" was moved to a folder that cannot be written.").arg(name);
+}
+
+QString movedToUnwritableFolderExplanation() {
+    return joined({text("What is saved still goes into it, but its figures cannot be read there."),
+                   remedy(db::FailureKind::FolderReadOnly)});
+}
+
 QString goneLeavingExplanation() {
     return text("It was deleted, replaced by another file, or its folder was removed, or the disk that holds it is "
                 "gone. Tallymoor still holds everything that was saved in it until the company is closed: save it "

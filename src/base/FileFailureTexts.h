@@ -52,6 +52,12 @@ QString readOnlyExplanation();
 // it, or the finding alone; and what follows when it is not saved elsewhere.
 QString goneText(const QString& name, bool saveStopped);
 QString goneExplanation();
+// The open company's file, named by `name`, was moved into a folder that
+// cannot be written, where SQLite cannot keep its working files: what goes
+// on meanwhile and what helps.
+QString movedToUnwritableFolderText(const QString& name);
+QString movedToUnwritableFolderExplanation();
+
 // The same, asked on the way out of the company (quitting, closing, opening
 // another): what each answer does.
 QString goneLeavingExplanation();
