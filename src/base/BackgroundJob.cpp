@@ -201,9 +201,13 @@ db::Database& Context::db() {
         // Opened by its name, a file moved or deleted since would not be the
         // company's, and one moved alone would be read without its log: the
         // main thread follows it first, and tells a file that is gone.
-        if (path_.isEmpty() ||
-            CompanyFiles::locate(path_, file_.first, file_.second).state != CompanyFiles::Whereabouts::State::Here)
+        const CompanyFiles::Whereabouts::State state =
+            path_.isEmpty() ? CompanyFiles::Whereabouts::State::Gone
+                            : CompanyFiles::locate(path_, file_.first, file_.second).state;
+        if (state != CompanyFiles::Whereabouts::State::Here) {
+            movedAway_ = state == CompanyFiles::Whereabouts::State::Moved;
             throw db::DatabaseError(SQLITE_CANTOPEN, notReachedText(), db::FailureKind::DiskUnavailable);
+        }
     }
     if (!db_)
         db_ = takeIdle(path_);

@@ -80,6 +80,9 @@ public:
     // the file: the file's log is found by that name, and a file moved alone
     // is read elsewhere only once the open company follows it there.
     db::Database& db();
+    // db() found the file moved away from the run's name: the run read
+    // nothing, and is run again once the open company follows the file.
+    bool metMovedFile() const { return movedAway_; }
 
 private:
     static bool stopsSince(quint64 stops);
@@ -91,6 +94,7 @@ private:
     std::pair<quint64, quint64> file_;
     quint64 closings_;  // how many times the company file had closed when the run began
     std::unique_ptr<db::Database> db_;
+    bool movedAway_ = false;
 };
 
 // The open company's file identity (device and inode), {0, 0} while none is
@@ -200,47 +204,10 @@ public:
         const QString path = openCompanyPath();
         if (path.isEmpty())
             return 0;
-        const quint64 opening = openCompanyOpening();
-        const std::pair<quint64, quint64> file = openCompanyIdentity();
         const quint64 generation = ++generation_;
         auto flag = std::make_shared<std::atomic<bool>>(false);
         currentFlag_ = flag;
-        QObject* receiver = receiver_.get();
-        QThread* thread = detail::makeThread([this, receiver, work = std::move(work), flag, generation, path,
-                                              opening, file]() {
-            Context ctx(*flag, generation, path, opening, file);
-            detail::setCurrentContext(&ctx);
-            auto result = std::make_shared<Result>();
-            std::exception_ptr failure;
-            try {
-                *result = work(ctx);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            detail::setCurrentContext(nullptr);
-            // A run stopped with every other one ended early: what it has is
-            // not the whole result.
-            const bool stopped = ctx.cancelled();
-            // The receiver lives until every thread has been waited for, so it
-            // is still there to queue on; if it goes before the queued call
-            // runs, Qt drops the call.
-            QMetaObject::invokeMethod(
-                receiver,
-                [this, flag, stopped, generation, opening, result, failure]() {
-                    if (stopped || flag->load() || generation != generation_ || opening != openCompanyOpening())
-                        return;
-                    if (failure) {
-                        detail::reportFailure(failure);
-                        return;
-                    }
-                    ++delivered_;
-                    if (deliver_)
-                        deliver_(std::move(*result));
-                },
-                Qt::QueuedConnection);
-        });
-        threads_.emplace_back(thread);
-        thread->start();
+        launch(std::make_shared<const Work>(std::move(work)), flag, generation, path, false);
         return generation;
     }
 
@@ -269,6 +236,63 @@ public:
     int deliveredCount() const { return delivered_; }
 
 private:
+    // Runs `work` on a thread of its own as run `generation` on the file
+    // at `path`. A run that found the file moved away from its name (it
+    // read nothing) is run again, once, under the same generation, when the
+    // open company has followed the file by the time its result comes:
+    // what it would show is then the file's, not that it could not be read.
+    void launch(std::shared_ptr<const Work> work, const std::shared_ptr<std::atomic<bool>>& flag,
+                quint64 generation, const QString& path, bool again) {
+        const quint64 opening = openCompanyOpening();
+        const std::pair<quint64, quint64> file = openCompanyIdentity();
+        QObject* receiver = receiver_.get();
+        QThread* thread = detail::makeThread([this, receiver, work, flag, generation, path, opening, file, again]() {
+            Context ctx(*flag, generation, path, opening, file);
+            detail::setCurrentContext(&ctx);
+            auto result = std::make_shared<Result>();
+            std::exception_ptr failure;
+            try {
+                *result = (*work)(ctx);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            detail::setCurrentContext(nullptr);
+            // A run stopped with every other one ended early: what it has is
+            // not the whole result.
+            const bool stopped = ctx.cancelled();
+            const bool moved = ctx.metMovedFile();
+            // The receiver lives until every thread has been waited for, so it
+            // is still there to queue on; if it goes before the queued call
+            // runs, Qt drops the call.
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, work, flag, stopped, moved, again, generation, path, opening, result, failure]() {
+                    if (stopped || flag->load() || generation != generation_ || opening != openCompanyOpening())
+                        return;
+                    if (moved && !again) {
+                        // Asking for the path follows the file where it can.
+                        const QString now = openCompanyPath();
+                        if (!now.isEmpty() && now != path && opening == openCompanyOpening() &&
+                            !flag->load() && generation == generation_) {
+                            prune();
+                            launch(work, flag, generation, now, true);
+                            return;
+                        }
+                    }
+                    if (failure) {
+                        detail::reportFailure(failure);
+                        return;
+                    }
+                    ++delivered_;
+                    if (deliver_)
+                        deliver_(std::move(*result));
+                },
+                Qt::QueuedConnection);
+        });
+        threads_.emplace_back(thread);
+        thread->start();
+    }
+
     void prune() {
         std::vector<std::unique_ptr<QThread>> running;
         for (auto& t : threads_)

@@ -90,6 +90,8 @@ QString readFailedExplanation(db::FailureKind kind, int code, const QString& mes
            message;
 }
 
+QString figuresNotReadText() { return text("The figures could not be read from the company file."); }
+
 QString notOpenedCause(db::FailureKind kind) {
     if (kind == db::FailureKind::Damage)
         return text("The file could not be opened: it is damaged, or it is not a database.");
@@ -126,6 +128,15 @@ QString goneExplanation() {
     return text("It was deleted, replaced by another file, or its folder was removed, or the disk that holds it is "
                 "gone. Nothing more can be saved in it. Tallymoor still holds everything that was saved in it: save "
                 "it as a new company file to keep it and go on working.");
+}
+
+QString movedToUnwritableFolderText(const QString& name) {
+    return text("The company file \"%1\" was moved to a folder that cannot be written.").arg(name);
+}
+
+QString movedToUnwritableFolderExplanation() {
+    return joined({text("What is saved still goes into it, but its figures cannot be read there."),
+                   remedy(db::FailureKind::FolderReadOnly)});
 }
 
 QString goneLeavingExplanation() {

@@ -28,6 +28,10 @@ QString readFailedText(db::FailureKind kind);
 QString meaning(db::FailureKind kind);
 QString readFailedExplanation(db::FailureKind kind, int code, const QString& message);
 
+// What a display of figures shows in their place when its run could not
+// read the company file (gone, or the read failed).
+QString figuresNotReadText();
+
 // A file that could not be opened as a company file, for the kinds that are
 // the file's or the machine's; empty for the others. The cause alone says
 // that and why, without the remedy.
@@ -48,6 +52,12 @@ QString readOnlyExplanation();
 // it, or the finding alone; and what follows when it is not saved elsewhere.
 QString goneText(const QString& name, bool saveStopped);
 QString goneExplanation();
+// The open company's file, named by `name`, was moved into a folder that
+// cannot be written, where SQLite cannot keep its working files: what goes
+// on meanwhile and what helps.
+QString movedToUnwritableFolderText(const QString& name);
+QString movedToUnwritableFolderExplanation();
+
 // The same, asked on the way out of the company (quitting, closing, opening
 // another): what each answer does.
 QString goneLeavingExplanation();

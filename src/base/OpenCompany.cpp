@@ -174,6 +174,14 @@ bool OpenCompany::followMove(const QString& to) {
                                     << "but could not be opened there:" << db.errorCode() << db.errorMessage();
         if (!db.isOpen())
             tidyWorkingFiles(left);
+        // Not followed there, and never will be while the folder stays as
+        // it is: the user is told once, not at every try.
+        if (db.isOpen() && db.errorKind() == db::FailureKind::FolderReadOnly &&
+            unwritableFolderToldFor_ != opening()) {
+            unwritableFolderToldFor_ = opening();
+            Ui::tellLater(FileFailureTexts::movedToUnwritableFolderText(QFileInfo(to).fileName()),
+                          FileFailureTexts::movedToUnwritableFolderExplanation());
+        }
         return false;
     }
     qCInfo(lcBase).noquote() << "The company file" << from << "is now" << to;

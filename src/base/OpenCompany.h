@@ -190,6 +190,8 @@ private:
     bool moveWaiting_ = false;
     bool followScheduled_ = false;
     void followLater();
+    // The opening whose move into a folder that cannot be written was told.
+    quint64 unwritableFolderToldFor_ = 0;
     quint64 damagedOpening_ = 0;
     quint64 goneOpening_ = 0;
     quint64 goneToldFor_ = 0;

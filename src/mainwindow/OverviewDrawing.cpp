@@ -1,5 +1,6 @@
 #include "mainwindow/OverviewDrawing.h"
 
+#include "base/FileFailureTexts.h"
 #include "base/localizations.h"
 #include "controls/LayoutFont.h"
 #include "controls/GraphicsExtras.h"
@@ -90,7 +91,7 @@ QString OverviewDrawing::Title(const QString& companyName) {
 }
 
 QString OverviewDrawing::CouldNotBeReadText() {
-    return word("The figures could not be read from the company file.");
+    return FileFailureTexts::figuresNotReadText();
 }
 
 QString OverviewDrawing::Subtitle(qint64 transactions) {

@@ -64,7 +64,16 @@ MyTransLoadThread::RowBuilder& MyTransLoadThread::builder() {
 }
 
 MyTransLoadThread::MyTransLoadThread(RegisterListTarget* list)
-    : mylbfor(list), receiver_(std::make_unique<QObject>()), job_([this](bool&&) { MoveQueuedRows(); }) {}
+    : mylbfor(list), receiver_(std::make_unique<QObject>()), job_([this](bool&& reached) {
+          // A run that found the file moved away and was not run again where
+          // the company followed it read nothing.
+          if (!reached && run_) {
+              const std::lock_guard lock(run_->mutex);
+              run_->failed = true;
+              run_->HasFinishedLoading = true;
+          }
+          MoveQueuedRows();
+      }) {}
 
 MyTransLoadThread::~MyTransLoadThread() { Kill(); }
 
@@ -164,6 +173,9 @@ void MyTransLoadThread::Run() {
             futuresLine = build(db, in, sink, cancelled);
         };
         try {
+            // Reached before anything is queued: a run that finds the file
+            // moved away is run again whole once the company follows it.
+            ctx.db();
             if (in.displayOrder == 0)
                 loadRows();
             if (blank) {
@@ -175,6 +187,8 @@ void MyTransLoadThread::Run() {
             if (in.displayOrder != 0)
                 loadRows();
         } catch (...) {
+            if (ctx.metMovedFile())
+                return false;
             // A run ended by a failure (its connection could not be opened)
             // still ends: the list shows no part of it, and what waited for
             // the load's end (a row kept through it) is let go. The failure

@@ -1,5 +1,6 @@
 #include "register/RunningBalances.h"
 
+#include "base/OpenCompany.h"
 #include "base/UserLocale.h"
 #include "controls/ListBoxModel.h"
 #include "data/AccountInfo.h"
@@ -128,7 +129,8 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
     MyThreadedBalanceLoadTimer = timer;
     timer->start();
     QObject* receiver = receiver_.get();
-    job_.start([this, run, receiver, records = BalanceRows(records), inputs](BackgroundJob::Context& ctx) mutable {
+    const quint64 started = job_.start([this, run, receiver, records = BalanceRows(records),
+                                        inputs](BackgroundJob::Context& ctx) mutable {
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
         const RegisterMoneyText money;
@@ -201,6 +203,13 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         hand(true);
         return true;
     });
+    if (started == 0 && OpenCompany::instance().hasOpenCompany()) {
+        // A company whose file could not be reached gives no run: the sums
+        // end with none, and the totals that wait for them are asked, to
+        // say that they could not be read rather than wait for ever.
+        const std::lock_guard lock(run->mutex);
+        run->hasFinishedLoading = true;
+    }
 }
 
 bool THRLoadBalancesForListbox::Kill() {

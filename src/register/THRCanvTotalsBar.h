@@ -20,6 +20,8 @@
 // A new pass cancels the one running, and nothing of a cancelled or older
 // pass is delivered. A pass that fails delivers nothing: hasFinished stays
 // down and runningnow up, and the failure goes to the application's report.
+// A pass that could not read the file (gone, or a read the file failed)
+// delivers no figure and says so in couldNotBeRead.
 // The CurrentBalance that a kind-0 field computes is collected on the worker
 // and written and committed by the main thread when the pass is delivered.
 class THRCanvTotalsBar {
@@ -48,6 +50,9 @@ public:
     QVector<QString> MyCalculatedTotals;
     bool runningnow = false;
     bool hasFinished = false;
+    // With hasFinished: the pass could not read the company file, and the
+    // texts are empty rather than figures made of what it could read.
+    bool couldNotBeRead = false;
 
     // Starts a pass over the inputs: cancels one running, empties the texts
     // and lowers hasFinished, so nothing half-done is ever taken.
@@ -68,6 +73,7 @@ private:
         QVector<QString> texts;
         std::vector<BalanceCache::Write> writes;
         BalanceCache::Token asked;
+        bool unread = false;
     };
     void deliver(Pass&& pass);
 

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "controls/RowTags.h"
 #include "reports/ui/CanvReports.h"
+#include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +297,39 @@ TEST_F(CompanyFileGoneTest, AFolderRenamedWhileOpenIsFollowed) {
     EXPECT_EQ(amountsIn(moved), (QList<double>{1, 2, 3, 123.45}));
     EXPECT_EQ(QFileInfo(ModPrefs::LastLoadedFilePath), QFileInfo(moved));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Before")))) << "nothing made at the old place";
+}
+
+// A file moved alone into a folder the user may not change is not followed
+// there (SQLite keeps its working files beside the file): the user is told
+// so once, not at every save, and what is saved still reaches the file.
+// (The superuser may change every folder: nothing to see.)
+TEST_F(CompanyFileGoneTest, AFileMovedIntoAFolderThatCannotBeWrittenIsToldOnce) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write in every folder";
+    const QString file = openInFolder(QStringLiteral("Writable"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Locked")));
+    const QString locked = path(QStringLiteral("Locked"));
+    const QString moved = QDir(locked).filePath(QStringLiteral("Books.rudo"));
+    ASSERT_TRUE(QFile::rename(file, moved));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    for (int save = 0; save < 2; ++save) {
+        QPointer<WinNewTransaction> editor = typeTransaction();
+        ASSERT_TRUE(editor) << told().toStdString();
+        clickOK(editor);
+        EXPECT_FALSE(editor && editor->isVisible());
+    }
+    waitFor([] { return false; }, 100);
+    unlock.dismiss();
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QStringList unwritable = ui.messages().filter(QStringLiteral("was moved to a folder that cannot be written"));
+    EXPECT_EQ(unwritable.size(), 1) << told().toStdString();
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("damaged")), QStringList());
+    EXPECT_EQ(amountsIn(moved), (QList<double>{1, 2, 3, 123.45, 123.45}));
 }
 
 // After the opening told that the file is damaged, each command the damaged
@@ -688,6 +723,10 @@ TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) 
     EXPECT_FALSE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget())) << "no claim of nothing found";
 
     EXPECT_EQ(showBankRegister(bank), 0) << "no part of a register, and no load without end";
+    const CANVtotalsbar& totals = *window.CanvTotals;
+    EXPECT_TRUE(waitFor([&] { return totals.MyAccountFor == bank && !totals.IsLoading; }))
+        << "no loading without end";
+    EXPECT_TRUE(totals.couldNotBeRead) << "no blank totals";
 
     CanvReports canvas;
     canvas.reporttype = ReportTypes::BalanceSheet;

@@ -203,4 +203,42 @@ TEST(WorkerConnectionTest, StoppingEveryRunEndsThemAllAndDeliversNothing) {
     EXPECT_EQ(delivered, 1);
 }
 
+// A run that reaches for the file just after it was moved alone (its log left
+// under the old name) reads nothing there; it is not shown as a file that
+// could not be read but run again where the company followed the file, and
+// reads every committed row there, the one still in the log included.
+TEST(WorkerConnectionTest, ARunThatFindsTheFileMovedIsRunAgainWhereTheCompanyFollowedIt) {
+    TempCompanyFile file;
+    commitAda(file.db());
+    std::atomic<bool> moved{false};
+    std::atomic<int> runs{0};
+    QList<std::optional<qint64>> delivered;
+    BackgroundJob::Job<std::optional<qint64>> job([&](std::optional<qint64>&& ada) { delivered << ada; });
+    job.start([&](BackgroundJob::Context& ctx) -> std::optional<qint64> {
+        ++runs;
+        while (!moved)
+            QThread::msleep(1);
+        // As every display reads: a file out of reach is no figure.
+        try {
+            return ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE FirstName = 'Ada'")).toLongLong();
+        } catch (const db::DatabaseError& e) {
+            if (!e.isUnreadable())
+                throw;
+            return std::nullopt;
+        }
+    });
+    const QString away = file.folder() + QStringLiteral("/Moved.rudo");
+    ASSERT_TRUE(QFile::rename(file.path(), away));
+    moved = true;
+    for (int i = 0; i < 5000 && delivered.isEmpty(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    job.waitForAll();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered, (QList<std::optional<qint64>>{1}));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(OpenCompany::instance().OrdersDB->path(), away);
+}
+
 }  // namespace

@@ -79,6 +79,7 @@
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -419,6 +420,59 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     checks->LoadInType();
     sweep(checks, "WinEditCheckPrintSetup");
     expectAllFit();
+}
+
+// A paste of any length into a field of a window is taken whole, or refused
+// whole with a word: never kept in part without one. The fields of windows
+// made of Qt's plain fields (passwords, the payment and delimited imports),
+// with the keys a user presses.
+TEST_F(WindowTextSweep, APasteIntoAFieldIsTakenWholeOrRefusedWithAWord) {
+    QString pasted;
+    pasted.reserve(300000);
+    for (int i = 0; pasted.size() < 300000; ++i)
+        pasted += QChar(u'a' + i % 26);
+    QGuiApplication::clipboard()->setText(pasted);
+    WinImportDelim::showForFile(1, write("sample.txt", "Name\tAmount\nAttorney\t-1250.00\n"), false);
+    WinImportDelim* delimited = WinImportDelim::openInstance();
+    ASSERT_NE(delimited, nullptr);
+    windows << delimited;
+    const QList<QWidget*> braintree = opened([] { WinImportBraintree::showShared(); });
+    ASSERT_EQ(braintree.size(), 1);
+    struct Case {
+        QWidget* window;
+        // The fields that hold only so much; every other one takes it all.
+        QList<QLineEdit*> limited;
+    };
+    const Case cases[] = {{new WinPasswordEntry, {}},
+                          {new WinSetCompanyPassword, {}},
+                          {braintree.first(), {}},
+                          {delimited, {delimited->EditField2}}};
+    for (const Case& c : cases) {
+        windows << c.window;
+        const QList<QLineEdit*> fields = c.window->findChildren<QLineEdit*>();
+        EXPECT_FALSE(fields.isEmpty());
+        for (QLineEdit* field : fields) {
+            if (field->isReadOnly() || !field->isEnabled())
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromLatin1(c.window->metaObject()->className()), field->objectName())
+                             .arg(fields.indexOf(field))
+                             .toStdString());
+            field->setText(QStringLiteral("x"));
+            ui.shown.clear();
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            if (c.limited.contains(field)) {
+                EXPECT_EQ(field->text(), QStringLiteral("x")) << "refused whole";
+                EXPECT_EQ(ui.messages().size(), 1) << "with a word";
+            } else {
+                EXPECT_EQ(field->text().size(), pasted.size());
+                EXPECT_TRUE(field->text() == pasted);
+            }
+        }
+    }
 }
 
 TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {

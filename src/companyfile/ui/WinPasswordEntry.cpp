@@ -4,6 +4,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "controls/ui/AppMenuBar.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 
@@ -55,6 +56,7 @@ WinPasswordEntry::WinPasswordEntry(QWidget* parent)
     label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     textField1_ = new QLineEdit(c);
+    holdWholeTexts(textField1_);
     textField1_->setGeometry(240, 137, 131, 22);
     textField1_->setEchoMode(QLineEdit::Password);
 

@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
 #include "controls/LayoutFont.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
 
@@ -18,6 +19,7 @@ WinSetCompanyPassword* sharedInstance = nullptr;
 
 QLineEdit* passwordField(QWidget* parent, int x, int y) {
     auto* field = new QLineEdit(parent);
+    holdWholeTexts(field);
     field->setGeometry(x, y, 119, 22);
     field->setEchoMode(QLineEdit::Password);
     return field;

@@ -1,18 +1,54 @@
 #include "controls/ui/SelectAllEditField.h"
 
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "controls/MenuBar1.h"
 #include "controls/ControlKeys.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QValidator>
 
 #include <limits>
 
 void holdWholeTexts(QLineEdit* field) {
     if (field)
         field->setMaxLength(std::numeric_limits<int>::max());
+}
+
+namespace {
+
+// A change the user makes that would leave more than `longest` characters is
+// undone by the field as a whole (an Invalid answer to a user's edit), and
+// told once the edit is over: the field is in the middle of its change here.
+class LongestText : public QValidator {
+public:
+    LongestText(int longest, QObject* parent) : QValidator(parent), longest_(longest) {}
+    State validate(QString& input, int&) const override {
+        if (input.size() <= longest_)
+            return Acceptable;
+        Ui::tellLater(longest_ == 1
+                          ? localizations::getlocalstring(
+                                QStringLiteral("This field takes a single character: the text was not put in."))
+                          : localizations::getlocalstring(
+                                QStringLiteral("This field takes at most %1 characters: the text was not put in."))
+                                .arg(longest_));
+        return Invalid;
+    }
+
+private:
+    int longest_;
+};
+
+}  // namespace
+
+void holdTextsUpTo(QLineEdit* field, int longest) {
+    if (!field)
+        return;
+    holdWholeTexts(field);
+    field->setValidator(new LongestText(longest, field));
 }
 
 SelectAllEditField::SelectAllEditField(QWidget* parent) : QLineEdit(parent) { holdWholeTexts(this); }

@@ -14,6 +14,12 @@ class CMCopyPasteCut;
 // word, and a record saved from the field would be stored cut.
 void holdWholeTexts(QLineEdit* field);
 
+// Makes a field that can hold only `longest` characters refuse, whole and
+// with a word, a paste, a drop or a key that would take it past them. Qt's
+// own limit keeps the start of a paste and drops the rest silently. A text
+// set by the program is not checked.
+void holdTextsUpTo(QLineEdit* field, int longest);
+
 // The program's single-line text field. While focused it enables Edit >
 // Select All and selects its whole text for it; a date field calls its date
 // hook on focus loss. Its events reach the instance through the Event_*

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/EdgeLocks.h"
+#include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "import/ui/PaymentAccountsPanel.h"
 #include "import/ui/PaymentWindowParts.h"
@@ -88,6 +89,7 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     TextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextField1 = place(new QLineEdit(QStringLiteral("9"), paste), QRect(873, 52, 26, 22), kTR);
     TextField1->setObjectName(QStringLiteral("TextField1"));
+    holdWholeTexts(TextField1);
     TextField1->setAlignment(Qt::AlignCenter);
     TextField1->setFont(LayoutFont::font(11));
     UpDownArrows1 = place(new QWidget(paste), QRect(907, 52, 13, 23), kTR);
@@ -128,6 +130,7 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     Label1->setAlignment(Qt::AlignCenter);
     TXYear = place(new QLineEdit(accounts), QRect(384, 101, 80, 22), EdgeLocks{});
     TXYear->setObjectName(QStringLiteral("TXYear"));
+    holdWholeTexts(TXYear);
     PaymentAccountsPanel::Layout layout;
     layout.labels = {QStringLiteral("Bank Account:"), QStringLiteral("Income Account:"),
                      QStringLiteral("Fees Account:")};

@@ -166,6 +166,7 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     PopCurrency = onPage(new LocalizedPopupMenu(page1), 253, 270, 167, 20);
     PopCurrency->hide();
     EDexchangerate = onPage(new QLineEdit(page1), 391, 315, 80, 22);
+    holdWholeTexts(EDexchangerate);
     EDexchangerate->hide();
 
     // ---- step 2
@@ -180,7 +181,8 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     }
     delimitercheckbox[0]->setChecked(true);
     EditField2 = place(new SelectAllEditField(GroupBox1), 159, 61, 28, 22);
-    EditField2->setMaxLength(1);
+    // Only a single character splits the lines.
+    holdTextsUpTo(EditField2, 1);
     StaticText5 = onPage(new LocalizedStaticText(QStringLiteral("Start import at row:"), page2), 323, 44, 129, 20);
     StaticText5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EditField1 = onPage(new SelectAllEditField(page2), 458, 43, 40, 22);

@@ -1,5 +1,6 @@
 #include "register/ui/CANVtotalsbar.h"
 
+#include "base/FileFailureTexts.h"
 #include "base/RunState.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/OwnedMenu.h"
@@ -48,6 +49,7 @@ void TIMERCanvTotalsBar::Event_Action() {
         bar.IsLoading = false;
     } else {
         bar.IsLoading = false;
+        bar.couldNotBeRead = MyThread->couldNotBeRead;
         bar.MyCalculatedTotals = MyThread->MyCalculatedTotals;
         bar.MyCalculatedTotals.resize(TotalsBarLayout::kPositions);
     }
@@ -121,6 +123,13 @@ void CANVtotalsbar::CreateMyDrawPict(QPainter& g) {
     g.drawLine(0, 0, 0, h);
     if (MyAccountFor == 0 || IsLoading)
         return;
+    if (couldNotBeRead) {
+        g.setFont(LayoutFont::font(TotalsBarLayout::kTotalPixels));
+        g.setPen(kNameColor);
+        g.drawText(QRect(TotalsBarLayout::kTextLeft, 0, w - TotalsBarLayout::kTextLeft, h),
+                   Qt::AlignLeft | Qt::AlignVCenter, FileFailureTexts::figuresNotReadText());
+        return;
+    }
     const QVector<int> separators = TotalsBarLayout::separators(w);
     for (const int x : separators) {
         g.setPen(kBorder);
@@ -209,6 +218,7 @@ void CANVtotalsbar::showpopupfor(int x) {
 
 void CANVtotalsbar::ClearStuff() {
     MyCalculatedTotals.fill(QString(), TotalsBarLayout::kPositions);
+    couldNotBeRead = false;
     MyAccountFor = 0;
     repaintNow();
 }

@@ -52,6 +52,9 @@ public:
     bool HasUpdated = false;
     int totalsloaded = 0;
     bool IsLoading = false;
+    // The last pass could not read the company file: the bar says so in
+    // place of its fields rather than showing them blank.
+    bool couldNotBeRead = false;
     std::unique_ptr<THRCanvTotalsBar> myThr;
     TIMERCanvTotalsBar* MyTimer = nullptr;
     QPointer<QWidget> myProgressWheel;
