@@ -371,7 +371,8 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                                "ImageData, ? FROM Transactions WHERE ID = ?"),
                            {due.isValid() ? QVariant(ModYearSplit::GetFiscalYearForDate(due))
                                           : bill.value(QStringLiteral("FiscalYear")),
-                            rest, LedgerMoney::entryRate(in.currency, billRate), in.currency, RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
+                            rest, LedgerMoney::entryRate(in.currency, billRate), in.currency,
+                            RecordIds::Next(db, RecordIds::Table::Transactions), row.id});
                 const PartPayments::Rest made{db.lastInsertRowId(), row.id};
                 restIDs << made.id;
                 // A split's rests are one item, made once all are written.

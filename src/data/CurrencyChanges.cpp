@@ -36,8 +36,9 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
     const QString defaultBefore = before.currencies.isEmpty()
                                       ? QString()
                                       : before.currencies[before.findcurrencyspot(before.defaultcurrency)].value(0);
-    const QString defaultCurrency =
-        after.currencies.isEmpty() ? QString() : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
+    const QString defaultCurrency = after.currencies.isEmpty()
+                                        ? QString()
+                                        : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
     const bool everything = key(defaultBefore) != key(defaultCurrency) ||
                             before.useindividualexchangerates != after.useindividualexchangerates;
     QSet<QString> changed;

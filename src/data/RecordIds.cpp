@@ -222,7 +222,8 @@ void Ensure(db::Database& db) {
     QStringList earlier;
     bool blockColumn = false;
     if (present("RecordIDs")) {
-        blockColumn = db.columnNames(QStringLiteral("RecordIDs")).contains(QStringLiteral("Reserved"), Qt::CaseInsensitive);
+        blockColumn =
+            db.columnNames(QStringLiteral("RecordIDs")).contains(QStringLiteral("Reserved"), Qt::CaseInsensitive);
         const qint64 kept = db.scalar(QStringLiteral("SELECT count(*) FROM RecordIDs")).toLongLong();
         qint64 triggers = 0;
         for (const db::Row& row :
