@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -264,6 +265,87 @@ TEST_F(RegisterLoadTest, OrderYearAndOneTransaction) {
     EXPECT_EQ(ids(load(c)), (QList<qint64>{c}));  // one transaction ignores the year
     in.fiscalYear = 0;
     EXPECT_EQ(ids(load()).size(), 3);
+}
+
+// An account of more rows than a screen shows is read in two passes, the
+// first rows in the register's order and the rest where they lie in the
+// file: each row still comes once, in the register's order, in both orders
+// and within a year, a split folded into its head's row as on the first
+// screen; a read of the rest that fails fails the load.
+TEST_F(RegisterLoadTest, AnAccountOfManyRowsComesWholeInTheRegistersOrder) {
+    struct Expected {
+        qint64 id;
+        QString date;
+        QString amount;
+    };
+    std::vector<Expected> all;
+    for (int i = 0; i < 700; ++i) {
+        // Dates run across the IDs and repeat, so neither order is the file's.
+        const QString date =
+            QDate(2024, 3, 1).addDays((i * 37) % 500).toString(QStringLiteral("yyyy-MM-dd")) + " 00:00:00";
+        qint64 id = 0;
+        QString amount = QString::number(i + 1) + ".00";
+        switch (i % 50) {
+            case 7:  // a split headed on the bank, one part back in
+                id = ledger.transaction(
+                    {.from = bank, .to = rent, .amount = 9, .date = date, .attachedTo = LedgerBuilder::SplitHead});
+                ledger.transaction({.from = fees, .to = bank, .amount = 1, .date = date, .attachedTo = id});
+                amount = "8.00";
+                break;
+            case 19:  // a transfer to itself: one row
+                id = ledger.transaction({.from = bank, .to = bank, .amount = 2, .date = date});
+                amount = "2.00";
+                break;
+            case 31:  // another account's row
+                ledger.transaction({.from = card, .to = rent, .amount = 3, .date = date});
+                continue;
+            default:
+                id = i % 2 ? ledger.transaction({.from = bank, .to = rent, .amount = double(i + 1), .date = date})
+                           : ledger.transaction({.from = fees, .to = bank, .amount = double(i + 1), .date = date});
+        }
+        all.push_back({id, date, amount});
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Expected& x, const Expected& y) { return x.date != y.date ? x.date < y.date : x.id < y.id; });
+    // Each row as "ID amount", for a readable difference.
+    const auto shown = [](const std::vector<Row>& rows) {
+        std::vector<std::string> out;
+        for (const Row& r : rows)
+            out.push_back(QString("%1 %2").arg(r.id).arg(text(r, 5).isEmpty() ? text(r, 7) : text(r, 5)).toStdString());
+        return out;
+    };
+    const auto expected = [&all](bool newestFirst, const QString& year) {
+        std::vector<std::string> out;
+        for (const Expected& e : all)
+            if (e.date.startsWith(year))
+                out.push_back(QString("%1 %2").arg(e.id).arg(e.amount).toStdString());
+        if (newestFirst)
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        int order;
+        qint64 year;
+    };
+    for (const Case c : {Case{0, -1}, Case{1, -1}, Case{0, 2024}, Case{1, 2025}}) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", year " << c.year);
+        in.displayOrder = c.order;
+        in.fiscalYear = c.year;
+        const std::vector<Row> rows = load();
+        EXPECT_EQ(shown(rows), expected(c.order != 0, c.year > 0 ? QString::number(c.year) : QString()));
+    }
+
+    in.displayOrder = 0;
+    in.fiscalYear = -1;
+    struct Sink : Collect {
+        bool failed = false;
+        void loadFailed() override { failed = true; }
+    } sink;
+    file.db().plantFailure(db::Database::PlantedFailure{.sqlContains = "END FROM Transactions WHERE ID = ?",
+                                                        .code = 11 /* SQLITE_CORRUPT */});
+    DoActualAccountLoad(file.db(), in, kAllTransactions, sink);
+    file.db().plantFailure(std::nullopt);
+    EXPECT_TRUE(sink.failed);
 }
 
 TEST_F(RegisterLoadTest, TheCurrentDateLineFollowsTheLastPastRow) {
