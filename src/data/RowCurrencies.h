@@ -21,6 +21,6 @@ extern const QString kWrittenName;
 // everyAccountSummedNext: the opening sums every account next (the version
 // pass of an older file); every account is then marked, and the rows are not
 // read to tell which accounts the step changes.
-bool WriteWhereMissing(bool everyAccountSummedNext = false);
+bool WriteWhereMissing(bool everyAccountSummedNext);
 
 }  // namespace RowCurrencies
