@@ -151,9 +151,12 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // on a file that still lacks the balance indexes (one written elsewhere)
     // the rows are written before the indexes are built, not the indexes
     // updated row by row; and the accounts whose figures that changes are
-    // recomputed with them, by the version pass when it runs, which sums
-    // every account, else by the recomputation below.
-    RowCurrencies::WriteWhereMissing();
+    // marked. Where the version pass runs it sums every account: the step
+    // then marks them all, which that pass settles, rather than reading
+    // every row to find them. Else the accounts it finds are recomputed
+    // below.
+    const std::optional<int> version = CompanySchema::ReadVersion(*OrdersDB);
+    RowCurrencies::WriteWhereMissing(version && *version < CompanySchema::kCurrentVersion);
     CompanySchema::FinishDataBaseFile();
     CheckForDBVersionFunctions();
     startStep();

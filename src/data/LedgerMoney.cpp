@@ -73,7 +73,9 @@ QVariant accountCurrency(db::Database& db, qint64 account) {
 RowConverter::RowConverter(const QString& target)
     : table_(ModCurrency::snapshot()),
       target_(target.isEmpty() ? table_.defaultcurrency : target),
-      targetIsDefault_(target_.compare(table_.defaultcurrency, Qt::CaseInsensitive) == 0) {}
+      targetIsDefault_(target_.compare(table_.defaultcurrency, Qt::CaseInsensitive) == 0) {
+    table_.keepRatesRead();
+}
 
 double RowConverter::operator()(const QString& rowCurrency, double amount, double rowRate) {
     // Most rows are in the target currency already (a row without a currency

@@ -350,12 +350,12 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         // collecting them tells, with the rule read once per pair rather
         // than once per row. The first opening of a file written elsewhere,
         // whose rows carry their years already, then writes nothing, and
-        // the same pairs list the years.
+        // the same pairs list the years. Where a balance index is built,
+        // SQLite reads them from it, in less time than from the rows.
         bool anyChanges = false;
         QVector<qint64> years;
         {
-            auto pairs = db.prepare(
-                QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions NOT INDEXED"));
+            auto pairs = db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
             auto changes = db.prepare(
                 QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
             while (!anyChanges && pairs.step()) {

@@ -46,21 +46,12 @@ struct Plan {
     QVector<qint64> foreign;                   // every account kept in one
     QSet<qint64> changed;                      // accounts of rows that get a currency
     QSet<qint64> converted;                    // accounts that hold rows in another currency
-    qint64 rows = 0;                           // rows that get a currency
+    bool rowsMayChange = false;                // some rows may get a currency
 };
 
-Plan plan(db::Database& db, const QString& defaultCurrency) {
-    Plan p;
-    QHash<qint64, QString> own;  // every account -> the currency it is kept in
-    auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
-    while (st.step()) {
-        const QString currency = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
-        own.insert(st.intValue(0), currency);
-        if (!LedgerMoney::sameCurrency(currency, defaultCurrency)) {
-            p.accountsOf[currency.toUpper()].append(st.intValue(0));
-            p.foreign.append(st.intValue(0));
-        }
-    }
+// The accounts whose figures the step changes: both accounts of every row
+// that gets a currency, and every account holding a converted row.
+void collectChangedAccounts(db::Database& db, Plan& p, const QHash<qint64, QString>& own) {
     const QSet<qint64> foreign(p.foreign.cbegin(), p.foreign.cend());
     // One pass over the table in its own order, which needs no index (a
     // file written elsewhere has none of ours yet): such rows lie all over
@@ -89,13 +80,31 @@ Plan plan(db::Database& db, const QString& defaultCurrency) {
                 p.converted.insert(account);
         }
     }
-    if (!p.changed.isEmpty()) {
-        auto count = db.prepare(QStringLiteral("SELECT count(*) FROM Transactions NOT INDEXED WHERE ") + kWithout +
-                                QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?1)) OR AccountTo "
-                                               "IN (SELECT value FROM json_each(?1)))"));
-        count.bindText(1, idList(p.foreign));
-        if (count.step())
-            p.rows = count.intValue(0);
+}
+
+Plan plan(db::Database& db, const QString& defaultCurrency, bool everyAccountSummedNext) {
+    Plan p;
+    QHash<qint64, QString> own;  // every account -> the currency it is kept in
+    auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
+    while (st.step()) {
+        const QString currency = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
+        own.insert(st.intValue(0), currency);
+        if (!LedgerMoney::sameCurrency(currency, defaultCurrency)) {
+            p.accountsOf[currency.toUpper()].append(st.intValue(0));
+            p.foreign.append(st.intValue(0));
+        }
+    }
+    if (everyAccountSummedNext) {
+        // Every account is marked: the pass that follows sums each one
+        // anyway and settles them with its figures, so no pass over the
+        // rows needs to tell which ones this step changes; the update
+        // finds the rows by itself.
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            p.changed.insert(it.key());
+        p.rowsMayChange = !p.foreign.isEmpty();
+    } else {
+        collectChangedAccounts(db, p, own);
+        p.rowsMayChange = !p.changed.isEmpty();
     }
     return p;
 }
@@ -107,7 +116,7 @@ QString countText(qint64 rows) {
 
 }  // namespace
 
-bool WriteWhereMissing() {
+bool WriteWhereMissing(bool everyAccountSummedNext) {
     OpenCompany& company = OpenCompany::instance();
     if (!company.hasOpenCompany() || company.companyReadOnly() ||
         Globals::GetCompanySetting(kWrittenName, QStringLiteral("boolean"), -1).toBool())
@@ -116,13 +125,13 @@ bool WriteWhereMissing() {
     // Without a currency table every row is the one currency there is.
     if (defaultCurrency.isEmpty())
         return true;
-    // The plan's pass and the update read the same pages: both under one
-    // scope, the update finds them still in the cache.
+    // The plan's pass, where there is one, and the update read the same
+    // pages: both under one scope, the update finds them still in the cache.
     std::optional<db::BulkWorkScope> bulk;
     Plan p;
     try {
         bulk.emplace(company.db());
-        p = plan(company.db(), defaultCurrency);
+        p = plan(company.db(), defaultCurrency, everyAccountSummedNext);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RowCurrencies::WriteWhereMissing", e);
         return false;  // asked again at the next opening
@@ -132,21 +141,20 @@ bool WriteWhereMissing() {
     marked.remove(0);
     const QVector<qint64> accounts(marked.begin(), marked.end());
 
+    // The progress window counts the rows as each currency's are written,
+    // and goes away even when the step fails.
     UiService& ui = Ui::service();
-    if (p.rows > 0)
-        ui.showProgress(QString(), countText(p.rows));
-    // The progress window goes away even when the step fails.
     struct HideProgress {
         UiService& ui;
-        bool shown;
+        bool shown = false;
         ~HideProgress() {
             if (shown)
                 ui.hideProgress();
         }
-    } hide{ui, p.rows > 0};
+    } hide{ui};
 
     return LedgerAction::Run([&](db::Database& db) {
-        if (p.rows > 0) {
+        if (p.rowsMayChange) {
             // By the rule every writer follows: the From account's currency
             // when it is kept in one other than the default, else the To
             // account's. Each row gets that currency's rate where rates are
@@ -159,6 +167,9 @@ bool WriteWhereMissing() {
                 kWithout +
                 QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?3)) OR (AccountTo IN (SELECT "
                                "value FROM json_each(?3)) AND AccountFrom NOT IN (SELECT value FROM json_each(?4))))"));
+            // Counted from what each update changed: a count of its own
+            // would read every row once more.
+            qint64 given = 0;
             for (auto it = p.accountsOf.constBegin(); it != p.accountsOf.constEnd(); ++it) {
                 // The currency as its accounts name it.
                 const QString currency =
@@ -170,6 +181,12 @@ bool WriteWhereMissing() {
                     .bindText(3, idList(it.value()))
                     .bindText(4, foreign);
                 update.run();
+                const qint64 changed = db.scalar(QStringLiteral("SELECT changes()")).toLongLong();
+                if (changed > 0) {
+                    given += changed;
+                    ui.showProgress(QString(), countText(given));
+                    hide.shown = true;
+                }
             }
         }
         if (!accounts.isEmpty())

@@ -14,10 +14,13 @@ extern const QString kWrittenName;
 // the default is given the currency every writer gives such a row (the From
 // account's when it is kept in one, else the To account's), with that
 // currency's rate where rates are kept per item and none otherwise, in one
-// action under a progress window that counts the rows; the accounts whose
-// figures this changes are marked for the opening's recomputation. Rows
-// left without one are the default currency's. True when nothing was left
-// to do or the action was committed.
-bool WriteWhereMissing();
+// action under a progress window that counts the rows as they are written;
+// the accounts whose figures this changes are marked for the opening's
+// recomputation. Rows left without one are the default currency's. True
+// when nothing was left to do or the action was committed.
+// everyAccountSummedNext: the opening sums every account next (the version
+// pass of an older file); every account is then marked, and the rows are not
+// read to tell which accounts the step changes.
+bool WriteWhereMissing(bool everyAccountSummedNext);
 
 }  // namespace RowCurrencies

@@ -89,7 +89,15 @@ double CurrencyTable::grabexchangerate(const QString& id) {
 }
 
 double CurrencyTable::rateOf(const QString& id) {
-    return ModDataDoers::FRMtodoublefromstdbl(currencies[findcurrencyspot(id)].value(3));
+    if (ratesRead_) {
+        const auto read = ratesRead_->constFind(id);
+        if (read != ratesRead_->constEnd())
+            return *read;
+    }
+    const double rate = ModDataDoers::FRMtodoublefromstdbl(currencies[findcurrencyspot(id)].value(3));
+    if (ratesRead_)
+        ratesRead_->insert(id, rate);
+    return rate;
 }
 
 double CurrencyTable::totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace db {
 class Statement;
@@ -65,7 +68,14 @@ public:
     static constexpr double kMaxRate = 1e9;
     static bool rateInBounds(double rate);
 
+    // For a copy that converts many rows and is not changed meanwhile
+    // (LedgerMoney::RowConverter): each currency's rate text is read once.
+    // Reading it takes the user's locale, and the workers that sum balances
+    // side by side would otherwise wait on one another for it at every row.
+    void keepRatesRead() { ratesRead_.emplace(); }
+
 private:
     double rateOf(const QString& id);
+    std::optional<QHash<QString, double>> ratesRead_;
     double convertRow(double amount, const QString& currency, const QString& target, double rowRate);
 };

@@ -42,6 +42,13 @@ protected:
                         {BalancesPending::kAccountsSettingName})
             .toString();
     }
+    // The explanations of the windows shown, in order.
+    std::string windowsShown() const {
+        QStringList windows;
+        for (const auto& shown : ui.shown)
+            windows << shown.explanation;
+        return windows.join(QStringLiteral(" | ")).toStdString();
+    }
     static double storedOnDisk(const QString& file, qint64 id) {
         db::Database other;
         EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
@@ -212,11 +219,74 @@ TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceI
 
         ui.shown.clear();
         ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        QStringList windows;
-        for (const auto& shown : ui.shown)
-            windows << shown.explanation;
-        EXPECT_EQ(windows.join(QStringLiteral(" | ")).toStdString(), c.windows.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
         EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 172.0);
+        EXPECT_TRUE(mark(file).isEmpty());
+        core().OrdersDB.reset();
+        ModCurrency::reset();
+    }
+}
+
+// Rows without a currency in the accounts of two other currencies, in a file
+// of this version and in one of an older version: the progress window
+// counts the rows as each currency's are written, and the opening leaves
+// every stored balance as the rows sum now, nothing owed.
+TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
+    const QString balances = QStringLiteral("Updating account balances...");
+    const QString years = CompanySchema::processYearsLabel();
+    const auto given = [](int rows) {
+        return QStringLiteral("Transactions given the currency of their accounts: %1").arg(rows);
+    };
+    struct Case {
+        const char* name;
+        bool olderVersion;
+        QStringList windows;
+    };
+    const std::vector<Case> cases{
+        {"this version", false, {given(2), given(3), balances}},
+        {"an older version", true, {given(2), given(3), years}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeCompany(QStringLiteral("Two currencies %1.rudo").arg(++n));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        ModCurrency::setcurrencies(
+            {{"CU-1111", "$", "USD", "1"}, {"CU-2222", "C$", "CAD", "0.72"}, {"CU-3333", "E", "EUR", "1.25"}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+        ModCurrency::savecurrenciestodb();
+        const qint64 canadian = ledger.account({.type = AccountType::Bank, .currency = "CU-2222"});
+        const qint64 euro = ledger.account({.type = AccountType::Bank, .currency = "CU-3333"});
+        const qint64 dollars = ledger.account(AccountType::Bank);
+        const qint64 income = ledger.account(AccountType::Income);
+        ledger.transaction({.from = income, .to = canadian, .amount = 72});
+        ledger.transaction({.from = canadian, .to = dollars, .amount = 10});
+        ledger.transaction({.from = income, .to = euro, .amount = 40});
+        // A row the step leaves alone: no account of another currency.
+        ledger.transaction({.from = income, .to = dollars, .amount = 5});
+        db().execute(QStringLiteral("UPDATE Transactions SET Currency = NULL"));
+        db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
+                     {RowCurrencies::kWrittenName});
+        if (c.olderVersion)
+            db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
+        ASSERT_TRUE(db().commit());
+        core().OrdersDB.reset();
+        ModCurrency::reset();
+
+        ui.shown.clear();
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_EQ(readFrom(file, QStringLiteral("SELECT group_concat(coalesce(Currency, '-'), ' ') FROM (SELECT "
+                                                "Currency FROM Transactions ORDER BY ID)"))
+                      .toString()
+                      .toStdString(),
+                  "CU-2222 CU-2222 CU-3333 -");
+        // 10.00 Canadian dollars are 7.20 dollars; 40.00 euros are 50.00.
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 62.0);
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 12.2);
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, euro), 40.0);
+        expectEveryStoredBalanceCurrent();
         EXPECT_TRUE(mark(file).isEmpty());
         core().OrdersDB.reset();
         ModCurrency::reset();
