@@ -30,6 +30,9 @@ const QString kWrittenName = QStringLiteral("ROWCURRENCIESWRITTEN");
 namespace {
 
 const QString kWithout = QStringLiteral("(Currency IS NULL OR Currency = '')");
+// The IDs one piece of the step's update covers: a few hundredths of a
+// second of writing on a large file between two counts shown.
+constexpr qint64 kIdsPerPiece = 65536;
 
 // Account IDs as one bound value: a JSON array the statements read with
 // json_each, so a list of any length is never joined into SQL text.
@@ -166,26 +169,44 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                 QStringLiteral("UPDATE Transactions NOT INDEXED SET Currency = ?1, ExchangeRate = ?2 WHERE ") +
                 kWithout +
                 QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?3)) OR (AccountTo IN (SELECT "
-                               "value FROM json_each(?3)) AND AccountFrom NOT IN (SELECT value FROM json_each(?4))))"));
+                               "value FROM json_each(?3)) AND AccountFrom NOT IN (SELECT value FROM json_each(?4)))) "
+                               "AND ID BETWEEN ?5 AND ?6"));
             // Counted from what each update changed: a count of its own
-            // would read every row once more.
+            // would read every row once more. Each currency's rows are
+            // written a range of IDs at a time, in the file's order, so the
+            // count grows while the step runs rather than only at its end.
+            qint64 first = 0;
+            qint64 last = -1;
+            {
+                auto ends = db.prepare(QStringLiteral("SELECT min(ID), max(ID) FROM Transactions"));
+                if (ends.step() && !ends.isNull(0)) {
+                    first = ends.intValue(0);
+                    last = ends.intValue(1);
+                }
+            }
             qint64 given = 0;
             for (auto it = p.accountsOf.constBegin(); it != p.accountsOf.constEnd(); ++it) {
                 // The currency as its accounts name it.
                 const QString currency =
                     db.scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {it.value().first()})
                         .toString();
-                update.reset();
-                update.bindText(1, currency)
-                    .bind(2, LedgerMoney::entryRate(currency))
-                    .bindText(3, idList(it.value()))
-                    .bindText(4, foreign);
-                update.run();
-                const qint64 changed = db.scalar(QStringLiteral("SELECT changes()")).toLongLong();
-                if (changed > 0) {
-                    given += changed;
-                    ui.showProgress(QString(), countText(given));
-                    hide.shown = true;
+                const QVariant rate = LedgerMoney::entryRate(currency);
+                const QString accountsKept = idList(it.value());
+                for (qint64 from = first; from <= last; from += kIdsPerPiece) {
+                    update.reset();
+                    update.bindText(1, currency)
+                        .bind(2, rate)
+                        .bindText(3, accountsKept)
+                        .bindText(4, foreign)
+                        .bindInt(5, from)
+                        .bindInt(6, from > last - kIdsPerPiece ? last : from + kIdsPerPiece - 1);
+                    update.run();
+                    const qint64 changed = db.scalar(QStringLiteral("SELECT changes()")).toLongLong();
+                    if (changed > 0) {
+                        given += changed;
+                        ui.showProgress(QString(), countText(given));
+                        hide.shown = true;
+                    }
                 }
             }
         }
