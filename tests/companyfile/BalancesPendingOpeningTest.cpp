@@ -229,8 +229,9 @@ TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceI
 
 // Rows without a currency in the accounts of two other currencies, in a file
 // of this version and in one of an older version: the progress window
-// counts the rows as each currency's are written, and the opening leaves
-// every stored balance as the rows sum now, nothing owed.
+// counts the rows as they are written, each currency's a range of IDs at a
+// time (one row lies far beyond the others), and the opening leaves every
+// stored balance as the rows sum now, nothing owed.
 TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
     const QString balances = QStringLiteral("Updating account balances...");
     const QString years = CompanySchema::processYearsLabel();
@@ -243,8 +244,8 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
         QStringList windows;
     };
     const std::vector<Case> cases{
-        {"this version", false, {given(2), given(3), balances}},
-        {"an older version", true, {given(2), given(3), years}},
+        {"this version", false, {given(2), given(3), given(4), balances}},
+        {"an older version", true, {given(2), given(3), given(4), years}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -264,6 +265,13 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
         ledger.transaction({.from = income, .to = euro, .amount = 40});
         // A row the step leaves alone: no account of another currency.
         ledger.transaction({.from = income, .to = dollars, .amount = 5});
+        const qint64 far = ledger.transaction({.from = income, .to = canadian, .amount = 8});
+        const QString columns = QStringLiteral(
+            "TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, Amount, Reconciled");
+        db().execute(QStringLiteral("INSERT INTO Transactions (ID, %1) SELECT ?, %1 FROM Transactions WHERE ID = ?")
+                         .arg(columns),
+                     {far + 200000, far});
+        db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {far});
         db().execute(QStringLiteral("UPDATE Transactions SET Currency = NULL"));
         db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
                      {RowCurrencies::kWrittenName});
@@ -281,9 +289,9 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
                                                 "Currency FROM Transactions ORDER BY ID)"))
                       .toString()
                       .toStdString(),
-                  "CU-2222 CU-2222 CU-3333 -");
+                  "CU-2222 CU-2222 CU-3333 - CU-2222");
         // 10.00 Canadian dollars are 7.20 dollars; 40.00 euros are 50.00.
-        EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 62.0);
+        EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 70.0);
         EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 12.2);
         EXPECT_DOUBLE_EQ(storedOnDisk(file, euro), 40.0);
         expectEveryStoredBalanceCurrent();
