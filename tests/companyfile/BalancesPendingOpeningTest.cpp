@@ -49,6 +49,17 @@ protected:
             windows << shown.explanation;
         return windows.join(QStringLiteral(" | ")).toStdString();
     }
+    // Commits what the test wrote and opens the file again as a start with
+    // the file named does: no currency table loaded yet, and only that
+    // opening's windows listed.
+    bool openedAgain(const QString& file) {
+        if (!db().commit())
+            return false;
+        core().OrdersDB.reset();
+        ModCurrency::reset();
+        ui.shown.clear();
+        return core().LoadDataBase(file, false, false);
+    }
     static double storedOnDisk(const QString& file, qint64 id) {
         db::Database other;
         EXPECT_TRUE(other.open(file, db::Database::Mode::ReadOnly));
@@ -212,13 +223,7 @@ TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceI
             db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
                          {RowCurrencies::kWrittenName});
         db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
-        ASSERT_TRUE(db().commit());
-        core().OrdersDB.reset();
-        // A start with the file named: no currency table is loaded yet.
-        ModCurrency::reset();
-
-        ui.shown.clear();
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        ASSERT_TRUE(openedAgain(file));
         EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
         EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 172.0);
         EXPECT_TRUE(mark(file).isEmpty());
@@ -267,7 +272,8 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
         ledger.transaction({.from = income, .to = dollars, .amount = 5});
         const qint64 far = ledger.transaction({.from = income, .to = canadian, .amount = 8});
         const QString columns = QStringLiteral(
-            "TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, Amount, Reconciled");
+            "TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, Payee, DateCreated, Amount, ExchangeRate, "
+            "Currency, Reconciled");
         db().execute(QStringLiteral("INSERT INTO Transactions (ID, %1) SELECT ?, %1 FROM Transactions WHERE ID = ?")
                          .arg(columns),
                      {far + 200000, far});
@@ -277,12 +283,7 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
                      {RowCurrencies::kWrittenName});
         if (c.olderVersion)
             db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
-        ASSERT_TRUE(db().commit());
-        core().OrdersDB.reset();
-        ModCurrency::reset();
-
-        ui.shown.clear();
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        ASSERT_TRUE(openedAgain(file));
         EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
         EXPECT_FALSE(ui.progressVisible);
         EXPECT_EQ(readFrom(file, QStringLiteral("SELECT group_concat(coalesce(Currency, '-'), ' ') FROM (SELECT "
