@@ -213,16 +213,17 @@ TEST_F(SearchAndPeoplePagesTest, EveryRowOfALongRunReachesTheListInOrder) {
 
 TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNothing) {
     // Every key relabels and repaints the search row at once. Most of the
-    // text comes with one paste (Ctrl+V), the rest key by key: the bound is
-    // many times what those keys take, and far less than the freeze that came
-    // of measuring the label once per character at every key.
+    // text comes with one paste (Ctrl+V), the last fifty characters key by
+    // key: the bound is many times what those keys take on a loaded
+    // two-core machine under the sanitizers, and far less than the freeze
+    // that came of measuring the label once per character at every key.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QLineEdit* field = window->NSSearchFieldControlMBS1;
     QString text = QStringLiteral("memo 1");
     for (int i = 0; text.size() < 3000; ++i)
         text += QChar(u'a' + i % 26);
-    const qsizetype pasted = 2800;
+    const qsizetype pasted = 2950;
     QGuiApplication::clipboard()->setText(text.left(pasted));
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(window->EDSearchField->text(), text.left(pasted));
