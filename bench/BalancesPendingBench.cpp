@@ -108,4 +108,33 @@ void BM_RegisterRowSave(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterRowSave)->ArgName("marked")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One action that changes a hundred rows of the busiest Bank account (as a
+// reconciliation or a change of many selected rows does), committed: what
+// the commit's work on the file costs beside the rows' own writes.
+void BM_HundredRowAction(benchmark::State& state) {
+    constexpr int kRows = 100;
+    const qint64 bank = company().bank;
+    BenchCompany::ScratchCopy copy;
+    db::Database& db = AppCore::instance().db();
+    QVariantList ids;
+    for (const db::Row& r : db.query(QStringLiteral("SELECT ID FROM Transactions WHERE AccountFrom = ? AND "
+                                                    "TransactionAttachedTo = 0 ORDER BY ID DESC LIMIT ?"),
+                                     {bank, kRows}))
+        ids << r.values.value(0);
+    if (ids.size() != kRows)
+        std::abort();
+    int n = 0;
+    for (auto _ : state) {
+        const double amount = -double(10 + (++n % 2));
+        if (!LedgerAction::Run([&](db::Database& conn) {
+                for (const QVariant& id : std::as_const(ids))
+                    conn.execute(QStringLiteral("UPDATE Transactions SET Amount = ?, Reconciled = ? WHERE ID = ?"),
+                                 {amount, n % 2 == 0, id});
+                return true;
+            }))
+            std::abort();
+    }
+}
+BENCHMARK(BM_HundredRowAction)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

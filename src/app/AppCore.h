@@ -258,4 +258,5 @@ private:
     QElapsedTimer startClock_;
     bool handlingDocuments_ = false;
     QStringList pendingDocuments_;
+    bool askingLostCompany_ = false;
 };

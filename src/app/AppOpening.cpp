@@ -290,6 +290,12 @@ bool AppCore::mayLeaveCompany() {
 bool AppCore::SaveLostCompanyElsewhere(bool saveStopped, bool leaving) {
     OpenCompany& company = OpenCompany::instance();
     if (!company.companyFileGone()) return true;
+    // One question at a time: the one up already answers for this company,
+    // and telling that the file went, once the event loop runs, would only
+    // ask it again over it.
+    if (askingLostCompany_) return !leaving;
+    company.goneTold();
+    const QScopedValueRollback asking(askingLostCompany_, true);
     auto& ui = Ui::service();
     const QString name = QFileInfo(OrdersDB->path()).fileName();
     QStringList buttons{getlocalstring(QStringLiteral("Save As...")), getlocalstring(QStringLiteral("Don't Save"))};

@@ -151,15 +151,11 @@ void stopAllRuns() {
         thread->wait();
 }
 
-namespace {
-QString notReachedText() { return QStringLiteral("The company file is no longer where it was opened"); }
-}  // namespace
+FileNotReached::FileNotReached()
+    : db::DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
+                        db::FailureKind::DiskUnavailable) {}
 
-bool isFileNotReached(const std::exception* failure) {
-    const auto* e = dynamic_cast<const db::DatabaseError*>(failure);
-    return e && e->code() == SQLITE_CANTOPEN && e->kind() == db::FailureKind::DiskUnavailable &&
-           e->message() == notReachedText();
-}
+bool isFileNotReached(const std::exception* failure) { return dynamic_cast<const FileNotReached*>(failure); }
 
 bool waitForRuns(std::chrono::milliseconds wait) {
     std::vector<QThread*> threads;
@@ -192,8 +188,14 @@ Context::Context(const std::atomic<bool>& cancelFlag, quint64 generation, QStrin
 }
 
 Context::~Context() {
-    if (db_ && db_->isOpen())
+    if (!db_)
+        return;
+    if (db_->isOpen())
         giveBack(std::move(db_), closings_);
+    // The run's reader let go: a commit it kept from the file is folded now.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { OpenCompany::instance().foldWaitingLog(); }, Qt::QueuedConnection);
 }
 
 db::Database& Context::db() {
@@ -206,7 +208,7 @@ db::Database& Context::db() {
                             : CompanyFiles::locate(path_, file_.first, file_.second).state;
         if (state != CompanyFiles::Whereabouts::State::Here) {
             movedAway_ = state == CompanyFiles::Whereabouts::State::Moved;
-            throw db::DatabaseError(SQLITE_CANTOPEN, notReachedText(), db::FailureKind::DiskUnavailable);
+            throw FileNotReached();
         }
     }
     if (!db_)

@@ -114,9 +114,14 @@ void stopAllRuns();
 // (it ends at its next look at the cancel flag).
 bool stopAllRuns(std::chrono::milliseconds wait);
 
-// Whether `failure` is a run's refusal to open the company file by a name
-// that no longer leads to it (Context::db): the main thread follows the file
-// or tells that it is gone, and the run's window says it could not read.
+// A run's refusal to open the company file by a name that no longer leads
+// to it (Context::db): the main thread follows the file or tells that it is
+// gone, and the run's window says it could not read. A read that could not
+// be made, as the file's disk gone away is.
+class FileNotReached : public db::DatabaseError {
+public:
+    FileNotReached();
+};
 bool isFileNotReached(const std::exception* failure);
 
 // Waits until every run going now has ended, `wait` at most, without

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +114,34 @@ bool CompanyFiles::matches(const QString& path, bool companyItselfOnly) const {
     return false;
 }
 
+namespace {
+
+bool isIdentity(const struct stat& info, quint64 device, quint64 inode) {
+    return quint64(info.st_dev) == device && quint64(info.st_ino) == inode;
+}
+
+// Walks the program's open handles of the file of this identity: `seen` is
+// given each one's entry under /proc/self/fd and what the system says of its
+// file, and ends the walk by answering true. The system names each handle's
+// file where it is now, also after its folder was renamed or moved.
+template <typename Seen>
+void forEachHandleOf(quint64 device, quint64 inode, Seen seen) {
+    DIR* handles = ::opendir("/proc/self/fd");
+    if (!handles)
+        return;
+    while (const dirent* entry = ::readdir(handles)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray handle = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+        struct stat held {};
+        if (::stat(handle.constData(), &held) == 0 && isIdentity(held, device, inode) && seen(handle, held))
+            break;
+    }
+    ::closedir(handles);
+}
+
+}  // namespace
+
 bool CompanyFiles::heldOpen(const QString& path, quint64* device, quint64* inode) {
     struct stat info {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -120,60 +150,50 @@ bool CompanyFiles::heldOpen(const QString& path, quint64* device, quint64* inode
         *device = quint64(info.st_dev);
     if (inode)
         *inode = quint64(info.st_ino);
-    DIR* handles = ::opendir("/proc/self/fd");
-    if (!handles)
-        return false;
     bool held = false;
-    while (const dirent* entry = ::readdir(handles)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const QByteArray handle = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
-        struct stat open {};
-        if (::stat(handle.constData(), &open) == 0 && open.st_dev == info.st_dev && open.st_ino == info.st_ino) {
-            held = true;
-            break;
-        }
-    }
-    ::closedir(handles);
+    forEachHandleOf(quint64(info.st_dev), quint64(info.st_ino), [&held](const QByteArray&, const struct stat&) {
+        held = true;
+        return true;
+    });
     return held;
 }
 
-CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 device, quint64 inode) {
+CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 device, quint64 inode,
+                                               const QString& logBeside) {
     using State = Whereabouts::State;
     if (device == 0 && inode == 0)
         return {State::Here, openedAs};
-    const auto isIt = [device, inode](const struct stat& info) {
-        return quint64(info.st_dev) == device && quint64(info.st_ino) == inode;
-    };
     struct stat info {};
-    if (!openedAs.isEmpty() && ::stat(QFile::encodeName(openedAs).constData(), &info) == 0 && isIt(info))
-        return {State::Here, openedAs};
-    // The system names each open handle's file where it is now, also after
-    // its folder was renamed or moved; a deleted file keeps no name.
-    DIR* handles = ::opendir("/proc/self/fd");
-    if (!handles)
-        return {State::Gone, {}};
+    const bool reached = !openedAs.isEmpty() && ::stat(QFile::encodeName(openedAs).constData(), &info) == 0 &&
+                         isIdentity(info, device, inode);
+    if (reached) {
+        // SQLite keeps the log beside the name it resolved at opening: a link
+        // put there since (to the file moved elsewhere, or to its folder)
+        // reaches the file, but a later opening looks for the log beside the
+        // file, where it is not. Followed through the link.
+        if (logBeside.isEmpty() ||
+            (::lstat(QFile::encodeName(logBeside).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+             isIdentity(info, device, inode) && resolved(logBeside) == logBeside))
+            return {State::Here, openedAs};
+        return {State::Moved, openedAs};
+    }
     Whereabouts found{State::Gone, {}};
     bool named = false;  // the file still has a name somewhere
-    while (const dirent* entry = ::readdir(handles)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const QByteArray handle = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
-        struct stat held {};
-        if (::stat(handle.constData(), &held) != 0 || !isIt(held) || held.st_nlink == 0)
-            continue;
+    forEachHandleOf(device, inode, [&](const QByteArray& handle, const struct stat& held) {
+        // A deleted file keeps no name.
+        if (held.st_nlink == 0)
+            return false;
         named = true;
         const QString now = linkTarget(handle);
         // The name must lead to the file itself from here: a name on a disk
         // that went away, or one taken since by another file, does not.
         struct stat there {};
-        if (!now.isEmpty() && QDir::isAbsolutePath(now) &&
-            ::stat(QFile::encodeName(now).constData(), &there) == 0 && isIt(there)) {
-            found = {State::Moved, now};
-            break;
-        }
-    }
-    ::closedir(handles);
+        if (now.isEmpty() || !QDir::isAbsolutePath(now) || ::stat(QFile::encodeName(now).constData(), &there) != 0 ||
+            !isIdentity(there, device, inode))
+            return false;
+        found = {State::Moved, now};
+        return true;
+    });
     if (found.state == State::Moved || !named || openedAs.isEmpty())
         return found;
     // The system names a handle by the name it was opened through, and once
@@ -188,13 +208,37 @@ CompanyFiles::Whereabouts CompanyFiles::locate(const QString& openedAs, quint64 
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         const QString candidate = folder + QLatin1Char('/') + name;
-        if (::lstat(QFile::encodeName(candidate).constData(), &info) == 0 && S_ISREG(info.st_mode) && isIt(info)) {
+        if (::lstat(QFile::encodeName(candidate).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            isIdentity(info, device, inode)) {
             found = {State::Moved, candidate};
             break;
         }
     }
     ::closedir(entries);
     return found;
+}
+
+bool CompanyFiles::removeIfStill(const QString& path, quint64 device, quint64 inode, bool onlyEmpty) {
+    // Put aside under a name of its own first, so that what is looked at is
+    // what is removed: a file renamed onto `path` meanwhile is never reached.
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray aside = name + ".tallymoor-tidy-" + QByteArray::number(qint64(::getpid()));
+    if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0)
+        return false;
+    struct stat info {};
+    const bool same = ::lstat(aside.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                      isIdentity(info, device, inode) && !(onlyEmpty && info.st_size != 0);
+    bool held = false;
+    if (same)
+        forEachHandleOf(device, inode, [&held](const QByteArray&, const struct stat&) {
+            held = true;
+            return true;
+        });
+    if (same && !held)
+        return ::unlink(aside.constData()) == 0;
+    // Not ours to remove: back under its name, unless another file took it.
+    ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+    return false;
 }
 
 QString CompanyFiles::workingFileOwner(const QString& path) {

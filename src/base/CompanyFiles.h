@@ -51,17 +51,27 @@ public:
     // reach (its folder removed, its disk gone), and `path` is empty. A file
     // of no known identity is Here. A file whose name was removed while
     // another hard link to it remains in the same folder is Moved there.
+    // With `logBeside`, the name SQLite resolved at opening, beside which it
+    // keeps the log (db::Database::fileName): a file reached through a link
+    // made since (to the file or its folder) is Moved to `openedAs`, where
+    // an opening finds the file and its log together.
     struct Whereabouts {
         enum class State { Here, Moved, Gone };
         State state = State::Here;
         QString path;
     };
-    static Whereabouts locate(const QString& openedAs, quint64 device, quint64 inode);
+    static Whereabouts locate(const QString& openedAs, quint64 device, quint64 inode,
+                              const QString& logBeside = {});
 
     // Whether this program holds an open handle of the file `path` names
     // (the company's own connections do, of the company's files); the
     // file's identity in `device` and `inode` when it exists.
     static bool heldOpen(const QString& path, quint64* device = nullptr, quint64* inode = nullptr);
+    // Removes `path` when it is still the file of this identity (with
+    // `onlyEmpty`, and empty) and the program holds it open no more; what is
+    // looked at is what is removed, never a file renamed onto the name
+    // meanwhile. False when nothing was removed.
+    static bool removeIfStill(const QString& path, quint64 device, quint64 inode, bool onlyEmpty);
 
     // `path` made absolute with every link on the way resolved, also where
     // the path goes on past what exists: a name that does not exist yet

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -66,9 +67,14 @@ OpenCompany::OpenCompany() {
     });
     db::Database::setCommittedHook([](db::Database& db) {
         OpenCompany& company = OpenCompany::instance();
-        if (company.moveWaiting_ && BackgroundJob::onMainThread() && company.hasOpenCompany() &&
-            &db == company.OrdersDB.get())
+        if (!BackgroundJob::onMainThread() || !company.hasOpenCompany() || &db != company.OrdersDB.get())
+            return;
+        if (company.moveWaiting_)
             company.checkCompanyFile();
+        // The commit folded its log into the file unless a reader of an
+        // older commit held it: then as soon as the reader lets go.
+        if (company.hasOpenCompany() && !company.OrdersDB->logFolded())
+            company.foldLater();
     });
 }
 
@@ -82,7 +88,7 @@ CompanyFiles::Whereabouts::State OpenCompany::checkCompanyFile() {
         return State::Gone;
     }
     const CompanyFiles::Whereabouts where =
-        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode());
+        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode(), OrdersDB->fileName());
     switch (where.state) {
     case State::Here:
         moveWaiting_ = false;
@@ -144,18 +150,39 @@ QList<OpenCompany::HeldFile> OpenCompany::heldWorkingFiles(const QString& path) 
 }
 
 void OpenCompany::tidyWorkingFiles(const QList<HeldFile>& held) {
-    for (const HeldFile& file : held) {
-        quint64 device = 0;
-        quint64 inode = 0;
-        // Still the same file, which nothing of the program holds now; a
-        // log that still holds frames is never removed.
-        if (CompanyFiles::heldOpen(file.path, &device, &inode) || device != file.device || inode != file.inode)
-            continue;
-        if (file.path.endsWith(QLatin1String("-wal")) && QFileInfo(file.path).size() != 0)
-            continue;
-        if (QFile::remove(file.path))
+    // Still the same file, which nothing of the program holds now; a log
+    // that still holds frames is never removed.
+    for (const HeldFile& file : held)
+        if (CompanyFiles::removeIfStill(file.path, file.device, file.inode, file.path.endsWith(QLatin1String("-wal"))))
             qCInfo(lcBase).noquote() << "Removed the company's working file left by its old name:" << file.path;
+}
+
+void OpenCompany::foldLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || foldScheduled_)
+        return;
+    foldScheduled_ = true;
+    const quint64 waiting = opening();
+    // Soon after a run's reader lets go (each run that ends asks at once);
+    // less often while a reader outside the program holds the log.
+    const int delay = foldDelayMs_;
+    foldDelayMs_ = std::min(foldDelayMs_ * 2, kFoldRetryMaxMs);
+    QTimer::singleShot(delay, app, [this, waiting] {
+        foldScheduled_ = false;
+        if (waiting == opening())
+            foldWaitingLog();
+    });
+}
+
+void OpenCompany::foldWaitingLog() {
+    if (!hasOpenCompany() || OrdersDB->logFolded() || companyFileGone())
+        return;
+    // Within a transaction the commit that ends it folds.
+    if (!OrdersDB->inTransaction() && OrdersDB->foldLog()) {
+        foldDelayMs_ = kFoldRetryMs;
+        return;
     }
+    foldLater();
 }
 
 bool OpenCompany::followMove(const QString& to) {
@@ -163,12 +190,13 @@ bool OpenCompany::followMove(const QString& to) {
     if (db.inTransaction())
         return false;
     const QString from = db.path();
+    const QString logBeside = db.fileName();
     if (!endReaders()) {
         qCWarning(lcBase).noquote() << "The company file" << from << "is now" << to
                                     << "but a background run still reads it: followed later";
         return false;
     }
-    const QList<HeldFile> left = heldWorkingFiles(from);
+    const QList<HeldFile> left = heldWorkingFiles(logBeside);
     if (!db.reopenAt(to)) {
         qCWarning(lcBase).noquote() << "The company file" << from << "is now" << to
                                     << "but could not be opened there:" << db.errorCode() << db.errorMessage();
@@ -372,9 +400,9 @@ bool OpenCompany::CloseCompanyFile() {
     // moved and not followed, are tidied here.
     QList<HeldFile> left;
     if (OrdersDB->isOpen() &&
-        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode()).state !=
-            CompanyFiles::Whereabouts::State::Here)
-        left = heldWorkingFiles(OrdersDB->path());
+        CompanyFiles::locate(OrdersDB->path(), OrdersDB->fileDevice(), OrdersDB->fileInode(), OrdersDB->fileName())
+                .state != CompanyFiles::Whereabouts::State::Here)
+        left = heldWorkingFiles(OrdersDB->fileName());
     OrdersDB->close();
     tidyWorkingFiles(left);
     forgetReadFailures();
@@ -500,6 +528,8 @@ void OpenCompany::resetForTests() {
     OrdersDB.reset();
     moveWaiting_ = false;
     followScheduled_ = false;
+    foldScheduled_ = false;
+    foldDelayMs_ = kFoldRetryMs;
     forgetReadFailures();
     openingsUnderWay_ = 0;
     BackgroundJob::closeIdleConnections();

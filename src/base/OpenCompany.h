@@ -65,12 +65,23 @@ public:
     // Tells that the file is gone (with `saveStopped`, that what was being
     // saved was not), through companyFileLost when set.
     void tellCompanyFileGone(bool saveStopped);
+    // The file's being gone is told now by its caller (a question on the
+    // way out): it is not told again.
+    void goneTold() { goneToldFor_ = opening(); }
     // Where the open company's file is known by another name from now on
     // (the preferences remember it). Unset, nothing else follows.
     std::function<void(const QString& path)> companyFileRenamed;
     // Tells that the file is gone and offers to save the company as a new
     // company file; unset, the message alone is shown.
     std::function<void(bool saveStopped)> companyFileLost;
+
+    // Folds the log into the file where the last commit could not (a reader
+    // of an older commit held it; db::Database::foldLog), or tries again a
+    // moment later: each run that ends asks too, as its reader let go. Main
+    // thread.
+    void foldWaitingLog();
+    static constexpr int kFoldRetryMs = 50;
+    static constexpr int kFoldRetryMaxMs = 2000;
 
     // ---- a company file that could not be read -----------------------------
     // The opening of the open company's file (db::Database::opening), 0 while
@@ -190,6 +201,9 @@ private:
     bool moveWaiting_ = false;
     bool followScheduled_ = false;
     void followLater();
+    bool foldScheduled_ = false;
+    int foldDelayMs_ = kFoldRetryMs;
+    void foldLater();
     // The opening whose move into a folder that cannot be written was told.
     quint64 unwritableFolderToldFor_ = 0;
     quint64 damagedOpening_ = 0;

@@ -422,6 +422,9 @@ bool Database::open(const QString& path, Mode mode) {
     db_ = handle;
     owner_ = std::this_thread::get_id();
     path_ = path;
+    const char* name = sqlite3_db_filename(db_, "main");
+    fileName_ = name ? QString::fromUtf8(name) : QString();
+    foldWaiting_ = false;
     mode_ = mode;
     opening_ = ++openings;
     clearError();
@@ -432,7 +435,8 @@ bool Database::open(const QString& path, Mode mode) {
         inode_ = quint64(info.st_ino);
         fileMode_ = unsigned(info.st_mode) & 07777U;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    busyTimeoutMs_ = kBusyTimeoutMs;
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
     // A page cache sized for a ledger of a million rows rather than SQLite's
     // 2 MB: inserts into the indexes of a large file otherwise read most of
     // their pages back from the file. Taken lazily, so small files cost no
@@ -447,6 +451,7 @@ bool Database::open(const QString& path, Mode mode) {
 }
 
 void Database::setBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds;
     if (db_)
         sqlite3_busy_timeout(db_, milliseconds);
 }
@@ -464,102 +469,7 @@ void Database::setInterruptCheck(std::function<bool()> check) {
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
 }
 
-void Database::close() {
-    if (!db_)
-        return;
-    // Anything not committed is discarded, as quitting without a commit does.
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    beforeCommit_.clear();
-    // SQLite folds the write-ahead log into the file only when its last
-    // connection closes. With a worker still reading, the writer is not the
-    // last, and the file alone would lack the latest commits to a user who
-    // copies it once the company is closed: fold in now what can be without
-    // waiting.
-    if (sqlite3_db_readonly(db_, "main") == 0)
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    // Statements still alive finalize themselves once the cache is gone.
-    cache_.reset();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    path_.clear();
-    opening_ = 0;
-    device_ = 0;
-    inode_ = 0;
-    fileMode_ = 0;
-}
-
-bool Database::reopenAt(const QString& path) {
-    if (!db_ || path.isEmpty())
-        return false;
-    checkThread();
-    if (!sqlite3_get_autocommit(db_) || actionDepth_ > 0)
-        return false;
-    // A statement held by a caller would go on with the connection left
-    // behind: only the cache's idle ones may be there.
-    qsizetype prepared = 0;
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
-        ++prepared;
-    if (prepared > (cache_ ? cache_->idle.size() : 0))
-        return false;
-    const auto leadsToFile = [this](const QString& name) {
-        struct stat info {};
-        return ::stat(QFile::encodeName(name).constData(), &info) == 0 && quint64(info.st_dev) == device_ &&
-               quint64(info.st_ino) == inode_;
-    };
-    if (!leadsToFile(path))
-        return false;
-    // Folded and emptied while the log is still reached: the connection
-    // opened at the new place starts with nothing in a log of its own, and
-    // the file there holds every commit even where it cannot follow. A
-    // connection that may not write cannot fold the log: it stays where it
-    // reads the whole file unless the log holds nothing.
-    if (isReadOnly() ? QFileInfo(path_ + QStringLiteral("-wal")).size() > 0
-                     : sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
-                           SQLITE_OK) {
-        recordError(sqlite3_errcode(db_));
-        return false;
-    }
-    // SQLite makes the log and its index beside the file at its new place:
-    // in a folder that may not be changed, the connection stays where it
-    // reads and writes the file through the handles it has.
-    if (!isReadOnly() && ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0) {
-        setError(SQLITE_READONLY_DIRECTORY, QStringLiteral("The folder of the company file may not be changed"),
-                 FailureKind::FolderReadOnly);
-        return false;
-    }
-    const quint64 opening = opening_;
-    const quint64 device = device_;
-    const quint64 inode = inode_;
-    const Mode mode = mode_ == Mode::ReadWriteCreate ? Mode::ReadWrite : mode_;
-    close();
-    if (!open(path, mode))
-        return false;
-    if (device_ != device || inode_ != inode) {
-        // Another file took the name between the look and the opening.
-        close();
-        setError(SQLITE_CANTOPEN, QStringLiteral("The company file is no longer where it was opened"),
-                 FailureKind::Other);
-        return false;
-    }
-    opening_ = opening;
-    return true;
-}
-
 bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
-
-bool Database::enableWal() {
-    if (!db_)
-        return false;
-    try {
-        auto st = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (st.step())
-            return st.textValue(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    } catch (const DatabaseError& e) {
-        swallowed("db::Database::enableWal", e);
-    }
-    return false;
-}
 
 void Database::recordError(int rc, bool read) {
     lastErrorCode_ = db_ ? sqlite3_errcode(db_) : rc;
@@ -696,18 +606,7 @@ bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
     return true;
 }
 
-bool Database::checkpoint() {
-    if (!db_)
-        return false;
-    checkThread();
-    // Waits on the readers through the busy handler.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        recordError(rc);
-        return false;
-    }
-    return true;
-}
+qsizetype Database::idleStatements() const { return cache_ ? cache_->idle.size() : 0; }
 
 void Database::checkThread() const {
     Q_ASSERT_X(owner_ == std::this_thread::get_id(), "db::Database",
@@ -804,13 +703,18 @@ bool Database::commit() {
         beforeCommit_ = std::move(work);
         return false;
     }
-    if (commitGuard() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE && !commitGuard()(*this))
+    const bool wrote = sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE;
+    if (commitGuard() && wrote && !commitGuard()(*this))
         return false;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);
         return false;
     }
+    // Before the program waits for the user again, whatever becomes of the
+    // file's name meanwhile.
+    if (wrote || foldWaiting_)
+        foldLog();
     if (committedHook())
         committedHook()(*this);
     return true;

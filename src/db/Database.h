@@ -173,6 +173,10 @@ public:
     // make the log); false and closed (the error kept) when the file could
     // not be opened there.
     bool reopenAt(const QString& path);
+    // The file's name as SQLite took it at opening, every link on the way
+    // resolved: the log and its index are found beside this name, by it and
+    // by every later opening. Empty while closed.
+    QString fileName() const { return fileName_; }
     // A number no other opening of any connection has had in this run: what
     // tells this opening of a file from an earlier or later one of the same
     // file. 0 while closed.
@@ -274,6 +278,15 @@ public:
     // (kBusyTimeoutMs at most) for readers of older commits; false when a
     // reader still holds one.
     bool checkpoint();
+    // The same without waiting, as every commit that wrote does on its own:
+    // at rest the file holds every commit by itself and the log beside its
+    // name is empty, so a crash while idle depends on no file found by name.
+    // False, and the fold left waiting (logFolded), while a reader of an
+    // older commit holds the log or a transaction is open here; the commits
+    // it could reach are folded all the same. The next commit, or a caller
+    // once the reader has let go, tries again.
+    bool foldLog();
+    bool logFolded() const { return !foldWaiting_; }
 
     qint64 lastInsertRowId() const;
     int errorCode() const { return lastErrorCode_; }
@@ -319,6 +332,8 @@ private:
     void checkThread() const;
     bool refusedInAction(const char* what);
     bool firePlantedFailure(sqlite3_stmt* stmt);
+    // Prepared statements kept for reuse, none of them held by a caller.
+    qsizetype idleStatements() const;
     sqlite3* db_ = nullptr;
     int actionDepth_ = 0;
     quint64 transactionsBegun_ = 0;
@@ -328,6 +343,9 @@ private:
     std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;
     QString path_;
+    QString fileName_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    bool foldWaiting_ = false;
     int lastErrorCode_ = 0;
     QString lastErrorMessage_;
     FailureKind lastErrorKind_ = FailureKind::Other;

@@ -122,15 +122,15 @@ protected:
         return out;
     }
 
-    // A deposit committed the program's way after the opening: it sits in
-    // the write-ahead log until the log is folded into the file.
+    // A deposit committed the program's way after the opening: the commit
+    // folds it into the file and leaves the log empty.
     void depositAfterOpening(double amount) {
         LedgerBuilder ledger;
         const qint64 sales =
             core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = 'Sales'")).toLongLong();
         ledger.transaction({.from = sales, .to = bank, .amount = amount});
         ASSERT_TRUE(core().OrdersDB->commit());
-        ASSERT_GT(QFileInfo(core().OrdersDB->path() + QStringLiteral("-wal")).size(), 0) << "in the log";
+        ASSERT_EQ(QFileInfo(core().OrdersDB->path() + QStringLiteral("-wal")).size(), 0) << "folded";
     }
 
     // The register of the bank shown, as a click on its row shows it; the
@@ -510,9 +510,101 @@ TEST_F(CompanyFileGoneTest, AFileMovedWhileOpenIsFollowedWithItsLogOnEveryRoad) 
     }
 }
 
+// The program left idle after a save, then the file's name changed by hand
+// (a shell, a file manager) with no call into the program, then a kill:
+// the company's files as the kill leaves them hold every saved row wherever
+// the file went, and nothing of the open company waits under a name that
+// another file can take.
+TEST_F(CompanyFileGoneTest, AtRestTheFileAloneHoldsEverySaveWhateverBecomesOfItsName) {
+    struct Case {
+        const char* name;
+        // The step done once the program is idle: the name to copy after the
+        // kill, and the rows that copy must hold (beside the three the
+        // company was made with and the saves).
+        std::function<std::pair<QString, QList<double>>(const QString& file, const QString& other)> step;
+        // Another row saved through the program after the step.
+        bool savedAfter;
+    };
+    const auto rename = [](const QString& from, const QString& to) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+        EXPECT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    const Case cases[] = {
+        {"another company moved onto the name",
+         [&](const QString& file, const QString& other) {
+             rename(other, file);
+             return std::pair{file, QList<double>{7}};
+         },
+         false},
+        {"the file alone moved to another folder",
+         [&](const QString& file, const QString&) {
+             const QString to = QFileInfo(file).absolutePath() + QStringLiteral(" elsewhere/Books.rudo");
+             rename(file, to);
+             return std::pair{to, QList<double>{1, 2, 3, 123.45}};
+         },
+         false},
+        {"moved into a sub-folder and a link put at the old name, saved through the link",
+         [&](const QString& file, const QString&) {
+             const QString to = QFileInfo(file).absolutePath() + QStringLiteral("/real/Books.rudo");
+             rename(file, to);
+             EXPECT_EQ(::symlink("real/Books.rudo", QFile::encodeName(file).constData()), 0);
+             return std::pair{to, QList<double>{1, 2, 3, 123.45, 123.45}};
+         },
+         true},
+        {"the same, the copy made by the link's name",
+         [&](const QString& file, const QString&) {
+             const QString to = QFileInfo(file).absolutePath() + QStringLiteral("/real/Books.rudo");
+             rename(file, to);
+             EXPECT_EQ(::symlink("real/Books.rudo", QFile::encodeName(file).constData()), 0);
+             return std::pair{file, QList<double>{1, 2, 3, 123.45, 123.45}};
+         },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString other = path(QStringLiteral("Other %1.rudo").arg(n));
+        ASSERT_TRUE(core().LoadDataBase(other, false, false));
+        {
+            LedgerBuilder ledger;
+            const qint64 till = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Till")});
+            const qint64 fees = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Fees")});
+            ledger.transaction({.from = fees, .to = till, .amount = 7});
+            ASSERT_TRUE(core().OrdersDB->commit());
+        }
+        OpenCompany::instance().CloseCompanyFile();
+        const QString file = openInFolder(QStringLiteral("Idle %1").arg(n));
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<WinNewTransaction> editor = typeTransaction();
+        ASSERT_TRUE(editor);
+        clickOK(editor);
+        if (editor)
+            editor->close();
+        waitFor([] { return false; }, 200);
+
+        const auto [kept, expected] = c.step(file, other);
+        if (c.savedAfter) {
+            editor = typeTransaction();
+            ASSERT_TRUE(editor);
+            clickOK(editor);
+            if (editor)
+                editor->close();
+            waitFor([] { return false; }, 200);
+        }
+        const QString copy = crashCopy(kept, QStringLiteral("Crash %1").arg(n));
+        EXPECT_EQ(integrityOf(copy), QStringLiteral("ok"));
+        EXPECT_EQ(amountsIn(copy), expected);
+        EXPECT_EQ(told().toStdString(), "") << "nothing damaged, nothing gone";
+
+        OpenCompany::instance().CloseCompanyFile();
+        ui.shown.clear();
+    }
+}
+
 // The company's folder removed, then a way out of the company taken with
-// nothing saved in between: each asks first, and Save As keeps every row,
-// readable by whom the company file was.
+// nothing saved in between: each asks first, once, and Save As keeps every
+// row, readable by whom the company file was.
 TEST_F(CompanyFileGoneTest, EveryWayOutOfACompanyWhoseFileWentAsksFirst) {
     struct Case {
         const char* name;
@@ -556,9 +648,16 @@ TEST_F(CompanyFileGoneTest, EveryWayOutOfACompanyWhoseFileWentAsksFirst) {
         ui.files << rescued;
         quits = 0;
 
+        // Under the question, the event loop runs as a dialog's own does.
+        ui.modalLoops = true;
         c.leave(other);
         waitFor([] { return false; }, 100);
+        ui.modalLoops = false;
 
+        EXPECT_EQ(std::count_if(ui.shown.cbegin(), ui.shown.cend(),
+                                [](const ScriptedUi::Shown& s) { return s.kind == QLatin1String("ask"); }),
+                  1)
+            << "one question at a time: " << told().toStdString();
         const auto asked = std::find_if(ui.shown.cbegin(), ui.shown.cend(),
                                         [](const ScriptedUi::Shown& s) { return s.kind == QLatin1String("ask"); });
         ASSERT_NE(asked, ui.shown.cend()) << told().toStdString();
@@ -705,7 +804,7 @@ TEST_F(CompanyFileGoneTest, SaveAsToTheNameOfAFileDeletedAloneKeepsEveryRowThere
 
 // While the file is gone, every display that reads it says it could not
 // read rather than showing an empty answer or waiting for ever: the search
-// claims no "No Results", a register ends its load, a report shows that it
+// says so where it would say "No Results", a register ends its load, a report shows that it
 // could not be read, and so does the overview.
 TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) {
     openInFolder(QStringLiteral("Gone"));
@@ -720,7 +819,9 @@ TEST_F(CompanyFileGoneTest, DisplaysOfACompanyWhoseFileWentSayTheyCouldNotRead) 
         return pages->MySearchThread && !pages->MySearchThread->runningnow && !pages->MySearchThread->isRunning() &&
                pages->MySearchTimer && !pages->MySearchTimer->isActive();
     }));
-    EXPECT_FALSE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget())) << "no claim of nothing found";
+    EXPECT_TRUE(window.STNoResults->isVisibleTo(window.STNoResults->parentWidget()));
+    EXPECT_EQ(window.STNoResults->text(), QStringLiteral("The company file could not be read."))
+        << "no claim of nothing found";
 
     EXPECT_EQ(showBankRegister(bank), 0) << "no part of a register, and no load without end";
     const CANVtotalsbar& totals = *window.CanvTotals;

@@ -308,7 +308,9 @@ TEST_F(CompanyFileSafetyTest, DisplaysOfADamagedCompanyShowNothingRatherThanWhat
              QStringList shown;
              for (int row = 0; row < window.LBSearch->ListCount(); ++row)
                  shown << window.LBSearch->Cell(row, 0);
-             if (window.STNoResults->isVisibleTo(window.STNoResults->parentWidget()))
+             // Saying that the file could not be read shows nothing of it.
+             if (window.STNoResults->isVisibleTo(window.STNoResults->parentWidget()) &&
+                 window.STNoResults->text() != QStringLiteral("The company file could not be read."))
                  shown << window.STNoResults->text();
              return shown.join(u'|');
          }},

@@ -185,6 +185,86 @@ TEST_F(CompanyFilesTest, FindsAFileHeldOpenWhereverItWentAndKnowsWhenItIsGone) {
     EXPECT_EQ(locate().state, State::Gone);
 }
 
+// SQLite keeps the log beside the name it resolved at opening. A link put
+// at that name since, to the file moved elsewhere or to its folder, reaches
+// the file, but the next opening looks for the log beside the file: the file
+// is Moved to the name it was opened by, and Here where it was opened
+// through a link from the start.
+TEST_F(CompanyFilesTest, AFileReachedThroughALinkMadeSinceItOpenedIsMovedThere) {
+    using State = CompanyFiles::Whereabouts::State;
+    const auto symlink = [this](const char* target, const QString& name) {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(at(name)).constData()), 0);
+    };
+    const auto rename = [this](const QString& from, const QString& to) {
+        ASSERT_TRUE(QDir(root.path()).rename(from, to));
+    };
+    struct Case {
+        const char* name;
+        QString openedAs;
+        std::function<void()> change;
+        State state;
+    };
+    const Case cases[] = {
+        {"opened through a link", QStringLiteral("One/Link.rudo"), [&] { symlink("Shop.rudo", QStringLiteral("One/Link.rudo")); },
+         State::Here},
+        {"moved into a folder, a link at its name", QStringLiteral("Two/Shop.rudo"),
+         [&] {
+             rename(QStringLiteral("Two/Shop.rudo"), QStringLiteral("Two/Real/Shop.rudo"));
+             symlink("Real/Shop.rudo", QStringLiteral("Two/Shop.rudo"));
+         },
+         State::Moved},
+        {"its folder moved, a link at the folder's name", QStringLiteral("Three/Shop.rudo"),
+         [&] {
+             rename(QStringLiteral("Three"), QStringLiteral("Three real"));
+             symlink("Three real", QStringLiteral("Three"));
+         },
+         State::Moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QFileInfo(c.openedAs).path();
+        ASSERT_TRUE(QDir(root.path()).mkpath(folder + QStringLiteral("/Real")));
+        write(folder + QStringLiteral("/Shop.rudo"));
+        if (c.state == State::Here)
+            c.change();
+        const QString openedAs = at(c.openedAs);
+        QFile held(openedAs);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        const auto [device, inode] = identityOf(openedAs);
+        const QString logBeside = CompanyFiles::resolved(openedAs);
+        EXPECT_EQ(CompanyFiles::locate(openedAs, device, inode, logBeside).state, State::Here);
+        if (c.state != State::Here)
+            c.change();
+        const CompanyFiles::Whereabouts where = CompanyFiles::locate(openedAs, device, inode, logBeside);
+        EXPECT_EQ(where.state, c.state);
+        EXPECT_EQ(where.path, openedAs);
+    }
+}
+
+// A working file left by an old name is removed only while it is the very
+// file looked at: one renamed onto the name meanwhile, one held open, or a
+// log with frames in it stays.
+TEST_F(CompanyFilesTest, RemovesAWorkingFileOnlyWhileItIsStillTheOneLookedAt) {
+    const QString log = at(QStringLiteral("Books/Shop.rudo-wal"));
+    const auto [device, inode] = identityOf(log);
+    {
+        QFile holding(log);
+        ASSERT_TRUE(holding.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(CompanyFiles::removeIfStill(log, device, inode, false)) << "held open";
+    }
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Books/Other.rudo"), QStringLiteral("Books/Shop.rudo-wal")));
+    EXPECT_FALSE(CompanyFiles::removeIfStill(log, device, inode, false)) << "another file";
+    EXPECT_TRUE(QFileInfo::exists(log));
+    const auto [otherDevice, otherInode] = identityOf(log);
+    write(QStringLiteral("Books/Shop.rudo-wal"));
+    EXPECT_FALSE(CompanyFiles::removeIfStill(log, otherDevice, otherInode, true)) << "frames in it";
+    EXPECT_TRUE(CompanyFiles::removeIfStill(log, otherDevice, otherInode, false));
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(QDir(at(QStringLiteral("Books"))).entryList(QDir::Files).filter(QStringLiteral("tidy")), QStringList())
+        << "nothing left aside";
+}
+
 // Known by its identity, the company's own file is that file under any name,
 // and its old name is not it once the name leads to another file or to
 // none; the working files beside that name are still the company's.

@@ -2,8 +2,10 @@
 #include "db/SqlFunctions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -218,7 +220,6 @@ TEST_F(DatabaseTest, AStatementOutlivingItsConnectionIsNotReused) {
 TEST_F(DatabaseTest, AFileMovedAloneIsOpenedAgainWhereItIsWithItsLogFoldedIn) {
     db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('kept')"));
     ASSERT_TRUE(db.commit());
-    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Moved")));
     const QString moved = dir.filePath(QStringLiteral("Moved/t.rudo"));
     ASSERT_TRUE(QFile::rename(path, moved));
@@ -243,7 +244,46 @@ TEST_F(DatabaseTest, AFileMovedAloneIsOpenedAgainWhereItIsWithItsLogFoldedIn) {
     alone.close();
     db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('after')"));
     ASSERT_TRUE(db.commit());
-    EXPECT_GT(QFileInfo(moved + QStringLiteral("-wal")).size(), 0) << "the log beside the file now";
+    EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("-wal"))) << "the log beside the file now";
+}
+
+// Every commit that wrote folds the log into the file and empties it before
+// it returns, so that the file alone (copied by another process, as a
+// crash leaves it) holds every commit. A reader of an older commit is not
+// waited for: what it needs stays in the log until it lets go, and the next
+// fold takes it.
+TEST_F(DatabaseTest, ACommitLeavesTheFileWholeByItselfUnlessAnOlderReaderHoldsTheLog) {
+    const auto rowsInFileAlone = [this] {
+        const QString copy = dir.filePath(QStringLiteral("alone.rudo"));
+        QFile::remove(copy);
+        // Another process copies it: a handle of this one closed on the file
+        // would drop the connection's locks.
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), {path, copy}), 0);
+        db::Database alone;
+        EXPECT_TRUE(alone.open(copy));
+        return alone.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+    };
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('a')"));
+    ASSERT_TRUE(db.commit());
+    EXPECT_TRUE(db.logFolded());
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(rowsInFileAlone(), 1);
+
+    db::Database reader;
+    ASSERT_TRUE(reader.open(path, db::Database::Mode::ReadOnly));
+    auto reading = reader.prepare(QStringLiteral("SELECT Name FROM T"));
+    ASSERT_TRUE(reading.step());
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('b')"));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(db.commit());
+    EXPECT_LT(took.elapsed(), db::Database::kBusyTimeoutMs / 2) << "the reader is not waited for";
+    EXPECT_FALSE(db.logFolded());
+    EXPECT_FALSE(db.foldLog()) << "still held";
+    reading.reset();
+    EXPECT_TRUE(db.foldLog());
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(rowsInFileAlone(), 2);
 }
 
 TEST_F(DatabaseTest, AFunctionOfOurOwnRunsInsideAStatementAndItsFailureFailsIt) {

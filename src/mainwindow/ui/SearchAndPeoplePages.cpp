@@ -1,6 +1,7 @@
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 
 #include "base/EditorOpeners.h"
+#include "base/FileFailureTexts.h"
 #include "controls/LayoutFont.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
@@ -41,6 +42,12 @@ TIMERSearch::TIMERSearch(QObject* parent) : QTimer(parent) {
     connect(this, &QTimer::timeout, this, [this] { Event_Action(); });
 }
 
+void TIMERSearch::showOnLabel(const QString& text) {
+    myNoResultsLabel->setWordWrap(true);
+    myNoResultsLabel->setText(text);
+    myNoResultsLabel->setVisible(true);
+}
+
 void TIMERSearch::Event_Action() {
     if (!MyThread || !MyLB)
         return;
@@ -70,8 +77,11 @@ void TIMERSearch::Event_Action() {
             Ui::tellLater(localizations::getlocalstring(QStringLiteral("The search could not be run.")),
                           localizations::getlocalstring(QStringLiteral(
                               "The company file refused to search for this text: ")) + why);
+        else if (myNoResultsLabel)
+            // As the overview and the reports say it.
+            showOnLabel(FileFailureTexts::readFailedText(db::FailureKind::DiskUnavailable));
     } else if (MyLB->ListCount() == 0 && myNoResultsLabel) {
-        myNoResultsLabel->setVisible(true);
+        showOnLabel(localizations::getlocalstring(QStringLiteral("No Results")));
     }
     stop();
 }

@@ -15,7 +15,7 @@ struct ListCellGraphics;
 
 // Polls one search run every 250 ms: moves its rows into the lists and, once
 // the run was delivered, takes the rest, hides the wheel, shows the label
-// over an empty results list and stops. A new run brings a new timer.
+// over an empty results list (or that the file could not be read) and stops. A new run brings a new timer.
 class TIMERSearch : public QTimer {
     Q_OBJECT
 public:
@@ -29,6 +29,10 @@ public:
     QPointer<LocalizedListBox> myContactLB;
 
     void Event_Action();
+
+private:
+    // Over the empty list: nothing found, or the company file not read.
+    void showOnLabel(const QString& text);
 };
 
 // Pages 1 (search results) and 3 (people) of the main window's page panel,
