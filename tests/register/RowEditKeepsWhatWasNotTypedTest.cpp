@@ -128,13 +128,20 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, ACellLeftByAKeyWritesNothingIntoTheNextC
         ModPrefs::ArrowKeyFunction = c.arrows;
         file.db().execute("DELETE FROM Transactions");
         ledger.transaction({.from = fees, .to = bank, .amount = 80, .date = "2025-01-05 00:00:00"});
-        const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 50, .payee = ann});
+        const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 50, .payee = ann, .check = 101});
         ledger.transaction({.from = bank, .to = rent, .amount = 5, .date = "2025-02-01 00:00:00"});
         LBTransactionViewer& list = open(bank);
         const int row = rowOf(list, id);
         ASSERT_GE(row, 0);
         const std::string before = state(list, id, {bank});
         ASSERT_EQ(list.Cell(row, 5), "50.00");
+        const auto cells = [&] {
+            QStringList out;
+            for (int column = 1; column < list.ColumnCount(); ++column)
+                out << (column == c.column ? QStringLiteral("typed") : list.Cell(row, column));
+            return out.join(QLatin1Char('|')).toStdString();
+        };
+        const std::string untyped = cells();
 
         clickCell(list, row, c.column);
         ASSERT_EQ(list.CurrentEditColumn, c.column);
@@ -142,7 +149,7 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, ACellLeftByAKeyWritesNothingIntoTheNextC
         QTest::keyClick(QApplication::focusWidget(), c.key);
         EXPECT_EQ(list.CurrentEditColumn, c.lands);
         EXPECT_EQ(list.Cell(row, c.column), c.typed);
-        EXPECT_EQ(list.Cell(row, 5), "50.00");
+        EXPECT_EQ(cells(), untyped);
         ui.answers << "Save";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle(list);
