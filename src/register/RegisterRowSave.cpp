@@ -56,6 +56,14 @@ void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) 
         rate = ModDataDoers::FRMtodoublefromstdbl(ModCurrency::currencies().at(spot).value(3));
 }
 
+// A stored row still between the accounts it was stored between, either way
+// round (the register writes its own account as AccountFrom).
+bool betweenStoredAccounts(const Row& row, const QVariant& storedFrom, const QVariant& storedTo) {
+    const qint64 from = storedFrom.toLongLong();
+    const qint64 to = storedTo.toLongLong();
+    return (row.account == from && row.accountTag == to) || (row.account == to && row.accountTag == from);
+}
+
 }  // namespace
 
 QString currencyOfTypedRow(const Row& row, const QString& shown) {
@@ -68,8 +76,13 @@ QString currencyOfTypedRow(const Row& row, const QString& shown) {
     if (!OpenCompany::instance().hasOpenCompany())
         return shown;
     try {
-        const QString moved =
-            LedgerMoney::movedRowCurrency(OpenCompany::instance().db(), shown, row.accountTag, row.account).toString();
+        db::Database& db = OpenCompany::instance().db();
+        const auto stored = db.query(QStringLiteral("SELECT AccountFrom, AccountTo FROM Transactions WHERE ID = ?"),
+                                     {row.id});
+        if (stored.empty() || betweenStoredAccounts(row, stored.front().value(QStringLiteral("AccountFrom")),
+                                                    stored.front().value(QStringLiteral("AccountTo"))))
+            return shown;
+        const QString moved = LedgerMoney::movedRowCurrency(db, shown, row.accountTag, row.account).toString();
         return moved.isEmpty() ? shown : moved;
     } catch (const db::DatabaseError&) {
         return shown;  // the save reads it again and tells
@@ -309,21 +322,32 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             gone = true;
             return false;
         }
-        // The amount is in the currency the row shows, kept with its rate
-        // while one of its accounts is kept in it; a row moved so that
-        // neither is takes its new accounts' currency at today's rate.
-        const db::Row stored = db.query(QStringLiteral("SELECT Currency, ExchangeRate FROM Transactions WHERE ID = ?"),
-                                        {row.id})
-                                   .front();
-        const QString was = stored.value(QStringLiteral("Currency")).toString();
-        const QVariant currency = LedgerMoney::movedRowCurrency(db, was, row.accountTag, row.account);
-        const bool kept = LedgerMoney::sameCurrency(currency.toString(), was);
+        // The amount is in the currency the row shows. A row left between its
+        // accounts keeps that currency and its rate whatever else changed in
+        // it; a row moved keeps them while one of its accounts is kept in
+        // that currency, and takes its new accounts' currency at today's rate
+        // otherwise.
+        const db::Row stored =
+            db.query(QStringLiteral("SELECT AccountFrom, AccountTo, Currency, ExchangeRate FROM Transactions "
+                                    "WHERE ID = ?"),
+                     {row.id})
+                .front();
+        QVariant currency = stored.value(QStringLiteral("Currency"));
+        QVariant rate = stored.value(QStringLiteral("ExchangeRate"));
+        if (!betweenStoredAccounts(row, stored.value(QStringLiteral("AccountFrom")),
+                                   stored.value(QStringLiteral("AccountTo")))) {
+            const QString was = currency.toString();
+            const QVariant moved = LedgerMoney::movedRowCurrency(db, was, row.accountTag, row.account);
+            if (!LedgerMoney::sameCurrency(moved.toString(), was)) {
+                currency = moved;
+                rate = LedgerMoney::entryRate(moved);
+            }
+        }
         db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Payee = ?, CheckNumber = ?, "
                                   "Amount = ?, DateCreated = ?, FiscalYear = ?, Reconciled = ?, Currency = ?, "
                                   "ExchangeRate = ? WHERE ID = ?"),
-                   {row.account, row.accountTag, payee, check, amount, date, fiscalYear, row.reconciled,
-                    kept ? stored.value(QStringLiteral("Currency")) : currency,
-                    kept ? stored.value(QStringLiteral("ExchangeRate")) : LedgerMoney::entryRate(currency), row.id});
+                   {row.account, row.accountTag, payee, check, amount, date, fiscalYear, row.reconciled, currency,
+                    rate, row.id});
         return true;
     });
     if (written)

@@ -580,3 +580,95 @@ TEST_F(TransactionSaveTest, ASplitTypedByKeyboardIsStoredWhenOKIsPressed) {
     EXPECT_DOUBLE_EQ(rows[1].value("Amount").toDouble(), -4);
     EXPECT_EQ(rows[1].value("AccountFrom").toLongLong(), sales);
 }
+
+// A stored bill of 220.00 EUR at 1.25 between accounts kept in dollars,
+// opened in the editor: its payee, memo, date, number or a line's account
+// changed with the keys and OK leave it a euro bill at its own rate and
+// amount; a cell's text left by Tab or Shift+Tab reaches no other cell.
+TEST_F(TransactionSaveTest, AChangeBesideTheAccountsKeepsAForeignRowsCurrencyRateAndAmount) {
+    ModCurrency::setuseindividualexchangerates(true);
+    const qint64 payable = ledger.account({.type = AccountType::DorivoriPayable, .name = "Payable"});
+    const qint64 ann = ledger.person({.first = "Ann", .last = "Lee"});
+    const qint64 bo = ledger.person({.first = "Bo", .last = "Reed"});
+    struct Case {
+        const char* name;
+        int column;       // the line's cell typed over; -1 for the date field
+        QString typed;
+        Qt::Key leave;    // the key that leaves the cell
+        QString storedColumn;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"payee", LBSplitEditor::Payee, "Bo Reed", Qt::Key_Tab, "Payee", QString::number(bo)},
+        {"memo", LBSplitEditor::Memo, "new note", Qt::Key_Tab, "Memo", "new note"},
+        {"number", LBSplitEditor::Num, "77", Qt::Key_Backtab, "CheckNumber", "77"},
+        {"date", -1, "3/12/2025", Qt::Key_Tab, "DateCreated", "2025-03-12 00:00:00"},
+        {"account, Shift+Tab", LBSplitEditor::FromAccount, "sales", Qt::Key_Backtab, "AccountFrom",
+         QString::number(sales)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.db().execute(QStringLiteral("DELETE FROM Transactions"));
+        const qint64 id = ledger.transaction({.from = rent, .to = payable, .amount = 220, .date = kStoredDate,
+                                              .payee = ann, .memo = "note", .currency = "EU-2", .rate = 1.25});
+        file.db().commit();
+        QPointer<WinNewTransaction> w = stored(id, static_cast<int>(payable));
+        QApplication::setActiveWindow(w);
+        LBSplitEditor* list = w->ListBox1;
+        ASSERT_EQ(list->Cell(0, LBSplitEditor::Amount), QStringLiteral("220.00"));
+        QWidget* editor = w->DateField;
+        if (c.column >= 0) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->rows().index(0, c.column)).center());
+            ASSERT_EQ(list->CurrentEditColumn, c.column);
+            editor = QApplication::focusWidget();
+        }
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->lineEdit()->selectAll();
+        else if (auto* field = qobject_cast<QLineEdit*>(editor))
+            field->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, c.leave);
+        EXPECT_EQ(list->Cell(0, LBSplitEditor::Amount), QStringLiteral("220.00"));
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        const db::Row saved = row(id);
+        EXPECT_EQ(saved.value(c.storedColumn).toString(), c.stored);
+        EXPECT_EQ(QStringList({saved.value("Amount").toString(), saved.value("Currency").toString(),
+                               saved.value("ExchangeRate").toString(), saved.value("AccountTo").toString()})
+                      .join(' ')
+                      .toStdString(),
+                  QStringLiteral("220 EU-2 1.25 %1").arg(payable).toStdString());
+        if (w)
+            w->close();
+    }
+
+    // Its To account moved to one kept in dollars, the bill shows dollars;
+    // chosen back, it is a euro bill at its own rate again.
+    file.db().execute(QStringLiteral("DELETE FROM Transactions"));
+    const qint64 id = ledger.transaction({.from = rent, .to = payable, .amount = 220, .date = kStoredDate,
+                                          .currency = "EU-2", .rate = 1.25});
+    file.db().commit();
+    QPointer<WinNewTransaction> w = stored(id, static_cast<int>(payable));
+    QApplication::setActiveWindow(w);
+    const auto chooseTo = [&](const QString& name) {
+        w->CombAccountTo->setFocus(Qt::MouseFocusReason);
+        w->CombAccountTo->lineEdit()->selectAll();
+        QTest::keyClicks(w->CombAccountTo, name);
+        QTest::keyClick(w->CombAccountTo, Qt::Key_Tab);
+    };
+    chooseTo(QStringLiteral("Checking"));
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("CU-1111"));
+    chooseTo(QStringLiteral("Payable"));
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const db::Row saved = row(id);
+    EXPECT_EQ(QStringList({saved.value("Amount").toString(), saved.value("Currency").toString(),
+                           saved.value("ExchangeRate").toString(), saved.value("AccountTo").toString()})
+                  .join(' ')
+                  .toStdString(),
+              QStringLiteral("220 EU-2 1.25 %1").arg(payable).toStdString());
+}

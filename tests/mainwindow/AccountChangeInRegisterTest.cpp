@@ -214,7 +214,7 @@ TEST_F(AccountChangeInRegisterTest, ATypedRowInASeparateWindowOutlivesTheAccount
     ASSERT_EQ(before.size(), 2);
     const int blank = list.ListCount() - 1;
     list.EditRecord(list.CellTag(blank, 0).toLongLong(), blank, 5, false);
-    list.UpdateFromInput(QStringLiteral("12"), -1);
+    list.UpdateFromInput(5, QStringLiteral("12"), -1);
     ASSERT_TRUE(list.ChangedCurrent);
 
     WinNewAccount* editor = editAccount();
@@ -339,6 +339,38 @@ TEST_F(AccountChangeInRegisterTest, ACurrencyChangeUnderATypedRowShowsTheReloade
 // The main window's register holds a typed row through the same change as
 // a separate window does: the liability's headings, balances and signs at
 // once, the row as typed, and 12 under "Decrease" stored as a decrease.
+// The main window's register: a stored row's account typed over and left
+// with Tab, then Shift+Tab back, then Return: the account changes and
+// nothing else; its amount stays, shown and stored, and so does every
+// balance.
+TEST_F(AccountChangeInRegisterTest, AnAccountLeftByTabAndShiftTabLeavesTheAmountAlone) {
+    ModPrefs::ConfirmSavingChanges = false;
+    const qint64 fees = LedgerBuilder().account({.type = AccountType::Expense, .name = "Fees"});
+    LBTransactionViewer& list = mainRegister(bank);
+    const QList<double> before = balances(list);
+    ASSERT_EQ(list.Cell(0, 5), "30.00");
+    window->show();
+    QApplication::setActiveWindow(window);
+
+    clickCell(list, 0, 4);
+    list.comboEditor()->lineEdit()->selectAll();
+    QTest::keyClicks(list.comboEditor()->lineEdit(), QStringLiteral("Fees"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(list.CurrentEditColumn, 4);
+    EXPECT_EQ(list.Cell(0, 5), "30.00");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+
+    EXPECT_EQ(storedAmounts(bank, fees), QList<double>{30});
+    EXPECT_EQ(balances(list), before);
+    QStringList said;
+    for (const ScriptedUi::Shown& s : ui.shown)
+        if (s.kind == QLatin1String("message") || s.kind == QLatin1String("ask"))
+            said << s.text;
+    EXPECT_EQ(said.join('\n').toStdString(), "");
+}
+
 TEST_F(AccountChangeInRegisterTest, TheMainWindowsRegisterKeepsATypedRowThroughATypeChange) {
     const qint64 fund = reserveFund();
     LBTransactionViewer& list = mainRegister(fund);

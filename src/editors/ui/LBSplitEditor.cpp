@@ -155,6 +155,7 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
         placeEditor(MyEditingField, row, column, kTextEditorHeight);
         if (!onlyIfEditing) {
             MyEditingField->loadingme = true;
+            MyEditingField->column = column;
             MyEditingField->setText(Cell(row, column));
             MyEditingField->setAlignment(column == Amount ? Qt::AlignRight : column == Num ? Qt::AlignHCenter
                                                                                            : Qt::AlignLeft);
@@ -170,6 +171,7 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
         placeEditor(MYComboField, row, column, kComboEditorHeight);
         if (!onlyIfEditing) {
             MYComboField->loadingme = true;
+            MYComboField->column = column;
             if (column == PmtMeth) {
                 MYComboField->itemtype = 3;
                 QSignalBlocker quiet(MYComboField);
@@ -201,12 +203,14 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
         shown->hide();
 }
 
-void LBSplitEditor::UpdateFromInput(const QString& text, qint64 id) {
+void LBSplitEditor::UpdateFromInput(int column, const QString& text, qint64 id) {
     const int row = CurrentEditRow;
-    if (row < 0 || row >= ListCount())
+    // A key that moved the edit on may still bring the text of the editor
+    // it left (a combo box settles its text as it loses the focus).
+    if (row < 0 || row >= ListCount() || column != CurrentEditColumn)
         return;
     setCell(row, State, QStringLiteral("change"));
-    switch (CurrentEditColumn) {
+    switch (column) {
     case Payee:
         setCell(row, Payee, text);
         setCellTag(row, Payee, id);
@@ -220,15 +224,15 @@ void LBSplitEditor::UpdateFromInput(const QString& text, qint64 id) {
         break;
     case Num:
     case Memo:
-    case PmtMeth: setCell(row, CurrentEditColumn, text); break;
+    case PmtMeth: setCell(row, column, text); break;
     default: break;
     }
     UpdateTotalField();
     // What is typed may need a wider editor to show whole.
-    const bool typedInText = CurrentEditColumn == Amount || CurrentEditColumn == Num || CurrentEditColumn == Memo;
+    const bool typedInText = column == Amount || column == Num || column == Memo;
     QWidget* editor = typedInText ? static_cast<QWidget*>(MyEditingField) : static_cast<QWidget*>(MYComboField);
     if (editor && editor->isVisible())
-        placeEditor(editor, row, CurrentEditColumn, editor->height());
+        placeEditor(editor, row, column, editor->height());
 }
 
 void LBSplitEditor::hideEditor(QWidget* editor) {

@@ -41,7 +41,9 @@ public:
     // Opens the editor of a cell; with onlyIfEditing it only places the open
     // editor again. A line that does not exist opens nothing.
     void EditSpot(int row, int column, bool onlyIfEditing);
-    void UpdateFromInput(const QString& text, qint64 id);
+    // Typed text from the editor opened for `column`: it reaches that cell
+    // of the edited line while it is the cell edited, never another.
+    void UpdateFromInput(int column, const QString& text, qint64 id);
     void HideInputs();
     bool MoveEdit(const QString& direction);
     // The chosen To account: -1 for no text, -2 for a name of no account;

@@ -43,9 +43,9 @@ void SPLTcomboeditor::TextChanged() {
     qint64 id = -1;
     QString name;
     if (findrowfromname(id, name))
-        mylisttrns->UpdateFromInput(name, id);
+        mylisttrns->UpdateFromInput(column, name, id);
     else
-        mylisttrns->UpdateFromInput(currentText(), -1);
+        mylisttrns->UpdateFromInput(column, currentText(), -1);
 }
 
 void SPLTcomboeditor::DoConfirmInput() {

@@ -17,6 +17,10 @@ public:
     QPointer<LBSplitEditor> mylisttrns;
     bool loadingme = false;
     qint64 itemtype = 0;  // 1 people, 0 accounts, 3 payment methods
+    // The cell the editor was last opened for: what it says reaches that
+    // cell only, however late Qt reports it (the box settles its text when
+    // the focus leaves it, after a key has moved the edit on).
+    int column = -1;
 
     // The entry the typed text chooses: an entry equal to it (case ignored)
     // wins, else the first that begins with it. False for empty text or no

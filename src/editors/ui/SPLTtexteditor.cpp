@@ -14,7 +14,7 @@ SPLTtexteditor::SPLTtexteditor(QWidget* parent) : SelectAllEditField(parent) {
 void SPLTtexteditor::TextChange() {
     if (loadingme || !mylisttrns)
         return;
-    mylisttrns->UpdateFromInput(text(), -1);
+    mylisttrns->UpdateFromInput(column, text(), -1);
 }
 
 bool SPLTtexteditor::handleKey(int code, bool shift) {

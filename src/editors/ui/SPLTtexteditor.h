@@ -16,6 +16,7 @@ public:
 
     QPointer<LBSplitEditor> mylisttrns;
     bool loadingme = false;
+    int column = -1;  // the cell it was last opened for: it writes there only
 
     // Answers true when the key was dealt with here.
     bool handleKey(int code, bool shift);

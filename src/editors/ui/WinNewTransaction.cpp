@@ -335,6 +335,8 @@ void WinNewTransaction::loadblanktransaction(bool keep) {
     PushButton3->setText(lookup("Save and Create Another"));
     PushButton3->resize(180, PushButton3->height());
     buttonmodes = 1;
+    loadedMoney_.reset();
+    currencyMovedTo_.clear();
     ClearAllFields(keep);
     if (!keep)
         DateField->setText(DateHelper::shortDateText(Clock::today()));
@@ -382,6 +384,8 @@ void WinNewTransaction::loadintransaction() {
     boolloading = false;
 
     LoadAccountToMenu(AccountToID);
+    loadedMoney_ = LoadedMoney{chosenAccountTo(), lineAccounts(), loaded.currency, rate};
+    currencyMovedTo_.clear();
     ListBox1->UpdateTotalField();
 }
 
@@ -455,10 +459,16 @@ void WinNewTransaction::CombAccountTo_Change() {
     if (shown < 0 || to <= 0)
         return;
     const QString currency = PopCurrency->itemData(shown).toString();
-    QVector<qint64> others;
-    for (int row = 0; row < ListBox1->ListCount(); ++row)
-        if (const qint64 from = ListBox1->CellTag(row, LBSplitEditor::FromAccount).toLongLong(); from > 0)
-            others << from;
+    QVector<qint64> others = lineAccounts();
+    // Back between the accounts it is stored between, with the currency the
+    // move gave it still shown: its own currency and rate again.
+    if (loadedMoney_ && !currencyMovedTo_.isEmpty() && LedgerMoney::sameCurrency(currency, currencyMovedTo_) &&
+        to == loadedMoney_->to && others == loadedMoney_->lines) {
+        loadcurrencies(loadedMoney_->currency);
+        EDexchangerate->setText(loadedMoney_->rate);
+        currencyMovedTo_.clear();
+        return;
+    }
     if (others.isEmpty())
         others << to;
     try {
@@ -471,11 +481,21 @@ void WinNewTransaction::CombAccountTo_Change() {
             if (moved.isEmpty())
                 moved = rule;
         }
-        if (!moved.isEmpty())
+        if (!moved.isEmpty()) {
             loadcurrencies(moved);
+            currencyMovedTo_ = moved;
+        }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "WinNewTransaction::CombAccountTo_Change", e);
     }
+}
+
+QVector<qint64> WinNewTransaction::lineAccounts() const {
+    QVector<qint64> accounts;
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        if (const qint64 from = ListBox1->CellTag(row, LBSplitEditor::FromAccount).toLongLong(); from > 0)
+            accounts << from;
+    return accounts;
 }
 
 void WinNewTransaction::PopCurrency_Change() {

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class B11ComboBox;
 class CanvCalendarOpener;
@@ -103,6 +104,19 @@ public:
     QByteArray TempImageData;
     bool boolloading = false;
     bool fillingAccountTo_ = false;  // the To list is being filled, not chosen from
+    // A stored transaction's accounts, currency and rate as loaded, and the
+    // currency a change of the To account moved it to: the accounts chosen
+    // back give the transaction its own currency and rate again.
+    struct LoadedMoney {
+        qint64 to = 0;
+        QVector<qint64> lines;
+        QString currency;
+        QString rate;
+    };
+    std::optional<LoadedMoney> loadedMoney_;
+    QString currencyMovedTo_;
+    // The accounts the lines name, in their order.
+    QVector<qint64> lineAccounts() const;
     qint64 PreviousFiscalYear = 0;
     QList<qint64> accountnumberstoupdatebalances;
 

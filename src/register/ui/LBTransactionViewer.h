@@ -128,9 +128,11 @@ public:
     QPointer<QTimer> MyFixerTimerHere;
     TRNSTextEditor* textEditor() const;
     TRNSComboEditor* comboEditor() const;
-    // Typed text into the edited cell (itemID: the chosen person or account,
-    // -1 for none).
-    void UpdateFromInput(const QString& text, qint64 itemID);
+    // Typed text from the editor opened for `column` (itemID: the chosen
+    // person or account, -1 for none). It reaches that cell of the edited
+    // row while it is the cell edited; an editor left for another cell
+    // writes nothing more.
+    void UpdateFromInput(int column, const QString& text, qint64 itemID);
     // "right"/"left" within the row, "up"/"down" to the next row after
     // saving; false when nothing moved (the key then reaches the editor).
     bool MoveEdit(const QString& direction);

@@ -139,12 +139,14 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
             }
         }
         text->loadingme = true;
+        text->column = column;
         text->setText(value);
         text->setAlignment(column == 5 || column == 7 ? Qt::AlignRight : Qt::AlignHCenter);
         text->loadingme = false;
     }
     if (!keep && isComboColumn(column) && combo) {
         combo->loadingme = true;
+        combo->column = column;
         combo->itemtype = column == 3 ? 1 : 0;
         const QVariant tag = CellTag(row, column);
         if (OpenCompany::instance().hasOpenCompany())
@@ -201,11 +203,15 @@ void LBTransactionViewer::placeEditors() {
 
 // ---- typing ----------------------------------------------------------------------------
 
-void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
+void LBTransactionViewer::UpdateFromInput(int column, const QString& text, qint64 itemID) {
     const int row = CurrentEditRow;
-    if (row < 0 || row >= ListCount())
+    // A key or click that moved the edit on may still bring the text of the
+    // editor it left (a combo box settles its text as it loses the focus):
+    // that cell had every key as it was typed, and the cell edited now is
+    // another editor's.
+    if (row < 0 || row >= ListCount() || column != CurrentEditColumn)
         return;
-    switch (CurrentEditColumn) {
+    switch (column) {
     case 1: {
         // Text that reads as no date stays in the cell as typed, so the
         // row's save refuses it rather than keeping the old date unseen.
@@ -216,23 +222,23 @@ void LBTransactionViewer::UpdateFromInput(const QString& text, qint64 itemID) {
     case 2: setCell(row, 2, text); break;
     case 3:
     case 4:
-        setCell(row, CurrentEditColumn, text);
-        setCellTag(row, CurrentEditColumn, itemID);
-        if (CurrentEditColumn == 4)
+        setCell(row, column, text);
+        setCellTag(row, column, itemID);
+        if (column == 4)
             showTypedRowCurrency(row);
         break;
     case 5:
     case 7:
-        setCell(row, CurrentEditColumn, Formatters::formatmoney(text, false, false, QString()));
-        setCell(row, CurrentEditColumn == 5 ? 7 : 5, QString());
+        setCell(row, column, Formatters::formatmoney(text, false, false, QString()));
+        setCell(row, column == 5 ? 7 : 5, QString());
         // The amount emptied on the other side is typed too.
-        typedColumns_.insert(CurrentEditColumn == 5 ? 7 : 5);
+        typedColumns_.insert(column == 5 ? 7 : 5);
         break;
     default: return;
     }
-    typedColumns_.insert(CurrentEditColumn);
+    typedColumns_.insert(column);
     ChangedCurrent = true;
-    InvalidateCell(row, CurrentEditColumn);
+    InvalidateCell(row, column);
     viewport()->update();
     // What is typed may need a wider editor to show whole.
     placeEditors();

@@ -26,7 +26,7 @@ TRNSComboEditor::TRNSComboEditor(QWidget* parent) : QComboBox(parent) {
         if (loadingme || !Editable || !mylisttrns || row < 0)
             return;
         const QVariant tag = itemData(row);
-        mylisttrns->UpdateFromInput(itemText(row), tag.isValid() ? tag.toLongLong() : 0);
+        mylisttrns->UpdateFromInput(column, itemText(row), tag.isValid() ? tag.toLongLong() : 0);
     });
 }
 
@@ -51,9 +51,9 @@ void TRNSComboEditor::TextChanged() {
     qint64 id = -1;
     QString name;
     if (findrowfromname(id, name))
-        mylisttrns->UpdateFromInput(name, id);
+        mylisttrns->UpdateFromInput(column, name, id);
     else
-        mylisttrns->UpdateFromInput(currentText(), -1);
+        mylisttrns->UpdateFromInput(column, currentText(), -1);
 }
 
 void TRNSComboEditor::DoConfirmInput() {

@@ -20,6 +20,10 @@ public:
     bool Editable = true;
     qint64 lastClickTicks = 0;
     int itemtype = 0;  // 1 people, 0 accounts
+    // The cell the editor was last opened for: what it says reaches that
+    // cell only, however late Qt reports it (the box settles its text when
+    // the focus leaves it, after a key has moved the edit on).
+    int column = -1;
 
     // The entry the text chooses: false for empty text or no entry, and then
     // id and name are left alone.

@@ -12,7 +12,7 @@
 TRNSTextEditor::TRNSTextEditor(QWidget* parent) : SelectAllEditField(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!loadingme && mylisttrns)
-            mylisttrns->UpdateFromInput(text(), -1);
+            mylisttrns->UpdateFromInput(column, text(), -1);
     });
 }
 
