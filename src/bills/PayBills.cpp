@@ -9,6 +9,7 @@
 #include "data/AccountInfo.h"
 #include "data/AccountType.h"
 #include "data/AfterChange.h"
+#include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
@@ -52,9 +53,9 @@ QString listedDate(const QVariant& stored) {
     return ModDataDoers::FRMDate(DateHelper::fromSqlText(stored.toString()));
 }
 
-// A check number typed; one too large for the column is refused where it is
-// typed (cellAfterEdit), so none reaches here.
-qint64 wholeNumber(const QString& text) { return LocaleNumber::whole(BillEntry::readNumber(text)).value_or(0); }
+// A check number typed; one that does not read is refused where it is typed
+// (cellAfterEdit), so none reaches here.
+qint64 wholeNumber(const QString& text) { return Globals::ReadCheckNumber(text).value; }
 
 // TransactionAttachedTo of a split's head.
 constexpr qint64 kSplitHead = -2;
@@ -225,11 +226,12 @@ QString cellAfterEdit(int column, const QString& typed, const QString& before) {
         return ModDataDoers::parsedateb(typed, date, false) ? ModDataDoers::FRMDate(date) : before;
     }
     case 4: {
-        if (!LocaleNumber::whole(BillEntry::readNumber(typed))) {
-            Ui::service().message(LocaleNumber::tooLargeMessage(typed));
+        const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(typed);
+        if (!reading.ok()) {
+            Globals::TellCheckNumberRefused(reading, typed);
             return before;
         }
-        const qint64 number = wholeNumber(typed);
+        const qint64 number = reading.value;
         return number != 0 ? QString::number(number) : before;
     }
     case 6: {

@@ -55,7 +55,8 @@ AccountRow readAccount(db::Database& db, qint64 id) {
             a.found = true;
             a.type = int(st.intValue(0));
             a.currency = st.textValue(1);
-            a.startDate = DateHelper::fromSqlText(st.textValue(2));
+            if (AccountTypes::showsOpeningDate(a.type))
+                a.startDate = DateHelper::fromSqlText(st.textValue(2));
             a.startingBalance = st.doubleValue(3);
             a.yearStartBalances = st.textValue(4);
             a.currentBalance = st.doubleValue(5);

@@ -48,7 +48,7 @@ public:
     // Ledger: the balance as money text at a date (invalid: the current one).
     QString GetMyBalance(const QDateTime& date, const QString& currencyID) const;
     // Ledger: one more than the highest check number paid out of the account.
-    int GetNextCheckNumber() const;
+    qint64 GetNextCheckNumber() const;
     // Heading of the register's second amount column.
     QString GetColumnSevenName() const;
     QString GetMyCurrencyID() const;

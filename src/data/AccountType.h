@@ -26,6 +26,15 @@ constexpr bool isIncomeOrExpense(int stored) {
     return is(stored, AccountType::Income) || is(stored, AccountType::Expense);
 }
 
+// Bank, cash, credit card, liability and equity accounts show an opening
+// date and balance in their editor. The other types show neither, so no
+// stored start date (one written while the account had another type, or by
+// an earlier version) leaves any of their rows out of a figure.
+constexpr bool showsOpeningDate(int stored) {
+    return is(stored, AccountType::Bank) || is(stored, AccountType::Cash) || is(stored, AccountType::CreditCard) ||
+           is(stored, AccountType::Liability) || is(stored, AccountType::Equity);
+}
+
 // Money owed to and by the company; in their registers money moves the other
 // way round from a bank's.
 constexpr bool isReceivableOrPayable(int stored) {

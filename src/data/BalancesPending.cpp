@@ -4,6 +4,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountBalances.h"
+#include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
@@ -43,6 +44,24 @@ void writeList(db::Database& db, const QVector<qint64>& accounts) {
 }
 
 }  // namespace
+
+bool MarkHiddenStartDates() {
+    static const QString kDoneName = QStringLiteral("HIDDENSTARTDATESCOUNTED");
+    OpenCompany& company = OpenCompany::instance();
+    if (!company.hasOpenCompany() || company.companyReadOnly() ||
+        Globals::GetCompanySetting(kDoneName, QStringLiteral("boolean"), -1).toBool())
+        return true;
+    return LedgerAction::Run([](db::Database& db) {
+        QVector<qint64> accounts;
+        for (const db::Row& r : db.query(QStringLiteral("SELECT ID, Type FROM Dorivori WHERE StartDate IS NOT NULL")))
+            if (const int type = r.value(QStringLiteral("Type")).toInt();
+                !AccountTypes::showsOpeningDate(type) && !AccountTypes::isIncomeOrExpense(type))
+                accounts << r.value(QStringLiteral("ID")).toLongLong();
+        MarkAccounts(db, accounts);
+        Globals::WriteCompanySetting(db, kDoneName, true);
+        return true;
+    });
+}
 
 void Mark(db::Database& db) { Globals::WriteCompanySetting(db, kSettingName, true); }
 

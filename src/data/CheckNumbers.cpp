@@ -7,8 +7,9 @@
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AccountType.h"
+#include "format/NumberMask.h"
 
-int AccountInfo::GetNextCheckNumber() const {
+qint64 AccountInfo::GetNextCheckNumber() const {
     try {
         const int type = GetMyAccountType();
         if (AccountTypes::isIncomeOrExpense(type))
@@ -20,7 +21,10 @@ int AccountInfo::GetNextCheckNumber() const {
         st.bindInt(2, AccountNumber);
         if (!st.step())
             return -1;
-        return int(st.intValue(0)) + 1;
+        // After the largest number the file holds exactly there is none to
+        // offer: one more would be stored as another.
+        const qint64 highest = st.intValue(0);
+        return highest > 0 && highest < LocaleNumber::kLargestWhole ? highest + 1 : -1;
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "AccountInfo::GetNextCheckNumber", e);
         return -1;
@@ -31,6 +35,20 @@ int AccountInfo::GetNextCheckNumber() const {
 }
 
 namespace Globals {
+
+LocaleNumber::WholeReading ReadCheckNumber(const QString& typed) { return LocaleNumber::readWhole(typed); }
+
+LocaleNumber::WholeReading ReadCheckNumber(const QString& typed, const LocaleNumber::Reader& reader) {
+    return LocaleNumber::readWhole(typed, reader);
+}
+
+QString CheckNumberTakes() {
+    return LocaleNumber::wholeFieldTakes(localizations::getlocalstring(QStringLiteral("The check number")));
+}
+
+void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QString& typed) {
+    Ui::service().message(LocaleNumber::refusalMessage(reading.problem, typed), CheckNumberTakes());
+}
 
 bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transactionID) {
     bool clash = false;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include "format/NumberMask.h"
 
 // Check numbers. AccountInfo::GetNextCheckNumber (declared with the record
 // handle) offers one more than the highest check paid out of an account.
@@ -11,5 +14,16 @@ namespace Globals {
 // uses it, the user is asked. The row being saved is never a clash. Income and
 // Expense accounts, and any failure before the answer, give true.
 bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transactionID);
+
+// A check number typed in any window or read from an imported file, in the
+// user's locale: a whole number of at most LocaleNumber::kLargestWhole either
+// way (0 when empty: no check number), or why it is refused. Never cut, never
+// read as 0.
+LocaleNumber::WholeReading ReadCheckNumber(const QString& typed);
+LocaleNumber::WholeReading ReadCheckNumber(const QString& typed, const LocaleNumber::Reader& reader);
+// Tells the user why `typed` is refused, naming the field and what it takes.
+void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QString& typed);
+// The explanation of a refused check number: "The check number takes ...".
+QString CheckNumberTakes();
 
 }  // namespace Globals

@@ -1,10 +1,12 @@
 #include "editors/AccountEditing.h"
 
+#include "base/Clock.h"
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
+#include "data/AccountType.h"
 #include "data/LedgerAction.h"
 #include "data/NamedRecords.h"
 #include "data/ModYearSplit.h"
@@ -33,6 +35,32 @@ QDateTime openingDate(const QString& text) {
     if (!ModDataDoers::parsedateb(text, date, false))
         return {};
     return date;
+}
+
+// The opening date and balance the window shows for the type read, or the
+// user told which one is refused and what it takes: a typed value that
+// decides the account's figures is never dropped or stored as another. An
+// empty date is none (an update keeps the stored one); fields the type does
+// not show are not asked about.
+bool openingFieldsRead(const Entries& e) {
+    if (!layoutForType(int(*e.type)).openingFields)
+        return true;
+    UiService& ui = Ui::service();
+    if (!e.openingDate.trimmed().isEmpty() && !openingDate(e.openingDate).isValid()) {
+        ui.message(getlocalstring(QStringLiteral("The opening date \"%1\" cannot be read as a date."))
+                       .arg(e.openingDate.trimmed()),
+                   getlocalstring(QStringLiteral("The opening date takes a date such as %1."))
+                       .arg(DateHelper::shortDateText(Clock::today())));
+        return false;
+    }
+    const LocaleNumber::AmountReading balance = LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount);
+    if (!balance.ok()) {
+        ui.message(LocaleNumber::refusalMessage(balance.problem, e.openingBalance, LocaleNumber::kLargestAmount),
+                   LocaleNumber::amountFieldTakes(getlocalstring(QStringLiteral("The opening balance")),
+                                                  LocaleNumber::kLargestAmount));
+        return false;
+    }
+    return true;
 }
 
 QVariant sqlDate(const QDateTime& date) {
@@ -121,19 +149,7 @@ QString defaultTotalsFields(int type) {
 }
 
 TypeLayout layoutForType(int typeRow) {
-    switch (typeRow) {
-    case 0:
-    case 1:
-    case 2:
-    case 8:
-    case 9:
-        return {true, false};
-    case 3:
-    case 4:
-        return {false, true};
-    default:
-        return {false, false};
-    }
+    return {AccountTypes::showsOpeningDate(typeRow), AccountTypes::isIncomeOrExpense(typeRow)};
 }
 
 QVector<Choice> parentChoices(int type, qint64 self) {
@@ -228,6 +244,8 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
         ui.beep();
         return outcome;
     }
+    if (!openingFieldsRead(entries))
+        return outcome;
     if (!Globals::CheckSaveAccount(entries.name, accountID, true))
         return outcome;
 

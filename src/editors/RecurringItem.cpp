@@ -184,13 +184,24 @@ SaveResult save(qint64 recurID, const Entries& typed) {
     // A typed day starts at midnight, so its occurrence falls due on that day
     // whatever time of day the date reader would have given it.
     const QDateTime day(parsed.date(), QTime(0, 0));
-    const double count = LocaleNumber::read(entries.count);
-    const double amount = LocaleNumber::read(entries.amount);
-    // A count the schedule cannot step by is refused, never stored as another.
-    if (!std::isfinite(count) || std::fabs(std::trunc(count)) > kLargestCount) {
-        ui.message(LocaleNumber::tooLargeMessage(entries.count, qint64(kLargestCount)));
+    // A count the schedule cannot step by, or an amount that does not read,
+    // is refused with a word, never stored as another number.
+    const LocaleNumber::WholeReading countRead = LocaleNumber::readWhole(entries.count, qint64(kLargestCount));
+    if (!countRead.ok()) {
+        ui.message(LocaleNumber::refusalMessage(countRead.problem, entries.count, qint64(kLargestCount)),
+                   LocaleNumber::wholeFieldTakes(getlocalstring(QStringLiteral("The number of years, months or days")),
+                                                 qint64(kLargestCount)));
         return SaveResult::Refused;
     }
+    const LocaleNumber::AmountReading amountRead = LocaleNumber::readBounded(entries.amount, LocaleNumber::kLargestAmount);
+    if (!amountRead.ok()) {
+        ui.message(LocaleNumber::refusalMessage(amountRead.problem, entries.amount, LocaleNumber::kLargestAmount),
+                   LocaleNumber::amountFieldTakes(getlocalstring(QStringLiteral("The amount")),
+                                                  LocaleNumber::kLargestAmount));
+        return SaveResult::Refused;
+    }
+    const double count = double(countRead.value);
+    const double amount = amountRead.value;
     const qint64 recurValue = wholeCount(count);
 
     bool missing = false;

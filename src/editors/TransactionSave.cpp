@@ -45,14 +45,6 @@ qint64 checkNumberAccount(double amount, qint64 lineAccount, qint64 toAccount) {
     return 0;
 }
 
-qint64 checkNumberFrom(const QString& text) {
-    return LocaleNumber::whole(TransactionEditorRules::readAmount(text)).value_or(0);
-}
-
-bool checkNumberFits(const QString& text) {
-    return LocaleNumber::whole(TransactionEditorRules::readAmount(text)).has_value();
-}
-
 qint64 recalculationYear(qint64 previousFiscalYear, qint64 fiscalYear) {
     return previousFiscalYear != 0 && previousFiscalYear != fiscalYear ? ModYearSplit::EveryYear : fiscalYear;
 }

@@ -70,11 +70,6 @@ qint64 attachedTo(int lineCount, int row, qint64 headID);
 // 0; 0 (no test) for an amount of exactly 0.
 qint64 checkNumberAccount(double amount, qint64 lineAccount, qint64 toAccount);
 
-// Num text as a check number: read in the user's locale, cut toward zero;
-// 0 for a number that does not fit (checkNumberFits), which is refused first.
-qint64 checkNumberFrom(const QString& text);
-bool checkNumberFits(const QString& text);
-
 // The fiscal year the balances are recalculated for: every year (-2) when
 // the transaction was loaded in another fiscal year than it now has.
 qint64 recalculationYear(qint64 previousFiscalYear, qint64 fiscalYear);

@@ -320,21 +320,121 @@ private:
 
 double read(const QString& text, bool* ok) { return read(text, UserLocale::get(), ok); }
 
-std::optional<qint64> whole(double number) {
-    if (!std::isfinite(number))
-        return std::nullopt;
-    const double truncated = std::trunc(number);
-    if (std::fabs(truncated) > double(kLargestWhole))
-        return std::nullopt;
-    return static_cast<qint64>(truncated);
+
+
+namespace {
+
+// Text made wholly of a number's characters (a sign, digits, separators, a
+// point) with more digits than a double tells apart: a number past the
+// range of every reading, not a text that is no number.
+bool overlongNumeral(const QString& trimmed, const QLocale& locale) {
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    int digits = 0;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c.isDigit())
+            ++digits;
+        else if (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212)))
+            continue;
+        else if (!group.contains(c) && !point.contains(c) && c != QLatin1Char(' ') && c != QChar(0x00A0) &&
+                 c != QChar(0x202F) && c != QLatin1Char('\''))
+            return false;
+    }
+    return digits > std::numeric_limits<double>::digits10;
 }
 
-QString tooLargeMessage(const QString& typed, qint64 largest) {
+template <typename ReadFn>
+WholeReading classifyWhole(const QString& text, const QLocale& locale, qint64 largest, ReadFn readNumber) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    bool ok = false;
+    const double value = readNumber(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return {overlongNumeral(trimmed, locale) ? Problem::TooLarge : Problem::Unreadable, 0};
+    if (std::fabs(value) > double(largest))
+        return {Problem::TooLarge, 0};
+    if (std::trunc(value) != value)
+        return {Problem::NotWhole, 0};
+    return {Problem::None, static_cast<qint64>(value)};
+}
+
+}  // namespace
+
+WholeReading readWhole(const QString& text, qint64 largest) {
+    const QLocale locale = UserLocale::get();
+    return classifyWhole(text, locale, largest,
+                         [&](const QString& t, bool* ok) { return LocaleNumber::read(t, locale, ok); });
+}
+
+WholeReading readWhole(const QString& text, const Reader& reader, qint64 largest) {
+    return classifyWhole(text, reader.locale(), largest, [&](const QString& t, bool* ok) { return reader.read(t, ok); });
+}
+
+AmountReading readBounded(const QString& text, double largest) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QLocale locale = UserLocale::get();
+    bool ok = false;
+    const double value = read(trimmed, locale, &ok);
+    if (!ok || !std::isfinite(value))
+        return {overlongNumeral(trimmed, locale) ? Problem::TooLarge : Problem::Unreadable, 0};
+    if (std::fabs(value) > largest)
+        return {Problem::TooLarge, 0};
+    return {Problem::None, value};
+}
+
+namespace {
+
+QString shownTyped(const QString& typed) {
     QString shown = typed.trimmed();
     if (shown.size() > 60)
         shown = shown.left(30) + QStringLiteral("\u2026") + shown.right(29);
+    return shown;
+}
+
+QString amountText(double amount) { return UserLocale::get().toString(amount, 'f', 2); }
+
+QString problemText(Problem problem, const QString& typed, const QString& tooLarge) {
+    switch (problem) {
+    case Problem::None: return {};
+    case Problem::TooLarge: return tooLarge;
+    case Problem::NotWhole:
+        return localizations::getlocalstring(QStringLiteral("The number %1 is not a whole number."))
+            .arg(shownTyped(typed));
+    case Problem::Unreadable: break;
+    }
+    return localizations::getlocalstring(QStringLiteral("\"%1\" cannot be read as a number.")).arg(shownTyped(typed));
+}
+
+}  // namespace
+
+QString tooLargeMessage(const QString& typed, qint64 largest) {
     return localizations::getlocalstring(QStringLiteral("The number %1 is too large. A number here can be at most %2."))
-        .arg(shown, UserLocale::get().toString(largest));
+        .arg(shownTyped(typed), UserLocale::get().toString(largest));
+}
+
+QString refusalMessage(Problem problem, const QString& typed, qint64 largest) {
+    return problemText(problem, typed, problem == Problem::TooLarge ? tooLargeMessage(typed, largest) : QString());
+}
+
+QString refusalMessage(Problem problem, const QString& typed, double largest) {
+    const QString tooLarge =
+        localizations::getlocalstring(QStringLiteral("The number %1 is too large. A number here can be at most %2."))
+            .arg(shownTyped(typed), amountText(largest));
+    return problemText(problem, typed, tooLarge);
+}
+
+QString wholeFieldTakes(const QString& field, qint64 largest) {
+    return localizations::getlocalstring(QStringLiteral("%1 takes a whole number of at most %2."))
+        .arg(field, UserLocale::get().toString(largest));
+}
+
+QString amountFieldTakes(const QString& field, double largest) {
+    return localizations::getlocalstring(QStringLiteral("%1 takes an amount of at most %2."))
+        .arg(field, amountText(largest));
 }
 
 double read(const QString& text, const QLocale& locale, bool* ok) {

@@ -59,14 +59,46 @@ double read(const QString& text, bool* ok = nullptr);
 // The largest whole number a number column takes: past it a double no longer
 // holds every whole number, and a number read would be stored as another.
 inline constexpr qint64 kLargestWhole = 9007199254740991;  // 2^53 - 1
-// A number read for a whole-number column (a check number), truncated toward
-// zero; nothing when it does not fit (larger than kLargestWhole either way,
-// or not finite). A caller refuses it with tooLargeMessage, never storing
-// another number in its place.
-std::optional<qint64> whole(double number);
+// The largest amount the program takes, either way: typed, imported or
+// received.
+inline constexpr double kLargestAmount = 999999999999.99;
 // "The number ... is too large ...", naming what was typed and the largest.
 QString tooLargeMessage(const QString& typed, qint64 largest = kLargestWhole);
 double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
+
+// Why a typed number has no value: a field refuses such text with a word and
+// keeps what it held, never taking 0 or another number in its place.
+enum class Problem { None, Unreadable, TooLarge, NotWhole };
+
+// A typed whole number (a check number, a count, a row): its value, or why
+// there is none. Empty text reads as 0. A number with a fraction is not
+// whole (never cut); one beyond `largest` either way, or with more digits
+// than a double holds, is too large.
+struct WholeReading {
+    Problem problem = Problem::None;
+    qint64 value = 0;
+    bool ok() const { return problem == Problem::None; }
+};
+class Reader;
+WholeReading readWhole(const QString& text, qint64 largest = kLargestWhole);
+WholeReading readWhole(const QString& text, const Reader& reader, qint64 largest = kLargestWhole);
+
+// A typed amount bounded by `largest` either way: its value, or why there is
+// none (Unreadable, TooLarge). Empty text reads as 0.
+struct AmountReading {
+    Problem problem = Problem::None;
+    double value = 0;
+    bool ok() const { return problem == Problem::None; }
+};
+AmountReading readBounded(const QString& text, double largest);
+
+// The message refusing `typed` for `problem`, and the explanation naming the
+// field and what it takes ("The check number takes a whole number of at most
+// 9,007,199,254,740,991.").
+QString refusalMessage(Problem problem, const QString& typed, qint64 largest = kLargestWhole);
+QString refusalMessage(Problem problem, const QString& typed, double largest);
+QString wholeFieldTakes(const QString& field, qint64 largest = kLargestWhole);
+QString amountFieldTakes(const QString& field, double largest);
 
 // Reads many numbers under one locale, as read() does. The locale's signs are
 // taken once, and a plain number ("-1234.56" with the locale's decimal point)
@@ -76,6 +108,7 @@ class Reader {
 public:
     explicit Reader(const QLocale& locale);
     double read(const QString& text, bool* ok = nullptr) const;
+    const QLocale& locale() const { return locale_; }
 
 private:
     QLocale locale_;

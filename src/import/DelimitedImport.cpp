@@ -7,6 +7,7 @@
 #include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "data/AccountPairing.h"
+#include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerDates.h"
 #include "data/LedgerMoney.h"
@@ -117,6 +118,28 @@ bool amountsInBounds(const MappedTable& table, const QVector<int>& roles, std::i
     return true;
 }
 
+// Every check number of the rows to write, read before anything is: one
+// that is no whole number the file holds exactly refuses the import, naming
+// its line, rather than being stored as another number or none.
+bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, int numberRole,
+                          const LocaleNumber::Reader& reader) {
+    const qsizetype column = roles.indexOf(numberRole);
+    if (column < 0) return true;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QStringList& cells = table.rows[r];
+        if (emptyRow(cells)) continue;
+        const QString cell = cells.value(column);
+        const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(cell, reader);
+        if (reading.ok()) continue;
+        ImportText::Problem problem;
+        problem.line = int(table.firstLine + r);
+        problem.what = LocaleNumber::refusalMessage(reading.problem, cell) + QLatin1Char(' ') + Globals::CheckNumberTakes();
+        ImportText::showProblem(problem);
+        return false;
+    }
+    return true;
+}
+
 // Notes the date of every row to write with the run's dating and settles it.
 bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRole, ImportRun::Dating& dating) {
     const qsizetype column = roles.indexOf(dateRole);
@@ -165,11 +188,20 @@ bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText
     return true;
 }
 
-qint64 readStartRow(const QString& text) {
-    bool ok = false;
-    const double value = LocaleNumber::read(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e15) return 0;
-    return qint64(std::trunc(value));
+std::optional<qint64> readStartRow(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const LocaleNumber::WholeReading row = LocaleNumber::readWhole(text, kMaxLines);
+    if (!row.ok() || row.value < 1) return std::nullopt;
+    return row.value;
+}
+
+QString startRowProblem(const QString& text) {
+    if (readStartRow(text)) return {};
+    const LocaleNumber::WholeReading row = LocaleNumber::readWhole(text, kMaxLines);
+    const QString takes = tr("\"Start import at row\" takes a whole number from 1 to %1.")
+                              .arg(UserLocale::get().toString(kMaxLines));
+    if (row.ok()) return takes;  // empty, 0 or below
+    return LocaleNumber::refusalMessage(row.problem, text, kMaxLines) + QLatin1Char(' ') + takes;
 }
 
 QString qualifierOf(const QString& rowText) {
@@ -439,9 +471,8 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     }
     if (!ConfirmDorivori(table)) return Outcome::Stopped;
     const LocaleNumber::Reader numbers(UserLocale::get());
-    // A check number out of bounds is refused with the amounts: it would be
-    // stored as no number.
-    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount, Number}, numbers)) return Outcome::Stopped;
+    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount}, numbers)) return Outcome::Stopped;
+    if (!checkNumbersReadable(table, roles, Number, numbers)) return Outcome::Stopped;
     ImportRun::Dating dating;
     if (!settleDates(table, roles, Date, dating)) return Outcome::Stopped;
 
@@ -500,7 +531,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                         amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, numbers);
                         break;
                     case Number:
-                        checkNumber = qint64(std::trunc(readNumber(cell, numbers)));
+                        checkNumber = Globals::ReadCheckNumber(cell, numbers).value;
                         break;
                     case Memo:
                         memo = cell;

@@ -4,6 +4,8 @@
 #include "import/ImportText.h"
 
 #include <QString>
+
+#include <optional>
 #include <QStringList>
 #include <QVector>
 
@@ -45,9 +47,12 @@ struct SplitOptions {
     qint64 startRow = 1;
 };
 
-// The start-row field as a number: text that is no number reads 0; the
-// number is cut toward zero.
-qint64 readStartRow(const QString& text);
+// The start-row field as a line number from 1 to kMaxLines; nothing for
+// text that is no such number (never cut, never read as another).
+std::optional<qint64> readStartRow(const QString& text);
+// Why the start-row field's text is refused, naming the field and what it
+// takes; empty when it reads.
+QString startRowProblem(const QString& text);
 // The qualifier row's text as the split takes it: "None" (any case) is "".
 QString qualifierOf(const QString& rowText);
 

@@ -17,7 +17,7 @@ namespace ImportText {
 inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
 inline constexpr qsizetype kMaxLineLength = 65536;
 // The largest amount an import accepts, either sign.
-inline constexpr double kMaxAmount = 999999999999.99;
+inline constexpr double kMaxAmount = LocaleNumber::kLargestAmount;
 
 // Why a file was refused; `line` counts from 1 (0: the file as a whole).
 struct Problem {

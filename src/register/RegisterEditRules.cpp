@@ -178,10 +178,6 @@ QColor balanceColor(const QString& balance) {
     return ModPrefs::GetColor(readAmount(balance) < 0 ? "negativebalance" : "positivebalance");
 }
 
-qint64 checkNumber(const QString& num) { return LocaleNumber::whole(readAmount(num)).value_or(0); }
-
-bool checkNumberFits(const QString& num) { return LocaleNumber::whole(readAmount(num)).has_value(); }
-
 qint64 payingAccount(qint64 registerAccount, qint64 otherAccount, const QString& column5, const QString& column7) {
     if (readAmount(column5) > 0)
         return registerAccount;

@@ -70,12 +70,6 @@ inline const QColor kUntouchedBlankColor{150, 150, 150};
 // cell included) "positivebalance".
 QColor balanceColor(const QString& balance);
 
-// The check number typed into the Num cell: read in the user's locale and
-// truncated toward zero; 0 when it is no number, or one too large for the
-// column (checkNumberFits), which is refused first.
-qint64 checkNumber(const QString& num);
-bool checkNumberFits(const QString& num);
-
 // The account a typed check pays out of: the register's account when column
 // 5 holds more than 0, else the other account when column 7 does; 0 for none.
 qint64 payingAccount(qint64 registerAccount, qint64 otherAccount, const QString& column5, const QString& column7);

@@ -190,11 +190,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     }
     // 5. a check number too large for its column, or already used out of
     // the paying account
-    if (!RegisterEditRules::checkNumberFits(row.num)) {
-        ui.message(LocaleNumber::tooLargeMessage(row.num));
+    const LocaleNumber::WholeReading checkRead = Globals::ReadCheckNumber(row.num);
+    if (!checkRead.ok()) {
+        Globals::TellCheckNumberRefused(checkRead, row.num);
         return Outcome::Refused;
     }
-    const qint64 check = RegisterEditRules::checkNumber(row.num);
+    const qint64 check = checkRead.value;
     if (check != 0) {
         const qint64 payer = RegisterEditRules::payingAccount(row.account, row.accountTag, row.column5, row.column7);
         if (payer != 0) {
@@ -285,7 +286,7 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
     if (!ModDataDoers::parsedateb(row.date, date, false))
         return WriteResult::Failed;
     fiscalYear = ModYearSplit::GetFiscalYearForDate(date);
-    const qint64 check = RegisterEditRules::checkNumber(row.num);
+    const qint64 check = Globals::ReadCheckNumber(row.num).value;
     const double amount = RegisterEditRules::amountToSave(row.accountType, row.column5, row.column7);
     const qint64 payee = std::max<qint64>(row.payeeTag, 0);
     bool gone = false;

@@ -4,6 +4,7 @@
 #include "base/UserLocale.h"
 #include "controls/ListBoxModel.h"
 #include "data/AccountInfo.h"
+#include "data/AccountType.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
@@ -22,6 +23,7 @@ Inputs Read(qint64 account, int accountType) {
     AccountInfo info;
     info.AccountNumber = account;
     in.startDate = info.GetStartDate();
+    in.everyRow = !AccountTypes::showsOpeningDate(accountType);
     in.startingBalance = info.GetStartingBalance(QString(), ModYearSplit::CurrentSelectedFiscalYear);
     in.accountType = accountType;
     in.displayOrder = RegisterRows::displayOrder(ModPrefs::DisplayOrder);
@@ -43,7 +45,9 @@ double amountOf(const Inputs& in, const QString& five, const QVariant& fiveTag, 
     return in.accountType == 2 ? -amount : amount;
 }
 
-bool counts(const Inputs& in, const QDateTime& date) { return ModDataDoers::DateIsOnOrAfter(date, in.startDate); }
+bool counts(const Inputs& in, const QDateTime& date) {
+    return in.everyRow || ModDataDoers::DateIsOnOrAfter(date, in.startDate);
+}
 
 QString balanceText(double balance) { return RegisterRows::amountText(balance); }
 

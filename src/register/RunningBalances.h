@@ -36,6 +36,9 @@ inline constexpr int kBalanceColumn = 9;
 
 struct Inputs {
     QDateTime startDate;  // invalid: no row counts
+    // The account's type shows no start date: every row counts, whatever
+    // date is stored.
+    bool everyRow = false;
     double startingBalance = 0.0;
     int accountType = 0;
     int displayOrder = 0;  // 0 oldest first, 1 newest first

@@ -127,7 +127,7 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
     } cases[] = {
         {6, "125.75", "125.75"}, {6, "0", "before"},   {6, "", "before"},    {6, "x", "before"},
         {6, "-20", "-20.00"},    {6, "1,234.5", "1,234.50"},
-        {4, "12.7", "12"},       {4, "0", "before"},   {4, "", "before"},    {4, "x", "before"},
+        {4, "12", "12"},         {4, "0", "before"},   {4, "", "before"},
         {1, "4/15/2027", date},  {1, "someday", "before"},
         {5, " as typed ", " as typed "},
     };
@@ -135,10 +135,14 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
         EXPECT_EQ(PayBills::cellAfterEdit(c.column, QString::fromUtf8(c.typed), "before"), c.shown)
             << c.column << " " << c.typed;
     EXPECT_TRUE(ui.messages().isEmpty());
-    // A check number too large for its column is refused with a word.
-    EXPECT_EQ(PayBills::cellAfterEdit(4, QStringLiteral("123456789012345678901234567890"), "before"), "before");
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The number 123456789012345678901234567890 is too large. A "
-                                                        "number here can be at most 9,007,199,254,740,991.")});
+    // A check number too large for its column, with a fraction or no number
+    // at all is refused with a word, never cut or read as another.
+    for (const char* typed : {"123456789012345678901234567890", "12.7", "x"})
+        EXPECT_EQ(PayBills::cellAfterEdit(4, QString::fromUtf8(typed), "before"), "before") << typed;
+    EXPECT_EQ(ui.messages(), (QStringList{QStringLiteral("The number 123456789012345678901234567890 is too large. A "
+                                                         "number here can be at most 9,007,199,254,740,991."),
+                                          QStringLiteral("The number 12.7 is not a whole number."),
+                                          QStringLiteral("\"x\" cannot be read as a number.")}));
 }
 
 TEST_F(PayBillsTest, TheBalanceLine) {

@@ -1,4 +1,5 @@
 #include "data/AccountBalances.h"
+#include "data/BalancesPending.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
 #include "data/CashTotal.h"
@@ -195,6 +196,36 @@ TEST_F(BalanceComputationTest, TheBalanceAtADateCountsRowsFromTheStartDateAsTheS
     }
     // Neither the stored balance nor its year starts moved.
     EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 990);
+}
+
+// A start date stored for a type that shows none leaves no row out, at any
+// date; a file whose stored figures left them out is recomputed once when
+// opened.
+TEST_F(BalanceComputationTest, AStartDateATypeDoesNotShowLeavesNoRowOut) {
+    const qint64 bank =
+        ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2025-01-01 00:00:00"});
+    QVector<qint64> hidden;
+    for (const AccountType type : {AccountType::Asset, AccountType::DorivoriReceivable, AccountType::DorivoriPayable})
+        hidden << ledger.account({.type = type, .startDate = "2025-02-15 00:00:00", .currentBalance = 0});
+    for (const qint64 account : hidden)
+        ledger.transaction({.from = account, .to = bank, .amount = -250, .date = "2025-01-10 00:00:00"});
+    // As an earlier version stored them: the row before the date left out.
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0 WHERE ID <> ?"), {bank});
+    ASSERT_TRUE(db().commit());
+    ASSERT_TRUE(BalancesPending::MarkHiddenStartDates());
+    EXPECT_TRUE(BalancesPending::IsMarked());
+    ASSERT_TRUE(BalancesPending::RecomputeIfMarked());
+    for (const qint64 account : hidden)
+        EXPECT_DOUBLE_EQ(stored(account, "CurrentBalance").toDouble(), 250) << account;
+    // Once per file: nothing is marked at the next opening.
+    ASSERT_TRUE(BalancesPending::MarkHiddenStartDates());
+    EXPECT_FALSE(BalancesPending::IsMarked());
+    for (const qint64 account : hidden) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(calc(account, BalanceKinds::Balance), QStringLiteral("250.00"));
+        EXPECT_EQ(AccountBalances::GetMyBalance(account, t(2025, 2, 1), {}), QStringLiteral("250.00"));
+    }
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("250.00"));  // 1,000 less the three payments
 }
 
 TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {

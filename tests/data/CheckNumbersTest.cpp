@@ -7,7 +7,7 @@ namespace {
 
 class CheckNumbersTest : public LedgerFixture {
 protected:
-    int next(qint64 id) {
+    qint64 next(qint64 id) {
         AccountInfo a;
         a.AccountNumber = id;
         return a.GetNextCheckNumber();
@@ -62,4 +62,37 @@ TEST_F(CheckNumbersTest, ConfirmAsksOnlyForAnotherPaymentOutOfTheSameAccount) {
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("The check number \"300\" has already been used for this Account."));
     EXPECT_EQ(ui.shown[0].explanation, QStringLiteral("Would you like to continue and use this check number?"));
     EXPECT_EQ(ui.shown[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+}
+
+// A typed or imported check number is a whole number the file holds
+// exactly, or refused for a reason: never cut, never read as 0.
+TEST(CheckNumberReading, WholeNumbersOrAReason) {
+    const PinnedLocale locale{"en_US"};
+    using P = LocaleNumber::Problem;
+    const struct {
+        QString text;
+        P problem;
+        qint64 value;
+    } cases[] = {
+        {"", P::None, 0},
+        {"-3", P::None, -3},
+        {"1,234", P::None, 1234},
+        {" 1001 ", P::None, 1001},
+        {"9007199254740991", P::None, 9007199254740991},
+        {"-9007199254740991", P::None, -9007199254740991},
+        {"12.7", P::NotWhole, 0},
+        {"1001.7", P::NotWhole, 0},
+        {"9007199254740992", P::TooLarge, 0},
+        {"123456789012345678901234567890", P::TooLarge, 0},
+        {QString(400, QLatin1Char('9')), P::TooLarge, 0},
+        {QString(300000, QLatin1Char('9')), P::TooLarge, 0},
+        {"1e30", P::TooLarge, 0},
+        {"abc", P::Unreadable, 0},
+        {"12abc", P::Unreadable, 0},
+    };
+    for (const auto& c : cases) {
+        const LocaleNumber::WholeReading read = Globals::ReadCheckNumber(c.text);
+        EXPECT_EQ(read.problem, c.problem) << c.text.left(40).toStdString();
+        EXPECT_EQ(read.value, c.value) << c.text.left(40).toStdString();
+    }
 }

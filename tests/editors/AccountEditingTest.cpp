@@ -139,7 +139,6 @@ TEST_F(AccountEditingTest, WhichSavesRecalculateTheBalance) {
         {"bank number", [](Entries& e) { e.bankNo = "x"; }, false},
         {"tax boxes", [](Entries& e) { e.taxAccount = true; }, false},
         {"same day typed another way", [](Entries& e) { e.openingDate = "03/01/2026"; }, false},
-        {"date that is no date", [](Entries& e) { e.openingDate = "soon"; }, false},
         {"opening balance", [](Entries& e) { e.openingBalance = "150"; }, true},
         {"another day", [](Entries& e) { e.openingDate = "3/2/2026"; }, true},
         {"type", [](Entries& e) { e.type = 1; }, true},

@@ -152,6 +152,8 @@ TEST_F(RecurringItemTest, ChecksRunInOrderAndWriteNothing) {
         QString date;
         SaveResult result;
         QString message;
+        QString count{};
+        QString amount{};
     } cases[] = {
         {"no accounts, bad date", std::nullopt, std::nullopt, "junk", SaveResult::Refused,
          "You must first select an Account To and an Account From."},
@@ -165,6 +167,16 @@ TEST_F(RecurringItemTest, ChecksRunInOrderAndWriteNothing) {
          "Account From. Expense Dorivori and Income Dorivori, for example, are not compatible."},
         {"bad date", bank, rent, "junk", SaveResult::DateRefused,
          "The Date format is not compatible with your system setup. Please try entering another date."},
+        // A count or an amount that does not read is refused, never cut or
+        // stored as 0.
+        {"count with a fraction", bank, rent, "3/15/2027", SaveResult::Refused,
+         "The number 1.5 is not a whole number.", "1.5"},
+        {"count too large", bank, rent, "3/15/2027", SaveResult::Refused,
+         "The number 2147483648 is too large. A number here can be at most 2,147,483,647.", "2147483648"},
+        {"amount too large", bank, rent, "3/15/2027", SaveResult::Refused,
+         "The number 1e30 is too large. A number here can be at most 999,999,999,999.99.", "1", "1e30"},
+        {"amount no number", bank, rent, "3/15/2027", SaveResult::Refused, "\"lots\" cannot be read as a number.",
+         "1", "lots"},
     };
     for (const Case& c : cases) {
         ui.shown.clear();
@@ -172,6 +184,10 @@ TEST_F(RecurringItemTest, ChecksRunInOrderAndWriteNothing) {
         e.from = c.from;
         e.to = c.to;
         e.date = c.date;
+        if (!c.count.isEmpty())
+            e.count = c.count;
+        if (!c.amount.isEmpty())
+            e.amount = c.amount;
         EXPECT_EQ(save(-1, e), c.result) << c.name;
         EXPECT_EQ(ui.messages(), QStringList{c.message}) << c.name;
         EXPECT_EQ(count("RecurringTransactions"), 0) << c.name;
@@ -190,7 +206,6 @@ TEST_F(RecurringItemTest, ANewItemStoresOneStepBeforeTheEnteredDate) {
         {"2", Years, "1/1/2027", "2025-01-01 00:00:00", "2"},
         {"10", Days, "1/5/2027", "2026-12-26 00:00:00", "10"},
         {"0", Months, "3/15/2027", "2027-03-15 00:00:00", "0"},
-        {"1.5", Months, "3/15/2027", "2027-01-15 00:00:00", "1"},
         // The day February lacks carries into March, as the due check's steps do.
         {"1", Months, "3/31/2027", "2027-03-03 00:00:00", "1"},
     };

@@ -356,6 +356,62 @@ TEST_F(WinNewAccountTest, EachOpeningIsItsOwnWindow) {
     EXPECT_EQ(windows[2]->POPAccountType->currentText(), "Bank");
 }
 
+// An opening date or balance the fields cannot read is refused with a word
+// naming the field and what it takes; nothing is stored: a new account is
+// not made, a stored one keeps its date and balance.
+TEST_F(WinNewAccountTest, AnOpeningDateOrBalanceThatCannotBeReadIsRefusedAndTheEarlierOneKept) {
+    const qint64 stored = ledger.account(
+        {.type = AccountType::Bank, .name = "Stored", .startingBalance = 40, .startDate = "2026-03-01 00:00:00"});
+    commit();
+    const QString thirtyNines(30, QLatin1Char('9'));
+    const struct {
+        QString date;
+        QString balance;
+        QString message;
+        QString explanation;
+    } cases[] = {
+        {"31/31/2026", "", "The opening date \"31/31/2026\" cannot be read as a date.",
+         "The opening date takes a date such as 5/14/2026."},
+        {"tomorrow", "", "The opening date \"tomorrow\" cannot be read as a date.",
+         "The opening date takes a date such as 5/14/2026."},
+        {"2026-13-01", "", "The opening date \"2026-13-01\" cannot be read as a date.",
+         "The opening date takes a date such as 5/14/2026."},
+        {"16 Dec 2026x", "", "The opening date \"16 Dec 2026x\" cannot be read as a date.",
+         "The opening date takes a date such as 5/14/2026."},
+        // The message names the number as the field shows it once left.
+        {"5/1/2026", thirtyNines, " is too large. A number here can be at most 999,999,999,999.99.",
+         "The opening balance takes an amount of at most 999,999,999,999.99."},
+    };
+    const QStringList before = everything();
+    for (const auto& c : cases) {
+        for (const qint64 id : {qint64(-1), stored}) {
+            SCOPED_TRACE(c.date.toStdString() + (id == -1 ? " new" : " stored"));
+            ui.shown.clear();
+            WinNewAccount* w = id == -1 ? blank() : opened(id);
+            w->show();
+            QApplication::setActiveWindow(w);
+            if (id == -1)
+                QTest::keyClicks(w->EDAccountName, QStringLiteral("Fresh"));
+            w->EDOpeningDate->setFocus();
+            w->EDOpeningDate->selectAll();
+            QTest::keyClicks(w->EDOpeningDate, c.date);
+            if (!c.balance.isEmpty()) {
+                w->EDOpeningBalance->setFocus();
+                w->EDOpeningBalance->selectAll();
+                QTest::keyClicks(w->EDOpeningBalance, c.balance);
+            }
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+            ASSERT_EQ(ui.shown.size(), 1);
+            EXPECT_EQ(ui.shown[0].text,
+                      c.balance.isEmpty() ? c.message : "The number " + w->EDOpeningBalance->text() + c.message);
+            EXPECT_EQ(ui.shown[0].explanation, c.explanation);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(everything(), before);
+            w->close();
+        }
+    }
+}
+
 TEST_F(WinNewAccountTest, ANegativeOpeningBalanceKeepsItsSign) {
     WinNewAccount* w = blank();
     w->show();

@@ -22,6 +22,7 @@
 #include "support/ui/EventHelpers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QScreen>
@@ -169,6 +170,52 @@ TEST_F(WinNewTransactionTest, StoredRowFillsTheWindowFromItsHead) {
         EXPECT_FALSE(w->PushButton4->isHidden());
         EXPECT_EQ(w->accountnumberstoupdatebalances, QList<qint64>{rent});
         w->close();
+    }
+}
+
+// A check number typed over a stored one that is no whole number the file
+// holds exactly is refused at Save with a word naming the field; the window
+// stays open and the stored number is kept.
+TEST_F(WinNewTransactionTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOneKept) {
+    const qint64 id = ledger.transaction({.from = rent, .to = bank, .amount = 50, .check = 9007199254740991});
+    file.db().commit();
+    const QString digits400(400, QLatin1Char('9'));
+    const struct {
+        QString typed;
+        QString message;
+    } cases[] = {
+        {digits400, "The number " + digits400.left(30) + QStringLiteral("\u2026") + digits400.right(29) +
+                        " is too large. A number here can be at most 9,007,199,254,740,991."},
+        {"9007199254740992",
+         "The number 9007199254740992 is too large. A number here can be at most 9,007,199,254,740,991."},
+        {"1001.7", "The number 1001.7 is not a whole number."},
+        {"abc", "\"abc\" cannot be read as a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        ui.shown.clear();
+        WinNewTransaction* w = openStored(id, static_cast<int>(bank));
+        QApplication::setActiveWindow(w);
+        LBSplitEditor* list = w->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->rows().index(0, LBSplitEditor::Num)).center());
+        ASSERT_TRUE(w->SPLTEXT->isVisible());
+        w->SPLTEXT->selectAll();
+        QApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(w->SPLTEXT, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->SPLTEXT, Qt::Key_Return);
+        ASSERT_EQ(list->Cell(0, LBSplitEditor::Num), c.typed);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, c.message);
+        EXPECT_EQ(ui.shown[0].explanation,
+                  QStringLiteral("The check number takes a whole number of at most 9,007,199,254,740,991."));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT CheckNumber FROM Transactions WHERE ID = ?"), {id}),
+                  QVariant(qint64(9007199254740991)));
+        ui.answers << "Don't Save";
+        w->close();
+        settle();
     }
 }
 

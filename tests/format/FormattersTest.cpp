@@ -130,22 +130,56 @@ TEST_P(MoneyTextTest, LocaleNumberReading) {
     EXPECT_FALSE(ok);
 }
 
-TEST(LocaleNumberTest, AWholeNumberFitsOnlyWhileADoubleHoldsIt) {
+// A typed whole number or amount is its value or the reason it has none:
+// never cut, never 0 in place of what does not read.
+TEST(LocaleNumberTest, AWholeNumberOrAnAmountReadsOrSaysWhyNot) {
+    PinnedLocale german("de_DE");
+    using P = LocaleNumber::Problem;
     const struct {
-        double number;
-        std::optional<qint64> whole;
-    } cases[] = {{12.7, 12},
-                 {-3.7, -3},
-                 {0, 0},
-                 {9007199254740991.0, 9007199254740991},
-                 {-9007199254740991.0, -9007199254740991},
-                 {9007199254740992.0, std::nullopt},
-                 {1e30, std::nullopt},
-                 {-1e30, std::nullopt},
-                 {std::numeric_limits<double>::infinity(), std::nullopt},
-                 {std::nan(""), std::nullopt}};
-    for (const auto& c : cases)
-        EXPECT_EQ(LocaleNumber::whole(c.number), c.whole) << c.number;
+        QString text;
+        qint64 largest;
+        P problem;
+        qint64 value;
+    } wholes[] = {
+        {"1.234", LocaleNumber::kLargestWhole, P::None, 1234},
+        {"-3", LocaleNumber::kLargestWhole, P::None, -3},
+        {"12,7", LocaleNumber::kLargestWhole, P::NotWhole, 0},
+        {"12,0", LocaleNumber::kLargestWhole, P::None, 12},
+        {"100", 99, P::TooLarge, 0},
+        {"-100", 99, P::TooLarge, 0},
+        {"9.007.199.254.740.992", LocaleNumber::kLargestWhole, P::TooLarge, 0},
+        {QString(400, QLatin1Char('9')), LocaleNumber::kLargestWhole, P::TooLarge, 0},
+        {"12 Stück", LocaleNumber::kLargestWhole, P::Unreadable, 0},
+        {"", LocaleNumber::kLargestWhole, P::None, 0},
+    };
+    for (const auto& c : wholes) {
+        const LocaleNumber::WholeReading read = LocaleNumber::readWhole(c.text, c.largest);
+        EXPECT_EQ(read.problem, c.problem) << c.text.left(30).toStdString();
+        EXPECT_EQ(read.value, c.value) << c.text.left(30).toStdString();
+        // The same through a reader made once for a whole file.
+        EXPECT_EQ(LocaleNumber::readWhole(c.text, LocaleNumber::Reader(QLocale("de_DE")), c.largest).problem,
+                  c.problem)
+            << c.text.left(30).toStdString();
+    }
+    const struct {
+        QString text;
+        P problem;
+        double value;
+    } amounts[] = {
+        {"1.234,56", P::None, 1234.56},
+        {"-999.999.999.999,99", P::None, -999999999999.99},
+        {"1.000.000.000.000", P::TooLarge, 0},
+        {QString(30, QLatin1Char('9')), P::TooLarge, 0},
+        {"viel", P::Unreadable, 0},
+    };
+    for (const auto& c : amounts) {
+        const LocaleNumber::AmountReading read = LocaleNumber::readBounded(c.text, LocaleNumber::kLargestAmount);
+        EXPECT_EQ(read.problem, c.problem) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(read.value, c.value) << c.text.toStdString();
+    }
+}
+
+TEST(LocaleNumberTest, TheTooLargeMessageNamesTheNumberAndTheLargest) {
     PinnedLocale english("en_US");
     EXPECT_EQ(LocaleNumber::tooLargeMessage(QStringLiteral(" 123 ")),
               QStringLiteral("The number 123 is too large. A number here can be at most 9,007,199,254,740,991."));

@@ -104,12 +104,31 @@ TEST(DelimitedReading, SplitCases) {
 }
 
 TEST(DelimitedReading, StartRow) {
+    // A row the field cannot read is none, never cut or read as another.
+    const QString takes = QStringLiteral("\"Start import at row\" takes a whole number from 1 to 1,000,000.");
     struct Case {
-        const char* field;
-        qint64 row;
+        QString field;
+        std::optional<qint64> row;
+        QString problem;
     };
-    const Case rows[] = {{"1", 1}, {"2", 2}, {"2.9", 2}, {"", 0}, {"abc", 0}, {"0", 0}, {"-3", -3}};
-    for (const Case& c : rows) EXPECT_EQ(DelimitedImport::readStartRow(QString::fromLatin1(c.field)), c.row) << c.field;
+    const Case rows[] = {
+        {"1", 1, ""},
+        {"2", 2, ""},
+        {"1,000,000", 1000000, ""},
+        {"2.9", std::nullopt, "The number 2.9 is not a whole number. " + takes},
+        {"", std::nullopt, takes},
+        {"abc", std::nullopt, "\"abc\" cannot be read as a number. " + takes},
+        {"0", std::nullopt, takes},
+        {"-3", std::nullopt, takes},
+        {"1000001", std::nullopt, "The number 1000001 is too large. A number here can be at most 1,000,000. " + takes},
+        {QString(30, QLatin1Char('9')), std::nullopt,
+         "The number " + QString(30, QLatin1Char('9')) + " is too large. A number here can be at most 1,000,000. " +
+             takes},
+    };
+    for (const Case& c : rows) {
+        EXPECT_EQ(DelimitedImport::readStartRow(c.field), c.row) << c.field.toStdString();
+        EXPECT_EQ(DelimitedImport::startRowProblem(c.field), c.problem) << c.field.toStdString();
+    }
 
     const QString text = QStringLiteral("h1,h2\na,b\nc,d");
     DelimitedImport::SplitOptions options;
@@ -545,7 +564,7 @@ TEST_F(DelimitedImporters, TransactionRowValues) {
     ui.answers << "OK" << "Continue";  // two rows have no date
     ASSERT_EQ(
         DelimitedImport::doimporttransaction(mapped({"Account To", "Account From", "Number", "Payee", "Date", "Amount"},
-                                                    {{"Rent", "Checking", "12.9", "Jane Doe", "", "1"},
+                                                    {{"Rent", "Checking", "12", "Jane Doe", "", "1"},
                                                      {"Rent", "Checking", "", "jane doe", "1/5/24", "2"},
                                                      {"Sales", "Rent", "7", "Skipped Person", "", "3"}}),
                                              choices),
@@ -658,6 +677,36 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
     const MappedTable accounts = mapped({"Name", "Opening Balance"}, {{"Big", "-99999999999999999999"}});
     EXPECT_EQ(DelimitedImport::doimportaccount(accounts, false), Outcome::Stopped);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Dorivori WHERE Name = 'Big'")), 0);
+
+    // A check number is bounded by the largest the file holds exactly, is
+    // whole, and is called what it is.
+    const QString takes = QStringLiteral(" The check number takes a whole number of at most 9,007,199,254,740,991.");
+    const struct {
+        const char* number;
+        QString explanation;
+    } checks[] = {
+        {"1001.7", "Line 3: The number 1001.7 is not a whole number." + takes},
+        {"9007199254740992", "Line 3: The number 9007199254740992 is too large. A number here can be at most "
+                             "9,007,199,254,740,991." + takes},
+        {"one", "Line 3: \"one\" cannot be read as a number." + takes},
+    };
+    for (const auto& c : checks) {
+        ui.shown.clear();
+        ui.answers << "OK";
+        table = mapped({"Account To", "Account From", "Date", "Amount", "Number"},
+                       {{"Checking", "Rent", "1/2/2025", "1", QString::fromUtf8(c.number)}});
+        table.firstLine = 3;
+        EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Stopped) << c.number;
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_EQ(ui.shown.last().explanation, c.explanation);
+    }
+    ui.answers.clear();
+    EXPECT_EQ(rows().size(), 2u);
+    ui.answers << "OK";
+    table = mapped({"Account To", "Account From", "Date", "Amount", "Number"},
+                   {{"Checking", "Rent", "1/2/2025", "1", "1000000000000000"}});
+    EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Imported);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE CheckNumber = 1000000000000000")), 1);
 }
 
 // The dates question names the rows it is about: those whose date cannot be

@@ -15,7 +15,9 @@
 #include "import/ui/WinImportDelim.h"
 #include "support/ui/EventHelpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -224,6 +226,19 @@ TEST_F(WinImportDelimTest, SplitOptions) {
     WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1|h2\na|b\nc|d")));
     w->PushButton1->click();
     EXPECT_EQ(w->ListBox2->ColumnCount(), 1);
+    // A paste the one-character field refuses changes nothing, Other stays
+    // unticked; one it takes ticks Other.
+    QApplication::clipboard()->setText(QStringLiteral("||"));
+    QTest::keyClick(w->EditField2, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->EditField2->text(), QString());
+    EXPECT_FALSE(w->delimitercheckbox[4]->isChecked());
+    QApplication::clipboard()->setText(QStringLiteral("|"));
+    QTest::keyClick(w->EditField2, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->EditField2->text(), QStringLiteral("|"));
+    EXPECT_TRUE(w->delimitercheckbox[4]->isChecked());
+    w->delimitercheckbox[4]->click();
+    w->EditField2->clear();
+    ASSERT_FALSE(w->delimitercheckbox[4]->isChecked());
     // Any key in the Other field ticks Other, arrows included.
     QTest::keyClick(w->EditField2, Qt::Key_Left);
     EXPECT_TRUE(w->delimitercheckbox[4]->isChecked());
@@ -233,6 +248,14 @@ TEST_F(WinImportDelimTest, SplitOptions) {
     w->EditField1->setText(QString());
     EXPECT_EQ(w->ListBox2->ListCount(), 0);
     EXPECT_EQ(w->values.size(), 3);
+    // ... and says why, naming the field.
+    w->EditField1->selectAll();
+    QTest::keyClicks(w->EditField1, QString(30, QLatin1Char('9')));
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_EQ(w->StatusText->text(),
+              "The number " + QString(30, QLatin1Char('9')) +
+                  " is too large. A number here can be at most 1,000,000. \"Start import at row\" takes a whole "
+                  "number from 1 to 1,000,000.");
     w->EditField1->setText(QStringLiteral("2"));
     EXPECT_EQ(column(w->ListBox2, 0), (QStringList{"a", "c"}));
     // Seven columns in the list's 539 points are narrow.

@@ -1,6 +1,14 @@
 #include "MainWindowFixture.h"
 
+#include "base/Clock.h"
 #include "base/EditorOpeners.h"
+#include "data/BalanceCache.h"
+#include "data/BalancesPending.h"
+#include "format/DateHelper.h"
+#include "mainwindow/ui/LBmainwinCanv.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportSettings.h"
+#include "reports/ReportSurface.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/moneyfield.h"
 #include "data/AfterChange.h"
@@ -502,3 +510,108 @@ TEST_F(AccountChangeInRegisterTest, ATypedAmountTheNewTypeCannotShowStaysAsTyped
 }
 
 }  // namespace
+
+namespace {
+
+// A balance sheet drawn as the report window draws it, its texts kept.
+class TextSurface : private QImage, public PictureSurface {
+public:
+    TextSurface() : QImage(PictureSurface::makePicture(800, 10000)), PictureSurface(*static_cast<QImage*>(this)) {}
+    void DrawString(const QString& text, int x, int y) override {
+        texts.push_back({text, x, y});
+        PictureSurface::DrawString(text, x, y);
+    }
+    // The first text drawn right of `label` on its line.
+    QString beside(const QString& label) const {
+        for (const Text& t : texts)
+            if (t.text == label)
+                for (const Text& other : texts)
+                    if (other.y == t.y && other.x > t.x)
+                        return other.text;
+        return QStringLiteral("<no line>");
+    }
+    struct Text {
+        QString text;
+        int x, y;
+    };
+    QList<Text> texts;
+};
+
+}  // namespace
+
+// An account whose type shows no opening date has none that leaves rows out:
+// made today in its window (which keeps a date for the hidden field), or a
+// bank turned into such a type, with a row dated last month, its figure in
+// the account list, its register's running balance and the balance sheet
+// all count the row.
+TEST_F(AccountChangeInRegisterTest, ATypeThatShowsNoOpeningDateCountsRowsBeforeTheAccountWasMade) {
+    const struct {
+        AccountType type;
+        bool turnedFromBank;
+        const char* name;
+    } cases[] = {
+        {AccountType::Asset, false, "Van"},
+        {AccountType::DorivoriReceivable, false, "Owed To Us"},
+        {AccountType::DorivoriPayable, false, "Owed By Us"},
+        {AccountType::Asset, true, "Trailer"},
+    };
+    const QString lastMonth = DateHelper::toSqlText(QDateTime(Clock::today().addMonths(-1), QTime(0, 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Made in the account window: the name typed, the type picked with
+        // the keys, Save pressed.
+        Globals::EditAccount(QVariant(-1), false);
+        WinNewAccount* editor = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* found = qobject_cast<WinNewAccount*>(w); found && found->isVisible())
+                editor = found;
+        ASSERT_NE(editor, nullptr);
+        editor->EDAccountName->selectAll();
+        QTest::keyClicks(editor->EDAccountName, QString::fromUtf8(c.name));
+        const AccountType made = c.turnedFromBank ? AccountType::Bank : c.type;
+        const int index = editor->POPAccountType->findData(QVariant(qint64(made)));
+        ASSERT_GE(index, 0);
+        QTest::keyClick(editor->POPAccountType, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(editor->POPAccountType, Qt::Key_Down);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        const qint64 account =
+            file->db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ?"), {QString::fromUtf8(c.name)})
+                .toLongLong();
+        ASSERT_GT(account, 0);
+        if (c.turnedFromBank)
+            saveType(account, c.type);
+        ASSERT_EQ(file->db().scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {account}).toInt(),
+                  int(c.type));
+
+        LedgerBuilder ledger;
+        ledger.transaction({.from = bank, .to = account, .amount = 250, .date = lastMonth});
+        BalancesPending::MarkAccounts(file->db(), {account, bank});
+        file->db().commit();
+        ASSERT_TRUE(BalancesPending::RecomputeAll());
+
+        LBTransactionViewer& list = mainRegister(account);
+        const QList<double> running = balances(list);
+        ASSERT_EQ(running.size(), 1);
+        EXPECT_EQ(std::abs(running.first()), 250);
+
+        window->IRFLoadDorivori();
+        window->ListDorivori->waitForBalances();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const int row = int(AccountListCommands::rowOfAccount(*window->ListDorivori, account));
+        EXPECT_EQ(window->ListDorivori->CachedBalances.value(row).remove(QLatin1Char('-')), "250.00");
+
+        ReportSettings settings;
+        settings.reporttype = ReportTypes::BalanceSheet;
+        settings.currencies = ModCurrency::snapshot();
+        settings.today = Clock::today();
+        BalanceCache::CollectingSink sink;
+        TextSurface sheet;
+        ReportEngine(file->db(), sink, settings).StartDraw(sheet, true);
+        EXPECT_EQ(sheet.beside(QString::fromUtf8(c.name)).remove(QLatin1Char('-')).remove(QLatin1Char('(')).remove(
+                      QLatin1Char(')')),
+                  "250.00");
+    }
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+}

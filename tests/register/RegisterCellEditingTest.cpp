@@ -20,6 +20,7 @@
 #include "support/TempCompanyFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -530,6 +531,68 @@ TEST_F(RegisterCellEditingTest, TheBlankRowsNumCellOffersTheNextCheckWithoutChan
     // A stored row's empty Num cell stays empty.
     click(1, 2);
     EXPECT_EQ(text().text(), "");
+}
+
+TEST_F(RegisterCellEditingTest, TheNextCheckOfferedIsOneMoreOrNoneNeverAnotherNumber) {
+    const struct {
+        qint64 stored;
+        QString offered;
+    } cases[] = {
+        {2147483647, "2147483648"},
+        {3000000000, "3000000001"},
+        {4294967295, "4294967296"},
+        {9007199254740990, "9007199254740991"},
+        {9007199254740991, ""},  // the largest the file holds exactly: nothing after it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        file.db().execute("DELETE FROM Transactions");
+        ledger.transaction({.from = bank, .to = rent, .amount = 5, .check = c.stored});
+        file.db().commit();
+        load(bank);
+        click(blankRow(), 2);
+        EXPECT_EQ(text().text(), c.offered);
+        EXPECT_EQ(list->Cell(blankRow(), 2), c.offered);
+        QTest::keyClick(&text(), Qt::Key_Escape);
+    }
+}
+
+// A check number typed over a stored one that is no whole number the file
+// holds exactly is refused with a word naming the field, and the stored
+// number stays.
+TEST_F(RegisterCellEditingTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOneKept) {
+    const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 5, .check = 9007199254740991});
+    file.db().commit();
+    load(bank);
+    const QString takes = "The check number takes a whole number of at most 9,007,199,254,740,991.";
+    const QString digits400(400, QLatin1Char('9'));
+    const struct {
+        QString typed;
+        QString message;
+    } cases[] = {
+        {digits400, "The number " + digits400.left(30) + QStringLiteral("\u2026") + digits400.right(29) +
+                        " is too large. A number here can be at most 9,007,199,254,740,991."},
+        {"9007199254740992",
+         "The number 9007199254740992 is too large. A number here can be at most 9,007,199,254,740,991."},
+        {"1001.7", "The number 1001.7 is not a whole number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        ui.shown.clear();
+        Clock::pinTicks(Clock::ticks() + 100);  // no double click
+        click(0, 2);
+        text().selectAll();
+        QApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(text().text(), c.typed);
+        QTest::keyClick(&text(), Qt::Key_Return);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, c.message);
+        EXPECT_EQ(ui.shown[0].explanation, takes);
+        EXPECT_TRUE(list->IsEditing);
+        QTest::keyClick(&text(), Qt::Key_Escape);
+        EXPECT_EQ(stored("CheckNumber", QStringLiteral("ID = %1").arg(id)), QStringList{"9007199254740991"});
+    }
 }
 
 TEST_F(RegisterCellEditingTest, RowsAreDrawnInTheirColoursWithTheCurrentDateLine) {

@@ -381,8 +381,10 @@ TEST_F(RegisterRowSaveTest, ACheckNumberIsConfirmedOnlyForThePayingAccount) {
         QString check;
     };
     const Case cases[] = {
-        {"12.7", "5.00", "", {"Cancel"}, Outcome::Refused, {used}, {}},
-        {"12.7", "5.00", "", {"OK"}, Outcome::Written, {used}, "12"},
+        {"12", "5.00", "", {"Cancel"}, Outcome::Refused, {used}, {}},
+        {"12", "5.00", "", {"OK"}, Outcome::Written, {used}, "12"},
+        // A number with a fraction is refused, never cut to another check.
+        {"12.7", "5.00", "", {}, Outcome::Refused, {"The number 12.7 is not a whole number."}, {}},
         // Money coming in pays out of Rent, an expense: never a clash.
         {"12", "", "5.00", {}, Outcome::Written, {}, "12"},
         {"1001", "", "", {}, Outcome::Written, {}, "1001"},

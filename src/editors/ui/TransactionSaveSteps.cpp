@@ -118,14 +118,17 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
             return false;
     }
 
-    // A number too large for the column is refused, never stored as another.
-    if (const QString typed = list->Cell(r, LBSplitEditor::Num); !TransactionSave::checkNumberFits(typed)) {
-        Ui::service().message(LocaleNumber::tooLargeMessage(typed));
+    // A number that does not read as a whole one the column holds is
+    // refused, never stored as another.
+    const QString typed = list->Cell(r, LBSplitEditor::Num);
+    const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(typed);
+    if (!reading.ok()) {
+        Globals::TellCheckNumberRefused(reading, typed);
         return false;
     }
-    // A number that cuts to 0 is no check number: testing it would match
-    // every row stored without one.
-    const qint64 number = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num));
+    // 0 is no check number: testing it would match every row stored without
+    // one.
+    const qint64 number = reading.value;
     if (number != 0) {
         const double amount = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Amount));
         const qint64 paying =
@@ -157,7 +160,7 @@ TransactionSave::Entry entryOf(const WinNewTransaction& w, const QDateTime& date
             .payee = tagOf(list, r, LBSplitEditor::Payee),
             .amount = TransactionEditorRules::readAmount(list->Cell(r, LBSplitEditor::Amount)),
             .account = tagOf(list, r, LBSplitEditor::FromAccount),
-            .checkNumber = TransactionSave::checkNumberFrom(list->Cell(r, LBSplitEditor::Num)),
+            .checkNumber = Globals::ReadCheckNumber(list->Cell(r, LBSplitEditor::Num)).value,
             .memo = list->Cell(r, LBSplitEditor::Memo),
             .paymentMethod = list->Cell(r, LBSplitEditor::PmtMeth),
             .payeeName = list->Cell(r, LBSplitEditor::Payee),

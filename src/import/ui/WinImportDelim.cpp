@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -220,6 +221,7 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     connect(PagePanel1, &QStackedWidget::currentChanged, this, [this] { PagePanel1_Change(); });
     PopupMenu1->Change = [this] { PopupMenu1_Change(); };
     PopCurrency->Change = [this] { PopCurrency_Change(); };
+    EditField2->installEventFilter(this);
     connect(EditField2, &QLineEdit::textChanged, this, [this] { EditField2_TextChange(); });
     EditField2->KeyDown = [this](const QString& key) { return EditField2_KeyDown(key); };
     connect(EditField1, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });
@@ -397,10 +399,31 @@ void WinImportDelim::delimitercheckbox_Action(int) {
     updatesecondlistbox();
 }
 void WinImportDelim::EditField2_TextChange() {
+    if (pasteKey_ && !delimitercheckbox[4]->isChecked()) {
+        delimitercheckbox[4]->setChecked(true);
+        delimitercheckbox_Action(4);
+        return;
+    }
     updatesecondlistbox();
 }
 
+bool WinImportDelim::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EditField2 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        // A modifier pressed alone (the Control of a paste) is no key of its
+        // own: what it goes with decides.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool modifierAlone = key->key() == Qt::Key_Control || key->key() == Qt::Key_Shift ||
+                                   key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta;
+        pasteKey_ = event->type() == QEvent::KeyPress && (modifierAlone || key->matches(QKeySequence::Paste));
+    }
+    return LocalizedWindow::eventFilter(watched, event);
+}
+
 bool WinImportDelim::EditField2_KeyDown(const QString&) {
+    // A paste ticks Other only once the field took it (EditField2_TextChange):
+    // one the field refuses changes nothing.
+    if (pasteKey_)
+        return false;
     if (!delimitercheckbox[4]->isChecked()) {
         delimitercheckbox[4]->setChecked(true);
         delimitercheckbox_Action(4);
@@ -438,7 +461,7 @@ void WinImportDelim::updatesecondlistbox() {
     options.other = EditField2->text();
     options.consecutiveAsOne = CheckBox1->isChecked();
     options.qualifier = DelimitedImport::qualifierOf(PopupMenu3->currentText());
-    options.startRow = DelimitedImport::readStartRow(EditField1->text());
+    options.startRow = DelimitedImport::readStartRow(EditField1->text()).value_or(0);
     ImportText::Problem problem;
     const auto result = DelimitedImport::split(filestring, linebreak, options, values, problem);
     if (result != DelimitedImport::SplitResult::Split) {
@@ -447,6 +470,8 @@ void WinImportDelim::updatesecondlistbox() {
         if (result == DelimitedImport::SplitResult::TooWide) {
             values.clear();
             StatusText->setText(lookup("Line %1: ").arg(problem.line) + problem.what);
+        } else if (result == DelimitedImport::SplitResult::BadStartRow) {
+            StatusText->setText(DelimitedImport::startRowProblem(EditField1->text()));
         }
         return;
     }
@@ -533,7 +558,7 @@ void WinImportDelim::CheckBox2_Action() {
 
 DelimitedImport::MappedTable WinImportDelim::mappedTable() const {
     DelimitedImport::MappedTable table;
-    table.firstLine = std::max<qint64>(1, DelimitedImport::readStartRow(EditField1->text()));
+    table.firstLine = DelimitedImport::readStartRow(EditField1->text()).value_or(1);
     const int columns = ListBox3->ListCount() > 0 ? ListBox3->ColumnCount() : 0;
     for (int c = 0; c < columns; ++c) table.headings << ListBox3->Heading(c);
     table.rows.reserve(ListBox3->ListCount());

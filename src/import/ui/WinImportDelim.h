@@ -127,6 +127,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WinImportDelim();
@@ -137,4 +138,6 @@ private:
 
     QStringList headings_;  // every column's role, kept through rebuilds
     QTimer* resizeTimer_ = nullptr;
+    // The key being pressed in the Other field pastes, or is a modifier alone.
+    bool pasteKey_ = false;
 };

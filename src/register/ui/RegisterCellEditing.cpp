@@ -132,7 +132,7 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
         if (column == 2 && record == -1 && value.isEmpty() && OpenCompany::instance().hasOpenCompany()) {
             AccountInfo info;
             info.AccountNumber = MyAccountFrom;
-            const int next = info.GetNextCheckNumber();
+            const qint64 next = info.GetNextCheckNumber();
             if (next != -1) {
                 value = QString::number(next);
                 setCell(row, 2, value);

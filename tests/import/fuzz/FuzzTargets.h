@@ -110,7 +110,7 @@ inline bool delimitedImport(const uint8_t* data, size_t size) {
     static const char* const kOthers[] = {"|", "x", "", "ab", ",", "\t", "\"", "\r"};
     options.other = QString::fromLatin1(kOthers[data[1] % 8]);
     static const char* const kStarts[] = {"1", "2", "0", "", "abc", "-3", "2.9", "99999999999999999999"};
-    options.startRow = DelimitedImport::readStartRow(QString::fromLatin1(kStarts[data[2] % 8]));
+    options.startRow = DelimitedImport::readStartRow(QString::fromLatin1(kStarts[data[2] % 8])).value_or(0);
     const QString text = ImportText::decode(QByteArray(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3)));
     const QString lineBreak = DelimitedImport::chooseLineBreak(text);
     if (lineBreak != QLatin1String("\r\n") && lineBreak != QLatin1String("\r") && lineBreak != QLatin1String("\n"))
