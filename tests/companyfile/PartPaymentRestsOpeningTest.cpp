@@ -43,19 +43,26 @@ protected:
         core().OrdersDB.reset();
         ASSERT_TRUE(core().LoadDataBase(file, false, false));
     }
+    // The file opened, with Checking, Rent, Fees, Sales, the payable and
+    // receivable accounts and Ann Lee.
+    void openCompany(const QString& file) {
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+        rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+        fees = ledger.account({.type = AccountType::Expense, .name = "Fees"});
+        sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+        payable = APARAccounts::CheckForAndCreateAPAR(6);
+        receivable = APARAccounts::CheckForAndCreateAPAR(5);
+        ann = ledger.person({.first = "Ann", .last = "Lee"});
+    }
     LedgerBuilder ledger;
+    qint64 bank = 0, rent = 0, fees = 0, sales = 0, payable = 0, receivable = 0, ann = 0;
 };
 
 TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheirOwnOnce) {
     const QString file = makeCompany(QStringLiteral("Rests.rudo"));
-    ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
-    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
-    const qint64 fees = ledger.account({.type = AccountType::Expense, .name = "Fees"});
-    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
-    const qint64 payable = APARAccounts::CheckForAndCreateAPAR(6);
-    const qint64 receivable = APARAccounts::CheckForAndCreateAPAR(5);
-    const qint64 ann = ledger.person({.first = "Ann", .last = "Lee"});
+    openCompany(file);
+    if (HasFatalFailure()) return;
     const auto line = [&](qint64 from, qint64 to, double amount, qint64 head) {
         return ledger.transaction({.from = from,
                                    .to = to,
@@ -142,14 +149,8 @@ TEST_F(PartPaymentRestsOpeningTest, RestsKeptInAPaymentsSplitAreMadeItemsOfTheir
 // print; the real rest becomes an item of its own, still owed.
 TEST_F(PartPaymentRestsOpeningTest, AUsersOwnSplitsAreLeftExactlyAndOnlyARealRestIsSeparated) {
     const QString file = makeCompany(QStringLiteral("Users.rudo"));
-    ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
-    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
-    const qint64 fees = ledger.account({.type = AccountType::Expense, .name = "Fees"});
-    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
-    const qint64 payable = APARAccounts::CheckForAndCreateAPAR(6);
-    const qint64 receivable = APARAccounts::CheckForAndCreateAPAR(5);
-    const qint64 ann = ledger.person({.first = "Ann", .last = "Lee"});
+    openCompany(file);
+    if (HasFatalFailure()) return;
     const qint64 bob = ledger.person({.first = "Bob", .last = "Stone"});
     const auto picture = [this](qint64 id, const char* bytes) {
         db().execute(QStringLiteral("UPDATE Transactions SET ImageData = ? WHERE ID = ?"), {QByteArray(bytes), id});
