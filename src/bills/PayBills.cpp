@@ -80,6 +80,7 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     item.part = attachedTo != 0 && attachedTo != kSplitHead;
     item.groupKey = item.part ? attachedTo : item.id;
     Listed& listed = item.listed;
+    listed.group = item.groupKey;
     const qint64 from = r.value(QStringLiteral("AccountFrom")).toLongLong();
     const qint64 to = r.value(QStringLiteral("AccountTo")).toLongLong();
     const bool aparOnTo = account != 0 && to == account;
@@ -107,26 +108,61 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     return item;
 }
 
+ItemLine lineOf(const db::Row& r) {
+    return {r.value(QStringLiteral("ID")).toLongLong(),          r.value(QStringLiteral("AccountFrom")).toLongLong(),
+            r.value(QStringLiteral("AccountTo")).toLongLong(),   r.value(QStringLiteral("Payee")).toLongLong(),
+            r.value(QStringLiteral("Amount")).toDouble(),        r.value(QStringLiteral("Currency")).toString(),
+            r.value(QStringLiteral("DateCreated")).toString()};
+}
+
+// The columns of a line of an item.
+const QString kLineColumns = QStringLiteral("ID, AccountFrom, AccountTo, Payee, Amount, Currency, DateCreated");
+
+// Every line of the item `r` (read with kItemColumns) belongs to, as the
+// file now holds them: its split's head and parts, or the row alone.
+QVector<ItemLine> wholeItem(db::Database& db, const db::Row& r) {
+    const qint64 attachedTo = r.value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+    if (attachedTo == 0) return {lineOf(r)};
+    const qint64 head = attachedTo == kSplitHead ? r.value(QStringLiteral("ID")).toLongLong() : attachedTo;
+    QVector<ItemLine> lines;
+    for (const db::Row& line : db.query(QStringLiteral("SELECT ") + kLineColumns +
+                                            QStringLiteral(" FROM Transactions WHERE ID = ?1 UNION ALL SELECT ") +
+                                            kLineColumns +
+                                            QStringLiteral(" FROM Transactions WHERE TransactionAttachedTo = ?1 AND "
+                                                           "ID <> ?1 ORDER BY ID"),
+                                        {head}))
+        lines << lineOf(line);
+    return lines;
+}
+
 QString itemWord(int type) {
     return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill ");
 }
 
-// What of a listed item the file now holds otherwise, in the user's words.
+// What of a listed item (the row `id`) the file now holds otherwise, in the
+// user's words.
 // A row written back the other way round (its sides swapped, its amount
 // negated) is the same item.
-QStringList changesSince(const Listed& listed, const Listed& now) {
+QStringList changesSince(qint64 id, const Listed& listed, const Listed& now) {
     QStringList what;
     if (now.shown != listed.shown) what << lookup("its amount");
     if (now.apar != listed.apar || now.other != listed.other) what << lookup("its account");
     if (now.payee != listed.payee) what << lookup("its person");
     if (!LedgerMoney::sameCurrency(now.currency, listed.currency)) what << lookup("its currency");
     if (now.date != listed.date) what << lookup("its date");
+    // Its own line is told of above; the others of its split here.
+    const auto others = [id](QVector<ItemLine> lines) {
+        lines.removeIf([id](const ItemLine& line) { return line.id == id; });
+        return lines;
+    };
+    if (!(others(now.whole) == others(listed.whole))) what << lookup("its lines");
     return what;
 }
 
 // A ticked item the save found otherwise than listed, told as it now stands.
 struct Changed {
     qint64 id = 0;
+    qint64 group = 0;       // its item, as listed
     QString now;            // the item as it now stands
     QStringList what;       // what changed
     bool stillOpen = true;  // still standing in an account of the type
@@ -161,6 +197,11 @@ QString moneyText(double value) {
     return Formatters::formatmoney(ModDataDoers::cstb(value, false), false, false, QString());
 }
 
+bool ItemLine::operator==(const ItemLine& o) const {
+    return id == o.id && from == o.from && to == o.to && payee == o.payee && amount == o.amount &&
+           LedgerMoney::sameCurrency(currency, o.currency) && date == o.date;
+}
+
 QStringList OpenItem::cells() const {
     return {QStringLiteral(" "), date, payee, otherAccount, num, memo, amount, currency};
 }
@@ -182,18 +223,27 @@ QVector<OpenItem> IRFloadtransactions(int type) {
     for (const db::Row& accountRow : accounts) {
         const qint64 account = accountRow.value(QStringLiteral("ID")).toLongLong();
         std::vector<db::Row> rows;
+        // Each item's lines, read once for all its listed rows.
+        QHash<qint64, QVector<ItemLine>> wholes;
+        QVector<OpenItem> items;
         try {
             rows = db.query(QStringLiteral("SELECT ") + kItemColumns +
                                 QStringLiteral(" FROM Transactions WHERE AccountTo = ? OR AccountFrom = ? "
                                                "ORDER BY DateCreated, ID"),
                             {account, account});
+            for (const db::Row& r : rows) {
+                OpenItem item = itemOf(type, r, account, names);
+                auto whole = wholes.find(item.groupKey);
+                if (whole == wholes.end()) whole = wholes.insert(item.groupKey, wholeItem(db, r));
+                item.listed.whole = *whole;
+                items << item;
+            }
         } catch (const db::DatabaseError& e) {
             // Some of the open items are not the list to pay from: none is.
             FailureLog::swallowed(lcData(), "PayBills::IRFloadtransactions", e);
             return {};
         }
-        for (const db::Row& r : rows) {
-            const OpenItem item = itemOf(type, r, account, names);
+        for (const OpenItem& item : items) {
             int at = list.size();
             if (item.part)
                 for (int i = 0; i < list.size(); ++i)
@@ -298,6 +348,9 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     NamedRecords::Answer named;
     QVector<TickedRow> gone;
     QVector<Changed> changed;
+    // Splits a payment would have shared with a line still owed: the rows
+    // ticked in each.
+    QHash<qint64, QVector<qint64>> stillOwedIn;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, payingAccount, payingName}});
         if (!named.present())
@@ -333,9 +386,10 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                                 : isOfType(from)                                                    ? from
                                 : isOfType(to)                                                      ? to
                                                                                                     : 0;
-            const OpenItem now = itemOf(type, bill, apar, names);
-            const QStringList what = changesSince(row.listed, now.listed);
-            if (!what.isEmpty()) changed.append({row.id, now.listed.text, what, apar != 0});
+            OpenItem now = itemOf(type, bill, apar, names);
+            now.listed.whole = wholeItem(db, bill);
+            const QStringList what = changesSince(row.id, row.listed, now.listed);
+            if (!what.isEmpty()) changed.append({row.id, row.listed.group, now.listed.text, what, apar != 0});
         }
         if (!gone.isEmpty() || !changed.isEmpty()) return false;
 
@@ -400,16 +454,53 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             written << row.id;
         }
         for (const auto& [split, rests] : restsBySplit) PartPayments::GroupRests(db, split, rests);
+        // Whatever was ticked and whenever, a split paid holds no line still
+        // owed: deleting that line would undo the payment with it.
+        QHash<qint64, bool> holdsOwed;
+        for (const qint64 id : written) {
+            const qint64 attachedTo = bills[id].value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+            if (attachedTo == 0) continue;
+            const qint64 split = attachedTo == kSplitHead ? id : attachedTo;
+            auto found = holdsOwed.find(split);
+            if (found == holdsOwed.end()) {
+                const QVariant owedLine = db.scalar(
+                    QStringLiteral("SELECT 1 FROM (SELECT AccountFrom, AccountTo FROM Transactions WHERE ID = ?1 "
+                                   "UNION ALL SELECT AccountFrom, AccountTo FROM Transactions WHERE "
+                                   "TransactionAttachedTo = ?1) t JOIN Dorivori d ON d.ID IN (t.AccountFrom, "
+                                   "t.AccountTo) WHERE d.Type = ?2 LIMIT 1"),
+                    {split, type});
+                found = holdsOwed.insert(split, owedLine.isValid() && !owedLine.isNull());
+                if (*found) stillOwedIn.insert(split, {});
+            }
+            if (*found) stillOwedIn[split] << id;
+        }
+        if (!stillOwedIn.isEmpty()) return false;
         owed.add(accounts, ModYearSplit::EveryYear);
         return true;
     });
     if (!committed) {
-        if (!gone.isEmpty() || !changed.isEmpty()) {
+        if (!gone.isEmpty() || !changed.isEmpty() || !stillOwedIn.isEmpty()) {
             QStringList told;
-            for (const TickedRow& row : gone)
+            for (const TickedRow& row : gone) {
                 told << itemWord(type) + QLatin1Char('"') + row.listed.text + QLatin1Char('"') +
                             lookup(" no longer exists; it may have been deleted in another window.");
+                result.changed << row.id;
+            }
+            for (const QVector<qint64>& ids : std::as_const(stillOwedIn)) {
+                const auto first = std::find_if(rows.begin(), rows.end(),
+                                                [&ids](const TickedRow& r) { return r.id == ids.first(); });
+                told << itemWord(type) + QLatin1Char('"') + first->listed.text + QLatin1Char('"') +
+                            lookup(" is a line of a split that holds a line still owed and not ticked with it; paid, "
+                                   "that line would stay owed inside the payment.");
+                result.changed << ids;
+            }
+            // A change to an item's lines is told once for the item.
+            QSet<qint64> toldOfLines;
             for (const Changed& c : changed) {
+                result.changed << c.id;
+                const bool linesOnly = c.what == QStringList{lookup("its lines")};
+                if (linesOnly && toldOfLines.contains(c.group)) continue;
+                toldOfLines.insert(c.group);
                 QString text = itemWord(type) + QLatin1Char('"') + c.now + QLatin1Char('"') +
                                lookup(" was changed in another window after the list was shown: ") +
                                c.what.join(lookup(", ")) + QLatin1Char('.');
@@ -418,11 +509,12 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                                                           ? "It is no longer waiting to be received."
                                                           : "It is no longer waiting to be paid.");
                 told << text;
-                result.changed << c.id;
             }
-            told << (changed.isEmpty() ? NamedRecords::nothingSaved()
-                                       : lookup("Nothing was saved. The list now shows each changed item as it is, "
-                                                "still ticked: check it, then click OK again."));
+            told << (changed.isEmpty() && stillOwedIn.isEmpty()
+                         ? lookup("Nothing was saved. The list no longer shows what was deleted: check it, then "
+                                  "click OK again.")
+                         : lookup("Nothing was saved. The list now shows each changed item as it is, still ticked: "
+                                  "check it, then click OK again."));
             Ui::service().message(told.join(QStringLiteral("\r\r")));
         } else {
             NamedRecords::tell(named, NamedRecords::nothingSaved());

@@ -27,6 +27,19 @@ double shownAmount(int type, bool aparOnToSide, double amount);
 // negative, no symbol.
 QString moneyText(double value);
 
+// One row of an item as the file held it: the item is every row of its
+// split (the head and its parts), or the row alone.
+struct ItemLine {
+    qint64 id = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 payee = 0;
+    double amount = 0;
+    QString currency;  // as stored
+    QString date;      // DateCreated as stored
+    bool operator==(const ItemLine& other) const;
+};
+
 // A listed item as the file held it when the list was read: OK pays it
 // only while the file still holds it so.
 struct Listed {
@@ -38,6 +51,10 @@ struct Listed {
     double rate = 0;   // as stored
     QString date;      // DateCreated as stored
     QString text;      // date, person, account and amount as listed
+    qint64 group = 0;  // the split it is a line of (its head), else itself
+    // Every line of the whole item, in ID order: a line added, removed or
+    // changed anywhere in it is a change of each of its listed rows.
+    QVector<ItemLine> whole;
 };
 
 // One row of the list: its cells and the tags the window keeps with them.
@@ -125,8 +142,9 @@ struct Paid {
     bool ok = false;
     // Accounts recalculated, in first-seen order.
     QVector<qint64> touched;
-    // Ticked items the file no longer holds as listed: nothing was written,
-    // and the list shows them afresh.
+    // Ticked items the file no longer holds as listed, deleted ones among
+    // them: nothing was written, and the list shows them (and every line of
+    // their items) as they now stand, a deleted one no longer.
     QVector<qint64> changed;
 };
 // Moves each ticked item onto the paying account in one action: every item
@@ -140,8 +158,11 @@ struct Paid {
 // side is the paying account itself. Nothing is written (the reason shown,
 // everything rolled back) when a ticked item is no longer on file or no
 // longer as listed (its amount, accounts, person, currency or date changed
-// elsewhere), when the paying account (shown as `payingName`) is no longer
-// on file or could not be read, or the database refused.
+// elsewhere, or a line of its split added, removed or changed), when a
+// split paid would still hold a line on an account of the type (a payment
+// never holds what is still owed, whatever was ticked), when the paying
+// account (shown as `payingName`) is no longer on file or could not be
+// read, or the database refused.
 Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
               const QVector<TickedRow>& rows);
 

@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
+#include "data/LedgerMoney.h"
 #include "db/Database.h"
 
 #include <QHash>
@@ -26,25 +27,45 @@ struct Line {
     qint64 to = 0;
     qint64 payee = 0;
     double amount = 0;
+    bool reconciled = false;
+    QString currency;
+    QString date;
+    QString notes;
+    QByteArray picture;
 };
 
-// The lines of a split that an earlier version left owed inside it: each
-// stands on an account of the kind (`ofKind`) on one side, while the head no
-// longer does, and an earlier line of the same person paid from elsewhere
-// into the same other side, with the same sign, stands beside it.
+// The lines of a split that an earlier version's Pay Bills left owed inside
+// the payment, and only those: no split the user wrote can show every mark.
+// That version wrote a rest as a copy of the bill line it paid (`p`), before
+// it moved that line onto the paying account, so the rest
+// - stands on an account of the kind (`ofKind`) on one side and shares its
+//   other side with `p`, which stands on no such account, while the split's
+//   head no longer does either;
+// - was written after `p`, not reconciled, with `p`'s person, sign,
+//   currency, notes and picture, none of which paying changed;
+// - and the split is not as the transaction editor leaves one: the editor
+//   gives every line one To account, one date, and a picture to the head
+//   only. A rest owed on the To side differs from `p` there; one owed on the
+//   From side must differ from `p` in its date or carry `p`'s picture. A
+//   split that shows none of these is the user's (a check paying off a debt,
+//   a deposit with a customer's payment), or cannot be told from one, and
+//   is left as it is.
 QVector<Rest> restsIn(const QVector<Line>& lines, qint64 head, const QSet<qint64>& ofKind) {
     QVector<Rest> rests;
     const auto headLine = std::find_if(lines.begin(), lines.end(), [head](const Line& l) { return l.id == head; });
     if (headLine == lines.end() || ofKind.contains(headLine->from) || ofKind.contains(headLine->to)) return rests;
     for (const Line& r : lines) {
-        if (r.id == head || ofKind.contains(r.from) == ofKind.contains(r.to)) continue;
+        if (r.id == head || r.reconciled || ofKind.contains(r.from) == ofKind.contains(r.to)) continue;
         const bool owedFrom = ofKind.contains(r.from);
-        const bool paidBeside = std::any_of(lines.begin(), lines.end(), [&](const Line& p) {
+        const bool copyOfAPaidLine = std::any_of(lines.begin(), lines.end(), [&](const Line& p) {
             if (p.id >= r.id || p.payee != r.payee || (p.amount > 0) != (r.amount > 0)) return false;
-            return owedFrom ? p.to == r.to && !ofKind.contains(p.from) && !ofKind.contains(p.to)
-                            : p.from == r.from && !ofKind.contains(p.to) && !ofKind.contains(p.from);
+            if (ofKind.contains(p.from) || ofKind.contains(p.to)) return false;
+            if (owedFrom ? p.to != r.to : p.from != r.from) return false;
+            if (!LedgerMoney::sameCurrency(p.currency, r.currency) || p.notes != r.notes || p.picture != r.picture)
+                return false;
+            return !owedFrom || p.date != r.date || !r.picture.isEmpty();
         });
-        if (paidBeside) rests.append({r.id, 0});
+        if (copyOfAPaidLine) rests.append({r.id, 0});
     }
     return rests;
 }
@@ -91,15 +112,24 @@ bool SeparateRestsInPayments() {
                     heads.insert(r.value(QStringLiteral("TransactionAttachedTo")).toLongLong());
         for (const qint64 head : heads) {
             QVector<Line> lines;
-            for (const db::Row& r : db.query(
-                     QStringLiteral("SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM Transactions WHERE ID = "
-                                    "?1 UNION ALL SELECT ID, AccountFrom, AccountTo, Payee, Amount FROM "
-                                    "Transactions WHERE TransactionAttachedTo = ?1 ORDER BY ID"),
-                     {head}))
-                lines.append(
-                    {r.value(QStringLiteral("ID")).toLongLong(), r.value(QStringLiteral("AccountFrom")).toLongLong(),
-                     r.value(QStringLiteral("AccountTo")).toLongLong(), r.value(QStringLiteral("Payee")).toLongLong(),
-                     r.value(QStringLiteral("Amount")).toDouble()});
+            const QString columns = QStringLiteral(
+                "ID, AccountFrom, AccountTo, Payee, Amount, Reconciled, Currency, DateCreated, ExtraNotes, ImageData");
+            for (const db::Row& r : db.query(QStringLiteral("SELECT ") + columns +
+                                                 QStringLiteral(" FROM Transactions WHERE ID = ?1 UNION ALL SELECT ") +
+                                                 columns +
+                                                 QStringLiteral(" FROM Transactions WHERE TransactionAttachedTo = ?1 "
+                                                                "ORDER BY ID"),
+                                             {head}))
+                lines.append({r.value(QStringLiteral("ID")).toLongLong(),
+                              r.value(QStringLiteral("AccountFrom")).toLongLong(),
+                              r.value(QStringLiteral("AccountTo")).toLongLong(),
+                              r.value(QStringLiteral("Payee")).toLongLong(),
+                              r.value(QStringLiteral("Amount")).toDouble(),
+                              r.value(QStringLiteral("Reconciled")).toBool(),
+                              r.value(QStringLiteral("Currency")).toString(),
+                              r.value(QStringLiteral("DateCreated")).toString(),
+                              r.value(QStringLiteral("ExtraNotes")).toString(),
+                              r.value(QStringLiteral("ImageData")).toByteArray()});
             for (const QSet<qint64>& ofKind : kinds) GroupRests(db, head, restsIn(lines, head, ofKind));
         }
         Globals::WriteCompanySetting(db, kSeparatedName, true);

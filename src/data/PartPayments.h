@@ -27,12 +27,13 @@ void GroupRests(db::Database& db, qint64 billHead, const QVector<Rest>& rests);
 // The company setting that says the step below is done.
 extern const QString kSeparatedName;
 
-// Once per file, at its opening: rests an earlier version kept as lines of
-// the payment's split (a line still owed on a payable or receivable account
-// whose head was paid from it, beside the line that paid it) are made items
-// of their own, split by split, in one action with the setting. Amounts and
-// accounts are unchanged, so no balance is. True when nothing was left to
-// do or the action was committed.
+// Once per file, at its opening: rests an earlier version's Pay Bills kept
+// as lines of the payment's split (a line still owed on a payable or
+// receivable account, written as a copy of the paid line beside it) are made
+// items of their own, split by split, in one action with the setting. A
+// split the user wrote, or one that cannot be told from it, is left exactly
+// as it is. Amounts and accounts are unchanged, so no balance is. True when
+// nothing was left to do or the action was committed.
 bool SeparateRestsInPayments();
 
 }  // namespace PartPayments

@@ -11,6 +11,8 @@
 #include "data/CompanySettings.h"
 #include "data/THRcalculateAccountBalance.h"
 #include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/SPLTcomboeditor.h"
+#include "editors/ui/SPLTtexteditor.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -18,6 +20,7 @@
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -110,6 +113,78 @@ protected:
         EXPECT_TRUE(ui.answers.isEmpty()) << "asked to delete";
     }
 
+    // A company opened the program's way with its main window: Checking
+    // holding 1,000.00, Rent, Fees and the payable account in use; `fill`
+    // writes its bills before the opening.
+    void openCompany(const std::function<void(LedgerBuilder&)>& fill) {
+        const QString file = path(QStringLiteral("Parts%1.rudo").arg(++companies));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        LedgerBuilder ledger;
+        bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+        rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
+        fees = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Fees")});
+        payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
+        Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+        ledger.transaction({.from = sales, .to = bank, .amount = 1000});
+        fill(ledger);
+        Globals::WriteCompanySetting(db(), BalancesPending::kSettingName, true);
+        ASSERT_TRUE(core().OrdersDB->commit());
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain::instance()->show();
+        settle();
+        ui.shown.clear();
+    }
+    // The transaction opened with a double click on its row in the account's
+    // register.
+    WinNewTransaction* openInEditor(qint64 account, qint64 id) {
+        LBTransactionViewer& list = registerOf(account);
+        const int row = rowOf(list, id);
+        EXPECT_NE(row, -1) << id;
+        if (row == -1) return nullptr;
+        WinMain* main = WinMain::instance();
+        const QPoint cell = list.visualRect(list.rows().index(row, 2)).center();
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(main, cell));
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible()) {
+                QApplication::setActiveWindow(found);
+                return found;
+            }
+        ADD_FAILURE() << "no editor for " << id;
+        return nullptr;
+    }
+    // A cell of a line typed over in the editor, then Tab.
+    static void typeInLine(WinNewTransaction* editor, int line, int column, const QString& typed) {
+        editor->ListBox1->EditSpot(line, column, false);
+        QLineEdit* field = column == LBSplitEditor::FromAccount ? editor->SPLCOMB->lineEdit() : editor->SPLTEXT;
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    // OK in the editor; true when it saved and closed without a word.
+    bool saved(QPointer<WinNewTransaction> editor) {
+        QApplication::setActiveWindow(editor);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(ui.shown.isEmpty()) << told().toStdString();
+        return ui.shown.isEmpty() && (!editor || !editor->isVisible());
+    }
+    // Rows on the payable account inside a split that also holds a row of
+    // the bank: what a payment must never hold.
+    QStringList owedInsideAPayment() {
+        return rows(QStringLiteral(
+                        "SELECT o.ID, o.Amount FROM Transactions o WHERE ?1 IN (o.AccountFrom, o.AccountTo) AND "
+                        "o.TransactionAttachedTo <> 0 AND EXISTS (SELECT 1 FROM Transactions p WHERE ?2 IN "
+                        "(p.AccountFrom, p.AccountTo) AND p.ID <> o.ID AND (CASE WHEN p.TransactionAttachedTo = -2 "
+                        "THEN p.ID ELSE p.TransactionAttachedTo END) = (CASE WHEN o.TransactionAttachedTo = -2 THEN "
+                        "o.ID ELSE o.TransactionAttachedTo END))"),
+                    {payable, bank});
+    }
+
+    int companies = 0;
     qint64 bank = 0, rent = 0, fees = 0, payable = 0;
     QVector<qint64> first, second;  // the bills' lines, head first
 };
@@ -117,32 +192,16 @@ protected:
 TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheirOwn) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
-    const QString file = path(QStringLiteral("Parts.rudo"));
-    ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    LedgerBuilder ledger;
-    bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
-    const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-    rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
-    fees = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Fees")});
-    payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
-    Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
-    ledger.transaction({.from = sales, .to = bank, .amount = 1000});
-    for (QVector<qint64>* bill : {&first, &second})
-        for (const auto& [from, amount] : {std::pair{rent, 120.0}, std::pair{fees, 80.0}})
-            *bill << ledger.transaction({.from = from,
-                                         .to = payable,
-                                         .amount = -amount,
-                                         .date = bill == &first ? "2025-02-01 00:00:00" : "2025-02-02 00:00:00",
-                                         .attachedTo = bill->isEmpty() ? LedgerBuilder::SplitHead : bill->first()});
-    Globals::WriteCompanySetting(db(), BalancesPending::kSettingName, true);
-    ASSERT_TRUE(core().OrdersDB->commit());
-    OpenCompany::instance().CloseCompanyFile();
-    core().OrdersDB.reset();
-    ASSERT_TRUE(core().LoadDataBase(file, true, false));
-    WinMain* main = WinMain::instance();
-    main->show();
-    settle();
-    ui.shown.clear();
+    openCompany([this](LedgerBuilder& ledger) {
+        for (QVector<qint64>* bill : {&first, &second})
+            for (const auto& [from, amount] : {std::pair{rent, 120.0}, std::pair{fees, 80.0}})
+                *bill << ledger.transaction({.from = from,
+                                             .to = payable,
+                                             .amount = -amount,
+                                             .date = bill == &first ? "2025-02-01 00:00:00" : "2025-02-02 00:00:00",
+                                             .attachedTo = bill->isEmpty() ? LedgerBuilder::SplitHead : bill->first()});
+    });
+    if (HasFatalFailure()) return;
 
     // 75.00 of each bill's 120.00 line and 50.00 of its 80.00 line paid.
     auto* pay = openFromMenu<WinPayBills>(QStringLiteral("CompanyPayBills"));
@@ -192,15 +251,7 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
     // The first payment opened from the bank's register with a double click
     // shows its own two lines and the amount paid, and OK saves it as it is.
     {
-        LBTransactionViewer& list = registerOf(bank);
-        const int row = rowOf(list, first[0]);
-        ASSERT_NE(row, -1);
-        const QPoint cell = list.visualRect(list.rows().index(row, 2)).center();
-        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(main, cell));
-        settle();
-        QPointer<WinNewTransaction> editor;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible()) editor = found;
+        QPointer<WinNewTransaction> editor = openInEditor(bank, first[0]);
         ASSERT_TRUE(editor);
         ASSERT_EQ(editor->ListBox1->ListCount(), 2) << "the payment's own lines, no rest among them";
         QStringList lines;
@@ -208,11 +259,7 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
             lines << editor->ListBox1->Cell(line, LBSplitEditor::FromAccount) + QLatin1Char(' ') +
                          editor->ListBox1->Cell(line, LBSplitEditor::Amount);
         EXPECT_EQ(lines, QStringList({QStringLiteral("Rent -75.00"), QStringLiteral("Fees -50.00")}));
-        QApplication::setActiveWindow(editor);
-        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-        settle();
-        EXPECT_TRUE(ui.shown.isEmpty()) << told().toStdString();
-        EXPECT_TRUE(!editor || !editor->isVisible()) << "saved and closed";
+        EXPECT_TRUE(saved(editor)) << "saved and closed";
         EXPECT_EQ(paymentRows(), payments);
     }
 
@@ -244,6 +291,151 @@ TEST_F(PartPaymentsTest, ASplitBillPaidInPartLeavesThePaymentAndTheRestEachTheir
     }
     settle();
     CompanyFileChecks::expectEveryStoredBalanceCurrent(db());
+}
+
+
+// A ticked bill changed as a whole item in the editor while Pay Bills is
+// open (a line added to a split, a plain bill made a split, a line removed):
+// OK tells it and writes nothing, and the list shows the bill as it now
+// stands, ticked, its Total with it. OK again pays it, part of a line only:
+// no payment holds a line still owed, each owed line deleted leaves the bank
+// as it was after OK, and the payment opens and saves in the editor.
+TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowStands) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    struct Case {
+        const char* name;
+        QVector<std::pair<const char*, double>> lines;  // the bill's lines: account, amount; one is a plain bill
+        // In the editor opened from the payable register.
+        std::function<void(WinNewTransaction*)> edit;
+        const char* total;  // of the list as it then stands
+    };
+    const auto addFees25 = [](WinNewTransaction* editor) {
+        LBSplitEditor& list = *editor->ListBox1;
+        const int added = list.ListCount();
+        const QRect last = list.visualRect(list.rows().index(added - 1, LBSplitEditor::Memo));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, last.height()));
+        ASSERT_EQ(list.ListCount(), added + 1) << "a line added below the last";
+        typeInLine(editor, added, LBSplitEditor::Amount, QStringLiteral("-25"));
+        typeInLine(editor, added, LBSplitEditor::FromAccount, QStringLiteral("Fees"));
+    };
+    const Case cases[] = {
+        {"a line added to a split", {{"Rent", 120}, {"Fees", 80}}, addFees25, "225.00"},
+        {"a plain bill made a split", {{"Rent", 120}}, addFees25, "145.00"},
+        {"a line removed",
+         {{"Rent", 120}, {"Fees", 80}, {"Fees", 30}},
+         [](WinNewTransaction* editor) {
+             LBSplitEditor& list = *editor->ListBox1;
+             ASSERT_EQ(list.ListCount(), 3);
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                               list.visualRect(list.rows().index(1, LBSplitEditor::State)).center());
+             ASSERT_EQ(list.ListCount(), 2);
+         },
+         "150.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<qint64> bill;
+        openCompany([&](LedgerBuilder& ledger) {
+            for (const auto& [account, amount] : c.lines)
+                bill << ledger.transaction(
+                    {.from = QLatin1String(account) == QLatin1String("Rent") ? rent : fees,
+                     .to = payable,
+                     .amount = -amount,
+                     .date = "2025-02-01 00:00:00",
+                     .attachedTo = c.lines.size() == 1 ? 0 : bill.isEmpty() ? LedgerBuilder::SplitHead : bill.first()});
+        });
+        if (HasFatalFailure()) return;
+
+        auto* pay = openFromMenu<WinPayBills>(QStringLiteral("CompanyPayBills"));
+        ASSERT_TRUE(pay);
+        QTest::mouseClick(pay->CheckBox1, Qt::LeftButton);
+        pay->CombAccountTo->setCurrentIndex(pay->CombAccountTo->findText(QStringLiteral("Checking")));
+        ASSERT_EQ(pay->ListBox1->ListCount(), c.lines.size());
+
+        QPointer<WinNewTransaction> editor = openInEditor(payable, bill.first());
+        ASSERT_TRUE(editor);
+        c.edit(editor);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(saved(editor));
+        const QStringList stored = rows(QStringLiteral("SELECT * FROM Transactions ORDER BY ID"));
+
+        QApplication::setActiveWindow(pay);
+        QTest::mouseClick(pay->PushButton1, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(told().contains(QStringLiteral("was changed in another window after the list was shown: ")) &&
+                    told().contains(QStringLiteral("its lines")))
+            << told().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Transactions ORDER BY ID")), stored) << "nothing was written";
+        ASSERT_TRUE(WinPayBills::existing()) << "the window stays";
+        // The list as the bill now stands: its lines, each ticked, the Total theirs.
+        QVector<qint64> listed;
+        for (int row = 0; row < pay->ListBox1->ListCount(); ++row) {
+            listed << pay->ListBox1->CellTag(row, 0).toLongLong();
+            EXPECT_TRUE(pay->ListBox1->rows().CellCheck(row, 0)) << row;
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, QVector<qint64>::fromList(
+                              [&] {
+                                  QList<qint64> ids;
+                                  for (const QString& id : rows(QStringLiteral("SELECT ID FROM Transactions WHERE "
+                                                                               "AccountTo = ? ORDER BY ID"),
+                                                                {payable}))
+                                      ids << id.toLongLong();
+                                  return ids;
+                              }()));
+        EXPECT_TRUE(pay->STbalance->text().startsWith(QStringLiteral("Total: %1\n").arg(c.total)))
+            << pay->STbalance->text().toStdString();
+
+        // OK again, 100.00 of the Rent line paid: the rest stays owed alone.
+        ui.shown.clear();
+        for (int row = 0; row < pay->ListBox1->ListCount(); ++row) {
+            if (pay->ListBox1->Cell(row, 3) != QLatin1String("Rent")) continue;
+            alternatelistbox& list = *pay->ListBox1;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 6)).center());
+            ASSERT_TRUE(list.isEditingCell());
+            QTest::keyClicks(list.cellEditor(), QStringLiteral("100"));
+            QTest::keyClick(list.cellEditor(), Qt::Key_Return);
+        }
+        QTest::mouseClick(pay->PushButton1, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(ui.shown.isEmpty()) << told().toStdString();
+        const double owed = -20;
+        EXPECT_DOUBLE_EQ(moved(payable), owed);
+        const double bankAfterOK = moved(bank);
+        EXPECT_DOUBLE_EQ(bankAfterOK, 1000 - (BillEntry::readNumber(QString::fromLatin1(c.total)) + owed));
+        EXPECT_EQ(owedInsideAPayment(), QStringList()) << "no payment holds a line still owed";
+
+        // The payment opens and saves as it is.
+        const auto payment = [&] {
+            return rows(QStringLiteral("SELECT ID, TransactionAttachedTo, AccountFrom, AccountTo, Payee, Amount FROM "
+                                       "Transactions WHERE ? IN (AccountFrom, AccountTo) ORDER BY ID"),
+                        {bank});
+        };
+        const QStringList paidRows = payment();
+        editor = openInEditor(bank, bill.first());
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(saved(editor));
+        EXPECT_EQ(payment(), paidRows);
+
+        // Every line still owed deleted in the payable register: the bank as after OK.
+        for (const QString& id : rows(QStringLiteral("SELECT ID FROM Transactions WHERE ? IN (AccountFrom, "
+                                                     "AccountTo)"),
+                                      {payable})) {
+            deleteInRegister(payable, id.toLongLong());
+            if (HasFatalFailure()) return;
+            EXPECT_DOUBLE_EQ(moved(bank), bankAfterOK);
+        }
+        EXPECT_DOUBLE_EQ(moved(payable), 0);
+        settle();
+        CompanyFileChecks::expectEveryStoredBalanceCurrent(db());
+
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != WinMain::existing()) w->close();
+        settle();
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+    }
 }
 
 }  // namespace

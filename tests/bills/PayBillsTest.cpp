@@ -404,4 +404,30 @@ TEST_F(PayBillsTest, ATransactionIsWrittenOnceAndNeverOntoOneAccountTwice) {
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Transactions WHERE AccountFrom = AccountTo").toInt(), 0);
 }
 
+
+// However the ticked rows reach the write, a payment never holds a line
+// still owed: a split paid with one of its lines left out writes nothing.
+TEST_F(PayBillsTest, NoPaymentHoldsALineStillOwed) {
+    const qint64 head =
+        ledger.transaction({.from = rent, .to = payable, .amount = -120, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part = ledger.transaction({.from = loan, .to = payable, .amount = -80, .attachedTo = head});
+    const qint64 left = ledger.transaction({.from = equipment, .to = payable, .amount = -25, .attachedTo = head});
+    commit();
+    const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
+    const QStringList before = rows("SELECT * FROM Transactions ORDER BY ID");
+    const PayBills::Paid paid =
+        PayBills::PayItems(6, bank, QStringLiteral("Paying"), "Check", {ticked(listed(list, head)), ticked(listed(list, part))});
+    EXPECT_FALSE(paid.ok);
+    EXPECT_EQ(rows("SELECT * FROM Transactions ORDER BY ID"), before) << "nothing written";
+    EXPECT_EQ(paid.changed, (QVector<qint64>{head, part})) << "shown afresh";
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].contains("holds a line still owed")) << ui.messages()[0].toStdString();
+    EXPECT_TRUE(recalc.calls.isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+
+    ui.shown.clear();
+    EXPECT_TRUE(pay(6, bank, {ticked(listed(list, head)), ticked(listed(list, part)), ticked(listed(list, left))}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ? IN (AccountFrom, AccountTo)", {payable}), QStringList{"0"});
+}
+
 }  // namespace

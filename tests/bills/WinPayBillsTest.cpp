@@ -273,9 +273,10 @@ TEST_F(WinPayBillsTest, APartPaymentLeavesTheRestOwed) {
 }
 
 // A ticked bill deleted in another window since the list was read: OK names
-// it, pays nothing (not the other ticked bills either) and keeps the window.
+// it, pays nothing (not the other ticked bills either) and keeps the window,
+// whose list and Total no longer hold it; OK again pays the others.
 TEST_F(WinPayBillsTest, ATickedBillDeletedElsewhereIsToldAndNothingIsPaid) {
-    ledger.transaction({.from = payable, .to = rent, .amount = 10, .date = "2026-12-01 00:00:00"});
+    const qint64 kept = ledger.transaction({.from = payable, .to = rent, .amount = 10, .date = "2026-12-01 00:00:00"});
     const qint64 gone = ledger.transaction(
         {.from = payable, .to = loan, .amount = 860, .date = "2026-12-17 00:00:00", .payee = ann});
     commit();
@@ -283,18 +284,29 @@ TEST_F(WinPayBillsTest, ATickedBillDeletedElsewhereIsToldAndNothingIsPaid) {
     w->show();
     w->CheckBox1->setChecked(true);
     choose(w, "Checking");
+    EXPECT_TRUE(w->STbalance->text().startsWith("Total: 870.00\n"));
     db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID = ?"), {gone});
     commit();
     const QStringList before = allRows();
     QTest::mouseClick(w->PushButton1, Qt::LeftButton);
     EXPECT_EQ(ui.messages(),
               QStringList(QStringLiteral("The bill \"%1, Ann Lee, Loan, 860.00\" no longer exists; it may have been "
-                                         "deleted in another window.\r\rNothing was saved; the window stays as it is.")
+                                         "deleted in another window.\r\rNothing was saved. The list no longer shows "
+                                         "what was deleted: check it, then click OK again.")
                               .arg(ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 17), QTime(0, 0))))));
     EXPECT_FALSE(closed());
-    EXPECT_EQ(ticks(w), (QVector<bool>{true, true}));
+    ASSERT_EQ(w->ListBox1->ListCount(), 1) << "the deleted bill left the list";
+    EXPECT_EQ(w->ListBox1->CellTag(0, 0).toLongLong(), kept);
+    EXPECT_EQ(ticks(w), (QVector<bool>{true}));
+    EXPECT_TRUE(w->STbalance->text().startsWith("Total: 10.00\n")) << w->STbalance->text().toStdString();
     EXPECT_EQ(allRows(), before);
     EXPECT_TRUE(recalc.calls.isEmpty());
+
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(paid(kept).section('|', 0, 2), QStringLiteral("%1|%2|10").arg(bank).arg(rent));
 }
 
 // A ticked item changed in another window after the list was read: OK
@@ -393,10 +405,11 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
             const QString told = ui.messages().front();
             if (c.now.isEmpty()) {
                 EXPECT_EQ(told, QStringLiteral("%1 \"%2\" no longer exists; it may have been deleted in another "
-                                               "window.\r\rNothing was saved; the window stays as it is.")
+                                               "window.\r\rNothing was saved. The list no longer shows what was "
+                                               "deleted: check it, then click OK again.")
                                     .arg(word, QStringList{before[0], before[1], before[2], before[4]}.join(", ")));
-                EXPECT_EQ(shown(w, 0), before);
-                EXPECT_EQ(ticks(w), QVector<bool>{true});
+                EXPECT_EQ(w->ListBox1->ListCount(), 0) << "no longer listed";
+                EXPECT_TRUE(w->STbalance->text().startsWith("Total: .00\n")) << w->STbalance->text().toStdString();
                 w->close();
                 ASSERT_TRUE(closed());
                 continue;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 
 namespace {
@@ -197,25 +198,37 @@ void WinPayBills::showItem(int row, const PayBills::OpenItem& item) {
 
 void WinPayBills::showAsNow(const QVector<qint64>& changed) {
     const QVector<PayBills::OpenItem> now = PayBills::IRFloadtransactions(AccountTypeHere);
-    for (const qint64 id : changed) {
+    // Each changed item is shown whole: every row of its split, those added
+    // since included, those removed or deleted gone.
+    const QSet<qint64> ids(changed.begin(), changed.end());
+    QSet<qint64> groups;
+    for (int row = 0; row < ListBox1->ListCount(); ++row)
+        if (ids.contains(ListBox1->CellTag(row, 0).toLongLong())) groups.insert(ListBox1->CellTag(row, 1).toLongLong());
+    for (const PayBills::OpenItem& item : now)
+        if (ids.contains(item.id)) groups.insert(item.groupKey);
+    const auto shownAfresh = [&](qint64 id, qint64 group) { return ids.contains(id) || groups.contains(group); };
+    // The ticks they had, by row and by item; the rows they stood on.
+    QHash<qint64, bool> rowTicked;
+    QHash<qint64, bool> groupTicked;
+    int at = -1;
+    for (int row = ListBox1->ListCount() - 1; row >= 0; --row) {
+        const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
+        const qint64 group = ListBox1->CellTag(row, 1).toLongLong();
+        if (!shownAfresh(id, group)) continue;
+        const bool ticked = ListBox1->rows().CellCheck(row, 0);
+        rowTicked[id] = rowTicked.value(id) || ticked;
+        groupTicked[group] = groupTicked.value(group) || ticked;
         listed_.remove(id);
-        QVector<int> shown;
-        for (int row = 0; row < ListBox1->ListCount(); ++row)
-            if (ListBox1->CellTag(row, 0).toLongLong() == id) shown << row;
-        const bool ticked = !shown.isEmpty() && ListBox1->rows().CellCheck(shown.first(), 0);
-        int next = 0;
-        for (const PayBills::OpenItem& item : now) {
-            if (item.id != id) continue;
-            int row = next < shown.size() ? shown.at(next) : -1;
-            if (row == -1) {
-                ListBox1->AddRow(item.cells());
-                row = ListBox1->LastIndex();
-            }
-            showItem(row, item);
-            ListBox1->rows().setCellCheck(row, 0, ticked);
-            ++next;
-        }
-        for (int i = int(shown.size()) - 1; i >= next; --i) ListBox1->RemoveRow(shown.at(i));
+        ListBox1->RemoveRow(row);
+        at = row;
+    }
+    if (at == -1) at = ListBox1->ListCount();
+    for (const PayBills::OpenItem& item : now) {
+        if (!shownAfresh(item.id, item.groupKey)) continue;
+        ListBox1->InsertRow(at, item.cells());
+        showItem(at, item);
+        ListBox1->rows().setCellCheck(at, 0, rowTicked.value(item.id) || groupTicked.value(item.groupKey));
+        ++at;
     }
     CalcBalanceFromPayments();
 }

@@ -63,8 +63,9 @@ private:
     qint64 chosenAccount() const;
     // Fills a row's cells and tags from an item.
     void showItem(int row, const PayBills::OpenItem& item);
-    // The rows of items the file no longer holds as listed show them as they
-    // now are, keeping their ticks; a row no longer open leaves the list.
+    // The rows of items the file no longer holds as listed show them (every
+    // line of their splits) as they now are, keeping their ticks; a row no
+    // longer open or no longer on file leaves the list and the Total.
     void showAsNow(const QVector<qint64>& changed);
     // Each listed item as the file held it, by ID.
     QHash<qint64, PayBills::Listed> listed_;
