@@ -193,6 +193,8 @@ QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStr
 }
 
 namespace {
+constexpr double kGap = 6;
+
 // Two rooms made apart by the cut that takes the least from them and leaves
 // each its own frame; where no cut can (their frames overlap), the room that
 // starts further left or higher up ends where the other begins.
@@ -203,9 +205,12 @@ void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) 
         double to;
         bool keepsFrame;
     };
-    const Cut cuts[] = {{&a, true, b.left(), frameA.right() <= b.left()},
+    // A room that ends beside another keeps a little space from it where
+    // its frame leaves that space, so texts do not touch.
+    const auto gapped = [](double edge, double frameEnd) { return std::max(frameEnd, edge - kGap); };
+    const Cut cuts[] = {{&a, true, gapped(b.left(), frameA.right()), frameA.right() <= b.left()},
                         {&a, false, b.top(), frameA.bottom() <= b.top()},
-                        {&b, true, a.left(), frameB.right() <= a.left()},
+                        {&b, true, gapped(a.left(), frameB.right()), frameB.right() <= a.left()},
                         {&b, false, a.top(), frameB.bottom() <= a.top()}};
     const auto lost = [](const Cut& cut) {
         const QRectF& r = *cut.room;
@@ -218,7 +223,7 @@ void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) 
     Cut forced{};
     if (!best) {
         if (frameA.left() != frameB.left())
-            forced = frameA.left() < frameB.left() ? cuts[0] : cuts[2];
+            forced = frameA.left() < frameB.left() ? Cut{&a, true, b.left(), false} : Cut{&b, true, a.left(), false};
         else if (frameA.top() != frameB.top())
             forced = frameA.top() < frameB.top() ? cuts[1] : cuts[3];
         else {
