@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QStandardPaths>
@@ -143,22 +144,27 @@ TEST_F(FileDialogFolderTest, AnOpenDialogTakesATypedNameWithQuotesWhole) {
             QTest::keyClicks(field, c.typed);
             QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
             ASSERT_NE(open, nullptr);
-            // Whatever the press tells is seen and dismissed; a dialog still
-            // up after it is cancelled.
-            QTimer::singleShot(0, [&] {
+            // Whatever the press tells is seen and dismissed; this dialog,
+            // still up after it, is cancelled.
+            QTimer::singleShot(0, [&told, shown = QPointer<QFileDialog>(dialog)] {
+                if (!shown)
+                    return;
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     told = true;
                     box->accept();
                 }
-                QTimer::singleShot(0, [] {
-                    if (auto* still = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-                        still->reject();
+                QTimer::singleShot(0, [shown] {
+                    if (shown && shown->isVisible())
+                        shown->reject();
                 });
             });
             EXPECT_TRUE(open->isEnabled());
             QTest::mouseClick(open, Qt::LeftButton);
         });
         const QString chosen = dialogs.chooseOpenFile({}, folder, {}, {});
+        // The checks left queued find their dialog gone.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         EXPECT_EQ(chosen, c.there ? path : QString());
         EXPECT_EQ(told, !c.there);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
