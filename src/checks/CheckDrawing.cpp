@@ -62,37 +62,25 @@ const QRegularExpression& lineEnds() {
     return ends;
 }
 
-// Fields are measured as printed: without hinting, so a width holds on
-// paper as on the screen.
-const QFontMetricsF& fieldMetrics() {
-    static const QFontMetricsF metrics = [] {
-        QFont font = LayoutFont::font(12);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        return QFontMetricsF(font);
-    }();
-    return metrics;
-}
-
-double widest(const QStringList& lines) {
+double widest(const QFontMetricsF& metrics, const QStringList& lines) {
     double width = 0;
     for (const QString& line : lines)
-        width = std::max(width, fieldMetrics().horizontalAdvance(line));
+        width = std::max(width, metrics.horizontalAdvance(line));
     return width;
 }
 
 // The lines broken to the width, at word boundaries where a word fits and
 // anywhere inside one that does not.
-QStringList wrapped(const QStringList& lines, double width) {
+QStringList wrapped(const QStringList& lines, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
     QStringList out;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString& line : lines) {
-        if (fieldMetrics().horizontalAdvance(line) <= width) {
+        if (metrics.horizontalAdvance(line) <= width) {
             out << line;
             continue;
         }
-        QFont font = LayoutFont::font(12);
-        font.setHintingPreference(QFont::PreferNoHinting);
         QTextLayout layout(line, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -108,51 +96,184 @@ QStringList wrapped(const QStringList& lines, double width) {
 constexpr double kSmallestScale = 0.5;
 }  // namespace
 
-PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
-                       double pageHeight) {
-    const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
-    PlacedField placed;
-    placed.lines = shown.split(lineEnds());
-    const QStringList kept = reserved.split(lineEnds());
-    const double lineStep = fieldMetrics().lineSpacing();
-    const double above = std::max<double>(CheckLayout::kReachAbove, fieldMetrics().ascent());
-    const double below = std::max<double>(CheckLayout::kReachBelow, fieldMetrics().descent());
-    const double room = std::max(pageWidth, 1.0);
-    const double roomDown = std::max(pageHeight, 1.0);
+QFont fittedFont(int size, bool bold) {
+    QFont font = LayoutFont::font(size, bold);
+    // Measured as printed: without hinting, so a width holds on paper as on
+    // the screen.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
 
-    double width = std::max({n.width, widest(placed.lines), reserved.isEmpty() ? 0.0 : widest(kept)});
+PlacedField fitText(const TextToFit& text) {
+    const QFontMetricsF metrics(text.font);
+    PlacedField placed;
+    placed.lines = text.text.split(lineEnds());
+    const QStringList kept = text.reserved.split(lineEnds());
+    placed.lineStep = text.lineStep > 0 ? text.lineStep : metrics.lineSpacing();
+    const double above = std::max(text.above, metrics.ascent());
+    const double below = std::max(text.below, metrics.descent());
+    const QRectF& room = text.room;
+    const double across = std::max(room.width(), 1.0);
+    const double down = std::max(room.height(), 1.0);
+
+    double width = std::max({text.minWidth, widest(metrics, placed.lines),
+                             text.reserved.isEmpty() ? 0.0 : widest(metrics, kept)});
     double scale = 1;
-    if (width > room) {
-        scale = room / width;
+    if (width > across) {
+        scale = across / width;
         if (scale < kSmallestScale) {
             scale = kSmallestScale;
-            placed.lines = wrapped(placed.lines, room / scale);
-            width = std::min(width, room / scale);
+            placed.lines = wrapped(placed.lines, text.font, across / scale);
+            width = std::min(width, across / scale);
         }
     }
-    const auto heightOf = [&](qsizetype lineCount) { return above + double(lineCount - 1) * lineStep + below; };
-    const double height = heightOf(std::max(placed.lines.size(), reserved.isEmpty() ? 1 : kept.size()));
-    if (height * scale > roomDown)
-        scale = roomDown / height;
+    const auto heightOf = [&](qsizetype lineCount) {
+        return above + double(lineCount - 1) * placed.lineStep + below;
+    };
+    const double height = heightOf(std::max(placed.lines.size(), text.reserved.isEmpty() ? 1 : kept.size()));
+    if (height * scale > down)
+        scale = down / height;
 
-    // Where the box fits, the field stays at its whole-unit position.
-    double x = CheckLayout::wholeUnits(n.x);
-    double y = CheckLayout::wholeUnits(n.y);
-    x = std::max(0.0, std::min(x, room - width * scale));
-    y = std::max(above * scale, std::min(y, roomDown - (height - above) * scale));
+    // Where the box fits, the text stays where it was asked to be.
+    // A right-aligned text ends at its place less the fraction of its width.
+    double x = text.rightAligned ? text.at.x() - std::trunc(width) * scale : text.at.x();
+    double y = text.at.y();
+    x = std::max(room.left(), std::min(x, room.left() + across - width * scale));
+    y = std::max(room.top() + above * scale, std::min(y, room.top() + down - (height - above) * scale));
     placed.at = QPointF(x, y);
     placed.scale = scale;
     placed.box = QRectF(x, y - above * scale, width * scale, height * scale);
     return placed;
 }
 
+void drawFitted(QPainter& g, const PlacedField& field, const QFont& font, const QColor& colour) {
+    g.setFont(font);
+    g.setPen(QPen(colour, 1));
+    if (field.scale == 1) {
+        // Whole-unit steps at full size, as the lines were always placed.
+        QPointF at = field.at;
+        for (const QString& part : field.lines) {
+            g.drawText(at, part);
+            at.ry() += std::trunc(field.lineStep);
+        }
+        return;
+    }
+    g.save();
+    g.translate(field.at);
+    g.scale(field.scale, field.scale);
+    for (int i = 0; i < field.lines.size(); ++i)
+        g.drawText(QPointF(0, i * field.lineStep), field.lines.at(i));
+    g.restore();
+}
+
+PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
+                       double pageHeight) {
+    const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
+    TextToFit text;
+    text.text = shown;
+    text.reserved = reserved;
+    text.minWidth = n.width;
+    text.font = fittedFont(12);
+    text.above = CheckLayout::kReachAbove;
+    text.below = CheckLayout::kReachBelow;
+    text.at = QPointF(CheckLayout::wholeUnits(n.x), CheckLayout::wholeUnits(n.y));
+    text.room = QRectF(0, 0, pageWidth, pageHeight);
+    return fitText(text);
+}
+
+QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStringList& entries,
+                               const QHash<QString, QString>& reserved) {
+    QList<PlacedField> frames;
+    frames.reserve(entries.size());
+    for (const QString& entry : entries) {
+        const QString name = CheckLayout::entryName(entry);
+        frames << placeField(entry, name, reserved.value(name), page.width, page.height);
+    }
+    return frames;
+}
+
+namespace {
+constexpr double kGap = 6;
+
+// Two rooms made apart by the cut that takes the least from them and leaves
+// each its own frame; where no cut can (their frames overlap), the room that
+// starts further left or higher up ends where the other begins.
+void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) {
+    struct Cut {
+        QRectF* room;
+        bool right;  // else the bottom
+        double to;
+        bool keepsFrame;
+    };
+    // A room that ends beside another keeps a little space from it where
+    // its frame leaves that space, so texts do not touch.
+    const auto gapped = [](double edge, double frameEnd) { return std::max(frameEnd, edge - kGap); };
+    const Cut cuts[] = {{&a, true, gapped(b.left(), frameA.right()), frameA.right() <= b.left()},
+                        {&a, false, b.top(), frameA.bottom() <= b.top()},
+                        {&b, true, gapped(a.left(), frameB.right()), frameB.right() <= a.left()},
+                        {&b, false, a.top(), frameB.bottom() <= a.top()}};
+    const auto lost = [](const Cut& cut) {
+        const QRectF& r = *cut.room;
+        return cut.right ? (r.right() - cut.to) * r.height() : (r.bottom() - cut.to) * r.width();
+    };
+    const Cut* best = nullptr;
+    for (const Cut& cut : cuts)
+        if (cut.keepsFrame && (!best || lost(cut) < lost(*best)))
+            best = &cut;
+    Cut forced{};
+    if (!best) {
+        if (frameA.left() != frameB.left())
+            forced = frameA.left() < frameB.left() ? Cut{&a, true, b.left(), false} : Cut{&b, true, a.left(), false};
+        else if (frameA.top() != frameB.top())
+            forced = frameA.top() < frameB.top() ? cuts[1] : cuts[3];
+        else {
+            // At the same corner: the earlier keeps the upper half.
+            const double middle = a.top() + std::min(a.height(), b.height()) / 2;
+            a.setBottom(middle);
+            b.setTop(middle);
+            return;
+        }
+        best = &forced;
+    }
+    if (best->right)
+        best->room->setRight(std::max(best->room->left(), best->to));
+    else
+        best->room->setBottom(std::max(best->room->top(), best->to));
+}
+}  // namespace
+
+QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QSizeF& page) {
+    QList<QRectF> rooms;
+    rooms.reserve(frames.size());
+    for (const QRectF& frame : frames)
+        rooms << QRectF(frame.topLeft(), QPointF(std::max(frame.right(), page.width()),
+                                                 std::max(frame.bottom(), page.height())));
+    for (qsizetype i = 0; i < rooms.size(); ++i)
+        for (qsizetype j = i + 1; j < rooms.size(); ++j)
+            if (rooms[i].intersects(rooms[j]))
+                separate(rooms[i], frames[i], rooms[j], frames[j]);
+    return rooms;
+}
+
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
+    const QList<PlacedField> frames = fieldFrames(page, entries, reserved);
+    QList<QRectF> boxes;
+    for (const PlacedField& frame : frames)
+        boxes << frame.box;
+    const QList<QRectF> rooms = fieldRooms(boxes, QSizeF(page.width, page.height));
     QList<PlacedField> placed;
     placed.reserve(entries.size());
-    for (const QString& entry : entries)
-        placed << placeField(entry, CheckLayout::shownText(entry, datas),
-                             reserved.value(CheckLayout::entryName(entry)), page.width, page.height);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        TextToFit text;
+        text.text = CheckLayout::shownText(entries.at(i), datas);
+        text.font = fittedFont(12);
+        text.above = CheckLayout::kReachAbove;
+        text.below = CheckLayout::kReachBelow;
+        text.at = frames.at(i).at;
+        text.room = rooms.at(i);
+        placed << fitText(text);
+    }
     return placed;
 }
 
@@ -168,34 +289,13 @@ void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool edi
         g.setPen(QPen(kFrame, 1));
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(l, t, w - 2 * l, h - 2 * t));
-    }
-    const QList<PlacedField> placed = placeFields(page, entries, datas, reserved);
-    if (editing) {
         g.setPen(QPen(kFieldBox, 1));
-        g.setBrush(Qt::NoBrush);
-        for (const PlacedField& field : placed)
-            g.drawRect(field.box);
+        for (const PlacedField& frame : fieldFrames(page, entries, reserved))
+            g.drawRect(frame.box);
     }
-    setFont(g, 12, false);
-    g.setPen(QPen(Qt::black, 1));
-    const double lineStep = QFontMetricsF(g.font()).lineSpacing();
-    for (const PlacedField& field : placed) {
-        if (field.scale == 1) {
-            // A field with line ends (an address) continues below its first line.
-            QPointF at = field.at;
-            for (const QString& part : field.lines) {
-                g.drawText(at, part);
-                at.ry() += std::trunc(lineStep);
-            }
-            continue;
-        }
-        g.save();
-        g.translate(field.at);
-        g.scale(field.scale, field.scale);
-        for (int i = 0; i < field.lines.size(); ++i)
-            g.drawText(QPointF(0, i * lineStep), field.lines.at(i));
-        g.restore();
-    }
+    const QFont font = fittedFont(12);
+    for (const PlacedField& field : placeFields(page, entries, datas, reserved))
+        drawFitted(g, field, font, Qt::black);
     g.restore();
 }
 
@@ -203,6 +303,72 @@ QString checkNumberText(qint64 number) {
     const QString digits = QStringLiteral("%1").arg(number < 0 ? -number : number, 4, 10, QLatin1Char('0'));
     return number < 0 ? QLatin1Char('-') + digits : digits;
 }
+
+namespace {
+// The inside of the full check's frame that texts may take.
+constexpr double kInsideLeft = 8;
+constexpr double kInsideRight = kFullCheckWidth - 8;
+constexpr double kInsideTop = 8;
+
+// A text of the full check fitted into its part of the check and drawn.
+QRectF fitted(QPainter& g, const QString& shown, int size, bool bold, QPointF at, const QRectF& room,
+              const QColor& colour, bool rightAligned = false, double lineStep = 0) {
+    TextToFit text;
+    text.text = shown;
+    text.font = fittedFont(size, bold);
+    text.lineStep = lineStep;
+    text.at = at;
+    text.rightAligned = rightAligned;
+    text.room = room;
+    const PlacedField placed = fitText(text);
+    drawFitted(g, placed, text.font, colour);
+    return placed.box;
+}
+
+// The bank line from x 15 at its top y: each picture at its size, advanced
+// by its width less one, a gap of 14 after the routing and the account
+// numbers; shrunk as a whole where it would pass the check's frame.
+void drawBankLine(QPainter& g, const FullCheck& check, const GlyphSource& glyphs, double top) {
+    struct Placed {
+        QImage picture;
+        double x;
+    };
+    QList<Placed> line;
+    double x = 15;
+    double end = x;
+    // Only digits are printed: a blank or a dash in a stored number would
+    // otherwise print as a 0 and change the number.
+    const auto add = [&](const QString& code) {
+        const QImage picture = glyphs ? glyphs(code) : QImage();
+        if (picture.isNull())
+            return;
+        line.append({picture, x});
+        end = std::max(end, x + picture.deviceIndependentSize().width());
+        x += static_cast<int>(picture.deviceIndependentSize().width()) - 1;
+    };
+    const auto digits = [&](const QString& s) {
+        for (const QChar c : s)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                add(QString(c));
+    };
+    if (!check.RoutingNumber.isEmpty()) {
+        add(QStringLiteral("-1"));
+        digits(check.RoutingNumber);
+        add(QStringLiteral("-1"));
+        x += 14;
+    }
+    if (!check.AccountNumber.isEmpty()) {
+        digits(check.AccountNumber);
+        add(QStringLiteral("-2"));
+        x += 14;
+    }
+    digits(checkNumberText(check.CheckNumber));
+    const double scale = end > kInsideRight ? (kInsideRight - 15) / (end - 15) : 1;
+    for (const Placed& p : line)
+        g.drawImage(QRectF(QPointF(15 + (p.x - 15) * scale, top), p.picture.deviceIndependentSize() * scale),
+                    p.picture);
+}
+}  // namespace
 
 void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyphs) {
     const int W = kFullCheckWidth, H = kFullCheckHeight;
@@ -215,52 +381,67 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     line(g, 4, H - 4, W - 4, H - 4, kGrey170, 2);
     line(g, W - 4, 4, W - 4, H - 4, kGrey170, 2);
 
-    // 2: the company name and address
-    QStringList block = check.AddressIn.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    const bool named = !check.MyCompanyName.isEmpty();
-    if (named)
-        block.prepend(check.MyCompanyName);
-    for (int j = 0; j < block.size(); ++j) {
-        const bool companyLine = named && j == 0;
-        setFont(g, companyLine ? 11 : 10, companyLine);
-        text(g, block.at(j), 15, 27 + 14 * j, Qt::black);
-    }
-
+    // Each text has its part of the check: the number the top right, the
+    // address the top left down to the pay-to line, the payee its line, the
+    // amount its box, the words their line left of the currency word.
     // 3: the check number, right-aligned
-    setFont(g, 14, true);
-    const QString number = checkNumberText(check.CheckNumber);
-    text(g, number, 530 - widthOf(g, number), 27, Qt::black);
+    const QRectF number = fitted(g, checkNumberText(check.CheckNumber), 14, true, QPointF(530, 27),
+                                 QRectF(QPointF(200, kInsideTop), QPointF(kInsideRight, 42)), Qt::black, true);
 
     // 4-6: the date
     setFont(g, 12, false);
     const QString dateCaption = looked("DATE");
-    text(g, dateCaption, 400 - widthOf(g, dateCaption), 56, kGrey128);
+    const int dateCaptionLeft = 400 - widthOf(g, dateCaption);
+    text(g, dateCaption, dateCaptionLeft, 56, kGrey128);
     line(g, 405, 60, 530, 60);
-    text(g, DateHelper::shortDateText(check.DateIn.date()), 410, 56, Qt::black);
+    fitted(g, DateHelper::shortDateText(check.DateIn.date()), 12, false, QPointF(410, 56),
+           QRectF(QPointF(406, number.bottom()), QPointF(kInsideRight, 59)), Qt::black);
+
+    // 2: the company name and address, left of the number and the date
+    const double addressRight = std::min<double>(number.left(), dateCaptionLeft) - 6;
+    // Down to the pay-to caption, whose top is its ascent above its baseline.
+    const double addressBottom = 115 - QFontMetricsF(g.font()).ascent() - 1;
+    double addressTop = kInsideTop;
+    const bool named = !check.MyCompanyName.isEmpty();
+    if (named)
+        addressTop = fitted(g, check.MyCompanyName, 11, true, QPointF(15, 27),
+                            QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, 32)), Qt::black)
+                         .bottom();
+    if (!check.AddressIn.isEmpty())
+        fitted(g, check.AddressIn, 10, false, QPointF(15, named ? 41 : 27),
+               QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, addressBottom)), Qt::black, false,
+               14);
 
     // 7-11: pay to the order of
+    setFont(g, 12, false);
     const QString payTo = looked("PAY TO THE");
     const QString orderOf = looked("ORDER OF");
     text(g, payTo, 15, 115, kGrey128);
     text(g, orderOf, 15, 130, kGrey128);
     const int L = std::max(widthOf(g, payTo), widthOf(g, orderOf));
     line(g, L + 20, 130, 400, 130);
-    text(g, check.Payee, L + 25, 126, Qt::black);
     line(g, 400, 115, 400, 130);
+    fitted(g, check.Payee, 12, false, QPointF(L + 25, 126), QRectF(QPointF(L + 25, addressBottom), QPointF(398, 129)),
+           Qt::black);
 
     // 12-13: the amount box
     g.setPen(QPen(Qt::black, 1));
     g.drawRect(QRectF(420, 105, 110, 26));
-    text(g, Formatters::formatmoney(ModDataDoers::cstb(check.AmountIn, false), false, false, QString()), 425, 123,
-         Qt::black);
+    fitted(g, Formatters::formatmoney(ModDataDoers::cstb(check.AmountIn, false), false, false, QString()), 12,
+           false, QPointF(425, 123), QRectF(QPointF(422, 107), QPointF(528, 129)), Qt::black);
 
     // 14-16: the amount in words and the currency word
     line(g, 15, 155, 530, 155);
-    const int C = widthOf(g, check.CurrencyWord);
-    text(g, check.CurrencyWord, 530 - C, 151, kGrey170);
-    text(g, ModDataDoers::getwordsforNumber(check.AmountIn, &g, 485 - C), 20, 151, Qt::black);
+    const QRectF currency = fitted(g, check.CurrencyWord, 12, false, QPointF(530, 151),
+                                   QRectF(QPointF(300, 134), QPointF(kInsideRight, 154)), kGrey170, true);
+    // Padded with stars as far as the words' own width allows.
+    g.setFont(fittedFont(12));
+    const int C = static_cast<int>(currency.width());
+    fitted(g, ModDataDoers::getwordsforNumber(check.AmountIn, &g, 485 - C), 12, false, QPointF(20, 151),
+           QRectF(QPointF(15, 134), QPointF(std::max(currency.left() - 5, 20.0), 154)), Qt::black);
 
     // 17-19: the memo
+    setFont(g, 12, false);
     const QString memoCaption = looked("MEMO");
     text(g, memoCaption, 15, 188, kGrey128);
     const int M = widthOf(g, memoCaption);
@@ -272,34 +453,8 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     setFont(g, 10, false);
     text(g, looked("AUTHORIZED SIGNATURE"), 230, 205, kGrey128);
 
-    // 22: the bank line. Only digits are printed: a blank or a dash in a
-    // stored number would otherwise print as a 0 and change the number.
-    int x = 15;
-    const auto draw = [&](const QString& code) {
-        const QImage picture = glyphs ? glyphs(code) : QImage();
-        if (picture.isNull())
-            return;
-        const QSizeF size = picture.deviceIndependentSize();
-        g.drawImage(QRectF(QPointF(x, H - 25), size), picture);
-        x += static_cast<int>(size.width()) - 1;
-    };
-    const auto digits = [&](const QString& s) {
-        for (const QChar c : s)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                draw(QString(c));
-    };
-    if (!check.RoutingNumber.isEmpty()) {
-        draw(QStringLiteral("-1"));
-        digits(check.RoutingNumber);
-        draw(QStringLiteral("-1"));
-        x += 14;
-    }
-    if (!check.AccountNumber.isEmpty()) {
-        digits(check.AccountNumber);
-        draw(QStringLiteral("-2"));
-        x += 14;
-    }
-    digits(checkNumberText(check.CheckNumber));
+    // 22: the bank line
+    drawBankLine(g, check, glyphs, H - 25);
     g.restore();
 }
 

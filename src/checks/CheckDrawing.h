@@ -3,6 +3,8 @@
 #include "checks/PageSetupText.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QRectF>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -21,30 +23,62 @@ namespace CheckDrawing {
 // (a printer page).
 void scaleToPoints(QPainter& g);
 
+// A text fitted into a room: at its size, from its place, where it fits;
+// else moved in from any edge of the room it passes; shrunk when wider or
+// taller than the room; below half size wrapped (at word boundaries where
+// it can be) instead of shrunk further in width, and then shrunk to the
+// room's height. Nothing of the text is ever left out.
+struct PlacedField {
+    QPointF at;         // the left end of the first line's baseline
+    double scale = 1;   // of the font's size
+    QStringList lines;  // the text, one entry per line drawn
+    QRectF box;         // what the text covers, at scale
+    double lineStep = 0;  // from one baseline to the next, before scaling
+};
+struct TextToFit {
+    QString text;      // split into lines at its line ends
+    QString reserved;  // a text the box keeps room for too (its lines)
+    double minWidth = 0;
+    QFont font;           // measured as printed, without hinting
+    double lineStep = 0;  // 0: the font's line spacing
+    double above = 0;     // reach above the first baseline, at least the font's ascent
+    double below = 0;     // reach below the last one, at least the font's descent
+    QPointF at;           // where the first baseline starts when it fits
+    bool rightAligned = false;  // `at` is where the box ends instead
+    QRectF room;
+};
+PlacedField fitText(const TextToFit& text);
+// The font a fitted text is measured and drawn with.
+QFont fittedFont(int size, bool bold = false);
+// Draws a fitted text in its font and colour.
+void drawFitted(QPainter& g, const PlacedField& placed, const QFont& font, const QColor& colour);
+
 // Where a field's text goes on the page. The field's box is what its text
 // covers, and at least what its reserved text (CheckLayout::reservedText)
 // and its stored width cover, from kReachAbove above the first baseline to
-// kReachBelow below the last one. The box is kept whole on the page: moved
-// in from any edge it passes; shrunk when wider or taller than the page;
-// below half size the text is wrapped (at word boundaries where it can be)
-// instead of shrunk further in width. Nothing of the text is ever left out.
-// Where the box fits, the field is at its whole-unit position, as stored.
-struct PlacedField {
-    QPointF at;         // the left end of the first line's baseline
-    double scale = 1;   // of text size 12
-    QStringList lines;  // the text, one entry per line drawn
-    QRectF box;         // on the page, at scale
-};
+// kReachBelow below the last one, fitted (fitText) into the page. Where the
+// box fits, the field is at its whole-unit position, as stored.
 PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
                        double pageHeight);
-// Every entry's place, in order, for the texts it shows.
+// Each entry's frame: the box of its name and its reserved text, placed on
+// the page. The editor draws these frames and picks fields up by them, and
+// the printed text of a field stays inside the room its frame opens, so
+// fields framed apart never print over one another, whatever they print.
+QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStringList& entries,
+                               const QHash<QString, QString>& reserved);
+// The room of each frame: the frame widened to the right and down as far as
+// the page and the other fields let it, the rooms never overlapping. Where
+// two frames overlap (a layout that cannot hold both apart) the room of one
+// ends where the other begins.
+QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QSizeF& page);
+// Every entry's text, in order, fitted into its frame's room.
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
 
 // A preprinted layout: in editing mode the margins greyed and the printable
 // area framed, then each entry's text, size 12, black, its left end at x and
-// its baseline at y, kept whole on the page (placeField). In editing mode
-// each field's box is framed, so the editor shows where its value prints.
+// its baseline at y, kept whole in its room (placeFields). In editing mode
+// each field's frame is drawn, so the editor shows the room its value keeps.
 void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool editing, const QStringList& entries,
                     const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved = {});
 
@@ -72,6 +106,9 @@ using GlyphSource = std::function<QImage(const QString& code)>;
 // The check number as the check shows it: at least four digits.
 QString checkNumberText(qint64 number);
 
+// Every text of the full check is fitted into its own part of the check
+// (fitText), inside the frame and clear of every other element; the amount
+// in words is shrunk, then wrapped, but always whole with its cents.
 void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyphs);
 
 }  // namespace CheckDrawing

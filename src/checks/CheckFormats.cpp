@@ -18,7 +18,7 @@ bool writeColumn(int type, const QString& update, const QVariant& value) {
         const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM CheckPrintFormats WHERE ActualType = ? LIMIT 1"),
                                       {type});
         if (!id.isValid()) {
-            reportMissing(false);
+            reportMissing(Missing::Saving);
             return false;
         }
         db.execute(update, {value, id});
@@ -54,10 +54,12 @@ bool savePageSetup(int type, const QString& pageSetupText) {
                        pageSetupText.toUtf8());
 }
 
-void reportMissing(bool printing) {
+void reportMissing(Missing what) {
     const QString text = localizations::getlocalstring(QStringLiteral("This check format is missing from the company file."));
     const QString explanation = localizations::getlocalstring(
-        printing ? QStringLiteral("Nothing was printed.") : QStringLiteral("Nothing was saved."));
+        what == Missing::Printing  ? QStringLiteral("Nothing was printed.")
+        : what == Missing::Editing ? QStringLiteral("Its layout cannot be shown or edited.")
+                                   : QStringLiteral("Nothing was saved."));
     Ui::service().message(text, explanation);
 }
 

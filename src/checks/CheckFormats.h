@@ -22,8 +22,8 @@ Format read(int type);
 bool saveLayout(int type, const QString& layoutText);
 bool savePageSetup(int type, const QString& pageSetupText);
 
-// Tells the user that the type has no row; `printing` says nothing was
-// printed rather than nothing was saved.
-void reportMissing(bool printing);
+// Tells the user that the type has no row, and what could not be done.
+enum class Missing { Saving, Printing, Editing };
+void reportMissing(Missing what);
 
 }  // namespace CheckFormats

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace CheckLayout {
@@ -172,6 +173,54 @@ QString shownText(const QString& entry, const QHash<QString, QString>& datas) {
     return datas.value(name, name);
 }
 
+namespace {
+// The amount in words at its widest: the widest words of three digits in
+// every group and the widest cents, measured as printed. Wider than many
+// pages on one line, it is kept as two lines of about equal width.
+QString widestAmountInWords() {
+    static QHash<QString, QString> made;  // by the words' own language
+    const QString language = ModDataDoers::getwordsforNumber(1001001001.01);
+    if (const auto found = made.constFind(language); found != made.cend())
+        return *found;
+    QFont font = LayoutFont::font(12);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    int group = 1;
+    double groupWidth = 0;
+    for (int v = 1; v <= 999; ++v) {
+        const double width = metrics.horizontalAdvance(ModDataDoers::getwordsforNumber(v));
+        if (width > groupWidth) {
+            groupWidth = width;
+            group = v;
+        }
+    }
+    int cents = 0;
+    double centsWidth = 0;
+    for (int c = 0; c <= 99; ++c) {
+        const double width = metrics.horizontalAdvance(QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')));
+        if (width > centsWidth) {
+            centsWidth = width;
+            cents = c;
+        }
+    }
+    const double amount = group * 1001001001.0 + cents / 100.0;
+    const QStringList words = ModDataDoers::getwordsforNumber(amount).split(QLatin1Char(' '));
+    QString best;
+    double bestWidth = -1;
+    for (qsizetype at = 1; at < words.size(); ++at) {
+        const QString first = words.mid(0, at).join(QLatin1Char(' '));
+        const QString second = words.mid(at).join(QLatin1Char(' '));
+        const double width = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (bestWidth < 0 || width < bestWidth) {
+            bestWidth = width;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    made.insert(language, best);
+    return best;
+}
+}  // namespace
+
 std::optional<QString> reservedText(const QString& name, const CheckValues& sample) {
     const auto is = [&name](const char* field) {
         return name.compare(localizations::getlocalstring(QString::fromLatin1(field)), Qt::CaseInsensitive) == 0;
@@ -179,8 +228,12 @@ std::optional<QString> reservedText(const QString& name, const CheckValues& samp
     CheckValues widest = sample;
     if (is("Amount"))
         widest.AmountIn = ModDataDoers::kLargestAmountInWords;
+    else if (is("Amount Text"))
+        return widestAmountInWords();
     else if (is("Date"))
         widest.DateIn = QDateTime(QDate(2088, 12, 28), QTime(0, 0));
+    else if (is("Check Number"))
+        widest.CheckNumber = std::numeric_limits<qint64>::min();
     return printedText(name, widest);
 }
 

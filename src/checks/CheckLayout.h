@@ -83,9 +83,11 @@ QHash<QString, QString> itemDatas(const QStringList& entries, bool printing, con
 QString shownText(const QString& entry, const QHash<QString, QString>& datas);
 
 // The text a field keeps room for on the page whatever check it prints, so
-// that the editor shows the box a printed value lands in: the widest amount
-// and the longest date the program prints, and for the other fields what the
-// sample check prints there. Nothing for a name the program does not know.
+// that the editor shows the box a printed value lands in: the widest value
+// the program prints there (the amount, the amount in words in two lines,
+// the date, the check number), and for the free texts (payee, memo,
+// addresses), which have no widest value, what the sample check prints
+// there. Nothing for a name the program does not know.
 std::optional<QString> reservedText(const QString& name, const CheckValues& sample);
 // Each field's reserved text, by name, for the sample check.
 QHash<QString, QString> reservedTexts(const QStringList& entries, const CheckValues& sample);

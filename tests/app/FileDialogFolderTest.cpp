@@ -6,7 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -108,6 +114,60 @@ TEST_F(FileDialogFolderTest, AMissingOrUnsetFolderOpensInDocumentsOrHomeNeverThe
                 EXPECT_EQ(seen.proposed.toStdString(), QDir(expected).filePath(QString::fromUtf8(c.proposed)).toStdString());
             }
         }
+    }
+}
+
+// An Open dialog takes a typed name whole, quotes and all, as a save dialog
+// does; a typed name that is not there is told and opens nothing.
+TEST_F(FileDialogFolderTest, AnOpenDialogTakesATypedNameWithQuotesWhole) {
+    const QString folder = QDir(home.path()).canonicalPath();
+    const struct {
+        QString typed;
+        bool there;
+    } cases[] = {{QStringLiteral("Savings \"Joint\" 2024.csv"), true},
+                 {QStringLiteral("\"Quoted\".csv"), true},
+                 {QStringLiteral("Petty \"cash.csv"), true},
+                 {QStringLiteral("No \"such\" file.csv"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString path = QDir(folder).filePath(c.typed);
+        if (c.there) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        bool told = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, c.typed);
+            QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            // Whatever the press tells is seen and dismissed; this dialog,
+            // still up after it, is cancelled.
+            QTimer::singleShot(0, [&told, shown = QPointer<QFileDialog>(dialog)] {
+                if (!shown)
+                    return;
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = true;
+                    box->accept();
+                }
+                QTimer::singleShot(0, [shown] {
+                    if (shown && shown->isVisible())
+                        shown->reject();
+                });
+            });
+            EXPECT_TRUE(open->isEnabled());
+            QTest::mouseClick(open, Qt::LeftButton);
+        });
+        const QString chosen = dialogs.chooseOpenFile({}, folder, {}, {});
+        // The checks left queued find their dialog gone.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(chosen, c.there ? path : QString());
+        EXPECT_EQ(told, !c.there);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 

@@ -1,4 +1,6 @@
+#include "checks/CheckDrawing.h"
 #include "checks/CheckFormats.h"
+#include "checks/CheckLayout.h"
 #include "checks/PageSetupText.h"
 #include "checks/ui/CanvCheckEditor.h"
 #include "checks/ui/CanvCheckView.h"
@@ -9,12 +11,16 @@
 #include "support/RecordingPaintDevice.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -286,15 +292,19 @@ TEST(CheckPrintingTest, AFieldStoredOffThePagePrintsAtItsEdge) {
     ChecksFixture f;
     f.storeLayout(1, QStringLiteral("<0>Amount Text-993,128,76.1543<0>"));
     const QList<PdfWord> words = printedWords(f);
-    // The amount in words is printed whole, ending at the letter page's
-    // right edge.
+    // The amount in words is printed whole, from where the room it keeps
+    // for the widest amount in words ends at the letter page's right edge.
     const PdfWord* first = findWord(words, QStringLiteral("One"));
     const PdfWord* last = findWord(words, QStringLiteral("56/100"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_LT(first->box.left(), last->box.left());
     EXPECT_LE(last->box.right(), 612.01);
-    EXPECT_GT(last->box.right(), 600);
+    const CheckDrawing::PlacedField frame = CheckDrawing::placeField(
+        QStringLiteral("Amount Text-993,128,76.1543"), QStringLiteral("Amount Text"),
+        *CheckLayout::reservedText(QStringLiteral("Amount Text"), CheckLayout::sampleValues()), 612, 792);
+    EXPECT_NEAR(frame.box.right(), 612, 0.01);
+    EXPECT_NEAR(first->box.left(), frame.box.left(), 1.5);
 }
 
 // The words pdftotext finds whose boxes sit across the baseline y.
@@ -412,6 +422,170 @@ TEST(FullCheckCanvasTest, TakesTheLegalNameFirstAndTheSampleWhenNoCheckIsGiven) 
     EXPECT_NE(CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("8")), zero);
     EXPECT_NE(CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("-1")),
               CanvCheckView::GetPictureForRoutingNumber(QStringLiteral("-2")));
+}
+
+// What a drawn text covers on the device: its advance, from its ascent above
+// the baseline to its descent below, at the scale it was drawn.
+QRectF textBox(const Painted::Text& text) {
+    const QFontMetricsF metrics(text.font);
+    return QRectF(text.at.x(), text.at.y() - metrics.ascent() * text.scale,
+                  metrics.horizontalAdvance(text.text) * text.scale,
+                  (metrics.ascent() + metrics.descent()) * text.scale);
+}
+
+// Whether the texts are drawn apart: from one another, from every line and
+// picture, and either inside or clear of every rectangle's outline. The
+// failures are named.
+QStringList overlaps(const Painted& painted) {
+    QStringList found;
+    const auto name = [](const Painted::Text& t) { return QStringLiteral("\"%1\"").arg(t.text.left(30)); };
+    for (qsizetype i = 0; i < painted.texts.size(); ++i) {
+        const QRectF box = textBox(painted.texts[i]).adjusted(0.01, 0.01, -0.01, -0.01);
+        for (qsizetype j = i + 1; j < painted.texts.size(); ++j)
+            if (box.intersects(textBox(painted.texts[j])))
+                found << name(painted.texts[i]) + QStringLiteral(" over ") + name(painted.texts[j]);
+        for (const Painted::Line& line : painted.lines) {
+            const double half = line.width / 2;
+            const QRectF covered = QRectF(line.line.p1(), line.line.p2()).normalized().adjusted(-half, -half, half, half);
+            if (box.intersects(covered))
+                found << name(painted.texts[i]) + QStringLiteral(" over a line");
+        }
+        for (const Painted::Rect& rect : painted.rects)
+            if (!rect.rect.adjusted(0.5, 0.5, -0.5, -0.5).contains(box) && box.intersects(rect.rect.adjusted(-0.5, -0.5, 0.5, 0.5)))
+                found << name(painted.texts[i]) + QStringLiteral(" over a box");
+        for (const Painted::Picture& picture : painted.pictures)
+            if (box.intersects(picture.rect))
+                found << name(painted.texts[i]) + QStringLiteral(" over the bank line");
+    }
+    return found;
+}
+
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("[\\s*]"))); }
+
+// The full check as printed on A4 and Letter, for amounts across the whole
+// range of the words, a long payee, a long bank line and a 40-line address:
+// every text inside the paper and the check's frame, the amount in words
+// whole with its cents, and no element over another.
+TEST(CheckPrintingTest, TheFullCheckPrintsEveryTextWholeInsideThePaperAndApart) {
+    ChecksFixture f;
+    QStringList address;
+    for (int i = 1; i <= 40; ++i)
+        address << QStringLiteral("Building %1, Long Industrial Estate Road Number %1").arg(i);
+    Globals::SaveCompanySetting(QStringLiteral("CompanyName"),
+                                QStringLiteral("Bartholomew Fitzgerald-Worthington Holdings International Ltd"));
+    Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), address.join(QLatin1Char('\n')));
+    const double amounts[] = {0.01, 7.77, 1234.56, 77777.77, 777777777.77, 999999999.99, 777777777777.77};
+    const QString payees[] = {QStringLiteral("Ann"),
+                              QStringLiteral("Bartholomew Fitzgerald-Worthington Holdings International, "
+                                             "Accounts Payable Department, Attention of the Treasurer")};
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId id;
+    } pages[] = {{"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}};
+    for (const auto& page : pages) {
+        const QPageLayout layout(QPageSize(page.id), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                 QPageLayout::Point);
+        const QRectF paper(QPointF(0, 0), layout.fullRectPoints().size());
+        const QRectF inside = QRectF(18 + 5, 18 + 5, 540, 230);  // the check's frame, from the area's corner
+        for (const double amount : amounts) {
+            for (const QString& payee : payees) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(page.name)).arg(amount, 0, 'f', 2).arg(payee.left(10)).toStdString());
+                CheckPrintClass check;
+                check.Amount = amount;
+                check.PayeeName = payee;
+                check.Memo = QStringLiteral("rent");
+                check.CheckNumber = 1234567890123;
+                check.RoutingNumber = QStringLiteral("123456789012345678901234");
+                check.AccountNumber = QStringLiteral("987654321098765432109876");
+                check.Date = QDateTime(QDate(2026, 12, 28), QTime(0, 0));
+                RecordingPaintDevice device;
+                {
+                    QPainter g(&device);
+                    g.translate(18, 18);  // the printer page's origin is the printable area's corner
+                    CanvCheckView::DrawOnPage(&check, g, paper.size() - QSizeF(18, 18));
+                }
+                const Painted& painted = device.painted;
+                for (const Painted::Text& text : painted.texts) {
+                    EXPECT_TRUE(paper.contains(textBox(text))) << text.text.toStdString();
+                    EXPECT_TRUE(inside.contains(textBox(text))) << text.text.toStdString();
+                }
+                for (const Painted::Picture& picture : painted.pictures)
+                    EXPECT_TRUE(inside.contains(picture.rect));
+                EXPECT_EQ(overlaps(painted), QStringList());
+                QString drawn;
+                for (const Painted::Text& text : painted.texts)
+                    drawn += text.text;
+                EXPECT_TRUE(withoutBlanks(drawn).contains(withoutBlanks(ModDataDoers::getwordsforNumber(amount))))
+                    << ModDataDoers::getwordsforNumber(amount).toStdString();
+                EXPECT_TRUE(withoutBlanks(drawn).contains(withoutBlanks(payee)));
+                EXPECT_TRUE(withoutBlanks(drawn).contains(withoutBlanks(address.join(QString()))));
+                const QString cents = ModDataDoers::getwordsforNumber(amount).section(QLatin1Char(' '), -1);
+                EXPECT_TRUE(std::any_of(painted.texts.cbegin(), painted.texts.cend(), [&](const Painted::Text& t) {
+                    return t.text.contains(cents);
+                })) << cents.toStdString();
+            }
+        }
+    }
+}
+
+// A layout whose Amount Text, Amount and Memo the editor frames apart,
+// printed with the largest amount and a long memo: the three print apart,
+// each inside the paper, on a portrait and a landscape envelope page.
+TEST(CheckPrintingTest, FieldsFramedApartInTheEditorPrintApart) {
+    ChecksFixture f;
+    f.storeLayout(1, QStringLiteral("<0>Amount Text-20,100,76.1543<0><1>Amount-468,100,46.23633<1>"
+                                    "<2>Memo-20,140,35.5957<2>"));
+    CheckPrintClass check;
+    check.Amount = 999999999.99;
+    check.Date = QDateTime(QDate(2026, 1, 2), QTime(0, 0));
+    for (int i = 0; i < 30; ++i)
+        check.Memo += QStringLiteral("Invoice 2024-%1 less credit; ").arg(100 + i);
+    const struct {
+        const char* name;
+        QPageLayout layout;
+    } pages[] = {{"A4", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                    QPageLayout::Point)},
+                 {"Envelope US 10 landscape", QPageLayout(QPageSize(QPageSize::Envelope10), QPageLayout::Landscape,
+                                                          QMarginsF(18, 18, 18, 18), QPageLayout::Point)}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        f.storePageSetup(1, page.layout);
+        const QRectF paper(QPointF(0, 0), page.layout.fullRectPoints().size());
+        // Apart in the editor: the frames it draws do not meet.
+        CanvCheckEditor editor;
+        editor.CheckFormatTypeInteger = 1;
+        editor.LoadTransactionAsCheck(nullptr, false, nullptr, true);
+        RecordingPaintDevice shown;
+        {
+            QPainter g(&shown);
+            editor.CreateMyDrawPict(&g, nullptr);
+        }
+        const QList<Painted::Rect> frames = shown.painted.rects.mid(5);
+        ASSERT_EQ(frames.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+                ASSERT_FALSE(frames[i].rect.intersects(frames[j].rect)) << i << " " << j;
+
+        CanvCheckEditor printing;
+        printing.CheckFormatTypeInteger = 1;
+        printing.MODENOW = 1;
+        ASSERT_TRUE(printing.LoadTransactionAsCheck(&check, false, nullptr, true));
+        RecordingPaintDevice device;
+        {
+            QPainter g(&device);
+            printing.CreateMyDrawPict(&g, &page.layout);
+        }
+        const Painted& painted = device.painted;
+        for (const Painted::Text& text : painted.texts)
+            EXPECT_TRUE(paper.contains(textBox(text))) << text.text.left(30).toStdString();
+        EXPECT_EQ(overlaps(painted), QStringList());
+        QString drawn;
+        for (const Painted::Text& text : painted.texts)
+            drawn += text.text;
+        for (const QString& whole : {ModDataDoers::getwordsforNumber(check.Amount), check.Memo,
+                                     QStringLiteral("999,999,999.99")})
+            EXPECT_TRUE(withoutBlanks(drawn).contains(withoutBlanks(whole))) << whole.left(30).toStdString();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "checks/CheckLayout.h"
+#include "controls/LayoutFont.h"
+#include "format/AmountsInWords.h"
 
 #include "support/Pins.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -120,13 +124,22 @@ TEST(CheckLayoutTest, EachFieldKeepsRoomForTheWidestValueOrTheSample) {
         const char* reserved;
     } cases[] = {{"Amount", "999,999,999,999.99"},
                  {"Date", "12/28/2088"},
-                 {"Amount Text", "One Thousand Two Hundred Thirty Four and 56/100"},
                  {"Payee", "John Doe"},
                  {"My Address", "1 Main St"},
-                 {"Check Number", "1000"}};
+                 {"Check Number", "-9223372036854775808"}};
     for (const auto& c : cases)
         EXPECT_EQ(CheckLayout::reservedText(QString::fromLatin1(c.name), sample), QString::fromLatin1(c.reserved))
             << c.name;
+    // The amount in words keeps room for the widest words of any amount, in
+    // two lines.
+    const QStringList words = CheckLayout::reservedText(QStringLiteral("Amount Text"), sample)->split(QLatin1Char('\n'));
+    ASSERT_EQ(words.size(), 2);
+    QFont font = LayoutFont::font(12);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    const double kept = metrics.horizontalAdvance(words.join(QLatin1Char(' ')));
+    for (const double amount : {0.01, 1234.56, 999999999.99, 777777777777.77, 373373373373.73, 999999999999.99})
+        EXPECT_GE(kept, metrics.horizontalAdvance(ModDataDoers::getwordsforNumber(amount))) << amount;
     EXPECT_FALSE(CheckLayout::reservedText(QStringLiteral("Signature"), sample).has_value());
     const QStringList entries{"Amount-1,2,3", "Amount-4,5,6", "Other-1,1,1"};
     EXPECT_EQ(CheckLayout::reservedTexts(entries, sample).keys(), QStringList{"Amount"});

@@ -4,14 +4,17 @@
 #include "checks/ui/CanvCheckView.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
 #include "controls/LayoutFont.h"
+#include "data/CompanySettings.h"
 #include "db/Database.h"
 #include "format/AmountsInWords.h"
 #include "support/Pictures.h"
+#include "support/RecordingPaintDevice.h"
 
 #include "ChecksFixture.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -211,9 +214,14 @@ TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     CanvCheckEditor* canvas = window->Canvas2;
     // "Amount Text" (33, 128) grabbed 17 right of its start, carried past
     // the right edge of the letter page (612) and of the canvas, then above
-    // the top: it stops at the corner, where the amount in words of the
-    // sample is whole on the page.
-    const double edge = xAtTheRightEdge(ModDataDoers::getwordsforNumber(1234.56));
+    // the top: it stops at the corner, where the room it keeps for the widest
+    // amount in words is whole on the page.
+    QString widerLine;
+    for (const QString& line : CheckLayout::reservedText(QStringLiteral("Amount Text"), CheckLayout::sampleValues())
+                                   ->split(QLatin1Char('\n')))
+        if (xAtTheRightEdge(line) < xAtTheRightEdge(widerLine))
+            widerLine = line;
+    const double edge = xAtTheRightEdge(widerLine);
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(50, 124));
     ASSERT_EQ(canvas->DraggingItem, 0);
     const int past = canvas->width() + 300;
@@ -314,6 +322,62 @@ TEST(WinEditCheckPrintSetupTest, RendersThePageAndTheFullCheck) {
     EXPECT_EQ(check, QPoint(21, 20));
     EXPECT_TRUE(near(sheet.pixel(check + QPoint(4, 120)), 170));  // the check's frame
     EXPECT_TRUE(near(sheet.pixel(check + QPoint(200, 20)), 255));
+}
+
+// A press anywhere on the frame the editor draws for a field (its corners,
+// its middle, the far end of a wide one, the last lines of an address)
+// picks the field up, and a drag moves it by as much as the mouse moved.
+TEST(WinEditCheckPrintSetupTest, APressAnywhereOnAFieldsFrameThenADragMovesIt) {
+    SetupWindow f;
+    QStringList address;
+    for (int i = 1; i <= 10; ++i)
+        address << QStringLiteral("Line %1 of the address").arg(i);
+    Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), address.join(QLatin1Char('\n')));
+    f.storeLayout(3, kSeedText + QStringLiteral("<5>My Address-300,330,68.4<5>"));
+    WinEditCheckPrintSetup* window = f.open(3);
+    CanvCheckEditor* canvas = window->Canvas2;
+    ASSERT_EQ(canvas->currentscrolly, 0);
+    // The frames as drawn: after the four margin bands and the printable area.
+    const auto drawnFrames = [canvas] {
+        RecordingPaintDevice device;
+        {
+            QPainter g(&device);
+            canvas->CreateMyDrawPict(&g, nullptr);
+        }
+        return device.painted.rects.mid(5);
+    };
+    canvas->MyDrawPict.save(picturePath(QStringLiteral("check-layout-frames.png")));
+    for (const int field : {0, 3, 5}) {
+        for (int corner = 0; corner < 4; ++corner) {
+            // The frame where the field is now, the last drag having moved it.
+            const QRectF frame = drawnFrames().value(field).rect;
+            ASSERT_FALSE(frame.isEmpty()) << field;
+            const QPointF places[] = {frame.topLeft() + QPointF(1, 1), frame.bottomRight() - QPointF(1, 1),
+                                      QPointF(frame.right() - 1, frame.top() + 1), frame.center()};
+            const QPointF place = places[corner];
+            SCOPED_TRACE(QStringLiteral("field %1 at %2,%3").arg(field).arg(place.x()).arg(place.y()).toStdString());
+            const CheckLayout::Numbers before = CheckLayout::entryNumbers(canvas->ItemNameAndLocations[field]);
+            const QPoint at = place.toPoint();
+            QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+            EXPECT_EQ(canvas->DraggingItem, field);
+            QTest::mouseMove(canvas, at + QPoint(6, 4));
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(6, 4));
+            const CheckLayout::Numbers after = CheckLayout::entryNumbers(canvas->ItemNameAndLocations[field]);
+            EXPECT_EQ(after.x, before.x + 6);
+            EXPECT_EQ(after.y, before.y + 4);
+        }
+    }
+}
+
+// A company file written elsewhere may have no check formats at all: the
+// editor says so instead of showing an empty canvas.
+TEST(WinEditCheckPrintSetupTest, AnEmptyTableOfFormatsIsToldInTheEditor) {
+    SetupWindow f;
+    f.file.db().execute(QStringLiteral("DELETE FROM CheckPrintFormats"));
+    f.file.db().commit();
+    f.open(2);
+    ASSERT_EQ(f.ui.messages().size(), 1);
+    EXPECT_EQ(f.ui.messages().first(), QStringLiteral("This check format is missing from the company file."));
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 #include <QPaintEngine>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 // What was painted, in order: texts with their baseline start, rectangles,
-// lines and pictures, each with the pen, brush and font in use.
+// lines and pictures, each with the pen, brush and font in use, all where
+// they land on the device (the painter's transformation applied).
 struct Painted {
     struct Text {
         QString text;
         QPointF at;
         QColor colour;
         QFont font;
+        double scale = 1;  // of the font, by the painter's transformation
     };
     struct Rect {
         QRectF rect;
@@ -94,22 +97,27 @@ private:
                 brush_ = state.brush();
             if (state.state() & DirtyFont)
                 font_ = state.font();
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
         }
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            device_->painted.texts.append({item.text(), p, pen_.color(), font_});
+            device_->painted.texts.append({item.text(), transform_.map(p), pen_.color(), font_, transform_.m22()});
         }
         void drawRects(const QRectF* rects, int count) override {
             for (int i = 0; i < count; ++i)
-                device_->painted.rects.append({rects[i], pen_.style() == Qt::NoPen ? QColor() : pen_.color(),
-                                       brush_.style() == Qt::NoBrush ? QColor() : brush_.color()});
+                device_->painted.rects.append({transform_.mapRect(rects[i]),
+                                               pen_.style() == Qt::NoPen ? QColor() : pen_.color(),
+                                               brush_.style() == Qt::NoBrush ? QColor() : brush_.color()});
         }
         void drawLines(const QLineF* lines, int count) override {
             for (int i = 0; i < count; ++i)
-                device_->painted.lines.append({lines[i], pen_.color(), pen_.widthF()});
+                device_->painted.lines.append({transform_.map(lines[i]), pen_.color(), pen_.widthF() * transform_.m11()});
         }
-        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { device_->painted.pictures.append({r}); }
+        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override {
+            device_->painted.pictures.append({transform_.mapRect(r)});
+        }
         void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
-            device_->painted.pictures.append({r});
+            device_->painted.pictures.append({transform_.mapRect(r)});
         }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
 
@@ -118,6 +126,7 @@ private:
         QPen pen_;
         QBrush brush_;
         QFont font_;
+        QTransform transform_;
     };
     mutable Engine engine_;
 };

@@ -277,16 +277,17 @@ public:
     void requireExtensions(const QStringList& extensions) { requiredExtensions_ = extensions; }
 
     // Qt reads a name holding quotes as a list of quoted names and keeps the
-    // first one (`Savings "Joint" 2024` saves "Joint"). A save names one
-    // file, so the Save button takes such a text whole.
+    // first one (`Savings "Joint" 2024` saves "Joint", and opens a file
+    // "Joint" that is not there). Every dialog of the program names one
+    // file, so its Save or Open button takes such a text whole.
     void takeQuotedNamesWhole() {
         QLineEdit* field = nameField();
         if (!field)
             return;
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
             // Qt may have disabled the button for the names it read.
-            if (QPushButton* save = saveButton(); save && text.contains(QLatin1Char('"')))
-                save->setEnabled(!text.trimmed().isEmpty());
+            if (QPushButton* button = acceptButton(); button && text.contains(QLatin1Char('"')))
+                button->setEnabled(!text.trimmed().isEmpty());
         });
     }
 
@@ -301,7 +302,7 @@ public:
                                   QStringLiteral("This name is too long for a file. Please choose a shorter one.")));
             return;
         }
-        if (acceptMode() == AcceptSave && nameField() && nameField()->text().contains(QLatin1Char('"'))) {
+        if (fileMode() != Directory && nameField() && nameField()->text().contains(QLatin1Char('"'))) {
             acceptWholeName(nameField()->text());
             return;
         }
@@ -334,9 +335,11 @@ private:
     QString wholeName_;
 
     QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
-    QPushButton* saveButton() const {
+    QPushButton* acceptButton() const {
         auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        return buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!buttons)
+            return nullptr;
+        return buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
     }
 
     bool carriesRequiredExtension(const QFileInfo& named) const {
@@ -354,6 +357,17 @@ private:
         if (QFileInfo(path).isDir()) {
             setDirectory(path);
             nameField()->clear();
+            return;
+        }
+        if (acceptMode() != AcceptSave) {
+            // As Qt's own dialog tells of a file that is not there.
+            if (!QFileInfo(path).isFile()) {
+                showMessage(this, QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                      .arg(QFileInfo(path).fileName()));
+                return;
+            }
+            wholeName_ = path;
+            QDialog::accept();
             return;
         }
         const QFileInfo named(path);
@@ -475,6 +489,7 @@ QString QtUiService::chooseOpenFile(const QString& caption, const QString& folde
                                    const QStringList& extensions) {
     ProgramFileDialog chooser(caption, filterFor(typeName, extensions));
     chooser.dialog.setFileMode(QFileDialog::ExistingFile);
+    chooser.dialog.takeQuotedNamesWhole();
     chooser.startIn(folder);
     return chooser.run();
 }

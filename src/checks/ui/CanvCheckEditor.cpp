@@ -72,11 +72,15 @@ QHash<QString, QString> CanvCheckEditor::reservedTexts() const {
     return CheckLayout::reservedTexts(ItemNameAndLocations, sample);
 }
 
+CheckDrawing::PlacedField CanvCheckEditor::frameOf(int index, const QHash<QString, QString>& reserved) const {
+    const QString& entry = ItemNameAndLocations.at(index);
+    const QString name = CheckLayout::entryName(entry);
+    return CheckDrawing::placeField(entry, name, reserved.value(name), mypicwidth, mypicheight);
+}
+
 QString CanvCheckEditor::shownEntry(int index) const {
     const QString& entry = ItemNameAndLocations.at(index);
-    const CheckDrawing::PlacedField placed =
-        CheckDrawing::placeField(entry, CheckLayout::shownText(entry, ItemDatas),
-                                 reservedTexts().value(CheckLayout::entryName(entry)), mypicwidth, mypicheight);
+    const CheckDrawing::PlacedField placed = frameOf(index, reservedTexts());
     const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
     const QPointF stored(CheckLayout::wholeUnits(n.x), CheckLayout::wholeUnits(n.y));
     if (placed.at == stored)
@@ -106,7 +110,7 @@ bool CanvCheckEditor::SaveFormat() {
 bool CanvCheckEditor::DoPrint() {
     const CheckFormats::Format format = CheckFormats::read(CheckFormatTypeInteger);
     if (!format.found) {
-        CheckFormats::reportMissing(true);
+        CheckFormats::reportMissing(CheckFormats::Missing::Printing);
         return false;
     }
     const QPageLayout layout = PageSetupText::layoutFor(format.PageSetupString);
@@ -131,10 +135,12 @@ bool CanvCheckEditor::Event_MouseDown(int x, int y) {
         PartToHide->hide();
     const int px = x + 10 * currentscrollx;
     const int py = y + 10 * currentscrolly;
+    const QHash<QString, QString> reserved = reservedTexts();
     for (int i = 0; i < ItemNameAndLocations.size(); ++i) {
-        // A field is picked up where it is shown.
-        const QString entry = shownEntry(i);
-        if (!CheckLayout::hits(entry, px, py))
+        // A field is picked up anywhere on the frame drawn for it, its edges
+        // included.
+        const CheckDrawing::PlacedField frame = frameOf(i, reserved);
+        if (!frame.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QPointF(px, py)))
             continue;
         if (Removenextclick) {
             DraggingItem = -1;
@@ -144,9 +150,8 @@ bool CanvCheckEditor::Event_MouseDown(int x, int y) {
             // The entry that moved into this place is not tested.
             continue;
         }
-        const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
-        DragXOffset = static_cast<int>(std::trunc(px - n.x));
-        DragYOffset = static_cast<int>(std::trunc(py - n.y));
+        DragXOffset = static_cast<int>(std::trunc(px - frame.at.x()));
+        DragYOffset = static_cast<int>(std::trunc(py - frame.at.y()));
         DraggingItem = i;
         return true;
     }

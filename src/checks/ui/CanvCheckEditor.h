@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/CheckDrawing.h"
 #include "checks/CheckLayout.h"
 #include "checks/CheckPrintClass.h"
 
@@ -78,6 +79,8 @@ protected:
 private:
     // What each field keeps room for: the sample check's values.
     QHash<QString, QString> reservedTexts() const;
+    // The frame drawn for the entry at the index.
+    CheckDrawing::PlacedField frameOf(int index, const QHash<QString, QString>& reserved) const;
     // The entry at the place it is drawn on the page of the last drawing,
     // kept whole on it; the entry itself where it fits as stored.
     QString shownEntry(int index) const;

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+
 static void initCheckResources() { Q_INIT_RESOURCE(checks); }
 
 namespace {
@@ -99,10 +101,23 @@ bool CanvCheckView::PrintFullCheck(const CheckPrintClass* check, QPrinter& print
     if (!page.begin(&printer))
         return false;
     CheckDrawing::scaleToPoints(page);
-    CanvCheckView view;
-    view.LoadTransactionAsCheck(check, false, &page);
+    // From the printable area's corner to the paper's far edges.
+    const QRectF area = printer.pageRect(QPrinter::Point);
+    const QSizeF paper = printer.paperRect(QPrinter::Point).size();
+    DrawOnPage(check, page, QSizeF(paper.width() - area.left(), paper.height() - area.top()));
     page.end();
     return true;
+}
+
+void CanvCheckView::DrawOnPage(const CheckPrintClass* check, QPainter& page, const QSizeF& room) {
+    page.save();
+    const double scale = std::min({1.0, room.width() / CheckDrawing::kFullCheckWidth,
+                                   room.height() / CheckDrawing::kFullCheckHeight});
+    if (scale > 0 && scale < 1)
+        page.scale(scale, scale);
+    CanvCheckView view;
+    view.LoadTransactionAsCheck(check, false, &page);
+    page.restore();
 }
 
 void CanvCheckView::paintEvent(QPaintEvent*) {

@@ -37,6 +37,11 @@ public:
     // after the print dialog; false when the user cancelled. The check sits
     // at the corner of the printable area.
     static bool PrintFullCheck(const CheckPrintClass* check, QPrinter& printer, QWidget* parent = nullptr);
+    // What printing draws on the page, from the corner of the printable
+    // area, with `room` points from there to the paper's right and bottom
+    // edges: the check, shrunk where the room is smaller, so none of it falls
+    // off the paper.
+    static void DrawOnPage(const CheckPrintClass* check, QPainter& page, const QSizeF& room);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -111,6 +111,10 @@ void WinEditCheckPrintSetup::LoadInType() {
     if (MyTypeFor != 0) {
         Canvas2->CheckFormatTypeInteger = static_cast<int>(MyTypeFor);
         Canvas2->LoadTransactionAsCheck(nullptr, false, nullptr, false);
+        // A file written elsewhere may hold no row for the format: the page
+        // would stay an empty grey canvas without a word.
+        if (!CheckFormats::read(Canvas2->CheckFormatTypeInteger).found)
+            CheckFormats::reportMissing(CheckFormats::Missing::Editing);
         return;
     }
     PagePanel1->setCurrentIndex(1);
@@ -159,7 +163,7 @@ void WinEditCheckPrintSetup::BevelButton2_Action() {
     const int type = static_cast<int>(MyTypeFor);
     const CheckFormats::Format format = CheckFormats::read(type);
     if (!format.found) {
-        CheckFormats::reportMissing(false);
+        CheckFormats::reportMissing(CheckFormats::Missing::Saving);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
