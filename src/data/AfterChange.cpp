@@ -73,6 +73,7 @@ void UpdateAllTotals() {
     onMain([](MainWindowView& main) { main.UpdateListBalances(); });
     onMain([](MainWindowView& main) { main.LoadTotals(true); });
     onMain([](MainWindowView& main) { main.RepaintTotals(); });
+    onMain([](MainWindowView& main) { main.ReloadOverview(); });
     for (SeparateAccountView* window : AfterChange::separateWindows()) {
         if (stillListed(window))
             window->IRFLoadTransactions();

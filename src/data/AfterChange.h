@@ -50,6 +50,8 @@ public:
     // CANVtotalsbar.LoadTotals(force) on WinMain.CanvTotals, and its repaint.
     virtual void LoadTotals(bool force) = 0;
     virtual void RepaintTotals() = 0;
+    // The company overview, while it shows: its figures are summed anew.
+    virtual void ReloadOverview() {}
 };
 
 // One separate account window (WinViewDorivorIeparate).
@@ -98,7 +100,8 @@ namespace Globals {
 // refreshes every view at once, without waiting for it.
 void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals);
 // Reloads the main register, re-reads the account list's balances, restarts
-// the main totals bar, then does the same for every separate account window.
+// the main totals bar, sums the overview anew when it shows, then does the
+// same for every separate account window.
 void UpdateAllTotals();
 // Reloads the row in every register that shows one of its two accounts.
 void BroadCastTransaction(qint64 transactionID);

@@ -4,6 +4,7 @@
 #include "base/RunState.h"
 #include "base/BackgroundJob.h"
 #include "base/FailureLog.h"
+#include "data/CurrencyChanges.h"
 #include "data/LedgerAction.h"
 #include "format/VariantKinds.h"
 
@@ -95,6 +96,24 @@ void bindValue(db::Statement& st, int index, const QVariant& value) {
     }
 }
 
+// A string setting as this connection holds it now (its pending writes
+// included); a missing row reads as the default.
+QString storedString(db::Database& db, const QString& name, int defaultIndex) {
+    auto find = db.prepare(kFindSetting);
+    find.bindText(1, name);
+    if (find.step()) return find.textValue(QStringLiteral("SettingStringValue"));
+    const QVariant fallback = defaultSetting(defaultIndex);
+    return fallback.typeId() == QMetaType::QString ? fallback.toString() : QString();
+}
+
+// The currency table and its options as this connection holds them now.
+CurrencyTable storedCurrencyTable(db::Database& db) {
+    CurrencyTable table;
+    table.toorfromstring(storedString(db, QStringLiteral("CURRENCIESSTRING"), 13));
+    table.loadsettings(storedString(db, QStringLiteral("CURRENCYSETTINGS"), 14));
+    return table;
+}
+
 }  // namespace
 
 namespace Globals {
@@ -148,6 +167,10 @@ bool SaveCompanySetting(const QString& name, const QVariant& value) {
 void WriteCompanySetting(db::Database& db, const QString& name, const QVariant& value) {
     const QString column = columnFor(value);
     if (column.isEmpty()) return;
+    // The stored balances sum rows converted through the table: whatever
+    // writes it, what converts through a change is owed with the write.
+    std::optional<CurrencyTable> before;
+    if (CurrencyChanges::IsTableSetting(name)) before = storedCurrencyTable(db);
     qint64 rowId = -1;
     {
         auto find = db.prepare(kFindSetting);
@@ -167,6 +190,7 @@ void WriteCompanySetting(db::Database& db, const QString& name, const QVariant& 
         bindValue(insert, 2, value);
         insert.run();
     }
+    if (before) CurrencyChanges::Written(db, *before, storedCurrencyTable(db));
 }
 
 }  // namespace Globals

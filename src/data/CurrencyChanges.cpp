@@ -2,6 +2,7 @@
 
 #include "base/FailureLog.h"
 #include "base/OpenCompany.h"
+#include "data/BalancesPending.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "db/Database.h"
@@ -40,7 +41,8 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
                                         ? QString()
                                         : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
     const bool everything = key(defaultBefore) != key(defaultCurrency) ||
-                            before.useindividualexchangerates != after.useindividualexchangerates;
+                            before.useindividualexchangerates != after.useindividualexchangerates ||
+                            before.enablecurrencies != after.enablecurrencies;
     QSet<QString> changed;
     if (!everything) {
         const QHash<QString, double> was = ratesOf(before);
@@ -56,7 +58,8 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
     }
     // Read through each account's own indexes, which carry the currency; a
     // row or an account without a currency is the default currency's.
-    const QString rowCurrency = QStringLiteral("upper(COALESCE(NULLIF(Currency, ''), ?2))");
+    const QString rowCurrency =
+        QStringLiteral("upper(COALESCE(%1, ?2))").arg(CurrencyTable::storedIdSql(QStringLiteral("Currency")));
     auto other = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND %1 <> ?3 UNION ALL "
                                            "SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND %1 <> ?3 LIMIT 1")
                                 .arg(rowCurrency));
@@ -72,7 +75,7 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
     QVector<std::pair<qint64, QString>> accounts;
     auto list = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
     while (list.step()) {
-        const QString own = list.textValue(1).isEmpty() ? defaultCurrency : list.textValue(1);
+        const QString own = CurrencyTable::namesNone(list.textValue(1)) ? defaultCurrency : list.textValue(1);
         accounts.append({list.intValue(0), key(own)});
     }
     for (const auto& [account, own] : accounts) {
@@ -91,27 +94,40 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
     return touched;
 }
 
-bool RecomputeTouched(const CurrencyTable& before, const CurrencyTable& after) {
-    OpenCompany& company = OpenCompany::instance();
-    if (!company.hasOpenCompany() || company.companyReadOnly())
-        return true;
+void Written(db::Database& db, const CurrencyTable& before, const CurrencyTable& after) {
     QVector<qint64> touched;
+    bool every = false;
     try {
-        touched = TouchedAccounts(company.db(), before, after);
+        touched = TouchedAccounts(db, before, after);
     } catch (const db::DatabaseError& e) {
         // Not knowing which, every account's figures are owed.
-        FailureLog::swallowed(lcData(), "CurrencyChanges::RecomputeTouched", e);
-        return LedgerAction::Run([](db::Database&, LedgerAction::Owed& owed) {
-            owed.addEveryAccount(ModYearSplit::EveryYear);
+        FailureLog::swallowed(lcData(), "CurrencyChanges::Written", e);
+        every = true;
+    }
+    if (touched.isEmpty() && !every)
+        return;
+    OpenCompany& company = OpenCompany::instance();
+    if (company.hasOpenCompany() && &company.db() == &db && db.inAction()) {
+        // Joins the action that writes the table: marked in its commit and
+        // recomputed once it is committed.
+        LedgerAction::Run([&](db::Database&, LedgerAction::Owed& owed) {
+            if (every)
+                owed.addEveryAccount(ModYearSplit::EveryYear);
+            else
+                owed.add(touched, ModYearSplit::EveryYear);
             return true;
         });
+        return;
     }
-    if (touched.isEmpty())
-        return true;
-    return LedgerAction::Run([&touched](db::Database&, LedgerAction::Owed& owed) {
-        owed.add(touched, ModYearSplit::EveryYear);
-        return true;
-    });
+    if (every)
+        BalancesPending::Mark(db);
+    else
+        BalancesPending::MarkAccounts(db, touched);
+}
+
+bool IsTableSetting(const QString& name) {
+    return name.compare(QLatin1String("CURRENCIESSTRING"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("CURRENCYSETTINGS"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace CurrencyChanges

@@ -16,13 +16,19 @@ namespace CurrencyChanges {
 
 // The accounts whose stored balances convert a row through something that
 // differs between the two tables: a currency's rate (or the currency itself,
-// added or removed), the default currency or the per-item option.
+// added or removed), the default currency, the per-item option or whether
+// currencies are switched on (off, nothing converts).
 QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, CurrencyTable after);
 
-// After the table was saved: the touched accounts are marked and their
-// stored balances recomputed, and every view that shows a balance is
-// refreshed, as after any change of rows. True when nothing was touched or
-// the mark was committed.
-bool RecomputeTouched(const CurrencyTable& before, const CurrencyTable& after);
+// The settings store's own step whenever it writes the table or its options
+// (whichever road changed them: the settings page, the companion, the
+// currency service): the touched accounts are marked in the same action,
+// then their stored balances are recomputed and every view that shows a
+// balance is refreshed, as after any change of rows. Outside an action of
+// the open company they are only marked, for the next opening.
+void Written(db::Database& db, const CurrencyTable& before, const CurrencyTable& after);
+
+// The settings that hold the table and its options.
+bool IsTableSetting(const QString& name);
 
 }  // namespace CurrencyChanges

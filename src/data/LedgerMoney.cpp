@@ -11,7 +11,7 @@
 namespace LedgerMoney {
 
 namespace {
-QString effective(const QString& id) { return id.isEmpty() ? ModCurrency::defaultcurrency() : id; }
+QString effective(const QString& id) { return CurrencyTable::namesNone(id) ? ModCurrency::defaultcurrency() : id; }
 }  // namespace
 
 bool sameCurrency(const QString& a, const QString& b) {
@@ -26,15 +26,16 @@ double convert(const QString& from, const QString& to, double amount, double row
 }
 
 QString rowCurrencySql(const QString& given, const QString& other) {
-    // An account of the default currency, or naming none, says nothing of the
-    // row's: a category in a bank's row is kept in the default currency.
-    const QString foreign = QStringLiteral(
-        "(SELECT Currency FROM Dorivori WHERE ID = %1 AND Currency IS NOT NULL AND Currency <> '' "
-        "AND Currency <> ?1 COLLATE NOCASE)");
+    // An account of the default currency, or naming none in any form, says
+    // nothing of the row's: a category in a bank's row is kept in the default
+    // currency.
+    const QString foreign = QStringLiteral("(SELECT Currency FROM Dorivori WHERE ID = %1 AND ") +
+                            CurrencyTable::storedIdSql(QStringLiteral("Currency")) +
+                            QStringLiteral(" IS NOT NULL AND Currency <> ?1 COLLATE NOCASE)");
     return QStringLiteral("COALESCE(%1, %2, ?1)").arg(foreign.arg(given), foreign.arg(other));
 }
 
-QVariant storedCurrency(const QString& id) { return id.isEmpty() ? QVariant() : QVariant(id); }
+QVariant storedCurrency(const QString& id) { return CurrencyTable::namesNone(id) ? QVariant() : QVariant(id); }
 
 QVariant rowCurrency(db::Database& db, qint64 given, qint64 other) {
     return storedCurrency(db.scalar(QStringLiteral("SELECT ") +
@@ -72,7 +73,7 @@ QVariant accountCurrency(db::Database& db, qint64 account) {
 
 RowConverter::RowConverter(const QString& target)
     : table_(ModCurrency::snapshot()),
-      target_(target.isEmpty() ? table_.defaultcurrency : target),
+      target_(CurrencyTable::namesNone(target) ? table_.defaultcurrency : target),
       targetIsDefault_(target_.compare(table_.defaultcurrency, Qt::CaseInsensitive) == 0) {
     table_.keepRatesRead();
 }
@@ -81,7 +82,8 @@ double RowConverter::operator()(const QString& rowCurrency, double amount, doubl
     // Most rows are in the target currency already (a row without a currency
     // is in the default one); every other one converts exactly as the
     // currency module converts a record.
-    if (rowCurrency.isEmpty() ? targetIsDefault_ : rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
+    if (CurrencyTable::namesNone(rowCurrency) ? targetIsDefault_
+                                              : rowCurrency.compare(target_, Qt::CaseInsensitive) == 0)
         return amount;
     return table_.rowtotalincurrency(amount, rowCurrency, rowRate, target_);
 }

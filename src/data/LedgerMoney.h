@@ -13,8 +13,8 @@ class Database;
 // currency module and the money formatters.
 namespace LedgerMoney {
 
-// Currency IDs compared without regard to case; empty text is the default
-// currency.
+// Currency IDs compared without regard to case; every form of none
+// (CurrencyTable::namesNone) is the default currency.
 bool sameCurrency(const QString& a, const QString& b);
 // An amount from one currency into another through the currency table.
 double convert(const QString& from, const QString& to, double amount, double rowRate);

@@ -29,7 +29,8 @@ const QString kWrittenName = QStringLiteral("ROWCURRENCIESWRITTEN");
 
 namespace {
 
-const QString kWithout = QStringLiteral("(Currency IS NULL OR Currency = '')");
+// Every stored form of "no currency".
+const QString kWithout = CurrencyTable::storedIdSql(QStringLiteral("Currency")) + QStringLiteral(" IS NULL");
 // The IDs one piece of the step's update covers: a few hundredths of a
 // second of writing on a large file between two counts shown.
 constexpr qint64 kIdsPerPiece = 65536;
@@ -66,7 +67,7 @@ void collectChangedAccounts(db::Database& db, Plan& p, const QHash<qint64, QStri
     while (pairs.step()) {
         const qint64 from = pairs.intValue(0), to = pairs.intValue(1);
         const QString currency = pairs.textValue(2);
-        if (currency.isEmpty()) {
+        if (CurrencyTable::namesNone(currency)) {
             // Both accounts of a row read in another currency from now on
             // sum it differently.
             if (foreign.contains(from) || foreign.contains(to)) {
@@ -90,7 +91,7 @@ Plan plan(db::Database& db, const QString& defaultCurrency, bool everyAccountSum
     QHash<qint64, QString> own;  // every account -> the currency it is kept in
     auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
     while (st.step()) {
-        const QString currency = st.textValue(1).isEmpty() ? defaultCurrency : st.textValue(1);
+        const QString currency = CurrencyTable::namesNone(st.textValue(1)) ? defaultCurrency : st.textValue(1);
         own.insert(st.intValue(0), currency);
         if (!LedgerMoney::sameCurrency(currency, defaultCurrency)) {
             p.accountsOf[currency.toUpper()].append(st.intValue(0));

@@ -184,13 +184,12 @@ std::optional<Choice> accountChoice(qint64 id) {
 QVector<CurrencyRow> currencyRows() {
     QVector<CurrencyRow> out;
     const QString defaultID = ModCurrency::defaultcurrency();
-    for (const QStringList& entry : ModCurrency::currencies()) {
-        const QString id = entry.value(0);
-        QString text = entry.value(1) + QStringLiteral(" (") + entry.value(2);
+    const QList<QStringList> table = ModCurrency::currencies();
+    for (int spot = 0; spot < table.size(); ++spot) {
+        const QString id = table[spot].value(0);
+        QString text = CurrencyTable::popupLabel(table, spot);
         if (id.compare(defaultID, Qt::CaseInsensitive) == 0)
-            text += QStringLiteral(") ") + getlocalstring(QStringLiteral("DEFAULT"));
-        else
-            text += QLatin1Char(')');
+            text += QLatin1Char(' ') + getlocalstring(QStringLiteral("DEFAULT"));
         out.append({text, id});
     }
     return out;

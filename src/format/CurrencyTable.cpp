@@ -46,6 +46,16 @@ QString CurrencyTable::getcurrencysymbol(const QString& id) {
     return currencies[findcurrencyspot(id)].value(1);
 }
 
+bool CurrencyTable::namesNone(const QString& id) {
+    const QString text = id.trimmed();
+    return text.isEmpty() || sameId(text, QStringLiteral("none"));
+}
+
+QString CurrencyTable::storedIdSql(const QString& expression) {
+    return QStringLiteral("(CASE WHEN trim(%1) = '' OR trim(%1) = 'none' COLLATE NOCASE THEN NULL ELSE %1 END)")
+        .arg(expression);
+}
+
 QString CurrencyTable::onlineTag(const QStringList& row) {
     // "None" is what the settings store for a currency the currency service
     // does not know: it names no currency, so it never labels one.
@@ -53,6 +63,23 @@ QString CurrencyTable::onlineTag(const QStringList& row) {
     if (sameId(tag, QStringLiteral("None")) || sameId(tag, localizations::getlocalstring(QStringLiteral("None"))))
         return {};
     return tag;
+}
+
+QString CurrencyTable::popupLabel(const QList<QStringList>& currencies, int spot) {
+    const auto text = [](const QStringList& row) {
+        const QString sign = row.value(1).trimmed();
+        const QString tag = onlineTag(row);
+        if (tag.isEmpty())
+            return sign;
+        return sign.isEmpty() ? tag : sign + QStringLiteral(" (") + tag + QLatin1Char(')');
+    };
+    const QStringList row = currencies.value(spot);
+    const QString own = text(row);
+    const QString id = row.value(0);
+    for (int other = 0; other < currencies.size(); ++other)
+        if (other != spot && text(currencies[other]).compare(own, Qt::CaseInsensitive) == 0)
+            return own.isEmpty() ? id : own + QStringLiteral(" (") + id + QLatin1Char(')');
+    return own.isEmpty() ? id : own;
 }
 
 QString CurrencyTable::getcurrencydescriptivestring(const QString& id) {
@@ -101,7 +128,10 @@ double CurrencyTable::rateOf(const QString& id) {
 }
 
 double CurrencyTable::totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate) {
-    if (sameId(fromId, toId))
+    // Currencies switched off: amounts are used as entered, never converted
+    // with rates, so every figure of an account adds its rows as its register
+    // does.
+    if (sameId(fromId, toId) || !enablecurrencies)
         return amount;
     const auto fromRate = [&] {
         return useindividualexchangerates && isUsableRate(rowRate) ? rowRate : rateOf(fromId);
@@ -125,8 +155,8 @@ double CurrencyTable::convertRow(double amount, const QString& currency, const Q
     // A row stored without a currency (a recurring item's or an import's)
     // is in the default currency, as an account without one is: left as it
     // stands it would add one currency's figures to another's.
-    const QString& from = currency.isEmpty() ? defaultcurrency : currency;
-    const QString& to = sameId(target, kTrans) ? from : target;
+    const QString& from = namesNone(currency) ? defaultcurrency : currency;
+    const QString& to = sameId(target, kTrans) ? from : namesNone(target) ? defaultcurrency : target;
     if (sameId(from, to))
         return amount;
     try {

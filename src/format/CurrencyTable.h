@@ -26,7 +26,9 @@ public:
     QList<QStringList> onlinecurrencydata;
     int updatecurrenciesfrom = 0;  // 0 currency service, 1 companion, 2 none
     bool useindividualexchangerates = false;
-    bool enablecurrencies = false;
+    // As a new company has it until a file's own setting is read: amounts
+    // convert. Off, nothing converts anywhere (totalincurrency).
+    bool enablecurrencies = true;
 
     // The row of the ID, else of the default currency; repairs an empty
     // table or a missing default on the way.
@@ -36,9 +38,21 @@ public:
     // none (the sign first while the default currency has none); a label
     // another currency shares also says the currency's ID.
     QString getcurrencydescriptivestring(const QString& id);
+    // Every stored form of "no currency" (NULL or empty text, "none" as the
+    // account editor stores "None Specified", "None" as a tag): the default
+    // currency, wherever a currency is read.
+    static bool namesNone(const QString& id);
+    // The same over an SQL expression: its currency, NULL for every form of
+    // none.
+    static QString storedIdSql(const QString& expression);
+    // A currency pop-up's text for row `spot` of a table: the sign with the
+    // online tag beside it where there is one; where another currency's text
+    // is the same, the ID too, as the short label says it.
+    static QString popupLabel(const QList<QStringList>& currencies, int spot);
     // The online tag of a table row; empty for none ("None" included).
     static QString onlineTag(const QStringList& row);
     double grabexchangerate(const QString& id);
+    // The amount unchanged while currencies are switched off.
     double totalincurrency(double amount, const QString& fromId, const QString& toId, double rowRate);
     // A Transactions row's amount in the target currency (empty: the
     // default currency; "trans": the row's own). A row without a currency

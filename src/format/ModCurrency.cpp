@@ -61,28 +61,12 @@ void savecurrenciestodb() {
     // worker converting meanwhile never waits on the company file.
     const auto [tableText, options] =
         locked([](CurrencyTable& t) { return std::make_pair(t.toorfromstring(QString()), t.settingsstring()); });
-    // The settings store sits above the formats; the application hands it over.
-    const AppServices& services = AppServices::instance();
-    if (const auto& save = services.SaveCompanySetting) {
-        // The table as the file held it: what the stored balances were
-        // summed with.
-        CurrencyTable before;
-        if (services.GetCompanySetting) {
-            before.toorfromstring(
-                services.GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 1).toString());
-            before.loadsettings(
-                services.GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 1).toString());
-        }
+    // The settings store sits above the formats; the application hands it
+    // over. Its write owes the balances that convert through a change.
+    if (const auto& save = AppServices::instance().SaveCompanySetting) {
         save(QStringLiteral("CURRENCIESSTRING"), tableText);
         save(QStringLiteral("CURRENCYSETTINGS"), options);
-        if (services.GetCompanySetting && conversionChanged())
-            conversionChanged()(before, snapshot());
     }
-}
-
-std::function<void(const CurrencyTable&, const CurrencyTable&)>& conversionChanged() {
-    static std::function<void(const CurrencyTable&, const CurrencyTable&)> hook;
-    return hook;
 }
 
 void loadsettings(const QString& options) {

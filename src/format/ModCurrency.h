@@ -2,7 +2,6 @@
 
 #include "format/CurrencyTable.h"
 
-#include <functional>
 
 // The company's currency table and options for the whole run, shared by the
 // main thread and workers behind one lock. Workers take a snapshot() when
@@ -17,13 +16,9 @@ double totalincurrency(double amount, const QString& fromId, const QString& toId
 double recordtotalincurrency(const db::Statement* record, const QString& target);
 double recordtotalincurrency(const db::Row* record, const QString& target);
 QString toorfromstring(const QString& text);
-// Stores the table (CURRENCIESSTRING) and the options (CURRENCYSETTINGS),
-// then tells conversionChanged() the table the file held before and the one
-// stored now.
+// Stores the table (CURRENCIESSTRING) and the options (CURRENCYSETTINGS);
+// the store recomputes what converts through a change.
 void savecurrenciestodb();
-// Set by the application: what a saved change of the table does to the
-// figures stored from it.
-std::function<void(const CurrencyTable& before, const CurrencyTable& after)>& conversionChanged();
 void loadsettings(const QString& options);
 bool parsepageintocurrencies(const QString& page);
 // Takes the downloaded rates (only while rates come from the currency

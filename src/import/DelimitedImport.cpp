@@ -635,11 +635,11 @@ CurrencyRows loadcurrencies(const QString& id) {
     CurrencyRows out;
     const QList<QStringList> table = ModCurrency::currencies();
     const QString defaultID = ModCurrency::defaultcurrency();
-    for (const QStringList& row : table) {
-        QString text = row.value(1) + QStringLiteral(" (") + row.value(2) + QStringLiteral(")");
-        if (sameText(row.value(0), defaultID)) text += QStringLiteral(" ") + tr("DEFAULT");
+    for (int spot = 0; spot < table.size(); ++spot) {
+        QString text = CurrencyTable::popupLabel(table, spot);
+        if (sameText(table[spot].value(0), defaultID)) text += QStringLiteral(" ") + tr("DEFAULT");
         out.texts << text;
-        out.ids << row.value(0);
+        out.ids << table[spot].value(0);
     }
     // An empty table gets its default row here, after the pop-up was filled:
     // the pop-up then stays without a selection.

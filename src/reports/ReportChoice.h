@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/CurrencyTable.h"
 #include "format/ModDataDoers.h"
 
 #include <QDateTime>
@@ -84,10 +85,10 @@ inline CurrencyRows currencyRows(const QList<QStringList>& currencies, const QSt
     out.rows.append({QStringLiteral("Transaction Currency"), QStringLiteral("trans")});
     out.rows.append({QString(), QString()});
     int selectRow = -1, defaultRow = -1;
-    for (const QStringList& c : currencies) {
-        const QString id = c.value(0);
+    for (int spot = 0; spot < currencies.size(); ++spot) {
+        const QString id = currencies[spot].value(0);
         const bool isDefault = id.compare(defaultId, Qt::CaseInsensitive) == 0;
-        QString label = c.value(1) + QStringLiteral(" (") + c.value(2) + QStringLiteral(")");
+        QString label = CurrencyTable::popupLabel(currencies, spot);
         if (isDefault)
             label += QStringLiteral(" DEFAULT");
         if (isDefault && defaultRow < 0)

@@ -4,6 +4,9 @@
 #include "base/Clock.h"
 #include "base/HTTPSocket.h"
 #include "base/OpenCompany.h"
+#include "companion/MyBranSyncer.h"
+#include "controls/RowTags.h"
+#include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/AccountBalances.h"
@@ -13,14 +16,27 @@
 #include "data/THRcalculateAccountBalance.h"
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
+#include "import/CompanionLookups.h"
 #include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/CanvasOverviewClass.h"
+#include "mainwindow/ui/OverviewPage.h"
 #include "mainwindow/ui/WinMain.h"
+#include "register/RunningBalances.h"
+#include "register/ui/CANVtotalsbar.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "reports/ReportSettings.h"
+#include "reports/ui/CanvReports.h"
+#include "reports/ui/WinReport.h"
 #include "settings/CompanySettingsPages.h"
 #include "settings/ui/WinCompanySettings.h"
 #include "support/CompanyFileChecks.h"
+#include "support/FakeCompanion.h"
 #include "support/LedgerBuilder.h"
+#include "support/PdfText.h"
 
 #include <QApplication>
+#include <QPdfWriter>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -36,6 +52,9 @@ protected:
         CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
     }
     void TearDown() override {
+        Globals::resetCompanionLink();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<WinReport*>(top)) delete report;
         if (WinCompanySettings* w = WinCompanySettings::existing()) {
             w->IsFinished = true;
             delete w;
@@ -48,66 +67,245 @@ protected:
     }
     static void settle() {
         StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    // A company in dollars with a euro, its options saved, then the rows the
+    // test writes, opened again the program's way with its main window.
+    void openWith(const QString& name, const QString& euroRate, const std::function<void(LedgerBuilder&)>& rows,
+                  int ratesFrom = 2, bool perItem = false) {
+        const QString file = path(name);
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        ModCurrency::setcurrencies(
+            {{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"482913", "E", "EUR", euroRate, {}, {}, {}}});
+        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+        ModCurrency::setenablecurrencies(true);
+        ModCurrency::setupdatecurrenciesfrom(ratesFrom);
+        ModCurrency::setuseindividualexchangerates(perItem);
+        ModCurrency::savecurrenciestodb();
+        LedgerBuilder ledger;
+        rows(ledger);
+        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
+        ASSERT_TRUE(core().OrdersDB->commit());
+        reopen(file);
+    }
+    void reopen(const QString& file) {
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain::instance()->ListDorivori->waitForBalances();
+        settle();
+    }
+    static QString today() { return DateHelper::toSqlText(QDateTime(Clock::now().date(), QTime(0, 0))); }
+    static void selectRow(const std::function<bool(LBmainwinCanv&, int)>& is) {
+        LBmainwinCanv& list = *WinMain::instance()->ListDorivori;
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (is(list, row)) {
+                list.setListIndex(row);
+                return;
+            }
+        ADD_FAILURE() << "no such row in the account list";
+    }
+    static WinCompanySettings* currencyPage() {
+        auto* settings = openFromMenu<WinCompanySettings>(QStringLiteral("CompanyCompanySettings"));
+        EXPECT_TRUE(settings);
+        return settings;
     }
 };
 
 // The Euro Bank holds 500.00 EUR and a dollar sale of 1,000.00 converted at
-// the euro's rate. A new rate typed on the settings page moves the stored
-// balance the account list shows at once, to the figure its register sums.
-TEST_F(CurrencyRatesTest, ARateTypedOnTheSettingsPageMovesTheAccountListWithTheRegister) {
-    const QString file = path(QStringLiteral("Rates.rudo"));
-    ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"482913", "E", "EUR", "1.0837", {}, {}, {}}});
-    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
-    ModCurrency::setenablecurrencies(true);
-    ModCurrency::savecurrenciestodb();
-    LedgerBuilder ledger;
-    const qint64 euro =
-        ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Euro Bank"), .currency = "482913"});
-    const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-    // Today, so that the register's fiscal year shows them.
-    const QString today = DateHelper::toSqlText(QDateTime(Clock::now().date(), QTime(0, 0)));
-    ledger.transaction({.from = sales, .to = euro, .amount = 500, .date = today, .currency = "482913"});
-    ledger.transaction({.from = sales, .to = euro, .amount = 1000, .date = today, .currency = "CU-1111"});
-    Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
-    ASSERT_TRUE(core().OrdersDB->commit());
-    OpenCompany::instance().CloseCompanyFile();
-    core().OrdersDB.reset();
-    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+// the euro's rate. A new rate, typed on the settings page or sent by the
+// companion, moves the stored balance the account list shows at once, to the
+// figure its register sums.
+TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister) {
+    enum Road { Typed, Companion };
+    for (const Road road : {Typed, Companion}) {
+        SCOPED_TRACE(road == Typed ? "typed on the settings page" : "sent by the companion");
+        qint64 euro = 0;
+        openWith(
+            QStringLiteral("Rates%1.rudo").arg(int(road)), QStringLiteral("1.0837"),
+            [&euro](LedgerBuilder& ledger) {
+                euro = ledger.account(
+                    {.type = AccountType::Bank, .name = QStringLiteral("Euro Bank"), .currency = "482913"});
+                const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+                // Today, so that the register's fiscal year shows them.
+                ledger.transaction({.from = sales, .to = euro, .amount = 500, .date = today(), .currency = "482913"});
+                ledger.transaction({.from = sales, .to = euro, .amount = 1000, .date = today(), .currency = "CU-1111"});
+            },
+            road == Companion ? 1 : 2);
+        LBmainwinCanv& list = *WinMain::instance()->ListDorivori;
+        const int row = int(AccountListCommands::rowOfAccount(list, euro));
+        ASSERT_GE(row, 0);
+        // What the Euro Bank's register and totals sum: its rows as they read now.
+        const auto summed = [euro] {
+            BalanceCache::CollectingSink sink;
+            return AccountBalances::GetMyBalance(OpenCompany::instance().db(), sink, euro,
+                                                 DateHelper::endOfDay(Clock::now().date()), QStringLiteral("trans"));
+        };
+        EXPECT_EQ(summed(), QStringLiteral("1,422.76"));
+        EXPECT_EQ(list.CachedBalances.value(row), QStringLiteral("1,422.76"));
 
-    WinMain* window = WinMain::instance();
-    LBmainwinCanv& list = *window->ListDorivori;
-    list.waitForBalances();
-    settle();
-    const int row = int(AccountListCommands::rowOfAccount(list, euro));
-    ASSERT_GE(row, 0);
-    // What the Euro Bank's register and totals sum: its rows as they read now.
-    const auto summed = [euro] {
-        BalanceCache::CollectingSink sink;
-        return AccountBalances::GetMyBalance(OpenCompany::instance().db(), sink, euro,
-                                             DateHelper::endOfDay(Clock::now().date()), QStringLiteral("trans"));
+        FakeCompanion companion;
+        if (road == Typed) {
+            WinCompanySettings* settings = currencyPage();
+            ASSERT_TRUE(settings);
+            settings->LBcurrencies->setListIndex(1);
+            settings->EDcurexchange->setFocus();
+            settings->EDcurexchange->clear();
+            QTest::keyClicks(settings->EDcurexchange, "1.20");
+        } else {
+            MyBranSyncer::socketPath() = companion.path();
+            AppServices::instance().CompanionRequest(QStringLiteral("01-CURRENCIES"));
+            ASSERT_TRUE(companion.waitForClient());
+            ASSERT_TRUE(companion.waitForBytes(1));
+            companion.send(FakeCompanion::reply(
+                "CURRENCIES",
+                "<CURRENCY0></ID/>CU-1111</ID/></CHAR/>$</CHAR/></ONLINEID/>USD</ONLINEID/></EXCHANGE/>1</EXCHANGE/>"
+                "<CURRENCY0><CURRENCY1></ID/>482913</ID/></CHAR/>E</CHAR/></ONLINEID/>EUR</ONLINEID/>"
+                "</EXCHANGE/>1.20</EXCHANGE/><CURRENCY1>"));
+            FakeCompanion::settle();
+        }
+        ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("482913")), 1.2);
+
+        // 500.00 + 1,000.00 / 1.20.
+        settle();
+        EXPECT_EQ(summed(), QStringLiteral("1,333.33"));
+        EXPECT_TRUE(waitFor([&] {
+            list.waitForBalances();
+            return list.CachedBalances.value(row) == summed();
+        })) << list.CachedBalances.value(row).toStdString();
+        CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
+        Globals::resetCompanionLink();
+        if (WinCompanySettings* w = WinCompanySettings::existing()) {
+            w->IsFinished = true;
+            delete w;
+        }
+    }
+}
+
+// The overview sums its figures through the table as it is now: a rate
+// changed, or per-item rates switched off, on the settings page while it
+// shows moves its figures without the overview being chosen again. 100.00
+// EUR of sales was stored at 1.10 while the euro stands at 1.10 or 1.20.
+TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
+    struct Case {
+        const char* road;
+        const char* rateAtStart;
+        bool perItem;
     };
-    EXPECT_EQ(summed(), QStringLiteral("1,422.76"));
-    EXPECT_EQ(list.CachedBalances.value(row), QStringLiteral("1,422.76"));
+    for (const Case& c : {Case{"a rate typed", "1.10", false}, Case{"per-item rates switched off", "1.20", true}}) {
+        SCOPED_TRACE(c.road);
+        openWith(
+            QStringLiteral("Overview%1.rudo").arg(c.perItem), QString::fromLatin1(c.rateAtStart),
+            [](LedgerBuilder& ledger) {
+                const qint64 bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
+                const qint64 sales = ledger.account(
+                    {.type = AccountType::Income, .name = QStringLiteral("Euro Sales"), .currency = "482913"});
+                ledger.transaction(
+                    {.from = sales, .to = bank, .amount = 100, .date = today(), .currency = "482913", .rate = 1.10});
+            },
+            2, c.perItem);
+        WinMain& window = *WinMain::instance();
+        selectRow([](LBmainwinCanv& list, int row) {
+            return RowTags::asText(list.RowTag(row)) == QLatin1String("OVERVIEW");
+        });
+        const auto income = [&window] { return window.CanvOverview->data.TotalIncome; };
+        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 110.0) < 0.005; })) << income();
 
-    auto* settings = openFromMenu<WinCompanySettings>(QStringLiteral("CompanyCompanySettings"));
-    ASSERT_TRUE(settings);
-    settings->LBcurrencies->setListIndex(1);
-    settings->EDcurexchange->setFocus();
-    settings->EDcurexchange->clear();
-    QTest::keyClicks(settings->EDcurexchange, "1.20");
-    ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("482913")), 1.2);
+        WinCompanySettings* settings = currencyPage();
+        ASSERT_TRUE(settings);
+        if (c.perItem) {
+            settings->CHsaveperitem->click();
+        } else {
+            settings->LBcurrencies->setListIndex(1);
+            settings->EDcurexchange->setFocus();
+            settings->EDcurexchange->clear();
+            QTest::keyClicks(settings->EDcurexchange, "1.20");
+        }
+        settle();
+        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 120.0) < 0.005; })) << income();
+        settings->IsFinished = true;
+        delete settings;
+    }
+}
 
-    // 500.00 + 1,000.00 / 1.20.
-    settle();
-    EXPECT_EQ(summed(), QStringLiteral("1,333.33"));
-    EXPECT_TRUE(waitFor([&] {
+// With currencies switched off amounts are used as entered, never converted:
+// a dollar bank holding 500.00 USD and a 100.00 EUR transfer (1.40) is 640.00
+// with currencies on and 600.00 off, and the account list, the totals bar
+// under its register, the register's last running balance and the balance
+// sheet each show that one figure, in the session and after reopening.
+TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOnAndOff) {
+    const QString file = path(QStringLiteral("Off.rudo"));
+    qint64 bank = 0;
+    openWith(QStringLiteral("Off.rudo"), QStringLiteral("1.40"), [&](LedgerBuilder& ledger) {
+        bank = ledger.account(
+            {.type = AccountType::Bank, .name = QStringLiteral("Dollar Bank"), .startDate = "2020-01-01 00:00:00"});
+        const qint64 euro =
+            ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Euro Bank"), .currency = "482913"});
+        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+        ledger.transaction({.from = sales, .to = bank, .amount = 500, .date = today(), .currency = "CU-1111"});
+        ledger.transaction({.from = euro, .to = bank, .amount = 100, .date = today(), .currency = "482913"});
+    });
+    const auto figures = [&] {
+        WinMain& window = *WinMain::instance();
+        LBmainwinCanv& list = *window.ListDorivori;
         list.waitForBalances();
-        return list.CachedBalances.value(row) == summed();
-    })) << list.CachedBalances.value(row).toStdString();
-    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
+        QStringList shown;
+        shown << list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, bank)));
+        shown << (window.CanvTotals->IsLoading ? QString() : window.CanvTotals->MyCalculatedTotals.value(0));
+        LBTransactionViewer& reg = *window.ListTransactions;
+        // Oldest first: the last balance drawn is the account's.
+        QString running;
+        for (int row = 0; row < reg.ListCount(); ++row)
+            if (!reg.Cell(row, RunningBalances::kBalanceColumn).isEmpty())
+                running = reg.Cell(row, RunningBalances::kBalanceColumn);
+        shown << running;
+        return shown;
+    };
+    const auto sheet = [&] {
+        AppServices::instance().OpenReport(ReportTypes::BalanceSheet);
+        WinReport* report = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<WinReport*>(top)) report = r;
+        if (!report) return QString();
+        QSignalSpy ended(report->Canvas1, &CanvReports::loadingEnded);
+        report->show();
+        waitFor([&] { return !ended.isEmpty(); });
+        const QString pdf = path(QStringLiteral("sheet.pdf"));
+        QFile::remove(pdf);
+        {
+            struct PdfOut : ScriptedUi {
+                explicit PdfOut(const QString& at) : writer(at) {}
+                QPagedPaintDevice* choosePrinter() override { return &writer; }
+                QPdfWriter writer;
+            } out(pdf);
+            report->runMenuCommand(QStringLiteral("FilePrint"));
+        }
+        delete report;
+        for (const QString& line : pdfPages(pdf).join(QString()).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Dollar Bank")))
+                return line.simplified().remove(QStringLiteral("Dollar Bank")).trimmed();
+        return QString();
+    };
+    const auto expectEverywhere = [&](const QString& figure) {
+        selectRow(
+            [bank](LBmainwinCanv& list, int row) { return AccountListCommands::rowOfAccount(list, bank) == row; });
+        const QStringList expected{figure, figure, figure};
+        EXPECT_TRUE(waitFor([&] { return figures() == expected; })) << figures().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sheet(), figure);
+        CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
+    };
+
+    expectEverywhere(QStringLiteral("640.00"));
+    WinCompanySettings* settings = currencyPage();
+    ASSERT_TRUE(settings);
+    settings->CHusecurrencies->click();
+    ASSERT_FALSE(ModCurrency::enablecurrencies());
+    settings->IsFinished = true;
+    delete settings;
+    settle();
+    expectEverywhere(QStringLiteral("600.00"));
+    reopen(file);
+    expectEverywhere(QStringLiteral("600.00"));
 }
 
 }  // namespace

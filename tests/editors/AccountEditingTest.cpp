@@ -300,6 +300,13 @@ TEST_F(AccountEditingTest, CurrencyRowsAndMatching) {
     };
     for (const Case& c : {Case{"CU-1", 0}, Case{"Cu-2", 2}, Case{"none", -1}, Case{"", -1}, Case{"CU-9", -1}})
         EXPECT_EQ(currencyMatch(rows, QString::fromUtf8(c.id)), c.row) << c.id;
+    // Currencies made without a tag read apart by the same rule as the
+    // register's Cur column: "None" is never shown as if it were a name.
+    ModCurrency::setcurrencies({{"CU-1", "$", "USD", "1"}, {"226816", "$", "None", "1"}, {"555555", "$", "None", "1"}});
+    QStringList texts;
+    for (const CurrencyRow& row : currencyRows())
+        texts << row.text;
+    EXPECT_EQ(texts, (QStringList{"$ (USD) DEFAULT", "$ (226816)", "$ (555555)"}));
     ModCurrency::reset();
 }
 

@@ -72,6 +72,9 @@ TEST_F(ModCurrencyTest, ANewCompanyHasOneDollarCurrencyAndSavedEditsReadBack) {
     EXPECT_EQ(ModCurrency::currencies(), saved);
     EXPECT_EQ(ModCurrency::currencies()[1][3], QStringLiteral("stdbl/\\1/\\10"));
     EXPECT_EQ(setting("CURRENCYSETTINGS", 14), QStringLiteral("CU-1111////0////true////false"));
+    // Currencies switched off: amounts are used as entered.
+    EXPECT_DOUBLE_EQ(ModCurrency::totalincurrency(100, QStringLiteral("482913"), QStringLiteral("CU-1111"), 0), 100);
+    ModCurrency::setenablecurrencies(true);
     EXPECT_DOUBLE_EQ(ModCurrency::totalincurrency(100, QStringLiteral("482913"), QStringLiteral("CU-1111"), 0), 110);
 }
 

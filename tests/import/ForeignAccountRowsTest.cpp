@@ -9,8 +9,10 @@
 
 #include "app/AppCore.h"
 #include "data/AccountBalances.h"
+#include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/RowCurrencies.h"
+#include "editors/AccountEditing.h"
 #include "editors/RecurredItems.h"
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
@@ -294,4 +296,63 @@ TEST_F(ForeignAccountRowsTest, ARowOfAnEarlierVersionNeverKeepsTheRateOfAnotherC
         EXPECT_TRUE(euros.contains(QStringLiteral("400.00"))) << joined(euros).toStdString();
         EXPECT_EQ(euroBalance().toStdString(), "1,150.00");
     }
+}
+
+// Whether an account was ever saved in its editor decides nothing: the
+// editor stores "None Specified" as "none", an account never opened there
+// names no currency, and both are kept in the default currency. A recurring
+// item from each into the Euro Bank, and a QIF import into each, store the
+// same currency and rate (rates kept per item).
+TEST_F(ForeignAccountRowsTest, AnAccountSavedWithNoCurrencyWritesRowsAsOneNeverSaved) {
+    ModCurrency::setuseindividualexchangerates(true);
+    ModCurrency::savecurrenciestodb();
+    AccountEditing::Entries entries;
+    entries.name = QStringLiteral("Saved Bank");
+    entries.type = AccountTypes::code(AccountType::Bank);
+    entries.openingDate = QStringLiteral("1/1/2025");
+    entries.openingBalance = QStringLiteral("0.00");
+    entries.currency = QStringLiteral("none");
+    const AccountEditing::SaveOutcome saved = AccountEditing::save(-1, entries);
+    ASSERT_EQ(saved.result, AccountEditing::SaveResult::Saved);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT Currency FROM Dorivori WHERE ID = ?"), {saved.newID}).toString(),
+              QStringLiteral("none"));
+    const qint64 plain = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Plain Bank")});
+    ASSERT_TRUE(db().commit());
+
+    struct Written {
+        QString currency;
+        double rate;
+    };
+    const auto rowFrom = [this](qint64 from) {
+        const std::vector<db::Row> found = db().query(
+            QStringLiteral("SELECT Currency, ExchangeRate FROM Transactions WHERE AccountFrom = ? OR AccountTo = ? "
+                           "ORDER BY ID DESC LIMIT 1"),
+            {from, from});
+        if (found.empty())
+            return Written{QStringLiteral("no row"), 0};
+        return Written{found.front().value(QStringLiteral("Currency")).toString(),
+                       found.front().value(QStringLiteral("ExchangeRate")).toDouble()};
+    };
+    std::vector<std::pair<Written, Written>> rows;  // each account's recurred and imported row
+    for (const qint64 account : {saved.newID, plain}) {
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        ASSERT_TRUE(RecurredItems::create({{"3/5/2025", recurring(account, euro, 30), "30.00"}}));
+        const Written recurred = rowFrom(account);
+        answers.prepend(account);
+        ModDataDoers::importQIFFile(
+            write(QStringLiteral("default.qif"), QStringLiteral("!Type:Bank\nD3/6/2025\nT40.00\nLSales\n^\n")),
+            QString());
+        ASSERT_TRUE(db().commit());
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 2);
+        rows.push_back({recurred, rowFrom(account)});
+    }
+    // The recurring item's amount is given for its From account, in the
+    // default currency: the row is the Euro Bank's currency at its rate.
+    for (const auto& [recurred, imported] : rows) {
+        EXPECT_EQ(recurred.currency, QStringLiteral("CU-3333"));
+        EXPECT_DOUBLE_EQ(recurred.rate, 1.25);
+    }
+    EXPECT_EQ(rows[0].second.currency, rows[1].second.currency);
+    EXPECT_DOUBLE_EQ(rows[0].second.rate, rows[1].second.rate);
 }

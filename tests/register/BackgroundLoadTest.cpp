@@ -3,6 +3,7 @@
 #include "base/OpenCompany.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "data/ModPrefs.h"
+#include "format/ModCurrency.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
@@ -53,6 +54,9 @@ class BackgroundLoadTest : public ::testing::Test {
 protected:
     BackgroundLoadTest() {
         ModPrefs::DisplayOrder = 0;
+        // The fake rows carry their amounts as text alone, as a company with
+        // currencies switched off shows them.
+        ModCurrency::setenablecurrencies(false);
         savedReport = OpenCompany::instance().unhandledFailure;
         OpenCompany::instance().unhandledFailure = [this](const std::exception* e) {
             failures << QString::fromUtf8(e ? e->what() : "?");
@@ -73,6 +77,7 @@ protected:
         LBTransactionViewer::seams() = {};
         OpenCompany::instance().unhandledFailure = savedReport;
         ModPrefs::DisplayOrder = 0;
+        ModCurrency::reset();
     }
     // Lets the load and its balances end and reach the list.
     void settle() {

@@ -85,6 +85,14 @@ TEST(ReportCurrencyRows, LabelsAndSelectionOrder) {
         {"unknown id falls back to default", two, "cu-2222", "gone", {"$ (USD)", "€ (EUR) DEFAULT"}, 3},
         {"no default: first row", two, "none", "", {"$ (USD)", "€ (EUR)"}, 0},
         {"transaction currency chosen", two, "CU-1111", "trans", {"$ (USD) DEFAULT", "€ (EUR)"}, 0},
+        // A tag "None" names no currency; two that would read alike say
+        // their IDs, as the register's Cur column does.
+        {"no tags, signs alike",
+         {{"CU-1111", "$", "USD"}, {"226816", "$", "None"}, {"555555", "$", "none"}, {"482913", "EUR", "None"}},
+         "CU-1111",
+         "",
+         {"$ (USD) DEFAULT", "$ (226816)", "$ (555555)", "EUR"},
+         2},
     };
     for (const CurrencyCase& c : cases) {
         const CurrencyRows r = currencyRows(c.table, c.defaultId, c.selectId);

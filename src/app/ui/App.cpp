@@ -18,7 +18,6 @@
 #include "controls/LayoutFont.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
-#include "data/CurrencyChanges.h"
 #include "format/ModCurrency.h"
 #include "import/ImportServices.h"
 #include "import/ui/PaymentImportWindows.h"
@@ -148,11 +147,6 @@ void App::wireServices() {
         return Globals::GetCompanySetting(name, kind, index);
     };
     services.SaveCompanySetting = Globals::SaveCompanySetting;
-    // A saved rate, default currency or per-item option moves the stored
-    // balances that convert through it, at once.
-    ModCurrency::conversionChanged() = [](const CurrencyTable& before, const CurrencyTable& after) {
-        CurrencyChanges::RecomputeTouched(before, after);
-    };
     services.ShowErrorWarnings = [] { return ModPrefs::ShowErrorWarnings; };
     services.SetShowErrorWarnings = [](bool show) { ModPrefs::ShowErrorWarnings = show; };
     services.SavePreferences = [] { ModPrefs::SavePreferences(); };

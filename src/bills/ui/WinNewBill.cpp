@@ -163,8 +163,9 @@ void WinNewBill::loadcurrencies(const QString& currencyID) {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0000419"));
     QSignalBlocker quiet(PopCurrency);
     PopCurrency->clear();
-    for (const QStringList& row : ModCurrency::currencies())
-        PopCurrency->addItem(row.value(1) + QStringLiteral(" (") + row.value(2) + QLatin1Char(')'), row.value(0));
+    const QList<QStringList> table = ModCurrency::currencies();
+    for (int spot = 0; spot < table.size(); ++spot)
+        PopCurrency->addItem(CurrencyTable::popupLabel(table, spot), table[spot].value(0));
     int index = ModCurrency::findcurrencyspot(currencyID.isEmpty() ? ModCurrency::defaultcurrency() : currencyID);
     if (index < 0 || index >= PopCurrency->count())
         index = ModCurrency::findcurrencyspot(QStringLiteral("none"));

@@ -432,11 +432,11 @@ void WinNewTransaction::loadcurrencies(const QString& currencyID) {
     {
         QSignalBlocker quiet(PopCurrency);
         PopCurrency->clear();
-        for (const QStringList& row : table) {
-            const QString id = row.value(0);
-            QString text = row.value(1) + QStringLiteral(" (") + row.value(2);
-            text += id.compare(defaultID, Qt::CaseInsensitive) == 0 ? QStringLiteral(") ") + lookup("DEFAULT")
-                                                                     : QStringLiteral(")");
+        for (int spot = 0; spot < table.size(); ++spot) {
+            const QString id = table[spot].value(0);
+            QString text = CurrencyTable::popupLabel(table, spot);
+            if (id.compare(defaultID, Qt::CaseInsensitive) == 0)
+                text += QLatin1Char(' ') + lookup("DEFAULT");
             PopCurrency->addItem(text, id);
         }
         int index = ModCurrency::findcurrencyspot(currencyID.isEmpty() ? defaultID : currencyID);

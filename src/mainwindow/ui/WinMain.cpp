@@ -5,6 +5,7 @@
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
 #include "base/RunState.h"
+#include "mainwindow/AccountListCommands.h"
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/WinMainRules.h"
@@ -45,6 +46,10 @@ public:
     void RepaintList() override { w_.ListDorivori->Refresh(); }
     void LoadTotals(bool force) override { w_.CanvTotals->LoadTotals(force); }
     void RepaintTotals() override { w_.CanvTotals->repaint(); }
+    void ReloadOverview() override {
+        if (AccountListCommands::routeFor(*w_.ListDorivori).reload == AccountListCommands::Reload::Overview)
+            w_.IRFLoadOverview();
+    }
 
 private:
     WinMain& w_;
