@@ -205,7 +205,7 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhile
         if (c.column == 2)
             before = QString::fromStdString(before).replace(" #0\n", " #77\n").toStdString();
         if (c.column == 5)  // 300.00 EUR at 1.25 is 375.00 in the accounts' dollars
-            before = QStringLiteral("stored 300 CU-2222 1.25 #0\nrow 0: 300.00 |  | EUR | \naccount %1: -375.00\n"
+            before = QStringLiteral("stored 300 CU-2222 1.25 #0\nrow 0: 300.00 |  | EUR | -375.00\naccount %1: -375.00\n"
                                     "account %2: 375.00")
                          .arg(payable)
                          .arg(rent)
