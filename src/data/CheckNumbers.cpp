@@ -50,6 +50,16 @@ void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QSt
     Ui::service().message(LocaleNumber::refusalMessage(reading.problem, typed), CheckNumberTakes());
 }
 
+bool TypedAmountTaken(const QString& typed, const QString& field) {
+    using namespace LocaleNumber;
+    const AmountReading reading = readBounded(typed, kLargestAmount);
+    if (reading.ok())
+        return true;
+    Ui::service().message(refusalMessage(reading.problem, typed, kLargestAmount),
+                          amountFieldTakes(field, kLargestAmount));
+    return false;
+}
+
 bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transactionID) {
     bool clash = false;
     try {

@@ -115,6 +115,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     };
     if (const std::optional<Outcome> lost = accountLost())
         return *lost;
+    // An amount typed that does not read, or is too large, is refused before
+    // anything is asked: saved, it would be 0 or another number.
+    const QString amountField = tr("The amount");
+    if (!Globals::TypedAmountTaken(row.column5, amountField) ||
+        (!RegisterEditRules::oneAmountColumn(row.accountType) && !Globals::TypedAmountTaken(row.column7, amountField)))
+        return Outcome::Refused;
     // An other account deleted since it was chosen is a name no account has
     // any more: the row asks about it as about any unknown name. One that
     // could not be read may well be there, and is never offered anew.

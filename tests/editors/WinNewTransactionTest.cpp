@@ -6,6 +6,9 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "data/AccountBalances.h"
+#include "data/BalanceKinds.h"
+#include "data/ModYearSplit.h"
 #include "controls/ui/winviewImage.h"
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/LBSplitEditor.h"
@@ -213,6 +216,59 @@ TEST_F(WinNewTransactionTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOneKe
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT CheckNumber FROM Transactions WHERE ID = ?"), {id}),
                   QVariant(qint64(9007199254740991)));
+        ui.answers << "Don't Save";
+        w->close();
+        settle();
+    }
+}
+
+// An amount typed with the keys over a stored one that reads as no amount
+// the program takes stays in the cell as typed and is refused at Save with
+// a word naming the field; the window stays open, and the stored amount and
+// the balances are kept.
+TEST_F(WinNewTransactionTest, AnAmountThatDoesNotReadIsRefusedAndTheOldOneKept) {
+    const qint64 id = ledger.transaction({.from = rent, .to = bank, .amount = 50});
+    file.db().commit();
+    const auto balance = [](qint64 account) {
+        return AccountBalances::CalculateMyBalance(account, BalanceKinds::Balance, {}, {}, {}, false, {},
+                                                   ModYearSplit::AllTime);
+    };
+    const QString bankBefore = balance(bank);
+    const QString rentBefore = balance(rent);
+    const QString digits400(400, QLatin1Char('9'));
+    const struct {
+        QString typed;
+        QString message;
+    } cases[] = {
+        {"abc", "\"abc\" cannot be read as a number."},
+        {"12abc", "\"12abc\" cannot be read as a number."},
+        {digits400, "The number " + digits400.left(30) + QStringLiteral("\u2026") + digits400.right(29) +
+                        " is too large. A number here can be at most 999,999,999,999.99."},
+        {"-1000000000000", "The number -1000000000000 is too large. A number here can be at most 999,999,999,999.99."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        ui.shown.clear();
+        WinNewTransaction* w = openStored(id, static_cast<int>(bank));
+        QApplication::setActiveWindow(w);
+        LBSplitEditor* list = w->ListBox1;
+        ASSERT_EQ(list->Cell(0, LBSplitEditor::Amount), QStringLiteral("50.00"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->rows().index(0, LBSplitEditor::Amount)).center());
+        ASSERT_TRUE(w->SPLTEXT->isVisible());
+        w->SPLTEXT->selectAll();
+        QTest::keyClicks(w->SPLTEXT, c.typed);
+        QTest::keyClick(w->SPLTEXT, Qt::Key_Return);
+        EXPECT_EQ(list->Cell(0, LBSplitEditor::Amount), c.typed);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, c.message);
+        EXPECT_EQ(ui.shown[0].explanation, QStringLiteral("The amount takes an amount of at most 999,999,999,999.99."));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id}).toDouble(),
+                  50.0);
+        EXPECT_EQ(balance(bank), bankBefore);
+        EXPECT_EQ(balance(rent), rentBefore);
         ui.answers << "Don't Save";
         w->close();
         settle();

@@ -214,4 +214,53 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhile
     }
 }
 
+// A stored row's amount typed over with text that reads as no amount the
+// program takes, then Return: the save refuses it with a word naming the
+// field, before any question; the cell keeps what was typed, and Escape
+// brings back the row as stored, its amount and every balance unchanged.
+TEST_F(RowEditKeepsWhatWasNotTypedTest, AnAmountThatDoesNotReadIsRefusedAndNeverSavedAsAnother) {
+    struct Case {
+        const char* name;
+        int column;
+        QString typed;
+        QString said;  // the start of the refusal
+    };
+    const Case cases[] = {
+        {"letters as the payment", 5, "abc", "\"abc\" cannot be read"},
+        {"letters as the deposit", 7, "abc", "\"abc\" cannot be read"},
+        {"a number with letters after it", 5, "12abc", "\"12abc\" cannot be read"},
+        {"400 nines", 5, QString(400, QLatin1Char('9')), "The number 99999"},
+        {"one cent over the largest", 7, "1000000000000.00", "The number 1000000000000.00 is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.db().execute("DELETE FROM Transactions");
+        ledger.transaction({.from = fees, .to = bank, .amount = 80, .date = "2025-01-05 00:00:00"});
+        const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 50, .payee = ann});
+        LBTransactionViewer& list = open(bank);
+        const int row = rowOf(list, id);
+        ASSERT_GE(row, 0);
+        const std::string before = state(list, id, {bank, rent});
+        ASSERT_EQ(list.Cell(row, 5), "50.00");
+        ui.shown.clear();
+
+        clickCell(list, row, c.column);
+        ASSERT_EQ(list.CurrentEditColumn, c.column);
+        typeOver(list.textEditor(), c.typed);
+        ui.answers << "Save";  // were the confirmation asked, the row would be written
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle(list);
+
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown.front().kind, "message");
+        EXPECT_TRUE(ui.shown.front().text.startsWith(c.said)) << ui.shown.front().text.toStdString();
+        EXPECT_EQ(ui.shown.front().explanation, "The amount takes an amount of at most 999,999,999,999.99.");
+        EXPECT_EQ(list.Cell(row, c.column), c.typed);
+        ui.answers.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle(list);
+        EXPECT_EQ(state(list, id, {bank, rent}), before);
+    }
+}
+
 }  // namespace

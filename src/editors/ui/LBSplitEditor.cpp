@@ -10,6 +10,7 @@
 #include "editors/TransactionEditorRules.h"
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
+#include "format/NumberMask.h"
 #include "data/ModPrefs.h"
 
 #include <QApplication>
@@ -216,7 +217,12 @@ void LBSplitEditor::UpdateFromInput(int column, const QString& text, qint64 id) 
         setCellTag(row, Payee, id);
         break;
     case Amount:
-        setCell(row, Amount, TransactionEditorRules::moneyText(TransactionEditorRules::readAmount(text)));
+        // Text that reads as no amount the program takes stays as typed, so
+        // the save refuses it rather than storing 0 or another number.
+        setCell(row, Amount,
+                LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount).ok()
+                    ? TransactionEditorRules::moneyText(TransactionEditorRules::readAmount(text))
+                    : text);
         break;
     case FromAccount:
         setCell(row, FromAccount, text);

@@ -65,10 +65,14 @@ qint64 onFile(NamedRecords::Kind kind, const QString& name) {
     return NamedRecords::findTyped(kind, name, id, NamedRecords::transactionNotSaved()) ? id : -1;
 }
 
-// The payee, account and check-number checks of one line; false stops the
-// save. The list is read again after every prompt, which may change it.
+// The amount, payee, account and check-number checks of one line; false
+// stops the save. The list is read again after every prompt, which may change it.
 bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     LBSplitEditor* list = w.ListBox1;
+    // An amount that does not read, or is too large, is refused before
+    // anything is asked: saved, it would be 0 or another number.
+    if (!Globals::TypedAmountTaken(list->Cell(r, LBSplitEditor::Amount), lookup("The amount")))
+        return false;
     const QString payee = list->Cell(r, LBSplitEditor::Payee);
     if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
         const qint64 known = onFile(NamedRecords::Kind::Person, payee);

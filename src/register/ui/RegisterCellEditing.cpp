@@ -15,6 +15,7 @@
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
+#include "format/NumberMask.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterRowSave.h"
 #include "controls/ui/CellEditorFrame.h"
@@ -229,7 +230,12 @@ void LBTransactionViewer::UpdateFromInput(int column, const QString& text, qint6
         break;
     case 5:
     case 7:
-        setCell(row, column, Formatters::formatmoney(text, false, false, QString()));
+        // Text that reads as no amount the program takes stays as typed, so
+        // the row's save refuses it rather than storing 0 or another number.
+        setCell(row, column,
+                LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount).ok()
+                    ? Formatters::formatmoney(text, false, false, QString())
+                    : text);
         setCell(row, column == 5 ? 7 : 5, QString());
         // The amount emptied on the other side is typed too.
         typedColumns_.insert(column == 5 ? 7 : 5);
