@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "bills/BillChecks.h"
 #include "data/AfterChange.h"
+#include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
@@ -14,6 +15,8 @@
 #include "format/DateHelper.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
+
+#include <optional>
 
 namespace BillEntry {
 
@@ -40,18 +43,26 @@ TypeTexts textsFor(int type) {
     return {};
 }
 
-double readNumber(const QString& text) {
-    bool ok = false;
-    const double value = LocaleNumber::read(text, &ok);
-    return ok ? value : 0;
+namespace {
+
+// The typed amount, or nothing when it is refused (the user has been told).
+std::optional<double> typedAmount(const QString& typed) {
+    if (!Globals::TypedAmountTaken(typed, lookup("The amount")))
+        return std::nullopt;
+    return LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value;
 }
+
+}  // namespace
 
 qint64 ActuallySave(const Bill& bill) {
     const Form& f = bill.form;
     QDateTime date;
     if (!ModDataDoers::parsedateb(f.date, date, false))
         date = Clock::now();
-    const double amount = readNumber(f.amount);
+    const std::optional<double> typed = typedAmount(f.amount);
+    if (!typed)
+        return 0;
+    const double amount = *typed;
     qint64 id = 0;
     NamedRecords::Answer named;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
@@ -60,7 +71,7 @@ qint64 ActuallySave(const Bill& bill) {
                                                      : LedgerMoney::rowCurrency(db, bill.account, f.aparAccount);
         // The rate field's, else today's where rates are kept per item; 0
         // for none, as the field stores an empty rate.
-        const QVariant rate = LedgerMoney::entryRate(currency, readNumber(f.rate));
+        const QVariant rate = LedgerMoney::entryRate(currency, LedgerMoney::readMoneyText(f.rate));
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, bill.account, bill.accountName},
                                           {NamedRecords::Kind::Account, f.aparAccount, QString()},
                                           {NamedRecords::Kind::Person, bill.payee, bill.payeeName}});
@@ -87,8 +98,10 @@ qint64 ActuallySave(const Bill& bill) {
 }
 
 bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount) {
-    if (readNumber(form.amount) == 0) {
+    const std::optional<double> amount = typedAmount(form.amount);
+    if (amount == 0.0)
         Ui::service().message(lookup("Please enter an Amount."));
+    if (amount.value_or(0) == 0) {
         if (focusAmount)
             focusAmount();
         return false;

@@ -24,16 +24,12 @@ struct TypeTexts {
 };
 TypeTexts textsFor(int type);
 
-// A typed number in the user's locale; text that is not wholly a number
-// reads as 0.
-double readNumber(const QString& text);
-
 // What the window holds when it saves.
 struct Form {
     int type = Payable;
     qint64 aparAccount = 0;  // CurrentAPARAccountNumber
     QString date;
-    QString amount;
+    QString amount;  // as typed: refused with a word unless wholly an amount the program takes
     bool currencySelected = false;
     QString currencyID;
     QString rate;  // EDexchangerate: locale money text, empty for none
@@ -52,9 +48,9 @@ struct Bill {
 
 // Inserts the row and commits it with its two accounts owed to the stored
 // balances, has their recalculation asked for and open registers reload the
-// row: the new row's ID. An account or person no longer on file (or one the
-// file could not give) is told; that and a refusal are rolled back and
-// shown; 0 then, and nothing is written.
+// row: the new row's ID. An amount refused, an account or person no longer
+// on file (or one the file could not give) is told; that and a refusal are
+// rolled back and shown; 0 then, and nothing is written.
 qint64 ActuallySave(const Bill& bill);
 
 // The whole save: the amount, the account check, the payee check, the row,

@@ -285,7 +285,9 @@ QString cellAfterEdit(int column, const QString& typed, const QString& before) {
         return number != 0 ? QString::number(number) : before;
     }
     case 6: {
-        const double amount = BillEntry::readNumber(typed);
+        if (!Globals::TypedAmountTaken(typed, lookup("The amount")))
+            return before;
+        const double amount = LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value;
         return amount != 0 ? moneyText(amount) : before;
     }
     default:
@@ -320,17 +322,23 @@ BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVecto
         return {};
     AccountInfo account;
     account.AccountNumber = payingAccount;
-    const double balance = BillEntry::readNumber(account.GetMyBalance(QDateTime(), QString()));
+    const double balance = LedgerMoney::readMoneyText(account.GetMyBalance(QDateTime(), QString()));
     // Each amount as the account's figures will count the paid row: in the
     // account's own currency, to the cent.
     LedgerMoney::RowConverter inAccountCurrency(account.GetMyCurrencyID());
     QVector<double> amounts;
     for (const TickedAmount& t : ticked)
-        amounts << inAccountCurrency(t.in.currency, BillEntry::readNumber(t.amount), t.in.rate);
+        amounts << inAccountCurrency(t.in.currency, LedgerMoney::readMoneyText(t.amount), t.in.rate);
     return balanceLine(type, account.GetMyType(), balance, amounts);
 }
 
 double restOwed(double billed, double paid) {
+    // In cents only where a cent count fits: a stored amount beyond the
+    // program's range (written before it was bounded) is compared as it is.
+    if (!(std::fabs(billed) <= LocaleNumber::kLargestAmount && std::fabs(paid) <= LocaleNumber::kLargestAmount)) {
+        const bool sameSide = (billed > 0 && paid > 0) || (billed < 0 && paid < 0);
+        return sameSide && std::fabs(paid) < std::fabs(billed) ? billed - paid : 0;
+    }
     const qint64 billedCents = std::llround(billed * 100);
     const qint64 paidCents = std::llround(paid * 100);
     const bool sameSide = (billedCents > 0 && paidCents > 0) || (billedCents < 0 && paidCents < 0);
@@ -408,7 +416,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             if (kept == payingAccount) continue;
             const bool aparOnTo = !replaceFrom;
             const double billed = bill.value(QStringLiteral("Amount")).toDouble();
-            const double paid = shownAmount(type, aparOnTo, BillEntry::readNumber(row.amount));
+            const double paid = shownAmount(type, aparOnTo, LedgerMoney::readMoneyText(row.amount));
             const double rest = restOwed(billed, paid);
             if (rest != 0) {
                 // Written while the row still holds the bill as entered.

@@ -68,9 +68,9 @@ double number(const QString& text, bool* ok) {
         return 0;
     }
     bool read = false;
-    double value = LocaleNumber::read(text, UserLocale::get(), &read);
+    double value = LocaleNumber::readWritten(text, UserLocale::get(), &read);
     if (!read)
-        value = LocaleNumber::read(text, QLocale::c(), &read);
+        value = LocaleNumber::readWritten(text, QLocale::c(), &read);
     if (ok)
         *ok = read;
     return read ? value : 0;

@@ -52,13 +52,13 @@ bool AlternateListRules::CompareRows(const ListBoxModel& rows, int row1, int row
         return true;
     }
     if (flag(numberarray)) {
-        result = compareValues(LocaleNumber::read(rows.Cell(row1, column)),
-                               LocaleNumber::read(rows.Cell(row2, column)));
+        result = compareValues(LocaleNumber::readWritten(rows.Cell(row1, column)),
+                               LocaleNumber::readWritten(rows.Cell(row2, column)));
         return true;
     }
     if (flag(celltagnumsort)) {
-        result = compareValues(LocaleNumber::read(rows.CellTag(row1, column).toString()),
-                               LocaleNumber::read(rows.CellTag(row2, column).toString()));
+        result = compareValues(LocaleNumber::readWritten(rows.CellTag(row1, column).toString()),
+                               LocaleNumber::readWritten(rows.CellTag(row2, column).toString()));
         return true;
     }
     return false;

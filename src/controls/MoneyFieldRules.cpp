@@ -2,11 +2,18 @@
 
 #include "base/OpenCompany.h"
 #include "format/Formatters.h"
+#include "format/NumberMask.h"
 
 namespace MoneyFieldRules {
 
 QString calculatemyval(const QString& text, const Flags& flags) {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0001099"));
+    // Text that reads as no amount the program takes is left as typed, for
+    // the reader at the save to refuse: rewriting it would show, and then
+    // save, another number ("1,5" as 1.00, "abc" as .00).
+    if ((flags.isthisamoneyfield && !flags.allowunlimited) || flags.isthisatimeamountfield)
+        if (!text.trimmed().isEmpty() && !LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount).ok())
+            return text;
     if (flags.isthisamoneyfield) {
         QString money = Formatters::formatmoney(text, flags.allowunlimited, false, QString());
         if (flags.allowpositiveornegative)

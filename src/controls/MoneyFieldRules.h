@@ -15,7 +15,8 @@ struct Flags {
 };
 
 // The text after the field recalculates it (money text, sign rule, or time
-// text); unchanged when neither mode is on.
+// text); unchanged when neither mode is on, and when it reads as no amount
+// within LocaleNumber::kLargestAmount.
 QString calculatemyval(const QString& text, const Flags& flags);
 
 // Whether a key makes the field recalculate instead of typing it: "=" in

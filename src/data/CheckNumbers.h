@@ -26,11 +26,11 @@ void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QSt
 // The explanation of a refused check number: "The check number takes ...".
 QString CheckNumberTakes();
 
-// An amount typed in a window, as its row is about to be saved: whether it
-// reads as an amount the program takes (empty text is no amount). When not,
-// the user is told why, naming `field` ("The amount"), and the caller keeps
-// what was stored: unreadable or too large text is never saved as 0 or as
-// another number.
+// An amount typed in a window, as its cell is left or its row is about to be
+// saved: whether it reads as an amount the program takes (empty text is no
+// amount). When not, the user is told why, naming `field` ("The amount"),
+// and the caller keeps what was stored: unreadable or too large text is
+// never saved as 0 or as another number.
 bool TypedAmountTaken(const QString& typed, const QString& field);
 
 }  // namespace Globals

@@ -102,7 +102,7 @@ double readMoneyText(const QString& text) {
     // Read the way the money masks write, so every locale's grouping (lakhs,
     // ungrouped four-digit numbers) keeps the balance's value.
     bool ok = false;
-    const double v = LocaleNumber::read(text.trimmed(), &ok);
+    const double v = LocaleNumber::readWritten(text.trimmed(), &ok);
     return ok ? v : 0.0;
 }
 

@@ -7,6 +7,7 @@
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AccountType.h"
+#include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/NamedRecords.h"
 #include "data/ModYearSplit.h"
@@ -53,14 +54,12 @@ bool openingFieldsRead(const Entries& e) {
                        .arg(DateHelper::shortDateText(Clock::today())));
         return false;
     }
-    const LocaleNumber::AmountReading balance = LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount);
-    if (!balance.ok()) {
-        ui.message(LocaleNumber::refusalMessage(balance.problem, e.openingBalance, LocaleNumber::kLargestAmount),
-                   LocaleNumber::amountFieldTakes(getlocalstring(QStringLiteral("The opening balance")),
-                                                  LocaleNumber::kLargestAmount));
-        return false;
-    }
-    return true;
+    return Globals::TypedAmountTaken(e.openingBalance, getlocalstring(QStringLiteral("The opening balance")));
+}
+
+// The opening balance as typed, once openingFieldsRead() has taken it.
+double openingBalanceOf(const Entries& e) {
+    return LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount).value;
 }
 
 QVariant sqlDate(const QDateTime& date) {
@@ -71,7 +70,7 @@ QVariant sqlDate(const QDateTime& date) {
 // statements below.
 QVariantList sharedValues(const Entries& e) {
     return {*e.type,     e.name,  e.association, e.parent,     e.description, e.notes,
-            e.bankNo,    LocaleNumber::read(e.openingBalance), int(e.taxable), int(e.taxAccount),
+            e.bankNo,    openingBalanceOf(e), int(e.taxable), int(e.taxAccount),
             e.currency};
 }
 
@@ -112,7 +111,7 @@ bool readStored(db::Database& db, qint64 id, Stored& out) {
 }
 
 bool balanceInputsChanged(const Stored& stored, const Entries& e, const QDateTime& start) {
-    if (LocaleNumber::read(e.openingBalance) != stored.balance)
+    if (openingBalanceOf(e) != stored.balance)
         return true;
     if (start.isValid() && (!stored.start.isValid() || !ModDataDoers::IsSameDayAs(stored.start, start)))
         return true;

@@ -4,6 +4,7 @@
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "base/OpenCompany.h"
+#include "data/CheckNumbers.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/NamedRecords.h"
@@ -169,12 +170,16 @@ QString amountText(double amount) {
 
 Confirmed confirmAmount(const QString& typed) {
     Confirmed c;
-    if (LocaleNumber::read(typed) == 0) {
+    if (!Globals::TypedAmountTaken(typed, localizations::getlocalstring(QStringLiteral("The amount")))) {
+        c.refused = true;
+        return c;
+    }
+    if (LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value == 0) {
         c.zero = true;
         return c;
     }
     c.shown = Formatters::formatmoney(typed, false, false, QString());
-    c.amount = LocaleNumber::read(c.shown);
+    c.amount = LocaleNumber::readBounded(c.shown, LocaleNumber::kLargestAmount).value;
     return c;
 }
 

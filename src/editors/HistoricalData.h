@@ -92,12 +92,14 @@ QVector<Period> periods(int mode, int startYear, int startMonth, qint64 account)
 // otherwise.
 QString amountText(double amount);
 
-// What confirming a typed amount does. Text that reads as no number, or as 0,
-// blanks the cell and sets an entry already held to 0 (none is added); any
-// other text is shown as money and the amount read back from what is shown,
-// so 0.001 shows ".00", is held as 0, and still marks its account.
+// What confirming a typed amount does. Empty text, or 0, blanks the cell and
+// sets an entry already held to 0 (none is added); text that reads as no
+// amount the program takes is refused with a word (the cell shows what it
+// held); any other text is shown as money and the amount read back from what
+// is shown, so 0.001 shows ".00", is held as 0, and still marks its account.
 struct Confirmed {
-    bool zero = false;  // nothing typed that counts
+    bool refused = false;  // told; the entry stays as it was
+    bool zero = false;     // nothing typed that counts
     QString shown;
     double amount = 0;
 };

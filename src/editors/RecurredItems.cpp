@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
+#include "data/CheckNumbers.h"
 #include "data/LedgerAction.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
@@ -95,9 +96,18 @@ bool Listed::contains(const QDateTime& date, qint64 recurringID) const {
 
 void Listed::add(const QDateTime& date, qint64 recurringID) { pairs_.insert({date.date().toJulianDay(), recurringID}); }
 
-QString amountCell(const QString& text) { return Formatters::formatmoney(text, false, false, QString()); }
+QString amountCell(const QString& text) {
+    return LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount).ok()
+               ? Formatters::formatmoney(text, false, false, QString())
+               : text;
+}
 
 bool create(const QVector<Row>& rows) {
+    // An amount that reads as none the program takes is refused before
+    // anything is written, never entered as another number.
+    for (const Row& row : rows)
+        if (!Globals::TypedAmountTaken(row.amount, localizations::getlocalstring(QStringLiteral("The amount"))))
+            return false;
     QVector<qint64> entered;
     QVector<qint64> years;
     QVector<qint64> accounts;
@@ -144,7 +154,7 @@ bool create(const QVector<Row>& rows) {
                     .bindInt(2, from)
                     .bindInt(3, to)
                     .bindInt(4, payee)
-                    .bindDouble(5, LocaleNumber::read(row.amount))
+                    .bindDouble(5, LocaleNumber::readBounded(row.amount, LocaleNumber::kLargestAmount).value)
                     .bindText(6, DateHelper::toSqlText(day))
                     .bindInt(7, fiscalYear)
                     .bind(8, currency)

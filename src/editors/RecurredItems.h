@@ -36,7 +36,9 @@ private:
     QSet<QPair<qint64, qint64>> pairs_;  // (Julian day, item)
 };
 
-// The amount cell's text after an edit: its number as money text.
+// The amount cell's text after an edit: its number as money text, or the
+// text as typed when it reads as no amount the program takes (create()
+// refuses it then).
 QString amountCell(const QString& text);
 
 // One row of the sheet as Create reads it.
@@ -59,7 +61,8 @@ struct Row {
 // transactions. On any failure everything is rolled back, the error shown
 // and false returned; after the commit the registers are told of each new
 // row and the touched accounts recalculated (the one fiscal year, or all of
-// them).
+// them). An amount that reads as none the program takes is told and
+// nothing written.
 bool create(const QVector<Row>& rows);
 
 }  // namespace RecurredItems

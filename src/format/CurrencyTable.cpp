@@ -230,7 +230,7 @@ QString CurrencyTable::toorfromstring(const QString& text) {
 void CurrencyTable::loadsettings(const QString& options) {
     const QStringList fields = options.split(QStringLiteral("////"));
     defaultcurrency = fields.value(0);
-    const double source = LocaleNumber::read(fields.value(1));
+    const double source = LocaleNumber::readWritten(fields.value(1));
     updatecurrenciesfrom = std::abs(source) < 2147483647.0 ? static_cast<int>(std::trunc(source)) : 2;
     useindividualexchangerates = ModDataDoers::StringToBoolean(fields.value(2));
     enablecurrencies = ModDataDoers::StringToBoolean(fields.value(3));
@@ -261,7 +261,7 @@ bool CurrencyTable::parsepageintocurrencies(const QString& page) {
         if (decimal != QLatin1String("."))
             rate.replace(QLatin1Char('.'), decimal);
         bool ok = false;
-        const double value = LocaleNumber::read(rate, &ok);
+        const double value = LocaleNumber::readWritten(rate, &ok);
         if (ok && (value > 0 || !std::isfinite(value)) && !rateInBounds(value)) {
             onlinecurrencydata.clear();
             return false;
@@ -289,7 +289,7 @@ bool CurrencyTable::updateallexchangerates() {
             if (!sameId(online.value(1), row[2]))
                 continue;
             bool ok = false;
-            const double rate = LocaleNumber::read(online.value(2), &ok);
+            const double rate = LocaleNumber::readWritten(online.value(2), &ok);
             // A zero, negative or unreadable rate is never stored: the old
             // rate stays.
             if (ok && isUsableRate(rate))

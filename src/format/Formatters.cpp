@@ -20,13 +20,13 @@ QString formatmoney(const QString& amount, bool keepAsTyped, bool plus, const QS
         mask += QLatin1Char('\\') + symbol.left(1);
     if (keepAsTyped)
         return amount;
-    const double value = std::round(LocaleNumber::read(amount) * 100) / 100;
+    const double value = std::round(LocaleNumber::readWritten(amount) * 100) / 100;
     return NumberMask(mask + QStringLiteral("###,###,###,###.00")).format(value);
 }
 
 QString formattimevalue(const QString& number) {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0000779"));
-    return NumberMask(QStringLiteral("-#.0000")).format(LocaleNumber::read(number));
+    return NumberMask(QStringLiteral("-#.0000")).format(LocaleNumber::readWritten(number));
 }
 
 void RemoveCurrencyInfo(QString& text) {

@@ -44,7 +44,7 @@ QString FRMtostdblfromdouble(double number) {
 double FRMtodoublefromstdbl(const QString& text) {
     if (!text.left(6).startsWith(QStringLiteral("stdbl/"), Qt::CaseInsensitive)) {
         bool ok = false;
-        const double value = LocaleNumber::read(text, &ok);
+        const double value = LocaleNumber::readWritten(text, &ok);
         if (ok)
             return value;
         // Rates written as plain numbers under another locale ("1.00" read
@@ -55,9 +55,9 @@ double FRMtodoublefromstdbl(const QString& text) {
     }
     const QStringList fields = text.split(kStdblSeparator);
     const QString integerPart = fields.value(1);
-    const double integerValue = LocaleNumber::read(integerPart);
+    const double integerValue = LocaleNumber::readWritten(integerPart);
     const double fraction =
-        LocaleNumber::read(QStringLiteral("0") + NumberMask::localDecimalSeparator() + fields.value(2));
+        LocaleNumber::readWritten(QStringLiteral("0") + NumberMask::localDecimalSeparator() + fields.value(2));
     return integerPart.startsWith(QLatin1Char('-')) ? integerValue - fraction : integerValue + fraction;
 }
 

@@ -318,11 +318,32 @@ private:
 
 }  // namespace
 
-double read(const QString& text, bool* ok) { return read(text, UserLocale::get(), ok); }
-
-
+double readWritten(const QString& text, bool* ok) { return readWritten(text, UserLocale::get(), ok); }
 
 namespace {
+
+// Typed text: wholly a number as the locale writes it, as the masks write it
+// or as the locale groups it, nothing else: Qt's own reading also takes an
+// exponent ("1e5" would be 100000), and the leading number of "12abc" is no
+// reading at all. No number typed into a field is longer than the search,
+// and the grouping checks grow with the digits read.
+double readTyped(const QString& trimmed, const QLocale& locale, bool* ok) {
+    *ok = false;
+    if (trimmed.isEmpty() || trimmed.size() > kLeadingNumberSearch)
+        return 0;
+    const QString exponent = locale.exponential();
+    const bool exponential = trimmed.contains(QLatin1Char('e'), Qt::CaseInsensitive) ||
+                             (!exponent.isEmpty() && trimmed.contains(exponent, Qt::CaseInsensitive));
+    if (!exponential) {
+        const double value = locale.toDouble(trimmed, ok);
+        if (*ok && std::isfinite(value))
+            return value;
+    }
+    qsizetype length = 0;
+    const double value = Scanner(trimmed, locale).read(length);
+    *ok = length == trimmed.size() && std::isfinite(value);
+    return *ok ? value : 0;
+}
 
 // Text made wholly of a number's characters (a sign, digits, separators, a
 // point) with more digits than a double tells apart: a number past the
@@ -364,26 +385,32 @@ WholeReading classifyWhole(const QString& text, const QLocale& locale, qint64 la
 
 WholeReading readWhole(const QString& text, qint64 largest) {
     const QLocale locale = UserLocale::get();
-    return classifyWhole(text, locale, largest,
-                         [&](const QString& t, bool* ok) { return LocaleNumber::read(t, locale, ok); });
+    return classifyWhole(text, locale, largest, [&](const QString& t, bool* ok) { return readTyped(t, locale, ok); });
 }
 
 WholeReading readWhole(const QString& text, const Reader& reader, qint64 largest) {
     return classifyWhole(text, reader.locale(), largest, [&](const QString& t, bool* ok) { return reader.read(t, ok); });
 }
 
-AmountReading readBounded(const QString& text, double largest) {
+AmountReading readInRange(const QString& text, double least, double most) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
     const QLocale locale = UserLocale::get();
-    bool ok = false;
-    const double value = read(trimmed, locale, &ok);
-    if (!ok || !std::isfinite(value))
+    bool ok = trimmed.isEmpty();
+    const double value = ok ? 0 : readTyped(trimmed, locale, &ok);
+    if (!ok)
         return {overlongNumeral(trimmed, locale) ? Problem::TooLarge : Problem::Unreadable, 0};
-    if (std::fabs(value) > largest)
+    if (value > most)
         return {Problem::TooLarge, 0};
+    if (value < least)
+        return {Problem::TooSmall, 0};
     return {Problem::None, value};
+}
+
+AmountReading readBounded(const QString& text, double largest) {
+    const AmountReading reading = readInRange(text, -largest, largest);
+    // Beyond the bound either way is too large: a sum this far below zero is
+    // as far out of the program's reach as one above.
+    return reading.problem == Problem::TooSmall ? AmountReading{Problem::TooLarge, 0} : reading;
 }
 
 namespace {
@@ -397,10 +424,17 @@ QString shownTyped(const QString& typed) {
 
 QString amountText(double amount) { return UserLocale::get().toString(amount, 'f', 2); }
 
+// A bound of a range as the user reads it: grouped, with the decimals it has
+// and no more (0.000001, 1,000,000,000).
+QString rangeText(double bound) {
+    return UserLocale::get().toString(bound, 'f', QLocale::FloatingPointShortest);
+}
+
 QString problemText(Problem problem, const QString& typed, const QString& tooLarge) {
     switch (problem) {
     case Problem::None: return {};
-    case Problem::TooLarge: return tooLarge;
+    case Problem::TooLarge:
+    case Problem::TooSmall: return tooLarge;
     case Problem::NotWhole:
         return localizations::getlocalstring(QStringLiteral("The number %1 is not a whole number."))
             .arg(shownTyped(typed));
@@ -437,7 +471,23 @@ QString amountFieldTakes(const QString& field, double largest) {
         .arg(field, amountText(largest));
 }
 
-double read(const QString& text, const QLocale& locale, bool* ok) {
+QString refusalMessage(Problem problem, const QString& typed, double least, double most) {
+    const QString bound = problem == Problem::TooSmall
+                              ? localizations::getlocalstring(
+                                    QStringLiteral("The number %1 is too small. A number here must be at least %2."))
+                                    .arg(shownTyped(typed), rangeText(least))
+                              : localizations::getlocalstring(
+                                    QStringLiteral("The number %1 is too large. A number here can be at most %2."))
+                                    .arg(shownTyped(typed), rangeText(most));
+    return problemText(problem, typed, bound);
+}
+
+QString rangeFieldTakes(const QString& field, double least, double most) {
+    return localizations::getlocalstring(QStringLiteral("%1 takes a number from %2 to %3."))
+        .arg(field, rangeText(least), rangeText(most));
+}
+
+double readWritten(const QString& text, const QLocale& locale, bool* ok) {
     const QString trimmed = text.trimmed();
     bool whole = true;
     double value = 0;
@@ -498,7 +548,7 @@ double Reader::read(const QString& text, bool* ok) const {
         plain = plain && size > firstDigit;
     }
     if (!plain)
-        return LocaleNumber::read(text, locale_, ok);
+        return readWritten(text, locale_, ok);
     // Only ASCII digits, "-" and "." are left: read as C reads them, without
     // the locale machinery that dominated long imports.
     char c[48];
@@ -508,7 +558,7 @@ double Reader::read(const QString& text, bool* ok) const {
     const auto [end, error] = std::from_chars(c, c + size, value);
     const bool whole = error == std::errc() && end == c + size;
     if (!whole || !std::isfinite(value))
-        return LocaleNumber::read(text, locale_, ok);
+        return readWritten(text, locale_, ok);
     if (ok)
         *ok = true;
     return value;

@@ -44,17 +44,26 @@ private:
     bool hasPoint_ = false;
 };
 
-// Reads a typed or stored number in the user's locale: the locale's decimal
-// separator, a leading sign, and digits grouped either by threes as the masks
-// write them or as the locale itself groups (lakhs in Indian locales, no
-// group in four-digit numbers where the locale leaves it out), so every text
-// a mask writes reads back as its number. Digits may be ASCII (as the masks
-// write them) or the locale's own; a typed space stands for a no-break space
-// separator and an apostrophe for a right single quote.
-// Empty text reads as 0. Text that is not wholly a number gives the number
-// at its start (0 when there is none) and *ok false.
+// Numbers in the user's locale: the locale's decimal separator, a leading
+// sign, and digits grouped either by threes as the masks write them or as the
+// locale itself groups (lakhs in Indian locales, no group in four-digit
+// numbers where the locale leaves it out), so every text a mask writes reads
+// back as its number. Digits may be ASCII (as the masks write them) or the
+// locale's own; a typed space stands for a no-break space separator and an
+// apostrophe for a right single quote.
+//
+// Two readers, for two kinds of text. What a user types goes through
+// readBounded() or readWhole(): the value, or why there is none, bounded by
+// what the field takes; the text must be wholly a number (no exponent, no
+// trailing letters). Text the program itself wrote (a formatted list cell, a
+// stored setting, a rate saved by an earlier version) goes through
+// readWritten(), which also takes what Qt reads and, failing that, gives the
+// number at the start of the text: it is never to see typed text.
 namespace LocaleNumber {
-double read(const QString& text, bool* ok = nullptr);
+// Program-written text: empty text reads as 0; text that is not wholly a
+// number gives the number at its start (0 when there is none) and *ok false.
+double readWritten(const QString& text, bool* ok = nullptr);
+double readWritten(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 // The largest whole number a number column takes: past it a double no longer
 // holds every whole number, and a number read would be stored as another.
@@ -64,11 +73,10 @@ inline constexpr qint64 kLargestWhole = 9007199254740991;  // 2^53 - 1
 inline constexpr double kLargestAmount = 999999999999.99;
 // "The number ... is too large ...", naming what was typed and the largest.
 QString tooLargeMessage(const QString& typed, qint64 largest = kLargestWhole);
-double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 // Why a typed number has no value: a field refuses such text with a word and
 // keeps what it held, never taking 0 or another number in its place.
-enum class Problem { None, Unreadable, TooLarge, NotWhole };
+enum class Problem { None, Unreadable, TooLarge, NotWhole, TooSmall };
 
 // A typed whole number (a check number, a count, a row): its value, or why
 // there is none. Empty text reads as 0. A number with a fraction is not
@@ -91,6 +99,9 @@ struct AmountReading {
     bool ok() const { return problem == Problem::None; }
 };
 AmountReading readBounded(const QString& text, double largest);
+// A typed number from `least` to `most` (a rate): TooSmall below, TooLarge
+// above. Empty text reads as 0, which `least` may refuse.
+AmountReading readInRange(const QString& text, double least, double most);
 
 // The message refusing `typed` for `problem`, and the explanation naming the
 // field and what it takes ("The check number takes a whole number of at most
@@ -99,11 +110,14 @@ QString refusalMessage(Problem problem, const QString& typed, qint64 largest = k
 QString refusalMessage(Problem problem, const QString& typed, double largest);
 QString wholeFieldTakes(const QString& field, qint64 largest = kLargestWhole);
 QString amountFieldTakes(const QString& field, double largest);
+QString refusalMessage(Problem problem, const QString& typed, double least, double most);
+QString rangeFieldTakes(const QString& field, double least, double most);
 
-// Reads many numbers under one locale, as read() does. The locale's signs are
-// taken once, and a plain number ("-1234.56" with the locale's decimal point)
-// is read without asking the locale again: the system locale answers every
-// question through a lock, which shows in an import of a long file.
+// Reads many numbers under one locale, as readWritten() does, for files
+// brought in (imports). The locale's signs are taken once, and a plain
+// number ("-1234.56" with the locale's decimal point) is read without asking
+// the locale again: the system locale answers every question through a lock,
+// which shows in an import of a long file.
 class Reader {
 public:
     explicit Reader(const QLocale& locale);

@@ -40,10 +40,10 @@ QString CleanThis(const QString& line) {
 }
 
 qint64 recordLength(const QString& text) {
-    bool whole = false;
-    const double number = LocaleNumber::read(text.trimmed(), &whole);
-    if (text.trimmed().isEmpty() || !std::isfinite(number))
+    const LocaleNumber::AmountReading typed = LocaleNumber::readBounded(text, double(kMaxRecordLength));
+    if (text.trimmed().isEmpty() || !typed.ok())
         return -1;
+    const double number = typed.value;
     const double cut = std::trunc(number);
     if (cut < double(kMinRecordLength) || cut > double(kMaxRecordLength))
         return -1;
@@ -51,10 +51,9 @@ qint64 recordLength(const QString& text) {
 }
 
 QString stepRecordLength(const QString& text, int step) {
-    double number = LocaleNumber::read(text.trimmed());
-    if (!std::isfinite(number) || std::fabs(number) > ImportText::kMaxAmount)
-        number = 0;
-    return PaymentImport::centsText(number + step);
+    // Text that is no number stays: a step never turns it into another one.
+    const LocaleNumber::AmountReading typed = LocaleNumber::readBounded(text, ImportText::kMaxAmount);
+    return typed.ok() ? PaymentImport::centsText(typed.value + step) : text;
 }
 
 bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QStringList>& rows,

@@ -20,10 +20,11 @@ inline constexpr qint64 kMaxRecordLength = 1000000000;
 QString CleanThis(const QString& line);
 
 // The whole-number part of the record length field; -1 when it is empty,
-// no number, or outside kMinRecordLength..kMaxRecordLength.
+// not wholly a number, or outside kMinRecordLength..kMaxRecordLength.
 qint64 recordLength(const QString& text);
 
-// The record length field after one step of its arrows (+1 or -1).
+// The record length field after one step of its arrows (+1 or -1); text
+// that is not wholly a number stays as it is.
 QString stepRecordLength(const QString& text, int step);
 
 // Preview rows (Date, Gross, Fees, Net) of the pasted statement lines: lines

@@ -610,7 +610,7 @@ Direction firstLineDirection(const MappedTable& table) {
     }
     if (d.to.isEmpty()) d.to = tr("Your Account To");
     if (d.from.isEmpty()) d.from = tr("Your Account From");
-    const double value = LocaleNumber::read(d.amount);
+    const double value = LocaleNumber::readWritten(d.amount);
     if (value < 0) {
         d.amount = Formatters::formatmoney(ModDataDoers::cstb(-value), false, false, QString());
         std::swap(d.from, d.to);

@@ -119,7 +119,7 @@ std::array<qint64, kSlots> savedAccounts(const QString& value) {
     const QStringList fields = (marker < 0 ? value : value.left(marker)).split(QLatin1Char('/'));
     std::array<qint64, kSlots> ids{};
     for (int slot = 0; slot < kSlots && slot < fields.size(); ++slot) {
-        const double number = LocaleNumber::read(fields[slot].trimmed(), QLocale::c());
+        const double number = LocaleNumber::readWritten(fields[slot].trimmed(), QLocale::c());
         // IDs are whole numbers; anything beyond them matches no account.
         if (std::isfinite(number) && std::fabs(number) < 9.0e15)
             ids[slot] = qint64(std::trunc(number));

@@ -391,7 +391,7 @@ AccountListRows::Placement AccountListRows::place(qint64 index, int y, int balan
 
 bool AccountListRows::isNegativeBalance(const QString& text) {
     bool ok = false;
-    const double value = LocaleNumber::read(text.trimmed(), &ok);
+    const double value = LocaleNumber::readWritten(text.trimmed(), &ok);
     return ok && value < 0;
 }
 

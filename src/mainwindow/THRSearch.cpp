@@ -262,7 +262,9 @@ Inputs CurrentInputs(const QString& text, bool contactsOnly, qint64 searchType) 
     in.contactsOnly = contactsOnly;
     in.searchType = searchType;
     in.fiscalYear = ModYearSplit::CurrentSelectedFiscalYear;
-    in.amount = LocaleNumber::read(text);
+    // A search looks for the amount the text starts with ("2024-03" finds
+    // 2024 too); it is only looked for, never stored.
+    in.amount = LocaleNumber::readWritten(text);
     in.accountTypeNames = RunState::instance().AccountTypeNames;
     for (const char* name : {"Vendors", "Employees", "Customers", "Other"})
         in.peopleTypeNames << localizations::getlocalstring(QString::fromLatin1(name));

@@ -40,7 +40,7 @@ bool oneAmountColumn(int accountType) { return accountType >= 3 && accountType <
 
 double readAmount(const QString& text) {
     bool ok = false;
-    const double value = LocaleNumber::read(text.trimmed(), &ok);
+    const double value = LocaleNumber::readWritten(text.trimmed(), &ok);
     return ok && std::isfinite(value) ? value : 0;
 }
 

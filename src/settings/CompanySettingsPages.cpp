@@ -4,6 +4,7 @@
 #include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "base/OpenCompany.h"
+#include "base/UiService.h"
 #include "data/LedgerAction.h"
 #include "format/CurrencyTable.h"
 #include "format/ModDataDoers.h"
@@ -70,14 +71,16 @@ QStringList newCurrencyRow(const QString& id) {
             QString(), QString()};
 }
 
-bool typedRate(const QString& text, double& rate) {
-    // Text that starts with a number gives that number, as typing
-    // part-way ("1.") does; no number at all gives 0, which is refused.
-    const double read = LocaleNumber::read(text.trimmed());
-    if (!CurrencyTable::isUsableRate(read))
-        return false;
-    rate = read;
-    return true;
+LocaleNumber::AmountReading typedRate(const QString& text) {
+    return LocaleNumber::readInRange(text, CurrencyTable::kMinRate, CurrencyTable::kMaxRate);
+}
+
+void tellRateRefused(const LocaleNumber::AmountReading& reading, const QString& typed) {
+    // Told once the field has let the focus go: a message box opened from
+    // inside the focus change would take events meant for the window.
+    Ui::tellLater(LocaleNumber::refusalMessage(reading.problem, typed, CurrencyTable::kMinRate, CurrencyTable::kMaxRate),
+                  LocaleNumber::rangeFieldTakes(localizations::getlocalstring(QStringLiteral("The exchange rate")),
+                                                CurrencyTable::kMinRate, CurrencyTable::kMaxRate));
 }
 
 }  // namespace CurrencyEdits

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/NumberMask.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,9 +43,12 @@ std::function<int()>& drawCurrencyNumber();
 QString newCurrencyId(const QList<QStringList>& rows);
 // The row a new currency starts with.
 QStringList newCurrencyRow(const QString& id);
-// The rate typed into the rate field, when it is one a currency may have:
-// read in the user's locale, a finite number above 0.
-bool typedRate(const QString& text, double& rate);
+// The rate typed into the rate field: its value, or why there is none. A
+// typed rate is held to the bounds a received one is (CurrencyTable::kMinRate
+// to kMaxRate) and must be wholly a number in the user's locale.
+LocaleNumber::AmountReading typedRate(const QString& text);
+// Tells that a typed rate was refused, naming the field and what it takes.
+void tellRateRefused(const LocaleNumber::AmountReading& reading, const QString& typed);
 
 }  // namespace CurrencyEdits
 

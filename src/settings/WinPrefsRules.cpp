@@ -93,7 +93,7 @@ int PopupRow(qint64 value, int rowCount) { return value >= 0 && value < rowCount
 int ColorModeRow(qint64 value) { return value == 1 ? 0 : PopupRow(value, ColorModeRows); }
 
 qint64 BackupLimitFromText(const QString& text) {
-    const double value = std::trunc(LocaleNumber::read(text));
+    const double value = std::trunc(LocaleNumber::readWritten(text));
     // A number beyond the stored range keeps the nearest one it has.
     if (std::isnan(value))
         return 0;

@@ -22,6 +22,8 @@
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
+#include "editors/ui/WinEditRecurringItem.h"
+#include "editors/ui/WinNewAccount.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "mainwindow/ui/WinMain.h"
 #include "support/CompanyFileChecks.h"
@@ -143,6 +145,16 @@ protected:
         return w;
     }
 
+    // What a save could have written: rows, accounts, recurring items and
+    // every opening balance.
+    QString written() {
+        return core()
+            .db()
+            .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Transactions) || '|' || (SELECT COUNT(*) FROM "
+                                   "Dorivori) || '|' || (SELECT COUNT(*) FROM RecurringTransactions) || '|' || "
+                                   "(SELECT TOTAL(StartingBalance) FROM Dorivori)"))
+            .toString();
+    }
     qint64 transactionCount() {
         return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
     }
@@ -442,6 +454,109 @@ TEST_F(NamedOnFileTest, ANameOnADamagedPageIsNeverOfferedToBeCreated) {
             w->close();
         settle();
         closeCompany();
+    }
+}
+
+// Every amount field of the windows a user types amounts into, opened the
+// program's way: a field's own formatting, on leaving it, never turns text
+// into another number, and OK refuses what reads as no amount the program
+// takes, with a word naming the field, and saves nothing.
+struct AmountWindow {
+    const char* name;
+    // Opens the window and fills all but its amounts; its OK button.
+    std::function<std::pair<QWidget*, QAbstractButton*>()> open;
+};
+
+TEST_F(NamedOnFileTest, EveryAmountFieldKeepsTextThatIsNoAmountAndOKRefusesIt) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    open(QStringLiteral("Amounts.rudo"));
+    ASSERT_FALSE(HasFatalFailure());
+    const AmountWindow windows[] = {
+        {"New Payable Bill",
+         [this] {
+             auto* w = openFromMenu<WinNewBill>(QStringLiteral("CompanyNewPayableBill"));
+             if (!w)
+                 return std::pair<QWidget*, QAbstractButton*>{};
+             w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Rent")));
+             w->CombPayee->setCurrentIndex(w->CombPayee->findText(QStringLiteral("Ann Lee")));
+             return std::pair<QWidget*, QAbstractButton*>{w, w->PushButton1};
+         }},
+        {"New Account, a Bank account",
+         [this] {
+             auto* w = openFromMenu<WinNewAccount>(QStringLiteral("FileNewAccount"));
+             if (!w)
+                 return std::pair<QWidget*, QAbstractButton*>{};
+             w->POPAccountType->setCurrentIndex(0);
+             QTest::keyClicks(w->EDAccountName, QStringLiteral("Savings"));
+             return std::pair<QWidget*, QAbstractButton*>{w, w->PushButton1};
+         }},
+        {"a new recurring item",
+         [] {
+             WinMain::instance()->BTNRecurAdd->click();
+             WinEditRecurringItem* w = nullptr;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (auto* found = qobject_cast<WinEditRecurringItem*>(top); found && found->isVisible())
+                     w = found;
+             if (!w)
+                 return std::pair<QWidget*, QAbstractButton*>{};
+             w->CombAccountFrom->setCurrentIndex(w->CombAccountFrom->findText(QStringLiteral("Bank 0")));
+             w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(QStringLiteral("Rent")));
+             w->EditField11->setText(QStringLiteral("3/1/2025"));
+             w->EditField111->setText(QStringLiteral("1"));
+             return std::pair<QWidget*, QAbstractButton*>{w, w->PushButton1};
+         }},
+    };
+    const QString refused[] = {QStringLiteral("1,5"),
+                               QStringLiteral("12abc"),
+                               QStringLiteral("abc"),
+                               QStringLiteral("1e30"),
+                               QStringLiteral("1e15"),
+                               QStringLiteral("12345678901234567890"),
+                               QString(30, QLatin1Char('9')),
+                               QString(400, QLatin1Char('9'))};
+    for (const AmountWindow& window : windows) {
+        SCOPED_TRACE(window.name);
+        const auto [shown, ok] = window.open();
+        ASSERT_TRUE(shown && ok);
+        QPointer<QWidget> watched = shown;
+        QApplication::setActiveWindow(shown);
+        int fields = 0;
+        for (moneyfield* field : shown->findChildren<moneyfield*>()) {
+            if (!field->isVisible() || !field->isEnabled())
+                continue;
+            ++fields;
+            for (const QString& typed : refused) {
+                SCOPED_TRACE(typed.left(20).toStdString());
+                const QString before = written();
+                for (const bool leftByTab : {true, false}) {
+                    ui.shown.clear();
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClicks(field, typed);
+                    if (leftByTab) {
+                        QTest::keyClick(field, Qt::Key_Tab);
+                        EXPECT_FALSE(field->hasFocus());
+                        EXPECT_EQ(field->text(), typed) << "left as typed, for OK to refuse";
+                    }
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    settle();
+                    ASSERT_TRUE(watched && watched->isVisible()) << "the window stays as typed";
+                    ASSERT_EQ(ui.shown.size(), 1);
+                    EXPECT_TRUE(ui.shown[0].explanation.endsWith(
+                        QStringLiteral(" takes an amount of at most 999,999,999,999.99.")))
+                        << ui.shown[0].explanation.toStdString();
+                    EXPECT_EQ(written(), before) << "nothing saved";
+                }
+            }
+        }
+        EXPECT_GT(fields, 0) << "the window shows an amount field";
+        // An amount the program takes is saved.
+        for (moneyfield* field : shown->findChildren<moneyfield*>())
+            field->setText(QStringLiteral("1"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(!watched || !watched->isVisible());
     }
 }
 

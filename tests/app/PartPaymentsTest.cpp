@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "bills/BillEntry.h"
+#include "data/LedgerMoney.h"
 #include "bills/ui/WinPayBills.h"
 #include "companyfile/APARAccounts.h"
 #include "controls/ui/B11ComboBox.h"
@@ -403,7 +404,7 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
         const double owed = -20;
         EXPECT_DOUBLE_EQ(moved(payable), owed);
         const double bankAfterOK = moved(bank);
-        EXPECT_DOUBLE_EQ(bankAfterOK, 1000 - (BillEntry::readNumber(QString::fromLatin1(c.total)) + owed));
+        EXPECT_DOUBLE_EQ(bankAfterOK, 1000 - (LedgerMoney::readMoneyText(QString::fromLatin1(c.total)) + owed));
         EXPECT_EQ(owedInsideAPayment(), QStringList()) << "no payment holds a line still owed";
 
         // The payment opens and saves as it is.

@@ -125,7 +125,7 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
         const char* typed;
         QString shown;
     } cases[] = {
-        {6, "125.75", "125.75"}, {6, "0", "before"},   {6, "", "before"},    {6, "x", "before"},
+        {6, "125.75", "125.75"}, {6, "0", "before"},   {6, "", "before"},
         {6, "-20", "-20.00"},    {6, "1,234.5", "1,234.50"},
         {4, "12", "12"},         {4, "0", "before"},   {4, "", "before"},
         {1, "4/15/2027", date},  {1, "someday", "before"},
@@ -142,6 +142,17 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
     EXPECT_EQ(ui.messages(), (QStringList{QStringLiteral("The number 123456789012345678901234567890 is too large. A "
                                                          "number here can be at most 9,007,199,254,740,991."),
                                           QStringLiteral("The number 12.7 is not a whole number."),
+                                          QStringLiteral("\"x\" cannot be read as a number.")}));
+    // An amount is wholly a number within the program's range, or refused
+    // with a word: never its leading number, never one past the range.
+    ui.shown.clear();
+    for (const char* typed : {"12345678901234567890", "1e15", "1,5", "12abc", "x"})
+        EXPECT_EQ(PayBills::cellAfterEdit(6, QString::fromUtf8(typed), "before"), "before") << typed;
+    const QString tooLarge = QStringLiteral("The number %1 is too large. A number here can be at most 999,999,999,999.99.");
+    EXPECT_EQ(ui.messages(), (QStringList{tooLarge.arg("12345678901234567890"),
+                                          QStringLiteral("\"1e15\" cannot be read as a number."),
+                                          QStringLiteral("\"1,5\" cannot be read as a number."),
+                                          QStringLiteral("\"12abc\" cannot be read as a number."),
                                           QStringLiteral("\"x\" cannot be read as a number.")}));
 }
 
@@ -222,7 +233,11 @@ TEST_F(PayBillsTest, WhatStaysOwedOfABill) {
         double billed, paid, rest;
     } cases[] = {{860, 400, 460},     {860, 860, 0},      {860, 900, 0},       {860, -50, 0},
                  {-860, -400, -460},  {-860, 400, 0},     {860, 859.99, 0.01}, {10.006, 10, 0.01},
-                 {125.499, 125.5, 0}, {125.5, 125.499, 0}};  // the list shows cents
+                 {125.499, 125.5, 0}, {125.5, 125.499, 0},  // the list shows cents
+                 // No cent count past the program's range: a bill stored
+                 // beyond it is compared as it is, a payment beyond it pays all.
+                 {300, -1.2345678901234567e19, 0}, {300, 1.2345678901234567e19, 0},
+                 {1e19, 1e19, 0}, {-1e19, -300, -1e19 + 300}};
     // Exactly the cents stored, never a fraction of one left by the subtraction.
     for (const auto& c : cases) EXPECT_EQ(PayBills::restOwed(c.billed, c.paid), c.rest) << c.billed << " " << c.paid;
 }

@@ -84,12 +84,25 @@ TEST_F(WinNewBillTest, OKWritesOneRowAgainstThePayableOrReceivableAccount) {
 
 TEST_F(WinNewBillTest, AnAmountThatReadsAsZeroIsRefusedBeforeAnyCheck) {
     WinNewBill* w = open(6);
-    for (const char* amount : {"0", "", "abc"}) {
+    for (const char* amount : {"0", ""}) {
         ui.shown.clear();
         w->EditField1->setText(QString::fromLatin1(amount));
         w->PushButton1->click();
         EXPECT_EQ(ui.messages(), QStringList{"Please enter an Amount."}) << amount;
         EXPECT_EQ(ui.shown.size(), 1) << "no check ran";
+    }
+    // Text that is no amount the program takes is refused with a word
+    // naming the field, never read as its leading number or as 0: a bill and
+    // an expected payment alike.
+    for (const int type : {6, 5}) {
+        w = open(type);
+        for (const char* amount : {"abc", "1,5", "1e15", "12345678901234567890", "999999999999999999999"}) {
+            ui.shown.clear();
+            w->EditField1->setText(QString::fromLatin1(amount));
+            w->PushButton1->click();
+            ASSERT_EQ(ui.shown.size(), 1) << "no check ran";
+            EXPECT_EQ(ui.shown[0].explanation, "The amount takes an amount of at most 999,999,999,999.99.") << amount;
+        }
     }
     EXPECT_EQ(transactionCount(), 0);
     EXPECT_FALSE(closed());

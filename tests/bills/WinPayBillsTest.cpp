@@ -9,6 +9,7 @@
 #include "data/AccountBalances.h"
 #include "data/AccountInfo.h"
 #include "data/BalanceKinds.h"
+#include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"
@@ -272,6 +273,43 @@ TEST_F(WinPayBillsTest, APartPaymentLeavesTheRestOwed) {
     }
 }
 
+// A pay amount that is not wholly an amount the program takes is refused with
+// a word naming the field, and the cell keeps what it showed: nothing is
+// written then, and OK pays the split as listed, with no rest row that
+// nobody typed.
+TEST_F(WinPayBillsTest, APayAmountThatIsNoAmountIsRefusedAndTheSplitPaysAsListed) {
+    for (const char* typed : {"12345678901234567890", "1e15", "1,5", "12abc"}) {
+        SCOPED_TRACE(typed);
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        const qint64 head = ledger.transaction({.from = payable, .to = rent, .amount = 300,
+                                                .attachedTo = LedgerBuilder::SplitHead, .currency = "EU-2",
+                                                .rate = 1.25});
+        ledger.transaction({.from = payable, .to = loan, .amount = 100, .attachedTo = head, .currency = "EU-2",
+                            .rate = 1.25});
+        commit();
+        const QStringList before = allRows();
+        WinPayBills* w = open(6);
+        w->show();
+        ASSERT_EQ(w->ListBox1->ListCount(), 2);
+        const int row = w->ListBox1->CellTag(0, 0).toLongLong() == head ? 0 : 1;
+        ui.shown.clear();
+        typeAmount(w, row, QString::fromLatin1(typed));
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].explanation, "The amount takes an amount of at most 999,999,999,999.99.");
+        EXPECT_EQ(w->ListBox1->Cell(row, 6), "300.00");
+        EXPECT_EQ(allRows(), before) << "nothing written";
+
+        tick(w, row, true);
+        choose(w, "Checking");
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(closed());
+        EXPECT_EQ(rows("SELECT Amount FROM Transactions ORDER BY Amount"), QStringList({"100", "300"}))
+            << "the split paid as listed, no row added";
+        EXPECT_DOUBLE_EQ(moved(payable), 0);
+    }
+}
+
 // A ticked bill deleted in another window since the list was read: OK names
 // it, pays nothing (not the other ticked bills either) and keeps the window,
 // whose list and Total no longer hold it; OK again pays the others.
@@ -429,7 +467,7 @@ TEST_F(WinPayBillsTest, ATickedItemChangedElsewhereIsShownAsItIsBeforeAnythingIs
             EXPECT_TRUE(closed());
             EXPECT_EQ(
                 rows("SELECT ? IN (AccountFrom, AccountTo), ABS(Amount) FROM Transactions WHERE ID = ?", {bank, id}),
-                QStringList(QStringLiteral("1|%1").arg(BillEntry::readNumber(now[4]))))
+                QStringList(QStringLiteral("1|%1").arg(LedgerMoney::readMoneyText(now[4]))))
                 << "paid as it now is, never at the old figures";
             EXPECT_EQ(rows("SELECT COUNT(*) FROM Transactions WHERE ? IN (AccountFrom, AccountTo)", {apar}),
                       QStringList{"0"})

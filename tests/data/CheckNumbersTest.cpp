@@ -86,7 +86,8 @@ TEST(CheckNumberReading, WholeNumbersOrAReason) {
         {"123456789012345678901234567890", P::TooLarge, 0},
         {QString(400, QLatin1Char('9')), P::TooLarge, 0},
         {QString(300000, QLatin1Char('9')), P::TooLarge, 0},
-        {"1e30", P::TooLarge, 0},
+        {"1e30", P::Unreadable, 0},  // an exponent is no typed number
+        {"1e5", P::Unreadable, 0},
         {"abc", P::Unreadable, 0},
         {"12abc", P::Unreadable, 0},
     };

@@ -140,11 +140,10 @@ TEST(HistoricalDataAmounts, ConfirmedAsTheCellShowsThem) {
     const Case cases[] = {
         {"en_US", "1234.5", false, "1,234.50", 1234.5}, {"en_US", "-40", false, "-40.00", -40},
         {"en_US", "0.5", false, ".50", 0.5},            {"en_US", "0.001", false, ".00", 0},
-        {"en_US", "", true, "", 0},                     {"en_US", "abc", true, "", 0},
-        {"en_US", "0", true, "", 0},                    {"en_US", "12abc", false, "12.00", 12},
+        {"en_US", "", true, "", 0},                     {"en_US", "0", true, "", 0},
         {"de_DE", "1234,5", false, "1.234,50", 1234.5}, {"de_DE", "-40", false, "-40,00", -40},
         {"de_DE", "0,5", false, ",50", 0.5},            {"de_DE", "0,001", false, ",00", 0},
-        {"de_DE", "", true, "", 0},                     {"de_DE", "abc", true, "", 0},
+        {"de_DE", "", true, "", 0},
     };
     for (const Case& c : cases) {
         PinnedLocale locale(c.locale);
@@ -152,7 +151,18 @@ TEST(HistoricalDataAmounts, ConfirmedAsTheCellShowsThem) {
         EXPECT_EQ(got.zero, c.zero) << c.locale << " " << c.typed.toStdString();
         EXPECT_EQ(got.shown, c.shown) << c.locale << " " << c.typed.toStdString();
         EXPECT_DOUBLE_EQ(got.amount, c.amount) << c.locale << " " << c.typed.toStdString();
+        EXPECT_FALSE(got.refused);
     }
+    // Text that reads as no amount the program takes is refused, never held
+    // as its leading number or as 0.
+    ScriptedUi ui;
+    for (const char* typed : {"abc", "12abc", "1,5", "1e5", "123456789012345678901234567890"}) {
+        PinnedLocale locale("en_US");
+        const Confirmed got = confirmAmount(QString::fromLatin1(typed));
+        EXPECT_TRUE(got.refused) << typed;
+        EXPECT_FALSE(got.zero) << typed;
+    }
+    EXPECT_EQ(ui.shown.size(), 5);
     PinnedLocale locale("en_US");
     EXPECT_EQ(amountText(1234.5), "1,234.50");
     EXPECT_EQ(amountText(-25.5), "-25.50");

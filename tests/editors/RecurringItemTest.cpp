@@ -174,7 +174,10 @@ TEST_F(RecurringItemTest, ChecksRunInOrderAndWriteNothing) {
         {"count too large", bank, rent, "3/15/2027", SaveResult::Refused,
          "The number 2147483648 is too large. A number here can be at most 2,147,483,647.", "2147483648"},
         {"amount too large", bank, rent, "3/15/2027", SaveResult::Refused,
-         "The number 1e30 is too large. A number here can be at most 999,999,999,999.99.", "1", "1e30"},
+         "The number 1000000000000000000000000000000 is too large. A number here can be at most 999,999,999,999.99.",
+         "1", "1000000000000000000000000000000"},
+        {"amount with an exponent", bank, rent, "3/15/2027", SaveResult::Refused,
+         "\"1e30\" cannot be read as a number.", "1", "1e30"},
         {"amount no number", bank, rent, "3/15/2027", SaveResult::Refused, "\"lots\" cannot be read as a number.",
          "1", "lots"},
     };

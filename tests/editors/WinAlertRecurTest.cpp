@@ -133,10 +133,18 @@ TEST_F(WinAlertRecurTest, RowsThatCannotBeEnteredArePassedOver) {
     commit();
     using RecurredItems::Row;
     ASSERT_TRUE(RecurredItems::create(
-        {Row{"not a day", a, "1"}, Row{"1/10/2027", a, "abc"}, Row{"2/1/2027", deleted, "5"}}));
+        {Row{"not a day", a, "1"}, Row{"1/10/2027", a, ""}, Row{"2/1/2027", deleted, "5"}}));
     // An earlier date is entered and leaves the schedule where it was.
     EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
     EXPECT_EQ(lastRecur(a), "2027-02-01 00:00:00");
+    // An amount that reads as none the program takes enters no row at all.
+    for (const char* amount : {"abc", "12abc", "1,5", "1e5", "99999999999999999999"}) {
+        ui.shown.clear();
+        EXPECT_FALSE(RecurredItems::create({Row{"1/11/2027", a, "5"}, Row{"1/12/2027", a, amount}})) << amount;
+        ASSERT_EQ(ui.shown.size(), 1) << amount;
+        EXPECT_EQ(ui.shown[0].explanation, "The amount takes an amount of at most 999,999,999,999.99.");
+        EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
+    }
 }
 
 // An item whose account was deleted after it was listed (or never had one
@@ -307,7 +315,10 @@ TEST_F(WinAlertRecurTest, AmountsRoundTripInTheUsersLocale) {
         QString shown;
         double entered;
     } cases[] = {{"en_US", "1234.5", "1,234.50", 1234.5},
-                 {"en_US", "abc", ".00", 0},
+                 // Refused, as typed: nothing entered.
+                 {"en_US", "abc", "abc", 0},
+                 {"en_US", "1,5", "1,5", 0},
+                 {"en_US", "12abc", "12abc", 0},
                  {"de_DE", "1234,5", "1.234,50", 1234.5},
                  {"de_DE", "-0,5", "-,50", -0.5}};
     for (const Case& c : cases) {

@@ -168,8 +168,16 @@ TEST_F(WinEditHistoricalDataTest, TypedAmountsAreShownHeldAndSaved) {
         EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, c.period), 1), c.shown) << c.typed.toStdString();
     }
     EXPECT_TRUE(treeBold(w, rent));
-    // Typing over an amount with no number blanks it and zeroes the entry.
-    type(w, intervalRow(w, "May 2005"), "abc");
+    // Typing over an amount text that is no amount is refused: the cell and
+    // the entry keep what they held. 0 blanks it and zeroes the entry.
+    for (const char* typed : {"abc", "12abc", "1,5"}) {
+        ui.shown.clear();
+        type(w, intervalRow(w, "May 2005"), typed);
+        EXPECT_EQ(ui.shown.size(), 1) << typed;
+        EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "75.00") << typed;
+        EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-5-%1").arg(rent)), 75) << typed;
+    }
+    type(w, intervalRow(w, "May 2005"), "0");
     EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "");
     EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-5-%1").arg(rent)), 0);
 
@@ -383,7 +391,7 @@ TEST_F(WinEditHistoricalDataTest, AnAccountDeletedUnderTheWindowIsToldAndNothing
     EXPECT_EQ(storedRows(), (QStringList{QStringLiteral("%1|2001-1|3").arg(rent),
                                          QStringLiteral("%1|2001-1|4").arg(fees + 100)}));
 
-    type(w, 0, "abc");
+    type(w, 0, "0");
     EXPECT_EQ(w->entries.valueOf(key), 0);
     QTest::mouseClick(w->PushButton1, Qt::LeftButton);
     settle();

@@ -116,17 +116,17 @@ TEST_P(MoneyTextTest, LocaleFreeNumberTextIsTheSameEverywhere) {
 
 TEST_P(MoneyTextTest, LocaleNumberReading) {
     bool ok = false;
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("1,234.5"), &ok), 1234.5);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(local("1,234.5"), &ok), 1234.5);
     EXPECT_TRUE(ok);
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("-.5"), &ok), -0.5);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(local("-.5"), &ok), -0.5);
     EXPECT_TRUE(ok);
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(QString(), &ok), 0);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(QString(), &ok), 0);
     EXPECT_TRUE(ok);
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(local("12.5abc"), &ok), 12.5);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(local("12.5abc"), &ok), 12.5);
     EXPECT_FALSE(ok);
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(QStringLiteral("$12"), &ok), 0);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(QStringLiteral("$12"), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_DOUBLE_EQ(LocaleNumber::read(QStringLiteral("inf"), &ok), 0);
+    EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(QStringLiteral("inf"), &ok), 0);
     EXPECT_FALSE(ok);
 }
 
@@ -179,6 +179,50 @@ TEST(LocaleNumberTest, AWholeNumberOrAnAmountReadsOrSaysWhyNot) {
     }
 }
 
+// What a user types is wholly a number or none: never its leading number,
+// never an exponent, never a grouping the locale does not write.
+TEST(LocaleNumberTest, TypedTextIsWhollyANumberOrRefused) {
+    using P = LocaleNumber::Problem;
+    const struct {
+        const char* locale;
+        QString text;
+        P amount;  // as readBounded answers
+        P rate;    // as readInRange from 0.000001 to 1,000,000,000 answers
+        double value;
+    } cases[] = {
+        {"en_US", "1,5", P::Unreadable, P::Unreadable, 0},
+        {"en_US", "12abc", P::Unreadable, P::Unreadable, 0},
+        {"en_US", "abc", P::Unreadable, P::Unreadable, 0},
+        {"en_US", "1e5", P::Unreadable, P::Unreadable, 0},
+        {"en_US", "1E30", P::Unreadable, P::Unreadable, 0},
+        {"en_US", QString(30, QLatin1Char('9')), P::TooLarge, P::TooLarge, 0},
+        {"en_US", QString(400, QLatin1Char('7')), P::TooLarge, P::TooLarge, 0},
+        {"en_US", "-3", P::None, P::TooSmall, -3},
+        {"en_US", "0", P::None, P::TooSmall, 0},
+        {"en_US", "1,234.5", P::None, P::None, 1234.5},
+        {"en_US", "0.000001", P::None, P::None, 0.000001},
+        {"en_US", "1000000001", P::None, P::TooLarge, 1000000001},
+        {"de_DE", "1.5", P::Unreadable, P::Unreadable, 0},
+        {"de_DE", "1,5", P::None, P::None, 1.5},
+    };
+    for (const auto& c : cases) {
+        PinnedLocale pinned(c.locale);
+        const LocaleNumber::AmountReading amount = LocaleNumber::readBounded(c.text, LocaleNumber::kLargestAmount);
+        EXPECT_EQ(amount.problem, c.amount) << c.locale << " " << c.text.left(30).toStdString();
+        EXPECT_DOUBLE_EQ(amount.value, c.amount == P::None ? c.value : 0) << c.text.left(30).toStdString();
+        const LocaleNumber::AmountReading rate = LocaleNumber::readInRange(c.text, 0.000001, 1e9);
+        EXPECT_EQ(rate.problem, c.rate) << c.locale << " " << c.text.left(30).toStdString();
+        EXPECT_DOUBLE_EQ(rate.value, c.rate == P::None ? c.value : 0) << c.text.left(30).toStdString();
+        EXPECT_EQ(LocaleNumber::readWhole(c.text).problem == P::None, c.amount == P::None && c.value == int(c.value))
+            << c.locale << " " << c.text.left(30).toStdString();
+    }
+    PinnedLocale english("en_US");
+    EXPECT_EQ(LocaleNumber::refusalMessage(P::TooSmall, "0", 0.000001, 1e9),
+              "The number 0 is too small. A number here must be at least 0.000001.");
+    EXPECT_EQ(LocaleNumber::rangeFieldTakes("The exchange rate", 0.000001, 1e9),
+              "The exchange rate takes a number from 0.000001 to 1,000,000,000.");
+}
+
 TEST(LocaleNumberTest, TheTooLargeMessageNamesTheNumberAndTheLargest) {
     PinnedLocale english("en_US");
     EXPECT_EQ(LocaleNumber::tooLargeMessage(QStringLiteral(" 123 ")),
@@ -218,17 +262,26 @@ TEST_P(MoneyTextTest, MoneyTextKeepsItsValue) {
     for (const double amount : amounts) {
         const QString text = ModDataDoers::cstb(amount);
         bool ok = false;
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(text, &ok), amount) << text.toStdString();
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(text, &ok), amount) << text.toStdString();
         EXPECT_TRUE(ok) << text.toStdString();
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::cstb(amount, true)), amount);
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(ModDataDoers::cstb(amount, true)), amount);
         EXPECT_EQ(Formatters::formatmoney(text, false, false, QString()), text);
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::FRMmoney(amount, false, false)), amount);
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(ModDataDoers::FRMmoney(amount, false, true)), amount);
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(ModDataDoers::FRMmoney(amount, false, false)), amount);
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(ModDataDoers::FRMmoney(amount, false, true)), amount);
 
         const QString own = l.toString(amount, 'f', 2);
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(own, &ok), amount) << own.toStdString();
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(own, &ok), amount) << own.toStdString();
         EXPECT_TRUE(ok) << own.toStdString();
         EXPECT_EQ(Formatters::formatmoney(own, false, false, QString()), text) << own.toStdString();
+        // Typed as the locale or the masks write it, an amount the program
+        // takes reads as itself.
+        for (const QString& typed : {own, text}) {
+            if (std::fabs(amount) > LocaleNumber::kLargestAmount)
+                break;
+            const LocaleNumber::AmountReading read = LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount);
+            EXPECT_TRUE(read.ok()) << typed.toStdString();
+            EXPECT_DOUBLE_EQ(read.value, amount) << typed.toStdString();
+        }
     }
 }
 
@@ -244,7 +297,7 @@ TEST_P(MoneyTextTest, ReaderReadsAsReadDoes) {
     texts << local("1234.5") << local("-1,234.5") << l.toString(-98765.4321, 'f', 4) << l.toString(1234567.0, 'f', 2);
     for (const QString& text : std::as_const(texts)) {
         bool fullOk = false, readerOk = false;
-        const double full = LocaleNumber::read(text, l, &fullOk);
+        const double full = LocaleNumber::readWritten(text, l, &fullOk);
         const double quick = reader.read(text, &readerOk);
         EXPECT_EQ(quick, full) << text.toStdString();
         EXPECT_EQ(std::signbit(quick), std::signbit(full)) << text.toStdString();
@@ -305,7 +358,7 @@ TEST(LocaleNumberTest, ReadsTheMasksGroupingAndTheLocalesOwn) {
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         bool ok = !c.whole;
-        EXPECT_DOUBLE_EQ(LocaleNumber::read(text, QLocale(QString::fromLatin1(c.locale)), &ok), c.value)
+        EXPECT_DOUBLE_EQ(LocaleNumber::readWritten(text, QLocale(QString::fromLatin1(c.locale)), &ok), c.value)
             << c.locale << " " << c.text;
         EXPECT_EQ(ok, c.whole) << c.locale << " " << c.text;
     }
@@ -324,7 +377,7 @@ TEST(LocaleNumberTest, MoneyTextReadsBackInEveryLocale) {
                                        l.toString(amount, 'f', 2)};
             for (const QString& text : written) {
                 bool ok = false;
-                if (LocaleNumber::read(text, &ok) != amount || !ok)
+                if (LocaleNumber::readWritten(text, &ok) != amount || !ok)
                     failures << l.name() + QStringLiteral(": ") + text;
             }
         }

@@ -53,6 +53,7 @@ TEST_F(BraintreeRecords, RecordTable) {
         {"zero", one, "0", {}},
         {"empty", one, "", {}},
         {"letters", one, "abc", {}},
+        {"a number with letters after it", one, "9abc", {}},
         {"huge", one, "1e300", {}},
         {"longer than the text", one, "50", {}},
         {"empty text", "", "9", {}},
@@ -80,6 +81,7 @@ TEST_F(BraintreeRecords, LengthTenMakesRecordsOfElevenLines) {
     EXPECT_EQ(BraintreeStatement::stepRecordLength("9", -1), "8");
     EXPECT_EQ(BraintreeStatement::stepRecordLength("", 1), "1");
     EXPECT_EQ(BraintreeStatement::stepRecordLength("-1", -1), "-2");
+    EXPECT_EQ(BraintreeStatement::stepRecordLength("9abc", 1), "9abc");
     QStringList eleven = kRecord;
     eleven.insert(9, "(0.40)");
     EXPECT_EQ(records(eleven.join('\n'), "10"), (QVector<QStringList>{{"01/15", "105", "3.3", "102.10"}}));

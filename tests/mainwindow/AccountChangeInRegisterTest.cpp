@@ -96,7 +96,7 @@ protected:
         QList<double> out;
         for (int row = 0; row < list.ListCount(); ++row)
             if (list.CellTag(row, 0).toLongLong() > 0)
-                out << LocaleNumber::read(list.Cell(row, 9));
+                out << LocaleNumber::readWritten(list.Cell(row, 9));
         return out;
     }
     // The account window on the account, as a double click opens it.
@@ -468,8 +468,8 @@ TEST_F(AccountChangeInRegisterTest, ATypedAmountKeepsItsMeaningUnderTheNewTypesC
             const int amountColumn = QString(c.five).isEmpty() ? 7 : 5;
             EXPECT_EQ(list.CurrentEditColumn, amountColumn);
             EXPECT_TRUE(list.textEditor()->isVisible());
-            EXPECT_EQ(LocaleNumber::read(list.textEditor()->text()),
-                      LocaleNumber::read(list.Cell(blank, amountColumn)));
+            EXPECT_EQ(LocaleNumber::readWritten(list.textEditor()->text()),
+                      LocaleNumber::readWritten(list.Cell(blank, amountColumn)));
 
             QTest::keyClick(list.textEditor(), Qt::Key_Return);
             settle(list);

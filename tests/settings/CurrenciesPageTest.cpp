@@ -13,6 +13,7 @@
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -188,6 +189,49 @@ TEST_F(CurrenciesPageTest, ATypedRateIsStoredLocaleFreeWhileTheFieldKeepsWhatIsT
         EXPECT_EQ(w->EDcurexchange->text(), QString(c.shownAfter)) << c.typed;
         UserLocale::pin(QLocale("en_US"));
     }
+}
+
+// A typed rate is wholly a number within the bounds a received rate is held
+// to, or refused with a word once the field is left: the rate held before the
+// typing stays, whatever start of the text was taken while typing.
+TEST_F(CurrenciesPageTest, ATypedRateThatIsNoRateIsRefusedAndTheEarlierRateKept) {
+    WinCompanySettings* w = open(false);
+    w->show();
+    QApplication::setActiveWindow(w);
+    const QString sevens(400, QLatin1Char('7'));
+    for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("12abc"), sevens, QStringLiteral("0"),
+                                 QStringLiteral("-3"), QStringLiteral("1e5")}) {
+        SCOPED_TRACE(typed.left(20).toStdString());
+        ModCurrency::setcurrencyrate(1, 1.1);
+        w->loadcurrencylistbox();
+        w->LBcurrencies->setListIndex(1);
+        w->EDcurexchange->setFocus();
+        w->EDcurexchange->selectAll();
+        ui.shown.clear();
+        QTest::keyClicks(w->EDcurexchange, typed);
+        QTest::keyClick(w->EDcurexchange, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w->EDcurexchange->hasFocus());
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].explanation, "The exchange rate takes a number from 0.000001 to 1,000,000,000.");
+        EXPECT_EQ(rateOf(1), "stdbl/\\1/\\10");
+        EXPECT_EQ(w->EDcurexchange->text(), "1.10");
+        EXPECT_EQ(w->LBcurrencies->Cell(1, 2), "1.10");
+        EXPECT_EQ(stored("CURRENCIESSTRING", "string").toString(), ModCurrency::toorfromstring(QString()));
+    }
+    // A rate within the bounds is taken, and is the one a later refusal keeps.
+    w->EDcurexchange->setFocus();
+    w->EDcurexchange->selectAll();
+    QTest::keyClicks(w->EDcurexchange, "1.25");
+    QTest::keyClick(w->EDcurexchange, Qt::Key_Tab);
+    w->EDcurexchange->setFocus();
+    w->EDcurexchange->selectAll();
+    ui.shown.clear();
+    QTest::keyClicks(w->EDcurexchange, "2x");
+    QTest::keyClick(w->EDcurexchange, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(rateOf(1), "stdbl/\\1/\\25");
 }
 
 TEST_F(CurrenciesPageTest, ASignTypedMidTextIsStoredAndTheCaretStaysWhereItWas) {

@@ -291,6 +291,10 @@ void WinEditHistoricalData::ListBox2_CellAction(int row, int column) {
     const HistoricalData::Period& period = listed_.at(row);
     const QString key = ListBox2->CellTag(row, 0).toString();
     const HistoricalData::Confirmed c = HistoricalData::confirmAmount(ListBox2->Cell(row, 1));
+    if (c.refused) {
+        ListBox2->setCell(row, 1, HistoricalData::amountText(entries.valueOf(key)));
+        return;
+    }
     if (c.zero) {
         ListBox2->setCell(row, 1, QString());
         if (entries.indexOf(key) >= 0)

@@ -316,6 +316,9 @@ private:
     // Set while a typed sign or rate rebuilds the list: the field being
     // typed in keeps its text and caret.
     bool keepTypedCurrencyText_ = false;
+    // The selected currency's stored rate when its field was last filled or
+    // taken: what a refused rate goes back to.
+    QString rateBeforeTyping_;
     // Set while the click that focused the empty legal-name field and filled
     // it is still going: that click leaves the filled name selected.
     bool legalNameFillClick_ = false;

@@ -375,6 +375,7 @@ void WinCompanySettings::LBcurrencies_Change() {
     const QStringList currency = ModCurrency::currencies().value(spot);
     EDcursign->setText(currency.value(1));
     EDcurexchange->setText(shownRate(currency.value(3)));
+    rateBeforeTyping_ = currency.value(3);
     const QString tag = currency.value(2);
     if (tag.isEmpty() || sameText(tag, QStringLiteral("None"))) {
         POPcuronlinetag->setCurrentIndex(0);
@@ -453,12 +454,13 @@ void WinCompanySettings::EDcurexchange_TextChange() {
     if (CURloadingbottom)
         return;
     const int spot = selectedCurrencyRow();
-    double rate = 0;
-    // No number, zero or below: the currency keeps the rate it has, which
-    // conversions can divide by.
-    if (spot < 0 || !CurrencyEdits::typedRate(EDcurexchange->text(), rate))
+    // Taken while typed once it reads wholly as a rate; anything else keeps
+    // the rate the currency has (refused, and put back, when the field is
+    // left).
+    const LocaleNumber::AmountReading rate = CurrencyEdits::typedRate(EDcurexchange->text());
+    if (spot < 0 || !rate.ok())
         return;
-    if (!ModCurrency::setcurrencyrate(spot, rate))
+    if (!ModCurrency::setcurrencyrate(spot, rate.value))
         return;
     rebuildCurrencyListKeepingTypedText();
     currencysaver();
@@ -468,6 +470,22 @@ void WinCompanySettings::EDcurexchange_EditingDone() {
     const int spot = selectedCurrencyRow();
     if (CURloadingbottom || spot < 0 || !EDcurexchange->isEnabled())
         return;
+    const QString typed = EDcurexchange->text();
+    const LocaleNumber::AmountReading rate = CurrencyEdits::typedRate(typed);
+    // A rate shown as it is stored was not typed, whatever it reads as (an
+    // older file's rate below the bounds shows as ".00").
+    if (!rate.ok() && typed != shownRate(rateBeforeTyping_)) {
+        // What was taken while typing ("1" of "1,5") gives way to the rate
+        // held before; nothing typed is no rate, and says nothing.
+        if (!typed.trimmed().isEmpty())
+            CurrencyEdits::tellRateRefused(rate, typed);
+        if (!rateBeforeTyping_.isEmpty() && ModCurrency::currencies().value(spot).value(3) != rateBeforeTyping_) {
+            setCurrencyCell(spot, 3, rateBeforeTyping_);
+            rebuildCurrencyListKeepingTypedText();
+            currencysaver();
+        }
+    }
+    rateBeforeTyping_ = ModCurrency::currencies().value(spot).value(3);
     CURloadingbottom = true;
     EDcurexchange->setText(shownRate(ModCurrency::currencies().value(spot).value(3)));
     CURloadingbottom = false;
