@@ -404,6 +404,8 @@ QString problemText(Problem problem, const QString& typed, const QString& tooLar
     case Problem::NotWhole:
         return localizations::getlocalstring(QStringLiteral("The number %1 is not a whole number."))
             .arg(shownTyped(typed));
+    case Problem::TooSmall:
+        return localizations::getlocalstring(QStringLiteral("The number %1 is too small.")).arg(shownTyped(typed));
     case Problem::Unreadable: break;
     }
     return localizations::getlocalstring(QStringLiteral("\"%1\" cannot be read as a number.")).arg(shownTyped(typed));

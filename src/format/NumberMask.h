@@ -68,7 +68,8 @@ double read(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 // Why a typed number has no value: a field refuses such text with a word and
 // keeps what it held, never taking 0 or another number in its place.
-enum class Problem { None, Unreadable, TooLarge, NotWhole };
+// TooSmall comes only from a reader given a smallest value (WholeRange.h).
+enum class Problem { None, Unreadable, TooLarge, NotWhole, TooSmall };
 
 // A typed whole number (a check number, a count, a row): its value, or why
 // there is none. Empty text reads as 0. A number with a fraction is not
@@ -93,7 +94,7 @@ struct AmountReading {
 AmountReading readBounded(const QString& text, double largest);
 
 // The message refusing `typed` for `problem`, and the explanation naming the
-// field and what it takes ("The check number takes a whole number of at most
+// field and what it takes ("The row takes a whole number of at most
 // 9,007,199,254,740,991.").
 QString refusalMessage(Problem problem, const QString& typed, qint64 largest = kLargestWhole);
 QString refusalMessage(Problem problem, const QString& typed, double largest);
