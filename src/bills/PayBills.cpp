@@ -54,8 +54,12 @@ QString listedDate(const QVariant& stored) {
 }
 
 // A check number typed; one that does not read is refused where it is typed
-// (cellAfterEdit), so none reaches here.
-qint64 wholeNumber(const QString& text) { return Globals::ReadCheckNumber(text).value; }
+// (cellAfterEdit). Untouched, the cell shows the one stored, which may be
+// one no longer taken (below 0): NULL, so the row keeps it as it is.
+QVariant numberToStore(const QString& text) {
+    const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(text);
+    return reading.ok() ? QVariant(reading.value) : QVariant();
+}
 
 // TransactionAttachedTo of a split's head.
 constexpr qint64 kSplitHead = -2;
@@ -451,10 +455,11 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             if (!ModDataDoers::parsedateb(row.date, date, false))
                 date = Clock::now();
             db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Amount = ?, "
-                                      "CheckNumber = ?, DateCreated = ?, FiscalYear = ?, Memo = ?, PaymentMethod = ? "
+                                      "CheckNumber = COALESCE(?, CheckNumber), DateCreated = ?, FiscalYear = ?, "
+                                      "Memo = ?, PaymentMethod = ? "
                                       "WHERE ID = ?"),
                        {replaceFrom ? payingAccount : from, replaceFrom ? to : payingAccount, paid,
-                        wholeNumber(row.num), DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
+                        numberToStore(row.num), DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
                         row.memo, paymentMethod, row.id});
             LedgerAction::AddOnce(accounts, replaced);
             LedgerAction::AddOnce(accounts, kept);

@@ -36,18 +36,25 @@ qint64 AccountInfo::GetNextCheckNumber() const {
 
 namespace Globals {
 
-LocaleNumber::WholeReading ReadCheckNumber(const QString& typed) { return LocaleNumber::readWhole(typed); }
+LocaleNumber::WholeReading ReadCheckNumber(const QString& typed) {
+    return LocaleNumber::readWholeIn(typed, kCheckNumbers);
+}
 
 LocaleNumber::WholeReading ReadCheckNumber(const QString& typed, const LocaleNumber::Reader& reader) {
-    return LocaleNumber::readWhole(typed, reader);
+    return LocaleNumber::readWholeIn(typed, reader, kCheckNumbers);
+}
+
+QString CheckNumberRefusal(const LocaleNumber::WholeReading& reading, const QString& typed) {
+    return LocaleNumber::refusalMessage(reading.problem, typed, kCheckNumbers);
 }
 
 QString CheckNumberTakes() {
-    return LocaleNumber::wholeFieldTakes(localizations::getlocalstring(QStringLiteral("The check number")));
+    return LocaleNumber::wholeFieldTakes(localizations::getlocalstring(QStringLiteral("The check number")),
+                                         kCheckNumbers);
 }
 
 void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QString& typed) {
-    Ui::service().message(LocaleNumber::refusalMessage(reading.problem, typed), CheckNumberTakes());
+    Ui::service().message(CheckNumberRefusal(reading, typed), CheckNumberTakes());
 }
 
 bool TypedAmountTaken(const QString& typed, const QString& field) {

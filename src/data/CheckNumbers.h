@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "format/NumberMask.h"
+#include "format/WholeRange.h"
 
 // Check numbers. AccountInfo::GetNextCheckNumber (declared with the record
 // handle) offers one more than the highest check paid out of an account.
@@ -15,15 +15,19 @@ namespace Globals {
 // Expense accounts, and any failure before the answer, give true.
 bool ConfirmCheckNumber(qint64 checkNumber, qint64 accountID, qint64 transactionID);
 
+// The numbers a check number takes: 0 is none, and a check is never numbered
+// below it.
+inline constexpr LocaleNumber::WholeRange kCheckNumbers{0, LocaleNumber::kLargestWhole};
 // A check number typed in any window or read from an imported file, in the
-// user's locale: a whole number of at most LocaleNumber::kLargestWhole either
-// way (0 when empty: no check number), or why it is refused. Never cut, never
-// read as 0.
+// user's locale: a whole number in kCheckNumbers (0 when empty: no check
+// number), or why it is refused. Never cut, never read as 0.
 LocaleNumber::WholeReading ReadCheckNumber(const QString& typed);
 LocaleNumber::WholeReading ReadCheckNumber(const QString& typed, const LocaleNumber::Reader& reader);
 // Tells the user why `typed` is refused, naming the field and what it takes.
 void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QString& typed);
-// The explanation of a refused check number: "The check number takes ...".
+// The message refusing `typed`, and the explanation of a refused check
+// number: "The check number takes ...".
+QString CheckNumberRefusal(const LocaleNumber::WholeReading& reading, const QString& typed);
 QString CheckNumberTakes();
 
 // An amount typed in a window, as its cell is left or its row is about to be

@@ -15,6 +15,7 @@
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
+#include "format/WholeRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +30,9 @@ QString moneyText(double amount) {
     return Formatters::formatmoney(ModDataDoers::cstb(amount, false), false, false, QString());
 }
 
-// The largest count the schedule can step by.
-constexpr double kLargestCount = 2147483647.0;
-
-// A typed count cut toward zero, kept inside what the schedule can step by.
-qint64 wholeCount(double count) {
-    if (!std::isfinite(count))
-        return 0;
-    return qint64(std::trunc(std::clamp(count, -kLargestCount, kLargestCount)));
-}
+// The counts the schedule steps by: below 1 an item would never recur, and
+// past the largest int the date arithmetic cannot step.
+constexpr LocaleNumber::WholeRange kCounts{1, 2147483647};
 
 // A field value minus the count, cut toward zero and kept far enough inside
 // int that the carry-over cannot overflow.
@@ -186,11 +181,11 @@ SaveResult save(qint64 recurID, const Entries& typed) {
     const QDateTime day(parsed.date(), QTime(0, 0));
     // A count the schedule cannot step by, or an amount that does not read,
     // is refused with a word, never stored as another number.
-    const LocaleNumber::WholeReading countRead = LocaleNumber::readWhole(entries.count, qint64(kLargestCount));
+    const LocaleNumber::WholeReading countRead = LocaleNumber::readWholeIn(entries.count, kCounts);
     if (!countRead.ok()) {
-        ui.message(LocaleNumber::refusalMessage(countRead.problem, entries.count, qint64(kLargestCount)),
+        ui.message(LocaleNumber::refusalMessage(countRead.problem, entries.count, kCounts),
                    LocaleNumber::wholeFieldTakes(getlocalstring(QStringLiteral("The number of years, months or days")),
-                                                 qint64(kLargestCount)));
+                                                 kCounts));
         return SaveResult::Refused;
     }
     const LocaleNumber::AmountReading amountRead = LocaleNumber::readBounded(entries.amount, LocaleNumber::kLargestAmount);
@@ -202,7 +197,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
     }
     const double count = double(countRead.value);
     const double amount = amountRead.value;
-    const qint64 recurValue = wholeCount(count);
+    const qint64 recurValue = countRead.value;
 
     bool missing = false;
     NamedRecords::Answer named;

@@ -433,11 +433,12 @@ QString rangeText(double bound) {
 QString problemText(Problem problem, const QString& typed, const QString& tooLarge) {
     switch (problem) {
     case Problem::None: return {};
-    case Problem::TooLarge:
-    case Problem::TooSmall: return tooLarge;
+    case Problem::TooLarge: return tooLarge;
     case Problem::NotWhole:
         return localizations::getlocalstring(QStringLiteral("The number %1 is not a whole number."))
             .arg(shownTyped(typed));
+    case Problem::TooSmall:
+        return localizations::getlocalstring(QStringLiteral("The number %1 is too small.")).arg(shownTyped(typed));
     case Problem::Unreadable: break;
     }
     return localizations::getlocalstring(QStringLiteral("\"%1\" cannot be read as a number.")).arg(shownTyped(typed));
@@ -448,6 +449,11 @@ QString problemText(Problem problem, const QString& typed, const QString& tooLar
 QString tooLargeMessage(const QString& typed, qint64 largest) {
     return localizations::getlocalstring(QStringLiteral("The number %1 is too large. A number here can be at most %2."))
         .arg(shownTyped(typed), UserLocale::get().toString(largest));
+}
+
+QString tooSmallMessage(const QString& typed, const QString& least) {
+    return localizations::getlocalstring(QStringLiteral("The number %1 is too small. A number here must be at least %2."))
+        .arg(shownTyped(typed), least);
 }
 
 QString refusalMessage(Problem problem, const QString& typed, qint64 largest) {
@@ -472,14 +478,12 @@ QString amountFieldTakes(const QString& field, double largest) {
 }
 
 QString refusalMessage(Problem problem, const QString& typed, double least, double most) {
-    const QString bound = problem == Problem::TooSmall
-                              ? localizations::getlocalstring(
-                                    QStringLiteral("The number %1 is too small. A number here must be at least %2."))
-                                    .arg(shownTyped(typed), rangeText(least))
-                              : localizations::getlocalstring(
-                                    QStringLiteral("The number %1 is too large. A number here can be at most %2."))
-                                    .arg(shownTyped(typed), rangeText(most));
-    return problemText(problem, typed, bound);
+    if (problem == Problem::TooSmall)
+        return tooSmallMessage(typed, rangeText(least));
+    return problemText(problem, typed,
+                       localizations::getlocalstring(
+                           QStringLiteral("The number %1 is too large. A number here can be at most %2."))
+                           .arg(shownTyped(typed), rangeText(most)));
 }
 
 QString rangeFieldTakes(const QString& field, double least, double most) {

@@ -73,9 +73,12 @@ inline constexpr qint64 kLargestWhole = 9007199254740991;  // 2^53 - 1
 inline constexpr double kLargestAmount = 999999999999.99;
 // "The number ... is too large ...", naming what was typed and the largest.
 QString tooLargeMessage(const QString& typed, qint64 largest = kLargestWhole);
+// "The number ... is too small ...", naming what was typed and the smallest, as written for the field.
+QString tooSmallMessage(const QString& typed, const QString& least);
 
 // Why a typed number has no value: a field refuses such text with a word and
 // keeps what it held, never taking 0 or another number in its place.
+// TooSmall comes only from a reader given a smallest value (readInRange, WholeRange.h).
 enum class Problem { None, Unreadable, TooLarge, NotWhole, TooSmall };
 
 // A typed whole number (a check number, a count, a row): its value, or why
@@ -104,7 +107,7 @@ AmountReading readBounded(const QString& text, double largest);
 AmountReading readInRange(const QString& text, double least, double most);
 
 // The message refusing `typed` for `problem`, and the explanation naming the
-// field and what it takes ("The check number takes a whole number of at most
+// field and what it takes ("The row takes a whole number of at most
 // 9,007,199,254,740,991.").
 QString refusalMessage(Problem problem, const QString& typed, qint64 largest = kLargestWhole);
 QString refusalMessage(Problem problem, const QString& typed, double largest);

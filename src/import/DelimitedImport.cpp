@@ -20,6 +20,7 @@
 #include "format/ModCurrency.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
+#include "format/WholeRange.h"
 #include "import/IIFImport.h"
 #include "import/ImportRun.h"
 
@@ -119,7 +120,7 @@ bool amountsInBounds(const MappedTable& table, const QVector<int>& roles, std::i
 }
 
 // Every check number of the rows to write, read before anything is: one
-// that is no whole number the file holds exactly refuses the import, naming
+// that is no check number the file holds exactly refuses the import, naming
 // its line, rather than being stored as another number or none.
 bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, int numberRole,
                           const LocaleNumber::Reader& reader) {
@@ -133,7 +134,7 @@ bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, i
         if (reading.ok()) continue;
         ImportText::Problem problem;
         problem.line = int(table.firstLine + r);
-        problem.what = LocaleNumber::refusalMessage(reading.problem, cell) + QLatin1Char(' ') + Globals::CheckNumberTakes();
+        problem.what = Globals::CheckNumberRefusal(reading, cell) + QLatin1Char(' ') + Globals::CheckNumberTakes();
         ImportText::showProblem(problem);
         return false;
     }
@@ -188,20 +189,21 @@ bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText
     return true;
 }
 
+namespace {
+constexpr LocaleNumber::WholeRange kStartRows{1, kMaxLines};
+}  // namespace
+
 std::optional<qint64> readStartRow(const QString& text) {
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    const LocaleNumber::WholeReading row = LocaleNumber::readWhole(text, kMaxLines);
-    if (!row.ok() || row.value < 1) return std::nullopt;
+    const LocaleNumber::WholeReading row = LocaleNumber::readWholeIn(text, kStartRows);
+    if (!row.ok()) return std::nullopt;
     return row.value;
 }
 
 QString startRowProblem(const QString& text) {
-    if (readStartRow(text)) return {};
-    const LocaleNumber::WholeReading row = LocaleNumber::readWhole(text, kMaxLines);
-    const QString takes = tr("\"Start import at row\" takes a whole number from 1 to %1.")
-                              .arg(UserLocale::get().toString(kMaxLines));
-    if (row.ok()) return takes;  // empty, 0 or below
-    return LocaleNumber::refusalMessage(row.problem, text, kMaxLines) + QLatin1Char(' ') + takes;
+    const LocaleNumber::WholeReading row = LocaleNumber::readWholeIn(text, kStartRows);
+    if (row.ok()) return {};
+    return LocaleNumber::refusalMessage(row.problem, text, kStartRows) + QLatin1Char(' ') +
+           LocaleNumber::wholeFieldTakes(tr("\"Start import at row\""), kStartRows);
 }
 
 QString qualifierOf(const QString& rowText) {

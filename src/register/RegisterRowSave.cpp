@@ -194,8 +194,8 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
                       "documentation for more information."));
         return Outcome::Refused;
     }
-    // 5. a check number too large for its column, or already used out of
-    // the paying account
+    // 5. a check number the column does not take (below 0, or too large to
+    // hold exactly), or one already used out of the paying account
     const LocaleNumber::WholeReading checkRead = Globals::ReadCheckNumber(row.num);
     if (!checkRead.ok()) {
         Globals::TellCheckNumberRefused(checkRead, row.num);

@@ -1,10 +1,7 @@
 #include "settings/WinPrefsRules.h"
 
+#include "base/UiService.h"
 #include "base/localizations.h"
-#include "format/NumberMask.h"
-
-#include <cmath>
-#include <limits>
 
 namespace WinPrefsRules {
 
@@ -92,16 +89,13 @@ int PopupRow(qint64 value, int rowCount) { return value >= 0 && value < rowCount
 
 int ColorModeRow(qint64 value) { return value == 1 ? 0 : PopupRow(value, ColorModeRows); }
 
-qint64 BackupLimitFromText(const QString& text) {
-    const double value = std::trunc(LocaleNumber::readWritten(text));
-    // A number beyond the stored range keeps the nearest one it has.
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
+LocaleNumber::WholeReading BackupLimitFromText(const QString& text) {
+    return LocaleNumber::readWholeIn(text, BackupLimits);
+}
+
+void TellBackupLimitRefused(const LocaleNumber::WholeReading& reading, const QString& typed) {
+    Ui::service().message(LocaleNumber::refusalMessage(reading.problem, typed, BackupLimits),
+                          LocaleNumber::wholeFieldTakes(lookup("The backup folder limit"), BackupLimits));
 }
 
 QString ConfirmSavingNote(bool confirm) {

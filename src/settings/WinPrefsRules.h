@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "format/WholeRange.h"
+
 // What the preferences window shows and how it reads its controls, kept
 // apart from the window so that each rule is checked without one.
 namespace WinPrefsRules {
@@ -50,10 +52,16 @@ constexpr int ColorModeRows = 4;
 int ColorModeRow(qint64 value);
 
 // ---- the backup limit -----------------------------------------------------------
-// The limit typed into its field, read in the user's locale and cut toward
-// zero; text that does not begin with a number, the empty text included,
-// gives 0. Nothing is refused.
-qint64 BackupLimitFromText(const QString& text);
+// The limits the field takes, in megabytes or files alike. Below 1 a limit
+// would keep no backup at all (files) or only the newest (megabytes), which
+// no one means by a limit: a folder is left unlimited by unticking "Limit
+// Backup Folder".
+inline constexpr LocaleNumber::WholeRange BackupLimits{1, LocaleNumber::kLargestWhole};
+// The limit typed into its field, read in the user's locale: its value, or
+// why it is refused. Never cut, never read as 0.
+LocaleNumber::WholeReading BackupLimitFromText(const QString& text);
+// Tells the user why `typed` is refused, naming the field and what it takes.
+void TellBackupLimitRefused(const LocaleNumber::WholeReading& reading, const QString& typed);
 
 // ---- explanatory notes, through the text lookup ---------------------------------
 QString ConfirmSavingNote(bool confirm);

@@ -201,6 +201,36 @@ TEST_F(WinPayBillsTest, OKPaysTheTickedItemsAndCloses) {
     EXPECT_EQ(paid(left).section('|', 0, 0), QString::number(payable));
 }
 
+// A check number typed into the Num cell that no check can carry is
+// refused there with a word naming the field; the cell keeps what it showed
+// and the payment is written without it. One stored so before, left as it
+// is, is kept as it is.
+TEST_F(WinPayBillsTest, ANegativeCheckNumberIsRefusedInTheNumCell) {
+    const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5});
+    const qint64 stored = ledger.transaction({.from = payable, .to = loan, .amount = 7, .check = -3});
+    commit();
+    WinPayBills* w = open(6);
+    w->show();
+    QApplication::setActiveWindow(w);
+    choose(w, "Checking");
+    tick(w, 0, true);
+    tick(w, 1, true);
+    const QString before = w->ListBox1->Cell(0, 4);
+    alternatelistbox& list = *w->ListBox1;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(0, 4)).center());
+    ASSERT_TRUE(list.isEditingCell());
+    QTest::keyClicks(list.cellEditor(), "-5");
+    QTest::keyClick(list.cellEditor(), Qt::Key_Return);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, "The number -5 is too small. A number here must be at least 0.");
+    EXPECT_EQ(ui.shown[0].explanation, "The check number takes a whole number from 0 to 9,007,199,254,740,991.");
+    EXPECT_EQ(list.Cell(0, 4), before);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(paid(bill).section('|', 3, 3), "0");
+    EXPECT_EQ(paid(stored).section('|', 0, 3), QStringLiteral("%1|%2|7|-3").arg(bank).arg(loan));
+}
+
 TEST_F(WinPayBillsTest, ARefusedAccountOrDatabaseKeepsTheWindowOpen) {
     ledger.transaction({.from = payable, .to = rent, .amount = 125.5});
     commit();

@@ -75,11 +75,13 @@ TEST(CheckNumberReading, WholeNumbersOrAReason) {
         qint64 value;
     } cases[] = {
         {"", P::None, 0},
-        {"-3", P::None, -3},
         {"1,234", P::None, 1234},
         {" 1001 ", P::None, 1001},
         {"9007199254740991", P::None, 9007199254740991},
-        {"-9007199254740991", P::None, -9007199254740991},
+        // No check is numbered below 0 (none).
+        {"-3", P::TooSmall, 0},
+        {"-9007199254740991", P::TooSmall, 0},
+        {"-123456789012345678901234567890", P::TooSmall, 0},
         {"12.7", P::NotWhole, 0},
         {"1001.7", P::NotWhole, 0},
         {"9007199254740992", P::TooLarge, 0},

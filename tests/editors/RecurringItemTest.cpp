@@ -208,7 +208,6 @@ TEST_F(RecurringItemTest, ANewItemStoresOneStepBeforeTheEnteredDate) {
         {"1", Months, "3/15/2027", "2027-02-15 00:00:00", "1"},
         {"2", Years, "1/1/2027", "2025-01-01 00:00:00", "2"},
         {"10", Days, "1/5/2027", "2026-12-26 00:00:00", "10"},
-        {"0", Months, "3/15/2027", "2027-03-15 00:00:00", "0"},
         // The day February lacks carries into March, as the due check's steps do.
         {"1", Months, "3/31/2027", "2027-03-03 00:00:00", "1"},
     };
@@ -307,6 +306,45 @@ TEST_F(RecurringItemTest, TheSheetClosesOnlyAfterASave) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(rows("SELECT LastRecur FROM RecurringTransactions"), QStringList{"2027-03-01 00:00:00"});
+}
+
+// A count the schedule would never step by is refused at OK, by Return or
+// a click, with a word naming the field and what it takes; the sheet stays
+// open as typed and the stored item keeps its count.
+TEST_F(RecurringItemTest, ACountBelowOneIsRefusedAndTheStoredItemKept) {
+    const qint64 id = item(QVariant("2027-02-15 00:00:00"), Months, 2);
+    const QStringList before = stored();
+    for (const bool byReturn : {true, false}) {
+        for (const QString typed : {"-3", "0"}) {
+            SCOPED_TRACE(typed.toStdString());
+            ui.shown.clear();
+            Globals::EditRecurringTransaction(id);
+            QPointer<WinEditRecurringItem> editor;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* e = qobject_cast<WinEditRecurringItem*>(w); e && e->isVisible())
+                    editor = e;
+            ASSERT_TRUE(editor);
+            QApplication::setActiveWindow(editor);
+            ASSERT_EQ(editor->EditField111->text(), "2");
+            QTest::mouseClick(editor->EditField111, Qt::LeftButton);
+            QTest::keyClick(editor->EditField111, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor->EditField111, typed);
+            if (byReturn)
+                QTest::keyClick(editor->EditField111, Qt::Key_Return);
+            else
+                QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+            ASSERT_EQ(ui.shown.size(), 1);
+            EXPECT_EQ(ui.shown[0].text, "The number " + typed + " is too small. A number here must be at least 1.");
+            EXPECT_EQ(ui.shown[0].explanation,
+                      "The number of years, months or days takes a whole number from 1 to 2,147,483,647.");
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->EditField111->text(), typed);
+            EXPECT_EQ(stored(), before);
+            QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(editor.isNull());
+        }
+    }
 }
 
 // An account or payee chosen in the sheet and deleted elsewhere before OK is

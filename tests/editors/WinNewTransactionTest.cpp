@@ -192,6 +192,7 @@ TEST_F(WinNewTransactionTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOneKe
         {"9007199254740992",
          "The number 9007199254740992 is too large. A number here can be at most 9,007,199,254,740,991."},
         {"1001.7", "The number 1001.7 is not a whole number."},
+        {"-5", "The number -5 is too small. A number here must be at least 0."},
         {"abc", "\"abc\" cannot be read as a number."},
     };
     for (const auto& c : cases) {
@@ -212,7 +213,7 @@ TEST_F(WinNewTransactionTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOneKe
         ASSERT_EQ(ui.shown.size(), 1);
         EXPECT_EQ(ui.shown[0].text, c.message);
         EXPECT_EQ(ui.shown[0].explanation,
-                  QStringLiteral("The check number takes a whole number of at most 9,007,199,254,740,991."));
+                  QStringLiteral("The check number takes a whole number from 0 to 9,007,199,254,740,991."));
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT CheckNumber FROM Transactions WHERE ID = ?"), {id}),
                   QVariant(qint64(9007199254740991)));

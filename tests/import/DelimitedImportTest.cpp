@@ -116,10 +116,10 @@ TEST(DelimitedReading, StartRow) {
         {"2", 2, ""},
         {"1,000,000", 1000000, ""},
         {"2.9", std::nullopt, "The number 2.9 is not a whole number. " + takes},
-        {"", std::nullopt, takes},
+        {"", std::nullopt, "A number is needed here. " + takes},
         {"abc", std::nullopt, "\"abc\" cannot be read as a number. " + takes},
-        {"0", std::nullopt, takes},
-        {"-3", std::nullopt, takes},
+        {"0", std::nullopt, "The number 0 is too small. A number here must be at least 1. " + takes},
+        {"-3", std::nullopt, "The number -3 is too small. A number here must be at least 1. " + takes},
         {"1000001", std::nullopt, "The number 1000001 is too large. A number here can be at most 1,000,000. " + takes},
         {QString(30, QLatin1Char('9')), std::nullopt,
          "The number " + QString(30, QLatin1Char('9')) + " is too large. A number here can be at most 1,000,000. " +
@@ -680,7 +680,7 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
 
     // A check number is bounded by the largest the file holds exactly, is
     // whole, and is called what it is.
-    const QString takes = QStringLiteral(" The check number takes a whole number of at most 9,007,199,254,740,991.");
+    const QString takes = QStringLiteral(" The check number takes a whole number from 0 to 9,007,199,254,740,991.");
     const struct {
         const char* number;
         QString explanation;
@@ -689,6 +689,7 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
         {"9007199254740992", "Line 3: The number 9007199254740992 is too large. A number here can be at most "
                              "9,007,199,254,740,991." + takes},
         {"one", "Line 3: \"one\" cannot be read as a number." + takes},
+        {"-5", "Line 3: The number -5 is too small. A number here must be at least 0." + takes},
     };
     for (const auto& c : checks) {
         ui.shown.clear();

@@ -14,6 +14,7 @@
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinImportDelim.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
@@ -266,6 +268,58 @@ TEST_F(WinImportDelimTest, SplitOptions) {
     w->resize(1000, 800);
     w->Resized();
     EXPECT_EQ(w->ListBox2->columnWidth(6), 150);
+}
+
+// A refused start row is told in the status line, which wraps inside its
+// own room beside the buttons. On every step no label lies over a push
+// button, and Back and Next answer clicks arriving through the window, as a
+// user's do.
+TEST_F(WinImportDelimTest, AfterARefusedStartRowBackAndNextAnswerTheMouse) {
+    WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1\ta\nb\tc\n")));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QApplication::setActiveWindow(w);
+    const auto noLabelOverAButton = [w] {
+        QCoreApplication::processEvents();
+        const auto frame = [w](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(w) || label->text().isEmpty()) continue;
+            for (QPushButton* button : w->findChildren<QPushButton*>()) {
+                if (button->isVisibleTo(w)) {
+                    EXPECT_FALSE(frame(label).intersects(frame(button)))
+                        << label->text().toStdString() << " over " << button->text().toStdString();
+                }
+            }
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+            }
+        }
+    };
+    noLabelOverAButton();
+    clickThroughWindowSystem(w->PushButton1);
+    ASSERT_EQ(w->step(), 2);
+    QTest::mouseClick(w->EditField1, Qt::LeftButton);
+    QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QString(400, QLatin1Char('9')));
+    QTest::keyClick(w->EditField1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(w->StatusText->text().contains(QStringLiteral("is too large"))) << w->StatusText->text().toStdString();
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    noLabelOverAButton();
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-refused-start-row.png"))));
+    clickThroughWindowSystem(w->PushButton2);
+    EXPECT_EQ(w->step(), 1);
+    noLabelOverAButton();
+    clickThroughWindowSystem(w->PushButton1);
+    EXPECT_EQ(w->step(), 2);
+    QTest::mouseClick(w->EditField1, Qt::LeftButton);
+    QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->EditField1, QStringLiteral("1"));
+    EXPECT_GT(w->ListBox2->ListCount(), 0);
+    clickThroughWindowSystem(w->PushButton1);
+    EXPECT_EQ(w->step(), 3);
+    noLabelOverAButton();
+    clickThroughWindowSystem(w->PushButton2);
+    EXPECT_EQ(w->step(), 2);
 }
 
 // A file that is refused or cannot be read leaves the window on its first

@@ -564,7 +564,7 @@ TEST_F(RegisterCellEditingTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOne
     const qint64 id = ledger.transaction({.from = bank, .to = rent, .amount = 5, .check = 9007199254740991});
     file.db().commit();
     load(bank);
-    const QString takes = "The check number takes a whole number of at most 9,007,199,254,740,991.";
+    const QString takes = "The check number takes a whole number from 0 to 9,007,199,254,740,991.";
     const QString digits400(400, QLatin1Char('9'));
     const struct {
         QString typed;
@@ -575,6 +575,7 @@ TEST_F(RegisterCellEditingTest, ACheckNumberThatDoesNotReadIsRefusedAndTheOldOne
         {"9007199254740992",
          "The number 9007199254740992 is too large. A number here can be at most 9,007,199,254,740,991."},
         {"1001.7", "The number 1001.7 is not a whole number."},
+        {"-5", "The number -5 is too small. A number here must be at least 0."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.left(20).toStdString());

@@ -94,21 +94,29 @@ TEST(WinPrefsRules, PopupRowsFallBackToRowZero) {
         EXPECT_EQ(WinPrefsRules::ColorModeRow(value), row) << value;
 }
 
-TEST(WinPrefsRules, BackupLimitTextIsReadInTheUsersLocaleAndCutTowardZero) {
+// A limit is read whole in the user's locale, from 1 up; anything else is
+// refused, never cut or read as 0.
+TEST(WinPrefsRules, BackupLimitTextIsReadInTheUsersLocaleFromOne) {
+    using P = LocaleNumber::Problem;
     struct Case {
         const char* locale;
         const char* text;
+        P problem;
         qint64 amount;
     };
     const Case cases[] = {
-        {"en_US", "12.9", 12},  {"en_US", "", 0},         {"en_US", "abc", 0},   {"en_US", "-3.7", -3},
-        {"en_US", "7 files", 7}, {"en_US", "1,250", 1250}, {"de_DE", "12,9", 12}, {"de_DE", "1.250", 1250},
-        {"en_US", "99999999999999999999999", std::numeric_limits<qint64>::max()},
-        {"en_US", "-99999999999999999999999", std::numeric_limits<qint64>::min()},
+        {"en_US", "1", P::None, 1},          {"en_US", "1,250", P::None, 1250},  {"de_DE", "1.250", P::None, 1250},
+        {"en_US", "12.9", P::NotWhole, 0},   {"de_DE", "12,9", P::NotWhole, 0},  {"en_US", "", P::Unreadable, 0},
+        {"en_US", "abc", P::Unreadable, 0},  {"en_US", "7 files", P::Unreadable, 0},
+        {"en_US", "0", P::TooSmall, 0},      {"en_US", "-5", P::TooSmall, 0},
+        {"en_US", "99999999999999999999999", P::TooLarge, 0},
+        {"en_US", "-99999999999999999999999", P::TooSmall, 0},
     };
     for (const Case& c : cases) {
         PinnedLocale locale(c.locale);
-        EXPECT_EQ(WinPrefsRules::BackupLimitFromText(c.text), c.amount) << c.locale << " \"" << c.text << "\"";
+        const LocaleNumber::WholeReading read = WinPrefsRules::BackupLimitFromText(c.text);
+        EXPECT_EQ(read.problem, c.problem) << c.locale << " \"" << c.text << "\"";
+        EXPECT_EQ(read.value, c.amount) << c.locale << " \"" << c.text << "\"";
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
@@ -270,22 +271,77 @@ TEST_F(WinPrefsTest, TheNotesAndTheLimitControlsFollowTheirControls) {
     EXPECT_FALSE(w.PopupMenu10()->isEnabled());
 }
 
-TEST_F(WinPrefsTest, TheLimitIsStoredAtEveryChangeOfItsText) {
-    const std::pair<const char*, qint64> cases[] = {{"12.9", 12}, {"", 0}, {"abc", 0}, {"250", 250}, {"-4", -4}};
+TEST_F(WinPrefsTest, ALimitThatReadsIsStoredAtEveryChangeOfItsText) {
     load(QByteArray());
     WinPrefs& w = open();
-    for (const auto& [text, amount] : cases) {
-        SCOPED_TRACE(text);
-        ModPrefs::BackupLimitAmount = 777;
-        w.EditField4()->setText(text);
-        EXPECT_EQ(ModPrefs::BackupLimitAmount, amount);
-        EXPECT_TRUE(fileBytes().contains(line("ModPrefs.BackupLimitAmount", QByteArray::number(amount).constData())));
+    QApplication::setActiveWindow(&w);
+    // Typed key by key, each text that reads is stored at once.
+    w.EditField4()->setFocus();
+    w.EditField4()->selectAll();
+    QTest::keyClicks(w.EditField4(), "250");
+    EXPECT_EQ(ModPrefs::BackupLimitAmount, 250);
+    EXPECT_TRUE(fileBytes().contains(line("ModPrefs.BackupLimitAmount", "250")));
+    QTest::keyClick(w.EditField4(), Qt::Key_Return);
+    // A text on its way to a number stores nothing and says nothing yet.
+    QTest::keyClick(w.EditField4(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.EditField4(), Qt::Key_Delete);
+    EXPECT_EQ(w.EditField4()->text(), QString());
+    EXPECT_EQ(ModPrefs::BackupLimitAmount, 250);
+    QTest::keyClicks(w.EditField4(), "1,000");
+    EXPECT_EQ(ModPrefs::BackupLimitAmount, 1000);
+    QTest::keyClick(w.EditField4(), Qt::Key_Return);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(w.EditField4()->text(), QString("1,000"));
+}
+
+// Every field of the window takes a number. Each is found by walking the
+// window's widgets, typed into with the keys and left by Tab or Return:
+// text that is not a number the field takes is refused with a word naming
+// what it takes, the earlier value stays stored and shown, and the
+// preferences file is not rewritten with anything else.
+TEST_F(WinPrefsTest, EveryNumberFieldRefusesWhatItCannotTakeAndKeepsItsValue) {
+    load(line("ModPrefs.BackupLimitAmount", "25"));
+    WinPrefs& w = open();
+    QApplication::setActiveWindow(&w);
+    const QString digits400(400, QLatin1Char('9'));
+    const QString refused[] = {"1,5", "12abc", "abc", "-3", "-5", "0", "2.5", "", QString(30, QLatin1Char('9')),
+                               digits400, "1e30"};
+    QList<QLineEdit*> fields;
+    for (QLineEdit* field : w.findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(field->parentWidget()))
+            fields << field;
+    ASSERT_FALSE(fields.isEmpty());
+    for (QLineEdit* field : fields) {
+        int page = 0;
+        while (page < w.PagePanel1()->count() && !w.PagePanel1()->widget(page)->isAncestorOf(field))
+            ++page;
+        ASSERT_LT(page, w.PagePanel1()->count());
+        QTest::mouseClick(w.ListBox8()->viewport(), Qt::LeftButton, {}, cellCentre(w.ListBox8(), page, 0));
+        ASSERT_TRUE(field->isVisible() && field->isEnabled()) << field->objectName().toStdString();
+        const QString shown = field->text();
+        ModPrefs::SavePreferences();
+        const QByteArray stored = fileBytes();
+        for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+            for (const QString& typed : refused) {
+                SCOPED_TRACE(typed.left(30).toStdString());
+                ui.shown.clear();
+                QTest::mouseClick(field, Qt::LeftButton);
+                ASSERT_TRUE(field->hasFocus());
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, typed);
+                ASSERT_EQ(field->text(), typed);
+                QTest::keyClick(field, leave);
+                ASSERT_EQ(ui.shown.size(), 1);
+                EXPECT_TRUE(ui.shown[0].explanation.contains(" takes a whole number from ")) << ui.shown[0].explanation.toStdString();
+                EXPECT_EQ(field->text(), shown);
+                EXPECT_EQ(fileBytes(), stored);
+            }
+        }
     }
-    // Typed key by key, each keystroke is stored.
-    w.EditField4()->clear();
-    QTest::keyClicks(w.EditField4(), "3.5");
-    EXPECT_EQ(ModPrefs::BackupLimitAmount, 3);
-    EXPECT_EQ(w.EditField4()->text(), QString("3.5"));
+    EXPECT_EQ(ModPrefs::BackupLimitAmount, 25);
+    EXPECT_EQ(ui.shown.constLast().explanation,
+              "The backup folder limit takes a whole number from 1 to 9,007,199,254,740,991.");
 }
 
 TEST_F(WinPrefsTest, TheReminderIntervalIsCommittedToTheCompanyFile) {

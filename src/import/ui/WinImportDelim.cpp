@@ -136,7 +136,14 @@ WinImportDelim::WinImportDelim() : LocalizedWindow(nullptr, Document) {
     PushButton2->setEnabled(false);
     PushButton4 = new LocalizedPushButton(QStringLiteral("Cancel"), this);
     StatusText = new QLabel(this);
+    // A message about what was typed can be long: it wraps inside the room
+    // beside the buttons rather than growing over them.
+    StatusText->setWordWrap(true);
+    StatusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StatusText->setTextFormat(Qt::PlainText);
     PagePanel1 = new QStackedWidget(this);
+    // Its room reaches up into the page panel's empty bottom edge.
+    StatusText->raise();
     auto* page1 = new QWidget;
     auto* page2 = new QWidget;
     auto* page3 = new QWidget;
@@ -289,7 +296,9 @@ void WinImportDelim::placeControls() {
     PushButton1->setGeometry(516 + dw, 402 + dh, 69, 20);
     PushButton2->setGeometry(435 + dw, 402 + dh, 69, 20);
     PushButton4->setGeometry(20, 402 + dh, 69, 20);
-    StatusText->setGeometry(111, 402 + dh, 263 + dw, 20);
+    // From Cancel to Back, and from under the lists to the window's bottom
+    // edge: four lines of the longest message.
+    StatusText->setGeometry(111, 372 + dh, 312 + dw, 68);
     PagePanel1->setGeometry(kPageX, kPageY, 565 + dw, 376 + dh);
     onPage(ListBox2, 33, 134, 539 + dw, 236 + dh);
     onPage(StaticText8, 33, 18, 539 + dw, 20);

@@ -63,7 +63,11 @@ WinPrefs::WinPrefs(QWidget* parent) : LocalizedWindow(parent, Document) {
     buildControls();
 }
 
-WinPrefs::~WinPrefs() = default;
+WinPrefs::~WinPrefs() {
+    // The limit field loses the focus as the children are destroyed, after
+    // this window's own part is gone: its leaving is no edit to finish.
+    editField4_->disconnect(this);
+}
 
 // ---- the shared instance ----------------------------------------------------------
 
@@ -153,6 +157,7 @@ void WinPrefs::LoadAllPrefs() {
         QSignalBlocker quiet(editField4_);
         editField4_->setText(QString::number(ModPrefs::BackupLimitAmount));
     }
+    limitBeforeEdit_ = ModPrefs::BackupLimitAmount;
 
     select(popupMenu10_, WinPrefsRules::PopupRow(ModPrefs::BackupLimitMode, popupMenu10_->count()));
 

@@ -112,6 +112,8 @@ public:
     void PushButton3_Action();
     void CheckBox15_Action();
     void EditField4_TextChange();
+    // Return in the limit field, or the focus leaving it.
+    void EditField4_EditingFinished();
     void PopupMenu10_Change();
     void PopupMenu1_Change();
     void PushButton4_Action();
@@ -135,6 +137,9 @@ private:
     void fillColorList();
 
     int lastSection_ = -1;  // the section to fall back on when the selection empties
+    // The backup limit as it stood when its field was last left: what a
+    // refused text gives way to, whatever its readable start stored.
+    qint64 limitBeforeEdit_ = 0;
 
     alternatelistbox* listBox8_ = nullptr;
     QStackedWidget* pagePanel1_ = nullptr;

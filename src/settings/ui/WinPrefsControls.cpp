@@ -222,6 +222,7 @@ void WinPrefs::buildControls() {
     editField4_->setText(QStringLiteral("10"));
     editField4_->setEnabled(false);
     connect(editField4_, &QLineEdit::textChanged, this, [this] { EditField4_TextChange(); });
+    connect(editField4_, &QLineEdit::editingFinished, this, [this] { EditField4_EditingFinished(); });
     popupMenu10_ = popup<LocalizedPopupMenu>({QStringLiteral("MB"), QStringLiteral("Files")}, groupBox2_,
                                              QRect(436, 90, 90, 26));
     popupMenu10_->setEnabled(false);

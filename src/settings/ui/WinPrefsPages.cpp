@@ -123,8 +123,33 @@ void WinPrefs::CheckBox15_Action() {
 void WinPrefs::EditField4_TextChange() {
     if (IsLoading)
         return;
-    ModPrefs::BackupLimitAmount = WinPrefsRules::BackupLimitFromText(editField4_->text());
+    // A text on its way to a number (emptied, "-", "12a") stores nothing; the
+    // word comes when the field is left.
+    const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(editField4_->text());
+    if (!limit.ok() || limit.value == ModPrefs::BackupLimitAmount)
+        return;
+    ModPrefs::BackupLimitAmount = limit.value;
     ModPrefs::SavePreferences();
+}
+
+void WinPrefs::EditField4_EditingFinished() {
+    if (IsLoading)
+        return;
+    const QString typed = editField4_->text();
+    const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(typed);
+    if (limit.ok()) {
+        limitBeforeEdit_ = limit.value;
+        return;
+    }
+    if (ModPrefs::BackupLimitAmount != limitBeforeEdit_) {
+        ModPrefs::BackupLimitAmount = limitBeforeEdit_;
+        ModPrefs::SavePreferences();
+    }
+    {
+        QSignalBlocker quiet(editField4_);
+        editField4_->setText(QString::number(limitBeforeEdit_));
+    }
+    WinPrefsRules::TellBackupLimitRefused(limit, typed);
 }
 
 void WinPrefs::PopupMenu10_Change() {
