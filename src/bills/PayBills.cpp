@@ -168,11 +168,6 @@ QString moneyText(double value) {
     return Formatters::formatmoney(ModDataDoers::cstb(value, false), false, false, QString());
 }
 
-bool ItemLine::operator==(const ItemLine& o) const {
-    return id == o.id && from == o.from && to == o.to && payee == o.payee && amount == o.amount &&
-           LedgerMoney::sameCurrency(currency, o.currency) && date == o.date;
-}
-
 QStringList OpenItem::cells() const {
     return {QStringLiteral(" "), date, payee, otherAccount, num, memo, amount, currency};
 }

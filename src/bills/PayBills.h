@@ -37,7 +37,6 @@ struct ItemLine {
     double amount = 0;
     QString currency;  // as stored
     QString date;      // DateCreated as stored
-    bool operator==(const ItemLine& other) const;
 };
 
 // A listed item as the file held it when the list was read: OK pays it
@@ -56,7 +55,7 @@ struct Listed {
     QString memo;      // the Memo cell as listed
     qint64 group = 0;  // the split it is a line of (its head), else itself
     // Every line of the whole item, in ID order: a line added, removed or
-    // changed anywhere in it is a change of each of its listed rows.
+    // changed anywhere in it is a change of the item.
     QVector<ItemLine> whole;
 };
 
