@@ -112,8 +112,7 @@ Report compare(int type, const QVector<Found>& found) {
             report.changed << f->row.id;
             if (!f->present || !f->stillOpen) continue;
             open = true;
-            if (!PayBills::typedIn(f->row, 6) ||
-                stillOwes(f->now.listed.shown, BillEntry::readNumber(f->row.amount)))
+            if (!PayBills::typedIn(f->row, 6) || stillOwes(f->now.listed.shown, BillEntry::readNumber(f->row.amount)))
                 continue;
             report.amountsDropped << f->row.id;
             dropped << lookup("%1 typed, %2 owed").arg(f->row.amount, f->now.amount);

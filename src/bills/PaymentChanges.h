@@ -29,9 +29,9 @@ struct Found {
 
 // What is told of the items found otherwise than listed.
 struct Report {
-    QStringList told;           // one entry for each item
-    bool onlyDeleted = true;    // every item told no longer exists
-    QVector<qint64> changed;    // the ticked rows of the items told
+    QStringList told;         // one entry for each item
+    bool onlyDeleted = true;  // every item told no longer exists
+    QVector<qint64> changed;  // the ticked rows of the items told
     QVector<qint64> amountsDropped;
     QVector<qint64> untickedGroups;
 };

@@ -781,4 +781,47 @@ TEST_F(WinPayBillsTest, TabAndShiftTabOpenTheNextEditableCell) {
     }
 }
 
+// OK with a cell still open takes the cell first; a cell whose text it
+// cannot take is opened again with that text, and nothing is saved until
+// the user mends it or drops the edit with Escape.
+TEST_F(WinPayBillsTest, OKTakesAnOpenCellAndNeverSavesPastOneItCannotRead) {
+    const struct {
+        int column;
+        const char* typed;
+        bool taken;
+        const char* stored;  // CheckNumber, Amount after OK
+    } cases[] = {{4, "1006", true, "1006|80"},  {6, "30", true, "0|30"},   {1, "not a date", false, "0|80"},
+                 {6, "abc", false, "0|80"},      {4, "0", false, "0|80"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.column).arg(c.typed).toStdString());
+        const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 80});
+        commit();
+        const QStringList before = allRows();
+        WinPayBills* w = open(6);
+        w->show();
+        QApplication::setActiveWindow(w);
+        alternatelistbox& list = *w->ListBox1;
+        tick(w, 0, true);
+        choose(w, "Checking");
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(0, c.column)).center());
+        ASSERT_TRUE(list.isEditingCell());
+        QTest::keyClicks(list.cellEditor(), c.typed);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+        if (!c.taken) {
+            EXPECT_FALSE(closed());
+            EXPECT_EQ(allRows(), before) << "nothing was saved";
+            ASSERT_TRUE(list.isEditingCell()) << "the cell is open again";
+            EXPECT_EQ(list.cellEditor()->text(), c.typed);
+            EXPECT_EQ(list.cellEditor()->geometry(), list.visualRect(list.rows().index(0, c.column)));
+            QTest::keyClick(list.cellEditor(), Qt::Key_Escape);
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        }
+        EXPECT_TRUE(closed());
+        EXPECT_EQ(rows("SELECT CheckNumber, Amount FROM Transactions WHERE ID = ?", {bill}), QStringList(c.stored));
+        db().execute("DELETE FROM Transactions");
+        commit();
+    }
+}
+
 }  // namespace

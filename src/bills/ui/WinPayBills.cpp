@@ -14,6 +14,7 @@
 #include "data/ui/ComboPickerTarget.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -181,6 +182,7 @@ void WinPayBills::PrepForType(int accountType) {
 }
 
 void WinPayBills::IRFloadtransactions() {
+    unread_.reset();
     ListBox1->DeleteAllRows();
     listed_.clear();
     for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(AccountTypeHere)) {
@@ -221,6 +223,7 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     for (const PayBills::OpenItem& item : now)
         if (ids.contains(item.id)) groups.insert(item.groupKey);
     const auto shownAfresh = [&](qint64 id, qint64 group) { return ids.contains(id) || groups.contains(group); };
+    unread_.reset();
     // The ticks they had, by row and by item, and what was typed in them;
     // the rows they stood on.
     QHash<qint64, bool> rowTicked;
@@ -285,11 +288,17 @@ void WinPayBills::editCell(int row, int column) {
     ListBox1->EditCell(row, column);
     editing_ = {row, column};
     lastColumn_ = column;
+    leaving_ = false;
+    unread_.reset();
     // Seen before the list's own handling, which knows no Shift+Tab.
     ListBox1->cellEditor()->installEventFilter(this);
 }
 
 bool WinPayBills::eventFilter(QObject* watched, QEvent* event) {
+    // The list itself takes the focus when a key ends the edit.
+    if (watched == ListBox1->cellEditor() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
+        leaving_ = true;
     if (watched == ListBox1->cellEditor())
         if (const auto backwards = SplitCellKeys::tabPress(event)) {
             const PayBills::CellSpot next =
@@ -325,8 +334,17 @@ void WinPayBills::ListBox1_CellAction(int row, int column) {
         CalcBalanceFromPayments();
         return;
     }
-    if (PayBills::isEditable(column))
-        ListBox1->setCell(row, column, PayBills::cellAfterEdit(column, ListBox1->Cell(row, column), PrevStringForEdit));
+    if (PayBills::isEditable(column)) {
+        // Told apart from any text a cell can take: what a refused edit gets.
+        const QString refused(QChar(0xFFFF));
+        const QString typed = ListBox1->Cell(row, column);
+        const QString kept = PayBills::cellAfterEdit(column, typed, refused);
+        ListBox1->setCell(row, column, kept == refused ? PrevStringForEdit : kept);
+        if (kept == refused && leaving_)
+            unread_ = UnreadCell{{row, column}, typed};
+        else
+            unread_.reset();
+    }
     if (column == 6)
         CalcBalanceFromPayments();
 }
@@ -374,8 +392,18 @@ bool WinPayBills::DoSave() {
 }
 
 void WinPayBills::PushButton1_Action() {
-    if (ListBox1->isEditingCell())
+    if (ListBox1->isEditingCell()) {
+        leaving_ = true;
         ListBox1->EndEdit();
+    }
+    // A cell left with text it could not take is opened again with that
+    // text: OK saves nothing without what the user typed.
+    if (unread_ && unread_->spot.row < ListBox1->ListCount()) {
+        const UnreadCell unread = *unread_;
+        editCell(unread.spot.row, unread.spot.column);
+        ListBox1->cellEditor()->setText(unread.typed);
+        return;
+    }
     if (DoSave())
         close();
 }

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class B11ComboBox;
 class LocalizedCheckBox;
 class LocalizedPushButton;
@@ -83,4 +85,13 @@ private:
     // The cell being edited, and the column edited last.
     PayBills::CellSpot editing_{};
     int lastColumn_ = 1;
+    // Whether the edit ends by the focus leaving the cell (a click
+    // elsewhere, OK), not by a key the user saw it end with.
+    bool leaving_ = false;
+    // A cell so left whose typed text it could not take.
+    struct UnreadCell {
+        PayBills::CellSpot spot;
+        QString typed;
+    };
+    std::optional<UnreadCell> unread_;
 };
