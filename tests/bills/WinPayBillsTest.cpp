@@ -809,7 +809,7 @@ TEST_F(WinPayBillsTest, OKTakesAnOpenCellAndNeverSavesPastOneItCannotRead) {
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
         EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
         if (!c.taken) {
-            EXPECT_FALSE(closed());
+            ASSERT_FALSE(closed());
             EXPECT_EQ(allRows(), before) << "nothing was saved";
             ASSERT_TRUE(list.isEditingCell()) << "the cell is open again";
             EXPECT_EQ(list.cellEditor()->text(), c.typed);
