@@ -448,8 +448,10 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 date = Clock::now();
             // The paying account takes the place of the payable or
             // receivable one; the Num and Memo typed elsewhere since the
-            // list was read stay unless the user changed them here.
-            db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = CASE WHEN ?1 THEN ?2 ELSE AccountFrom END, "
+            // list was read stay unless the user changed them here, and a
+            // payment method stored with the item stays unless one is given.
+            db.execute(QStringLiteral("UPDATE Transactions SET "
+                                      "AccountFrom = CASE WHEN ?1 THEN ?2 ELSE AccountFrom END, "
                                       "AccountTo = CASE WHEN ?1 THEN AccountTo ELSE ?2 END, Amount = ?3, "
                                       "DateCreated = ?4, FiscalYear = ?5, "
                                       "CheckNumber = CASE WHEN ?6 THEN ?7 ELSE CheckNumber END, "

@@ -24,7 +24,8 @@ TEST_F(PayBillsTypingTest, ANumOrMemoTypedElsewhereIsWhatAPaymentKeeps) {
         qint64 apar, other;
         double stored;
         const char* memoInList;  // typed in the list, or nothing
-    } cases[] = {{6, payable, rent, 60, nullptr}, {6, payable, rent, 60, "typed here"}, {5, receivable, sales, -60, nullptr}};
+    } cases[] = {
+        {6, payable, rent, 60, nullptr}, {6, payable, rent, 60, "typed here"}, {5, receivable, sales, -60, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type).arg(c.memoInList).toStdString());
         const qint64 bill = ledger.transaction(
@@ -64,34 +65,32 @@ TEST_F(PayBillsTypingTest, ANumOrMemoTypedElsewhereIsWhatAPaymentKeeps) {
 // never more than the user typed. A plain bill, and a line of a split
 // expected payment whose other line changed.
 TEST_F(PayBillsTypingTest, AnAmountTypedIsNeverRaisedAfterAChangeIsTold) {
-    const qint64 bob = ledger.person({.first = "Bob", .last = "Stone"});
+    ledger.person({.first = "Bob", .last = "Stone"});
     const qint64 consulting = ledger.account({.type = AccountType::Income, .name = "Consulting"});
     const qint64 products = ledger.account({.type = AccountType::Income, .name = "Products"});
     commit();
-    (void)bob;
     const struct {
         const char* name;
         int type;
-        // Other account and amount as listed. One line: a bill as its window
-        // stores it, changed in the editor opened from the other account;
-        // several: a split as the editor stores it, opened from the payable
-        // or receivable account.
+        // Other account and amount as listed, the first typed on. One line:
+        // a bill as its window stores it, changed in the editor opened from
+        // the other account; several: a split as the editor stores it,
+        // opened from the payable or receivable account.
         QVector<std::pair<qint64, double>> lines;
-        const char* typedOn;                       // the account of the line typed on
         const char* typed;
-        int changedLine;
-        int column;  // changed in the editor opened from the item's income or expense account
+        int changedLine;  // changed in the editor: the line's cell in `column`
+        int column;
         const char* changedTo;
         const char* told;
         const char* shownAfter;  // on the typed line
         bool tickedAfter;
         double paid;  // by OK again, in all
     } cases[] = {
-        {"its person", 6, {{rent, 80}}, "Rent", "30", 0, LBSplitEditor::Payee, "Bob Stone", "its person", "30.00",
+        {"its person", 6, {{rent, 80}}, "30", 0, LBSplitEditor::Payee, "Bob Stone", "its person", "30.00",
          true, 30},
-        {"its amount, below the typed", 6, {{rent, 80}}, "Rent", "30", 0, LBSplitEditor::Amount, "20", "its amount",
+        {"its amount, below the typed", 6, {{rent, 80}}, "30", 0, LBSplitEditor::Amount, "20", "its amount",
          "20.00", false, 0},
-        {"another line of a split", 5, {{sales, 50}, {consulting, 30}, {products, 20}}, "Sales", "20", 1,
+        {"another line of a split", 5, {{sales, 50}, {consulting, 30}, {products, 20}}, "20", 1,
          LBSplitEditor::Payee, "Bob Stone", "its person", "20.00", true, 70},
     };
     for (const auto& c : cases) {
@@ -105,7 +104,7 @@ TEST_F(PayBillsTypingTest, AnAmountTypedIsNeverRaisedAfterAChangeIsTold) {
                                         .to = split ? apar : other,
                                         .amount = split ? -sign * amount : sign * amount,
                                         .date = "2026-12-17 00:00:00",
-                                        .attachedTo = !split          ? 0
+                                        .attachedTo = !split           ? 0
                                                       : item.isEmpty() ? LedgerBuilder::SplitHead
                                                                        : item.first()});
         commit();
@@ -114,11 +113,7 @@ TEST_F(PayBillsTypingTest, AnAmountTypedIsNeverRaisedAfterAChangeIsTold) {
         w->show();
         ASSERT_EQ(w->ListBox1->ListCount(), c.lines.size());
         tick(w, 0, true);
-        int typedRow = -1;
-        for (int row = 0; row < w->ListBox1->ListCount(); ++row)
-            if (w->ListBox1->Cell(row, 3) == QLatin1String(c.typedOn)) typedRow = row;
-        ASSERT_NE(typedRow, -1);
-        typeAmount(w, typedRow, c.typed);
+        typeAmount(w, rowOf(w, item.first()), c.typed);
         choose(w, "Checking");
         changeInEditor(item.first(), split ? apar : c.lines.first().first, c.column, c.changedTo, c.changedLine);
         QApplication::setActiveWindow(w);
@@ -129,9 +124,9 @@ TEST_F(PayBillsTypingTest, AnAmountTypedIsNeverRaisedAfterAChangeIsTold) {
         EXPECT_EQ(allRows(), stored) << "nothing was written";
         ASSERT_EQ(ui.messages().size(), 1);
         EXPECT_TRUE(ui.messages().front().contains(c.told)) << ui.messages().front().toStdString();
-        EXPECT_EQ(ui.messages().front().contains("left unticked"), !c.tickedAfter) << ui.messages().front().toStdString();
-        typedRow = rowOf(w, item.first());
-        EXPECT_EQ(w->ListBox1->Cell(typedRow, 6), c.shownAfter);
+        EXPECT_EQ(ui.messages().front().contains("left unticked"), !c.tickedAfter)
+            << ui.messages().front().toStdString();
+        EXPECT_EQ(w->ListBox1->Cell(rowOf(w, item.first()), 6), c.shownAfter);
         EXPECT_EQ(ticks(w), QVector<bool>(c.lines.size(), c.tickedAfter));
 
         ui.shown.clear();
