@@ -6,6 +6,7 @@
 #include "base/UiService.h"
 #include "base/localizations.h"
 #include "bills/BillEntry.h"
+#include "bills/PaymentChanges.h"
 #include "data/AccountInfo.h"
 #include "data/AccountType.h"
 #include "data/AfterChange.h"
@@ -102,6 +103,9 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     const qint64 check = r.value(QStringLiteral("CheckNumber")).toLongLong();
     if (check != 0) item.num = QString::number(check);
     item.memo = r.value(QStringLiteral("Memo")).toString();
+    listed.day = item.date;
+    listed.num = item.num;
+    listed.memo = item.memo;
     item.amount = moneyText(listed.shown);
     item.currency = ModCurrency::getcurrencydescriptivestring(listed.currency);
     QStringList parts;
@@ -139,39 +143,6 @@ QVector<ItemLine> wholeItem(db::Database& db, const db::Row& r) {
     return lines;
 }
 
-QString itemWord(int type) {
-    return lookup(type == BillEntry::Receivable ? "The expected payment " : "The bill ");
-}
-
-// What of a listed item (the row `id`) the file now holds otherwise, in the
-// user's words.
-// A row written back the other way round (its sides swapped, its amount
-// negated) is the same item.
-QStringList changesSince(qint64 id, const Listed& listed, const Listed& now) {
-    QStringList what;
-    if (now.shown != listed.shown) what << lookup("its amount");
-    if (now.apar != listed.apar || now.other != listed.other) what << lookup("its account");
-    if (now.payee != listed.payee) what << lookup("its person");
-    if (!LedgerMoney::sameCurrency(now.currency, listed.currency)) what << lookup("its currency");
-    if (now.date != listed.date) what << lookup("its date");
-    // Its own line is told of above; the others of its split here.
-    const auto others = [id](QVector<ItemLine> lines) {
-        lines.removeIf([id](const ItemLine& line) { return line.id == id; });
-        return lines;
-    };
-    if (!(others(now.whole) == others(listed.whole))) what << lookup("its lines");
-    return what;
-}
-
-// A ticked item the save found otherwise than listed, told as it now stands.
-struct Changed {
-    qint64 id = 0;
-    qint64 group = 0;       // its item, as listed
-    QString now;            // the item as it now stands
-    QStringList what;       // what changed
-    bool stillOpen = true;  // still standing in an account of the type
-};
-
 }  // namespace
 
 TypeTexts textsFor(int type) {
@@ -199,11 +170,6 @@ double shownAmount(int type, bool aparOnToSide, double amount) {
 
 QString moneyText(double value) {
     return Formatters::formatmoney(ModDataDoers::cstb(value, false), false, false, QString());
-}
-
-bool ItemLine::operator==(const ItemLine& o) const {
-    return id == o.id && from == o.from && to == o.to && payee == o.payee && amount == o.amount &&
-           LedgerMoney::sameCurrency(currency, o.currency) && date == o.date;
 }
 
 QStringList OpenItem::cells() const {
@@ -273,6 +239,26 @@ QVector<int> linkedRows(const QVector<qint64>& groupKeys, int row) {
     return linked;
 }
 
+bool isEditable(int column) { return column == 1 || column == 4 || column == 5 || column == 6; }
+
+CellSpot nextEditableCell(int row, int column, int rowCount, bool backwards) {
+    if (rowCount <= 0) return {};
+    constexpr int kFirst = 1;
+    constexpr int kLast = 6;
+    const int step = backwards ? -1 : 1;
+    do {
+        column += step;
+        if (column > kLast) {
+            column = kFirst;
+            row = row + 1 < rowCount ? row + 1 : 0;
+        } else if (column < kFirst) {
+            column = kLast;
+            row = row > 0 ? row - 1 : rowCount - 1;
+        }
+    } while (!isEditable(column));
+    return {std::clamp(row, 0, rowCount - 1), column};
+}
+
 QString cellAfterEdit(int column, const QString& typed, const QString& before) {
     switch (column) {
     case 1: {
@@ -336,6 +322,24 @@ BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVecto
     return balanceLine(type, account.GetMyType(), balance, amounts);
 }
 
+bool typedIn(const TickedRow& row, int column) {
+    switch (column) {
+    case 1: return row.date != row.listed.day;
+    case 4: return row.num != row.listed.num;
+    case 5: return row.memo != row.listed.memo;
+    case 6: return row.amount != moneyText(row.listed.shown);
+    default: return false;
+    }
+}
+
+OpenItem withTyped(OpenItem now, const TickedRow& typed, bool amountKept) {
+    if (typedIn(typed, 1)) now.date = typed.date;
+    if (typedIn(typed, 4)) now.num = typed.num;
+    if (typedIn(typed, 5)) now.memo = typed.memo;
+    if (amountKept && typedIn(typed, 6)) now.amount = typed.amount;
+    return now;
+}
+
 double restOwed(double billed, double paid) {
     // In cents only where a cent count fits: a stored amount beyond the
     // program's range (written before it was bounded) is compared as it is.
@@ -358,8 +362,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     QVector<qint64> written;
     QVector<qint64> restIDs;
     NamedRecords::Answer named;
-    QVector<TickedRow> gone;
-    QVector<Changed> changed;
+    PaymentChanges::Report changes;
     // Splits a payment would have shared with a line still owed: the rows
     // ticked in each.
     QHash<qint64, QVector<qint64>> stillOwedIn;
@@ -373,18 +376,19 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         QHash<qint64, db::Row> bills;
         NameCache names;
         QSet<qint64> looked;
+        QVector<PaymentChanges::Found> found;
         for (const TickedRow& row : rows) {
             if (looked.contains(row.id)) continue;
             looked.insert(row.id);
-            const std::vector<db::Row> found =
+            const std::vector<db::Row> stored =
                 db.query(QStringLiteral("SELECT ") + kItemColumns +
                              QStringLiteral(", FiscalYear FROM Transactions WHERE ID = ? LIMIT 1"),
                          {row.id});
-            if (found.empty()) {
-                gone << row;
+            if (stored.empty()) {
+                found.append({row});
                 continue;
             }
-            const db::Row& bill = found.front();
+            const db::Row& bill = stored.front();
             bills.insert(row.id, bill);
             const auto isOfType = [&db, type](qint64 account) {
                 const QVariant stored = db.scalar(QStringLiteral("SELECT Type FROM Dorivori WHERE ID = ?"), {account});
@@ -400,10 +404,10 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                                                                                                     : 0;
             OpenItem now = itemOf(type, bill, apar, names);
             now.listed.whole = wholeItem(db, bill);
-            const QStringList what = changesSince(row.id, row.listed, now.listed);
-            if (!what.isEmpty()) changed.append({row.id, row.listed.group, now.listed.text, what, apar != 0});
+            found.append({row, true, now, apar != 0});
         }
-        if (!gone.isEmpty() || !changed.isEmpty()) return false;
+        changes = PaymentChanges::compare(type, found);
+        if (!changes.told.isEmpty()) return false;
 
         // Rests of one split (or of one bill) become one item of their own.
         QVector<std::pair<qint64, QVector<PartPayments::Rest>>> restsBySplit;
@@ -454,13 +458,20 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             QDateTime date;
             if (!ModDataDoers::parsedateb(row.date, date, false))
                 date = Clock::now();
-            db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Amount = ?, "
-                                      "CheckNumber = COALESCE(?, CheckNumber), DateCreated = ?, FiscalYear = ?, "
-                                      "Memo = ?, PaymentMethod = ? "
-                                      "WHERE ID = ?"),
-                       {replaceFrom ? payingAccount : from, replaceFrom ? to : payingAccount, paid,
-                        numberToStore(row.num), DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date),
-                        row.memo, paymentMethod, row.id});
+            // The paying account takes the place of the payable or
+            // receivable one; the Num and Memo typed elsewhere since the
+            // list was read stay unless the user changed them here, and a
+            // payment method stored with the item stays unless one is given.
+            db.execute(QStringLiteral("UPDATE Transactions SET "
+                                      "AccountFrom = CASE WHEN ?1 THEN ?2 ELSE AccountFrom END, "
+                                      "AccountTo = CASE WHEN ?1 THEN AccountTo ELSE ?2 END, Amount = ?3, "
+                                      "DateCreated = ?4, FiscalYear = ?5, "
+                                      "CheckNumber = CASE WHEN ?6 THEN COALESCE(?7, CheckNumber) ELSE CheckNumber END, "
+                                      "Memo = CASE WHEN ?8 THEN ?9 ELSE Memo END, "
+                                      "PaymentMethod = CASE WHEN ?10 THEN ?11 ELSE PaymentMethod END WHERE ID = ?12"),
+                       {replaceFrom, payingAccount, paid, DateHelper::toSqlText(date),
+                        ModYearSplit::GetFiscalYearForDate(date), typedIn(row, 4), numberToStore(row.num),
+                        typedIn(row, 5), row.memo, !paymentMethod.isEmpty(), paymentMethod, row.id});
             LedgerAction::AddOnce(accounts, replaced);
             LedgerAction::AddOnce(accounts, kept);
             LedgerAction::AddOnce(accounts, payingAccount);
@@ -492,42 +503,27 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         return true;
     });
     if (!committed) {
-        if (!gone.isEmpty() || !changed.isEmpty() || !stillOwedIn.isEmpty()) {
-            QStringList told;
-            for (const TickedRow& row : gone) {
-                told << itemWord(type) + QLatin1Char('"') + row.listed.text + QLatin1Char('"') +
-                            lookup(" no longer exists; it may have been deleted in another window.");
-                result.changed << row.id;
-            }
+        if (!changes.told.isEmpty() || !stillOwedIn.isEmpty()) {
+            QStringList told = changes.told;
+            result.changed = changes.changed;
+            result.amountsDropped = changes.amountsDropped;
+            result.untickedGroups = changes.untickedGroups;
             for (const QVector<qint64>& ids : std::as_const(stillOwedIn)) {
                 const auto first = std::find_if(rows.begin(), rows.end(),
                                                 [&ids](const TickedRow& r) { return r.id == ids.first(); });
-                told << itemWord(type) + QLatin1Char('"') + first->listed.text + QLatin1Char('"') +
+                told << PaymentChanges::itemWord(type) + QLatin1Char('"') + first->listed.text + QLatin1Char('"') +
                             lookup(" is a line of a split that holds a line still owed and not ticked with it; paid, "
                                    "that line would stay owed inside the payment.");
                 result.changed << ids;
             }
-            // A change to an item's lines is told once for the item.
-            QSet<qint64> toldOfLines;
-            for (const Changed& c : changed) {
-                result.changed << c.id;
-                const bool linesOnly = c.what == QStringList{lookup("its lines")};
-                if (linesOnly && toldOfLines.contains(c.group)) continue;
-                toldOfLines.insert(c.group);
-                QString text = itemWord(type) + QLatin1Char('"') + c.now + QLatin1Char('"') +
-                               lookup(" was changed in another window after the list was shown: ") +
-                               c.what.join(lookup(", ")) + QLatin1Char('.');
-                if (!c.stillOpen)
-                    text += QLatin1Char(' ') + lookup(type == BillEntry::Receivable
-                                                          ? "It is no longer waiting to be received."
-                                                          : "It is no longer waiting to be paid.");
-                told << text;
-            }
-            told << (changed.isEmpty() && stillOwedIn.isEmpty()
+            told << (changes.onlyDeleted && stillOwedIn.isEmpty()
                          ? lookup("Nothing was saved. The list no longer shows what was deleted: check it, then "
                                   "click OK again.")
-                         : lookup("Nothing was saved. The list now shows each changed item as it is, still ticked: "
-                                  "check it, then click OK again."));
+                     : changes.untickedGroups.isEmpty()
+                         ? lookup("Nothing was saved. The list now shows each changed item as it is, still ticked: "
+                                  "check it, then click OK again.")
+                         : lookup("Nothing was saved. The list now shows each changed item as it is: check it, then "
+                                  "click OK again."));
             Ui::service().message(told.join(QStringLiteral("\r\r")));
         } else {
             NamedRecords::tell(named, NamedRecords::nothingSaved());

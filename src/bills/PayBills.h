@@ -37,7 +37,6 @@ struct ItemLine {
     double amount = 0;
     QString currency;  // as stored
     QString date;      // DateCreated as stored
-    bool operator==(const ItemLine& other) const;
 };
 
 // A listed item as the file held it when the list was read: OK pays it
@@ -51,9 +50,12 @@ struct Listed {
     double rate = 0;   // as stored
     QString date;      // DateCreated as stored
     QString text;      // date, person, account and amount as listed
+    QString day;       // the Date cell as listed
+    QString num;       // the Num cell as listed
+    QString memo;      // the Memo cell as listed
     qint64 group = 0;  // the split it is a line of (its head), else itself
     // Every line of the whole item, in ID order: a line added, removed or
-    // changed anywhere in it is a change of each of its listed rows.
+    // changed anywhere in it is a change of the item.
     QVector<ItemLine> whole;
 };
 
@@ -83,6 +85,17 @@ QVector<OpenItem> IRFloadtransactions(int type);
 
 // The rows ticked or unticked with `row`: every other row of its group.
 QVector<int> linkedRows(const QVector<qint64>& groupKeys, int row);
+
+// The cells the user can edit in place: Date (1), Num (4), Memo (5), Amount (6).
+bool isEditable(int column);
+// The editable cell a Tab (or, backwards, a Shift+Tab) moves on to from the
+// one being edited: the next editable column of the row, then the first of
+// the next row; past the last row round to the first.
+struct CellSpot {
+    int row = -1;
+    int column = -1;
+};
+CellSpot nextEditableCell(int row, int column, int rowCount, bool backwards);
 
 // The text a cell keeps after an in-place edit of column 1 (date), 4 (Num),
 // 5 (Memo) or 6 (Amount): the accepted text as the list shows it, or
@@ -131,6 +144,14 @@ struct TickedRow {
     // The item as listed, the save's check against the file.
     Listed listed{};
 };
+// Whether the user changed an editable cell of the row from the item as
+// listed: only such a cell is written over what the file holds.
+bool typedIn(const TickedRow& row, int column);
+// An item read afresh with what the user typed in its row kept: each
+// editable cell the user changed keeps the typed text, the amount only when
+// `amountKept`. The item stays as now listed, for the next check.
+OpenItem withTyped(OpenItem now, const TickedRow& typed, bool amountKept);
+
 // What stays owed of a bill of `billed` (its stored Amount) when `paid` (in
 // the same sign) is paid of it: the difference to the cent when less is paid
 // than the bill; 0 when the bill is paid whole, when more is paid (the amount
@@ -144,25 +165,35 @@ struct Paid {
     QVector<qint64> touched;
     // Ticked items the file no longer holds as listed, deleted ones among
     // them: nothing was written, and the list shows them (and every line of
-    // their items) as they now stand, a deleted one no longer.
+    // their items) as they now stand, a deleted one no longer, with what the
+    // user typed in them.
     QVector<qint64> changed;
+    // Of those, the rows whose typed amount is more than the item now owes
+    // (they show what it owes), and the items left unticked for it.
+    QVector<qint64> amountsDropped;
+    QVector<qint64> untickedGroups;
 };
 // Moves each ticked item onto the paying account in one action: every item
 // compared with the file first, every update checked, one commit; open
 // registers hear of each row afterwards, then the touched accounts are
-// recalculated. An item paid in part stays owed for the rest: an item of its
-// own (with the bill's accounts, person, date, memo and currency; a split of
-// its own, its lines adding up to the rest, when the bill was a split) stands
-// where the bill stood, so the expense or income keeps the bill's whole
-// amount. A transaction is written once; a row is skipped when its other
-// side is the paying account itself. Nothing is written (the reason shown,
+// recalculated. A paid row gets the paying account on the side the payable
+// or receivable account held, the amount and date of its row, its Num and
+// Memo only where the user changed them in the list, the payment method
+// only when one is given; everything else stays as the file holds it.
+// An item paid in part stays owed for the rest: an item of its own (with
+// the bill's accounts, person, date, memo and currency; a split of its own,
+// its lines adding up to the rest, when the bill was a split) stands where
+// the bill stood, so the expense or income keeps the bill's whole amount.
+// A transaction is written once; a row is skipped when its other side is
+// the paying account itself. Nothing is written (the reason shown,
 // everything rolled back) when a ticked item is no longer on file or no
 // longer as listed (its amount, accounts, person, currency or date changed
-// elsewhere, or a line of its split added, removed or changed), when a
-// split paid would still hold a line on an account of the type (a payment
-// never holds what is still owed, whatever was ticked), when the paying
-// account (shown as `payingName`) is no longer on file or could not be
-// read, or the database refused.
+// elsewhere, or a line of its split added, removed or changed; each item
+// told once with every change found in it), when a split paid would still
+// hold a line on an account of the type (a payment never holds what is
+// still owed, whatever was ticked), when the paying account (shown as
+// `payingName`) is no longer on file or could not be read, or the database
+// refused.
 Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const QString& paymentMethod,
               const QVector<TickedRow>& rows);
 

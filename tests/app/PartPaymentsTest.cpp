@@ -310,6 +310,7 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
         // In the editor opened from the payable register.
         std::function<void(WinNewTransaction*)> edit;
         const char* total;  // of the list as it then stands
+        const char* told;   // what changed, as told
     };
     const auto addFees25 = [](WinNewTransaction* editor) {
         LBSplitEditor& list = *editor->ListBox1;
@@ -321,8 +322,8 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
         typeInLine(editor, added, LBSplitEditor::FromAccount, QStringLiteral("Fees"));
     };
     const Case cases[] = {
-        {"a line added to a split", {{"Rent", 120}, {"Fees", 80}}, addFees25, "225.00"},
-        {"a plain bill made a split", {{"Rent", 120}}, addFees25, "145.00"},
+        {"a line added to a split", {{"Rent", 120}, {"Fees", 80}}, addFees25, "225.00", ": a line was added."},
+        {"a plain bill made a split", {{"Rent", 120}}, addFees25, "145.00", ": a line was added."},
         {"a line removed",
          {{"Rent", 120}, {"Fees", 80}, {"Fees", 30}},
          [](WinNewTransaction* editor) {
@@ -332,7 +333,7 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
                                list.visualRect(list.rows().index(1, LBSplitEditor::State)).center());
              ASSERT_EQ(list.ListCount(), 2);
          },
-         "150.00"},
+         "150.00", ": its line \"2/1/2025, Fees, 80.00\" was removed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,9 +365,10 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
         QApplication::setActiveWindow(pay);
         QTest::mouseClick(pay->PushButton1, Qt::LeftButton);
         settle();
-        EXPECT_TRUE(told().contains(QStringLiteral("was changed in another window after the list was shown: ")) &&
-                    told().contains(QStringLiteral("its lines")))
+        EXPECT_TRUE(told().contains(QStringLiteral("was changed in another window after the list was shown") +
+                                    QLatin1String(c.told)))
             << told().toStdString();
+        EXPECT_EQ(told().count(QStringLiteral("The bill \"")), 1) << "told once";
         EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Transactions ORDER BY ID")), stored) << "nothing was written";
         ASSERT_TRUE(WinPayBills::existing()) << "the window stays";
         // The list as the bill now stands: its lines, each ticked, the Total theirs.

@@ -1,8 +1,5 @@
-#include "bills/ui/WinPayBills.h"
+#include "PayBillsWindowFixture.h"
 
-#include "BillsFixture.h"
-
-#include "bills/BillCommands.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
@@ -11,98 +8,13 @@
 #include "data/BalanceKinds.h"
 #include "data/LedgerMoney.h"
 #include "data/ModYearSplit.h"
-#include "editors/ui/LBSplitEditor.h"
-#include "editors/ui/SPLTcomboeditor.h"
-#include "editors/ui/SPLTtexteditor.h"
-#include "editors/ui/TransactionSaveSteps.h"
-#include "editors/ui/WinNewTransaction.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 
 namespace {
 
-class WinPayBillsTest : public BillsFixture {
-protected:
-    WinPayBills* open(int type) {
-        Globals::PayBillsOrPayments(type);
-        WinPayBills* window = WinPayBills::existing();
-        EXPECT_NE(window, nullptr);
-        return window;
-    }
-    static bool closed() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !WinPayBills::existing();
-    }
-    static QStringList texts(QComboBox* box) {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
-    static void choose(WinPayBills* w, const QString& name) { w->CombAccountTo->setCurrentIndex(w->CombAccountTo->findText(name)); }
-    // A tick by the user: through the list's model, as a click on the box.
-    static void tick(WinPayBills* w, int row, bool on) {
-        ListBoxModel& model = w->ListBox1->rows();
-        model.setData(model.index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    }
-    static QVector<bool> ticks(WinPayBills* w) {
-        QVector<bool> out;
-        for (int row = 0; row < w->ListBox1->ListCount(); ++row)
-            out << w->ListBox1->rows().CellCheck(row, 0);
-        return out;
-    }
-    QStringList allRows() { return rows("SELECT * FROM Transactions ORDER BY ID"); }
-    // What came into the account less what went out of it.
-    double moved(qint64 account) {
-        return db().scalar(QStringLiteral("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN Amount ELSE -Amount END) FROM "
-                                          "Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1"),
-                           {account})
-            .toDouble();
-    }
-    // An Amount cell as the user changes it: a click on it, keys, Return.
-    static void typeAmount(WinPayBills* w, int row, const QString& keys) {
-        alternatelistbox& list = *w->ListBox1;
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 6)).center());
-        ASSERT_TRUE(list.isEditingCell());
-        QTest::keyClicks(list.cellEditor(), keys);
-        QTest::keyClick(list.cellEditor(), Qt::Key_Return);
-    }
-    // A line of a stored transaction changed in its editor, as a user changes
-    // it: the editor opened from `account`, the cell's text typed over, OK.
-    void changeInEditor(qint64 id, qint64 account, int column, const QString& typed) {
-        const EditorOpeners::Factories saved = EditorOpeners::factories();
-        TransactionSaveSteps::install();
-        Globals::EditTransaction(id, int(account));
-        EditorOpeners::factories() = saved;
-        // The fixture's window service shows nothing: the editor made is
-        // shown here.
-        QPointer<WinNewTransaction> editor;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->TransIDHere == id) editor = found;
-        ASSERT_TRUE(editor);
-        editor->show();
-        QApplication::setActiveWindow(editor);
-        editor->ListBox1->EditSpot(0, column, false);
-        QLineEdit* field = column == LBSplitEditor::FromAccount ? editor->SPLCOMB->lineEdit() : editor->SPLTEXT;
-        field->selectAll();
-        QTest::keyClicks(field, typed);
-        QTest::keyClick(field, Qt::Key_Tab);
-        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-        QStringList told;
-        for (const ScriptedUi::Shown& shown : ui.shown) told << shown.text;
-        ASSERT_TRUE(!editor || !editor->isVisible()) << told.join(" | ").toStdString();
-    }
-    // The balance line's Resulting Balance.
-    static QString resultingBalance(WinPayBills* w) { return w->STbalance->text().section(QStringLiteral(": "), -1); }
-    // The cells a user reads in a row: date, payee, account, memo, amount.
-    static QStringList shown(WinPayBills* w, int row) {
-        return {w->ListBox1->Cell(row, 1), w->ListBox1->Cell(row, 2), w->ListBox1->Cell(row, 3),
-                w->ListBox1->Cell(row, 5), w->ListBox1->Cell(row, 6)};
-    }
-};
+class WinPayBillsTest : public PayBillsWindowFixture {};
 
 TEST_F(WinPayBillsTest, PreparingSetsTheTextsTheBoxesAndTheList) {
     ledger.transaction({.from = payable, .to = rent, .amount = 125.5});

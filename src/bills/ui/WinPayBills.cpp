@@ -4,14 +4,17 @@
 #include "base/RunState.h"
 #include "bills/ui/BillComboChecks.h"
 #include "controls/LayoutFont.h"
+#include "controls/ControlKeys.h"
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/SplitCellKeys.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/ui/ComboPickerTarget.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -110,6 +113,7 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     ListBox1->Open = [this] { ListBox1_Open(); };
     ListBox1->CellClick = [this](int row, int column, int, int) { return ListBox1_CellClick(row, column); };
     ListBox1->CellAction = [this](int row, int column) { ListBox1_CellAction(row, column); };
+    ListBox1->KeyDown = [this](const QString& key) { return ListBox1_KeyDown(key); };
     ListBox1->CellTextPaint = [this](ListCellGraphics& g, int row, int column, int x, int y) {
         return ListBox1_CellTextPaint(g, row, column, x, y);
     };
@@ -178,6 +182,7 @@ void WinPayBills::PrepForType(int accountType) {
 }
 
 void WinPayBills::IRFloadtransactions() {
+    unread_.reset();
     ListBox1->DeleteAllRows();
     listed_.clear();
     for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(AccountTypeHere)) {
@@ -196,20 +201,34 @@ void WinPayBills::showItem(int row, const PayBills::OpenItem& item) {
     listed_.insert(item.id, item.listed);
 }
 
-void WinPayBills::showAsNow(const QVector<qint64>& changed) {
+PayBills::TickedRow WinPayBills::rowAsTyped(int row) const {
+    const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
+    return {id,
+            ListBox1->CellTag(row, 3).toLongLong(),
+            ListBox1->Cell(row, 1),
+            ListBox1->Cell(row, 4),
+            ListBox1->Cell(row, 5),
+            ListBox1->Cell(row, 6),
+            listed_.value(id)};
+}
+
+void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     const QVector<PayBills::OpenItem> now = PayBills::IRFloadtransactions(AccountTypeHere);
     // Each changed item is shown whole: every row of its split, those added
     // since included, those removed or deleted gone.
-    const QSet<qint64> ids(changed.begin(), changed.end());
+    const QSet<qint64> ids(paid.changed.begin(), paid.changed.end());
     QSet<qint64> groups;
     for (int row = 0; row < ListBox1->ListCount(); ++row)
         if (ids.contains(ListBox1->CellTag(row, 0).toLongLong())) groups.insert(ListBox1->CellTag(row, 1).toLongLong());
     for (const PayBills::OpenItem& item : now)
         if (ids.contains(item.id)) groups.insert(item.groupKey);
     const auto shownAfresh = [&](qint64 id, qint64 group) { return ids.contains(id) || groups.contains(group); };
-    // The ticks they had, by row and by item; the rows they stood on.
+    unread_.reset();
+    // The ticks they had, by row and by item, and what was typed in them;
+    // the rows they stood on.
     QHash<qint64, bool> rowTicked;
     QHash<qint64, bool> groupTicked;
+    QHash<qint64, PayBills::TickedRow> typed;
     int at = -1;
     for (int row = ListBox1->ListCount() - 1; row >= 0; --row) {
         const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
@@ -218,16 +237,20 @@ void WinPayBills::showAsNow(const QVector<qint64>& changed) {
         const bool ticked = ListBox1->rows().CellCheck(row, 0);
         rowTicked[id] = rowTicked.value(id) || ticked;
         groupTicked[group] = groupTicked.value(group) || ticked;
+        typed.insert(id, rowAsTyped(row));
         listed_.remove(id);
         ListBox1->RemoveRow(row);
         at = row;
     }
     if (at == -1) at = ListBox1->ListCount();
-    for (const PayBills::OpenItem& item : now) {
+    for (PayBills::OpenItem item : now) {
         if (!shownAfresh(item.id, item.groupKey)) continue;
+        if (typed.contains(item.id))
+            item = PayBills::withTyped(item, typed.value(item.id), !paid.amountsDropped.contains(item.id));
         ListBox1->InsertRow(at, item.cells());
         showItem(at, item);
-        ListBox1->rows().setCellCheck(at, 0, rowTicked.value(item.id) || groupTicked.value(item.groupKey));
+        const bool ticked = rowTicked.value(item.id) || groupTicked.value(item.groupKey);
+        ListBox1->rows().setCellCheck(at, 0, ticked && !paid.untickedGroups.contains(item.groupKey));
         ++at;
     }
     CalcBalanceFromPayments();
@@ -254,10 +277,47 @@ void WinPayBills::CalcBalanceFromPayments() {
 bool WinPayBills::ListBox1_CellClick(int row, int column) {
     if (row < 0 || row >= ListBox1->ListCount())
         return false;
-    if (column != 1 && column != 4 && column != 5 && column != 6)
+    if (!PayBills::isEditable(column))
         return false;
+    editCell(row, column);
+    return true;
+}
+
+void WinPayBills::editCell(int row, int column) {
     PrevStringForEdit = ListBox1->Cell(row, column);
     ListBox1->EditCell(row, column);
+    editing_ = {row, column};
+    lastColumn_ = column;
+    leaving_ = false;
+    unread_.reset();
+    // Seen before the list's own handling, which knows no Shift+Tab.
+    ListBox1->cellEditor()->installEventFilter(this);
+}
+
+bool WinPayBills::eventFilter(QObject* watched, QEvent* event) {
+    // The list itself takes the focus when a key ends the edit.
+    if (watched == ListBox1->cellEditor() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
+        leaving_ = true;
+    if (watched == ListBox1->cellEditor())
+        if (const auto backwards = SplitCellKeys::tabPress(event)) {
+            const PayBills::CellSpot next =
+                PayBills::nextEditableCell(editing_.row, editing_.column, ListBox1->ListCount(), *backwards);
+            ListBox1->EndEdit();
+            if (next.row >= 0 && next.row < ListBox1->ListCount()) editCell(next.row, next.column);
+            return true;
+        }
+    return LocalizedWindow::eventFilter(watched, event);
+}
+
+bool WinPayBills::ListBox1_KeyDown(const QString& key) {
+    const int code = ControlKeys::code(key);
+    if (ListBox1->isEditingCell() || code <= ' ' || code == ControlKeys::Delete.unicode() || key.size() != 1)
+        return false;
+    const int row = ListBox1->ListIndex();
+    if (row < 0) return false;
+    editCell(row, lastColumn_);
+    ListBox1->cellEditor()->insert(key);
     return true;
 }
 
@@ -274,8 +334,17 @@ void WinPayBills::ListBox1_CellAction(int row, int column) {
         CalcBalanceFromPayments();
         return;
     }
-    if (column == 1 || column == 4 || column == 5 || column == 6)
-        ListBox1->setCell(row, column, PayBills::cellAfterEdit(column, ListBox1->Cell(row, column), PrevStringForEdit));
+    if (PayBills::isEditable(column)) {
+        // Told apart from any text a cell can take: what a refused edit gets.
+        const QString refused(QChar(0xFFFF));
+        const QString typed = ListBox1->Cell(row, column);
+        const QString kept = PayBills::cellAfterEdit(column, typed, refused);
+        ListBox1->setCell(row, column, kept == refused ? PrevStringForEdit : kept);
+        if (kept == refused && leaving_)
+            unread_ = UnreadCell{{row, column}, typed};
+        else
+            unread_.reset();
+    }
     if (column == 6)
         CalcBalanceFromPayments();
 }
@@ -315,20 +384,26 @@ bool WinPayBills::DoSave() {
         return false;
     QVector<PayBills::TickedRow> ticked;
     for (int row = 0; row < ListBox1->ListCount(); ++row)
-        if (ListBox1->rows().CellCheck(row, 0)) {
-            const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
-            ticked.append({id, ListBox1->CellTag(row, 3).toLongLong(), ListBox1->Cell(row, 1), ListBox1->Cell(row, 4),
-                           ListBox1->Cell(row, 5), ListBox1->Cell(row, 6), listed_.value(id)});
-        }
+        if (ListBox1->rows().CellCheck(row, 0)) ticked.append(rowAsTyped(row));
     const PayBills::Paid paid = PayBills::PayItems(AccountTypeHere, chosenAccount(), CombAccountTo->currentText(),
                                                    MyComboField->currentText(), ticked);
-    if (!paid.changed.isEmpty()) showAsNow(paid.changed);
+    if (!paid.changed.isEmpty()) showAsNow(paid);
     return paid.ok;
 }
 
 void WinPayBills::PushButton1_Action() {
-    if (ListBox1->isEditingCell())
+    if (ListBox1->isEditingCell()) {
+        leaving_ = true;
         ListBox1->EndEdit();
+    }
+    // A cell left with text it could not take is opened again with that
+    // text: OK saves nothing without what the user typed.
+    if (unread_ && unread_->spot.row < ListBox1->ListCount()) {
+        const UnreadCell unread = *unread_;
+        editCell(unread.spot.row, unread.spot.column);
+        ListBox1->cellEditor()->setText(unread.typed);
+        return;
+    }
     if (DoSave())
         close();
 }

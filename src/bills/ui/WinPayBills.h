@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class B11ComboBox;
 class LocalizedCheckBox;
 class LocalizedPushButton;
@@ -56,17 +58,40 @@ public:
     void PushButton1_Action();
     void PushButton2_Action() { close(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit WinPayBills(QWidget* parent = nullptr);
     void ListBox1_Open();
     bool Window_KeyDown(const QString& key);
+    // Opens a cell for editing in place, keeping its text to put back.
+    void editCell(int row, int column);
+    // A key the list got with no cell open: a character typed goes into the
+    // selected row's cell last edited (Date at first), opened for it.
+    bool ListBox1_KeyDown(const QString& key);
     qint64 chosenAccount() const;
     // Fills a row's cells and tags from an item.
     void showItem(int row, const PayBills::OpenItem& item);
     // The rows of items the file no longer holds as listed show them (every
-    // line of their splits) as they now are, keeping their ticks; a row no
-    // longer open or no longer on file leaves the list and the Total.
-    void showAsNow(const QVector<qint64>& changed);
+    // line of their splits) as they now are, with what the user typed in
+    // them and their ticks, save what the save dropped or left unticked; a
+    // row no longer open or no longer on file leaves the list and the Total.
+    void showAsNow(const PayBills::Paid& paid);
+    // The row as the user left it.
+    PayBills::TickedRow rowAsTyped(int row) const;
     // Each listed item as the file held it, by ID.
     QHash<qint64, PayBills::Listed> listed_;
+    // The cell being edited, and the column edited last.
+    PayBills::CellSpot editing_{};
+    int lastColumn_ = 1;
+    // Whether the edit ends by the focus leaving the cell (a click
+    // elsewhere, OK), not by a key the user saw it end with.
+    bool leaving_ = false;
+    // A cell so left whose typed text it could not take.
+    struct UnreadCell {
+        PayBills::CellSpot spot;
+        QString typed;
+    };
+    std::optional<UnreadCell> unread_;
 };
