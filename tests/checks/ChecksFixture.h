@@ -5,7 +5,9 @@
 #include "support/TempCompanyFile.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
+#include <QList>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 
 // A new company file with its five check formats, the US locale and a
@@ -33,3 +35,13 @@ public:
     ScriptedUi ui;
     ScriptedPrintDialogs dialogs;
 };
+
+// A word pdftotext finds on the first page of a printout, with its box in
+// points from the paper's corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& pdf);
+// The first word with the text, or null.
+const PdfWord* findWord(const QList<PdfWord>& words, const QString& text);
