@@ -1,13 +1,12 @@
 #pragma once
 
+#include "support/PdfText.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
-#include <QList>
 #include <QPageLayout>
-#include <QRectF>
 #include <QString>
 
 // A new company file with its five check formats, the US locale and a
@@ -35,13 +34,3 @@ public:
     ScriptedUi ui;
     ScriptedPrintDialogs dialogs;
 };
-
-// A word pdftotext finds on the first page of a printout, with its box in
-// points from the paper's corner.
-struct PdfWord {
-    QString text;
-    QRectF box;
-};
-QList<PdfWord> pdfWords(const QString& pdf);
-// The first word with the text, or null.
-const PdfWord* findWord(const QList<PdfWord>& words, const QString& text);
