@@ -160,12 +160,11 @@ void drawFitted(QPainter& g, const PlacedField& field, const QFont& font, const 
     g.setFont(font);
     g.setPen(QPen(colour, 1));
     if (field.scale == 1) {
-        // Whole-unit steps at full size, as the lines were always placed.
-        QPointF at = field.at;
-        for (const QString& part : field.lines) {
-            g.drawText(at, part);
-            at.ry() += std::trunc(field.lineStep);
-        }
+        // A whole line step from one baseline to the next, as the box was
+        // measured: a step cut to whole units would let a line's descent
+        // touch the next line's ascent.
+        for (int i = 0; i < field.lines.size(); ++i)
+            g.drawText(field.at + QPointF(0, i * field.lineStep), field.lines.at(i));
         return;
     }
     g.save();
@@ -321,6 +320,29 @@ QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area) {
     return rooms;
 }
 
+namespace {
+// A text wider than its room, broken at the frame's width onto the lines
+// the frame keeps for it (the amount in words keeps two), so it prints at
+// its size in the frame the editor shows; as it was where that takes more
+// lines, or more height than the room has, to be shrunk instead.
+QString onFramedLines(const QString& shown, const QFont& font, const QRectF& frame, const QString& reserved,
+                      const QRectF& room) {
+    const QFontMetricsF metrics(font);
+    const qsizetype kept = reserved.split(lineEnds()).size();
+    const QStringList lines = shown.split(lineEnds());
+    if (kept < 2 || widest(metrics, lines) <= room.width())
+        return shown;
+    const double across = std::min(frame.width(), room.width());
+    const QStringList framed = wrapped(lines, font, across);
+    const double height = std::max<double>(CheckLayout::kReachAbove, metrics.ascent()) +
+                          double(framed.size() - 1) * metrics.lineSpacing() +
+                          std::max<double>(CheckLayout::kReachBelow, metrics.descent());
+    if (framed.size() > kept || widest(metrics, framed) > across || height > room.height())
+        return shown;
+    return framed.join(QLatin1Char('\n'));
+}
+}  // namespace
+
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
     const QList<PlacedField> frames = fieldFrames(page, entries, reserved);
@@ -328,12 +350,14 @@ QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStr
     for (const PlacedField& frame : frames)
         boxes << frame.box;
     const QList<QRectF> rooms = fieldRooms(boxes, PageSetupText::printableArea(page));
+    const QFont font = fittedFont(kFieldSize);
     QList<PlacedField> placed;
     placed.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         TextToFit text;
-        text.text = CheckLayout::shownText(entries.at(i), datas);
-        text.font = fittedFont(kFieldSize);
+        text.text = onFramedLines(CheckLayout::shownText(entries.at(i), datas), font, frames.at(i).box,
+                                  reserved.value(CheckLayout::entryName(entries.at(i))), rooms.at(i));
+        text.font = font;
         text.above = CheckLayout::kReachAbove;
         text.below = CheckLayout::kReachBelow;
         text.at = frames.at(i).at;

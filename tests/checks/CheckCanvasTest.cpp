@@ -309,10 +309,16 @@ TEST(CheckPrintingTest, TheAmountAndItsWordsAtTheRightEdgePrintWholeOnEveryPage)
         ASSERT_NE(amount, nullptr);
         EXPECT_GE(amount->box.left(), 0);
         EXPECT_LE(amount->box.right(), width + 0.01);
-        // The words found across their line, in order, are the whole amount.
+        // The words found across their lines (the two their frame keeps),
+        // in order, are the whole amount.
         const PdfWord* one = findWord(words, QStringLiteral("One"));
+        const PdfWord* cents = findWord(words, inWords.last());
         ASSERT_NE(one, nullptr);
-        EXPECT_EQ(wordsOnLine(words, one->box.center().y()), inWords);
+        ASSERT_NE(cents, nullptr);
+        QStringList read = wordsOnLine(words, one->box.center().y());
+        if (cents->box.center().y() > one->box.bottom())
+            read += wordsOnLine(words, cents->box.center().y());
+        EXPECT_EQ(read, inWords);
         for (const PdfWord& w : words) {
             EXPECT_GE(w.box.left(), 0) << w.text.toStdString();
             EXPECT_LE(w.box.right(), width + 0.01) << w.text.toStdString();
@@ -547,7 +553,7 @@ TEST(CheckPrintingTest, FieldsFramedApartInTheEditorPrintApart) {
         const Painted& painted = device.painted;
         for (const Painted::Text& text : painted.texts)
             EXPECT_TRUE(paper.contains(textBox(text))) << text.text.left(30).toStdString();
-        EXPECT_EQ(overlaps(painted), QStringList());
+        EXPECT_EQ(overlaps(painted).join(QStringLiteral("; ")).toStdString(), "");
         QString drawn;
         for (const Painted::Text& text : painted.texts)
             drawn += text.text;
