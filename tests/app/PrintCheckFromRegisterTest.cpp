@@ -1,6 +1,5 @@
 #include "AppFakes.h"
 
-#include "app/ui/WindowRegistry.h"
 #include "base/Clock.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -24,19 +23,13 @@ namespace {
 class PrintCheckFromRegisterTest : public AppHomeTest {
 protected:
     void SetUp() override {
-        Windows::install(&registry);
         AppHomeTest::SetUp();
         core().LoadAccountTypes();
     }
     void TearDown() override {
-        if (WinMain* main = WinMain::existing()) {
-            main->ListTransactions->CancelLoad();
-            main->ListTransactions->mythr->waitForAll();
-            main->ListTransactions->MBalThr->waitForAll();
-        }
+        // The register has finished loading (openCompany waits for it).
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
-        Windows::install(nullptr);
     }
     // A company with a payment by check from its bank account, opened in
     // the main window with the bank's register showing.
@@ -84,7 +77,6 @@ protected:
 
     qint64 bank = 0;
     qint64 payment = 0;
-    WindowRegistry registry;
     ScriptedPrintDialogs dialogs;
 };
 
