@@ -61,8 +61,8 @@ void drawFitted(QPainter& g, const PlacedField& placed, const QFont& font, const
 // (PageSetupText::printableArea). Where the box fits, the field is at its
 // whole-unit position, as stored.
 PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, const QRectF& area);
-// Each entry's frame: the box of its name and its reserved text, placed on
-// the page. The editor draws these frames and picks fields up by them, and
+// Each entry's frame: the box of its name and its reserved text, placed in
+// the page's printable area. The editor draws these frames and picks fields up by them, and
 // the printed text of a field stays inside the room its frame opens, so
 // fields framed apart never print over one another, whatever they print.
 QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStringList& entries,
@@ -74,7 +74,9 @@ QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStr
 // or where its own frame ends with the other starting beyond it: whichever
 // leaves the more squeezed of the two the most room.
 QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area);
-// Every entry's text, in order, fitted into its frame's room.
+// Every entry's text, in order, fitted into its frame's room; a text wider
+// than the room goes onto the lines its frame keeps (the amount in words
+// keeps two) where they hold it at its size, and is shrunk otherwise.
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
 // The smallest size at which a field's text (drawn at size 12, shrunk to
