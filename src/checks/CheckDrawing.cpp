@@ -94,6 +94,8 @@ QStringList wrapped(const QStringList& lines, const QFont& font, double width) {
 }
 
 constexpr double kSmallestScale = 0.5;
+// The size a preprinted check's fields are drawn at.
+constexpr int kFieldSize = 12;
 }  // namespace
 
 QFont fittedFont(int size, bool bold) {
@@ -125,6 +127,14 @@ PlacedField fitText(const TextToFit& text) {
             scale = kSmallestScale;
             placed.lines = wrapped(placed.lines, text.font, across / scale);
             width = std::min(width, across / scale);
+            // A room narrower than one character at half size: the lines
+            // broken between characters still pass it, so the text shrinks
+            // until the widest of them fits.
+            const double drawn = widest(metrics, placed.lines);
+            if (drawn * scale > across) {
+                scale = across / drawn;
+                width = drawn;
+            }
         }
     }
     const auto heightOf = [&](qsizetype lineCount) {
@@ -150,12 +160,11 @@ void drawFitted(QPainter& g, const PlacedField& field, const QFont& font, const 
     g.setFont(font);
     g.setPen(QPen(colour, 1));
     if (field.scale == 1) {
-        // Whole-unit steps at full size, as the lines were always placed.
-        QPointF at = field.at;
-        for (const QString& part : field.lines) {
-            g.drawText(at, part);
-            at.ry() += std::trunc(field.lineStep);
-        }
+        // A whole line step from one baseline to the next, as the box was
+        // measured: a step cut to whole units would let a line's descent
+        // touch the next line's ascent.
+        for (int i = 0; i < field.lines.size(); ++i)
+            g.drawText(field.at + QPointF(0, i * field.lineStep), field.lines.at(i));
         return;
     }
     g.save();
@@ -166,28 +175,28 @@ void drawFitted(QPainter& g, const PlacedField& field, const QFont& font, const 
     g.restore();
 }
 
-PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
-                       double pageHeight) {
+PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, const QRectF& area) {
     const CheckLayout::Numbers n = CheckLayout::entryNumbers(entry);
     TextToFit text;
     text.text = shown;
     text.reserved = reserved;
     text.minWidth = n.width;
-    text.font = fittedFont(12);
+    text.font = fittedFont(kFieldSize);
     text.above = CheckLayout::kReachAbove;
     text.below = CheckLayout::kReachBelow;
     text.at = QPointF(CheckLayout::wholeUnits(n.x), CheckLayout::wholeUnits(n.y));
-    text.room = QRectF(0, 0, pageWidth, pageHeight);
+    text.room = area;
     return fitText(text);
 }
 
 QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& reserved) {
+    const QRectF area = PageSetupText::printableArea(page);
     QList<PlacedField> frames;
     frames.reserve(entries.size());
     for (const QString& entry : entries) {
         const QString name = CheckLayout::entryName(entry);
-        frames << placeField(entry, name, reserved.value(name), page.width, page.height);
+        frames << placeField(entry, name, reserved.value(name), area);
     }
     return frames;
 }
@@ -195,9 +204,76 @@ QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStr
 namespace {
 constexpr double kGap = 6;
 
+// How much a frame shrinks to be held by a room: 1 where the room holds it.
+double heldBy(const QRectF& frame, const QRectF& room) {
+    if (room.width() <= 0 || room.height() <= 0)
+        return 0;
+    return std::min({1.0, room.width() / std::max(frame.width(), 1.0), room.height() / std::max(frame.height(), 1.0)});
+}
+
+// Two rooms whose frames overlap (a layout that cannot hold both apart):
+// the room that starts further left or higher up ends where the other
+// begins, unless another way leaves the more squeezed of the two frames more
+// room: the other room ending first, or one room ending with its frame and
+// the other starting beyond it. Either way the rooms no longer overlap.
+void forceApart(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) {
+    using Change = std::function<void(QRectF&, QRectF&)>;
+    QList<Change> ways;
+    if (frameA.left() != frameB.left())
+        ways << (frameA.left() < frameB.left() ? Change([](QRectF& ra, QRectF& rb) { ra.setRight(rb.left()); })
+                                               : Change([](QRectF& ra, QRectF& rb) { rb.setRight(ra.left()); }));
+    else if (frameA.top() != frameB.top())
+        ways << (frameA.top() < frameB.top() ? Change([](QRectF& ra, QRectF& rb) { ra.setBottom(rb.top()); })
+                                             : Change([](QRectF& ra, QRectF& rb) { rb.setBottom(ra.top()); }));
+    else
+        // At the same corner: the earlier keeps the upper half.
+        ways << [](QRectF& ra, QRectF& rb) {
+            const double middle = ra.top() + std::min(ra.height(), rb.height()) / 2;
+            ra.setBottom(middle);
+            rb.setTop(middle);
+        };
+    ways << [](QRectF& ra, QRectF& rb) { ra.setRight(rb.left()); }
+         << [](QRectF& ra, QRectF& rb) { rb.setRight(ra.left()); }
+         << [](QRectF& ra, QRectF& rb) { ra.setBottom(rb.top()); }
+         << [](QRectF& ra, QRectF& rb) { rb.setBottom(ra.top()); };
+    const auto after = [](const QRectF& first, QRectF& ends, QRectF& starts, bool right) {
+        if (right) {
+            const double edge = std::max(first.right(), starts.left());
+            ends.setRight(std::min(ends.right(), edge));
+            starts.setLeft(edge);
+        } else {
+            const double edge = std::max(first.bottom(), starts.top());
+            ends.setBottom(std::min(ends.bottom(), edge));
+            starts.setTop(edge);
+        }
+    };
+    for (const bool right : {false, true}) {
+        ways << [&, right](QRectF& ra, QRectF& rb) { after(frameA, ra, rb, right); }
+             << [&, right](QRectF& ra, QRectF& rb) { after(frameB, rb, ra, right); };
+    }
+    QRectF bestA = a, bestB = b;
+    double best = -1;
+    for (const Change& change : ways) {
+        QRectF ra = a, rb = b;
+        change(ra, rb);
+        const double held = std::min(heldBy(frameA, ra), heldBy(frameB, rb));
+        if (held > best) {
+            best = held;
+            bestA = ra;
+            bestB = rb;
+        }
+    }
+    // A room cut to nothing keeps its corner.
+    for (QRectF* room : {&bestA, &bestB}) {
+        room->setRight(std::max(room->left(), room->right()));
+        room->setBottom(std::max(room->top(), room->bottom()));
+    }
+    a = bestA;
+    b = bestB;
+}
+
 // Two rooms made apart by the cut that takes the least from them and leaves
-// each its own frame; where no cut can (their frames overlap), the room that
-// starts further left or higher up ends where the other begins.
+// each its own frame; where no cut can, they are forced apart (forceApart).
 void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) {
     struct Cut {
         QRectF* room;
@@ -220,20 +296,9 @@ void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) 
     for (const Cut& cut : cuts)
         if (cut.keepsFrame && (!best || lost(cut) < lost(*best)))
             best = &cut;
-    Cut forced{};
     if (!best) {
-        if (frameA.left() != frameB.left())
-            forced = frameA.left() < frameB.left() ? Cut{&a, true, b.left(), false} : Cut{&b, true, a.left(), false};
-        else if (frameA.top() != frameB.top())
-            forced = frameA.top() < frameB.top() ? cuts[1] : cuts[3];
-        else {
-            // At the same corner: the earlier keeps the upper half.
-            const double middle = a.top() + std::min(a.height(), b.height()) / 2;
-            a.setBottom(middle);
-            b.setTop(middle);
-            return;
-        }
-        best = &forced;
+        forceApart(a, frameA, b, frameB);
+        return;
     }
     if (best->right)
         best->room->setRight(std::max(best->room->left(), best->to));
@@ -242,12 +307,12 @@ void separate(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) 
 }
 }  // namespace
 
-QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QSizeF& page) {
+QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area) {
     QList<QRectF> rooms;
     rooms.reserve(frames.size());
     for (const QRectF& frame : frames)
-        rooms << QRectF(frame.topLeft(), QPointF(std::max(frame.right(), page.width()),
-                                                 std::max(frame.bottom(), page.height())));
+        rooms << QRectF(frame.topLeft(), QPointF(std::max(frame.right(), area.right()),
+                                                 std::max(frame.bottom(), area.bottom())));
     for (qsizetype i = 0; i < rooms.size(); ++i)
         for (qsizetype j = i + 1; j < rooms.size(); ++j)
             if (rooms[i].intersects(rooms[j]))
@@ -255,19 +320,44 @@ QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QSizeF& page) {
     return rooms;
 }
 
+namespace {
+// A text wider than its room, broken at the frame's width onto the lines
+// the frame keeps for it (the amount in words keeps two), so it prints at
+// its size in the frame the editor shows; as it was where that takes more
+// lines, or more height than the room has, to be shrunk instead.
+QString onFramedLines(const QString& shown, const QFont& font, const QRectF& frame, const QString& reserved,
+                      const QRectF& room) {
+    const QFontMetricsF metrics(font);
+    const qsizetype kept = reserved.split(lineEnds()).size();
+    const QStringList lines = shown.split(lineEnds());
+    if (kept < 2 || widest(metrics, lines) <= room.width())
+        return shown;
+    const double across = std::min(frame.width(), room.width());
+    const QStringList framed = wrapped(lines, font, across);
+    const double height = std::max<double>(CheckLayout::kReachAbove, metrics.ascent()) +
+                          double(framed.size() - 1) * metrics.lineSpacing() +
+                          std::max<double>(CheckLayout::kReachBelow, metrics.descent());
+    if (framed.size() > kept || widest(metrics, framed) > across || height > room.height())
+        return shown;
+    return framed.join(QLatin1Char('\n'));
+}
+}  // namespace
+
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
     const QList<PlacedField> frames = fieldFrames(page, entries, reserved);
     QList<QRectF> boxes;
     for (const PlacedField& frame : frames)
         boxes << frame.box;
-    const QList<QRectF> rooms = fieldRooms(boxes, QSizeF(page.width, page.height));
+    const QList<QRectF> rooms = fieldRooms(boxes, PageSetupText::printableArea(page));
+    const QFont font = fittedFont(kFieldSize);
     QList<PlacedField> placed;
     placed.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         TextToFit text;
-        text.text = CheckLayout::shownText(entries.at(i), datas);
-        text.font = fittedFont(12);
+        text.text = onFramedLines(CheckLayout::shownText(entries.at(i), datas), font, frames.at(i).box,
+                                  reserved.value(CheckLayout::entryName(entries.at(i))), rooms.at(i));
+        text.font = font;
         text.above = CheckLayout::kReachAbove;
         text.below = CheckLayout::kReachBelow;
         text.at = frames.at(i).at;
@@ -275,6 +365,18 @@ QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStr
         placed << fitText(text);
     }
     return placed;
+}
+
+QStringList unreadableFields(const PageSetupText::PagePoints& page, const QStringList& entries,
+                             const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved) {
+    const QList<PlacedField> placed = placeFields(page, entries, datas, reserved);
+    QStringList names;
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const QString name = CheckLayout::entryName(entries.at(i));
+        if (placed.at(i).scale * kFieldSize < kSmallestReadableSize && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool editing, const QStringList& entries,
@@ -293,14 +395,17 @@ void drawPreprinted(QPainter& g, const PageSetupText::PagePoints& page, bool edi
         for (const PlacedField& frame : fieldFrames(page, entries, reserved))
             g.drawRect(frame.box);
     }
-    const QFont font = fittedFont(12);
+    const QFont font = fittedFont(kFieldSize);
     for (const PlacedField& field : placeFields(page, entries, datas, reserved))
         drawFitted(g, field, font, Qt::black);
     g.restore();
 }
 
 QString checkNumberText(qint64 number) {
-    const QString digits = QStringLiteral("%1").arg(number < 0 ? -number : number, 4, 10, QLatin1Char('0'));
+    // The magnitude is taken unsigned: the smallest number has no positive
+    // counterpart of its own type.
+    const quint64 magnitude = number < 0 ? 0 - static_cast<quint64>(number) : static_cast<quint64>(number);
+    const QString digits = QStringLiteral("%1").arg(magnitude, 4, 10, QLatin1Char('0'));
     return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 

@@ -26,8 +26,9 @@ void scaleToPoints(QPainter& g);
 // A text fitted into a room: at its size, from its place, where it fits;
 // else moved in from any edge of the room it passes; shrunk when wider or
 // taller than the room; below half size wrapped (at word boundaries where
-// it can be) instead of shrunk further in width, and then shrunk to the
-// room's height. Nothing of the text is ever left out.
+// it can be) instead of shrunk further in width, then shrunk further where
+// even one character is wider than the room, and to the room's height.
+// Nothing of the text is ever left out, and none of it leaves the room.
 struct PlacedField {
     QPointF at;         // the left end of the first line's baseline
     double scale = 1;   // of the font's size
@@ -56,24 +57,35 @@ void drawFitted(QPainter& g, const PlacedField& placed, const QFont& font, const
 // Where a field's text goes on the page. The field's box is what its text
 // covers, and at least what its reserved text (CheckLayout::reservedText)
 // and its stored width cover, from kReachAbove above the first baseline to
-// kReachBelow below the last one, fitted (fitText) into the page. Where the
-// box fits, the field is at its whole-unit position, as stored.
-PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, double pageWidth,
-                       double pageHeight);
-// Each entry's frame: the box of its name and its reserved text, placed on
-// the page. The editor draws these frames and picks fields up by them, and
+// kReachBelow below the last one, fitted (fitText) into the printable area
+// (PageSetupText::printableArea). Where the box fits, the field is at its
+// whole-unit position, as stored.
+PlacedField placeField(const QString& entry, const QString& shown, const QString& reserved, const QRectF& area);
+// Each entry's frame: the box of its name and its reserved text, placed in
+// the page's printable area. The editor draws these frames and picks fields up by them, and
 // the printed text of a field stays inside the room its frame opens, so
 // fields framed apart never print over one another, whatever they print.
 QList<PlacedField> fieldFrames(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& reserved);
 // The room of each frame: the frame widened to the right and down as far as
-// the page and the other fields let it, the rooms never overlapping. Where
-// two frames overlap (a layout that cannot hold both apart) the room of one
-// ends where the other begins.
-QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QSizeF& page);
-// Every entry's text, in order, fitted into its frame's room.
+// the printable area and the other fields let it, the rooms never
+// overlapping. Where two frames overlap (a layout that cannot hold both
+// apart, as on a smaller paper) the room of one ends where the other begins,
+// or where its own frame ends with the other starting beyond it: whichever
+// leaves the more squeezed of the two the most room.
+QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area);
+// Every entry's text, in order, fitted into its frame's room; a text wider
+// than the room goes onto the lines its frame keeps (the amount in words
+// keeps two) where they hold it at its size, and is shrunk otherwise.
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
+// The smallest size at which a field's text (drawn at size 12, shrunk to
+// stay in its room) is still read on paper.
+constexpr double kSmallestReadableSize = 5;
+// The names of the entries whose text would print smaller than that on the
+// page (their room too small for even one character), in order, each once.
+QStringList unreadableFields(const PageSetupText::PagePoints& page, const QStringList& entries,
+                             const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
 
 // A preprinted layout: in editing mode the margins greyed and the printable
 // area framed, then each entry's text, size 12, black, its left end at x and

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace PageSetupText {
@@ -117,7 +118,17 @@ QPageLayout layoutFor(const QString& text) {
 PagePoints pagePoints(const QPageLayout& layout) {
     const QRectF full = layout.fullRect(QPageLayout::Point);
     const QMarginsF m = layout.margins(QPageLayout::Point);
-    return {static_cast<int>(full.width()), static_cast<int>(full.height()), std::abs(m.left()), std::abs(m.top())};
+    return {static_cast<int>(full.width()), static_cast<int>(full.height()), std::abs(m.left()), std::abs(m.top()),
+            std::abs(m.right()), std::abs(m.bottom())};
+}
+
+QRectF printableArea(const PagePoints& page) {
+    const double right = page.width - std::max(page.left, page.right);
+    const double bottom = page.height - std::max(page.top, page.bottom);
+    // Margins that meet leave a line to print on rather than a box turned
+    // inside out.
+    return QRectF(QPointF(page.left, page.top),
+                  QPointF(std::max(right, page.left), std::max(bottom, page.top)));
 }
 
 }  // namespace PageSetupText

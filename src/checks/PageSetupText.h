@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -22,13 +23,20 @@ QPageLayout defaultLayout();
 // The stored page setup, or the default for an empty or unreadable text.
 QPageLayout layoutFor(const QString& text);
 
-// The page in points (orientation applied) and the left and top margins.
+// The page in points (orientation applied) and its margins. A right or
+// bottom margin of 0 is taken as wide as the left or top one.
 struct PagePoints {
     int width = 0;
     int height = 0;
     double left = 0;
     double top = 0;
+    double right = 0;
+    double bottom = 0;
 };
 PagePoints pagePoints(const QPageLayout& layout);
+// Where a printer prints on the page: inside the margins the layout editor
+// greys (the right and bottom ones as wide as the left and top ones), and
+// inside the page's own right and bottom margins where those are wider.
+QRectF printableArea(const PagePoints& page);
 
 }  // namespace PageSetupText

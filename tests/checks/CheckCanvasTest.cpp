@@ -15,7 +15,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -124,15 +123,16 @@ TEST(CheckEditorCanvasTest, MouseDragsFieldsAndStopsThemAtTheEdge) {
     EXPECT_EQ(f.canvas.DragYOffset, 0);
     f.canvas.Event_MouseDrag(120, 150);
     EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-115,150,32.90039"));
-    // Past the top its text stays on the page: the baseline stops 12 down.
+    // Past the top left its text stays in the printable area, inside the
+    // margins of 18: the baseline stops 12 below them.
     f.canvas.Event_MouseDrag(3, 4);
-    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,12,32.90039"));
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-18,30,32.90039"));
     f.canvas.Event_MouseUp(3, 4);
     EXPECT_EQ(f.canvas.DraggingItem, -1);
     f.canvas.Event_MouseDrag(300, 300);  // no drag after the button is up
-    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-0,12,32.90039"));
+    EXPECT_EQ(f.canvas.ItemNameAndLocations[1], QStringLiteral("Payee-18,30,32.90039"));
     // Stopped at the edge, the field can still be picked up.
-    EXPECT_TRUE(f.canvas.Event_MouseDown(2, 4));
+    EXPECT_TRUE(f.canvas.Event_MouseDown(20, 22));
     EXPECT_EQ(f.canvas.DraggingItem, 1);
 
     // Scrolled three steps down, canvas point (60, 70) is page point (60, 100).
@@ -210,40 +210,6 @@ TEST(CheckEditorCanvasTest, AFailedWriteIsShownAndRolledBack) {
     EXPECT_EQ(f.layoutText(3), kSeed);
 }
 
-// The words pdftotext finds on the first page, with their boxes in points.
-struct PdfWord {
-    QString text;
-    QRectF box;
-};
-QList<PdfWord> pdfWords(const QString& pdf) {
-    const QString html = pdf + QStringLiteral(".html");
-    QProcess run;
-    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    if (!run.waitForFinished(60000) || run.exitCode() != 0)
-        return {};
-    QFile file(html);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<PdfWord> words;
-    auto it = word.globalMatch(QString::fromUtf8(file.readAll()));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        words.append({m.captured(5), QRectF(topLeft, bottomRight)});
-    }
-    return words;
-}
-
-const PdfWord* findWord(const QList<PdfWord>& words, const QString& text) {
-    for (const PdfWord& w : words)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
-
 // Prints a check (the sample when none is given) in preprinted format 1 as
 // the print command does, and reads the words of the page back.
 QList<PdfWord> printedWords(ChecksFixture& f, const CheckPrintClass* check = nullptr) {
@@ -262,7 +228,7 @@ TEST(CheckPrintingTest, PreprintedFieldsLandWhereTheEditorShowsThemWhateverTheMa
     ChecksFixture f;
     f.dialogs.confirm = true;
     QList<QRectF> johns;
-    for (const QPageLayout& page : {ChecksFixture::letter(18, 36), ChecksFixture::letter(54, 90)}) {
+    for (const QPageLayout& page : {ChecksFixture::letter(18, 36), ChecksFixture::letter(36, 54)}) {
         f.storePageSetup(1, page);
         CanvCheckEditor canvas;
         canvas.CheckFormatTypeInteger = 1;
@@ -293,17 +259,19 @@ TEST(CheckPrintingTest, AFieldStoredOffThePagePrintsAtItsEdge) {
     f.storeLayout(1, QStringLiteral("<0>Amount Text-993,128,76.1543<0>"));
     const QList<PdfWord> words = printedWords(f);
     // The amount in words is printed whole, from where the room it keeps
-    // for the widest amount in words ends at the letter page's right edge.
+    // for the widest amount in words ends at the right of the letter page's
+    // printable area.
     const PdfWord* first = findWord(words, QStringLiteral("One"));
     const PdfWord* last = findWord(words, QStringLiteral("56/100"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_LT(first->box.left(), last->box.left());
-    EXPECT_LE(last->box.right(), 612.01);
+    EXPECT_LE(last->box.right(), 594.01);
     const CheckDrawing::PlacedField frame = CheckDrawing::placeField(
         QStringLiteral("Amount Text-993,128,76.1543"), QStringLiteral("Amount Text"),
-        *CheckLayout::reservedText(QStringLiteral("Amount Text"), CheckLayout::sampleValues()), 612, 792);
-    EXPECT_NEAR(frame.box.right(), 612, 0.01);
+        *CheckLayout::reservedText(QStringLiteral("Amount Text"), CheckLayout::sampleValues()),
+        QRectF(18, 18, 576, 756));
+    EXPECT_NEAR(frame.box.right(), 594, 0.01);
     EXPECT_NEAR(first->box.left(), frame.box.left(), 1.5);
 }
 
@@ -341,10 +309,16 @@ TEST(CheckPrintingTest, TheAmountAndItsWordsAtTheRightEdgePrintWholeOnEveryPage)
         ASSERT_NE(amount, nullptr);
         EXPECT_GE(amount->box.left(), 0);
         EXPECT_LE(amount->box.right(), width + 0.01);
-        // The words found across their line, in order, are the whole amount.
+        // The words found across their lines (the two their frame keeps),
+        // in order, are the whole amount.
         const PdfWord* one = findWord(words, QStringLiteral("One"));
+        const PdfWord* cents = findWord(words, inWords.last());
         ASSERT_NE(one, nullptr);
-        EXPECT_EQ(wordsOnLine(words, one->box.center().y()), inWords);
+        ASSERT_NE(cents, nullptr);
+        QStringList read = wordsOnLine(words, one->box.center().y());
+        if (cents->box.center().y() > one->box.bottom())
+            read += wordsOnLine(words, cents->box.center().y());
+        EXPECT_EQ(read, inWords);
         for (const PdfWord& w : words) {
             EXPECT_GE(w.box.left(), 0) << w.text.toStdString();
             EXPECT_LE(w.box.right(), width + 0.01) << w.text.toStdString();
@@ -374,7 +348,8 @@ TEST(CheckPrintingTest, TheFullCheckFillsTheCornerOfThePrintableArea) {
     Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("1 Main St"));
     f.dialogs.confirm = true;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ChecksFixture::letter(36, 54));
+    // A printable area of 552 holds the check at its size.
+    printer.setPageLayout(ChecksFixture::letter(30, 54));
     CheckPrintClass check;
     check.Amount = 75.5;
     check.PayeeName = QStringLiteral("Zed");
@@ -384,13 +359,13 @@ TEST(CheckPrintingTest, TheFullCheckFillsTheCornerOfThePrintableArea) {
     ASSERT_TRUE(CanvCheckView::PrintFullCheck(&check, printer));
     const QList<PdfWord> words = pdfWords(f.dialogs.pdfPath);
     ASSERT_GE(words.size(), 10);
-    const QRectF check_area(36, 54, 550, 240);
+    const QRectF check_area(30, 54, 550, 240);
     for (const PdfWord& w : words)
         EXPECT_TRUE(check_area.contains(w.box)) << w.text.toStdString();
     for (const char* expected : {"Acme", "0321", "Zed", "75.50", "invoice", "DOLLARS"})
         EXPECT_NE(findWord(words, QString::fromLatin1(expected)), nullptr) << expected;
     // The check number sits at the right, 530 units in from the area's left.
-    EXPECT_NEAR(findWord(words, QStringLiteral("0321"))->box.right(), 36 + 530, 2);
+    EXPECT_NEAR(findWord(words, QStringLiteral("0321"))->box.right(), 30 + 530, 2);
 }
 
 TEST(FullCheckCanvasTest, TakesTheLegalNameFirstAndTheSampleWhenNoCheckIsGiven) {
@@ -578,7 +553,7 @@ TEST(CheckPrintingTest, FieldsFramedApartInTheEditorPrintApart) {
         const Painted& painted = device.painted;
         for (const Painted::Text& text : painted.texts)
             EXPECT_TRUE(paper.contains(textBox(text))) << text.text.left(30).toStdString();
-        EXPECT_EQ(overlaps(painted), QStringList());
+        EXPECT_EQ(overlaps(painted).join(QStringLiteral("; ")).toStdString(), "");
         QString drawn;
         for (const Painted::Text& text : painted.texts)
             drawn += text.text;

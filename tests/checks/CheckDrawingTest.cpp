@@ -36,7 +36,7 @@ Painted drawPreprinted(const QString& layout, bool editing, double left = 18, do
 TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
     PinnedLocale english("en_US");
     PinnedClock clock(2026, 3, 14);
-    const Painted device = drawPreprinted(kDrawnSeed + QStringLiteral("<5>Check Number-33.9,20.7,5<5>"), false);
+    const Painted device = drawPreprinted(kDrawnSeed + QStringLiteral("<5>Check Number-33.9,60.7,5<5>"), false);
     struct Case {
         const char* text;
         QPointF at;
@@ -46,7 +46,7 @@ TEST(PreprintedDrawingTest, PrintingPlacesTheCheckValuesAtTheirFields) {
                           {"One Thousand Two Hundred Thirty Four and 56/100", {33, 128}},
                           {"3/14/2026", {454, 58}},
                           {"sample memo", {51, 207}},
-                          {"1000", {33, 20}}};
+                          {"1000", {33, 60}}};
     for (const Case& c : cases) {
         const auto* text = device.find(QString::fromLatin1(c.text));
         ASSERT_NE(text, nullptr) << c.text;
@@ -118,7 +118,7 @@ TEST(PreprintedDrawingTest, EveryFieldIsPrintedWholeOnEveryPageAtEveryEdge) {
                 const QString printed = *CheckLayout::printedText(name, check);
                 const QString reserved = *CheckLayout::reservedText(name, sample);
                 const CheckDrawing::PlacedField field =
-                    CheckDrawing::placeField(entry, printed, reserved, page.size.width(), page.size.height());
+                    CheckDrawing::placeField(entry, printed, reserved, QRectF(QPointF(0, 0), page.size));
                 SCOPED_TRACE(entry.toStdString() + " on " + page.name);
                 const QRectF paper = QRectF(QPointF(0, 0), page.size).adjusted(-0.01, -0.01, 0.01, 0.01);
                 EXPECT_TRUE(paper.contains(field.box)) << field.box.x() << "," << field.box.y() << " "
@@ -146,7 +146,8 @@ TEST(PreprintedDrawingTest, AFieldThatFitsStaysWhereItIsStoredAndALongTextIsWrap
     PinnedLocale english("en_US");
     // Inside the page: exactly as stored, whole units, full size.
     CheckDrawing::PlacedField field =
-        CheckDrawing::placeField(QStringLiteral("Payee-52.7,99,32.90039"), QStringLiteral("John Doe"), {}, 612, 792);
+        CheckDrawing::placeField(QStringLiteral("Payee-52.7,99,32.90039"), QStringLiteral("John Doe"), {},
+                                 QRectF(0, 0, 612, 792));
     EXPECT_EQ(field.at, QPointF(52, 99));
     EXPECT_EQ(field.scale, 1);
     EXPECT_EQ(field.lines, QStringList{QStringLiteral("John Doe")});
@@ -154,7 +155,7 @@ TEST(PreprintedDrawingTest, AFieldThatFitsStaysWhereItIsStoredAndALongTextIsWrap
     // amount moves in by the widest amount, not by its own width.
     const QString widest = QStringLiteral("999,999,999,999.99");
     field = CheckDrawing::placeField(QStringLiteral("Amount-600,100,46.23633"), QStringLiteral("12.00"), widest,
-                                     612, 792);
+                                     QRectF(0, 0, 612, 792));
     const double widestWidth = QFontMetricsF(LayoutFont::font(12)).horizontalAdvance(widest);
     EXPECT_NEAR(field.at.x(), 612 - widestWidth, 1.5);
     EXPECT_EQ(field.scale, 1);
@@ -162,7 +163,8 @@ TEST(PreprintedDrawingTest, AFieldThatFitsStaysWhereItIsStoredAndALongTextIsWrap
     QString payee;
     for (int i = 0; payee.size() < 10000; ++i)
         payee += QStringLiteral("Name%1 ").arg(i);
-    field = CheckDrawing::placeField(QStringLiteral("Payee-52,99,32.90039"), payee.trimmed(), {}, 612, 792);
+    field = CheckDrawing::placeField(QStringLiteral("Payee-52,99,32.90039"), payee.trimmed(), {},
+                                     QRectF(0, 0, 612, 792));
     EXPECT_GT(field.lines.size(), 20);
     EXPECT_LE(field.scale, 0.5);
     EXPECT_TRUE(QRectF(0, 0, 612, 792).contains(field.box));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PdfText.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"

@@ -203,9 +203,9 @@ TEST(WinEditCheckPrintSetupTest, ScrollBarsAndWheelMoveThePage) {
 }
 
 // The x at which a field's box, as wide as the text, ends at the right edge
-// of a letter page.
+// of a letter page's printable area (margins of 18).
 double xAtTheRightEdge(const QString& text) {
-    return 612 - QFontMetricsF(LayoutFont::font(12)).horizontalAdvance(text);
+    return 612 - 18 - QFontMetricsF(LayoutFont::font(12)).horizontalAdvance(text);
 }
 
 TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
@@ -214,8 +214,8 @@ TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     CanvCheckEditor* canvas = window->Canvas2;
     // "Amount Text" (33, 128) grabbed 17 right of its start, carried past
     // the right edge of the letter page (612) and of the canvas, then above
-    // the top: it stops at the corner, where the room it keeps for the widest
-    // amount in words is whole on the page.
+    // the top: it stops at the corner of the printable area, where the room
+    // it keeps for the widest amount in words is whole inside the margins.
     QString widerLine;
     for (const QString& line : CheckLayout::reservedText(QStringLiteral("Amount Text"), CheckLayout::sampleValues())
                                    ->split(QLatin1Char('\n')))
@@ -234,7 +234,7 @@ TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     const QString kept = canvas->ItemNameAndLocations[0];
     at = CheckLayout::entryNumbers(kept);
     EXPECT_NEAR(at.x, edge, 1.01);
-    EXPECT_EQ(at.y, 12);
+    EXPECT_EQ(at.y, 18 + 12);
     EXPECT_EQ(at.widthText, QStringLiteral("76.1543"));
     window->PushButton1->click();
     SetupWindow::settle();
@@ -244,9 +244,9 @@ TEST(WinEditCheckPrintSetupTest, AFieldDraggedPastTheEdgesStaysOnThePage) {
     window = f.open(3);
     canvas = window->Canvas2;
     ASSERT_EQ(canvas->ItemNameAndLocations.value(0), kept);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 8));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 26));
     EXPECT_EQ(canvas->DraggingItem, 0);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(int(at.x) + 38, 26));
 }
 
 TEST(WinEditCheckPrintSetupTest, AFieldStoredOffThePageOpensOnItAndCanBeRemoved) {
@@ -286,11 +286,11 @@ TEST(WinEditCheckPrintSetupTest, APageSizeChangedAndBackMovesNoField) {
         EXPECT_EQ(CheckLayout::save(canvas->ItemNameAndLocations), layout) << page.name;
         canvas->MyDrawPict.save(picturePath(QStringLiteral("check-layout-%1.png").arg(QLatin1String(page.name))));
         // Every field is shown, and picked up, where it is drawn on the
-        // smaller page: the amount's field starts left of the edge by the
-        // widest amount.
-        const double amountX = 472 + std::min(0.0, size.width() - 472 - QFontMetricsF(LayoutFont::font(12))
-                                                                          .horizontalAdvance(QStringLiteral(
-                                                                              "999,999,999,999.99")));
+        // smaller page: the amount's field starts left of the printable
+        // area's edge by the widest amount.
+        const double amountX = 472 + std::min(0.0, size.width() - 18 - 472 - QFontMetricsF(LayoutFont::font(12))
+                                                                               .horizontalAdvance(QStringLiteral(
+                                                                                   "999,999,999,999.99")));
         canvas->scrollto(0, 0);
         QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(amountX) + 20, 96));
         EXPECT_EQ(canvas->DraggingItem, 3) << page.name;
@@ -333,7 +333,10 @@ TEST(WinEditCheckPrintSetupTest, APressAnywhereOnAFieldsFrameThenADragMovesIt) {
     for (int i = 1; i <= 10; ++i)
         address << QStringLiteral("Line %1 of the address").arg(i);
     Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), address.join(QLatin1Char('\n')));
-    f.storeLayout(3, kSeedText + QStringLiteral("<5>My Address-300,330,68.4<5>"));
+    // The amount a little left of its usual place, so that its frame, as
+    // wide as the widest amount, stays inside the margins as it is moved.
+    f.storeLayout(3, QString(kSeedText).replace(QStringLiteral("Amount-472"), QStringLiteral("Amount-452")) +
+                         QStringLiteral("<5>My Address-300,330,68.4<5>"));
     WinEditCheckPrintSetup* window = f.open(3);
     CanvCheckEditor* canvas = window->Canvas2;
     ASSERT_EQ(canvas->currentscrolly, 0);

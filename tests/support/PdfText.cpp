@@ -1,6 +1,8 @@
 #include "support/PdfText.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 QStringList pdfPages(const QString& path) {
     QProcess p;
@@ -10,4 +12,33 @@ QStringList pdfPages(const QString& path) {
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QList<PdfWord> pdfWords(const QString& pdf) {
+    const QString html = pdf + QStringLiteral(".html");
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return {};
+    QFile file(html);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    auto it = word.globalMatch(QString::fromUtf8(file.readAll()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.append({m.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+const PdfWord* findWord(const QList<PdfWord>& words, const QString& text) {
+    for (const PdfWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "checks/ui/CanvCheckEditor.h"
 
+#include "base/UiService.h"
+#include "base/localizations.h"
 #include "checks/CheckDrawing.h"
 #include "checks/CheckFormats.h"
 #include "checks/PageSetupText.h"
@@ -42,6 +44,7 @@ void CanvCheckEditor::CreateMyDrawPict(QPainter* surface, const QPageLayout* pag
         return;
     const QPageLayout layout = pageSetup ? *pageSetup : PageSetupText::layoutFor(format.PageSetupString);
     const PageSetupText::PagePoints page = PageSetupText::pagePoints(layout);
+    page_ = page;
     mypicwidth = page.width;
     mypicheight = page.height;
 
@@ -75,7 +78,7 @@ QHash<QString, QString> CanvCheckEditor::reservedTexts() const {
 CheckDrawing::PlacedField CanvCheckEditor::frameOf(int index, const QHash<QString, QString>& reserved) const {
     const QString& entry = ItemNameAndLocations.at(index);
     const QString name = CheckLayout::entryName(entry);
-    return CheckDrawing::placeField(entry, name, reserved.value(name), mypicwidth, mypicheight);
+    return CheckDrawing::placeField(entry, name, reserved.value(name), PageSetupText::printableArea(page_));
 }
 
 QString CanvCheckEditor::shownEntry(int index) const {
@@ -85,9 +88,11 @@ QString CanvCheckEditor::shownEntry(int index) const {
     const QPointF stored(CheckLayout::wholeUnits(n.x), CheckLayout::wholeUnits(n.y));
     if (placed.at == stored)
         return entry;
-    // Whole units toward the inside of the page, so the box stays on it.
-    const double y = placed.at.y() > stored.y() ? std::ceil(placed.at.y()) : std::floor(placed.at.y());
-    return CheckLayout::movedEntry(entry, static_cast<int>(std::floor(placed.at.x())), static_cast<int>(y));
+    // Whole units toward the inside of the printable area, so the box stays in it.
+    const auto inward = [](double to, double from) {
+        return static_cast<int>(to > from ? std::ceil(to) : std::floor(to));
+    };
+    return CheckLayout::movedEntry(entry, inward(placed.at.x(), stored.x()), inward(placed.at.y(), stored.y()));
 }
 
 void CanvCheckEditor::LoadItemNameAndLocations(const QString& layoutText, QPainter* surface) {
@@ -113,19 +118,36 @@ bool CanvCheckEditor::DoPrint() {
         CheckFormats::reportMissing(CheckFormats::Missing::Printing);
         return false;
     }
-    const QPageLayout layout = PageSetupText::layoutFor(format.PageSetupString);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout);
+    printer.setPageLayout(PageSetupText::layoutFor(format.PageSetupString));
     // The editor measures fields from the paper's corner, so the printout
     // does too; otherwise every field would land the margins further in.
     printer.setFullPage(true);
     if (!PrintDialogs::service().print(printer, nullptr))
         return false;
+    // The fields are placed on the paper and margins the printer has now:
+    // the user may have chosen another paper in the dialog.
+    const QPageLayout printed = printer.pageLayout();
+    if (ItemNameAndLocations.isEmpty())
+        LoadItemNameAndLocations(format.LayoutText, nullptr);
+    const QStringList unreadable = CheckDrawing::unreadableFields(PageSetupText::pagePoints(printed),
+                                                                  ItemNameAndLocations, ItemDatas, reservedTexts());
+    if (!unreadable.isEmpty()) {
+        // A check printed with a field too small to read is no check:
+        // nothing is printed, and the user learns which field to move.
+        Ui::service().message(
+            localizations::getlocalstring(QStringLiteral("The check was not printed.")),
+            localizations::getlocalstring(
+                QStringLiteral("On this paper there is not room enough to print %1 readably. Move it in the check "
+                               "format, or choose a larger paper."))
+                .arg(unreadable.join(QStringLiteral(", "))));
+        return false;
+    }
     QPainter page;
     if (!page.begin(&printer))
         return false;
     CheckDrawing::scaleToPoints(page);
-    CreateMyDrawPict(&page, &layout);
+    CreateMyDrawPict(&page, &printed);
     page.end();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "checks/CheckDrawing.h"
 #include "checks/CheckLayout.h"
 #include "checks/CheckPrintClass.h"
+#include "checks/PageSetupText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -58,9 +59,11 @@ public:
     // missing.
     void CreateMyDrawPict(QPainter* surface, const QPageLayout* pageSetup);
     void NewVariable(const QString& name, bool redraw);
-    // Prints the loaded check with the format's page setup after the print
-    // dialog; false when nothing was printed (cancelled, or no such format,
-    // which is reported).
+    // Prints the loaded check: the print dialog opens on the format's page
+    // setup, and the fields are placed on the paper and printable area the
+    // printer has after it. False when nothing was printed: cancelled, no
+    // such format, or a field that would print too small to read on that
+    // paper (both reported).
     bool DoPrint();
     void LoadItemNameAndLocations(const QString& layoutText, QPainter* surface);
     // Writes the layout as the format's LayoutText and commits; false (and
@@ -85,6 +88,8 @@ private:
     // kept whole on it; the entry itself where it fits as stored.
     QString shownEntry(int index) const;
 
+    // The page of the last drawing, whose printable area holds the frames.
+    PageSetupText::PagePoints page_;
     bool pressed_ = false;
     CheckLayout::WheelSteps wheelX_;
     CheckLayout::WheelSteps wheelY_;

@@ -101,10 +101,9 @@ bool CanvCheckView::PrintFullCheck(const CheckPrintClass* check, QPrinter& print
     if (!page.begin(&printer))
         return false;
     CheckDrawing::scaleToPoints(page);
-    // From the printable area's corner to the paper's far edges.
-    const QRectF area = printer.pageRect(QPrinter::Point);
-    const QSizeF paper = printer.paperRect(QPrinter::Point).size();
-    DrawOnPage(check, page, QSizeF(paper.width() - area.left(), paper.height() - area.top()));
+    // The printable area the printer has after the dialog, on the paper
+    // chosen there.
+    DrawOnPage(check, page, printer.pageRect(QPrinter::Point).size());
     page.end();
     return true;
 }

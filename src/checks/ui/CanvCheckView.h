@@ -38,9 +38,9 @@ public:
     // at the corner of the printable area.
     static bool PrintFullCheck(const CheckPrintClass* check, QPrinter& printer, QWidget* parent = nullptr);
     // What printing draws on the page, from the corner of the printable
-    // area, with `room` points from there to the paper's right and bottom
-    // edges: the check, shrunk where the room is smaller, so none of it falls
-    // off the paper.
+    // area, with `room` the printable area's size in points: the check,
+    // shrunk where the room is smaller, so none of it falls outside what the
+    // printer prints.
     static void DrawOnPage(const CheckPrintClass* check, QPainter& page, const QSizeF& room);
 
 protected:

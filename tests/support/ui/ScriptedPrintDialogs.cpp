@@ -18,7 +18,7 @@ bool ScriptedPrintDialogs::print(QPrinter& printer, QWidget*) {
     const bool fullPage = printer.fullPage();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
-    printer.setPageLayout(shownLayout);
+    printer.setPageLayout(paperInDialog.isValid() ? paperInDialog : shownLayout);
     printer.setFullPage(fullPage);
     return true;
 }

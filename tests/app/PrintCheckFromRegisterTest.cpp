@@ -1,0 +1,110 @@
+#include "AppFakes.h"
+
+#include "base/Clock.h"
+#include "mainwindow/ui/WinMain.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "support/LedgerBuilder.h"
+#include "support/PdfText.h"
+#include "support/ui/ScriptedPrintDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+// A payment picked in the main window's register of a company opened the
+// program's way, printed as a check with File > Print Selected Transaction
+// as Check (Ctrl+Shift+P).
+class PrintCheckFromRegisterTest : public AppHomeTest {
+protected:
+    void SetUp() override {
+        AppHomeTest::SetUp();
+        core().LoadAccountTypes();
+    }
+    void TearDown() override {
+        // The register has finished loading (openCompany waits for it).
+        WinMain::destroyInstance();
+        AppHomeTest::TearDown();
+    }
+    // A company with a payment by check from its bank account, opened in
+    // the main window with the bank's register showing.
+    void openCompany(qint64 checkNumber) {
+        const QString file = path(QStringLiteral("Checks.rudo"));
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        LedgerBuilder ledger(core().db());
+        bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+        const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+        const qint64 landlord = ledger.person({.first = "Olga", .last = "Landlord"});
+        payment = ledger.transaction({.from = bank, .to = rent, .amount = 1234.56,
+                                      .date = Clock::now().toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                                      .payee = landlord, .check = checkNumber, .memo = "rent"});
+        core().db().commit();
+        core().OrdersDB.reset();
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain* main = WinMain::existing();
+        ASSERT_TRUE(main);
+        QApplication::setActiveWindow(main);
+        main->SelectAccount(bank);
+        main->IRFLoadTransactions();
+        LBTransactionViewer& list = *main->ListTransactions;
+        for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
+            list.mythr->waitForAll();
+            list.MBalThr->waitForAll();
+            QCoreApplication::processEvents();
+        }
+    }
+    // The words printed for the payment, picked with a click in the
+    // register, in the check kind given to its account.
+    QList<PdfWord> printFromRegister(int kind) {
+        core().db().execute(QStringLiteral("UPDATE Dorivori SET CheckPrintFormat = ? WHERE ID = ?"), {kind, bank});
+        core().db().commit();
+        QFile::remove(dialogs.pdfPath);
+        LBTransactionViewer& list = *WinMain::existing()->ListTransactions;
+        int row = 0;
+        while (row < list.ListCount() && list.CellTag(row, 0).toLongLong() != payment)
+            ++row;
+        EXPECT_LT(row, list.ListCount());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(row, 4)).center());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list, Qt::Key_P,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        return pdfWords(dialogs.pdfPath);
+    }
+
+    qint64 bank = 0;
+    qint64 payment = 0;
+    ScriptedPrintDialogs dialogs;
+};
+
+// The full check and a preprinted one, each on A6 chosen in the print dialog
+// and with the smallest check number the file can hold: the check prints
+// whole inside what the printer prints, its number with one sign.
+TEST_F(PrintCheckFromRegisterTest, TheCheckFitsThePaperChosenInTheDialog) {
+    const QPageLayout a6(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                         QPageLayout::Point);
+    dialogs.confirm = true;
+    dialogs.paperInDialog = a6;
+    openCompany(std::numeric_limits<qint64>::min());
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        const QList<PdfWord> words = printFromRegister(kind);
+        EXPECT_EQ(dialogs.printDialogs, kind + 1);
+        for (const char* expected : {"Olga", "Landlord", "1,234.56"})
+            EXPECT_NE(findWord(words, QString::fromLatin1(expected)), nullptr) << expected;
+        if (kind == 0) {
+            EXPECT_NE(findWord(words, QStringLiteral("-9223372036854775808")), nullptr);
+        }
+        const QRectF printable = QRectF(0, 0, 298, 420).adjusted(17.5, 17.5, -17.5, -17.5);
+        for (const PdfWord& w : words) {
+            EXPECT_TRUE(printable.contains(w.box)) << w.text.toStdString();
+            EXPECT_FALSE(w.text.startsWith(QStringLiteral("--"))) << w.text.toStdString();
+        }
+        EXPECT_TRUE(ui.messages().isEmpty());
+    }
+}
+
+}  // namespace
