@@ -182,22 +182,28 @@ TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister)
     }
 }
 
-// The overview sums its figures through the table as it is now: a rate
-// changed, or per-item rates switched off, on the settings page while it
-// shows moves its figures without the overview being chosen again. 100.00
-// EUR of sales was stored at 1.10 while the euro stands at 1.10 or 1.20.
-TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
+// The overview and the reports sum their figures through the table as it is
+// now: a rate changed, or per-item rates switched off, on the settings page
+// while they show moves their figures without being chosen again, whether
+// or not a stored balance moved (with a euro bank none does). 100.00 EUR of
+// sales was stored at 1.10 while the euro stands at 1.10 or 2.
+TEST_F(CurrencyRatesTest, TheOverviewAndAnOpenReportShowANewRateWithoutBeingChosenAgain) {
     struct Case {
         const char* road;
         const char* rateAtStart;
         bool perItem;
+        bool euroBank;
     };
-    for (const Case& c : {Case{"a rate typed", "1.10", false}, Case{"per-item rates switched off", "1.20", true}}) {
+    for (const Case& c : {Case{"a rate typed", "1.10", false, false}, Case{"per-item rates switched off", "2", true, false},
+                          Case{"a rate typed, a euro bank", "1.10", false, true},
+                          Case{"per-item rates switched off, a euro bank", "2", true, true}}) {
         SCOPED_TRACE(c.road);
         openWith(
-            QStringLiteral("Overview%1.rudo").arg(c.perItem), QString::fromLatin1(c.rateAtStart),
-            [](LedgerBuilder& ledger) {
-                const qint64 bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
+            QStringLiteral("Overview%1%2.rudo").arg(c.perItem).arg(c.euroBank), QString::fromLatin1(c.rateAtStart),
+            [&c](LedgerBuilder& ledger) {
+                const qint64 bank = ledger.account({.type = AccountType::Bank,
+                                                    .name = QStringLiteral("Bank"),
+                                                    .currency = c.euroBank ? QStringLiteral("482913") : QString()});
                 const qint64 sales = ledger.account(
                     {.type = AccountType::Income, .name = QStringLiteral("Euro Sales"), .currency = "482913"});
                 ledger.transaction(
@@ -210,6 +216,20 @@ TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
         });
         const auto income = [&window] { return window.CanvOverview->data.TotalIncome; };
         EXPECT_TRUE(waitFor([&] { return std::abs(income() - 110.0) < 0.005; })) << income();
+        // A profit and loss report open beside it, its first drawings done.
+        AppServices::instance().OpenReport(ReportTypes::ProfitAndLossStandard);
+        WinReport* report = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<WinReport*>(top)) report = r;
+        ASSERT_TRUE(report);
+        QSignalSpy drawn(report->Canvas1, &CanvReports::loadingEnded);
+        report->show();
+        ASSERT_TRUE(waitFor([&] {
+            return !drawn.isEmpty() && !report->Timer1->isActive() && !report->Canvas1->myprocthread.runningnow();
+        }));
+        const QImage before = report->Canvas1->mydrawpict;
+        QSignalSpy started(report->Canvas1, &CanvReports::loadingStarted);
+        drawn.clear();
 
         WinCompanySettings* settings = currencyPage();
         ASSERT_TRUE(settings);
@@ -219,10 +239,14 @@ TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
             settings->LBcurrencies->setListIndex(1);
             settings->EDcurexchange->setFocus();
             settings->EDcurexchange->clear();
-            QTest::keyClicks(settings->EDcurexchange, "1.20");
+            QTest::keyClicks(settings->EDcurexchange, "2");
         }
         settle();
-        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 120.0) < 0.005; })) << income();
+        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 200.0) < 0.005; })) << income();
+        EXPECT_FALSE(started.isEmpty()) << "the open report was not drawn anew";
+        EXPECT_TRUE(waitFor([&] { return !drawn.isEmpty(); }));
+        EXPECT_TRUE(report->Canvas1->mydrawpict != before) << "the report shows the old figures";
+        delete report;
         settings->IsFinished = true;
         delete settings;
     }
