@@ -93,13 +93,28 @@ void UpdateAllTotals() {
     }
 }
 
-void ConversionsChanged() {
-    UpdateAllTotals();
+namespace {
+
+void drawEveryViewAnew() {
     // A copy: drawing may open or close another view.
     const QList<DrawnView*> views = g_drawnViews;
     for (DrawnView* view : views)
         if (g_drawnViews.contains(view))
             view->DrawAnew();
+}
+
+}  // namespace
+
+void ConversionsChanged() {
+    UpdateAllTotals();
+    drawEveryViewAnew();
+}
+
+void FiscalYearsChanged() {
+    if (MainWindowView* main = AfterChange::mainWindow())
+        main->ReloadYears();
+    UpdateAllTotals();
+    drawEveryViewAnew();
 }
 
 void ReloadRegistersOfAccount(qint64 accountID) {

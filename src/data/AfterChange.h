@@ -52,6 +52,10 @@ public:
     virtual void RepaintTotals() = 0;
     // The company overview, while it shows: its figures are summed anew.
     virtual void ReloadOverview() {}
+    // After the fiscal years changed: the year pop-up and the account list
+    // are filled anew (WinMain.IRFLoadDorivori), and the search, while it
+    // shows, runs again for the year now chosen.
+    virtual void ReloadYears() {}
 };
 
 // One separate account window (WinViewDorivorIeparate).
@@ -123,6 +127,11 @@ void BroadCastTransaction(qint64 transactionID);
 // figures at once, as UpdateAllTotals does, and every open report and chart
 // is drawn anew.
 void ConversionsChanged();
+// After a fiscal-year pass (a new start month, Refresh Year List), by
+// whatever road it ran: the main window's year pop-up lists the years now
+// held and names the year now chosen, and every register, the search, every
+// totals bar, the overview and every open report and chart follow it.
+void FiscalYearsChanged();
 // Reloads every register that shows the account, its running balances and
 // headings with it (after the account itself changed); a register with a
 // typed, unsaved row keeps it (ReloadAfterAccountChange).
