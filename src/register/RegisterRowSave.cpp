@@ -37,13 +37,17 @@ bool isPrompt(const QString& text, const char* prompt) {
     return text.isEmpty() || text.compare(tr(prompt), Qt::CaseInsensitive) == 0;
 }
 
-// The currency and rate a new row takes from the register's account.
+// The currency and rate a new row takes from the register's account. An
+// account kept in no currency, in whichever form it says so ("none" from
+// the account editor, or empty), gives the default currency, stored by its
+// ID as every other writer stores it: a row stored as "none" would be read
+// in whatever currency is the default later, not in the one it was typed in.
 void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) {
     AccountInfo info;
     info.AccountNumber = account;
     currency = info.GetMyCurrencyID();
     const QString fallback = ModCurrency::defaultcurrency();
-    if (currency.isEmpty() || currency == fallback) {
+    if (LedgerMoney::sameCurrency(currency, fallback)) {
         currency = fallback;
         rate = 1.0;
         return;

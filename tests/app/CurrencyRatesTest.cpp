@@ -24,6 +24,7 @@
 #include "register/RunningBalances.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "register/ui/TRNSComboEditor.h"
 #include "reports/ReportSettings.h"
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinReport.h"
@@ -33,8 +34,11 @@
 #include "support/FakeCompanion.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
+#include "support/Pins.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
@@ -330,6 +334,73 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
     expectEverywhere(QStringLiteral("600.00"));
     reopen(file);
     expectEverywhere(QStringLiteral("600.00"));
+}
+
+// A company in dollars whose accounts were made with "None Specified" as
+// their currency, a German user's: a row typed in the register is stored in
+// the dollars it was typed in, as a row made elsewhere (the editor, a bill,
+// an import) is. Once the euro is made the default and the dollar is at
+// 0,50, the Cur column says dollars on both rows, and the figures convert
+// both at that rate (rates are not kept per item here).
+TEST_F(CurrencyRatesTest, ARowTypedInTheRegisterStaysInTheCurrencyItWasTypedInWhenTheDefaultChanges) {
+    const PinnedLocale german{"de_DE"};
+    qint64 cash = 0;
+    openWith(QStringLiteral("German.rudo"), QStringLiteral("1.10"), [&cash](LedgerBuilder& ledger) {
+        cash = ledger.account({.type = AccountType::Cash, .name = QStringLiteral("Kasse"), .currency = "none"});
+        const qint64 office =
+            ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Porto"), .currency = "none"});
+        // As the transaction editor, a bill and an import store it.
+        ledger.transaction({.from = cash, .to = office, .amount = 10, .date = today(), .currency = "CU-1111"});
+    });
+    WinMain& window = *WinMain::instance();
+    selectRow([cash](LBmainwinCanv& list, int row) { return AccountListCommands::rowOfAccount(list, cash) == row; });
+    LBTransactionViewer& reg = *window.ListTransactions;
+    ASSERT_TRUE(waitFor([&] { return reg.ListCount() == 2; }));
+    // 35,90 paid to Porto, typed on the blank entry row.
+    const int blank = reg.ListCount() - 1;
+    QTest::mouseClick(reg.viewport(), Qt::LeftButton, {}, reg.visualRect(reg.rows().index(blank, 4)).center());
+    ASSERT_EQ(reg.CurrentEditColumn, 4);
+    QTest::keyClicks(reg.comboEditor()->lineEdit(), QStringLiteral("Porto"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(reg.CurrentEditColumn, 5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35,90"));
+    ui.answers << "Save";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    const auto rows = [&] {
+        return core().db().query(QStringLiteral("SELECT Amount, Currency FROM Transactions ORDER BY ID"));
+    };
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[1].value("Currency").toString(), QStringLiteral("CU-1111"));
+
+    WinCompanySettings* settings = currencyPage();
+    ASSERT_TRUE(settings);
+    settings->LBcurrencies->setListIndex(1);
+    settings->BBdefaultcurrency->click();
+    ASSERT_EQ(ModCurrency::defaultcurrency(), QStringLiteral("482913"));
+    settings->LBcurrencies->setListIndex(0);
+    settings->EDcurexchange->setFocus();
+    settings->EDcurexchange->clear();
+    QTest::keyClicks(settings->EDcurexchange, "0,50");
+    ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("CU-1111")), 0.5);
+    settings->IsFinished = true;
+    delete settings;
+    settle();
+
+    // Both rows in dollars, said so and counted so: 45,90 $ at 0,50.
+    const QString dollars = ModCurrency::getcurrencydescriptivestring(QStringLiteral("CU-1111"));
+    LBmainwinCanv& list = *window.ListDorivori;
+    EXPECT_TRUE(waitFor([&] {
+        QStringList cur;
+        for (int row = 0; row < reg.ListCount(); ++row)
+            if (reg.CellTag(row, 0).toLongLong() > 0) cur << reg.Cell(row, LBTransactionViewer::kCurrencyColumn);
+        return cur == QStringList{dollars, dollars};
+    }));
+    EXPECT_TRUE(waitFor([&] {
+        list.waitForBalances();
+        return list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, cash))) == QStringLiteral("-22,95");
+    })) << list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, cash))).toStdString();
+    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
 }
 
 }  // namespace
