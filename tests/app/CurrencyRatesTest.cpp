@@ -1,4 +1,4 @@
-#include "AppFakes.h"
+#include "OpenedCompanyTest.h"
 
 #include "app/ui/App.h"
 #include "base/Clock.h"
@@ -47,74 +47,7 @@ namespace {
 
 // A company in dollars with a Euro Bank, opened the program's way with its
 // main window, and its rate changed on the settings page as a user types it.
-class CurrencyRatesTest : public AppHomeTest {
-protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        core().LoadAccountTypes();
-        CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
-    }
-    void TearDown() override {
-        Globals::resetCompanionLink();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* report = qobject_cast<WinReport*>(top)) delete report;
-        if (WinCompanySettings* w = WinCompanySettings::existing()) {
-            w->IsFinished = true;
-            delete w;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WinMain::destroyInstance();
-        CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
-        ModCurrency::reset();
-        AppHomeTest::TearDown();
-    }
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-    // A company in dollars with a euro, its options saved, then the rows the
-    // test writes, opened again the program's way with its main window.
-    void openWith(const QString& name, const QString& euroRate, const std::function<void(LedgerBuilder&)>& rows,
-                  int ratesFrom = 2, bool perItem = false) {
-        const QString file = path(name);
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        ModCurrency::setcurrencies(
-            {{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"482913", "E", "EUR", euroRate, {}, {}, {}}});
-        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
-        ModCurrency::setenablecurrencies(true);
-        ModCurrency::setupdatecurrenciesfrom(ratesFrom);
-        ModCurrency::setuseindividualexchangerates(perItem);
-        ModCurrency::savecurrenciestodb();
-        LedgerBuilder ledger;
-        rows(ledger);
-        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
-        ASSERT_TRUE(core().OrdersDB->commit());
-        reopen(file);
-    }
-    void reopen(const QString& file) {
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
-        ASSERT_TRUE(core().LoadDataBase(file, true, false));
-        WinMain::instance()->ListDorivori->waitForBalances();
-        settle();
-    }
-    static QString today() { return DateHelper::toSqlText(QDateTime(Clock::now().date(), QTime(0, 0))); }
-    static void selectRow(const std::function<bool(LBmainwinCanv&, int)>& is) {
-        LBmainwinCanv& list = *WinMain::instance()->ListDorivori;
-        for (int row = 0; row < list.ListCount(); ++row)
-            if (is(list, row)) {
-                list.setListIndex(row);
-                return;
-            }
-        ADD_FAILURE() << "no such row in the account list";
-    }
-    static WinCompanySettings* currencyPage() {
-        auto* settings = openFromMenu<WinCompanySettings>(QStringLiteral("CompanyCompanySettings"));
-        EXPECT_TRUE(settings);
-        return settings;
-    }
-};
+class CurrencyRatesTest : public OpenedCompanyTest {};
 
 // The Euro Bank holds 500.00 EUR and a dollar sale of 1,000.00 converted at
 // the euro's rate. A new rate, typed on the settings page or sent by the
@@ -150,7 +83,7 @@ TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister)
 
         FakeCompanion companion;
         if (road == Typed) {
-            WinCompanySettings* settings = currencyPage();
+            WinCompanySettings* settings = settingsWindow();
             ASSERT_TRUE(settings);
             settings->LBcurrencies->setListIndex(1);
             settings->EDcurexchange->setFocus();
@@ -235,7 +168,7 @@ TEST_F(CurrencyRatesTest, TheOverviewAndAnOpenReportShowANewRateWithoutBeingChos
         QSignalSpy started(report->Canvas1, &CanvReports::loadingStarted);
         drawn.clear();
 
-        WinCompanySettings* settings = currencyPage();
+        WinCompanySettings* settings = settingsWindow();
         ASSERT_TRUE(settings);
         if (c.perItem) {
             settings->CHsaveperitem->click();
@@ -324,7 +257,7 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
     };
 
     expectEverywhere(QStringLiteral("640.00"));
-    WinCompanySettings* settings = currencyPage();
+    WinCompanySettings* settings = settingsWindow();
     ASSERT_TRUE(settings);
     settings->CHusecurrencies->click();
     ASSERT_FALSE(ModCurrency::enablecurrencies());
@@ -373,7 +306,7 @@ TEST_F(CurrencyRatesTest, ARowTypedInTheRegisterStaysInTheCurrencyItWasTypedInWh
     ASSERT_EQ(rows().size(), 2u);
     EXPECT_EQ(rows()[1].value("Currency").toString(), QStringLiteral("CU-1111"));
 
-    WinCompanySettings* settings = currencyPage();
+    WinCompanySettings* settings = settingsWindow();
     ASSERT_TRUE(settings);
     settings->LBcurrencies->setListIndex(1);
     settings->BBdefaultcurrency->click();

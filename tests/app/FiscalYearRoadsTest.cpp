@@ -1,53 +1,28 @@
-#include "AppFakes.h"
+#include "OpenedCompanyTest.h"
 
-#include "base/OpenCompany.h"
-#include "controls/RowTags.h"
 #include "controls/ui/alternatelistbox.h"
-#include "data/BalancesPending.h"
-#include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
-#include "data/THRcalculateAccountBalance.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/THRSearch.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
-#include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
-#include "settings/ui/WinCompanySettings.h"
-#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QTest>
 
 namespace {
 
-// A company opened the program's way with its main window, the year pop-up
-// on "All Time" and the bank's register showing, whose fiscal year then
-// starts in another month.
-class FiscalYearRoadsTest : public AppHomeTest {
+// The company opened with the year pop-up on "All Time" and the bank's
+// register showing; its fiscal year then starts in another month.
+class FiscalYearRoadsTest : public OpenedCompanyTest {
 protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        core().LoadAccountTypes();
-    }
     void TearDown() override {
-        if (WinCompanySettings* w = WinCompanySettings::existing()) {
-            w->IsFinished = true;
-            delete w;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WinMain::destroyInstance();
         ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
-        AppHomeTest::TearDown();
+        OpenedCompanyTest::TearDown();
     }
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-    // The payees the register lists.
+    // The payees of the rows the register lists.
     static QStringList listedPayees(LBTransactionViewer& reg) {
         QStringList out;
         for (int row = 0; row < reg.ListCount(); ++row)
@@ -63,11 +38,10 @@ protected:
 // April 2025 to March 2026), and the register lists and the search finds
 // that year's rows: of two purchases of lumber, the one in May.
 TEST_F(FiscalYearRoadsTest, ANewStartMonthOnTheSettingsPageIsFollowedByThePopUpTheRegisterAndTheSearch) {
-    const QString file = path(QStringLiteral("Years.rudo"));
-    ASSERT_TRUE(core().LoadDataBase(file, false, false));
     qint64 bank = 0;
-    {
-        LedgerBuilder ledger;
+    openWith(QStringLiteral("Years.rudo"), QStringLiteral("1.10"), [&bank](LedgerBuilder& ledger) {
+        // "All Time" chosen in the last session.
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
         bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
         const qint64 supplies = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Supplies")});
         const qint64 yard = ledger.person({.first = QStringLiteral("Lumber"), .last = QStringLiteral("Yard")});
@@ -76,23 +50,15 @@ TEST_F(FiscalYearRoadsTest, ANewStartMonthOnTheSettingsPageIsFollowedByThePopUpT
                             .memo = QStringLiteral("Lumber for the shed")});
         ledger.transaction({.from = bank, .to = supplies, .amount = 15, .date = "2025-02-10 00:00:00", .payee = shop,
                             .memo = QStringLiteral("Lumber stain")});
-        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
-        ASSERT_TRUE(core().OrdersDB->commit());
-    }
-    OpenCompany::instance().CloseCompanyFile();
-    core().OrdersDB.reset();
-    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
-    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    });
     WinMain& window = *WinMain::instance();
-    window.ListDorivori->waitForBalances();
-    settle();
     ASSERT_EQ(window.POPYear->currentText(), QStringLiteral("All Time"));
-    window.ListDorivori->setListIndex(int(AccountListCommands::rowOfAccount(*window.ListDorivori, bank)));
+    selectRow([bank](LBmainwinCanv& list, int row) { return AccountListCommands::rowOfAccount(list, bank) == row; });
     ASSERT_TRUE(waitFor([&] {
         return listedPayees(*window.ListTransactions) == QStringList{"Paint Shop", "Lumber Yard"};
     })) << listedPayees(*window.ListTransactions).join(',').toStdString();
 
-    auto* settings = openFromMenu<WinCompanySettings>(QStringLiteral("CompanyCompanySettings"));
+    WinCompanySettings* settings = settingsWindow();
     ASSERT_TRUE(settings);
     ASSERT_EQ(settings->PopFYStart->currentText(), QStringLiteral("January"));
     ui.answers << "Save";
