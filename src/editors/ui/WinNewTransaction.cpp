@@ -454,8 +454,8 @@ void WinNewTransaction::loadcurrencies(const QString& currencyID) {
 
 void WinNewTransaction::CombAccountTo_Change() {
     // Also raised when a line's account is chosen anew. The amount is in
-    // the currency the pop-up shows; the accounts chosen
-    // give it the currency a register's row takes after the same change
+    // the currency the pop-up shows; the accounts chosen give it the
+    // currency a register's row takes after the same change
     // (LedgerMoney::editedRowCurrency): a loaded transaction keeps its own
     // currency and rate unless it is moved away from every account kept in
     // it, and gets them back when it returns.
