@@ -10,6 +10,7 @@ namespace {
 MainWindowView* g_mainWindow = nullptr;
 std::function<QList<SeparateAccountView*>()> g_separateWindows;
 BalanceRecalculator* g_recalculator = nullptr;
+QList<DrawnView*> g_drawnViews;
 
 QMutex g_updatedMutex;
 QVector<qint64> g_updated;
@@ -29,6 +30,13 @@ QList<SeparateAccountView*> separateWindows() {
     return g_separateWindows ? g_separateWindows() : QList<SeparateAccountView*>();
 }
 
+void addDrawnView(DrawnView* view) {
+    if (view && !g_drawnViews.contains(view))
+        g_drawnViews.append(view);
+}
+
+void removeDrawnView(DrawnView* view) { g_drawnViews.removeAll(view); }
+
 void setRecalculator(BalanceRecalculator* recalculator) { g_recalculator = recalculator; }
 
 BalanceRecalculator& recalculator() {
@@ -39,6 +47,7 @@ void reset() {
     g_mainWindow = nullptr;
     g_separateWindows = nullptr;
     g_recalculator = nullptr;
+    g_drawnViews.clear();
     QMutexLocker lock(&g_updatedMutex);
     g_updated.clear();
 }
@@ -82,6 +91,30 @@ void UpdateAllTotals() {
         if (stillListed(window))
             window->RepaintTotals();
     }
+}
+
+namespace {
+
+void drawEveryViewAnew() {
+    // A copy: drawing may open or close another view.
+    const QList<DrawnView*> views = g_drawnViews;
+    for (DrawnView* view : views)
+        if (g_drawnViews.contains(view))
+            view->DrawAnew();
+}
+
+}  // namespace
+
+void ConversionsChanged() {
+    UpdateAllTotals();
+    drawEveryViewAnew();
+}
+
+void FiscalYearsChanged() {
+    if (MainWindowView* main = AfterChange::mainWindow())
+        main->ReloadYears();
+    UpdateAllTotals();
+    drawEveryViewAnew();
 }
 
 void ReloadRegistersOfAccount(qint64 accountID) {

@@ -52,6 +52,10 @@ public:
     virtual void RepaintTotals() = 0;
     // The company overview, while it shows: its figures are summed anew.
     virtual void ReloadOverview() {}
+    // After the fiscal years changed: the year pop-up and the account list
+    // are filled anew (WinMain.IRFLoadDorivori), and the search, while it
+    // shows, runs again for the year now chosen.
+    virtual void ReloadYears() {}
 };
 
 // One separate account window (WinViewDorivorIeparate).
@@ -70,6 +74,15 @@ public:
     virtual void RepaintTotals() = 0;
 };
 
+// A window that converts amounts through the currency table, or picks its
+// rows by the fiscal years, as it draws them (a report, a chart): drawn anew
+// from the company file when either changes.
+class DrawnView {
+public:
+    virtual ~DrawnView() = default;
+    virtual void DrawAnew() = 0;
+};
+
 // Recomputes an account's stored balances in the background. The stored-
 // balance worker is the one the program installs; tests install a recorder.
 class BalanceRecalculator {
@@ -86,6 +99,9 @@ void setMainWindow(MainWindowView* window);
 MainWindowView* mainWindow();
 void setSeparateWindows(std::function<QList<SeparateAccountView*>()> lister);
 QList<SeparateAccountView*> separateWindows();
+// Each drawn view lists itself while it is open.
+void addDrawnView(DrawnView* view);
+void removeDrawnView(DrawnView* view);
 // nullptr restores the stored-balance worker.
 void setRecalculator(BalanceRecalculator* recalculator);
 BalanceRecalculator& recalculator();
@@ -105,6 +121,17 @@ void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals)
 void UpdateAllTotals();
 // Reloads the row in every register that shows one of its two accounts.
 void BroadCastTransaction(qint64 transactionID);
+// After the currency table changed how amounts convert (a rate, the default,
+// per-item rates, currencies switched on or off), whether or not a stored
+// balance moved: every display that converts at display time shows the new
+// figures at once, as UpdateAllTotals does, and every open report and chart
+// is drawn anew.
+void ConversionsChanged();
+// After a fiscal-year pass (a new start month, Refresh Year List), by
+// whatever road it ran: the main window's year pop-up lists the years now
+// held and names the year now chosen, and every register, the search, every
+// totals bar, the overview and every open report and chart follow it.
+void FiscalYearsChanged();
 // Reloads every register that shows the account, its running balances and
 // headings with it (after the account itself changed); a register with a
 // typed, unsaved row keeps it (ReloadAfterAccountChange).

@@ -29,33 +29,52 @@ QHash<QString, double> ratesOf(const CurrencyTable& table) {
 
 }  // namespace
 
-QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, CurrencyTable after) {
-    QVector<qint64> touched;
+namespace {
+
+// What differs between two tables for a conversion: everything (the default,
+// the per-item option, currencies on or off), or the currencies whose rate
+// changed or which came or went.
+struct Difference {
+    bool everything = false;
+    QSet<QString> changed;
+    QString defaultCurrency;  // after, as conversions read it
+    bool any() const { return everything || !changed.isEmpty(); }
+};
+
+Difference differenceOf(CurrencyTable before, CurrencyTable after) {
+    Difference d;
     if (after.currencies.isEmpty() && before.currencies.isEmpty())
-        return touched;
+        return d;
     // The defaults as conversions read them (a missing one repaired).
     const QString defaultBefore = before.currencies.isEmpty()
                                       ? QString()
                                       : before.currencies[before.findcurrencyspot(before.defaultcurrency)].value(0);
-    const QString defaultCurrency = after.currencies.isEmpty()
-                                        ? QString()
-                                        : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
-    const bool everything = key(defaultBefore) != key(defaultCurrency) ||
-                            before.useindividualexchangerates != after.useindividualexchangerates ||
-                            before.enablecurrencies != after.enablecurrencies;
-    QSet<QString> changed;
-    if (!everything) {
-        const QHash<QString, double> was = ratesOf(before);
-        const QHash<QString, double> is = ratesOf(after);
-        for (auto it = is.constBegin(); it != is.constEnd(); ++it)
-            if (!was.contains(it.key()) || was.value(it.key()) != it.value())
-                changed.insert(it.key());
-        for (auto it = was.constBegin(); it != was.constEnd(); ++it)
-            if (!is.contains(it.key()))
-                changed.insert(it.key());
-        if (changed.isEmpty())
-            return touched;
-    }
+    d.defaultCurrency = after.currencies.isEmpty()
+                            ? QString()
+                            : after.currencies[after.findcurrencyspot(after.defaultcurrency)].value(0);
+    d.everything = key(defaultBefore) != key(d.defaultCurrency) ||
+                   before.useindividualexchangerates != after.useindividualexchangerates ||
+                   before.enablecurrencies != after.enablecurrencies;
+    if (d.everything)
+        return d;
+    const QHash<QString, double> was = ratesOf(before);
+    const QHash<QString, double> is = ratesOf(after);
+    for (auto it = is.constBegin(); it != is.constEnd(); ++it)
+        if (!was.contains(it.key()) || was.value(it.key()) != it.value())
+            d.changed.insert(it.key());
+    for (auto it = was.constBegin(); it != was.constEnd(); ++it)
+        if (!is.contains(it.key()))
+            d.changed.insert(it.key());
+    return d;
+}
+
+QVector<qint64> touchedBy(db::Database& db, const Difference& d) {
+    QVector<qint64> touched;
+    if (!d.any())
+        return touched;
+    const bool everything = d.everything;
+    const QSet<QString>& changed = d.changed;
+    const QString& defaultCurrency = d.defaultCurrency;
     // Read through each account's own indexes, which carry the currency; a
     // row or an account without a currency is the default currency's.
     const QString rowCurrency =
@@ -94,31 +113,43 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
     return touched;
 }
 
+}  // namespace
+
+QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, CurrencyTable after) {
+    return touchedBy(db, differenceOf(std::move(before), std::move(after)));
+}
+
 void Written(db::Database& db, const CurrencyTable& before, const CurrencyTable& after) {
+    const Difference difference = differenceOf(before, after);
+    if (!difference.any())
+        return;
     QVector<qint64> touched;
     bool every = false;
     try {
-        touched = TouchedAccounts(db, before, after);
+        touched = touchedBy(db, difference);
     } catch (const db::DatabaseError& e) {
         // Not knowing which, every account's figures are owed.
         FailureLog::swallowed(lcData(), "CurrencyChanges::Written", e);
         every = true;
     }
-    if (touched.isEmpty() && !every)
-        return;
     OpenCompany& company = OpenCompany::instance();
     if (company.hasOpenCompany() && &company.db() == &db && db.inAction()) {
         // Joins the action that writes the table: marked in its commit and
-        // recomputed once it is committed.
+        // recomputed once it is committed. What converts as it is shown
+        // (the overview, reports) moves whether or not a stored balance
+        // did, so the displays are refreshed either way, once.
         LedgerAction::Run([&](db::Database&, LedgerAction::Owed& owed) {
             if (every)
                 owed.addEveryAccount(ModYearSplit::EveryYear);
             else
                 owed.add(touched, ModYearSplit::EveryYear);
+            owed.conversionsChanged();
             return true;
         });
         return;
     }
+    if (touched.isEmpty() && !every)
+        return;
     if (every)
         BalancesPending::Mark(db);
     else

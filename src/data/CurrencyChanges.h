@@ -23,9 +23,10 @@ QVector<qint64> TouchedAccounts(db::Database& db, CurrencyTable before, Currency
 // The settings store's own step whenever it writes the table or its options
 // (whichever road changed them: the settings page, the companion, the
 // currency service): the touched accounts are marked in the same action,
-// then their stored balances are recomputed and every view that shows a
-// balance is refreshed, as after any change of rows. Outside an action of
-// the open company they are only marked, for the next opening.
+// then their stored balances are recomputed, and every display that
+// converts as it shows (Globals::ConversionsChanged) is refreshed once,
+// whether or not a stored balance moved. Outside an action of the open
+// company the accounts are only marked, for the next opening.
 void Written(db::Database& db, const CurrencyTable& before, const CurrencyTable& after);
 
 // The settings that hold the table and its options.

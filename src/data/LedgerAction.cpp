@@ -91,6 +91,8 @@ bool runNested(db::Database& db, Owed& outer, const std::function<bool(db::Datab
         outer.add(entry.first, entry.second);
     if (owed.every())
         outer.addEveryAccount(owed.everyYear());
+    if (owed.conversions())
+        outer.conversionsChanged();
     return true;
 }
 
@@ -175,8 +177,11 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
     if (owed.askWorkers_) {
         const auto& entries = owed.entries_;
         for (int i = 0; i < entries.size(); ++i)
-            Globals::UpdateAccountBalances(entries[i].first, entries[i].second, i + 1 < entries.size());
+            Globals::UpdateAccountBalances(entries[i].first, entries[i].second,
+                                           owed.conversions_ || i + 1 < entries.size());
     }
+    if (owed.conversions_)
+        Globals::ConversionsChanged();
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     // The caller recomputes the figures itself on the main thread after the
     // commit (its own commit of them settles the list); no worker is asked.
     void recomputedByCaller() { askWorkers_ = false; }
+    // The action changed how amounts convert: once committed, every display
+    // is refreshed by Globals::ConversionsChanged (once, in place of the
+    // refresh the last recalculation would start).
+    void conversionsChanged() { conversions_ = true; }
+    bool conversions() const { return conversions_; }
 
     bool empty() const { return entries_.isEmpty() && !every_; }
     bool every() const { return every_; }
@@ -41,6 +46,7 @@ private:
     bool every_ = false;
     qint64 everyYear_ = 0;
     bool askWorkers_ = true;
+    bool conversions_ = false;
 };
 
 // Undoes everything the action left pending on the open company file, then

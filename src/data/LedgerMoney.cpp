@@ -56,14 +56,25 @@ QVariant entryRate(const QVariant& currency, double given) {
     return CurrencyTable::isUsableRate(given) ? QVariant(given) : entryRate(currency);
 }
 
-QVariant movedRowCurrency(db::Database& db, const QString& stored, qint64 movedTo, qint64 other) {
+QVariant editedRowCurrency(db::Database& db, const QString& stored, const QVector<qint64>& before,
+                           const QVector<qint64>& after) {
     // Without a currency table there is no other currency to move to.
-    if (ModCurrency::defaultcurrency().isEmpty())
+    if (ModCurrency::defaultcurrency().isEmpty() || after.isEmpty())
         return storedCurrency(stored);
-    for (const qint64 account : {movedTo, other})
-        if (sameCurrency(accountCurrency(db, account).toString(), stored))
+    const auto kept = [&db](const QVector<qint64>& accounts) {
+        QStringList currencies;
+        for (const qint64 account : accounts)
+            currencies << effective(accountCurrency(db, account).toString()).toUpper();
+        currencies.sort();
+        return currencies;
+    };
+    const QStringList now = kept(after);
+    if (!before.isEmpty() && kept(before) == now)
+        return storedCurrency(stored);
+    for (const QString& currency : now)
+        if (sameCurrency(currency, stored))
             return storedCurrency(effective(stored));
-    return rowCurrency(db, movedTo, other);
+    return rowCurrency(db, after.first(), after.value(1, after.first()));
 }
 
 QVariant accountCurrency(db::Database& db, qint64 account) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace db {
 class Database;
@@ -57,12 +58,18 @@ QVariant entryRate(const QVariant& currency);
 // The rate a row stores from a rate given with it (a bill's field, a rate
 // sent by the companion): that rate where it is one, else entryRate().
 QVariant entryRate(const QVariant& currency, double given);
-// The currency of a row after an edit that may have moved it to other
-// accounts (`movedTo`, the account chosen in the edit, and `other`): a row
-// keeps the currency its amount is shown in (`stored`) while one of its
-// accounts is kept in it; moved so that neither is, it takes the currency a
-// new row between them gets, the moved-to account's first. As stored.
-QVariant movedRowCurrency(db::Database& db, const QString& stored, qint64 movedTo, qint64 other);
+// The currency of a stored row after an edit of its accounts, whatever
+// window the edit was made in: `stored` is the currency its amount is in,
+// `before` the accounts it was stored between (none for a row not stored
+// yet), `after` those of the edit, the account the edit chose first. While
+// its accounts are kept in the same currencies as before (one account
+// changed for another of its currency, or none changed), the row keeps its
+// currency. Otherwise it keeps it while one of its accounts is kept in it;
+// moved so that none is, it takes the currency a new row between them gets,
+// the chosen account's first. As stored; callers keep the row's rate
+// whenever the answer is its own currency.
+QVariant editedRowCurrency(db::Database& db, const QString& stored, const QVector<qint64>& before,
+                           const QVector<qint64>& after);
 
 // The currency an account is kept in; the default for one that names none.
 // As stored.

@@ -37,13 +37,17 @@ bool isPrompt(const QString& text, const char* prompt) {
     return text.isEmpty() || text.compare(tr(prompt), Qt::CaseInsensitive) == 0;
 }
 
-// The currency and rate a new row takes from the register's account.
+// The currency and rate a new row takes from the register's account. An
+// account kept in no currency, in whichever form it says so ("none" from
+// the account editor, or empty), gives the default currency, stored by its
+// ID as every other writer stores it: a row stored as "none" would be read
+// in whatever currency is the default later, not in the one it was typed in.
 void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) {
     AccountInfo info;
     info.AccountNumber = account;
     currency = info.GetMyCurrencyID();
     const QString fallback = ModCurrency::defaultcurrency();
-    if (currency.isEmpty() || currency == fallback) {
+    if (LedgerMoney::sameCurrency(currency, fallback)) {
         currency = fallback;
         rate = 1.0;
         return;
@@ -56,12 +60,13 @@ void currencyOf(qint64 account, QString& currency, std::optional<double>& rate) 
         rate = ModDataDoers::FRMtodoublefromstdbl(ModCurrency::currencies().at(spot).value(3));
 }
 
-// A stored row still between the accounts it was stored between, either way
-// round (the register writes its own account as AccountFrom).
-bool betweenStoredAccounts(const Row& row, const QVariant& storedFrom, const QVariant& storedTo) {
-    const qint64 from = storedFrom.toLongLong();
-    const qint64 to = storedTo.toLongLong();
-    return (row.account == from && row.accountTag == to) || (row.account == to && row.accountTag == from);
+// The currency a stored row is written in after its edit: the register's
+// account and the one chosen in the row are what it is between now.
+QVariant editedCurrency(db::Database& db, const Row& row, const QString& was, const db::Row& stored) {
+    return LedgerMoney::editedRowCurrency(db, was,
+                                          {stored.value(QStringLiteral("AccountFrom")).toLongLong(),
+                                           stored.value(QStringLiteral("AccountTo")).toLongLong()},
+                                          {row.accountTag, row.account});
 }
 
 }  // namespace
@@ -79,11 +84,10 @@ QString currencyOfTypedRow(const Row& row, const QString& shown) {
         db::Database& db = OpenCompany::instance().db();
         const auto stored = db.query(QStringLiteral("SELECT AccountFrom, AccountTo FROM Transactions WHERE ID = ?"),
                                      {row.id});
-        if (stored.empty() || betweenStoredAccounts(row, stored.front().value(QStringLiteral("AccountFrom")),
-                                                    stored.front().value(QStringLiteral("AccountTo"))))
+        if (stored.empty())
             return shown;
-        const QString moved = LedgerMoney::movedRowCurrency(db, shown, row.accountTag, row.account).toString();
-        return moved.isEmpty() ? shown : moved;
+        const QString edited = editedCurrency(db, row, shown, stored.front()).toString();
+        return edited.isEmpty() ? shown : edited;
     } catch (const db::DatabaseError&) {
         return shown;  // the save reads it again and tells
     }
@@ -329,11 +333,9 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             gone = true;
             return false;
         }
-        // The amount is in the currency the row shows. A row left between its
-        // accounts keeps that currency and its rate whatever else changed in
-        // it; a row moved keeps them while one of its accounts is kept in
-        // that currency, and takes its new accounts' currency at today's rate
-        // otherwise.
+        // The amount is in the currency the row shows, and the row keeps it
+        // and its rate unless the edit moved it away from every account
+        // kept in that currency (LedgerMoney::editedRowCurrency).
         const db::Row stored =
             db.query(QStringLiteral("SELECT AccountFrom, AccountTo, Currency, ExchangeRate FROM Transactions "
                                     "WHERE ID = ?"),
@@ -341,14 +343,10 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
                 .front();
         QVariant currency = stored.value(QStringLiteral("Currency"));
         QVariant rate = stored.value(QStringLiteral("ExchangeRate"));
-        if (!betweenStoredAccounts(row, stored.value(QStringLiteral("AccountFrom")),
-                                   stored.value(QStringLiteral("AccountTo")))) {
-            const QString was = currency.toString();
-            const QVariant moved = LedgerMoney::movedRowCurrency(db, was, row.accountTag, row.account);
-            if (!LedgerMoney::sameCurrency(moved.toString(), was)) {
-                currency = moved;
-                rate = LedgerMoney::entryRate(moved);
-            }
+        const QVariant edited = editedCurrency(db, row, currency.toString(), stored);
+        if (!LedgerMoney::sameCurrency(edited.toString(), currency.toString())) {
+            currency = edited;
+            rate = LedgerMoney::entryRate(edited);
         }
         db.execute(QStringLiteral("UPDATE Transactions SET AccountFrom = ?, AccountTo = ?, Payee = ?, CheckNumber = ?, "
                                   "Amount = ?, DateCreated = ?, FiscalYear = ?, Reconciled = ?, Currency = ?, "

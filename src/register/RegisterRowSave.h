@@ -42,10 +42,8 @@ struct Register {
 
 // The currency a typed row is saved in, for its Cur column while it is
 // typed: a new row the register's account's; a stored one (`shown`, its
-// currency as loaded) keeps its own while it stays between the accounts it
-// is stored between, or one of its accounts is kept in it, and takes its
-// new accounts' otherwise, the one chosen in the row first. The currency's
-// ID.
+// currency as loaded) the one LedgerMoney::editedRowCurrency gives, as the
+// save writes it. The currency's ID.
 QString currencyOfTypedRow(const Row& row, const QString& shown);
 
 enum class Outcome {

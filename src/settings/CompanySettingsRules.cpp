@@ -2,6 +2,7 @@
 
 #include "base/localizations.h"
 #include "companyfile/APARAccounts.h"
+#include "data/AfterChange.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
@@ -109,7 +110,11 @@ bool SetUseDorivoriPayable(bool useReceivables) {
 }
 
 bool RunFiscalYearPass(const QDateTime& newStart) {
-    return ModYearSplit::PutYearsIntoTransactions(newStart) && ModYearSplit::ProcessAndSplitYears(true);
+    if (!ModYearSplit::PutYearsIntoTransactions(newStart) || !ModYearSplit::ProcessAndSplitYears(true))
+        return false;
+    // The year pass chose today's fiscal year: every window follows it.
+    Globals::FiscalYearsChanged();
+    return true;
 }
 
 }  // namespace CompanySettingsRules

@@ -1,4 +1,4 @@
-#include "AppFakes.h"
+#include "OpenedCompanyTest.h"
 
 #include "app/ui/App.h"
 #include "base/Clock.h"
@@ -24,6 +24,7 @@
 #include "register/RunningBalances.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "register/ui/TRNSComboEditor.h"
 #include "reports/ReportSettings.h"
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinReport.h"
@@ -33,8 +34,11 @@
 #include "support/FakeCompanion.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
+#include "support/Pins.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,74 +47,7 @@ namespace {
 
 // A company in dollars with a Euro Bank, opened the program's way with its
 // main window, and its rate changed on the settings page as a user types it.
-class CurrencyRatesTest : public AppHomeTest {
-protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        core().LoadAccountTypes();
-        CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
-    }
-    void TearDown() override {
-        Globals::resetCompanionLink();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* report = qobject_cast<WinReport*>(top)) delete report;
-        if (WinCompanySettings* w = WinCompanySettings::existing()) {
-            w->IsFinished = true;
-            delete w;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WinMain::destroyInstance();
-        CurrencyService::send() = [](HTTPSocket&, const QUrl&) {};
-        ModCurrency::reset();
-        AppHomeTest::TearDown();
-    }
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-    // A company in dollars with a euro, its options saved, then the rows the
-    // test writes, opened again the program's way with its main window.
-    void openWith(const QString& name, const QString& euroRate, const std::function<void(LedgerBuilder&)>& rows,
-                  int ratesFrom = 2, bool perItem = false) {
-        const QString file = path(name);
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        ModCurrency::setcurrencies(
-            {{"CU-1111", "$", "USD", "1", {}, {}, {}}, {"482913", "E", "EUR", euroRate, {}, {}, {}}});
-        ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
-        ModCurrency::setenablecurrencies(true);
-        ModCurrency::setupdatecurrenciesfrom(ratesFrom);
-        ModCurrency::setuseindividualexchangerates(perItem);
-        ModCurrency::savecurrenciestodb();
-        LedgerBuilder ledger;
-        rows(ledger);
-        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
-        ASSERT_TRUE(core().OrdersDB->commit());
-        reopen(file);
-    }
-    void reopen(const QString& file) {
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
-        ASSERT_TRUE(core().LoadDataBase(file, true, false));
-        WinMain::instance()->ListDorivori->waitForBalances();
-        settle();
-    }
-    static QString today() { return DateHelper::toSqlText(QDateTime(Clock::now().date(), QTime(0, 0))); }
-    static void selectRow(const std::function<bool(LBmainwinCanv&, int)>& is) {
-        LBmainwinCanv& list = *WinMain::instance()->ListDorivori;
-        for (int row = 0; row < list.ListCount(); ++row)
-            if (is(list, row)) {
-                list.setListIndex(row);
-                return;
-            }
-        ADD_FAILURE() << "no such row in the account list";
-    }
-    static WinCompanySettings* currencyPage() {
-        auto* settings = openFromMenu<WinCompanySettings>(QStringLiteral("CompanyCompanySettings"));
-        EXPECT_TRUE(settings);
-        return settings;
-    }
-};
+class CurrencyRatesTest : public OpenedCompanyTest {};
 
 // The Euro Bank holds 500.00 EUR and a dollar sale of 1,000.00 converted at
 // the euro's rate. A new rate, typed on the settings page or sent by the
@@ -146,7 +83,7 @@ TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister)
 
         FakeCompanion companion;
         if (road == Typed) {
-            WinCompanySettings* settings = currencyPage();
+            WinCompanySettings* settings = settingsWindow();
             ASSERT_TRUE(settings);
             settings->LBcurrencies->setListIndex(1);
             settings->EDcurexchange->setFocus();
@@ -182,22 +119,28 @@ TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister)
     }
 }
 
-// The overview sums its figures through the table as it is now: a rate
-// changed, or per-item rates switched off, on the settings page while it
-// shows moves its figures without the overview being chosen again. 100.00
-// EUR of sales was stored at 1.10 while the euro stands at 1.10 or 1.20.
-TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
+// The overview and the reports sum their figures through the table as it is
+// now: a rate changed, or per-item rates switched off, on the settings page
+// while they show moves their figures without being chosen again, whether
+// or not a stored balance moved (with a euro bank none does). 100.00 EUR of
+// sales was stored at 1.10 while the euro stands at 1.10 or 2.
+TEST_F(CurrencyRatesTest, TheOverviewAndAnOpenReportShowANewRateWithoutBeingChosenAgain) {
     struct Case {
         const char* road;
         const char* rateAtStart;
         bool perItem;
+        bool euroBank;
     };
-    for (const Case& c : {Case{"a rate typed", "1.10", false}, Case{"per-item rates switched off", "1.20", true}}) {
+    for (const Case& c : {Case{"a rate typed", "1.10", false, false}, Case{"per-item rates switched off", "2", true, false},
+                          Case{"a rate typed, a euro bank", "1.10", false, true},
+                          Case{"per-item rates switched off, a euro bank", "2", true, true}}) {
         SCOPED_TRACE(c.road);
         openWith(
-            QStringLiteral("Overview%1.rudo").arg(c.perItem), QString::fromLatin1(c.rateAtStart),
-            [](LedgerBuilder& ledger) {
-                const qint64 bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank")});
+            QStringLiteral("Overview%1%2.rudo").arg(c.perItem).arg(c.euroBank), QString::fromLatin1(c.rateAtStart),
+            [&c](LedgerBuilder& ledger) {
+                const qint64 bank = ledger.account({.type = AccountType::Bank,
+                                                    .name = QStringLiteral("Bank"),
+                                                    .currency = c.euroBank ? QStringLiteral("482913") : QString()});
                 const qint64 sales = ledger.account(
                     {.type = AccountType::Income, .name = QStringLiteral("Euro Sales"), .currency = "482913"});
                 ledger.transaction(
@@ -210,8 +153,22 @@ TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
         });
         const auto income = [&window] { return window.CanvOverview->data.TotalIncome; };
         EXPECT_TRUE(waitFor([&] { return std::abs(income() - 110.0) < 0.005; })) << income();
+        // A profit and loss report open beside it, its first drawings done.
+        AppServices::instance().OpenReport(ReportTypes::ProfitAndLossStandard);
+        WinReport* report = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<WinReport*>(top)) report = r;
+        ASSERT_TRUE(report);
+        QSignalSpy drawn(report->Canvas1, &CanvReports::loadingEnded);
+        report->show();
+        ASSERT_TRUE(waitFor([&] {
+            return !drawn.isEmpty() && !report->Timer1->isActive() && !report->Canvas1->myprocthread.runningnow();
+        }));
+        const QImage before = report->Canvas1->mydrawpict;
+        QSignalSpy started(report->Canvas1, &CanvReports::loadingStarted);
+        drawn.clear();
 
-        WinCompanySettings* settings = currencyPage();
+        WinCompanySettings* settings = settingsWindow();
         ASSERT_TRUE(settings);
         if (c.perItem) {
             settings->CHsaveperitem->click();
@@ -219,10 +176,14 @@ TEST_F(CurrencyRatesTest, TheOverviewShowsANewRateWithoutBeingChosenAgain) {
             settings->LBcurrencies->setListIndex(1);
             settings->EDcurexchange->setFocus();
             settings->EDcurexchange->clear();
-            QTest::keyClicks(settings->EDcurexchange, "1.20");
+            QTest::keyClicks(settings->EDcurexchange, "2");
         }
         settle();
-        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 120.0) < 0.005; })) << income();
+        EXPECT_TRUE(waitFor([&] { return std::abs(income() - 200.0) < 0.005; })) << income();
+        EXPECT_FALSE(started.isEmpty()) << "the open report was not drawn anew";
+        EXPECT_TRUE(waitFor([&] { return !drawn.isEmpty(); }));
+        EXPECT_TRUE(report->Canvas1->mydrawpict != before) << "the report shows the old figures";
+        delete report;
         settings->IsFinished = true;
         delete settings;
     }
@@ -296,7 +257,7 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
     };
 
     expectEverywhere(QStringLiteral("640.00"));
-    WinCompanySettings* settings = currencyPage();
+    WinCompanySettings* settings = settingsWindow();
     ASSERT_TRUE(settings);
     settings->CHusecurrencies->click();
     ASSERT_FALSE(ModCurrency::enablecurrencies());
@@ -306,6 +267,73 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
     expectEverywhere(QStringLiteral("600.00"));
     reopen(file);
     expectEverywhere(QStringLiteral("600.00"));
+}
+
+// A company in dollars whose accounts were made with "None Specified" as
+// their currency, a German user's: a row typed in the register is stored in
+// the dollars it was typed in, as a row made elsewhere (the editor, a bill,
+// an import) is. Once the euro is made the default and the dollar is at
+// 0,50, the Cur column says dollars on both rows, and the figures convert
+// both at that rate (rates are not kept per item here).
+TEST_F(CurrencyRatesTest, ARowTypedInTheRegisterStaysInTheCurrencyItWasTypedInWhenTheDefaultChanges) {
+    const PinnedLocale german{"de_DE"};
+    qint64 cash = 0;
+    openWith(QStringLiteral("German.rudo"), QStringLiteral("1.10"), [&cash](LedgerBuilder& ledger) {
+        cash = ledger.account({.type = AccountType::Cash, .name = QStringLiteral("Kasse"), .currency = "none"});
+        const qint64 office =
+            ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Porto"), .currency = "none"});
+        // As the transaction editor, a bill and an import store it.
+        ledger.transaction({.from = cash, .to = office, .amount = 10, .date = today(), .currency = "CU-1111"});
+    });
+    WinMain& window = *WinMain::instance();
+    selectRow([cash](LBmainwinCanv& list, int row) { return AccountListCommands::rowOfAccount(list, cash) == row; });
+    LBTransactionViewer& reg = *window.ListTransactions;
+    ASSERT_TRUE(waitFor([&] { return reg.ListCount() == 2; }));
+    // 35,90 paid to Porto, typed on the blank entry row.
+    const int blank = reg.ListCount() - 1;
+    QTest::mouseClick(reg.viewport(), Qt::LeftButton, {}, reg.visualRect(reg.rows().index(blank, 4)).center());
+    ASSERT_EQ(reg.CurrentEditColumn, 4);
+    QTest::keyClicks(reg.comboEditor()->lineEdit(), QStringLiteral("Porto"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(reg.CurrentEditColumn, 5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35,90"));
+    ui.answers << "Save";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    const auto rows = [&] {
+        return core().db().query(QStringLiteral("SELECT Amount, Currency FROM Transactions ORDER BY ID"));
+    };
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[1].value("Currency").toString(), QStringLiteral("CU-1111"));
+
+    WinCompanySettings* settings = settingsWindow();
+    ASSERT_TRUE(settings);
+    settings->LBcurrencies->setListIndex(1);
+    settings->BBdefaultcurrency->click();
+    ASSERT_EQ(ModCurrency::defaultcurrency(), QStringLiteral("482913"));
+    settings->LBcurrencies->setListIndex(0);
+    settings->EDcurexchange->setFocus();
+    settings->EDcurexchange->clear();
+    QTest::keyClicks(settings->EDcurexchange, "0,50");
+    ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("CU-1111")), 0.5);
+    settings->IsFinished = true;
+    delete settings;
+    settle();
+
+    // Both rows in dollars, said so and counted so: 45,90 $ at 0,50.
+    const QString dollars = ModCurrency::getcurrencydescriptivestring(QStringLiteral("CU-1111"));
+    LBmainwinCanv& list = *window.ListDorivori;
+    EXPECT_TRUE(waitFor([&] {
+        QStringList cur;
+        for (int row = 0; row < reg.ListCount(); ++row)
+            if (reg.CellTag(row, 0).toLongLong() > 0) cur << reg.Cell(row, LBTransactionViewer::kCurrencyColumn);
+        return cur == QStringList{dollars, dollars};
+    }));
+    EXPECT_TRUE(waitFor([&] {
+        list.waitForBalances();
+        return list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, cash))) == QStringLiteral("-22,95");
+    })) << list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, cash))).toStdString();
+    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "data/LedgerMoney.h"
 
+#include "format/ModCurrency.h"
+#include "support/LedgerBuilder.h"
 #include "support/Pins.h"
+#include "support/TempCompanyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,4 +22,40 @@ TEST(LedgerMoneyTest, BalanceTextReadsBackInEveryLocale) {
     PinnedLocale pinned("en_US");
     EXPECT_EQ(LedgerMoney::readMoneyText(QString()), 0.0);
     EXPECT_EQ(LedgerMoney::readMoneyText(QStringLiteral("abc")), 0.0);
+}
+
+// A stored row's currency after an edit of its accounts, whichever window
+// made it: an account changed for another of the same currency says nothing
+// of the row's; moved away from every account kept in its currency, it takes
+// the currency a new row between its accounts gets, the chosen one's first.
+TEST(LedgerMoneyTest, AnEditedRowKeepsItsCurrencyUnlessMovedAwayFromIt) {
+    TempCompanyFile file;
+    ModCurrency::setcurrencies({{"CU-1111", "$", "USD", "1", {}, {}, {}},
+                                {"CU-2222", "E", "EUR", "1.25", {}, {}, {}},
+                                {"CU-3333", "L", "GBP", "1.5", {}, {}, {}}});
+    ModCurrency::setdefaultcurrency(QStringLiteral("CU-1111"));
+    LedgerBuilder ledger;
+    const qint64 payable = ledger.account({.type = AccountType::DorivoriPayable, .currency = "none"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense});
+    const qint64 supplies = ledger.account({.type = AccountType::Expense, .currency = "none"});
+    const qint64 euros = ledger.account({.type = AccountType::Bank, .currency = "CU-2222"});
+    const qint64 pounds = ledger.account({.type = AccountType::Bank, .currency = "CU-3333"});
+    struct Case {
+        const char* name;
+        QVector<qint64> before, after;
+        const char* currency;
+    };
+    const Case cases[] = {
+        {"between the same accounts", {payable, rent}, {rent, payable}, "CU-2222"},
+        {"an expense changed for another in dollars", {payable, rent}, {supplies, payable}, "CU-2222"},
+        {"moved onto an account kept in its currency", {pounds, rent}, {euros, rent}, "CU-2222"},
+        {"moved away from the account kept in it", {euros, rent}, {pounds, rent}, "CU-3333"},
+        {"moved onto accounts of the default", {euros, rent}, {supplies, rent}, "CU-1111"},
+        {"a row not stored yet", {}, {rent, payable}, "CU-1111"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LedgerMoney::editedRowCurrency(file.db(), QStringLiteral("CU-2222"), c.before, c.after).toString(),
+                  QString::fromLatin1(c.currency))
+            << c.name;
+    ModCurrency::reset();
 }

@@ -638,8 +638,9 @@ TEST_F(TransactionSaveTest, AChangeBesideTheAccountsKeepsAForeignRowsCurrencyRat
             w->close();
     }
 
-    // Its To account moved to one kept in dollars, the bill shows dollars;
-    // chosen back, it is a euro bill at its own rate again.
+    // Its To account changed for another kept in dollars, as the payable
+    // is: a euro bill at its own rate still, the Cur pop-up saying so
+    // before the save, as a register gives it for the same change.
     file.db().execute(QStringLiteral("DELETE FROM Transactions"));
     const qint64 id = ledger.transaction({.from = rent, .to = payable, .amount = 220, .date = kStoredDate,
                                           .currency = "EU-2", .rate = 1.25});
@@ -652,16 +653,36 @@ TEST_F(TransactionSaveTest, AChangeBesideTheAccountsKeepsAForeignRowsCurrencyRat
         QTest::keyClicks(w->CombAccountTo, name);
         QTest::keyClick(w->CombAccountTo, Qt::Key_Tab);
     };
+    const auto savedAs = [&](qint64 row) {
+        const db::Row saved = this->row(row);
+        return QStringList({saved.value("Amount").toString(), saved.value("Currency").toString(),
+                            saved.value("ExchangeRate").toString(), saved.value("AccountTo").toString()})
+            .join(' ')
+            .toStdString();
+    };
+    chooseTo(QStringLiteral("Checking"));
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
+    EXPECT_EQ(w->EDexchangerate->text(), QStringLiteral("1.25"));
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(savedAs(id), QStringLiteral("220 EU-2 1.25 %1").arg(bank).toStdString());
+    if (w)
+        w->close();
+
+    // A euro row between a euro bank and Rent, its To account moved to one
+    // kept in dollars: no account is kept in euros any more, so it shows
+    // dollars; chosen back, it is a euro row at its own rate again.
+    const qint64 euroBank = ledger.account({.type = AccountType::Bank, .name = "Euro Bank", .currency = "EU-2"});
+    const qint64 euroRow = ledger.transaction({.from = rent, .to = euroBank, .amount = 220, .date = kStoredDate,
+                                               .currency = "EU-2", .rate = 1.25});
+    file.db().commit();
+    w = stored(euroRow, static_cast<int>(euroBank));
+    QApplication::setActiveWindow(w);
     chooseTo(QStringLiteral("Checking"));
     EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("CU-1111"));
-    chooseTo(QStringLiteral("Payable"));
+    chooseTo(QStringLiteral("Euro Bank"));
     EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
     QTest::mouseClick(w->PushButton1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const db::Row saved = row(id);
-    EXPECT_EQ(QStringList({saved.value("Amount").toString(), saved.value("Currency").toString(),
-                           saved.value("ExchangeRate").toString(), saved.value("AccountTo").toString()})
-                  .join(' ')
-                  .toStdString(),
-              QStringLiteral("220 EU-2 1.25 %1").arg(payable).toStdString());
+    EXPECT_EQ(savedAs(euroRow), QStringLiteral("220 EU-2 1.25 %1").arg(euroBank).toStdString());
 }

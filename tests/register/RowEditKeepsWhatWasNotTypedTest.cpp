@@ -165,9 +165,11 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, ACellLeftByAKeyWritesNothingIntoTheNextC
 
 // A bill of 220.00 EUR at 1.25 between the payable and an expense, both kept
 // in dollars: a change to its payee, date, number or amount alone in the
-// payable's register leaves it a euro bill at its own rate, and every figure
-// the change does not move as it was.
+// payable's register, or its expense changed for another kept in dollars,
+// leaves it a euro bill at its own rate (the Cur cell says so before the
+// save), and every figure the change does not move as it was.
 TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhileItsAccountsStay) {
+    const qint64 supplies = ledger.account({.type = AccountType::Expense, .name = "Supplies"});
     struct Case {
         const char* name;
         int column;
@@ -180,6 +182,7 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhile
         {"date", 1, "1/12/2025", "DateCreated", "2025-01-12 00:00:00"},
         {"number", 2, "77", "CheckNumber", "77"},
         {"amount", 5, "300", "Amount", "300"},
+        {"expense account, Tab", 4, "Supplies", "AccountTo", QString::number(supplies)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,13 +192,24 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhile
         LBTransactionViewer& list = open(payable);
         const int row = rowOf(list, id);
         ASSERT_GE(row, 0);
+        // The expense moved, the figures are the payable's and the new
+        // expense's, which takes what Rent held.
+        const qint64 expense = c.column == 4 ? supplies : rent;
         std::string before = state(list, id, {payable, rent});
+        before = QString::fromStdString(before)
+                     .replace(QStringLiteral("account %1:").arg(rent), QStringLiteral("account %1:").arg(expense))
+                     .toStdString();
         ASSERT_EQ(file.db().scalar("SELECT Currency FROM Transactions").toString(), "CU-2222");
         ASSERT_EQ(list.Cell(row, 5), "220.00");
 
         clickCell(list, row, c.column);
         ASSERT_EQ(list.CurrentEditColumn, c.column);
-        typeOver(c.column == 3 ? static_cast<QWidget*>(list.comboEditor()) : list.textEditor(), c.typed);
+        typeOver(c.column == 3 || c.column == 4 ? static_cast<QWidget*>(list.comboEditor()) : list.textEditor(),
+                 c.typed);
+        if (c.column == 4) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(list.Cell(row, 8), "EUR");
+        }
         ui.answers << "Save";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle(list);
@@ -208,9 +222,9 @@ TEST_F(RowEditKeepsWhatWasNotTypedTest, AForeignCurrencyRowKeepsItsCurrencyWhile
             before = QStringLiteral("stored 300 CU-2222 1.25 #0\nrow 0: 300.00 |  | EUR | -375.00\naccount %1: -375.00\n"
                                     "account %2: 375.00")
                          .arg(payable)
-                         .arg(rent)
+                         .arg(expense)
                          .toStdString();
-        EXPECT_EQ(state(list, id, {payable, rent}), before);
+        EXPECT_EQ(state(list, id, {payable, expense}), before);
     }
 }
 

@@ -224,10 +224,14 @@ void LBSplitEditor::UpdateFromInput(int column, const QString& text, qint64 id) 
                     ? TransactionEditorRules::moneyText(TransactionEditorRules::readAmount(text))
                     : text);
         break;
-    case FromAccount:
+    case FromAccount: {
+        const bool moved = CellTag(row, FromAccount).toLongLong() != id;
         setCell(row, FromAccount, text);
         setCellTag(row, FromAccount, id);
+        if (moved && LineAccountChanged)
+            LineAccountChanged();
         break;
+    }
     case Num:
     case Memo:
     case PmtMeth: setCell(row, column, text); break;

@@ -63,6 +63,8 @@ public:
     // ---- events raised to the window
     std::function<void(qint64 id)> DeletedRow;
     std::function<void()> TellingToGoToDateInputs;
+    // A line's account was chosen anew.
+    std::function<void()> LineAccountChanged;
 
 protected:
     bool raiseMouseDown(int x, int y) override;

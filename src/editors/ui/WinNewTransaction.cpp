@@ -299,6 +299,10 @@ void WinNewTransaction::buildControls() {
     ListBox1->Open = [this] { ListBox1_Open(); };
     ListBox1->DeletedRow = [this](qint64 id) { ListBox1_DeletedRow(id); };
     ListBox1->TellingToGoToDateInputs = [this] { ListBox1_TellingToGoToDateInputs(); };
+    ListBox1->LineAccountChanged = [this] {
+        if (loadedMoney_)
+            CombAccountTo_Change();
+    };
 }
 
 // ---- opening and placement ------------------------------------------------------------
@@ -449,9 +453,12 @@ void WinNewTransaction::loadcurrencies(const QString& currencyID) {
 }
 
 void WinNewTransaction::CombAccountTo_Change() {
-    // The amount is in the currency the pop-up shows; a To account chosen so
-    // that no account of the transaction is kept in it gives the pop-up the
-    // currency its accounts give a row, as a register's row takes.
+    // Also raised when a line's account is chosen anew. The amount is in
+    // the currency the pop-up shows; the accounts chosen give it the
+    // currency a register's row takes after the same change
+    // (LedgerMoney::editedRowCurrency): a loaded transaction keeps its own
+    // currency and rate unless it is moved away from every account kept in
+    // it, and gets them back when it returns.
     if (boolloading || fillingAccountTo_ || !OpenCompany::instance().hasOpenCompany())
         return;
     const int shown = PopCurrency->currentIndex();
@@ -459,31 +466,36 @@ void WinNewTransaction::CombAccountTo_Change() {
     if (shown < 0 || to <= 0)
         return;
     const QString currency = PopCurrency->itemData(shown).toString();
-    QVector<qint64> others = lineAccounts();
-    // Back between the accounts it is stored between, with the currency the
-    // move gave it still shown: its own currency and rate again.
-    if (loadedMoney_ && !currencyMovedTo_.isEmpty() && LedgerMoney::sameCurrency(currency, currencyMovedTo_) &&
-        to == loadedMoney_->to && others == loadedMoney_->lines) {
-        loadcurrencies(loadedMoney_->currency);
-        EDexchangerate->setText(loadedMoney_->rate);
-        currencyMovedTo_.clear();
-        return;
-    }
-    if (others.isEmpty())
-        others << to;
+    QVector<qint64> after{to};
+    after << lineAccounts();
+    if (after.size() == 1)
+        after << to;
     try {
         db::Database& db = OpenCompany::instance().db();
-        QString moved;
-        for (const qint64 from : others) {
-            const QString rule = LedgerMoney::movedRowCurrency(db, currency, to, from).toString();
-            if (LedgerMoney::sameCurrency(rule, currency))
+        QString rule;
+        if (loadedMoney_) {
+            const bool showsMoved =
+                !currencyMovedTo_.isEmpty() && LedgerMoney::sameCurrency(currency, currencyMovedTo_);
+            const QString own = showsMoved ? loadedMoney_->currency : currency;
+            QVector<qint64> before{loadedMoney_->to};
+            before << loadedMoney_->lines;
+            if (before.size() == 1)
+                before << loadedMoney_->to;
+            rule = LedgerMoney::editedRowCurrency(db, own, before, after).toString();
+            if (LedgerMoney::sameCurrency(rule, own)) {
+                if (showsMoved) {
+                    loadcurrencies(loadedMoney_->currency);
+                    EDexchangerate->setText(loadedMoney_->rate);
+                    currencyMovedTo_.clear();
+                }
                 return;
-            if (moved.isEmpty())
-                moved = rule;
+            }
+        } else {
+            rule = LedgerMoney::editedRowCurrency(db, currency, {}, after).toString();
         }
-        if (!moved.isEmpty()) {
-            loadcurrencies(moved);
-            currencyMovedTo_ = moved;
+        if (!LedgerMoney::sameCurrency(rule, currency)) {
+            loadcurrencies(rule);
+            currencyMovedTo_ = rule;
         }
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "WinNewTransaction::CombAccountTo_Change", e);

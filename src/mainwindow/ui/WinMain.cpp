@@ -50,6 +50,7 @@ public:
         if (AccountListCommands::routeFor(*w_.ListDorivori).reload == AccountListCommands::Reload::Overview)
             w_.IRFLoadOverview();
     }
+    void ReloadYears() override { w_.ReloadYears(); }
 
 private:
     WinMain& w_;

@@ -125,6 +125,9 @@ public:
     // The pages of the main-window pages subsystem, through its seams.
     void IRFLoadRecurringItems();
     void IRFLoadOverview();
+    // After the fiscal years changed: the year pop-up and the account list
+    // filled anew, and the search, while it shows, run for the year chosen.
+    void ReloadYears();
     void IRFLoadPeople();
     // Selects the first row of the account (Change follows); an account the
     // list does not show changes nothing.

@@ -376,6 +376,12 @@ bool WinMain::settleTypedRowForYear(const std::optional<qint64>& tag) {
     return LBTransactionViewer::SettleTypedRows(ListTransactions);
 }
 
+void WinMain::ReloadYears() {
+    IRFLoadDorivori();
+    if (YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Search)
+        StartSearch();
+}
+
 void WinMain::POPYear_Change() {
     const int row = POPYear->currentIndex();
     std::optional<qint64> tag;

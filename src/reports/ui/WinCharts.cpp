@@ -85,9 +85,12 @@ WinCharts::WinCharts(QWidget* parent) : LocalizedWindow(parent, Document) {
 
     Canvas1_Open();
     Timer1->start();
+    AfterChange::addDrawnView(this);
 }
 
-WinCharts::~WinCharts() = default;
+WinCharts::~WinCharts() { AfterChange::removeDrawnView(this); }
+
+void WinCharts::DrawAnew() { loadRequest(true); }
 
 WinCharts* WinCharts::shared() { return sharedWindow(); }
 

@@ -2,6 +2,7 @@
 
 #include "controls/CommandRouter.h"
 #include "controls/ui/LocalizedWindow.h"
+#include "data/AfterChange.h"
 
 #include <QVariant>
 
@@ -15,11 +16,15 @@ class QTimer;
 // The Charts window: what to chart ("Chart:") and how to group it in time
 // ("Display:"), the chart canvas below, "Refresh" and a progress wheel. One
 // shared instance, destroyed when closed; its frame is not remembered.
-class WinCharts : public LocalizedWindow, public CommandTarget {
+class WinCharts : public LocalizedWindow, public CommandTarget, public DrawnView {
     Q_OBJECT
 public:
     explicit WinCharts(QWidget* parent = nullptr);
     ~WinCharts() override;
+
+    // The figures drawn anew from the company file (a rate or the fiscal
+    // years changed while the window is open).
+    void DrawAnew() override;
 
     // The open window, or null.
     static WinCharts* shared();

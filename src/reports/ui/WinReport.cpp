@@ -128,9 +128,12 @@ WinReport::WinReport(QWidget* parent) : LocalizedWindow(parent, Document) {
     ensureOpened();
     resize(kContentSize + QSize(0, layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0));
     Timer1->start();
+    AfterChange::addDrawnView(this);
 }
 
-WinReport::~WinReport() = default;
+WinReport::~WinReport() { AfterChange::removeDrawnView(this); }
+
+void WinReport::DrawAnew() { Canvas1->redraw(); }
 
 void WinReport::buildControls(QWidget* c) {
     Canvas1 = new CanvReports(c);

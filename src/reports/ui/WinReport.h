@@ -2,6 +2,7 @@
 
 #include "controls/CommandRouter.h"
 #include "controls/ui/LocalizedWindow.h"
+#include "data/AfterChange.h"
 
 #include <QString>
 
@@ -25,11 +26,15 @@ class SelectAllEditField;
 // background and shows and scrolls it. A new one is made for every report
 // command; each has its own canvas, worker and timers. File > Print prints
 // the report on show.
-class WinReport : public LocalizedWindow, public CommandTarget {
+class WinReport : public LocalizedWindow, public CommandTarget, public DrawnView {
     Q_OBJECT
 public:
     explicit WinReport(QWidget* parent = nullptr);
     ~WinReport() override;
+
+    // The figures drawn anew from the company file (a rate or the fiscal
+    // years changed while the window is open).
+    void DrawAnew() override;
 
     // Opens a new report window on a report type (a row of the type pop-up)
     // and, for the Specific Account report, an account (-1: none given).

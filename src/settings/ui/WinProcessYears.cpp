@@ -1,6 +1,5 @@
 #include "settings/ui/WinProcessYears.h"
 
-#include "base/AppServices.h"
 #include "controls/LayoutFont.h"
 #include "base/localizations.h"
 #include "data/AfterChange.h"
@@ -21,12 +20,7 @@ WinProcessYears::Work defaultWork() {
     return {
         [] { return ModYearSplit::PutYearsIntoTransactions(); },
         [](bool selectCurrentYear) { return ModYearSplit::ProcessAndSplitYears(selectCurrentYear); },
-        [] {
-            if (AppServices::instance().IRFLoadDorivori) AppServices::instance().IRFLoadDorivori();
-            // Every register and total follows the fiscal year the pop-up
-            // shows now.
-            Globals::UpdateAllTotals();
-        },
+        [] { Globals::FiscalYearsChanged(); },
     };
 }
 
