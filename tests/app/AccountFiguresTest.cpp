@@ -215,11 +215,13 @@ protected:
 
     // What the main window shows for the account: the account list's
     // figure, the totals bar's first field (Balance) and the register's
-    // last running balance (oldest first).
+    // last running balance (oldest first); and, when asked, its line on
+    // today's balance sheet.
     struct Shown {
-        QString list, totals, running;
+        QString list, totals, running, sheet;
+        std::string text() const { return QStringList({list, totals, running, sheet}).join(u'|').toStdString(); }
     };
-    Shown shownFor(qint64 account) {
+    Shown shownFor(qint64 account, bool withSheet = false) {
         LBTransactionViewer& reg = show(account);
         WinMain& window = *WinMain::instance();
         LBmainwinCanv& accounts = *window.ListDorivori;
@@ -229,7 +231,18 @@ protected:
         for (int row = 0; row < reg.ListCount(); ++row)
             if (!reg.Cell(row, RunningBalances::kBalanceColumn).isEmpty())
                 out.running = reg.Cell(row, RunningBalances::kBalanceColumn);
+        if (withSheet) {
+            const QString name =
+                core().db().scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {account}).toString();
+            out.sheet = after(report(QStringLiteral("ReportsBalanceSheet"), shortDate(2025, 2, 15)), name);
+        }
         return out;
+    }
+    double storedOpeningBalance(qint64 account) {
+        return core()
+            .db()
+            .scalar(QStringLiteral("SELECT StartingBalance FROM Dorivori WHERE ID = ?"), {account})
+            .toDouble();
     }
 
     // The lines of a report the Reports menu opens, for the dates typed into
@@ -380,31 +393,20 @@ TEST_F(AccountFiguresTest, AnOpeningBalanceATypeDoesNotShowCountsNowhereAndComes
     ASSERT_FALSE(HasFatalFailure());
     const struct {
         AccountType type;
-        const char* list;
-        const char* totals;
-        const char* running;
-        const char* sheet;  // "<none>": not on the balance sheet
+        const char* shown;  // list|totals bar|register|balance sheet ("<none>": not on it)
     } cases[] = {
-        {AccountType::Bank, "1,070.00", "1,070.00", "1,070.00", "1,070.00"},
-        {AccountType::Asset, "70.00", "70.00", "70.00", "70.00"},
-        {AccountType::DorivoriPayable, "70.00", "70.00", "70.00", "-70.00"},
-        {AccountType::Income, "", "-70.00", "70.00", "<none>"},
-        {AccountType::Bank, "1,070.00", "1,070.00", "1,070.00", "1,070.00"},
+        {AccountType::Bank, "1,070.00|1,070.00|1,070.00|1,070.00"},
+        {AccountType::Asset, "70.00|70.00|70.00|70.00"},
+        {AccountType::DorivoriPayable, "70.00|70.00|70.00|-70.00"},
+        {AccountType::Income, "|-70.00|70.00|<none>"},
+        {AccountType::Bank, "1,070.00|1,070.00|1,070.00|1,070.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
         changeAccount(reserve, c.type);
         ASSERT_FALSE(HasFatalFailure());
-        const Shown shown = shownFor(reserve);
-        EXPECT_EQ(shown.list.toStdString(), c.list);
-        EXPECT_EQ(shown.totals.toStdString(), c.totals);
-        EXPECT_EQ(shown.running.toStdString(), c.running);
-        EXPECT_EQ(after(report(QStringLiteral("ReportsBalanceSheet"), shortDate(2025, 2, 15)), QStringLiteral("Reserve"))
-                      .toStdString(),
-                  c.sheet);
-        EXPECT_DOUBLE_EQ(
-            core().db().scalar(QStringLiteral("SELECT StartingBalance FROM Dorivori WHERE ID = ?"), {reserve}).toDouble(),
-            1000);
+        EXPECT_EQ(shownFor(reserve, true).text(), c.shown);
+        EXPECT_DOUBLE_EQ(storedOpeningBalance(reserve), 1000);
         CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
     }
     EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(), "");
@@ -426,16 +428,8 @@ TEST_F(AccountFiguresTest, AnOpeningBalanceHiddenBeforeOKIsNeitherReadNorSaved) 
         changeAccount(savings, AccountType::Bank);
         changeAccount(savings, AccountType::Asset, typed);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_DOUBLE_EQ(
-            core().db().scalar(QStringLiteral("SELECT StartingBalance FROM Dorivori WHERE ID = ?"), {savings}).toDouble(),
-            250);
-        const Shown shown = shownFor(savings);
-        EXPECT_EQ(QStringList({shown.list, shown.totals, shown.running,
-                               after(report(QStringLiteral("ReportsBalanceSheet"), shortDate(2025, 2, 15)),
-                                     QStringLiteral("Savings"))})
-                      .join(QLatin1Char('|'))
-                      .toStdString(),
-                  "20.00|20.00|20.00|20.00");
+        EXPECT_DOUBLE_EQ(storedOpeningBalance(savings), 250);
+        EXPECT_EQ(shownFor(savings, true).text(), "20.00|20.00|20.00|20.00");
         CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
     }
     EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(), "");
