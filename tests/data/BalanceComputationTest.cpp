@@ -198,6 +198,23 @@ TEST_F(BalanceComputationTest, RowsBeforeTheOpeningDateCountInEveryFigure) {
     BalanceCache::CollectingSink sink;
     EXPECT_EQ(AccountBalances::CalculateMovedInRange(db(), sink, bank, t(2024, 11, 1), t(2024, 11, 30), {}),
               QStringLiteral("-5.00"));
+
+    // Every kind, with and without an as-of date and over a range, gives the
+    // figure of a twin account that has no opening date at all.
+    const qint64 twin = ledger.account({.type = AccountType::Bank, .startingBalance = 1000});
+    ledger.transaction({.from = twin, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
+    ledger.transaction({.from = twin, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
+    ASSERT_TRUE(db().commit());
+    QList<int> kinds;
+    for (int kind = 0; kind < BalanceKinds::Names().size(); ++kind)
+        kinds << kind;
+    kinds << BalanceKinds::ExplicitRange;
+    for (const int kind : kinds)
+        for (const QDateTime& asOf : {QDateTime(), t(2024, 11, 25), t(2024, 12, 31)}) {
+            SCOPED_TRACE(QStringLiteral("kind %1 as of %2").arg(kind).arg(asOf.toString(Qt::ISODate)).toStdString());
+            EXPECT_EQ(calc(bank, kind, ModYearSplit::AllTime, {}, false, asOf, t(2024, 11, 1), t(2024, 12, 31)),
+                      calc(twin, kind, ModYearSplit::AllTime, {}, false, asOf, t(2024, 11, 1), t(2024, 12, 31)));
+        }
     EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow), QStringLiteral("985.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::AllTimeHigh), QStringLiteral("1,000.00"));
 }
