@@ -269,12 +269,10 @@ protected:
         const QString pdf = path(QStringLiteral("report.pdf"));
         QFile::remove(pdf);
         {
-            struct PdfOut : ScriptedUi {
-                explicit PdfOut(const QString& at) : writer(at) {}
-                QPagedPaintDevice* choosePrinter() override { return &writer; }
-                QPdfWriter writer;
-            } out(pdf);
+            QPdfWriter writer(pdf);
+            ui.printer = &writer;
             w->runMenuCommand(QStringLiteral("FilePrint"));
+            ui.printer = nullptr;
         }
         w->close();
         settle();
