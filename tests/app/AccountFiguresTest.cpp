@@ -320,13 +320,12 @@ TEST_F(AccountFiguresTest, ARowDatedBeforeANewAccountsOpeningDateCountsInEveryFi
         AccountType type;
         const char* opening;
         Road road;
-        const char* figure;   // list, totals bar, balance sheet
-        const char* running;  // the register's last running balance
+        const char* figure;  // in the list, the totals bar, the register and the balance sheet
     } cases[] = {
-        {"Owner's Draw", AccountType::Equity, "", Register, "-800.00", "800.00"},
-        {"Partner's Draw", AccountType::Equity, "", Editor, "-800.00", "800.00"},
-        {"Cash Box", AccountType::Bank, "100", Register, "64.10", "64.10"},
-        {"Petty Cash", AccountType::Bank, "100", Editor, "64.10", "64.10"},
+        {"Owner's Draw", AccountType::Equity, "", Register, "-800.00"},
+        {"Partner's Draw", AccountType::Equity, "", Editor, "-800.00"},
+        {"Cash Box", AccountType::Bank, "100", Register, "64.10"},
+        {"Petty Cash", AccountType::Bank, "100", Editor, "64.10"},
     };
     const QString monthBefore = shortDate(2025, 1, 15);
     for (const auto& c : cases) {
@@ -350,10 +349,7 @@ TEST_F(AccountFiguresTest, ARowDatedBeforeANewAccountsOpeningDateCountsInEveryFi
                                      {account})
                       .toInt(),
                   1);
-        Shown shown = shownFor(account);
-        EXPECT_EQ(shown.list.toStdString(), c.figure);
-        EXPECT_EQ(shown.totals.toStdString(), c.figure);
-        EXPECT_EQ(shown.running.remove(QLatin1Char('-')).toStdString(), c.running);
+        EXPECT_EQ(shownFor(account).text(), QStringLiteral("%1|%1|%1|").arg(QLatin1String(c.figure)).toStdString());
     }
 
     const QStringList sheet = report(QStringLiteral("ReportsBalanceSheet"), shortDate(2025, 2, 15));
