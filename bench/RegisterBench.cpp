@@ -138,7 +138,6 @@ public:
         loader.inputs = RegisterRows::CurrentInputs(account, 0);
         loader.balances = RunningBalances::Read(account, 0);
         loader.balances.displayOrder = loader.inputs.displayOrder;
-        loader.MyDorivorItartDate = loader.balances.startDate;
         loader.MyColumnCount = 10;
         loader.Run();
     }

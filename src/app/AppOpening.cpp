@@ -163,10 +163,10 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // Rests of part payments an earlier version kept inside the payment's
     // split become items of their own; amounts and accounts stay as they are.
     PartPayments::SeparateRestsInPayments();
-    // Accounts whose type shows no start date count every row: figures an
-    // earlier version stored without the rows before a hidden date are
-    // recomputed below, once.
-    BalancesPending::MarkHiddenStartDates();
+    // Every row counts whatever its date, and an opening balance only where
+    // the account's type shows it: figures an earlier version stored by
+    // another rule are recomputed below, once.
+    BalancesPending::MarkOpeningFieldsRecount();
     // A session that ended between a change's commit and the commit of its
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.

@@ -38,7 +38,6 @@ struct AccountRow {
     bool unreadable = false;  // the read failed: nothing is known of the account
     int type = AccountTypes::code(AccountType::Bank);
     QString currency;
-    QDateTime startDate;
     double startingBalance = 0.0;
     QString yearStartBalances;
     double currentBalance = 0.0;
@@ -48,18 +47,16 @@ AccountRow readAccount(db::Database& db, qint64 id) {
     AccountRow a;
     try {
         auto st = db.prepare(QStringLiteral(
-            "SELECT Type, Currency, StartDate, StartingBalance, YearStartBalances, CurrentBalance "
+            "SELECT Type, Currency, StartingBalance, YearStartBalances, CurrentBalance "
             "FROM Dorivori WHERE ID = ?"));
         st.bindInt(1, id);
         if (st.step()) {
             a.found = true;
             a.type = int(st.intValue(0));
             a.currency = st.textValue(1);
-            if (AccountTypes::showsOpeningDate(a.type))
-                a.startDate = DateHelper::fromSqlText(st.textValue(2));
-            a.startingBalance = st.doubleValue(3);
-            a.yearStartBalances = st.textValue(4);
-            a.currentBalance = st.doubleValue(5);
+            a.startingBalance = AccountTypes::countedOpeningBalance(a.type, st.doubleValue(2));
+            a.yearStartBalances = st.textValue(3);
+            a.currentBalance = st.doubleValue(4);
         }
     } catch (const db::DatabaseError& e) {
         // Shown as a Bank account without rows, but never stored as one.
@@ -477,7 +474,7 @@ std::optional<double> compute(Computation& c, qint64 id, BalanceQuery q) {
 
     RowsAsked rows;
     rows.account = id;
-    rows.period = BalanceKinds::PeriodFor(q.kind, q.asOf, q.rangeStart, q.rangeEnd, {type, acct.startDate},
+    rows.period = BalanceKinds::PeriodFor(q.kind, q.asOf, q.rangeStart, q.rangeEnd, {type},
                                           q.fiscalYear, c.today);
     // The latest-year shortcut counts every row from that year's start on, so
     // the stored balance still covers rows dated after the listed years.
@@ -602,10 +599,11 @@ QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& cur
 double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear) {
     AccountRow a;
     try {
-        auto st = db.prepare(QStringLiteral("SELECT StartingBalance , YearStartBalances , Currency FROM Dorivori WHERE ID = ?"));
+        auto st = db.prepare(
+            QStringLiteral("SELECT StartingBalance , YearStartBalances , Currency , Type FROM Dorivori WHERE ID = ?"));
         st.bindInt(1, accountID);
         if (st.step()) {
-            a.startingBalance = st.doubleValue(0);
+            a.startingBalance = AccountTypes::countedOpeningBalance(int(st.intValue(3)), st.doubleValue(0));
             a.yearStartBalances = st.textValue(1);
             a.currency = st.textValue(2);
         }

@@ -19,6 +19,9 @@ class Sink;
 // call the forms that take their own read-only connection and a collecting
 // sink.
 //
+// Every figure counts the opening balance its type shows and every row,
+// whatever the row's date: the opening date bounds none of them.
+//
 // Dates: a null QDateTime is an absent date. Currency IDs: empty text and
 // "trans" mean the account's own currency; anything else is converted into.
 namespace AccountBalances {
@@ -52,8 +55,9 @@ QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& cur
 std::optional<QString> GetMyBalanceWithoutRows(db::Database& db, qint64 accountID, const QDateTime& date,
                                                const QString& currencyID);
 
-// The balance the account starts from in a fiscal year: StartingBalance for
-// ModYearSplit's AllYears, AllTime and EveryYear, otherwise the stored
+// The balance the account starts from in a fiscal year: the opening balance
+// its type counts (AccountTypes::countedOpeningBalance) for ModYearSplit's
+// AllYears, AllTime and EveryYear, otherwise the stored
 // year-start value (0 when none), in the asked currency (empty: the
 // account's own).
 double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear);

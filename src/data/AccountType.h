@@ -27,12 +27,20 @@ constexpr bool isIncomeOrExpense(int stored) {
 }
 
 // Bank, cash, credit card, liability and equity accounts show an opening
-// date and balance in their editor. The other types show neither, so no
-// stored start date (one written while the account had another type, or by
-// an earlier version) leaves any of their rows out of a figure.
-constexpr bool showsOpeningDate(int stored) {
+// date and balance in their editor. The other types show neither, and what
+// is stored in those fields (kept from another type, or written by an
+// import or an earlier version) counts for nothing until the account is
+// given such a type again: a figure never rests on a value the user cannot
+// see. Rows count whatever their date, for every type.
+constexpr bool showsOpeningFields(int stored) {
     return is(stored, AccountType::Bank) || is(stored, AccountType::Cash) || is(stored, AccountType::CreditCard) ||
            is(stored, AccountType::Liability) || is(stored, AccountType::Equity);
+}
+
+// The opening balance an account's figures start from: the stored one where
+// its type shows it, none otherwise.
+constexpr double countedOpeningBalance(int stored, double openingBalance) {
+    return showsOpeningFields(stored) ? openingBalance : 0.0;
 }
 
 // Money owed to and by the company; in their registers money moves the other

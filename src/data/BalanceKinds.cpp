@@ -58,7 +58,6 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
     case AllTimeLow:
         if (AccountTypes::isIncomeOrExpense(account.type))
             break;
-        p.start = account.startDate;
         if (fiscalYear > 0)
             ModYearSplit::GetFiscalYearDateRange(fiscalYear, p.start, p.end);
         break;
@@ -129,11 +128,7 @@ Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, c
         break;  // kind 1 and unknown kinds: no bounds
     }
     if (asOf.isValid()) {
-        // The balance at a date is the stored balance's sum cut at that date:
-        // an account's rows before its start date count in neither.
-        const bool fromStartDate = (kind == Balance || kind == AllTimeHigh || kind == AllTimeLow) &&
-                                   !AccountTypes::isIncomeOrExpense(account.type) && account.startDate.isValid();
-        p.start = fromStartDate ? account.startDate : ZeroMoment();
+        p.start = ZeroMoment();
         p.end = asOf;
     }
     return p;

@@ -49,17 +49,17 @@ QDateTime ZeroMoment();
 // What a balance computation needs to know of the account for Balance,
 // AllTimeHigh and AllTimeLow.
 struct AccountFacts {
-    int type = 0;         // the stored AccountType code
-    QDateTime startDate;  // null when the account has none
+    int type = 0;  // the stored AccountType code
 };
 
 // The period of a kind. fiscalYear is the computation's normalised year: a
 // positive year (Balance with the latest fiscal year) bounds Balance,
-// AllTimeHigh and AllTimeLow to that fiscal year. An as-of moment replaces
-// both bounds: the end becomes the as-of moment, the start the zero moment,
-// except that Balance, AllTimeHigh and AllTimeLow of an account with a start
-// date still start there. A period that ends on a day includes the whole of
-// that day.
+// AllTimeHigh and AllTimeLow to that fiscal year; otherwise they have no
+// bounds: an account's opening date leaves none of its rows out, so the
+// stored balance, the balance at a date and the money moved in a period all
+// count the same rows. An as-of moment replaces both bounds: the end becomes
+// the as-of moment, the start the zero moment. A period that ends on a day
+// includes the whole of that day.
 // `today` is the day the computation started on; "now" is read from Clock.
 Period PeriodFor(int kind, const QDateTime& asOf, const QDateTime& rangeStart, const QDateTime& rangeEnd,
                  const AccountFacts& account, qint64 fiscalYear, const QDate& today);

@@ -45,18 +45,22 @@ void writeList(db::Database& db, const QVector<qint64>& accounts) {
 
 }  // namespace
 
-bool MarkHiddenStartDates() {
-    static const QString kDoneName = QStringLiteral("HIDDENSTARTDATESCOUNTED");
+bool MarkOpeningFieldsRecount() {
+    static const QString kDoneName = QStringLiteral("OPENINGFIELDSCOUNTED");
     OpenCompany& company = OpenCompany::instance();
     if (!company.hasOpenCompany() || company.companyReadOnly() ||
         Globals::GetCompanySetting(kDoneName, QStringLiteral("boolean"), -1).toBool())
         return true;
     return LedgerAction::Run([](db::Database& db) {
         QVector<qint64> accounts;
-        for (const db::Row& r : db.query(QStringLiteral("SELECT ID, Type FROM Dorivori WHERE StartDate IS NOT NULL")))
-            if (const int type = r.value(QStringLiteral("Type")).toInt();
-                !AccountTypes::showsOpeningDate(type) && !AccountTypes::isIncomeOrExpense(type))
+        for (const db::Row& r : db.query(QStringLiteral("SELECT ID, Type, StartDate, StartingBalance FROM Dorivori "
+                                                        "WHERE StartDate IS NOT NULL OR StartingBalance <> 0"))) {
+            const int type = r.value(QStringLiteral("Type")).toInt();
+            const double opening = r.value(QStringLiteral("StartingBalance")).toDouble();
+            const bool dated = !r.value(QStringLiteral("StartDate")).isNull() && !AccountTypes::isIncomeOrExpense(type);
+            if (dated || AccountTypes::countedOpeningBalance(type, opening) != opening)
                 accounts << r.value(QStringLiteral("ID")).toLongLong();
+        }
         MarkAccounts(db, accounts);
         Globals::WriteCompanySetting(db, kDoneName, true);
         return true;

@@ -79,12 +79,13 @@ bool RecomputeAll();
 // The same for the listed accounts alone, taking them off the list.
 bool RecomputeAccounts(const QVector<qint64>& accounts);
 
-// Once per file, at opening: the accounts of a type that shows no start
-// date but with one stored (written by an earlier version while the field
-// was hidden, or kept from another type) are marked, so that their stored
-// figures come to count every row as every other reading of them does.
-// Nothing on a read-only file; false when the marking failed (shown).
-bool MarkHiddenStartDates();
+// Once per file, at opening: the accounts whose stored figures an earlier
+// version summed by another rule are marked, so that they come to be summed
+// as every other reading of them is: those with an opening date (rows dated
+// before it were left out) and those holding an opening balance their type
+// does not show (it was counted). Nothing on a read-only file; false when the
+// marking failed (shown).
+bool MarkOpeningFieldsRecount();
 
 // The opening's step: whatever is marked is recomputed under the progress
 // window. True when nothing was left to do or the recomputation was committed.

@@ -38,28 +38,34 @@ QDateTime openingDate(const QString& text) {
     return date;
 }
 
+// What the opening fields give the row. A type that does not show them has
+// them neither read nor written: the stored values stay as they are, count
+// for nothing, and come back when the type is switched back.
+struct Opening {
+    bool shown = false;
+    QDateTime start;  // invalid: none typed (an update keeps the stored one)
+    double balance = 0;
+};
+
 // The opening date and balance the window shows for the type read, or the
 // user told which one is refused and what it takes: a typed value that
 // decides the account's figures is never dropped or stored as another. An
-// empty date is none (an update keeps the stored one); fields the type does
-// not show are not asked about.
-bool openingFieldsRead(const Entries& e) {
+// empty date is none.
+std::optional<Opening> openingFieldsRead(const Entries& e) {
     if (!layoutForType(int(*e.type)).openingFields)
-        return true;
+        return Opening{};
     UiService& ui = Ui::service();
-    if (!e.openingDate.trimmed().isEmpty() && !openingDate(e.openingDate).isValid()) {
+    const QDateTime start = openingDate(e.openingDate);
+    if (!e.openingDate.trimmed().isEmpty() && !start.isValid()) {
         ui.message(getlocalstring(QStringLiteral("The opening date \"%1\" cannot be read as a date."))
                        .arg(e.openingDate.trimmed()),
                    getlocalstring(QStringLiteral("The opening date takes a date such as %1."))
                        .arg(DateHelper::shortDateText(Clock::today())));
-        return false;
+        return std::nullopt;
     }
-    return Globals::TypedAmountTaken(e.openingBalance, getlocalstring(QStringLiteral("The opening balance")));
-}
-
-// The opening balance as typed, once openingFieldsRead() has taken it.
-double openingBalanceOf(const Entries& e) {
-    return LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount).value;
+    if (!Globals::TypedAmountTaken(e.openingBalance, getlocalstring(QStringLiteral("The opening balance"))))
+        return std::nullopt;
+    return Opening{true, start, LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount).value};
 }
 
 QVariant sqlDate(const QDateTime& date) {
@@ -69,16 +75,16 @@ QVariant sqlDate(const QDateTime& date) {
 // The columns both writes set from the entries, in the order of the
 // statements below.
 QVariantList sharedValues(const Entries& e) {
-    return {*e.type,     e.name,  e.association, e.parent,     e.description, e.notes,
-            e.bankNo,    openingBalanceOf(e), int(e.taxable), int(e.taxAccount),
-            e.currency};
+    return {*e.type, e.name, e.association, e.parent, e.description, e.notes,
+            e.bankNo, int(e.taxable), int(e.taxAccount), e.currency};
 }
 
-qint64 insertAccount(db::Database& db, const Entries& e, const QDateTime& start) {
+qint64 insertAccount(db::Database& db, const Entries& e, const Opening& opening) {
     QVariantList values = sharedValues(e);
-    values << sqlDate(start) << defaultTotalsFields(int(*e.type)) << RecordIds::Next(db, RecordIds::Table::Accounts);
+    values << (opening.shown ? QVariant(opening.balance) : QVariant()) << sqlDate(opening.start)
+           << defaultTotalsFields(int(*e.type)) << RecordIds::Next(db, RecordIds::Table::Accounts);
     db.execute(QStringLiteral("INSERT INTO Dorivori (Type, Name, Association, AccountAttachedTo, Description, Notes, "
-                              "BankNo, StartingBalance, Taxable, TaxAccount, Currency, StartDate, TotalsFields, "
+                              "BankNo, Taxable, TaxAccount, Currency, StartingBalance, StartDate, TotalsFields, "
                               "Inactive, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                values);
     return db.lastInsertRowId();
@@ -110,25 +116,31 @@ bool readStored(db::Database& db, qint64 id, Stored& out) {
     return true;
 }
 
-bool balanceInputsChanged(const Stored& stored, const Entries& e, const QDateTime& start) {
-    if (openingBalanceOf(e) != stored.balance)
+bool balanceInputsChanged(const Stored& stored, const Entries& e, const Opening& opening) {
+    if (opening.shown && opening.balance != stored.balance)
         return true;
-    if (start.isValid() && (!stored.start.isValid() || !ModDataDoers::IsSameDayAs(stored.start, start)))
+    if (opening.start.isValid() &&
+        (!stored.start.isValid() || !ModDataDoers::IsSameDayAs(stored.start, opening.start)))
         return true;
     if (stored.currency != e.currency)
         return true;
+    // A type that shows the opening fields counts the opening balance, one
+    // that does not counts none.
     return stored.type != *e.type;
 }
 
-void updateAccount(db::Database& db, qint64 id, const Entries& e, const QDateTime& start) {
+void updateAccount(db::Database& db, qint64 id, const Entries& e, const Opening& opening) {
     QVariantList values = sharedValues(e);
-    // A text that is no date leaves the stored opening date alone.
     QString sql = QStringLiteral("UPDATE Dorivori SET Type = ?, Name = ?, Association = ?, AccountAttachedTo = ?, "
-                                 "Description = ?, Notes = ?, BankNo = ?, StartingBalance = ?, Taxable = ?, "
-                                 "TaxAccount = ?, Currency = ?");
-    if (start.isValid()) {
+                                 "Description = ?, Notes = ?, BankNo = ?, Taxable = ?, TaxAccount = ?, Currency = ?");
+    if (opening.shown) {
+        sql += QStringLiteral(", StartingBalance = ?");
+        values << opening.balance;
+    }
+    // No date typed leaves the stored opening date alone.
+    if (opening.start.isValid()) {
         sql += QStringLiteral(", StartDate = ?");
-        values << sqlDate(start);
+        values << sqlDate(opening.start);
     }
     sql += QStringLiteral(" WHERE ID = ?");
     values << id;
@@ -148,7 +160,7 @@ QString defaultTotalsFields(int type) {
 }
 
 TypeLayout layoutForType(int typeRow) {
-    return {AccountTypes::showsOpeningDate(typeRow), AccountTypes::isIncomeOrExpense(typeRow)};
+    return {AccountTypes::showsOpeningFields(typeRow), AccountTypes::isIncomeOrExpense(typeRow)};
 }
 
 QVector<Choice> parentChoices(int type, qint64 self) {
@@ -242,12 +254,12 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
         ui.beep();
         return outcome;
     }
-    if (!openingFieldsRead(entries))
+    const std::optional<Opening> opening = openingFieldsRead(entries);
+    if (!opening)
         return outcome;
     if (!Globals::CheckSaveAccount(entries.name, accountID, true))
         return outcome;
 
-    const QDateTime start = openingDate(entries.openingDate);
     qint64 inserted = -1;
     bool changed = false;
     bool parentChanged = false;
@@ -263,7 +275,7 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
         // then the account stays owed.
         owed.recomputedByCaller();
         if (accountID == -1) {
-            inserted = insertAccount(db, entries, start);
+            inserted = insertAccount(db, entries, *opening);
             owed.add(inserted, ModYearSplit::EveryYear);
             return true;
         }
@@ -272,11 +284,11 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
             found = false;
             return false;
         }
-        changed = balanceInputsChanged(stored, entries, start);
+        changed = balanceInputsChanged(stored, entries, *opening);
         if (changed)
             owed.add(accountID, ModYearSplit::EveryYear);
         parentChanged = stored.parent != entries.parent;
-        updateAccount(db, accountID, entries, start);
+        updateAccount(db, accountID, entries, *opening);
         AccountInfo account;
         account.AccountNumber = accountID;
         account.UpdateNestedAssociations(db, entries.association);

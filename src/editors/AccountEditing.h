@@ -107,7 +107,8 @@ struct SaveOutcome {
 // giving the sub-accounts the association, as one action; then rebuilds the
 // balance caches when an insert, or an opening date, opening balance or
 // type change, asks for it. An update keeps the stored Inactive mark and
-// TotalsFields.
+// TotalsFields. The opening date and balance of a type that does not show
+// them are neither read nor written: the stored ones stay.
 SaveOutcome save(qint64 accountID, const Entries& entries);
 
 // Gives every account whose association is `oldName` (letter case of A-Z

@@ -81,9 +81,8 @@ std::optional<ThreadedBalanceRow> MyTransLoadThread::CreateBalanceRow(const Runn
                                                                       const ThreadedRow& row) {
     if (row.IsBlankRow || row.ColumnCount <= 7)
         return std::nullopt;
-    return RunningBalances::balanceRow(in, row.myColumnTags.at(0).toLongLong(), row.myColumnTags.at(2).toDateTime(),
-                                       row.myColumns.at(5), row.myColumnTags.at(5), row.myColumns.at(7),
-                                       row.myColumnTags.at(7));
+    return RunningBalances::balanceRow(in, row.myColumnTags.at(0).toLongLong(), row.myColumns.at(5),
+                                       row.myColumnTags.at(5), row.myColumns.at(7), row.myColumnTags.at(7));
 }
 
 void MyTransLoadThread::Kill() {
@@ -117,7 +116,6 @@ void MyTransLoadThread::Run() {
     const RegisterRows::LoadInputs in = inputs;
     RunningBalances::Inputs balanceInputs = balances;
     balanceInputs.accountType = MyAccountType;
-    balanceInputs.startDate = MyDorivorItartDate;
     balanceInputs.displayOrder = in.displayOrder;
     balanceInputs.currencies = in.currencies.enablecurrencies;
     QObject* receiver = receiver_.get();

@@ -101,7 +101,6 @@ public:
     bool editthatblank = false;
     int MyAccountType = 0;
     int MyColumnCount = RegisterColumns::kColumnCount;
-    QDateTime MyDorivorItartDate;
     // The main thread's view when the load starts (order, colours,
     // currencies, fiscal year, now); the balance records use the same copy.
     RegisterRows::LoadInputs inputs;
@@ -123,8 +122,8 @@ public:
     // Whether the current load has ended and its end steps ran.
     bool HasEnded() const;
 
-    // The balance record of a finished transaction row; none when the row is
-    // not summed.
+    // The balance record of a finished transaction row; none for the blank
+    // row.
     static std::optional<ThreadedBalanceRow> CreateBalanceRow(const RunningBalances::Inputs& in,
                                                               const ThreadedRow& row);
 

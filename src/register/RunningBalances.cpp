@@ -4,10 +4,8 @@
 #include "base/UserLocale.h"
 #include "controls/ListBoxModel.h"
 #include "data/AccountInfo.h"
-#include "data/AccountType.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
-#include "format/ModDataDoers.h"
 #include "register/RegisterMoneyText.h"
 #include "register/RegisterRows.h"
 #include "data/ModPrefs.h"
@@ -22,8 +20,6 @@ Inputs Read(qint64 account, int accountType) {
     Inputs in;
     AccountInfo info;
     info.AccountNumber = account;
-    in.startDate = info.GetStartDate();
-    in.everyRow = !AccountTypes::showsOpeningDate(accountType);
     in.startingBalance = info.GetStartingBalance(QString(), ModYearSplit::CurrentSelectedFiscalYear);
     in.accountType = accountType;
     in.displayOrder = RegisterRows::displayOrder(ModPrefs::DisplayOrder);
@@ -45,16 +41,10 @@ double amountOf(const Inputs& in, const QString& five, const QVariant& fiveTag, 
     return in.accountType == 2 ? -amount : amount;
 }
 
-bool counts(const Inputs& in, const QDateTime& date) {
-    return in.everyRow || ModDataDoers::DateIsOnOrAfter(date, in.startDate);
-}
-
 QString balanceText(double balance) { return RegisterRows::amountText(balance); }
 
-std::optional<ThreadedBalanceRow> balanceRow(const Inputs& in, qint64 id, const QDateTime& date, const QString& five,
-                                             const QVariant& fiveTag, const QString& seven, const QVariant& sevenTag) {
-    if (!counts(in, date))
-        return std::nullopt;
+ThreadedBalanceRow balanceRow(const Inputs& in, qint64 id, const QString& five, const QVariant& fiveTag,
+                              const QString& seven, const QVariant& sevenTag) {
     ThreadedBalanceRow record;
     record.valueToAdd = amountOf(in, five, fiveTag, seven, sevenTag);
     record.forID = id;
@@ -71,7 +61,7 @@ void PutInBalances(ListBoxModel& rows, const Inputs& in) {
     std::vector<std::pair<int, QString>> texts;
     texts.reserve(size_t(rows.ListCount()));
     auto visit = [&](int row) {
-        if (rows.CellTag(row, 0).toLongLong() == -1 || !counts(in, rows.CellTag(row, 2).toDateTime()))
+        if (rows.CellTag(row, 0).toLongLong() == -1)
             return;
         balance += amountOf(in, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7));
         texts.emplace_back(row, money(balance));

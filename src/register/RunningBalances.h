@@ -29,16 +29,13 @@ using BalanceRows = std::vector<ThreadedBalanceRow>;
 
 // Column 9 of the register: the account's balance after each row, summed
 // from the oldest row to the newest, starting at the chosen fiscal year's
-// starting balance, counting only rows on or after the account's start date.
+// starting balance; every row counts, whatever its date, as in every other
+// figure of the account.
 namespace RunningBalances {
 
 inline constexpr int kBalanceColumn = 9;
 
 struct Inputs {
-    QDateTime startDate;  // invalid: no row counts
-    // The account's type shows no start date: every row counts, whatever
-    // date is stored.
-    bool everyRow = false;
     double startingBalance = 0.0;
     int accountType = 0;
     int displayOrder = 0;  // 0 oldest first, 1 newest first
@@ -47,8 +44,7 @@ struct Inputs {
     LocaleNumber::Reader numbers{QLocale::c()};
 };
 
-// The account's inputs as the main thread sees them now: its start date, its
-// starting balance for the chosen fiscal year, the order and the currency
+// The account's inputs as the main thread sees them now: its starting balance for the chosen fiscal year, the order and the currency
 // switch; accountType as the caller knows it.
 Inputs Read(qint64 account, int accountType);
 
@@ -57,13 +53,11 @@ Inputs Read(qint64 account, int accountType);
 // card.
 double amountOf(const Inputs& in, const QString& five, const QVariant& fiveTag, const QString& seven,
                 const QVariant& sevenTag);
-// Whether a row of that date is summed.
-bool counts(const Inputs& in, const QDateTime& date);
 QString balanceText(double balance);
 
-// The record of a finished register row, none when the row is not summed.
-std::optional<ThreadedBalanceRow> balanceRow(const Inputs& in, qint64 id, const QDateTime& date, const QString& five,
-                                             const QVariant& fiveTag, const QString& seven, const QVariant& sevenTag);
+// The record of a finished register row.
+ThreadedBalanceRow balanceRow(const Inputs& in, qint64 id, const QString& five, const QVariant& fiveTag,
+                              const QString& seven, const QVariant& sevenTag);
 
 // Recomputes column 9 of every row at once from the list's own cells; the
 // newest counted row alone is bold.

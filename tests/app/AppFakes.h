@@ -38,8 +38,10 @@ public:
 
 class FakeWindows : public WindowService {
 public:
-    FakeWindows() { Windows::install(this); }
-    ~FakeWindows() override { Windows::install(nullptr); }
+    // The service in place before (the application's own windows) comes
+    // back afterwards: tests that run later open real windows.
+    FakeWindows() : previous_(&Windows::service()) { Windows::install(this); }
+    ~FakeWindows() override { Windows::install(previous_); }
     QList<QObject*> frontToBack() override {
         QList<QObject*> out;
         for (FakeWindow* w : order)
@@ -81,6 +83,9 @@ public:
     QObject* mainWin = nullptr;
     QObject* settingsWin = nullptr;
     QStringList log;
+
+private:
+    WindowService* previous_;
 };
 
 // Keeps the application's services and state as they were around each test.

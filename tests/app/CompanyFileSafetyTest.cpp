@@ -4,6 +4,7 @@
 
 #include "app/ui/App.h"
 #include "controls/ui/AppMenuBar.h"
+#include "controls/ui/LocalizedControls.h"
 #include "app/Backups.h"
 #include "app/FileTypes.h"
 #include "app/ui/QtUiService.h"

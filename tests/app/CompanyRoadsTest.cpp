@@ -36,7 +36,8 @@ class CompanyRoadsTest : public AppHomeTest {
 protected:
     void SetUp() override {
         // The application's own window list (a fake one of another test
-        // may have replaced it).
+        // may have replaced it); the one in place comes back afterwards.
+        previousWindows = &Windows::service();
         Windows::install(&registry);
         AppHomeTest::SetUp();
         core().LoadAccountTypes();
@@ -51,7 +52,7 @@ protected:
                 delete w;
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
-        Windows::install(nullptr);
+        Windows::install(previousWindows);
     }
     // A company file made by the program's own opening, with one bank
     // account named after it, then closed.
@@ -128,6 +129,7 @@ protected:
     }
 
     WindowRegistry registry;
+    WindowService* previousWindows = nullptr;
 };
 
 TEST_F(CompanyRoadsTest, EveryRoadToAnotherCompanyEndsOnItsMainWindowShownAndInFront) {

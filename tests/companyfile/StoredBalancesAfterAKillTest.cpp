@@ -372,8 +372,10 @@ TEST_F(StoredBalancesAfterAKillTest, EveryWriterLeavesStoredBalancesThatTheNextO
     };
     // Writers whose change leaves every stored figure as it was: a pass whose
     // first month goes in with its year starts is undone whole when their store
-    // is refused, and this ledger has no rows to convert to a new currency.
+    // is refused, this ledger has no rows to convert to a new currency, and an
+    // opening date leaves no row out of a figure.
     const QStringList unchanged{QStringLiteral("register reconciled mark"), QStringLiteral("account editor: parent"),
+                                QStringLiteral("account editor: opening date"),
                                 QStringLiteral("historical data save"), QStringLiteral("fiscal-year pass"),
                                 QStringLiteral("fiscal-year change stored with its pass"),
                                 QStringLiteral("account editor: currency"), QStringLiteral("people merge")};

@@ -143,7 +143,7 @@ TEST_F(BalanceComputationTest, HighAndLowMarksFollowDateThenIdAcrossBothSides) {
     }
 }
 
-TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
+TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndEveryRow) {
     const qint64 bank =
         ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2024-05-01 00:00:00"});
     const qint64 income = ledger.account(AccountType::Income);
@@ -152,80 +152,119 @@ TEST_F(BalanceComputationTest, PeriodKindsCountWholeDaysAndStartDatesBound) {
     // Today, later than now.
     ledger.transaction({.from = income, .to = bank, .amount = 13, .date = "2025-02-15 16:45:00"});
     ledger.transaction({.from = income, .to = bank, .amount = 17, .date = "2025-01-31 23:00:00"});
-    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("1,041.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("1,048.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::Today), QStringLiteral("13.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::ThisMonth), QStringLiteral("24.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::LastMonth), QStringLiteral("17.00"));
     EXPECT_EQ(calc(bank, BalanceKinds::FilteredBalance), QStringLiteral("48.00"));
-    // An as-of date ends the period there; the start date still bounds it.
+    // An as-of date ends the period there.
     EXPECT_EQ(calc(bank, BalanceKinds::Balance, ModYearSplit::AllTime, {}, false, t(2025, 1, 1)),
-              QStringLiteral("1,000.00"));
+              QStringLiteral("1,007.00"));
     EXPECT_EQ(calc(income, BalanceKinds::ExplicitRange, ModYearSplit::AllTime, {}, false, {}, t(2025, 2, 1, 9),
                    t(2025, 2, 15)),
               QStringLiteral("24.00"));
 }
 
-// One account, one balance: the balance at a date is the stored balance cut
-// at that date, so a row dated before the account's start date (a bank file
-// reaching back before the opening) counts in neither, and what the reports
-// and the cash total read at a date is what the account list shows.
-TEST_F(BalanceComputationTest, TheBalanceAtADateCountsRowsFromTheStartDateAsTheStoredBalanceDoes) {
+// One account, one balance: a row dated before the account's opening date (a
+// bank file reaching back before the opening, a draw typed with last month's
+// date) counts in the stored balance, at every date and in the money moved
+// over a period, so what the reports and the cash total read at a date is
+// what the account list shows, and the moves of a period lead from one to
+// the other.
+TEST_F(BalanceComputationTest, RowsBeforeTheOpeningDateCountInEveryFigure) {
     const qint64 bank =
         ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2024-12-01 00:00:00"});
     const qint64 fees = ledger.account(AccountType::Expense);
     ledger.transaction({.from = bank, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
     ledger.transaction({.from = bank, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
     ASSERT_TRUE(db().commit());
-    EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("990.00"));
-    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 990);
+    EXPECT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("985.00"));
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 985);
     const struct {
         QDateTime at;
         const char* balance;
     } dates[] = {
-        {t(2025, 2, 15, 12), "990.00"},
-        {t(2024, 12, 5), "990.00"},
-        {t(2024, 12, 4), "1,000.00"},
-        {t(2024, 11, 25), "1,000.00"},  // before the start date: the opening balance alone
+        {t(2025, 2, 15, 12), "985.00"},
+        {t(2024, 12, 5), "985.00"},
+        {t(2024, 12, 4), "995.00"},
+        {t(2024, 11, 25), "995.00"},  // before the opening date
+        {t(2024, 11, 19), "1,000.00"},
     };
     for (const auto& d : dates) {
         SCOPED_TRACE(d.at.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(AccountBalances::GetMyBalance(bank, d.at, {}), QLatin1String(d.balance));
-        EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow, ModYearSplit::AllTime, {}, false, d.at),
-                  QLatin1String(d.balance));
         EXPECT_DOUBLE_EQ(Globals::GetCashTotalAtDate(d.at), QString::fromLatin1(d.balance).remove(u',').toDouble());
     }
-    // Neither the stored balance nor its year starts moved.
-    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 990);
+    BalanceCache::CollectingSink sink;
+    EXPECT_EQ(AccountBalances::CalculateMovedInRange(db(), sink, bank, t(2024, 11, 1), t(2024, 11, 30), {}),
+              QStringLiteral("-5.00"));
+
+    // Every kind, with and without an as-of date and over a range, gives the
+    // figure of a twin account that has no opening date at all.
+    const qint64 twin = ledger.account({.type = AccountType::Bank, .startingBalance = 1000});
+    ledger.transaction({.from = twin, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
+    ledger.transaction({.from = twin, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
+    ASSERT_TRUE(db().commit());
+    QList<int> kinds;
+    for (int kind = 0; kind < BalanceKinds::Names().size(); ++kind)
+        kinds << kind;
+    kinds << BalanceKinds::ExplicitRange;
+    for (const int kind : kinds)
+        for (const QDateTime& asOf : {QDateTime(), t(2024, 11, 25), t(2024, 12, 31)}) {
+            SCOPED_TRACE(QStringLiteral("kind %1 as of %2").arg(kind).arg(asOf.toString(Qt::ISODate)).toStdString());
+            EXPECT_EQ(calc(bank, kind, ModYearSplit::AllTime, {}, false, asOf, t(2024, 11, 1), t(2024, 12, 31)),
+                      calc(twin, kind, ModYearSplit::AllTime, {}, false, asOf, t(2024, 11, 1), t(2024, 12, 31)));
+        }
+    EXPECT_EQ(calc(bank, BalanceKinds::AllTimeLow), QStringLiteral("985.00"));
+    EXPECT_EQ(calc(bank, BalanceKinds::AllTimeHigh), QStringLiteral("1,000.00"));
 }
 
-// A start date stored for a type that shows none leaves no row out, at any
-// date; a file whose stored figures left them out is recomputed once when
-// opened.
-TEST_F(BalanceComputationTest, AStartDateATypeDoesNotShowLeavesNoRowOut) {
+// The opening balance counts only where the account's type shows it; a
+// hidden one stays stored and counts again once the type shows it again.
+// A file whose stored figures were summed by the earlier rules (rows before
+// an opening date left out, a hidden opening balance counted) is recomputed
+// once when opened.
+TEST_F(BalanceComputationTest, TheOpeningStepRecountsFiguresStoredByEarlierRules) {
+    listYears({2024, 2025});
     const qint64 bank =
         ledger.account({.type = AccountType::Bank, .startingBalance = 1000, .startDate = "2025-01-01 00:00:00"});
     QVector<qint64> hidden;
-    for (const AccountType type : {AccountType::Asset, AccountType::DorivoriReceivable, AccountType::DorivoriPayable})
-        hidden << ledger.account({.type = type, .startDate = "2025-02-15 00:00:00", .currentBalance = 0});
+    for (const AccountType type : {AccountType::Asset, AccountType::DorivoriReceivable, AccountType::DorivoriPayable,
+                                   AccountType::Income})
+        hidden << ledger.account({.type = type, .startingBalance = 40, .startDate = "2025-02-15 00:00:00"});
     for (const qint64 account : hidden)
-        ledger.transaction({.from = account, .to = bank, .amount = -250, .date = "2025-01-10 00:00:00"});
-    // As an earlier version stored them: the row before the date left out.
-    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 0 WHERE ID <> ?"), {bank});
+        ledger.transaction({.from = account, .to = bank, .amount = -250, .date = "2024-12-10 00:00:00"});
+    // As an earlier version stored them: the rows before the dates left out,
+    // the hidden opening balances counted.
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 40 WHERE ID <> ?"), {bank});
+    db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1000 WHERE ID = ?"), {bank});
     ASSERT_TRUE(db().commit());
-    ASSERT_TRUE(BalancesPending::MarkHiddenStartDates());
+    ASSERT_TRUE(BalancesPending::MarkOpeningFieldsRecount());
     EXPECT_TRUE(BalancesPending::IsMarked());
     ASSERT_TRUE(BalancesPending::RecomputeIfMarked());
-    for (const qint64 account : hidden)
-        EXPECT_DOUBLE_EQ(stored(account, "CurrentBalance").toDouble(), 250) << account;
-    // Once per file: nothing is marked at the next opening.
-    ASSERT_TRUE(BalancesPending::MarkHiddenStartDates());
-    EXPECT_FALSE(BalancesPending::IsMarked());
     for (const qint64 account : hidden) {
         SCOPED_TRACE(account);
-        EXPECT_EQ(calc(account, BalanceKinds::Balance), QStringLiteral("250.00"));
-        EXPECT_EQ(AccountBalances::GetMyBalance(account, t(2025, 2, 1), {}), QStringLiteral("250.00"));
+        EXPECT_DOUBLE_EQ(std::abs(stored(account, "CurrentBalance").toDouble()), 250);
+        EXPECT_DOUBLE_EQ(AccountBalances::GetStartingBalance(account, {}, ModYearSplit::AllTime), 0);
+        EXPECT_EQ(stored(account, "StartingBalance").toDouble(), 40) << "kept for a switch back";
     }
-    EXPECT_EQ(calc(bank, BalanceKinds::Balance), QStringLiteral("250.00"));  // 1,000 less the three payments
+    for (const qint64 account : hidden.mid(0, 3)) {
+        EXPECT_EQ(AccountBalances::GetMyBalance(account, {}, {}).remove(u'-'), QStringLiteral("250.00"));
+        EXPECT_EQ(AccountBalances::GetMyBalance(account, t(2025, 1, 1), {}).remove(u'-'), QStringLiteral("250.00"));
+        EXPECT_EQ(stored(account, "YearStartBalances").toString().remove(u'-'),
+                  QStringLiteral("2024<colSep>0<rowsep>2025<colSep>250"));
+    }
+    EXPECT_DOUBLE_EQ(stored(bank, "CurrentBalance").toDouble(), 0);  // 1,000 less the four payments
+    EXPECT_EQ(stored(bank, "YearStartBalances").toString(), QStringLiteral("2024<colSep>1000<rowsep>2025<colSep>0"));
+    // Once per file: nothing is marked at the next opening.
+    ASSERT_TRUE(BalancesPending::MarkOpeningFieldsRecount());
+    EXPECT_FALSE(BalancesPending::IsMarked());
+
+    // Switched back to a type that shows it, the stored opening balance counts.
+    db().execute(QStringLiteral("UPDATE Dorivori SET Type = ? WHERE ID = ?"),
+                 {AccountTypes::code(AccountType::Bank), hidden.first()});
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(calc(hidden.first(), BalanceKinds::Balance), QStringLiteral("290.00"));
 }
 
 TEST_F(BalanceComputationTest, YearStartsAndTheStoredBalanceCoverEveryRow) {

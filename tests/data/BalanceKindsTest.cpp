@@ -53,7 +53,7 @@ TEST(BalanceKindsTest, EveryKindsBoundsOnAPinnedDay) {
         {BalanceKinds::ExplicitRange, stamp(2024, 2, 29), endOf(2024, 2, 29)},
     };
     for (const Case& c : cases) {
-        const auto p = BalanceKinds::PeriodFor(c.kind, {}, {}, {}, {bank, {}}, ModYearSplit::AllTime, today);
+        const auto p = BalanceKinds::PeriodFor(c.kind, {}, {}, {}, {bank}, ModYearSplit::AllTime, today);
         EXPECT_EQ(p.start, c.start) << "kind " << c.kind;
         EXPECT_EQ(p.end, c.end) << "kind " << c.kind;
     }
@@ -76,7 +76,7 @@ TEST(BalanceKindsTest, WeeksMonthsAndYearEnds) {
     };
     for (const Case& c : cases) {
         PinnedClock clock(QDateTime(c.today, QTime(8, 0)));
-        const auto p = BalanceKinds::PeriodFor(c.kind, {}, {}, {}, {bank, {}}, ModYearSplit::AllTime, c.today);
+        const auto p = BalanceKinds::PeriodFor(c.kind, {}, {}, {}, {bank}, ModYearSplit::AllTime, c.today);
         EXPECT_EQ(p.start, c.start) << c.today.toString(Qt::ISODate).toStdString() << " kind " << c.kind;
         EXPECT_EQ(p.end, c.end) << c.today.toString(Qt::ISODate).toStdString() << " kind " << c.kind;
     }
@@ -86,43 +86,31 @@ TEST(BalanceKindsTest, ExplicitRangeStartDateAndAsOf) {
     PinnedClock clock(2024, 5, 10, 14);
     const QDate today(2024, 5, 10);
     auto p = BalanceKinds::PeriodFor(BalanceKinds::ExplicitRange, {}, stamp(2024, 3, 15, 10, 30), stamp(2024, 3, 31, 8),
-                                     {bank, {}}, ModYearSplit::AllTime, today);
+                                     {bank}, ModYearSplit::AllTime, today);
     EXPECT_EQ(p.start, stamp(2024, 3, 15));
     EXPECT_EQ(p.end, endOf(2024, 3, 31));
 
-    // Balance of a Bank account starts on its start date; Income has no bounds.
-    p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {}, {bank, stamp(2024, 5, 1)}, ModYearSplit::AllTime,
-                                today);
-    EXPECT_EQ(p.start, stamp(2024, 5, 1));
-    EXPECT_FALSE(p.end.isValid());
-    p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {},
-                                {AccountTypes::code(AccountType::Income), stamp(2024, 5, 1)}, ModYearSplit::AllTime,
-                                today);
-    EXPECT_FALSE(p.start.isValid());
+    // The balance of a Bank account, as of an Income one, has no bounds.
+    for (const int type : {bank, AccountTypes::code(AccountType::Income)}) {
+        p = BalanceKinds::PeriodFor(BalanceKinds::Balance, {}, {}, {}, {type}, ModYearSplit::AllTime, today);
+        EXPECT_FALSE(p.start.isValid()) << type;
+        EXPECT_FALSE(p.end.isValid()) << type;
+    }
 
-    // An as-of moment replaces every kind's bounds; the balance of an
-    // account with a start date still starts there, as its stored balance
-    // does.
+    // An as-of moment replaces every kind's bounds.
     const int income = AccountTypes::code(AccountType::Income);
     const struct {
         int kind;
         int type;
-        QDateTime startDate;
-        QDateTime start;
     } asOf[] = {
-        {BalanceKinds::Balance, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
-        {BalanceKinds::AllTimeHigh, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
-        {BalanceKinds::AllTimeLow, bank, stamp(2024, 5, 1), stamp(2024, 5, 1)},
-        {BalanceKinds::Balance, bank, {}, BalanceKinds::ZeroMoment()},
-        {BalanceKinds::Balance, income, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
-        {BalanceKinds::Today, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
-        {BalanceKinds::ThisCalendarYear, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
-        {BalanceKinds::ExplicitRange, bank, stamp(2024, 5, 1), BalanceKinds::ZeroMoment()},
+        {BalanceKinds::Balance, bank},        {BalanceKinds::AllTimeHigh, bank},
+        {BalanceKinds::AllTimeLow, bank},     {BalanceKinds::Balance, income},
+        {BalanceKinds::Today, bank},          {BalanceKinds::ThisCalendarYear, bank},
+        {BalanceKinds::ExplicitRange, bank},
     };
     for (const auto& c : asOf) {
-        p = BalanceKinds::PeriodFor(c.kind, stamp(2024, 6, 2, 9), {}, {}, {c.type, c.startDate},
-                                    ModYearSplit::AllTime, today);
-        EXPECT_EQ(p.start, c.start) << "kind " << c.kind << " type " << c.type;
+        p = BalanceKinds::PeriodFor(c.kind, stamp(2024, 6, 2, 9), {}, {}, {c.type}, ModYearSplit::AllTime, today);
+        EXPECT_EQ(p.start, BalanceKinds::ZeroMoment()) << "kind " << c.kind << " type " << c.type;
         EXPECT_EQ(p.end, stamp(2024, 6, 2, 9)) << "kind " << c.kind << " type " << c.type;
     }
     EXPECT_EQ(BalanceKinds::Names().size(), 21);

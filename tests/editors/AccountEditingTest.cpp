@@ -91,18 +91,21 @@ TEST_F(AccountEditingTest, NoTypeChosenBeepsAndWritesNothing) {
     EXPECT_EQ(ui.beeps(), 2);
 }
 
+// The opening fields are stored only for a type whose window shows them; the
+// other types' hidden fields are neither read nor written.
 TEST_F(AccountEditingTest, AnInsertStoresTheEntries) {
     struct Case {
         qint64 type;
         const char* date;
         const char* currency;
-        const char* stored;  // TotalsFields|StartDate|Currency|Inactive
+        const char* stored;  // TotalsFields|StartDate|Currency|Inactive|StartingBalance
     };
     const Case cases[] = {
-        {0, "5/14/2026", "none", "0,2,3,5,7,4,|2026-05-14 00:00:00|none|0"},
-        {3, "5/14/2026", "CU-1111", "7,17,13,20,9,18,|2026-05-14 00:00:00|CU-1111|0"},
-        {4, "no date", "", "7,17,13,20,9,18,|NULL||0"},
-        {7, "1/2/2020", "none", "0,2,3,5,7,4,|2020-01-02 00:00:00|none|0"},
+        {0, "5/14/2026", "none", "0,2,3,5,7,4,|2026-05-14 00:00:00|none|0|100"},
+        {9, "", "", "0,2,3,5,7,4,|NULL||0|100"},
+        {3, "5/14/2026", "CU-1111", "7,17,13,20,9,18,|NULL|CU-1111|0|NULL"},
+        {4, "no date", "", "7,17,13,20,9,18,|NULL||0|NULL"},
+        {7, "1/2/2020", "none", "0,2,3,5,7,4,|NULL|none|0|NULL"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -110,9 +113,10 @@ TEST_F(AccountEditingTest, AnInsertStoresTheEntries) {
         e.openingDate = QString::fromUtf8(c.date);
         e.currency = QString::fromUtf8(c.currency);
         const SaveOutcome out = save(-1, e);
-        ASSERT_EQ(out.result, SaveResult::Saved);
-        EXPECT_EQ(row(out.newID, "TotalsFields, StartDate, Currency, Inactive"), QString::fromUtf8(c.stored)) << n;
-        EXPECT_EQ(row(out.newID, "Type, AccountAttachedTo, StartingBalance"), QStringLiteral("%1|-1|100").arg(c.type));
+        ASSERT_EQ(out.result, SaveResult::Saved) << n;
+        EXPECT_EQ(row(out.newID, "TotalsFields, StartDate, Currency, Inactive, StartingBalance").toStdString(), c.stored)
+            << n;
+        EXPECT_EQ(row(out.newID, "Type, AccountAttachedTo"), QStringLiteral("%1|-1").arg(c.type));
     }
 }
 

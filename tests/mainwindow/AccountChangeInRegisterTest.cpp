@@ -56,8 +56,10 @@ protected:
         window->SelectAccount(bank);
         settle();
     }
-    // An asset account of 1,000 that pays 30 and 20 into the bank, so its
-    // register shows 970 and 950; in `currency` when one is given.
+    // An asset account holding an opening balance of 1,000, which an asset
+    // does not show and so does not count, that pays 30 and 20 into the bank:
+    // its register shows -30 and -50, and 1,030 and 1,050 once it is a
+    // liability, which counts it; in `currency` when one is given.
     qint64 reserveFund(const QString& currency = {}) {
         LedgerBuilder ledger;
         const qint64 fund = ledger.account({.type = AccountType::Asset, .name = "Reserve Fund", .startingBalance = 1000,
@@ -266,7 +268,7 @@ TEST_F(AccountChangeInRegisterTest, ATypedRowKeptThroughATypeChangeIsSavedWithTh
         WinViewDorivorIeparate* separate = separateWindow(fund);
         ASSERT_NE(separate, nullptr);
         LBTransactionViewer& list = *separate->ListTransactions;
-        ASSERT_EQ(balances(list), (QList<double>{970, 950}));
+        ASSERT_EQ(balances(list), (QList<double>{-30, -50}));
         ASSERT_EQ(list.Heading(5), "Decrease");
         typeRow(list, "Off", "12");
         const int blank = list.ListCount() - 1;
@@ -383,7 +385,7 @@ TEST_F(AccountChangeInRegisterTest, TheMainWindowsRegisterKeepsATypedRowThroughA
     const qint64 fund = reserveFund();
     LBTransactionViewer& list = mainRegister(fund);
     ASSERT_EQ(list.MyAccountFrom, fund);
-    ASSERT_EQ(balances(list), (QList<double>{970, 950}));
+    ASSERT_EQ(balances(list), (QList<double>{-30, -50}));
     typeRow(list, "Off", "12");
     const int blank = list.ListCount() - 1;
     ASSERT_TRUE(list.ChangedCurrent);

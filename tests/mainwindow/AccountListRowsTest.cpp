@@ -209,13 +209,13 @@ TEST_F(AccountTreeFill, RowsOfTheWholeCompany) {
                                   "Recurring Transactions|-1|-1|",
                                   "People|-1|-1|",
                                   "|0|-1|",  // the accounts stored without association
-                                  "Loose|1|7|40.00",
+                                  "Loose|1|7|.00",  // an asset shows no opening balance: it counts none
                                   "a%|0|-1|",
                                   "Z|1|8|.00",
                                   "a_c|0|-1|",
                                   "X|1|1|1.00",
                                   "abc|0|-1|",
-                                  "Y|1|7|2.00",
+                                  "Y|1|7|.00",
                                   "Bank|0|-1|",
                                   "Wallet|1|1|1,234.50",
                                   "Visa|1|2|.00",

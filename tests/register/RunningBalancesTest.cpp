@@ -64,7 +64,7 @@ protected:
 TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
     const qint64 fees = ledger.account({.type = AccountType::Income, .name = "Fees"});
     const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
-    // Starts on 5 January; the row before it is not summed.
+    // Opened on 5 January; the row before it counts as every row does.
     const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 100,
                                         .startDate = "2025-01-05 00:00:00", .yearStartBalances = "2025<colSep>500"});
     ledger.transaction({.from = fees, .to = bank, .amount = 7, .date = "2024-12-20 00:00:00"});
@@ -90,7 +90,7 @@ TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
         {.from = euroBank, .to = rent, .amount = 4, .date = "2025-01-03 00:00:00", .currency = "CU-2222"});
     ledger.transaction(
         {.from = fees, .to = euroBank, .amount = 6, .date = "2025-01-04 00:00:00", .currency = "CU-1111"});
-    // No start date: no balances at all.
+    // No opening date: every row counts all the same.
     const qint64 undated = ledger.account({.type = AccountType::Bank});
     ledger.transaction({.from = fees, .to = undated, .amount = 3, .date = "2025-01-02 00:00:00"});
     file.db().commit();
@@ -107,13 +107,13 @@ TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
         QStringList expected;  // in list order, the blank row included; "*" marks bold
     };
     const Case cases[] = {
-        {"oldest first", bank, 0, 0, ModYearSplit::AllTime, false, {"", "70.00", "75.50", ".00", "-1.00*", ""}},
-        {"newest first", bank, 0, 1, ModYearSplit::AllTime, false, {"", "-1.00*", ".00", "75.50", "70.00", ""}},
+        {"oldest first", bank, 0, 0, ModYearSplit::AllTime, false, {"107.00", "77.00", "82.50", "7.00", "6.00*", ""}},
+        {"newest first", bank, 0, 1, ModYearSplit::AllTime, false, {"", "6.00*", "7.00", "82.50", "77.00", "107.00"}},
         {"a fiscal year", bank, 0, 0, 2025, false, {"470.00", "475.50", "400.00", "399.00*", ""}},
         {"credit card", card, 2, 0, ModYearSplit::AllTime, false, {"100.00", "60.00*", ""}},
         {"currencies", wallet, 1, 0, ModYearSplit::AllTime, true, {"20.00*", ""}},
         {"second currency", euroBank, 0, 0, ModYearSplit::AllTime, true, {"60.00", "56.00", "59.00*", ""}},
-        {"no start date", undated, 0, 0, ModYearSplit::AllTime, false, {"", ""}},
+        {"no opening date", undated, 0, 0, ModYearSplit::AllTime, false, {"3.00*", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

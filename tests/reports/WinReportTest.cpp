@@ -396,9 +396,9 @@ TEST_F(ReportWindowTest, RendersTheProfitAndLossStandardOfASampleCompany) {
 }
 
 // One account, one balance: a bank row dated before the account's start date
-// (a bank file reaching back before the opening) counts neither in the
-// balance the account list shows nor in the balance sheet's, today or at a
-// day the user types.
+// (a bank file reaching back before the opening) counts both in the balance
+// the account list shows and in the balance sheet's, today or at a day the
+// user types.
 TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     const qint64 bank = ledger.account(
         {.type = AccountType::Bank, .name = "Checking", .startingBalance = 1000, .startDate = "2024-12-01 00:00:00"});
@@ -406,7 +406,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     ledger.transaction({.from = bank, .to = fees, .amount = 5, .date = "2024-11-20 00:00:00"});
     ledger.transaction({.from = bank, .to = fees, .amount = 10, .date = "2024-12-05 00:00:00"});
     file.db().commit();
-    ASSERT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("990.00"));
+    ASSERT_EQ(AccountBalances::GetMyBalance(bank, {}, {}), QStringLiteral("985.00"));
 
     AppServices::instance().OpenReport(BalanceSheet);
     WinReport* w = nullptr;
@@ -431,7 +431,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
                 return line.simplified();
         return QString();
     };
-    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 990.00"));
+    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 985.00"));
 
     // The sheet at a day the user types, after both rows.
     QSignalSpy fired(w->Timer1, &QTimer::timeout);
@@ -442,7 +442,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     ASSERT_TRUE(fired.wait(5000));
     ASSERT_TRUE(!ended.isEmpty() || drawn(ended));
     EXPECT_EQ(w->Canvas1->startdate.date(), QDate(2024, 12, 31));
-    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 990.00"));
+    EXPECT_EQ(checkingLine(), QStringLiteral("Checking 985.00"));
 }
 
 TEST_F(ReportWindowTest, TheReportCommandsOpenANewWindowEachTime) {

@@ -348,7 +348,6 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     }
     thr.balances = RunningBalances::Read(accountID, MYAccountType);
     thr.balances.displayOrder = thr.inputs.displayOrder;
-    thr.MyDorivorItartDate = thr.balances.startDate;
     thr.Run();
 }
 
