@@ -3,6 +3,7 @@
 #include "base/localizations.h"
 #include "bills/BillEntry.h"
 #include "data/LedgerMoney.h"
+#include "format/NumberMask.h"
 
 #include <cmath>
 
@@ -23,6 +24,10 @@ const PayBills::ItemLine* lineWithID(const QVector<PayBills::ItemLine>& lines, q
 // Whether a typed amount can still be paid of what the item now owes: of
 // the same sign and no more, to the cent.
 bool stillOwes(double owed, double typed) {
+    // A stored amount beyond the program's range (written before amounts
+    // were bounded) has no cent count: it is compared as it is.
+    if (!(std::fabs(owed) <= LocaleNumber::kLargestAmount && std::fabs(typed) <= LocaleNumber::kLargestAmount))
+        return (typed > 0 && owed >= typed) || (typed < 0 && owed <= typed);
     const qint64 owedCents = std::llround(owed * 100);
     const qint64 typedCents = std::llround(typed * 100);
     return (typedCents > 0 && owedCents >= typedCents) || (typedCents < 0 && owedCents <= typedCents);

@@ -49,6 +49,7 @@
 #include "register/ui/TRNSTextEditor.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
+#include "format/NumberMask.h"
 #include "format/ModDataDoers.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/MainWindowLayout.h"
@@ -59,6 +60,7 @@
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "controls/RowTags.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/moneyfield.h"
 #include "controls/LayoutFont.h"
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
@@ -92,6 +94,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -182,13 +185,52 @@ protected:
     void sweep(QWidget* w, const QString& name) {
         windows << w;
         fit.sweep(w, name);
+        expectAmountFieldsKeepTheirNumber(w, name);
+    }
+    // Every amount field the window shows, found by its widgets so that a
+    // field added later is walked too: leaving it (Tab) or pressing "="
+    // shows an amount as the same value formatted, and leaves text that is
+    // no amount as typed for the window's own refusal, never its leading
+    // number or 0.
+    void expectAmountFieldsKeepTheirNumber(QWidget* window, const QString& name) {
+        QApplication::setActiveWindow(window);
+        const QString unreadable[] = {QStringLiteral("1,5"),  QStringLiteral("12abc"), QStringLiteral("abc"),
+                                      QStringLiteral("1e5"),  QStringLiteral("1e30"),  QStringLiteral("12345678901234567890"),
+                                      QString(30, QLatin1Char('9'))};
+        for (moneyfield* field : window->findChildren<moneyfield*>()) {
+            if (!field->isVisibleTo(window) || !field->isEnabled() || field->isReadOnly())
+                continue;
+            ++amountFields;
+            SCOPED_TRACE((name + QLatin1Char(' ') + field->objectName()).toStdString());
+            const QString kept = field->text();
+            for (const int leave : {int(Qt::Key_Tab), int(Qt::Key_Equal)}) {
+                for (const QString& typed : unreadable) {
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClicks(field, typed);
+                    QTest::keyClick(field, Qt::Key(leave));
+                    EXPECT_EQ(field->text().toStdString(), typed.toStdString()) << "left by key " << leave;
+                }
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("-1234.5"));
+                QTest::keyClick(field, Qt::Key(leave));
+                const LocaleNumber::AmountReading shown = LocaleNumber::readBounded(field->text(), 1e12);
+                EXPECT_TRUE(shown.ok() && std::fabs(std::fabs(shown.value) - 1234.5) < 0.001)
+                    << "an amount keeps its value when formatted: " << field->text().toStdString();
+            }
+            field->setText(kept);
+        }
     }
     void sweepOpened(const std::function<void()>& open, const QString& name) {
         const QList<QWidget*> shown = opened(open);
         EXPECT_FALSE(shown.isEmpty()) << name.toStdString();
         int n = 0;
-        for (QWidget* w : shown)
-            fit.sweep(w, n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n));
+        for (QWidget* w : shown) {
+            const QString each = n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n);
+            fit.sweep(w, each);
+            expectAmountFieldsKeepTheirNumber(w, each);
+        }
     }
     // The main window over the sample company's accounts.
     WinMain* showMainWindow() {
@@ -212,6 +254,7 @@ protected:
     TextFit fit;
     QTemporaryDir folder;
     QList<QPointer<QWidget>> windows;
+    int amountFields = 0;
 };
 
 TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
@@ -289,6 +332,8 @@ TEST_F(WindowTextSweep, EditorsInBothModes) {
         delete bill;
     }
     expectAllFit();
+    // The bills, the new account's opening balance and the recurring item's amount.
+    EXPECT_GE(amountFields, 4);
 }
 
 TEST_F(WindowTextSweep, SettingsPreferencesAndTheAssistant) {
