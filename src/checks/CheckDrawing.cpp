@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -415,25 +416,40 @@ constexpr double kInsideLeft = 8;
 constexpr double kInsideRight = kFullCheckWidth - 8;
 constexpr double kInsideTop = 8;
 
-// A text of the full check fitted into its part of the check and drawn.
-QRectF fitted(QPainter& g, const QString& shown, int size, bool bold, QPointF at, const QRectF& room,
-              const QColor& colour, bool rightAligned = false, double lineStep = 0) {
-    TextToFit text;
-    text.text = shown;
-    text.font = fittedFont(size, bold);
-    text.lineStep = lineStep;
-    text.at = at;
-    text.rightAligned = rightAligned;
-    text.room = room;
-    const PlacedField placed = fitText(text);
-    drawFitted(g, placed, text.font, colour);
-    return placed.box;
-}
+// Draws the full check's texts, each fitted into its part of the check,
+// and notes by name each that would print smaller than can be read, at the
+// scale the whole check takes on paper.
+struct FullCheckPen {
+    QPainter& g;
+    double onPaper = 1;
+    QStringList* unreadable = nullptr;
+
+    void note(const char* name, double printedSize) {
+        const QString shown = looked(name);
+        if (unreadable && printedSize * onPaper < kSmallestReadableSize && !unreadable->contains(shown))
+            *unreadable << shown;
+    }
+
+    QRectF fitted(const char* name, const QString& shown, int size, bool bold, QPointF at, const QRectF& room,
+                  const QColor& colour, bool rightAligned = false, double lineStep = 0) {
+        TextToFit text;
+        text.text = shown;
+        text.font = fittedFont(size, bold);
+        text.lineStep = lineStep;
+        text.at = at;
+        text.rightAligned = rightAligned;
+        text.room = room;
+        const PlacedField placed = fitText(text);
+        note(name, placed.scale * size);
+        drawFitted(g, placed, text.font, colour);
+        return placed.box;
+    }
+};
 
 // The bank line from x 15 at its top y: each picture at its size, advanced
 // by its width less one, a gap of 14 after the routing and the account
 // numbers; shrunk as a whole where it would pass the check's frame.
-void drawBankLine(QPainter& g, const FullCheck& check, const GlyphSource& glyphs, double top) {
+void drawBankLine(FullCheckPen& pen, const FullCheck& check, const GlyphSource& glyphs, double top) {
     struct Placed {
         QImage picture;
         double x;
@@ -469,13 +485,20 @@ void drawBankLine(QPainter& g, const FullCheck& check, const GlyphSource& glyphs
     }
     digits(checkNumberText(check.CheckNumber));
     const double scale = end > kInsideRight ? (kInsideRight - 15) / (end - 15) : 1;
+    // Read by people too: its pictures' height is its size.
+    double height = 0;
     for (const Placed& p : line)
-        g.drawImage(QRectF(QPointF(15 + (p.x - 15) * scale, top), p.picture.deviceIndependentSize() * scale),
-                    p.picture);
+        height = std::max(height, p.picture.deviceIndependentSize().height());
+    pen.note("Bank Line", height * scale);
+    for (const Placed& p : line)
+        pen.g.drawImage(QRectF(QPointF(15 + (p.x - 15) * scale, top), p.picture.deviceIndependentSize() * scale),
+                        p.picture);
 }
 }  // namespace
 
-void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyphs) {
+namespace {
+void drawFullCheck(FullCheckPen& pen, const FullCheck& check, const GlyphSource& glyphs) {
+    QPainter& g = pen.g;
     const int W = kFullCheckWidth, H = kFullCheckHeight;
     g.save();
     g.setBrush(Qt::NoBrush);
@@ -490,8 +513,8 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     // address the top left down to the pay-to line, the payee its line, the
     // amount its box, the words their line left of the currency word.
     // 3: the check number, right-aligned
-    const QRectF number = fitted(g, checkNumberText(check.CheckNumber), 14, true, QPointF(530, 27),
-                                 QRectF(QPointF(200, kInsideTop), QPointF(kInsideRight, 42)), Qt::black, true);
+    const QRectF number = pen.fitted("Check Number", checkNumberText(check.CheckNumber), 14, true, QPointF(530, 27),
+                                     QRectF(QPointF(200, kInsideTop), QPointF(kInsideRight, 42)), Qt::black, true);
 
     // 4-6: the date
     setFont(g, 12, false);
@@ -499,8 +522,8 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     const int dateCaptionLeft = 400 - widthOf(g, dateCaption);
     text(g, dateCaption, dateCaptionLeft, 56, kGrey128);
     line(g, 405, 60, 530, 60);
-    fitted(g, DateHelper::shortDateText(check.DateIn.date()), 12, false, QPointF(410, 56),
-           QRectF(QPointF(406, number.bottom()), QPointF(kInsideRight, 59)), Qt::black);
+    pen.fitted("Date", DateHelper::shortDateText(check.DateIn.date()), 12, false, QPointF(410, 56),
+               QRectF(QPointF(406, number.bottom()), QPointF(kInsideRight, 59)), Qt::black);
 
     // 2: the company name and address, left of the number and the date
     const double addressRight = std::min<double>(number.left(), dateCaptionLeft) - 6;
@@ -509,13 +532,13 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     double addressTop = kInsideTop;
     const bool named = !check.MyCompanyName.isEmpty();
     if (named)
-        addressTop = fitted(g, check.MyCompanyName, 11, true, QPointF(15, 27),
-                            QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, 32)), Qt::black)
+        addressTop = pen.fitted("Company Name", check.MyCompanyName, 11, true, QPointF(15, 27),
+                                QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, 32)), Qt::black)
                          .bottom();
     if (!check.AddressIn.isEmpty())
-        fitted(g, check.AddressIn, 10, false, QPointF(15, named ? 41 : 27),
-               QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, addressBottom)), Qt::black, false,
-               14);
+        pen.fitted("My Address", check.AddressIn, 10, false, QPointF(15, named ? 41 : 27),
+                   QRectF(QPointF(kInsideLeft, addressTop), QPointF(addressRight, addressBottom)), Qt::black, false,
+                   14);
 
     // 7-11: pay to the order of
     setFont(g, 12, false);
@@ -526,24 +549,24 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     const int L = std::max(widthOf(g, payTo), widthOf(g, orderOf));
     line(g, L + 20, 130, 400, 130);
     line(g, 400, 115, 400, 130);
-    fitted(g, check.Payee, 12, false, QPointF(L + 25, 126), QRectF(QPointF(L + 25, addressBottom), QPointF(398, 129)),
-           Qt::black);
+    pen.fitted("Payee", check.Payee, 12, false, QPointF(L + 25, 126),
+               QRectF(QPointF(L + 25, addressBottom), QPointF(398, 129)), Qt::black);
 
     // 12-13: the amount box
     g.setPen(QPen(Qt::black, 1));
     g.drawRect(QRectF(420, 105, 110, 26));
-    fitted(g, Formatters::formatmoney(ModDataDoers::cstb(check.AmountIn, false), false, false, QString()), 12,
-           false, QPointF(425, 123), QRectF(QPointF(422, 107), QPointF(528, 129)), Qt::black);
+    pen.fitted("Amount", Formatters::formatmoney(ModDataDoers::cstb(check.AmountIn, false), false, false, QString()),
+               12, false, QPointF(425, 123), QRectF(QPointF(422, 107), QPointF(528, 129)), Qt::black);
 
     // 14-16: the amount in words and the currency word
     line(g, 15, 155, 530, 155);
-    const QRectF currency = fitted(g, check.CurrencyWord, 12, false, QPointF(530, 151),
-                                   QRectF(QPointF(300, 134), QPointF(kInsideRight, 154)), kGrey170, true);
+    const QRectF currency = pen.fitted("Currency", check.CurrencyWord, 12, false, QPointF(530, 151),
+                                       QRectF(QPointF(300, 134), QPointF(kInsideRight, 154)), kGrey170, true);
     // Padded with stars as far as the words' own width allows.
     g.setFont(fittedFont(12));
     const int C = static_cast<int>(currency.width());
-    fitted(g, ModDataDoers::getwordsforNumber(check.AmountIn, &g, 485 - C), 12, false, QPointF(20, 151),
-           QRectF(QPointF(15, 134), QPointF(std::max(currency.left() - 5, 20.0), 154)), Qt::black);
+    pen.fitted("Amount Text", ModDataDoers::getwordsforNumber(check.AmountIn, &g, 485 - C), 12, false, QPointF(20, 151),
+               QRectF(QPointF(15, 134), QPointF(std::max(currency.left() - 5, 20.0), 154)), Qt::black);
 
     // 17-19: the memo
     setFont(g, 12, false);
@@ -551,7 +574,9 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     text(g, memoCaption, 15, 188, kGrey128);
     const int M = widthOf(g, memoCaption);
     line(g, M + 20, 192, 200, 192);
+    // Shortened to its line, never shrunk.
     text(g, Formatters::getstringthatfits(&g, 175 - M, check.Memo, false), M + 25, 188, Qt::black);
+    pen.note("Memo", 12);
 
     // 20-21: the signature
     line(g, 230, 192, 530, 192);
@@ -559,8 +584,29 @@ void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyph
     text(g, looked("AUTHORIZED SIGNATURE"), 230, 205, kGrey128);
 
     // 22: the bank line
-    drawBankLine(g, check, glyphs, H - 25);
+    drawBankLine(pen, check, glyphs, H - 25);
     g.restore();
+}
+}  // namespace
+
+void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyphs) {
+    FullCheckPen pen{g};
+    drawFullCheck(pen, check, glyphs);
+}
+
+double fullCheckScale(const QSizeF& room) {
+    return std::clamp(std::min(room.width() / kFullCheckWidth, room.height() / kFullCheckHeight), 0.0, 1.0);
+}
+
+QStringList unreadableFullCheckFields(const FullCheck& check, const GlyphSource& glyphs, double scale) {
+    // Drawn into a recording that is never shown, to measure every text as
+    // printing places it.
+    QPicture measured;
+    QPainter g(&measured);
+    QStringList names;
+    FullCheckPen pen{g, scale, &names};
+    drawFullCheck(pen, check, glyphs);
+    return names;
 }
 
 }  // namespace CheckDrawing

@@ -79,8 +79,8 @@ QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area);
 // keeps two) where they hold it at its size, and is shrunk otherwise.
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
-// The smallest size at which a field's text (drawn at size 12, shrunk to
-// stay in its room) is still read on paper.
+// The smallest size, in points on paper, at which a check's text (shrunk to
+// stay in its room) is still read.
 constexpr double kSmallestReadableSize = 5;
 // The names of the entries whose text would print smaller than that on the
 // page (their room too small for even one character), in order, each once.
@@ -122,5 +122,13 @@ QString checkNumberText(qint64 number);
 // (fitText), inside the frame and clear of every other element; the amount
 // in words is shrunk, then wrapped, but always whole with its cents.
 void drawFullCheck(QPainter& g, const FullCheck& check, const GlyphSource& glyphs);
+// The scale the whole full check is drawn at in a room (a printable area,
+// in points): 1 where it holds the check, less where the check must shrink.
+double fullCheckScale(const QSizeF& room);
+// The names of the full check's values (its number, date, company name and
+// address, payee, amount, currency word, amount in words, memo and bank
+// line) that would print smaller than kSmallestReadableSize on paper, the
+// check drawn at `scale`; in order, each once.
+QStringList unreadableFullCheckFields(const FullCheck& check, const GlyphSource& glyphs, double scale);
 
 }  // namespace CheckDrawing

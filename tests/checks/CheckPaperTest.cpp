@@ -72,9 +72,9 @@ struct PrintCommand : ChecksFixture {
     std::function<QPrinter*()> previousSetup = CheckPrinting::pageSetup();
 };
 
-QPageLayout paper(QPageSize::PageSizeId id, double margin = 18) {
-    return QPageLayout(QPageSize(id), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
-                       QPageLayout::Point);
+QPageLayout paper(QPageSize::PageSizeId id, double margin = 18,
+                  QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+    return QPageLayout(QPageSize(id), orientation, QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
 }
 
 // What a printer prints of the page.
@@ -113,7 +113,8 @@ QStringList wordsOf(const QString& text) { return text.split(QLatin1Char(' '), Q
 // Every kind of check, printed on a paper chosen in the print dialog smaller
 // than the page it was set up for: the payee, the date, the amount and its
 // words with their cents are printed whole, apart and inside what the
-// printer prints of that paper.
+// printer prints of that paper. (On A7 the full check, shrunk as a whole,
+// is too small to read: see below.)
 TEST(CheckPaperTest, EveryCheckKindFitsThePaperChosenInThePrintDialog) {
     PrintCommand f;
     f.globalSetup.setPageLayout(paper(QPageSize::Letter));
@@ -124,10 +125,11 @@ TEST(CheckPaperTest, EveryCheckKindFitsThePaperChosenInThePrintDialog) {
     const struct {
         const char* name;
         QPageLayout page;
-    } papers[] = {{"A6", paper(QPageSize::A6)}, {"A7", paper(QPageSize::A7, 12)}};
+        bool fullCheckReadable;
+    } papers[] = {{"A6", paper(QPageSize::A6), true}, {"A7", paper(QPageSize::A7, 12), false}};
     for (const auto& chosen : papers) {
         f.dialogs.paperInDialog = chosen.page;
-        for (int kind = 0; kind <= 4; ++kind) {
+        for (int kind = chosen.fullCheckReadable ? 0 : 1; kind <= 4; ++kind) {
             const QString name = QStringLiteral("check-kind%1-%2").arg(kind).arg(QLatin1String(chosen.name));
             SCOPED_TRACE(name.toStdString());
             const QList<PdfWord> words = f.print(kind, payment, kind <= 1 ? name + QStringLiteral(".png") : QString());
@@ -198,6 +200,59 @@ TEST(CheckPaperTest, AFieldWithoutRoomToBeReadIsNamedAndNothingPrinted) {
     f.dialogs.paperInDialog = paper(QPageSize::A6);
     EXPECT_EQ(missing(f.print(3, payment), {"Olga", "Building", "40"}), "");
     EXPECT_TRUE(f.ui.shown.isEmpty());
+}
+
+// The full check shrinks as a whole onto a small paper: a value that would
+// print too small to read there, on its own or with the check, is named
+// before anything is printed.
+TEST(CheckPaperTest, AFullCheckValueTooSmallToReadOnThePaperIsNamedAndNothingPrinted) {
+    PrintCommand f;
+    Globals::SaveCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("Acme"));
+    const qint64 payment = f.payment(1234.56);
+    const struct {
+        const char* name;
+        int addressLines;
+        QPageLayout page;
+        QStringList named;  // none: the check is printed
+    } cases[] = {
+        {"A4", 4, paper(QPageSize::A4), {}},
+        {"A6 landscape", 4, paper(QPageSize::A6, 18, QPageLayout::Landscape), {}},
+        // The address, drawn at 10, is the one value under the floor here.
+        {"A6", 4, paper(QPageSize::A6), {"My Address"}},
+        {"A7",
+         4,
+         paper(QPageSize::A7, 12),
+         {"Check Number", "Date", "Company Name", "My Address", "Payee", "Amount", "Currency", "Amount Text", "Memo",
+          "Bank Line"}},
+        // Forty lines cannot be read in the address's part of the check on
+        // any paper.
+        {"A4 40 lines", 40, paper(QPageSize::A4), {"My Address"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList address;
+        for (int i = 1; i <= c.addressLines; ++i)
+            address << QStringLiteral("Building %1").arg(i);
+        Globals::SaveCompanySetting(QStringLiteral("CompanyAddress"), address.join(QLatin1Char('\n')));
+        f.dialogs.paperInDialog = c.page;
+        f.ui.shown.clear();
+        const QList<PdfWord> words =
+            f.print(0, payment, QStringLiteral("full-check-%1.png").arg(QLatin1String(c.name)).replace(' ', '-'));
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(missing(words, {"Acme", "Building", QString::number(c.addressLines), "Olga", "1,234.56", "56/100",
+                                      "rent"}),
+                      "");
+            EXPECT_EQ(misplaced(words, printable(c.page)), "");
+            EXPECT_TRUE(f.ui.shown.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(QFile::exists(f.dialogs.pdfPath));
+        ASSERT_EQ(f.ui.shown.size(), 1);
+        EXPECT_EQ(f.ui.shown.first().text, QStringLiteral("The check was not printed."));
+        EXPECT_TRUE(
+            f.ui.shown.first().explanation.contains(QStringLiteral("print %1 readably").arg(c.named.join(", "))))
+            << f.ui.shown.first().explanation.toStdString();
+    }
 }
 
 // The smallest check number a file can hold prints with one minus sign.

@@ -5,6 +5,7 @@
 #include "checks/CheckDrawing.h"
 #include "checks/CheckFormats.h"
 #include "checks/PageSetupText.h"
+#include "checks/ui/CheckPrinting.h"
 #include "controls/GraphicsExtras.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
@@ -133,14 +134,7 @@ bool CanvCheckEditor::DoPrint() {
     const QStringList unreadable = CheckDrawing::unreadableFields(PageSetupText::pagePoints(printed),
                                                                   ItemNameAndLocations, ItemDatas, reservedTexts());
     if (!unreadable.isEmpty()) {
-        // A check printed with a field too small to read is no check:
-        // nothing is printed, and the user learns which field to move.
-        Ui::service().message(
-            localizations::getlocalstring(QStringLiteral("The check was not printed.")),
-            localizations::getlocalstring(
-                QStringLiteral("On this paper there is not room enough to print %1 readably. Move it in the check "
-                               "format, or choose a larger paper."))
-                .arg(unreadable.join(QStringLiteral(", "))));
+        CheckPrinting::refuseUnreadable(unreadable, CheckPrinting::Remedy::Move);
         return false;
     }
     QPainter page;

@@ -2,6 +2,7 @@
 
 #include "checks/CheckDrawing.h"
 #include "checks/CheckLayout.h"
+#include "checks/ui/CheckPrinting.h"
 #include "controls/GraphicsExtras.h"
 #include "controls/ui/PrintDialogs.h"
 #include "data/CompanySettings.h"
@@ -31,16 +32,27 @@ QImage loadGlyph(const QString& file) {
     }
     return found.value();
 }
+
+QString currencyWord() {
+    return Globals::GetCompanySetting(QStringLiteral("CurrencyString"), QStringLiteral("string"), 7).toString();
+}
 }  // namespace
 
 CanvCheckView::CanvCheckView(QWidget* parent) : QWidget(parent) {}
 
 bool CanvCheckView::LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* g) {
     Q_UNUSED(flag);
+    TakeValues(check);
+    CreateMyDrawPict(g);
+    return true;
+}
+
+void CanvCheckView::TakeValues(const CheckPrintClass* check) {
     MyCompanyName = Globals::GetCompanySetting(QStringLiteral("LegalCompanyName"), QStringLiteral("string"), 1).toString();
     if (MyCompanyName.isEmpty())
         MyCompanyName = Globals::GetCompanySetting(QStringLiteral("CompanyName"), QStringLiteral("string"), 1).toString();
     AddressIn = Globals::GetCompanySetting(QStringLiteral("CompanyAddress"), QStringLiteral("string"), 1).toString();
+    CurrencyWord = currencyWord();
     if (!check) {
         const CheckLayout::CheckValues sample = CheckLayout::sampleValues();
         CheckNumber = sample.CheckNumber;
@@ -59,12 +71,10 @@ bool CanvCheckView::LoadTransactionAsCheck(const CheckPrintClass* check, bool fl
         AccountNumber = check->AccountNumber;
         RoutingNumber = check->RoutingNumber;
     }
-    CreateMyDrawPict(g);
-    return true;
 }
 
 void CanvCheckView::CreateMyDrawPict(QPainter* g) {
-    CurrencyWord = Globals::GetCompanySetting(QStringLiteral("CurrencyString"), QStringLiteral("string"), 7).toString();
+    CurrencyWord = currencyWord();
     const CheckDrawing::FullCheck& check = *this;
     if (g) {
         CheckDrawing::drawFullCheck(*g, check, &CanvCheckView::GetPictureForRoutingNumber);
@@ -97,21 +107,29 @@ QImage CanvCheckView::GetPictureForRoutingNumber(const QString& code) {
 bool CanvCheckView::PrintFullCheck(const CheckPrintClass* check, QPrinter& printer, QWidget* parent) {
     if (!PrintDialogs::service().print(printer, parent))
         return false;
+    // The printable area the printer has after the dialog, on the paper
+    // chosen there.
+    const QSizeF room = printer.pageRect(QPrinter::Point).size();
+    CanvCheckView values;
+    values.TakeValues(check);
+    const QStringList unreadable = CheckDrawing::unreadableFullCheckFields(
+        values, &CanvCheckView::GetPictureForRoutingNumber, CheckDrawing::fullCheckScale(room));
+    if (!unreadable.isEmpty()) {
+        CheckPrinting::refuseUnreadable(unreadable, CheckPrinting::Remedy::Shorten);
+        return false;
+    }
     QPainter page;
     if (!page.begin(&printer))
         return false;
     CheckDrawing::scaleToPoints(page);
-    // The printable area the printer has after the dialog, on the paper
-    // chosen there.
-    DrawOnPage(check, page, printer.pageRect(QPrinter::Point).size());
+    DrawOnPage(check, page, room);
     page.end();
     return true;
 }
 
 void CanvCheckView::DrawOnPage(const CheckPrintClass* check, QPainter& page, const QSizeF& room) {
     page.save();
-    const double scale = std::min({1.0, room.width() / CheckDrawing::kFullCheckWidth,
-                                   room.height() / CheckDrawing::kFullCheckHeight});
+    const double scale = CheckDrawing::fullCheckScale(room);
     if (scale > 0 && scale < 1)
         page.scale(scale, scale);
     CanvCheckView view;

@@ -27,6 +27,9 @@ public:
     // Takes the check (or the sample when none is given) and the company's
     // name and address, then draws; flag is not used. Always true.
     bool LoadTransactionAsCheck(const CheckPrintClass* check, bool flag, QPainter* g);
+    // The check's values (the sample when none is given) and the company's
+    // name, address and currency word, without drawing.
+    void TakeValues(const CheckPrintClass* check);
     // Onto g, or into a new MyDrawPict when g is null.
     void CreateMyDrawPict(QPainter* g);
     // The bank-line picture of a digit or symbol code ("-1" routing, "-2"
@@ -34,8 +37,10 @@ public:
     static QImage GetPictureForRoutingNumber(const QString& code);
 
     // Prints one check as a full check on `printer` (the shared page setup)
-    // after the print dialog; false when the user cancelled. The check sits
-    // at the corner of the printable area.
+    // after the print dialog; false when the user cancelled, or when a value
+    // would print too small to read on the paper chosen (the user is told
+    // which, and nothing is printed). The check sits at the corner of the
+    // printable area.
     static bool PrintFullCheck(const CheckPrintClass* check, QPrinter& printer, QWidget* parent = nullptr);
     // What printing draws on the page, from the corner of the printable
     // area, with `room` the printable area's size in points: the check,

@@ -1,6 +1,7 @@
 #include "checks/ui/CheckPrinting.h"
 
 #include "base/UiService.h"
+#include "base/localizations.h"
 #include "checks/ui/CanvCheckEditor.h"
 #include "checks/ui/CanvCheckView.h"
 #include "checks/ui/WinEditCheckPrintSetup.h"
@@ -14,6 +15,18 @@ std::function<QPrinter*()>& CheckPrinting::pageSetup() {
         return global ? global() : nullptr;
     };
     return setup;
+}
+
+void CheckPrinting::refuseUnreadable(const QStringList& fields, Remedy remedy) {
+    // A check printed with a value too small to read is no check: nothing
+    // is printed, and the user learns which value keeps it from printing.
+    const QString tooSmall =
+        localizations::getlocalstring(QStringLiteral("On this paper there is not room enough to print %1 readably."));
+    const QString remedyText = localizations::getlocalstring(
+        remedy == Remedy::Move ? QStringLiteral("Move it in the check format, or choose a larger paper.")
+                               : QStringLiteral("Shorten it, or choose a larger paper."));
+    Ui::service().message(localizations::getlocalstring(QStringLiteral("The check was not printed.")),
+                          tooSmall.arg(fields.join(QStringLiteral(", "))) + QLatin1Char(' ') + remedyText);
 }
 
 void Globals::PrintCheckForTransaction(qint64 transactionID) {

@@ -2,6 +2,8 @@
 
 #include "checks/CheckForTransaction.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class QPrinter;
@@ -13,6 +15,12 @@ inline CheckForTransaction::PartPicker& splitPartPicker() { return CheckForTrans
 // The page setup a full check prints on: the application's shared one
 // unless a test puts its own in place.
 std::function<QPrinter*()>& pageSetup();
+// What the user can do about a value too small to read: move its field in
+// the check format, or (where the check has no layout to change) shorten it.
+enum class Remedy { Move, Shorten };
+// Tells the user that the check was not printed, naming the values that
+// would print too small to read on the paper chosen.
+void refuseUnreadable(const QStringList& fields, Remedy remedy);
 }  // namespace CheckPrinting
 
 namespace Globals {
