@@ -80,8 +80,9 @@ QList<QRectF> fieldRooms(const QList<QRectF>& frames, const QRectF& area);
 QList<PlacedField> placeFields(const PageSetupText::PagePoints& page, const QStringList& entries,
                                const QHash<QString, QString>& datas, const QHash<QString, QString>& reserved);
 // The smallest size, in points on paper, at which a check's text (shrunk to
-// stay in its room) is still read.
-constexpr double kSmallestReadableSize = 5;
+// stay in its room) is still read: fine print, as a full check shrunk onto
+// A6 prints its address.
+constexpr double kSmallestReadableSize = 4;
 // The names of the entries whose text would print smaller than that on the
 // page (their room too small for even one character), in order, each once.
 QStringList unreadableFields(const PageSetupText::PagePoints& page, const QStringList& entries,

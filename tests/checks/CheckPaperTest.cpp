@@ -217,13 +217,12 @@ TEST(CheckPaperTest, AFullCheckValueTooSmallToReadOnThePaperIsNamedAndNothingPri
     } cases[] = {
         {"A4", 4, paper(QPageSize::A4), {}},
         {"A6 landscape", 4, paper(QPageSize::A6, 18, QPageLayout::Landscape), {}},
-        // The address, drawn at 10, is the one value under the floor here.
-        {"A6", 4, paper(QPageSize::A6), {"My Address"}},
-        {"A7",
-         4,
-         paper(QPageSize::A7, 12),
-         {"Check Number", "Date", "Company Name", "My Address", "Payee", "Amount", "Currency", "Amount Text", "Memo",
-          "Bank Line"}},
+        // The address, drawn at 10, is the smallest value here: shrunk with
+        // the check to under 5 points, still read.
+        {"A6", 4, paper(QPageSize::A6), {}},
+        // Shrunk with the check onto A7, the company's name and address
+        // (drawn smallest) fall under the floor.
+        {"A7", 4, paper(QPageSize::A7, 12), {"Company Name", "My Address"}},
         // Forty lines cannot be read in the address's part of the check on
         // any paper.
         {"A4 40 lines", 40, paper(QPageSize::A4), {"My Address"}},
