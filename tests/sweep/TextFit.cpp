@@ -409,6 +409,54 @@ bool isViewportOfAList(const QWidget* w) {
     return area && area->viewport() == w;
 }
 
+// A control's frame in the window, less what its parents below the window
+// cut off: the part of it that can be seen and clicked. Or, for where it
+// reaches, less only what a list or scroll area scrolls out of sight.
+QRect frameIn(const QWidget* w, const QWidget* window, bool onlyScrolled = false) {
+    QRect frame(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* parent = w->parentWidget(); parent && parent != window; parent = parent->parentWidget())
+        if (!onlyScrolled || isViewportOfAList(parent))
+            frame &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    return frame;
+}
+
+// What a user clicks or types into.
+bool takesInput(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+QString frameText(const QRect& r) {
+    return QStringLiteral("%1,%2 to %3,%4").arg(r.left()).arg(r.top()).arg(r.right() + 1).arg(r.bottom() + 1);
+}
+
+// Every label the window shows lies inside the window and over no button,
+// box or field: one laid over a control hides it and takes its clicks.
+void checkLabelsClear(TextFit& fit, QWidget* window, const QString& windowName, const QList<QWidget*>& shown) {
+    const QRect inside = window->rect();
+    for (QWidget* w : shown) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label)
+            continue;
+        const QRect frame = frameIn(label, window);
+        const QString where = windowName + QStringLiteral(": ") + describe(label);
+        const QRect reach = frameIn(label, window, true);
+        if (!inside.contains(reach))
+            fit.fail(QStringLiteral("%1 reaches past the window's edge: %2 in a window of %3 by %4")
+                         .arg(where, frameText(reach))
+                         .arg(inside.width())
+                         .arg(inside.height()));
+        for (QWidget* control : shown) {
+            // A label that is part of a control (its caption) is the control's own.
+            if (!takesInput(control) || control->isAncestorOf(label) || label->isAncestorOf(control))
+                continue;
+            const QRect both = frame & frameIn(control, window);
+            if (!both.isEmpty())
+                fit.fail(QStringLiteral("%1 lies over %2 at %3").arg(where, describe(control), frameText(both)));
+        }
+    }
+}
+
 }  // namespace
 
 void TextFit::fail(const QString& line) {
@@ -508,9 +556,11 @@ void TextFit::checkControls(QWidget* window, const QString& windowName) {
         QRectF ink;
     };
     QList<Placed> placed;
+    QList<QWidget*> shown;
     for (QWidget* w : all) {
         if (!shownIn(w, window) || w->window() != window)
             continue;
+        shown << w;
         const QString where = windowName + QStringLiteral(": ") + describe(w);
         const bool plainText = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
         QList<QRectF> inks;
@@ -537,6 +587,7 @@ void TextFit::checkControls(QWidget* window, const QString& windowName) {
                          .arg(both.height(), 0, 'f', 0));
         }
     }
+    checkLabelsClear(*this, window, windowName, shown);
 }
 
 void TextFit::look(QWidget* window, const QString& name) {

@@ -24,7 +24,9 @@ public:
     // their lines), buttons, check boxes, radio buttons, group titles, tab
     // titles, list headings and cells, edit fields and the drawn canvases;
     // for pop-up menus every item, not only the one shown. No two labels or
-    // buttons may draw their texts over each other.
+    // buttons may draw their texts over each other, no label's frame may lie
+    // over a button, box or field (which it would hide and take the clicks
+    // of), and none may reach past the window's edge.
     void checkControls(QWidget* window, const QString& windowName);
 
     // Checks the window as it is and keeps its picture, <name>.png.

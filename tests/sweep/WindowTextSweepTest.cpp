@@ -337,6 +337,10 @@ TEST_F(WindowTextSweep, EditorsInBothModes) {
 }
 
 TEST_F(WindowTextSweep, SettingsPreferencesAndTheAssistant) {
+    // The data file shown by a long path whose name has no space to wrap at.
+    ModPrefs::LastLoadedFilePath = QStringLiteral(
+        "/home/margaret/Documents/Harbourside Wholesale/Accounts/"
+        "Harbourside_Wholesale_and_Whitfield_Family_Trust_accounts_for_the_year_2026_second_copy.rudo");
     sweepOpened([] { WinPrefs::ShowPreferences(); }, "WinPrefs");
     for (bool creation : {false, true}) {
         WinCompanySettings* w = WinCompanySettings::instance();
@@ -392,6 +396,30 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
             QCoreApplication::processEvents();
             fit.look(w, QStringLiteral("%1-step%2").arg(name).arg(step));
         }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A file of a long name, which no space lets wrap, and a start row the
+    // import refuses with a long message: each keeps to its own room.
+    {
+        WinImportDelim::showForFile(
+            0, write("Harbourside_Wholesale_and_Whitfield_Family_Trust_statement_for_December_2026_exported_from_the_"
+                  "online_banking_service_of_the_Portsmouth_branch_account_0042.txt",
+                     "Name\tAmount\nAttorney\t-1250.00\n"),
+            false);
+        QPointer<WinImportDelim> w = WinImportDelim::openInstance();
+        ASSERT_TRUE(w);
+        windows << w.data();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        fit.look(w, QStringLiteral("WinImportDelim-long-name"));
+        w->PushButton1->click();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(w);
+        QTest::mouseClick(w->EditField1, Qt::LeftButton);
+        QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->EditField1, QStringLiteral("0"));
+        EXPECT_FALSE(w->StatusText->text().isEmpty());
+        fit.look(w, QStringLiteral("WinImportDelim-refused-start-row"));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -103,6 +103,19 @@ void fit(QWidget* control) {
     }
 }
 
+void showPath(QLabel* label, const QString& path) {
+    // A glyph's ink may reach a pixel or two past its advance at either end.
+    const int margin = label->margin() + 2;
+    const QRect room = label->contentsRect().adjusted(margin, label->margin(), -margin, -label->margin());
+    const QFontMetrics metrics = label->fontMetrics();
+    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    // Laid out in a room of any height, a word longer than a line still reaches past it.
+    const QRect whole = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, path);
+    const bool fits = whole.width() <= room.width() && whole.height() <= room.height();
+    label->setText(fits ? path : metrics.elidedText(path, Qt::ElideMiddle, room.width()));
+    label->setToolTip(fits ? QString() : path);
+}
+
 void install() {
     static ShowWatcher* watcher = new ShowWatcher(qApp);
     qApp->installEventFilter(watcher);

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+class QString;
 class QWidget;
 
 // The windows' frames come from a layout measured on a screen whose check
@@ -13,6 +15,13 @@ namespace TextRoom {
 
 // Gives one control the room its text needs, when it is placed by hand.
 void fit(QWidget* control);
+
+// Shows a file's name or path in a label without widening it: whole when it
+// fits the label's frame (over its lines, for a label that wraps), else on
+// one line with its middle left out and the whole text in the label's
+// tooltip. A name has no spaces to wrap at, and a label grown to it would run
+// over the controls beside it.
+void showPath(QLabel* label, const QString& path);
 
 // Fits every control of the program as it is shown.
 void install();

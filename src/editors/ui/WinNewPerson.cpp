@@ -45,12 +45,16 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The controls sit on the window at the layout's window coordinates; the
     // tab panel shows those of its current tab.
     QList<QList<QWidget*>> onTab(4);
-    auto label = [&](int tab, const QString& text, int right, int top, bool plain) {
+    // A label's frame reaches left over the room before it: 150 px, or less
+    // beside a field in the column to its left, which it must not cover.
+    auto label = [&](int tab, const QString& text, int right, int top, bool plain, int width = 150) {
         QLabel* l = plain ? new QLabel(text, this) : new LocalizedStaticText(text, this);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(right - 150 - (plain ? 1 : 0), top - (plain ? 1 : 0), 150, 20);
+        l->setGeometry(right - width - (plain ? 1 : 0), top - (plain ? 1 : 0), width, 20);
         onTab[tab] << l;
     };
+    // From the end of a short field of the left column (218 + 119) to the right column's fields.
+    constexpr int kBesideShortField = 442 - (218 + 119) - 5;
     auto field = [&](int tab, int left, int top, int width) {
         auto* f = new SelectAllEditField(this);
         f->setGeometry(left, top, width, 20);
@@ -88,19 +92,19 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     addresstwofield = field(0, 218, 284, 365);
     label(0, QStringLiteral("City:"), 212, 312, false);
     cityfield = field(0, 218, 312, 119);
-    label(0, QStringLiteral("State/Prov:"), 442, 312, false);
+    label(0, QStringLiteral("State/Prov:"), 442, 312, false, kBesideShortField);
     statefield = field(0, 447, 312, 136);
     label(0, QStringLiteral("ZIP:"), 212, 340, false);
     zipfield = field(0, 218, 340, 119);
-    label(0, QStringLiteral("Country:"), 442, 340, false);
+    label(0, QStringLiteral("Country:"), 442, 340, false, kBesideShortField);
     countryfield = field(0, 447, 340, 136);
     label(0, QStringLiteral("Work Phone:"), 212, 379, false);
     workphonefield = field(0, 218, 379, 119);
     label(0, QStringLiteral("Home Phone:"), 212, 407, false);
     homephonefield = field(0, 218, 407, 119);
-    label(0, QStringLiteral("Mobile:"), 442, 379, false);
+    label(0, QStringLiteral("Mobile:"), 442, 379, false, kBesideShortField);
     mobilephonefield = field(0, 447, 379, 136);
-    label(0, QStringLiteral("Fax:"), 442, 407, false);
+    label(0, QStringLiteral("Fax:"), 442, 407, false, kBesideShortField);
     faxfield = field(0, 447, 407, 136);
 
     // Billing

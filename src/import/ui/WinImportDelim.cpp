@@ -8,6 +8,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TextRoom.h"
 #include "controls/ui/alternatelistbox.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ void WinImportDelim::showForFile(int kind, const QString& file, bool fromCompany
     w->filefor = file;
     w->PopupMenu1->setCurrentIndex(kind);
     w->PushButton1->setEnabled(true);
-    w->StaticText2->setText(QFileInfo(file).fileName());
+    TextRoom::showPath(w->StaticText2, QFileInfo(file).fileName());
     if (fromCompanySetup) w->forcompanysetup = true;
 }
 
@@ -378,7 +379,7 @@ bool WinImportDelim::DropFile(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     filefor = path;
     PushButton1->setEnabled(true);
-    StaticText2->setText(QFileInfo(path).fileName());
+    TextRoom::showPath(StaticText2, QFileInfo(path).fileName());
     return true;
 }
 

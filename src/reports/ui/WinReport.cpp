@@ -146,7 +146,7 @@ void WinReport::buildControls(QWidget* c) {
     ScrollBar1->setGeometry(705 + kShift, 114, 16, 380);
     EdgeLocks::apply(ScrollBar1, {false, true, true, true});
 
-    StaticText1 = caption(c, QStringLiteral("Report Type:"), QRect(-2, 14, 100, 20), Qt::AlignRight);
+    StaticText1 = caption(c, QStringLiteral("Report Type:"), QRect(0, 14, 98, 20), Qt::AlignRight);
 
     PopupMenu1 = new LocalizedPopupMenu(c);
     PopupMenu1->setGeometry(105, 16, kTypeWidth, 20);
@@ -210,7 +210,7 @@ void WinReport::buildControls(QWidget* c) {
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1_ValueChanged(); });
     connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { ScrollBar2_ValueChanged(); });
 
-    StaticText4 = caption(c, QStringLiteral("Font Size:"), QRect(-2, 71, 100, 20), Qt::AlignRight);
+    StaticText4 = caption(c, QStringLiteral("Font Size:"), QRect(0, 71, 98, 20), Qt::AlignRight);
 
     PopupMenu11 = new LocalizedPopupMenu(c);
     PopupMenu11->setGeometry(105, 73, 87, 20);

@@ -97,9 +97,11 @@ void WinCompanySettings::createCompanyPage() {
     ARAPradioGroup = new QButtonGroup(this);
     const QStringList choices{QStringLiteral("Use Dorivori Receivable and Dorivori Payable"),
                               QStringLiteral("Do Not Use Dorivori Receivable and Dorivori Payable")};
+    // The choices end short of the link beside them, which would otherwise take their clicks.
+    constexpr int linkLeft = 420;
     for (int i = 0; i < 2; ++i) {
         ARAPradio[i] = named(new QRadioButton(L(choices[i]), p), QStringLiteral("ARAPradio%1").arg(i), kLeft,
-                             352 + 26 * i, 400, 22);
+                             352 + 26 * i, linkLeft - 6 - kLeft, 22);
         ARAPradioGroup->addButton(ARAPradio[i], i);
     }
     // The layout's selection is no choice of the user's: connected after it.
@@ -110,7 +112,7 @@ void WinCompanySettings::createCompanyPage() {
         });
     StaticText38 = label(p, QStringLiteral("StaticText38"),
                          QStringLiteral("Click Here for more information regarding Dorivori Payable and Receivable"),
-                         420, 352, 240, 70, 11, Qt::AlignCenter);
+                         linkLeft, 352, 240, 70, 11, Qt::AlignCenter);
     StaticText38->installEventFilter(this);
     ARAPEXP = label(p, QStringLiteral("ARAPEXP"), CompanySettingsRules::arapExplanation(true), kLeft, 428, 626, 60, 11);
     coloured(ARAPEXP, 124, 124, 124);

@@ -9,6 +9,7 @@
 #include "controls/GraphicsExtras.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TextRoom.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 #include "controls/ui/MainWindowPictures.h"
@@ -106,7 +107,7 @@ bool WinPrefs::event(QEvent* event) {
     return LocalizedWindow::event(event);
 }
 
-void WinPrefs::Event_Activate() { stDataFileText_->setText(ModPrefs::LastLoadedFilePath); }
+void WinPrefs::Event_Activate() { TextRoom::showPath(stDataFileText_, ModPrefs::LastLoadedFilePath); }
 
 void WinPrefs::LoadAllPrefs() {
     // Each value is set without its signal, since Qt raises nothing for a
