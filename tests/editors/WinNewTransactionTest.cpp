@@ -67,6 +67,9 @@ class WinNewTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedPrefs = {ModPrefs::TransWindowLocation, ModPrefs::SplitTabEndofLineBehavior, ModPrefs::ArrowKeyFunction};
+        // The save the program installed, put back for the tests after this
+        // one: a test that scripts it must not leave the window unable to save.
+        savedSave = WinNewTransaction::seams().DoSave;
         ModPrefs::TransWindowLocation.clear();
         ModPrefs::SplitTabEndofLineBehavior = 0;
         ModPrefs::ArrowKeyFunction = 0;
@@ -86,7 +89,7 @@ protected:
             if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<winviewImage*>(w))
                 w->close();
         settle();
-        WinNewTransaction::seams().DoSave = nullptr;
+        WinNewTransaction::seams().DoSave = savedSave;
         WinNewTransaction::seams().mainScreenSize = nullptr;
         WinNewTransaction::install();
         EditorOpeners::factories().newTransactionEditor = nullptr;
@@ -129,6 +132,7 @@ protected:
         qint64 tabEnd = 0;
         qint64 arrows = 0;
     } savedPrefs;
+    std::function<bool(WinNewTransaction&, bool)> savedSave;
     PinnedLocale locale{"en_US"};
     PinnedClock clock{2025, 3, 14};
     TempCompanyFile file;
