@@ -83,6 +83,10 @@ TEST(QtUiServiceTest, TheWindowInFrontGoesWhileADialogOverItIsUp) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         delete front.data();
     }
+    // The dialogs that went with their windows are freed now, not in the
+    // next test's event loop, where they would still be shown and hidden.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 // A question or message too long for the screen: its frame and its buttons
