@@ -4,6 +4,7 @@
 #include "data/AccountInfo.h"
 #include "data/AccountType.h"
 #include "data/CompanySettings.h"
+#include "format/ModCurrency.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -22,6 +23,8 @@ struct Draw {
 
 class SampleDataTest : public ::testing::Test {
 protected:
+    // A new company's currency table, whatever a test before this one left.
+    void SetUp() override { ModCurrency::reset(); }
     void TearDown() override { SampleData::setShowChartWindow({}); }
     // A seeded generator that records every draw.
     SampleData::WholeNumber recordingDraw() {
