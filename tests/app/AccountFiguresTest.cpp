@@ -1,4 +1,4 @@
-#include "AppFakes.h"
+#include "MainWindowHomeTest.h"
 
 #include "base/OpenCompany.h"
 #include "controls/ui/B11ComboBox.h"
@@ -45,27 +45,8 @@ namespace {
 // the transaction editor, and every display of an account read back: the
 // account list, the register's last running balance, the totals bar's
 // Balance, the balance sheet and the cash flows.
-class AccountFiguresTest : public AppHomeTest {
+class AccountFiguresTest : public MainWindowHomeTest {
 protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        core().LoadAccountTypes();
-    }
-    void TearDown() override {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top != WinMain::existing())
-                top->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (WinMain* main = WinMain::existing()) {
-            main->ListTransactions->CancelLoad();
-            main->ListTransactions->mythr->waitForAll();
-            main->ListTransactions->MBalThr->waitForAll();
-        }
-        WinMain::destroyInstance();
-        AppHomeTest::TearDown();
-    }
-
     // `rows` writes what the test starts from before the company is opened.
     void openCompany(const std::function<void(LedgerBuilder&)>& rows = {}) {
         const QString file = path(QStringLiteral("Figures.rudo"));
@@ -85,12 +66,6 @@ protected:
         WinMain::instance()->show();
         settle();
         ui.shown.clear();
-    }
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     qint64 accountNamed(const QString& name) {
         return core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = ?"), {name}).toLongLong();

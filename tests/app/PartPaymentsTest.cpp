@@ -1,4 +1,4 @@
-#include "AppFakes.h"
+#include "MainWindowHomeTest.h"
 
 #include "base/OpenCompany.h"
 #include "bills/BillEntry.h"
@@ -30,31 +30,9 @@ namespace {
 // Two split bills, as the editor stores them (every line into the payable
 // account), paid in part in Pay Bills as a user pays them, in a company
 // opened the program's way with its main window.
-class PartPaymentsTest : public AppHomeTest {
+class PartPaymentsTest : public MainWindowHomeTest {
 protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        core().LoadAccountTypes();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != WinMain::existing()) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (WinMain* main = WinMain::existing()) {
-            main->ListTransactions->CancelLoad();
-            main->ListTransactions->mythr->waitForAll();
-            main->ListTransactions->MBalThr->waitForAll();
-        }
-        WinMain::destroyInstance();
-        AppHomeTest::TearDown();
-    }
-
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    using MainWindowHomeTest::settle;
     static void settle(LBTransactionViewer& list) {
         for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
             list.mythr->waitForAll();
