@@ -1,4 +1,4 @@
-#include "AppFakes.h"
+#include "MainWindowHomeTest.h"
 
 #include "app/ui/App.h"
 #include "base/EditorOpeners.h"
@@ -47,26 +47,11 @@ using CompanyFileChecks::rowsNamingWhatIsGone;
 // a user opens from its menus. Every save names accounts and people that the
 // windows listed when they opened: deleted since, or unreadable, they are no
 // account or person to write.
-class NamedOnFileTest : public AppHomeTest {
+class NamedOnFileTest : public MainWindowHomeTest {
 protected:
     struct Company {
         qint64 bank0 = 0, bank4 = 0, sales1 = 0, sales2 = 0, rent = 0, payable = 0, ann = 0;
     };
-
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        services().ShowMainWindow = [] {};
-        // What pairs with what, as the program's start loads it.
-        core().LoadAccountTypes();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != WinMain::existing())
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WinMain::destroyInstance();
-        AppHomeTest::TearDown();
-    }
 
     // Makes the company, closes it, and opens it again as the program opens
     // a file; `extra` adds rows before it is closed, `damage` spoils it
@@ -111,12 +96,6 @@ protected:
         core().OrdersDB.reset();
     }
 
-    static void settle() {
-        StoredBalanceWorkers::instance().waitForAll();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     // New Transaction, filled as a user fills it: the To account, then one
     // line of payee (none when empty), amount and From account typed.
