@@ -1,12 +1,20 @@
 #include "controls/ui/TextRoom.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -54,6 +62,62 @@ void widen(QWidget* w, int need, Qt::Alignment alignment) {
     w->setGeometry(frame);
 }
 
+// A control a user clicks or types into: a label grown over it would hide it
+// and take its clicks.
+bool takesInput(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w);
+}
+
+// The frame a label may grow to, away from its alignment, before it reaches
+// a control beside it on its own row; one it already touches is left out
+// (a caption drawn on purpose over a box's frame).
+QRect labelRoom(const QLabel* label, Qt::Alignment alignment) {
+    const QRect frame = label->geometry();
+    constexpr int kReach = 1 << 20;
+    int left = (alignment & (Qt::AlignRight | Qt::AlignHCenter)) ? frame.left() - kReach : frame.left();
+    int right = (alignment & Qt::AlignRight) ? frame.right() : frame.right() + kReach;
+    for (const QObject* child : label->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == label || other->isHidden() || other->isWindow() || !takesInput(other))
+            continue;
+        const QRect at = other->geometry();
+        if (at.bottom() < frame.top() || at.top() > frame.bottom() || at.intersects(frame))
+            continue;
+        if (at.left() > frame.right())
+            right = std::min(right, at.left() - 1);
+        else if (at.right() < frame.left())
+            left = std::max(left, at.right() + 1);
+    }
+    return QRect(QPoint(left, frame.top()), QPoint(right, frame.bottom()));
+}
+
+// A one-line label grows to its text; where a control beside it stops it
+// first, it grows to that control and wraps there instead of lying over it.
+void fitLabel(QLabel* label) {
+    const int need = label->sizeHint().width();
+    if (need <= label->width())
+        return;
+    const QRect room = labelRoom(label, label->alignment());
+    if (need <= room.width()) {
+        widen(label, need, label->alignment());
+        return;
+    }
+    const int extra = room.width() - label->width();
+    QRect frame = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        frame.setLeft(room.left());
+    else if (label->alignment() & Qt::AlignHCenter)
+        frame = QRect(room.left(), frame.top(), room.width(), frame.height());
+    else
+        frame.setRight(room.right());
+    if (extra > 0)
+        label->setGeometry(frame);
+    label->setWordWrap(true);
+}
+
 class ShowWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -99,7 +163,7 @@ void fit(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
             return;
-        widen(label, label->sizeHint().width(), label->alignment());
+        fitLabel(label);
     }
 }
 
