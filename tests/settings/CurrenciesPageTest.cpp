@@ -12,6 +12,7 @@
 #include "base/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -541,8 +542,6 @@ TEST_F(CurrencyServiceTest, ANewRequestGivesUpTheOneStillOutstanding) {
 TEST_F(CurrenciesPageTest, RendersTheThreePagesOfASampleCompany) {
     SampleData::Insert(db(), [](int low, int high) { return (low + high) / 2; });
     db().commit();
-    const QDir out(QDir::current().filePath("rendered"));
-    QDir().mkpath(out.path());
     WinCompanySettings* w = open(false);
     deliver(w, "USD::US Dollar::1\nEUR::Euro::1.1\nGBP::Pound::1.3\n");
     w->show();
@@ -562,7 +561,7 @@ TEST_F(CurrenciesPageTest, RendersTheThreePagesOfASampleCompany) {
         EXPECT_TRUE(p.shows->isVisible()) << p.file;
         const QImage picture = w->grab().toImage();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(out.filePath(p.file)));
+        EXPECT_TRUE(picture.save(picturePath(p.file)));
     }
 }
 

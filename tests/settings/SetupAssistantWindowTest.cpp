@@ -443,8 +443,6 @@ TEST_F(SetupAssistantWindowTest, RendersTheAssistantPages) {
     const Case cases[] = {{0, 1, "assistant-welcome-1x.png"}, {0, 2, "assistant-welcome-2x.png"},
                           {4, 1, "assistant-dorivori.png"},   {5, 1, "assistant-people.png"},
                           {6, 1, "assistant-transactions.png"}, {7, 1, "assistant-tutorial.png"}};
-    const QDir out(QDir::current().filePath("rendered"));
-    QDir().mkpath(out.path());
     for (const Case& c : cases) {
         WinCompanySettings* w = open(true);
         w->DoAddPresetList();
@@ -458,7 +456,7 @@ TEST_F(SetupAssistantWindowTest, RendersTheAssistantPages) {
         w->render(&picture);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.height(), int(574 * c.scale)) << c.file;
-        EXPECT_TRUE(picture.save(out.filePath(c.file))) << c.file;
+        EXPECT_TRUE(picture.save(picturePath(c.file))) << c.file;
     }
     // The header as a display of scale 2 paints it: the double-resolution
     // picture into a canvas of twice the pixels.
@@ -469,7 +467,7 @@ TEST_F(SetupAssistantWindowTest, RendersTheAssistantPages) {
                                          CompanySettingsPictures::IMGCompanyTop2x());
     g.end();
     EXPECT_EQ(header.pixelColor(1000, 100), CompanySettingsPictures::IMGCompanyTop2x().toImage().pixelColor(1000, 100));
-    EXPECT_TRUE(header.save(out.filePath("assistant-header-2x.png")));
+    EXPECT_TRUE(header.save(picturePath("assistant-header-2x.png")));
 }
 
 }  // namespace

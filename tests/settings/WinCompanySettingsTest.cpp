@@ -12,6 +12,7 @@
 #include "register/RunningBalances.h"
 #include "settings/CompanySettingsRules.h"
 #include "support/LedgerBuilder.h"
+#include "support/Pictures.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -629,8 +630,6 @@ TEST_F(WinCompanySettingsTest, RendersBothModes) {
     };
     const Case cases[] = {
         {false, 0, "settings-company.png"}, {false, 1, "settings-dates.png"}, {true, 0, "assistant-welcome.png"}};
-    const QDir out(QDir::current().filePath("rendered"));
-    QDir().mkpath(out.path());
     for (const Case& c : cases) {
         WinCompanySettings* w = open(c.creation);
         w->ListBox8->setListIndex(c.row);
@@ -643,6 +642,6 @@ TEST_F(WinCompanySettingsTest, RendersBothModes) {
         const QColor selected = picture.pixelColor(150, c.row * rowHeight + rowHeight / 2);
         EXPECT_LT(selected.blue() - selected.red(), 255);
         EXPECT_GT(selected.blue(), selected.red()) << c.file;
-        EXPECT_TRUE(picture.save(out.filePath(c.file)));
+        EXPECT_TRUE(picture.save(picturePath(c.file)));
     }
 }
