@@ -5,56 +5,15 @@
 #include "base/FailureLog.h"
 #include "base/localizations.h"
 #include "data/CompanySettings.h"
+#include "db/Database.h"
 #include "format/DateHelper.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 RecurReminderSheet* g_sheet = nullptr;
-
-// One step of the recurrence on the running date; false for an interval
-// that has no unit. A step that would leave the range of dates (a huge
-// count) makes the date invalid and returns false, so every walk ends.
-bool stepDate(int interval, int count, QDateTime& date) {
-    const QDate d = date.date();
-    // Whole years stay far inside int, whatever the stored count.
-    constexpr qint64 kLastYear = 1'000'000;
-    QDate next;
-    switch (interval) {
-        case 0: {
-            const qint64 year = qint64(d.year()) + count;
-            if (year > kLastYear || year < -kLastYear) {
-                date = QDateTime();
-                return false;
-            }
-            next = DateHelper::makeDate(int(year), d.month(), d.day());
-            break;
-        }
-        case 1: {
-            const qint64 month = qint64(d.month()) + count;
-            if (month / 12 > kLastYear || month / 12 < -kLastYear) {
-                date = QDateTime();
-                return false;
-            }
-            const qint64 zeroBased = month - 1;
-            const qint64 carry = zeroBased >= 0 ? zeroBased / 12 : -((-zeroBased + 11) / 12);
-            next = DateHelper::makeDate(int(d.year() + carry), int(zeroBased - carry * 12 + 1), d.day());
-            break;
-        }
-        case 2:
-            next = d.addDays(count);
-            break;
-        default:
-            return false;
-    }
-    if (!next.isValid() || (count > 0 && next <= d)) {
-        date = QDateTime();
-        return false;
-    }
-    date = QDateTime(next, date.time());
-    return true;
-}
 
 QDateTime todayAtMidnight() { return QDateTime(Clock::today(), QTime(0, 0)); }
 
@@ -75,6 +34,29 @@ qint64 remindSeconds() {
 
 }  // namespace
 
+namespace RecurDay {
+
+int of(const QDate& lastRecur, const QVariant& stored) {
+    bool ok = false;
+    const qint64 day = stored.isNull() ? 0 : stored.toLongLong(&ok);
+    if (!ok || day < 1 || day > 31 || !lastRecur.isValid())
+        return lastRecur.day();
+    return std::min(int(day), lastRecur.daysInMonth()) == lastRecur.day() ? int(day) : lastRecur.day();
+}
+
+QString selected(db::Database& db) {
+    return db.columnNames(QStringLiteral("RecurringTransactions")).contains(kColumn, Qt::CaseInsensitive)
+               ? kColumn
+               : QStringLiteral("NULL AS ") + kColumn;
+}
+
+void keep(db::Database& db) {
+    if (!db.columnNames(QStringLiteral("RecurringTransactions")).contains(kColumn, Qt::CaseInsensitive))
+        db.execute(QStringLiteral("ALTER TABLE RecurringTransactions ADD COLUMN ") + kColumn + QStringLiteral(" integer"));
+}
+
+}  // namespace RecurDay
+
 namespace RecurReminder {
 void setSheet(RecurReminderSheet* sheet) { g_sheet = sheet; }
 RecurReminderSheet* sheet() { return g_sheet; }
@@ -83,6 +65,33 @@ RecurReminderSheet* sheet() { return g_sheet; }
 namespace ModDataDoers {
 
 QDateTime LastRecurCheckTime;
+
+bool StepRecur(int interval, qint64 count, int day, QDateTime& date) {
+    const QDate d = date.date();
+    QDate next;
+    switch (interval) {
+        case 0:
+            next = DateHelper::stepMonths(d, count * 12, day);
+            break;
+        case 1:
+            next = DateHelper::stepMonths(d, count, day);
+            break;
+        case 2:
+            // Past the dates the program reads the step ends anyway.
+            if (count > -10'000'000 && count < 10'000'000)
+                next = d.addDays(count);
+            break;
+        default:
+            return false;
+    }
+    // A step past the last year read never falls due and is shown as none.
+    if (!next.isValid() || next.year() > DateHelper::kLastYearRead || (count > 0 && next <= d)) {
+        date = QDateTime();
+        return false;
+    }
+    date = QDateTime(next, date.time());
+    return true;
+}
 
 QString GetRecurInfoString(int interval, int count) {
     const QString ending = (count == 0 || count >= 2) ? QStringLiteral("s") : QString();
@@ -103,14 +112,15 @@ QString GetRecurInfoString(int interval, int count) {
     return QString::number(count) + QLatin1Char(' ') + unit + ending;
 }
 
-QString GetNextRecurDate(int interval, int count, const QDateTime& lastDate) {
+QString GetNextRecurDate(int interval, int count, const QDateTime& lastDate, int day) {
     if (!lastDate.isValid())
         return localizations::getlocalstring(QStringLiteral("None"));
     try {
         // An item not yet started shows its first occurrence too: the due
         // check's first date for it is also one step after LastRecur.
         QDateTime next = lastDate;
-        stepDate(interval, count, next);
+        if (!StepRecur(interval, count, day, next) && !next.isValid())
+            return localizations::getlocalstring(QStringLiteral("None"));
         return DateHelper::shortDateText(next.date());
     } catch (const std::exception& e) {
         FailureLog::swallowed(lcData(), "ModDataDoers::GetNextRecurDate", e);
@@ -128,8 +138,9 @@ int CheckForRecurred(bool showAlerts, bool force) {
         LastRecurCheckTime = Clock::now();
         const QDateTime today = todayAtMidnight();
 
-        auto st = OpenCompany::instance().db().prepare(
-            QStringLiteral("SELECT ID, LastRecur, RecurInterval, RecurValue FROM RecurringTransactions"));
+        db::Database& db = OpenCompany::instance().db();
+        auto st = db.prepare(QStringLiteral("SELECT ID, LastRecur, RecurInterval, RecurValue, ") +
+                             RecurDay::selected(db) + QStringLiteral(" FROM RecurringTransactions"));
         int count = 0;
         while (st.step()) {
             const QDateTime last = DateHelper::fromSqlText(st.textValue(1));
@@ -139,9 +150,10 @@ int CheckForRecurred(bool showAlerts, bool force) {
             const int value = int(st.intValue(3));
             if (value <= 0)
                 continue;
+            const int day = RecurDay::of(last.date(), st.value(4));
             QDateTime running = last;
             while (running <= today) {
-                if (!stepDate(interval, value, running))
+                if (!StepRecur(interval, value, day, running))
                     break;
                 if (running <= today) {
                     ++count;

@@ -105,9 +105,21 @@ QString amountCell(const QString& text) {
 bool create(const QVector<Row>& rows) {
     // An amount that reads as none the program takes is refused before
     // anything is written, never entered as another number.
-    for (const Row& row : rows)
+    // So is a date that does not read: passed over, its occurrence would be
+    // gone for good once a later one of the item moved LastRecur past it.
+    for (const Row& row : rows) {
+        QDateTime parsed;
+        if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
+            Ui::service().message(
+                localizations::getlocalstring(QStringLiteral("The date \"%1\" cannot be read as a date.")).arg(row.date),
+                localizations::getlocalstring(QStringLiteral("No transaction was entered. Change the date of the "
+                                                             "recurring transaction from %1 to %2, or choose Later."))
+                    .arg(row.from, row.to));
+            return false;
+        }
         if (!Globals::TypedAmountTaken(row.amount, localizations::getlocalstring(QStringLiteral("The amount"))))
             return false;
+    }
     QVector<qint64> entered;
     QVector<qint64> years;
     QVector<qint64> accounts;
@@ -124,8 +136,7 @@ bool create(const QVector<Row>& rows) {
             auto move = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET LastRecur = ? WHERE ID = ?"));
             for (const Row& row : rows) {
                 QDateTime parsed;
-                if (!ModDataDoers::parsedateb(row.date, parsed, false))
-                    continue;
+                ModDataDoers::parsedateb(row.date, parsed, false);  // read above
                 const QDateTime day(parsed.date(), QTime(0, 0));
                 item.reset();
                 item.bindInt(1, row.recurringID);

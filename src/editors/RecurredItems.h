@@ -53,16 +53,16 @@ struct Row {
 };
 
 // Enters every row as a transaction and moves each item's LastRecur to its
-// latest entered date, all as one action. Rows whose date does not parse or
-// whose item is gone are passed over. An item whose account is gone (or
+// latest entered date, all as one action. Rows whose item is gone are
+// passed over. An item whose account is gone (or
 // could not be read), or whose payee could not be read, enters nothing at
 // all: the user is told which and of which item, and false returned. A payee
 // deleted since is entered as none, as deleting a person leaves its
 // transactions. On any failure everything is rolled back, the error shown
 // and false returned; after the commit the registers are told of each new
 // row and the touched accounts recalculated (the one fiscal year, or all of
-// them). An amount that reads as none the program takes is told and
-// nothing written.
+// them). A date that does not read, or an amount that reads as none the
+// program takes, is told (the first, in row order) and nothing written.
 bool create(const QVector<Row>& rows);
 
 }  // namespace RecurredItems

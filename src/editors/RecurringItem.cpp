@@ -9,6 +9,7 @@
 #include "data/LedgerAction.h"
 #include "data/NamedRecords.h"
 #include "data/RecordIds.h"
+#include "data/RecurringDue.h"
 #include "db/Database.h"
 #include "format/DateHelper.h"
 #include "format/Formatters.h"
@@ -18,7 +19,6 @@
 #include "format/WholeRange.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace RecurringItem {
 
@@ -33,15 +33,6 @@ QString moneyText(double amount) {
 // The counts the schedule steps by: below 1 an item would never recur, and
 // past the largest int the date arithmetic cannot step.
 constexpr LocaleNumber::WholeRange kCounts{1, 2147483647};
-
-// A field value minus the count, cut toward zero and kept far enough inside
-// int that the carry-over cannot overflow.
-int lowered(int field, double count, double limit) {
-    double value = double(field) - count;
-    if (!std::isfinite(value))
-        value = count > 0 ? -limit : limit;
-    return int(std::trunc(std::clamp(value, -limit, limit)));
-}
 
 }  // namespace
 
@@ -96,23 +87,29 @@ Loaded load(qint64 recurID) {
     return item;
 }
 
-QDateTime stepBack(const QDateTime& date, double count, int unit) {
-    const QDate d = date.date();
-    QDate moved = d;
+QDateTime stepBack(const QDateTime& date, qint64 count, int unit) {
+    QDateTime back = date;
+    if (unit < Years || unit > Days)
+        return back;
+    // Stepping forward again on the entered day gives the entered date back,
+    // whatever day the earlier month lacks.
+    if (!ModDataDoers::StepRecur(unit, -count, date.date().day(), back) || !DateHelper::readsBack(back.date()))
+        return QDateTime();
+    return back;
+}
+
+qint64 largestStepBack(const QDate& day, int unit) {
+    const QDate first(DateHelper::kFirstYearRead, 1, 1);
     switch (unit) {
     case Years:
-        moved = DateHelper::makeDate(lowered(d.year(), count, 1'000'000), d.month(), d.day());
-        break;
+        return day.year() - first.year();
     case Months:
-        moved = DateHelper::makeDate(d.year(), lowered(d.month(), count, 12'000'000), d.day());
-        break;
+        return qint64(day.year() - first.year()) * 12 + day.month() - 1;
     case Days:
-        moved = DateHelper::makeDate(d.year(), d.month(), lowered(d.day(), count, 300'000'000));
-        break;
+        return day.toJulianDay() - first.toJulianDay();
     default:
-        break;
+        return kCounts.largest;
     }
-    return QDateTime(moved, date.time());
 }
 
 namespace {
@@ -195,9 +192,21 @@ SaveResult save(qint64 recurID, const Entries& typed) {
                                                   LocaleNumber::kLargestAmount));
         return SaveResult::Refused;
     }
-    const double count = double(countRead.value);
     const double amount = amountRead.value;
     const qint64 recurValue = countRead.value;
+    // A new item keeps the occurrence one step before its date, which has to
+    // be a date the program reads back.
+    const QDateTime back = recurID == -1 ? stepBack(day, recurValue, entries.unit) : day;
+    if (!back.isValid()) {
+        const LocaleNumber::WholeRange fits{kCounts.smallest, largestStepBack(day.date(), entries.unit)};
+        const char* units[] = {"The number of years before %1", "The number of months before %1",
+                               "The number of days before %1"};
+        ui.message(LocaleNumber::refusalMessage(LocaleNumber::Problem::TooLarge, entries.count, fits),
+                   LocaleNumber::wholeFieldTakes(
+                       getlocalstring(QString::fromLatin1(units[entries.unit])).arg(DateHelper::shortDateText(day.date())),
+                       fits));
+        return SaveResult::Refused;
+    }
 
     bool missing = false;
     NamedRecords::Answer named;
@@ -205,10 +214,11 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         named = NamedRecords::inFile(db, namedIn(entries));
         if (!named.present())
             return false;
+        RecurDay::keep(db);
         if (recurID == -1) {
             auto insert = db.prepare(QStringLiteral(
                 "INSERT INTO RecurringTransactions (Memo, Amount, RecurValue, RecurInterval, AccountFrom, AccountTo, "
-                "Payee, LastRecur, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "Payee, LastRecur, ID, RecurDay) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             insert.bindText(1, entries.memo)
                 .bindDouble(2, amount)
                 .bindInt(3, recurValue)
@@ -219,22 +229,28 @@ SaveResult save(qint64 recurID, const Entries& typed) {
                 insert.bindInt(7, *entries.payee);
             else
                 insert.bindNull(7);
-            insert.bindText(8, DateHelper::toSqlText(stepBack(day, count, entries.unit)));
+            insert.bindText(8, DateHelper::toSqlText(back));
             insert.bindInt(9, RecordIds::Next(db, RecordIds::Table::RecurringItems));
+            insert.bindInt(10, day.date().day());
             insert.run();
             return true;
         }
-        auto stored = db.prepare(QStringLiteral("SELECT ID FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
+        auto stored =
+            db.prepare(QStringLiteral("SELECT ID, RecurDay FROM RecurringTransactions WHERE ID = ? LIMIT 1"));
         stored.bindInt(1, recurID);
         if (!stored.step()) {
             missing = true;
             return false;
         }
+        // The date shown again (a month's end the item fell on) keeps the
+        // item's day; another date gives it that date's day.
+        const int recurDay = RecurDay::of(day.date(), stored.value(1));
+        stored.reset();
         // The payee is rewritten only when one is chosen; the stored one stays.
         const QString payee = entries.payee ? QStringLiteral("Payee = ?, ") : QString();
         auto update = db.prepare(QStringLiteral("UPDATE RecurringTransactions SET Memo = ?, Amount = ?, Currency = ?, "
                                                 "RecurValue = ?, RecurInterval = ?, AccountFrom = ?, AccountTo = ?, ") +
-                                 payee + QStringLiteral("LastRecur = ? WHERE ID = ?"));
+                                 payee + QStringLiteral("LastRecur = ?, RecurDay = ? WHERE ID = ?"));
         update.bindText(1, entries.memo)
             .bindDouble(2, amount)
             .bindText(3, ModCurrency::defaultcurrency())
@@ -246,7 +262,8 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         if (entries.payee)
             update.bindInt(next++, *entries.payee);
         update.bindText(next, DateHelper::toSqlText(day));
-        update.bindInt(next + 1, recurID);
+        update.bindInt(next + 1, recurDay);
+        update.bindInt(next + 2, recurID);
         update.run();
         return true;
     });

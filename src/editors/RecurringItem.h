@@ -71,9 +71,12 @@ enum class SaveResult {
 SaveResult save(qint64 recurID, const Entries& entries);
 
 // A new item's LastRecur: one step before the entered date, so the entered
-// date is its first occurrence. The count is taken off the unit's field and
-// the result cut toward zero; the date carries over as the due check's
-// steps do.
-QDateTime stepBack(const QDateTime& date, double count, int unit);
+// date is its first occurrence. A month or year step lands on the entered
+// day or, where the earlier month lacks it, on that month's last day; the
+// item keeps its day (RecurDay), so the step forward gives the entered date
+// again. Invalid where the step leaves the dates the program reads back.
+QDateTime stepBack(const QDateTime& date, qint64 count, int unit);
+// The largest count stepBack takes from `day` in `unit`.
+qint64 largestStepBack(const QDate& day, int unit);
 
 }  // namespace RecurringItem

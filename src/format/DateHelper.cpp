@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Floor division, so that negative month offsets carry into earlier years.
@@ -31,6 +33,26 @@ QDate makeDate(int year, int month, int day) {
 QDateTime makeDateTime(int year, int month, int day, int hour, int minute, int second) {
     const qint64 seconds = qint64(hour) * 3600 + qint64(minute) * 60 + second;
     return QDateTime(makeDate(year, month, day), QTime(0, 0)).addSecs(seconds);
+}
+
+QDate stepMonths(const QDate& date, qint64 months, int day) {
+    if (!date.isValid() || date.year() < 1)
+        return {};
+    constexpr qint64 kLastYear = 999'999;
+    if (months > kLastYear * 12 || months < -kLastYear * 12)
+        return {};
+    const qint64 zeroBased = qint64(date.year()) * 12 + (date.month() - 1) + months;
+    if (zeroBased < 12 || zeroBased >= (kLastYear + 1) * 12)
+        return {};
+    const int year = int(zeroBased / 12);
+    const int month = int(zeroBased % 12) + 1;
+    const int wanted = day > 0 ? day : date.day();
+    const int last = QDate(year, month, 1).daysInMonth();
+    return QDate(year, month, std::min(wanted, last));
+}
+
+bool readsBack(const QDate& date) {
+    return date.isValid() && date.year() >= kFirstYearRead && date.year() <= kLastYearRead;
 }
 
 int dayOfWeek(const QDate& date) { return date.dayOfWeek() % 7 + 1; }

@@ -17,6 +17,22 @@ namespace DateHelper {
 QDate makeDate(int year, int month, int day);
 QDateTime makeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
+// A step of whole months (a year is twelve): the month `months` after the
+// date's (before it for a negative count), on `day` (the date's own day when
+// 0) or, where that month lacks the day, on its last day; never in the month
+// after. So 31 August steps to 30 September, and with day 31 from there to
+// 31 October; 29 February 2024 plus a year is 28 February 2025. Invalid
+// where the result would leave the years 1 to 999999.
+QDate stepMonths(const QDate& date, qint64 months, int day = 0);
+
+// The years the program reads a date back in: the date fields take four-digit
+// years and move a year before the first 2000 years on.
+inline constexpr int kFirstYearRead = 1500;
+inline constexpr int kLastYearRead = 9999;
+// Whether a date written as short-date text or into the file reads back as
+// the same day.
+bool readsBack(const QDate& date);
+
 // Weekdays as the program counts them: Sunday 1 ... Saturday 7.
 int dayOfWeek(const QDate& date);
 

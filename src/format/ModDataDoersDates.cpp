@@ -118,7 +118,7 @@ bool parsedateb(const QString& text, QDateTime& date, bool insertYear) {
         }
         if (!ok)
             return false;
-        if (parsed.date().year() < 1500)
+        if (parsed.date().year() < DateHelper::kFirstYearRead)
             parsed = parsed.addYears(2000);
         date = parsed;
         return true;

@@ -18,9 +18,10 @@ namespace RecurringPageRows {
 void load(const std::function<void(const Row&)>& add) {
     std::optional<db::Statement> st;
     try {
-        st.emplace(OpenCompany::instance().db().prepare(QStringLiteral(
-            "SELECT ID, AccountFrom, AccountTo, Payee, Amount, RecurInterval, RecurValue, LastRecur "
-            "FROM RecurringTransactions")));
+        db::Database& db = OpenCompany::instance().db();
+        st.emplace(db.prepare(
+            QStringLiteral("SELECT ID, AccountFrom, AccountTo, Payee, Amount, RecurInterval, RecurValue, LastRecur, ") +
+            RecurDay::selected(db) + QStringLiteral(" FROM RecurringTransactions")));
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcMainWindow(), "RecurringPageRows::load", e);
         return;
@@ -48,11 +49,12 @@ void load(const std::function<void(const Row&)>& add) {
         payee.PayeeNumber = st->intValue(3);
         const int interval = int(st->intValue(5));
         const int value = int(st->intValue(6));
+        const QDateTime last = DateHelper::fromSqlText(st->textValue(7));
         row.cells = {from,
                      to,
                      payee.GetMyName(),
                      ModDataDoers::GetRecurInfoString(interval, value),
-                     ModDataDoers::GetNextRecurDate(interval, value, DateHelper::fromSqlText(st->textValue(7))),
+                     ModDataDoers::GetNextRecurDate(interval, value, last, RecurDay::of(last.date(), st->value(8))),
                      Formatters::formatmoney(ModDataDoers::cstb(st->doubleValue(4), false), false, false, QString())};
         rows << row;
     }

@@ -40,6 +40,15 @@ protected:
         commit();
     }
     QStringList added() const { return sheet.log.filter(QStringLiteral("add ")); }
+    // A forced check with alerts lists these ISO dates of the item, and only these.
+    void expectDue(const QStringList& dates, qint64 id) {
+        sheet.log.clear();
+        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), dates.size());
+        QStringList expected;
+        for (const QString& d : dates)
+            expected << QStringLiteral("add %1 %2").arg(d).arg(id);
+        EXPECT_EQ(added(), expected);
+    }
     RecordingSheet sheet;
 };
 
@@ -57,11 +66,17 @@ TEST_F(RecurringDueTest, RecurrenceTexts) {
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
               QStringLiteral("4/10/2024"));
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime(QDate(2025, 1, 31), QTime(0, 0))),
-              QStringLiteral("3/3/2025"));
+              QStringLiteral("2/28/2025"));
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 1, QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
-              QStringLiteral("3/1/2025"));
-    // No date lies that far ahead.
-    EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 2147483647, QDateTime(QDate(2024, 3, 10), QTime(0, 0))), QString());
+              QStringLiteral("2/28/2025"));
+    // An item on the 31st entered on 30 November.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(1, 1, QDateTime(QDate(2026, 11, 30), QTime(0, 0)), 31),
+              QStringLiteral("12/31/2026"));
+    // No date the program reads lies that far ahead.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 2147483647, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
+              QStringLiteral("None"));
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 7976, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
+              QStringLiteral("None"));
 }
 
 // Each case: a pinned today, one item, and the occurrences found.
@@ -82,13 +97,13 @@ TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
         {{2025, 3, 15}, "2024-03-15 00:00:00", 1, -1, {}},
         {{2025, 3, 15}, "2024-03-15 00:00:00", 3, 1, {}},
         {{2025, 3, 15}, "", 2, 1, {}},
-        // Month ends: 31 January plus a month carries into March, and the
-        // carried day stays for the following steps.
-        {{2025, 4, 30}, "2025-01-31 00:00:00", 1, 1, {"2025-03-03", "2025-04-03"}},
+        // Month ends: a month that lacks the day falls on its last day, never
+        // in the month after, and the day comes back where the month has it.
+        {{2025, 4, 30}, "2025-01-31 00:00:00", 1, 1, {"2025-02-28", "2025-03-31", "2025-04-30"}},
         // Daily over the end of a leap February.
         {{2024, 3, 1}, "2024-02-27 00:00:00", 2, 1, {"2024-02-28", "2024-02-29", "2024-03-01"}},
-        // Yearly from a leap day: the next 29 February does not exist.
-        {{2026, 3, 2}, "2024-02-29 00:00:00", 0, 1, {"2025-03-01", "2026-03-01"}},
+        // Yearly from a leap day: February's last day in the other years.
+        {{2028, 3, 2}, "2024-02-29 00:00:00", 0, 1, {"2025-02-28", "2026-02-28", "2027-02-28", "2028-02-29"}},
         // Monthly from 29 February in a leap year keeps the 29th.
         {{2024, 5, 1}, "2024-01-29 00:00:00", 1, 1, {"2024-02-29", "2024-03-29", "2024-04-29"}},
         // The last day of the period counts when today is that day.
@@ -112,18 +127,37 @@ TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
         clearItems();
         const qint64 id = item(QString::fromLatin1(c.lastRecur), c.interval, c.value);
         commit();
-        sheet.log.clear();
-        EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), c.dates.size());
-        QStringList expected;
-        for (const QString& d : c.dates)
-            expected << QStringLiteral("add %1 %2").arg(d).arg(id);
-        EXPECT_EQ(added(), expected);
+        expectDue(c.dates, id);
         if (!c.dates.isEmpty()) {
             EXPECT_EQ(sheet.log.first(), QStringLiteral("show"));
             EXPECT_EQ(sheet.log.last(), QStringLiteral("sort"));
         } else {
             EXPECT_TRUE(sheet.log.isEmpty());
         }
+    }
+}
+
+// The day kept beside LastRecur says which day a month's end stands for; a
+// LastRecur changed without it (by an older version) falls on its own day.
+TEST_F(RecurringDueTest, TheKeptDayGivesTheMonthsAfterAShortOne) {
+    PinnedClock pinned(QDateTime(QDate(2027, 3, 2), QTime(9, 30)));
+    RecurDay::keep(db());
+    struct Case {
+        const char* lastRecur;
+        int day;
+        QStringList dates;
+    } cases[] = {
+        {"2026-11-30 00:00:00", 31, {"2026-12-31", "2027-01-31", "2027-02-28"}},
+        {"2026-11-30 00:00:00", 30, {"2026-12-30", "2027-01-30", "2027-02-28"}},
+        {"2026-11-15 00:00:00", 31, {"2026-12-15", "2027-01-15", "2027-02-15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastRecur);
+        clearItems();
+        const qint64 id = item(QString::fromLatin1(c.lastRecur), 1, 1);
+        db().execute(QStringLiteral("UPDATE RecurringTransactions SET RecurDay = ?"), {c.day});
+        commit();
+        expectDue(c.dates, id);
     }
 }
 

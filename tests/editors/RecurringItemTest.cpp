@@ -1,4 +1,5 @@
 #include "editors/RecurringItem.h"
+#include "editors/ui/WinAlertRecur.h"
 #include "editors/ui/WinEditRecurringItem.h"
 
 #include "RecurringFixture.h"
@@ -6,6 +7,7 @@
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
 #include "controls/ui/moneyfield.h"
 #include "data/LedgerRemovals.h"
 #include "format/ModCurrency.h"
@@ -31,6 +33,56 @@ protected:
         e.unit = Months;
         return e;
     }
+    // The editor the opener shows for an item (-1 a new one).
+    static QPointer<WinEditRecurringItem> opened(qint64 id) {
+        Globals::EditRecurringTransaction(id);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<WinEditRecurringItem*>(w); e && e->isVisible())
+                return e;
+        return nullptr;
+    }
+    static void type(QLineEdit* field, const QString& text) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    // A new item from Checking to Rent typed into the editor, and OK; the
+    // editor, still open when the save was refused.
+    QPointer<WinEditRecurringItem> typeNew(const QString& date, const QString& count, int unit) {
+        QPointer<WinEditRecurringItem> editor = opened(-1);
+        if (!editor)
+            return editor;
+        QApplication::setActiveWindow(editor);
+        editor->CombAccountFrom->setCurrentIndex(editor->CombAccountFrom->findText("Checking"));
+        editor->CombAccountTo->setCurrentIndex(editor->CombAccountTo->findText("Rent"));
+        type(editor->EditField1, "31.00");
+        type(editor->EditField11, date);
+        type(editor->EditField111, count);
+        editor->PopupMenu4->setCurrentIndex(unit);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return editor;
+    }
+    // The dates the due check lists in the reminder sheet, which it leaves
+    // open.
+    static QStringList dueDates() {
+        ModDataDoers::CheckForRecurred(true, true);
+        QStringList dates;
+        if (WinAlertRecur* sheet = recurReminderWindow().current())
+            for (int i = 0; i < sheet->ListBox1->ListCount(); ++i)
+                dates << sheet->ListBox1->Cell(i, 0);
+        return dates;
+    }
+    static void later() {
+        if (WinAlertRecur* sheet = recurReminderWindow().current())
+            QTest::mouseClick(sheet->PushButton2, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ~RecurringItemTest() override {
+        if (WinAlertRecur* sheet = recurReminderWindow().current())
+            delete sheet;
+    }
+
     QStringList stored() {
         return rows("SELECT AccountFrom, AccountTo, Payee, LastRecur, RecurInterval, RecurValue, Amount, Currency, Memo "
                     "FROM RecurringTransactions ORDER BY ID");
@@ -208,8 +260,8 @@ TEST_F(RecurringItemTest, ANewItemStoresOneStepBeforeTheEnteredDate) {
         {"1", Months, "3/15/2027", "2027-02-15 00:00:00", "1"},
         {"2", Years, "1/1/2027", "2025-01-01 00:00:00", "2"},
         {"10", Days, "1/5/2027", "2026-12-26 00:00:00", "10"},
-        // The day February lacks carries into March, as the due check's steps do.
-        {"1", Months, "3/31/2027", "2027-03-03 00:00:00", "1"},
+        // February lacks the day: its last day, and the item keeps the 31st.
+        {"1", Months, "3/31/2027", "2027-02-28 00:00:00", "1"},
     };
     for (const Case& c : cases) {
         db().execute("DELETE FROM RecurringTransactions");
@@ -345,6 +397,118 @@ TEST_F(RecurringItemTest, ACountBelowOneIsRefusedAndTheStoredItemKept) {
             EXPECT_TRUE(editor.isNull());
         }
     }
+}
+
+// An item entered for a day some months lack falls on that day where the
+// month has it and on the month's last day where it does not: first on the
+// entered date, then once in every later month or year, never in the month
+// after.
+TEST_F(RecurringItemTest, AnItemFallsOnItsDateAndOnceInEveryPeriod) {
+    PinnedClock today(2026, 12, 16, 10);
+    struct Case {
+        QString date;
+        int unit;
+        QStringList due;
+    } cases[] = {
+        {"3/31/2026", Months,
+         {"3/31/2026", "4/30/2026", "5/31/2026", "6/30/2026", "7/31/2026", "8/31/2026", "9/30/2026", "10/31/2026",
+          "11/30/2026"}},
+        {"8/31/2026", Months, {"8/31/2026", "9/30/2026", "10/31/2026", "11/30/2026"}},
+        {"2/29/2024", Years, {"2/29/2024", "2/28/2025", "2/28/2026"}},
+        // A 30th stays a 30th where the month has one, and a 28th the 28th
+        // after a February that ends on it.
+        {"5/30/2026", Months,
+         {"5/30/2026", "6/30/2026", "7/30/2026", "8/30/2026", "9/30/2026", "10/30/2026", "11/30/2026"}},
+        {"3/28/2026", Months,
+         {"3/28/2026", "4/28/2026", "5/28/2026", "6/28/2026", "7/28/2026", "8/28/2026", "9/28/2026", "10/28/2026",
+          "11/28/2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toStdString());
+        db().execute("DELETE FROM RecurringTransactions");
+        commit();
+        const QPointer<WinEditRecurringItem> editor = typeNew(c.date, "1", c.unit);
+        EXPECT_TRUE(editor.isNull());
+        EXPECT_TRUE(ui.shown.isEmpty());
+        EXPECT_EQ(dueDates(), c.due);
+        later();
+    }
+}
+
+// The item keeps its day when its occurrences are entered and when it is
+// opened and saved again: a month's end entered on 30 November is due on 31
+// December.
+TEST_F(RecurringItemTest, AMonthsEndStaysAMonthsEndAfterCreateAndAReopen) {
+    PinnedClock today(2026, 12, 16, 10);
+    ASSERT_TRUE(typeNew("8/31/2026", "1", Months).isNull());
+    ASSERT_EQ(dueDates().size(), 4);
+    QTest::mouseClick(recurReminderWindow().current()->PushButton1, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 id = db().scalar("SELECT ID FROM RecurringTransactions").toLongLong();
+    EXPECT_EQ(lastRecur(id), "2026-11-30 00:00:00");
+    EXPECT_EQ(count("Transactions"), 4);
+
+    QPointer<WinEditRecurringItem> editor = opened(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->StaticText6->text(), "Last Recur:");
+    EXPECT_EQ(editor->EditField11->text(), "11/30/2026");
+    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+
+    Clock::pin(QDateTime(QDate(2027, 3, 2), QTime(10, 0)));
+    EXPECT_EQ(dueDates(), (QStringList{"12/31/2026", "1/31/2027", "2/28/2027"}));
+}
+
+// A new item is stored one step before its date; a count that would step
+// it before the dates the program reads is refused with a word naming what
+// the field takes there, and the largest one taken keeps the date through a
+// reopen.
+TEST_F(RecurringItemTest, ACountThatWouldStepBeforeTheDatesReadIsRefused) {
+    PinnedClock today(2026, 12, 16, 10);
+    struct Case {
+        QString count;
+        int unit;
+        QString text;
+        QString explanation;
+    } cases[] = {
+        {"2147483647", Years, "The number 2147483647 is too large. A number here can be at most 526.",
+         "The number of years before 12/23/2026 takes a whole number from 1 to 526."},
+        {"2100", Years, "The number 2100 is too large. A number here can be at most 526.",
+         "The number of years before 12/23/2026 takes a whole number from 1 to 526."},
+        {"2147483647", Months, "The number 2147483647 is too large. A number here can be at most 6,323.",
+         "The number of months before 12/23/2026 takes a whole number from 1 to 6,323."},
+        {"2147483647", Days, "The number 2147483647 is too large. A number here can be at most 192,474.",
+         "The number of days before 12/23/2026 takes a whole number from 1 to 192,474."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.count + " " + QString::number(c.unit)).toStdString());
+        ui.shown.clear();
+        QPointer<WinEditRecurringItem> editor = typeNew("12/23/2026", c.count, c.unit);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, c.text);
+        EXPECT_EQ(ui.shown[0].explanation, c.explanation);
+        EXPECT_EQ(count("RecurringTransactions"), 0);
+        QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ui.shown.clear();
+    ASSERT_TRUE(typeNew("12/23/2026", "526", Years).isNull());
+    const qint64 id = db().scalar("SELECT ID FROM RecurringTransactions").toLongLong();
+    EXPECT_EQ(lastRecur(id), "1500-12-23 00:00:00");
+    QPointer<WinEditRecurringItem> editor = opened(id);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->EditField11->text(), "12/23/1500");
+    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(lastRecur(id), "1500-12-23 00:00:00");
+    EXPECT_TRUE(dueDates().isEmpty());
+    Clock::pin(QDateTime(QDate(2026, 12, 23), QTime(10, 0)));
+    EXPECT_EQ(dueDates(), QStringList{"12/23/2026"});
 }
 
 // An account or payee chosen in the sheet and deleted elsewhere before OK is

@@ -126,14 +126,13 @@ TEST_F(WinAlertRecurTest, BalanceRequestsNameTheOneYearOrAll) {
     EXPECT_TRUE(recalc.calls.isEmpty());
 }
 
-TEST_F(WinAlertRecurTest, RowsThatCannotBeEnteredArePassedOver) {
+TEST_F(WinAlertRecurTest, RowsWhoseItemIsGoneArePassedOver) {
     const qint64 a = item("2027-02-01 00:00:00");
     const qint64 deleted = item("2027-01-01 00:00:00");
     db().execute("DELETE FROM RecurringTransactions WHERE ID = ?", {deleted});
     commit();
     using RecurredItems::Row;
-    ASSERT_TRUE(RecurredItems::create(
-        {Row{"not a day", a, "1"}, Row{"1/10/2027", a, ""}, Row{"2/1/2027", deleted, "5"}}));
+    ASSERT_TRUE(RecurredItems::create({Row{"1/10/2027", a, ""}, Row{"2/1/2027", deleted, "5"}}));
     // An earlier date is entered and leaves the schedule where it was.
     EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
     EXPECT_EQ(lastRecur(a), "2027-02-01 00:00:00");
@@ -145,6 +144,39 @@ TEST_F(WinAlertRecurTest, RowsThatCannotBeEnteredArePassedOver) {
         EXPECT_EQ(ui.shown[0].explanation, "The amount takes an amount of at most 999,999,999,999.99.");
         EXPECT_EQ(rows("SELECT Amount, DateCreated FROM Transactions"), QStringList{"0|2027-01-10 00:00:00"});
     }
+}
+
+// A date cell that does not read names the row and enters nothing, before
+// the other rows could move the item past that occurrence for good.
+TEST_F(WinAlertRecurTest, ADateThatDoesNotReadEntersNothing) {
+    const qint64 yearly = item("2024-01-15 00:00:00", 0, 1, 229);
+    EXPECT_EQ(ModDataDoers::CheckForRecurred(true, true), 3);
+    QPointer<WinAlertRecur> shown = recurReminderWindow().current();
+    ASSERT_TRUE(shown);
+    QApplication::setActiveWindow(shown);
+    alternatelistbox* list = shown->ListBox1;
+    ASSERT_EQ(list->Cell(1, 0), "1/15/2026");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->rows().index(1, 0)).center());
+    QLineEdit* cell = list->cellEditor();
+    ASSERT_TRUE(cell);
+    cell->selectAll();
+    QTest::keyClicks(cell, "31 Feb 2026");
+    QTest::keyClick(cell, Qt::Key_Return);
+    ASSERT_EQ(list->Cell(1, 0), "31 Feb 2026");
+    ui.shown.clear();
+
+    QTest::mouseClick(shown->PushButton1, Qt::LeftButton);
+
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, "The date \"31 Feb 2026\" cannot be read as a date.");
+    EXPECT_EQ(ui.shown[0].explanation,
+              "No transaction was entered. Change the date of the recurring transaction from Checking to Rent, or "
+              "choose Later.");
+    EXPECT_EQ(count("Transactions"), 0);
+    EXPECT_EQ(lastRecur(yearly), "2024-01-15 00:00:00");
+    EXPECT_TRUE(recalc.calls.isEmpty());
+    QTest::mouseClick(shown->PushButton2, Qt::LeftButton);
 }
 
 // An item whose account was deleted after it was listed (or never had one
