@@ -14,7 +14,8 @@ namespace ModDataDoers {
 // ---- dates -----------------------------------------------------------------
 // Reads a typed date: the program's own parser when App.DATEFORMATUSED is 2,
 // else the system's; with insertYear a text without a year is retried with
-// the current year. Years below 1500 get 2000 added. Never throws.
+// the current year. Years below 1500 get 2000 added; a year past 9999, which
+// would be stored as a date nothing reads back, is no date. Never throws.
 bool parsedateb(const QString& text, QDateTime& date, bool insertYear);
 // Shown when a transaction's typed date does not read back as a date; the
 // register row and the transaction editor refuse to save with it.

@@ -120,6 +120,9 @@ bool parsedateb(const QString& text, QDateTime& date, bool insertYear) {
             return false;
         if (parsed.date().year() < DateHelper::kFirstYearRead)
             parsed = parsed.addYears(2000);
+        // A later year would be stored as a date that nothing reads back.
+        if (parsed.date().year() > DateHelper::kLastYearRead)
+            return false;
         date = parsed;
         return true;
     } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ TEST_F(OwnParserTest, MonthDayYearAcceptsAndRejects) {
         }
     }
     for (const char* text : {"2/30/2026", "13/1/2026", "0/5/2026", "3/4-2026", "3 / 4 / 2026", "1/2/3/4", "20260304",
-                             "", "2/29/2027"}) {
+                             "", "2/29/2027", "3/4/10000"}) {
         QDateTime date = day(2001, 1, 1);
         EXPECT_FALSE(ModDataDoers::parsedateb(QString::fromLatin1(text), date, false)) << text;
         EXPECT_EQ(date, day(2001, 1, 1)) << "a rejected text leaves the date alone: " << text;
