@@ -116,9 +116,15 @@ QString largeCompany() {
     return path;
 }
 
+// The setting that says the once-per-file recount of the opening fields has
+// run: a file another program or an older version wrote lacks it.
+const QString kOpeningFieldsCounted = QStringLiteral("OPENINGFIELDSCOUNTED");
+
 // Takes out what keeps the file's IDs from being given twice (the last IDs
-// and their triggers), as a file of an older version lacks them.
+// and their triggers), as a file of an older version lacks them, and the
+// mark of the once-per-file recount, which such a file has not had.
 void takeOutIdMarks(db::Database& db) {
+    db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {kOpeningFieldsCounted});
     QStringList triggers;
     auto list = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
     while (list.step())
@@ -234,6 +240,22 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
 }
 void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The file without indexes once its opening fields have been counted: the
+// same first opening without the once-per-file recount (against
+// BM_FirstOpeningWithoutIndexes, which has it to do).
+QString largeCompanyWithoutIndexesCounted() {
+    static const QString path =
+        copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-counted"), [](db::Database& db) {
+            db.execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES (?, 1)"),
+                       {kOpeningFieldsCounted});
+        });
+    return path;
+}
+BENCHMARK_CAPTURE(BM_FirstOpening, withoutIndexesCounted, largeCompanyWithoutIndexesCounted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 // The same first opening when the rows of the second-currency accounts are
 // still to be given their currency (against BM_FirstOpeningWithoutIndexes,
 // whose rows are read as they stand).

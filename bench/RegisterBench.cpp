@@ -136,7 +136,7 @@ public:
         done = false;
         loader.MyAccountFrom = account;
         loader.inputs = RegisterRows::CurrentInputs(account, 0);
-        loader.balances = RunningBalances::Read(account, 0);
+        loader.balances = RunningBalances::ReadForRun(account, 0);
         loader.balances.displayOrder = loader.inputs.displayOrder;
         loader.MyColumnCount = 10;
         loader.Run();

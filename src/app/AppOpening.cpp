@@ -9,7 +9,9 @@
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/CompanySchema.h"
 #include "data/BalancesPending.h"
+#include "data/AfterChange.h"
 #include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
 #include "data/PartPayments.h"
 #include "data/RowCurrencies.h"
 #include "format/ModCurrency.h"
@@ -165,12 +167,17 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     PartPayments::SeparateRestsInPayments();
     // Every row counts whatever its date, and an opening balance only where
     // the account's type shows it: figures an earlier version stored by
-    // another rule are recomputed below, once.
-    BalancesPending::MarkOpeningFieldsRecount();
+    // another rule are recomputed once, in the background once the window
+    // is up (their readers sum the rows until then).
+    QVector<qint64> recount = BalancesPending::MarkOpeningFieldsRecount().value_or(QVector<qint64>());
     // A session that ended between a change's commit and the commit of its
     // recalculated balances left the mark: every stored balance is recomputed
     // (with the currencies just loaded) before anything shows one.
-    BalancesPending::RecomputeIfMarked();
+    BalancesPending::RecomputeIfMarked(&recount);
+    const auto recountInBackground = [&recount] {
+        for (const qint64 account : std::as_const(recount))
+            Globals::UpdateAccountBalances(account, ModYearSplit::EveryYear, true);
+    };
     startStep();
     // Said once, now that the file is open: it is shown, and nothing of this
     // session is stored in it.
@@ -182,13 +189,17 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     for (const QString& folder : {ModPrefs::BackupFolderLocation, Backups::defaultFolder()})
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) Backups::tidyLeftovers(folder, company);
 
-    if (!refreshMain) return true;
+    if (!refreshMain) {
+        recountInBackground();
+        return true;
+    }
     HASOPENEDMAINWIN = true;
     if (opening.loadDorivori) opening.loadDorivori();
     if (opening.updateCompanyName) opening.updateCompanyName();
     // Closing the previous company hid its main window; whichever road led
     // here, the company just opened is shown and in front.
     if (!quitRequested_) showMainWindow();
+    recountInBackground();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "data/AccountType.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
+#include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
 #include "data/LedgerDates.h"
 #include "format/DateHelper.h"
@@ -252,6 +253,8 @@ struct RowsAsked {
     QString conversion;  // the currency the amounts are summed in
     double sign = 1.0;   // applied to what the account receives
     bool inDateOrder = false;
+    // Above 0: only the rows of the fiscal years before this one.
+    qint64 beforeYear = 0;
 };
 
 // One row as it counts for the account.
@@ -328,6 +331,10 @@ bool sumRows(db::Database& db, const RowsAsked& asked, Tally& tally) {
     if (asked.period.end.isValid()) {
         dates += QStringLiteral(" AND DateCreated <= ? ");
         dateParams << LedgerDates::toSqlDateTime(asked.period.end);
+    }
+    if (asked.beforeYear > 0) {
+        dates += QStringLiteral(" AND FiscalYear < ? ");
+        dateParams << asked.beforeYear;
     }
     // Each index gives its half in date order for free; ordering by ID as well
     // would make SQLite sort within every date, so same-date rows are put in
@@ -563,6 +570,18 @@ struct BalanceAsked {
     QString currency;
 };
 
+// A stored balance still owed a recomputation (a change committed a moment
+// ago, the opening's recount) is behind the rows: the rows are summed
+// instead, so no display shows the old figure until the new one lands.
+bool storedBalanceIsCurrent(db::Database& db, qint64 accountID) {
+    try {
+        return !BalancesPending::IsMarked(db, accountID);
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "AccountBalances::storedBalanceIsCurrent", e);
+        return false;
+    }
+}
+
 BalanceAsked lookUpBalance(db::Database& db, qint64 accountID, const QDateTime& date, const QString& currencyID) {
     const AccountRow acct = readAccount(db, accountID);
     BalanceAsked asked{std::nullopt, currencyID};
@@ -571,7 +590,7 @@ BalanceAsked lookUpBalance(db::Database& db, qint64 accountID, const QDateTime& 
     if (AccountTypes::isIncomeOrExpense(acct.type))
         asked.text = QString();
     else if (!date.isValid() && cents(acct.currentBalance) != 0.0 &&
-             acct.currency.compare(asked.currency, Qt::CaseInsensitive) == 0)
+             acct.currency.compare(asked.currency, Qt::CaseInsensitive) == 0 && storedBalanceIsCurrent(db, accountID))
         asked.text = LedgerMoney::moneyText(acct.currentBalance);
     return asked;
 }
@@ -616,6 +635,23 @@ double GetStartingBalance(db::Database& db, qint64 accountID, const QString& cur
 
 double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fiscalYear) {
     return GetStartingBalance(OpenCompany::instance().db(), accountID, currency, fiscalYear);
+}
+
+std::optional<double> YearStartFromRows(db::Database& db, qint64 accountID, qint64 fiscalYear) {
+    const AccountRow acct = readAccount(db, accountID);
+    if (acct.unreadable)
+        return std::nullopt;
+    Tally tally(acct.startingBalance);
+    if (fiscalYear <= 0)
+        return tally.running;  // no single year: the opening balance alone
+    RowsAsked rows;
+    rows.account = accountID;
+    rows.conversion = acct.currency;
+    rows.sign = AccountTypes::balanceIsOwed(acct.type) ? -1.0 : 1.0;
+    rows.beforeYear = fiscalYear;
+    if (!sumRows(db, rows, tally))
+        return std::nullopt;
+    return tally.running;
 }
 
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount) {

@@ -46,7 +46,8 @@ QString CalculateMyBalance(qint64 accountID, int kind, const QDateTime& asOf, co
 
 // The account's balance at a date (or now) as money text; empty text for
 // Income and Expense accounts. Answers from the stored CurrentBalance when it
-// can, otherwise recomputes (which rewrites the cache).
+// can (never while the account's figures are marked as owed a recomputation,
+// BalancesPending), otherwise recomputes (which rewrites the cache).
 QString GetMyBalance(db::Database& db, BalanceCache::Sink& sink, qint64 accountID, const QDateTime& date,
                      const QString& currencyID);
 QString GetMyBalance(qint64 accountID, const QDateTime& date, const QString& currencyID);
@@ -62,6 +63,14 @@ std::optional<QString> GetMyBalanceWithoutRows(db::Database& db, qint64 accountI
 // account's own).
 double GetStartingBalance(db::Database& db, qint64 accountID, const QString& currency, qint64 fiscalYear);
 double GetStartingBalance(qint64 accountID, const QString& currency, qint64 fiscalYear);
+
+// The same year start summed from the account's rows rather than read from
+// the stored year starts, by the rule that stores them: the opening balance
+// its type counts and every row of an earlier fiscal year, in the account's
+// own currency. A display that starts from it shows a row or a rate written a
+// moment ago at once, before the stored figures are recomputed. nullopt when
+// a read failed.
+std::optional<double> YearStartFromRows(db::Database& db, qint64 accountID, qint64 fiscalYear);
 
 // The signed amount by which a transaction counts for an account, in the
 // account's currency, for the account export (the sign follows

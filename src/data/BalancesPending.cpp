@@ -45,14 +45,15 @@ void writeList(db::Database& db, const QVector<qint64>& accounts) {
 
 }  // namespace
 
-bool MarkOpeningFieldsRecount() {
+std::optional<QVector<qint64>> MarkOpeningFieldsRecount() {
     static const QString kDoneName = QStringLiteral("OPENINGFIELDSCOUNTED");
     OpenCompany& company = OpenCompany::instance();
     if (!company.hasOpenCompany() || company.companyReadOnly() ||
         Globals::GetCompanySetting(kDoneName, QStringLiteral("boolean"), -1).toBool())
-        return true;
-    return LedgerAction::Run([](db::Database& db) {
-        QVector<qint64> accounts;
+        return QVector<qint64>();
+    QVector<qint64> accounts;
+    const bool marked = LedgerAction::Run([&accounts](db::Database& db) {
+        accounts.clear();
         for (const db::Row& r : db.query(QStringLiteral("SELECT ID, Type, StartDate, StartingBalance FROM Dorivori "
                                                         "WHERE StartDate IS NOT NULL OR StartingBalance <> 0"))) {
             const int type = r.value(QStringLiteral("Type")).toInt();
@@ -65,6 +66,9 @@ bool MarkOpeningFieldsRecount() {
         Globals::WriteCompanySetting(db, kDoneName, true);
         return true;
     });
+    if (!marked)
+        return std::nullopt;
+    return accounts;
 }
 
 void Mark(db::Database& db) { Globals::WriteCompanySetting(db, kSettingName, true); }
@@ -171,6 +175,25 @@ bool IsMarked() {
     }
 }
 
+bool IsMarked(db::Database& db, qint64 account) {
+    auto st = db.prepare(QStringLiteral("SELECT SettingName, SettingBooleanValue, SettingStringValue "
+                                        "FROM CompanySettings WHERE SettingName = ? OR SettingName = ?"));
+    st.bindText(1, kSettingName);
+    st.bindText(2, kAccountsSettingName);
+    const QString id = QString::number(account);
+    while (st.step()) {
+        if (st.textValue(0) == kSettingName) {
+            if (!st.isNull(1) && st.intValue(1) != 0)
+                return true;
+        } else if (!st.isNull(2)) {
+            for (const QString& part : st.textValue(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (part.trimmed() == id)
+                    return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // Recomputes the accounts (every one when `every`) and settles them in one
@@ -232,7 +255,7 @@ bool RecomputeAll() { return recompute(true, {}); }
 
 bool RecomputeAccounts(const QVector<qint64>& accounts) { return recompute(false, accounts); }
 
-bool RecomputeIfMarked() {
+bool RecomputeIfMarked(QVector<qint64>* later) {
     if (!OpenCompany::instance().hasOpenCompany())
         return true;
     const bool whole = Globals::GetCompanySetting(kSettingName, QStringLiteral("boolean"), -1).toBool();
@@ -242,6 +265,12 @@ bool RecomputeIfMarked() {
     } catch (const db::DatabaseError&) {
         accounts.clear();  // a file without the list has nothing listed
     }
+    if (whole && later)
+        later->clear();  // recomputed here with every other account
+    if (later && !whole)
+        accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
+                                      [later](qint64 id) { return later->contains(id); }),
+                       accounts.end());
     if (!whole && accounts.isEmpty())
         return true;
     UiService& ui = Ui::service();

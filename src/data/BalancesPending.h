@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace db {
 class Database;
 }
@@ -69,6 +71,10 @@ private:
 
 // On the open company file: the whole file or any account is marked.
 bool IsMarked();
+// On `db`, a worker's connection too: the whole file or the account is
+// marked, so its stored figures may be behind its rows. A failed read passes
+// on as db::DatabaseError.
+bool IsMarked(db::Database& db, qint64 account);
 
 // Recomputes every account's stored balances on the open company file and
 // clears both marks, committed as one action. On a failure it rolls back,
@@ -83,12 +89,18 @@ bool RecomputeAccounts(const QVector<qint64>& accounts);
 // version summed by another rule are marked, so that they come to be summed
 // as every other reading of them is: those with an opening date (rows dated
 // before it were left out) and those holding an opening balance their type
-// does not show (it was counted). Nothing on a read-only file; false when the
-// marking failed (shown).
-bool MarkOpeningFieldsRecount();
+// does not show (it was counted). The marked accounts are returned: the
+// opening has them recomputed by the stored-balance workers once its window
+// is up, as after any change, rather than before (on a large file that is
+// seconds). Until their figures land, every reading of them sums the rows
+// (IsMarked). Nothing on a read-only file; nullopt when the marking failed
+// (shown).
+std::optional<QVector<qint64>> MarkOpeningFieldsRecount();
 
 // The opening's step: whatever is marked is recomputed under the progress
-// window. True when nothing was left to do or the recomputation was committed.
-bool RecomputeIfMarked();
+// window, except the accounts in `later` that the caller has recomputed in
+// the background; `later` is emptied when the whole file was recomputed. True
+// when nothing was left to do or the recomputation was committed.
+bool RecomputeIfMarked(QVector<qint64>* later = nullptr);
 
 }  // namespace BalancesPending

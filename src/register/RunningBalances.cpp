@@ -1,10 +1,12 @@
 #include "register/RunningBalances.h"
 
+#include "base/FailureLog.h"
 #include "base/OpenCompany.h"
 #include "base/UserLocale.h"
 #include "controls/ListBoxModel.h"
-#include "data/AccountInfo.h"
+#include "data/AccountBalances.h"
 #include "data/ModYearSplit.h"
+#include "db/Database.h"
 #include "format/ModCurrency.h"
 #include "register/RegisterMoneyText.h"
 #include "register/RegisterRows.h"
@@ -16,15 +18,32 @@
 
 namespace RunningBalances {
 
-Inputs Read(qint64 account, int accountType) {
+Inputs ReadForRun(qint64 account, int accountType) {
     Inputs in;
-    AccountInfo info;
-    info.AccountNumber = account;
-    in.startingBalance = info.GetStartingBalance(QString(), ModYearSplit::CurrentSelectedFiscalYear);
+    in.account = account;
+    in.fiscalYear = ModYearSplit::CurrentSelectedFiscalYear;
+    in.startFromRows = true;
     in.accountType = accountType;
     in.displayOrder = RegisterRows::displayOrder(ModPrefs::DisplayOrder);
     in.currencies = ModCurrency::enablecurrencies();
     in.numbers = LocaleNumber::Reader(UserLocale::get());
+    return in;
+}
+
+std::optional<double> StartingBalance(db::Database& db, const Inputs& in) {
+    return AccountBalances::YearStartFromRows(db, in.account, in.fiscalYear);
+}
+
+Inputs Read(qint64 account, int accountType) {
+    Inputs in = ReadForRun(account, accountType);
+    in.startFromRows = false;
+    if (!OpenCompany::instance().hasOpenCompany())
+        return in;
+    // Rows that cannot be read give no register to put balances in either;
+    // the stored figure is the best there is.
+    const std::optional<double> summed = StartingBalance(OpenCompany::instance().db(), in);
+    in.startingBalance =
+        summed ? *summed : AccountBalances::GetStartingBalance(account, QString(), in.fiscalYear);
     return in;
 }
 
@@ -140,6 +159,18 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
         // time and no sooner than kAskEveryMs after the last.
         constexpr qint64 kAskEveryMs = 200;
         QElapsedTimer sinceAsked;
+        bool unread = false;
+        if (inputs.startFromRows) {
+            std::optional<double> start;
+            try {
+                start = RunningBalances::StartingBalance(ctx.db(), inputs);
+            } catch (const db::DatabaseError& e) {
+                // The file could not be opened: no balances, never made-up ones.
+                FailureLog::swallowed(lcData(), "THRLoadBalancesForListbox::Run", e);
+            }
+            unread = !start;
+            balance = start.value_or(0.0);
+        }
         // The last hand also says the run is done and is always asked for,
         // so the column is complete without waiting for the timer.
         auto hand = [&](bool finished) {
@@ -180,7 +211,9 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
                 },
                 Qt::QueuedConnection);
         };
-        for (int k = 0; k < n; ++k) {
+        // Without its starting balance no row has a balance to show: the run
+        // ends with none, and the totals are still reloaded.
+        for (int k = 0; k < n && !unread; ++k) {
             if (ctx.cancelled())
                 return false;
             ThreadedBalanceRow& record = records[size_t(inputs.displayOrder == 0 ? k : n - 1 - k)];

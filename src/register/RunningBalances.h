@@ -16,6 +16,9 @@
 #include <vector>
 
 class ListBoxModel;
+namespace db {
+class Database;
+}
 
 // The running-balance record of one register row.
 struct ThreadedBalanceRow {
@@ -37,6 +40,12 @@ inline constexpr int kBalanceColumn = 9;
 
 struct Inputs {
     double startingBalance = 0.0;
+    // The account and the fiscal year chosen; with startFromRows the run
+    // sums the starting balance from the account's rows on its own
+    // connection as it starts, in place of startingBalance.
+    qint64 account = 0;
+    qint64 fiscalYear = 0;
+    bool startFromRows = false;
     int accountType = 0;
     int displayOrder = 0;  // 0 oldest first, 1 newest first
     bool currencies = false;
@@ -44,9 +53,20 @@ struct Inputs {
     LocaleNumber::Reader numbers{QLocale::c()};
 };
 
-// The account's inputs as the main thread sees them now: its starting balance for the chosen fiscal year, the order and the currency
-// switch; accountType as the caller knows it.
+// The account's inputs as the main thread sees them now: its starting
+// balance for the chosen fiscal year, the order and the currency switch;
+// accountType as the caller knows it. The starting balance is summed from
+// the rows (AccountBalances::YearStartFromRows), never read from the stored
+// year starts: those are recomputed in the background after a row or a rate
+// is written, and a balance put in before they land would start from the
+// old figure.
 Inputs Read(qint64 account, int accountType);
+// The same for a threaded run, which sums the starting balance itself off
+// the main thread.
+Inputs ReadForRun(qint64 account, int accountType);
+// The starting balance summed from the rows on `db`; nullopt when they could
+// not be read.
+std::optional<double> StartingBalance(db::Database& db, const Inputs& in);
 
 // A row's change to the balance: minus column 5, else plus column 7 (the
 // tags while currencies are enabled, else the texts), negated for a credit

@@ -4,6 +4,7 @@
 #include "controls/ui/B11ComboBox.h"
 #include "data/CompanySettings.h"
 #include "data/BalancesPending.h"
+#include "data/ModYearSplit.h"
 #include "data/THRcalculateAccountBalance.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"
@@ -15,6 +16,7 @@
 #include "controls/ui/moneyfield.h"
 #include "format/DateHelper.h"
 #include "format/NumberMask.h"
+#include "import/DelimitedImport.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "mainwindow/ui/WinMain.h"
@@ -47,6 +49,10 @@ namespace {
 // Balance, the balance sheet and the cash flows.
 class AccountFiguresTest : public MainWindowHomeTest {
 protected:
+    void TearDown() override {
+        MainWindowHomeTest::TearDown();
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
+    }
     // `rows` writes what the test starts from before the company is opened.
     void openCompany(const std::function<void(LedgerBuilder&)>& rows = {}) {
         const QString file = path(QStringLiteral("Figures.rudo"));
@@ -401,5 +407,115 @@ TEST_F(AccountFiguresTest, AnOpeningBalanceHiddenBeforeOKIsNeitherReadNorSaved) 
         EXPECT_EQ(shownFor(savings, true).text(), "20.00|20.00|20.00|20.00");
         CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
     }
+    EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// The register shows the current fiscal year and its running balances start
+// from the balance the year starts with. A row dated in the year before,
+// saved through the register, the transaction editor or a delimited import,
+// moves that start: without the account being chosen again, the register's
+// last running balance comes to the account list's figure, the hand ledger's.
+TEST_F(AccountFiguresTest, ARowOfTheYearBeforeMovesTheRunningBalancesOfTheYearShown) {
+    qint64 thisYear = 0;
+    openCompany([&](LedgerBuilder& ledger) {
+        thisYear = ModYearSplit::GetFiscalYearForDate(QDateTime(QDate(2025, 2, 15), QTime()));
+        for (const qint64 year : {thisYear - 1, thisYear})
+            core().db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"), {year});
+        ledger.transaction({.from = sales, .to = checking, .amount = 200, .date = "2024-06-10 00:00:00"});
+        ledger.transaction({.from = sales, .to = checking, .amount = 100, .date = "2025-02-10 00:00:00"});
+        ModYearSplit::CurrentSelectedFiscalYear = thisYear;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ModYearSplit::GetFiscalYearForDate(QDateTime(QDate(2024, 12, 20), QTime())), thisYear - 1);
+    WinMain& window = *WinMain::instance();
+    LBmainwinCanv& accounts = *window.ListDorivori;
+    LBTransactionViewer& reg = *window.ListTransactions;
+    const auto lastRunning = [&reg] {
+        QString running;
+        for (int row = 0; row < reg.ListCount(); ++row)
+            if (!reg.Cell(row, RunningBalances::kBalanceColumn).isEmpty())
+                running = reg.Cell(row, RunningBalances::kBalanceColumn);
+        return running;
+    };
+    const auto shown = [&] {
+        const qint64 row = AccountListCommands::rowOfAccount(accounts, checking);
+        return QStringList{accounts.CachedBalances.value(int(row)), lastRunning()}.join(u'|');
+    };
+    show(checking);
+    ASSERT_EQ(shown(), QStringLiteral("5,300.00|5,300.00"));
+
+    const struct {
+        const char* road;
+        std::function<void()> save;
+        const char* figure;  // the hand ledger's, in the list and the register
+    } roads[] = {
+        {"the register",
+         [&] { typePayment(checking, shortDate(2024, 12, 20), QStringLiteral("Supplies"), QStringLiteral("50")); },
+         "5,250.00"},
+        {"the transaction editor",
+         [&] {
+             enterPayment(QStringLiteral("Checking"), shortDate(2024, 12, 21), QStringLiteral("Supplies"),
+                          QStringLiteral("30"));
+         },
+         "5,220.00"},
+        {"a delimited import",
+         [&] {
+             ui.answers << QStringLiteral("OK");
+             EXPECT_EQ(DelimitedImport::doimporttransaction({{"Account To", "Account From", "Amount", "Date"},
+                                                             {{"Supplies", "Checking", "12", shortDate(2024, 12, 22)}}},
+                                                            {}),
+                       DelimitedImport::Outcome::Imported);
+         },
+         "5,208.00"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        road.save();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(reg.MyAccountFrom, checking) << "the register still shows Checking";
+        const QString expected = QStringLiteral("%1|%1").arg(QLatin1String(road.figure));
+        EXPECT_TRUE(waitFor([&] { return shown() == expected; }, 60000)) << shown().toStdString();
+    }
+    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
+}
+
+// A file an earlier version left: Reserve's stored balance leaves out the
+// deposit dated before its opening date (1,000.00 where its rows make
+// 1,050.00), and its opening fields were never recounted. Opened the
+// program's way, the recount runs behind the window: until it lands the
+// list sums the rows and shows nothing older, and once it has the stored
+// figures are current and nothing is owed.
+TEST_F(AccountFiguresTest, TheFirstOpeningsRecountNeverShowsTheOldFigure) {
+    const QString file = path(QStringLiteral("Earlier.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    LedgerBuilder ledger;
+    const qint64 reserve = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Reserve"),
+                                           .startingBalance = 1000, .startDate = "2025-02-01 00:00:00"});
+    sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+    ledger.transaction({.from = sales, .to = reserve, .amount = 50, .date = "2025-01-20 00:00:00"});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ASSERT_TRUE(BalancesPending::RecomputeAll());
+    core().db().execute(QStringLiteral("UPDATE Dorivori SET CurrentBalance = 1000 WHERE ID = ?"), {reserve});
+    core().db().execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = 'OPENINGFIELDSCOUNTED'"));
+    ASSERT_TRUE(core().OrdersDB->commit());
+    OpenCompany::instance().CloseCompanyFile();
+    core().OrdersDB.reset();
+
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    LBmainwinCanv& accounts = *WinMain::instance()->ListDorivori;
+    const auto listed = [&] {
+        return accounts.CachedBalances.value(int(AccountListCommands::rowOfAccount(accounts, reserve)));
+    };
+    EXPECT_NE(listed(), QStringLiteral("1,000.00"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            EXPECT_NE(listed(), QStringLiteral("1,000.00"));
+            return listed() == QLatin1String("1,050.00") && !BalancesPending::IsMarked();
+        },
+        60000))
+        << listed().toStdString();
+    settle();
+    EXPECT_EQ(listed(), QStringLiteral("1,050.00"));
+    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
     EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(), "");
 }

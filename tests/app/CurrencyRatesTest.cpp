@@ -13,6 +13,7 @@
 #include "data/BalanceCache.h"
 #include "data/BalancesPending.h"
 #include "data/CompanySettings.h"
+#include "data/ModYearSplit.h"
 #include "data/THRcalculateAccountBalance.h"
 #include "format/DateHelper.h"
 #include "format/ModCurrency.h"
@@ -47,7 +48,21 @@ namespace {
 
 // A company in dollars with a Euro Bank, opened the program's way with its
 // main window, and its rate changed on the settings page as a user types it.
-class CurrencyRatesTest : public OpenedCompanyTest {};
+class CurrencyRatesTest : public OpenedCompanyTest {
+protected:
+    void TearDown() override {
+        OpenedCompanyTest::TearDown();
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
+    }
+    // The rate typed over the one of the currency in the Currencies page's
+    // row, as a user types it.
+    static void typeRate(WinCompanySettings& settings, int row, const char* rate) {
+        settings.LBcurrencies->setListIndex(row);
+        settings.EDcurexchange->setFocus();
+        settings.EDcurexchange->clear();
+        QTest::keyClicks(settings.EDcurexchange, rate);
+    }
+};
 
 // The Euro Bank holds 500.00 EUR and a dollar sale of 1,000.00 converted at
 // the euro's rate. A new rate, typed on the settings page or sent by the
@@ -85,10 +100,7 @@ TEST_F(CurrencyRatesTest, ANewRateByEveryRoadMovesTheAccountListWithTheRegister)
         if (road == Typed) {
             WinCompanySettings* settings = settingsWindow();
             ASSERT_TRUE(settings);
-            settings->LBcurrencies->setListIndex(1);
-            settings->EDcurexchange->setFocus();
-            settings->EDcurexchange->clear();
-            QTest::keyClicks(settings->EDcurexchange, "1.20");
+            typeRate(*settings, 1, "1.20");
         } else {
             MyBranSyncer::socketPath() = companion.path();
             AppServices::instance().CompanionRequest(QStringLiteral("01-CURRENCIES"));
@@ -267,6 +279,72 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
     expectEverywhere(QStringLiteral("600.00"));
     reopen(file);
     expectEverywhere(QStringLiteral("600.00"));
+}
+
+// A dollar bank's register shows this fiscal year: 500.00 USD and 100.00 EUR
+// this year, and 100.00 EUR last year, which the year starts from, all
+// converted at the euro's rate (no rates per item). A rate typed on the
+// Currencies page, then the euro removed there (its rows then count as
+// entered), move the year's start with the rest: the register's last running
+// balance comes to its totals bar's Balance and the account list's figure
+// without the account being chosen again.
+TEST_F(CurrencyRatesTest, ARateChangeMovesTheRunningBalancesOfTheYearShownWithTheTotalsAndTheList) {
+    qint64 bank = 0;
+    openWith(QStringLiteral("YearStart.rudo"), QStringLiteral("1.10"), [&bank](LedgerBuilder& ledger) {
+        const QDateTime now(Clock::now().date(), QTime());
+        const QDateTime lastYear = now.addYears(-1);
+        const qint64 thisYear = ModYearSplit::GetFiscalYearForDate(now);
+        for (const qint64 year : {thisYear - 1, thisYear})
+            OpenCompany::instance().db().execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (?)"),
+                                                 {year});
+        ModYearSplit::CurrentSelectedFiscalYear = thisYear;
+        bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Bank A")});
+        const qint64 sales =
+            ledger.account({.type = AccountType::Income, .name = QStringLiteral("Euro Sales"), .currency = "482913"});
+        ledger.transaction({.from = sales,
+                            .to = bank,
+                            .amount = 100,
+                            .date = DateHelper::toSqlText(lastYear),
+                            .currency = "482913"});
+        ledger.transaction({.from = sales, .to = bank, .amount = 100, .date = today(), .currency = "482913"});
+        ledger.transaction({.from = sales, .to = bank, .amount = 500, .date = today(), .currency = "CU-1111"});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    WinMain& window = *WinMain::instance();
+    LBmainwinCanv& list = *window.ListDorivori;
+    selectRow([bank](LBmainwinCanv& l, int row) { return AccountListCommands::rowOfAccount(l, bank) == row; });
+    LBTransactionViewer& reg = *window.ListTransactions;
+    // The register's last running balance, its totals bar's Balance and the
+    // account list's figure.
+    const auto shown = [&] {
+        QString running;
+        for (int row = 0; row < reg.ListCount(); ++row)
+            if (!reg.Cell(row, RunningBalances::kBalanceColumn).isEmpty())
+                running = reg.Cell(row, RunningBalances::kBalanceColumn);
+        const QString totals = window.CanvTotals->IsLoading ? QString() : window.CanvTotals->MyCalculatedTotals.value(0);
+        return QStringList{running, totals, list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, bank)))}
+            .join(u'|');
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == QLatin1String("720.00|720.00|720.00"); }, 60000))
+        << shown().toStdString();
+
+    WinCompanySettings* settings = settingsWindow();
+    ASSERT_TRUE(settings);
+    typeRate(*settings, 1, "1.20");
+    ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("482913")), 1.2);
+    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("740.00|740.00|740.00"); }, 60000))
+        << "a rate typed: " << shown().toStdString();
+
+    settings->LBcurrencies->setListIndex(1);
+    settings->BBdeletecurrency->click();
+    ASSERT_EQ(ModCurrency::currencies().size(), 1);
+    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("700.00|700.00|700.00"); }, 60000))
+        << "the euro removed: " << shown().toStdString();
+    EXPECT_EQ(reg.MyAccountFrom, bank);
+    settings->IsFinished = true;
+    delete settings;
+    settle();
+    CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
 }
 
 // A company in dollars whose accounts were made with "None Specified" as

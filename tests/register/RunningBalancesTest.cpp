@@ -64,7 +64,9 @@ protected:
 TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
     const qint64 fees = ledger.account({.type = AccountType::Income, .name = "Fees"});
     const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
-    // Opened on 5 January; the row before it counts as every row does.
+    // Opened on 5 January; the row before it counts as every row does. Its
+    // stored start of 2025 is behind (its recomputation has not landed): a
+    // year starts where the rows of the years before leave the account.
     const qint64 bank = ledger.account({.type = AccountType::Bank, .startingBalance = 100,
                                         .startDate = "2025-01-05 00:00:00", .yearStartBalances = "2025<colSep>500"});
     ledger.transaction({.from = fees, .to = bank, .amount = 7, .date = "2024-12-20 00:00:00"});
@@ -109,7 +111,7 @@ TEST_F(RunningBalancesTest, BothPathsWriteTheSameColumn) {
     const Case cases[] = {
         {"oldest first", bank, 0, 0, ModYearSplit::AllTime, false, {"107.00", "77.00", "82.50", "7.00", "6.00*", ""}},
         {"newest first", bank, 0, 1, ModYearSplit::AllTime, false, {"", "6.00*", "7.00", "82.50", "77.00", "107.00"}},
-        {"a fiscal year", bank, 0, 0, 2025, false, {"470.00", "475.50", "400.00", "399.00*", ""}},
+        {"a fiscal year", bank, 0, 0, 2025, false, {"77.00", "82.50", "7.00", "6.00*", ""}},
         {"credit card", card, 2, 0, ModYearSplit::AllTime, false, {"100.00", "60.00*", ""}},
         {"currencies", wallet, 1, 0, ModYearSplit::AllTime, true, {"20.00*", ""}},
         {"second currency", euroBank, 0, 0, ModYearSplit::AllTime, true, {"60.00", "56.00", "59.00*", ""}},

@@ -377,8 +377,12 @@ bool WinMain::settleTypedRowForYear(const std::optional<qint64>& tag) {
 }
 
 void WinMain::ReloadYears() {
+    // Asked first: the rebuilt list has no search row and shows the
+    // overview, and the search the user was reading comes back for the year
+    // now chosen.
+    const bool searchShown = YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Search;
     IRFLoadDorivori();
-    if (YearPopup::reloadFor(PagePanel1->currentIndex()) == YearPopup::Reload::Search)
+    if (searchShown)
         StartSearch();
 }
 

@@ -346,7 +346,7 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         CANVtotals->MyAccountFor = accountID;
         CANVtotals->LoadFieldsFromAccount();
     }
-    thr.balances = RunningBalances::Read(accountID, MYAccountType);
+    thr.balances = RunningBalances::ReadForRun(accountID, MYAccountType);
     thr.balances.displayOrder = thr.inputs.displayOrder;
     thr.Run();
 }
