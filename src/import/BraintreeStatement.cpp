@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/UserLocale.h"
+#include "base/localizations.h"
 #include "data/ModYearSplit.h"
 #include "format/ModDataDoers.h"
 #include "format/NumberMask.h"
@@ -48,6 +49,16 @@ qint64 recordLength(const QString& text) {
     if (cut < double(kMinRecordLength) || cut > double(kMaxRecordLength))
         return -1;
     return qint64(cut);
+}
+
+QString pasteStepProblem(const QString& lengthText, qsizetype rows) {
+    const auto tr = [](const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); };
+    if (recordLength(lengthText) < 0)
+        return LocaleNumber::rangeFieldTakes(tr("The record length"), double(kMinRecordLength),
+                                             double(kMaxRecordLength));
+    if (rows < 1)
+        return tr("You have no data entered. You cannot continue!");
+    return {};
 }
 
 QString stepRecordLength(const QString& text, int step) {

@@ -23,6 +23,10 @@ QString CleanThis(const QString& line);
 // not wholly a number, or outside kMinRecordLength..kMaxRecordLength.
 qint64 recordLength(const QString& text);
 
+// Why the paste step cannot go on to the accounts: a record length the
+// field refuses, or no row to import. Empty when it can.
+QString pasteStepProblem(const QString& lengthText, qsizetype rows);
+
 // The record length field after one step of its arrows (+1 or -1); text
 // that is not wholly a number stays as it is.
 QString stepRecordLength(const QString& text, int step);

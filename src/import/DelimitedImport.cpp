@@ -206,6 +206,15 @@ QString startRowProblem(const QString& text) {
            LocaleNumber::wholeFieldTakes(tr("\"Start import at row\""), kStartRows);
 }
 
+QString columnsStepProblem(const QString& startRowText, const ModDataDoers::TextTable& values) {
+    const std::optional<qint64> row = readStartRow(startRowText);
+    if (!row)
+        return startRowProblem(startRowText);
+    if (values.isEmpty())
+        return tr("The file has no line at row %1 or after it to import.").arg(*row);
+    return {};
+}
+
 QString qualifierOf(const QString& rowText) {
     return sameText(rowText, QStringLiteral("None")) ? QString() : rowText;
 }

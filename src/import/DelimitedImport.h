@@ -53,6 +53,9 @@ std::optional<qint64> readStartRow(const QString& text);
 // Why the start-row field's text is refused, naming the field and what it
 // takes; empty when it reads.
 QString startRowProblem(const QString& text);
+// Why the split step cannot go on to the columns: its start row is refused,
+// or the file has no line from that row on. Empty when it can.
+QString columnsStepProblem(const QString& startRowText, const ModDataDoers::TextTable& values);
 // The qualifier row's text as the split takes it: "None" (any case) is "".
 QString qualifierOf(const QString& rowText);
 

@@ -31,6 +31,15 @@ protected:
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
     }
+    // The register's rows and running balances loaded, then settled.
+    static void settleRegister(LBTransactionViewer& list) {
+        for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
+            list.mythr->waitForAll();
+            list.MBalThr->waitForAll();
+            QCoreApplication::processEvents();
+        }
+        settle();
+    }
     // The stored balances written and the events they queued handled.
     static void settle() {
         StoredBalanceWorkers::instance().waitForAll();

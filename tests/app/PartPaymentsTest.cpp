@@ -33,14 +33,7 @@ namespace {
 class PartPaymentsTest : public MainWindowHomeTest {
 protected:
     using MainWindowHomeTest::settle;
-    static void settle(LBTransactionViewer& list) {
-        for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
-            list.mythr->waitForAll();
-            list.MBalThr->waitForAll();
-            QCoreApplication::processEvents();
-        }
-        settle();
-    }
+    static void settle(LBTransactionViewer& list) { settleRegister(list); }
     db::Database& db() { return core().db(); }
     // What came into the account less what went out of it.
     double moved(qint64 account) {

@@ -292,7 +292,31 @@ TEST_F(PaymentWindows, BraintreeListKeysArrowsAndYear) {
 
 TEST_F(PaymentWindows, BraintreeContinueChecksThenImportsAndCloses) {
     QPointer<WinImportBraintree> w = WinImportBraintree::showShared();
-    w->PushButton1->click();  // an empty list moves on too
+    // The accounts page never opens on nothing to import: a record length
+    // the field refuses, or an empty list, keeps the paste page and says why.
+    const struct {
+        const char* length;
+        const char* paste;
+        const char* told;
+    } refused[] = {
+        {"9", "", "You have no data entered. You cannot continue!"},
+        {"abc", "statement", "The record length takes a number from 5 to 1,000,000,000."},
+        {"4", "statement", "The record length takes a number from 5 to 1,000,000,000."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.length);
+        w->TextField1->setText(QString::fromLatin1(r.length));
+        w->TextArea1->setPlainText(QString::fromLatin1(r.paste) == QLatin1String("statement") ? kStatement : QString());
+        ui.shown.clear();
+        w->PushButton1->click();
+        EXPECT_EQ(w->PagePanel1->currentIndex(), 0);
+        EXPECT_EQ(ui.messages(), QStringList{QString::fromLatin1(r.told)});
+    }
+    w->TextField1->setText(QStringLiteral("9"));
+    w->TextArea1->setPlainText(kStatement);
+    ui.shown.clear();
+    w->PushButton1->click();
+    EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(w->PagePanel1->currentIndex(), 1);
     EXPECT_EQ(w->CombPPAccount->count(), 4);
     savePicture(w, QStringLiteral("WinImportBraintree-accounts"));
@@ -309,7 +333,7 @@ TEST_F(PaymentWindows, BraintreeContinueChecksThenImportsAndCloses) {
     w->PushButton1->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
-    EXPECT_EQ(ui.messages(), QStringList{"Imported 0 Item(s)."});
+    EXPECT_EQ(ui.messages(), QStringList{"Imported 2 Item(s)."});
     EXPECT_EQ(ModPrefs::PayPalImportSettings, QStringLiteral("%1/%2/%3/---").arg(checking).arg(income).arg(office));
 
     // The PayPal window then offers these accounts and no roles.

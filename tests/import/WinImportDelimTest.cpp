@@ -322,6 +322,61 @@ TEST_F(WinImportDelimTest, AfterARefusedStartRowBackAndNextAnswerTheMouse) {
     EXPECT_EQ(w->step(), 2);
 }
 
+// A start row the field refuses, or one past the file's last line, keeps
+// the window on the split step whether the user presses Return in the field
+// or clicks Next: the reason stays on the status line, the columns step
+// never opens on nothing, and nothing is imported or asked.
+TEST_F(WinImportDelimTest, NextAndReturnStayOnARefusedStartRow) {
+    const QString path = write(QStringLiteral("bank.csv"), QByteArray("To\tFrom\tAmount\nRent\tChecking\t12\n"));
+    const struct {
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {"12abc", "\"Start import at row\""},
+        {"1000001", "\"Start import at row\""},
+        {"50", "no line at row 50"},
+    };
+    for (const auto& c : cases) {
+        for (const bool byReturn : {true, false}) {
+            SCOPED_TRACE(std::string(c.typed) + (byReturn ? " Return" : " Next"));
+            WinImportDelim* w = withFile(1, path);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            QApplication::setActiveWindow(w);
+            clickThroughWindowSystem(w->PushButton1);
+            ASSERT_EQ(w->step(), 2);
+            QTest::mouseClick(w->EditField1, Qt::LeftButton);
+            QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w->EditField1, QString::fromLatin1(c.typed));
+            for (int press = 0; press < 2; ++press) {
+                if (byReturn)
+                    QTest::keyClick(w->EditField1, Qt::Key_Return);
+                else
+                    clickThroughWindowSystem(w->PushButton1);
+                settle();
+                EXPECT_EQ(w->step(), 2);
+                EXPECT_TRUE(w->StatusText->text().contains(QString::fromLatin1(c.told)))
+                    << w->StatusText->text().toStdString();
+                EXPECT_EQ(w->PushButton1->text(), QStringLiteral("Next"));
+            }
+            EXPECT_TRUE(ui.messages().isEmpty());
+            EXPECT_TRUE(shownOf(QStringLiteral("ask")).isEmpty());
+            EXPECT_TRUE(rows().empty());
+            // A row that reads goes on, by the same key.
+            QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w->EditField1, QStringLiteral("2"));
+            if (byReturn)
+                QTest::keyClick(w->EditField1, Qt::Key_Return);
+            else
+                clickThroughWindowSystem(w->PushButton1);
+            EXPECT_EQ(w->step(), 3);
+            EXPECT_EQ(column(w->ListBox3, 0).first(), QStringLiteral("Rent"));
+            w->close();
+            settle();
+        }
+    }
+}
+
 // A file that is refused or cannot be read leaves the window on its first
 // step with the reason told: there is nothing to preview or import.
 TEST_F(WinImportDelimTest, ARefusedFileLeavesTheWindowOnTheFirstStepWithTheReasonTold) {

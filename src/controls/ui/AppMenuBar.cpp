@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,8 +33,10 @@ AppMenuBar::AppMenuBar(MenuBar1& model, Handlers handlers, QObject* parent)
         holder_->addMenu(menu);
     }
     builtGeneration_ = model_.structureGeneration();
-    if (qApp)
+    if (qApp) {
         connect(qApp, &QApplication::focusChanged, this, [this] { refresh(false); });
+        qApp->installEventFilter(this);
+    }
     sync();
 }
 
@@ -51,8 +54,11 @@ QAction* AppMenuBar::makeAction(MenuItem* item, QMenu* into) {
     } else {
         action = into->addAction(item->Text);
         if (!item->KeyboardShortcut.isEmpty()) {
-            action->setShortcut(QKeySequence(MenuItem::platformShortcut(item->KeyboardShortcut)));
+            const QKeySequence keys(MenuItem::platformShortcut(item->KeyboardShortcut));
+            action->setShortcut(keys);
             action->setShortcutContext(Qt::ApplicationShortcut);
+            if (!keys.isEmpty())
+                shortcutKeys_.insert(keys[0].toCombined());
         }
         switch (item->kind) {
         case MenuItem::Kind::AppleMenu:
@@ -149,6 +155,36 @@ QMenu* AppMenuBar::menu(const QString& name) const { return menus_.value(name.to
 void AppMenuBar::refresh(bool full) {
     CommandRouter::instance().enableMenuItems(model_, full);
     sync();
+}
+
+void AppMenuBar::choiceChanged() {
+    // Deferred and merged: a list fills or empties with many changes, and
+    // the enabling reads the rows it is changing.
+    AppMenuBar* menus = s_shared;
+    if (!menus || menus->refreshQueued_)
+        return;
+    menus->refreshQueued_ = true;
+    QTimer::singleShot(0, menus, [menus] {
+        menus->refreshQueued_ = false;
+        menus->refresh(false);
+    });
+}
+
+bool AppMenuBar::eventFilter(QObject* watched, QEvent* event) {
+    // The shortcut map asks the focused control first with this event, then
+    // looks the key up among the enabled actions: whatever changed since the
+    // last enabling (a row chosen, a cell opened, a window shown) is
+    // reflected before the key is matched, so the key does what the menu
+    // item would.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Qt::KeyboardModifiers mods = key->modifiers();
+        mods.setFlag(Qt::KeypadModifier, false);
+        if (shortcutKeys_.contains(QKeyCombination(mods, Qt::Key(key->key())).toCombined()) ||
+            mods.testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            refresh(false);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppMenuBar::sync() {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -19,8 +20,9 @@ class QWidget;
 // The menus and actions of MenuBar1, built once. Every window that shows a
 // menu bar gets its own QMenuBar over these same menus; shortcuts are
 // application-wide, so they also work in windows without a menu bar. The
-// enabling runs before a menu shows and whenever the focus moves, so a
-// shortcut never fires a command that is not reachable.
+// enabling runs before a menu shows, whenever the focus moves, when a list
+// changes its chosen row and before a key that is a shortcut is looked up,
+// so a shortcut acts exactly where its menu item would.
 class AppMenuBar : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,13 @@ public:
     void refresh(bool full = true);
     void sync();
 
+    // What a command acts on changed without the focus moving (a list's
+    // chosen row): the enabling runs again once the change is complete.
+    static void choiceChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build(MenuItem* item, QMenu* into);
     QAction* makeAction(MenuItem* item, QMenu* into);
@@ -61,4 +70,6 @@ private:
     QList<QMenu*> topMenus_;
     std::unique_ptr<QMenuBar> holder_;  // never shown: keeps the shortcuts alive
     int builtGeneration_ = -1;
+    QSet<int> shortcutKeys_;  // the first key of every shortcut, combined
+    bool refreshQueued_ = false;
 };

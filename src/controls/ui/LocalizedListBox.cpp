@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "controls/ColumnFit.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/AppMenuBar.h"
 #include "controls/ui/SelectAllEditField.h"
 
 #include <QHeaderView>
@@ -111,15 +112,24 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
         // loop: they are fitted then, before they are first drawn.
         fitColumnWidths();
     });
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { rowsGone(first, last); });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        rowsGone(first, last);
+        AppMenuBar::choiceChanged();
+    });
     connect(&model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 cellsChanged(topLeft, bottomRight, roles);
+                // What a command may do with the chosen row can hang on its
+                // cells (a row saved gets its record).
+                const int chosen = ListIndex();
+                if (chosen >= topLeft.row() && chosen <= bottomRight.row())
+                    AppMenuBar::choiceChanged();
             });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         cellNeeds_.assign(size_t(model_.rowCount()), QVector<int>());
         forgetMeasures();
+        // A reset drops the selection without telling.
+        AppMenuBar::choiceChanged();
     });
     // Sorted rows are measured again where they now stand.
     connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { forgetMeasures(); });
@@ -526,7 +536,19 @@ void LocalizedListBox::setListIndex(int row) {
     }
     if (row >= ListCount())
         throw OutOfBoundsException(QStringLiteral("No row %1").arg(row));
-    const QModelIndex index = model_.index(row, 0);
+    // The current cell is one the keys can move from: a hidden column (the
+    // register's first) gives the arrow keys nowhere to go.
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (isColumnHidden(column)) {
+        for (int visual = 0; visual < horizontalHeader()->count(); ++visual) {
+            const int logical = horizontalHeader()->logicalIndex(visual);
+            if (!isColumnHidden(logical)) {
+                column = logical;
+                break;
+            }
+        }
+    }
+    const QModelIndex index = model_.index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -661,6 +683,7 @@ void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
 void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
     const QPoint at = toControl(event->position().toPoint());
     if (Event_MouseDown(at.x(), at.y(), event->button() == Qt::RightButton)) {
+        keysFromClickedCell(event->position().toPoint());
         event->accept();
         return;
     }
@@ -669,11 +692,22 @@ void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
         const QRect cell = visualRect(index);
         const QPoint inCell = event->position().toPoint() - cell.topLeft();
         if (Event_CellClick(index.row(), index.column(), inCell.x(), inCell.y())) {
+            keysFromClickedCell(event->position().toPoint());
             event->accept();
             return;
         }
     }
     QTableView::mousePressEvent(event);
+}
+
+void LocalizedListBox::keysFromClickedCell(const QPoint& viewportPos) {
+    // A press the owner answered itself skips the view's own handling: the
+    // row it chose gets the clicked cell as the place the keys go on from
+    // (read again: answering the press may have changed the rows).
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid() || isColumnHidden(index.column()) || !Selected(index.row()) || !selectionModel())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void LocalizedListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -682,7 +716,15 @@ void LocalizedListBox::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
+// The commands that act on the chosen row follow it however it was chosen
+// (a click, the keys, a search, a load, a deletion).
 void LocalizedListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTableView::selectionChanged(selected, deselected);
+    AppMenuBar::choiceChanged();
     raiseChange();
+}
+
+void LocalizedListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    AppMenuBar::choiceChanged();
 }

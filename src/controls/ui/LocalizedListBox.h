@@ -173,10 +173,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void keysFromClickedCell(const QPoint& viewportPos);
     void fitColumnWidths();
     void fitColumnWidthsLater();
     // The width a column's heading and its measured cells need.

@@ -3,6 +3,7 @@
 #include "controls/ui/LocalizedWindow.h"
 #include "controls/LayoutFont.h"
 #include "base/Clock.h"
+#include "base/UiService.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -175,6 +176,13 @@ void WinImportBraintree::TXYear_Open() { TXYear->setText(QString::number(Clock::
 
 void WinImportBraintree::PushButton1_Action() {
     if (PagePanel1->currentIndex() == 0) {
+        // The accounts step imports the rows listed: with a refused record
+        // length or no rows the window stays on the paste, and says why.
+        const QString problem = BraintreeStatement::pasteStepProblem(TextField1->text(), Listbox1->ListCount());
+        if (!problem.isEmpty()) {
+            Ui::service().message(problem);
+            return;
+        }
         PagePanel1->setCurrentIndex(1);
         loadaccounts();
         return;

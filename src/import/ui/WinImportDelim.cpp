@@ -347,6 +347,17 @@ void WinImportDelim::PagePanel1_Change() {
 
 void WinImportDelim::PushButton1_Action() {
     const int page = PagePanel1->currentIndex();
+    if (page == 1) {
+        // The columns step works on the split rows: a refused start row, or
+        // one past the file's end, keeps the window here with the reason.
+        const QString problem = !splitProblem.isEmpty()
+                                    ? splitProblem
+                                    : DelimitedImport::columnsStepProblem(EditField1->text(), values);
+        if (!problem.isEmpty()) {
+            StatusText->setText(problem);
+            return;
+        }
+    }
     if (page < PagePanel1->count() - 1) {
         PagePanel1->setCurrentIndex(page + 1);
         // A file refused as its step opened: the window is on the first step.
@@ -474,15 +485,17 @@ void WinImportDelim::updatesecondlistbox() {
     options.startRow = DelimitedImport::readStartRow(EditField1->text()).value_or(0);
     ImportText::Problem problem;
     const auto result = DelimitedImport::split(filestring, linebreak, options, values, problem);
+    splitProblem.clear();
     if (result != DelimitedImport::SplitResult::Split) {
         ListBox2->setColumnCount(1);
         ListBox2->setColumnWidths(DelimitedImport::splitPreviewWidths(1, ListBox2->width()));
         if (result == DelimitedImport::SplitResult::TooWide) {
             values.clear();
-            StatusText->setText(lookup("Line %1: ").arg(problem.line) + problem.what);
+            splitProblem = lookup("Line %1: ").arg(problem.line) + problem.what;
         } else if (result == DelimitedImport::SplitResult::BadStartRow) {
-            StatusText->setText(DelimitedImport::startRowProblem(EditField1->text()));
+            splitProblem = DelimitedImport::startRowProblem(EditField1->text());
         }
+        StatusText->setText(splitProblem);
         return;
     }
     const qsizetype columns = values.isEmpty() ? 1 : values.constFirst().size();

@@ -74,6 +74,9 @@ public:
     QString filestring;
     QString linebreak;
     ModDataDoers::TextTable values;
+    // Why the last split gave no rows (told on the status line); empty when
+    // it split.
+    QString splitProblem;
     bool changingpopupmenu = false;
     QString importtypestring;
     bool forcompanysetup = false;
