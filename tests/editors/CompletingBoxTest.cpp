@@ -15,7 +15,9 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/TopLevels.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,8 +30,8 @@
 
 namespace {
 
-// Longer than the box's own tenth of a second: what the keys before a pause
-// started in the box has run by its end.
+// Longer than the box's own tenth of a second: what a new window's boxes
+// would start has had its time.
 constexpr int kPauseMs = 150;
 
 template <typename W>
@@ -57,9 +59,8 @@ protected:
         WinNewTransaction::seams() = savedSeams;
     }
     static void closeEditors() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinEditRecurringItem*>(w))
-                w->close();
+        closeTopLevels(
+            [](QWidget* w) { return qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinEditRecurringItem*>(w); });
         settle();
     }
     // Typed key by key in twos, the event loop running between the twos: so
@@ -68,7 +69,9 @@ protected:
     static void typeAtANormalSpeed(B11ComboBox* box, const QString& text) {
         for (qsizetype i = 0; i < text.size(); i += 2) {
             QTest::keyClicks(box, text.mid(i, 2));
-            QTest::qWait(kPauseMs);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([box] { return !box->MyUpdateTimer || !box->MyUpdateTimer->isActive(); },
+                                        kWorkDeadlineMs));
         }
     }
     qint64 count(const QString& table) {

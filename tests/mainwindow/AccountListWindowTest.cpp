@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -83,7 +84,7 @@ protected:
     std::unique_ptr<TempCompanyFile> file = std::make_unique<TempCompanyFile>();
     std::unique_ptr<WinMain> window;
     EditorOpeners::Factories savedFactories;
-    QList<QObject*> made;
+    QList<QPointer<QObject>> made;
     QStringList log;
     qint64 bank = 0, sub = 0, rent = 0, fees = 0;
 };

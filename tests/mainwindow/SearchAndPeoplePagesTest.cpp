@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QImage>
@@ -127,7 +128,7 @@ protected:
     std::unique_ptr<WinMain> window;
     SearchAndPeoplePages* pages = nullptr;
     EditorOpeners::Factories savedFactories;
-    QList<QObject*> made;
+    QList<QPointer<QObject>> made;
     QStringList log;
     qint64 bank = 0, rent = 0, ann = 0, bob = 0, cy = 0, rentPaid = 0;
 };

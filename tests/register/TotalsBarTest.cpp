@@ -11,6 +11,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ TEST_F(TotalsBarTest, ARestartWhileAPassRunsDeliversOnlyTheNewPass) {
     worker.MyAccountFor = 2;
     worker.Run();
     EXPECT_FALSE(worker.hasFinished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hasFinished; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hasFinished; }, kWorkDeadlineMs));
     EXPECT_TRUE(worker.isRunning());
     release = true;
     settle(worker);

@@ -12,6 +12,7 @@
 #include "import/ui/WinImportFromAddressBook.h"
 #include "platform/ContactSource.h"
 #include "support/Pictures.h"
+#include "support/ui/TopLevels.h"
 #include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
@@ -43,9 +44,7 @@ protected:
         CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (opened.contains(w->objectName()))
-                w->close();
+        closeTopLevels([this](QWidget* w) { return opened.contains(w->objectName()); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CompanySettingsFixture::TearDown();
         AppServices::instance() = savedServices;
