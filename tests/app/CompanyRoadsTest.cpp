@@ -84,7 +84,7 @@ protected:
         EXPECT_TRUE(w && w->isVisible());
         if (w) {
             QApplication::setActiveWindow(w);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
         }
         return w;
     }
@@ -501,7 +501,7 @@ TEST_F(CompanyRoadsTest, ClosingTheMainWindowQuitsUnlessAnotherWindowWithTheMenu
                     report = found;
             ASSERT_TRUE(report && report->isVisible());
             QApplication::setActiveWindow(main);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, kWorkDeadlineMs));
         }
 
         if (c.closeButton) {

@@ -21,7 +21,7 @@ protected:
         combo.Change = [this] { ++changes; };
         combo.KeyDown = [this](const QString& key) { return keys << key, false; };
         combo.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo, kWorkDeadlineMs));
         combo.setFocus();
     }
     QLineEdit* edit() { return combo.lineEdit(); }

@@ -144,7 +144,7 @@ TEST_F(CompletingBoxTest, TextThatStopsStartingARowIsKeptAndIsWhatOkUses) {
         ui.shown.clear();
         B11ComboBox* box = c.open();
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->window(), kWorkDeadlineMs));
         box->setFocus(Qt::OtherFocusReason);
         typeAtANormalSpeed(box, c.typed);
         EXPECT_EQ(box->lineEdit()->text(), c.typed);
@@ -161,7 +161,7 @@ TEST_F(CompletingBoxTest, ANewTransactionsToAccountStaysEmptyWhileItsEditorIsOpe
     Globals::EditTransaction(-1, -1);
     WinNewTransaction* w = openWindow<WinNewTransaction>();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     QTest::qWait(3 * kPauseMs);
     EXPECT_EQ(w->CombAccountTo->currentIndex(), -1);
     EXPECT_EQ(w->CombAccountTo->lineEdit()->text(), QString());

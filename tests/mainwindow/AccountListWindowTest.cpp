@@ -9,6 +9,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QMenu>
@@ -327,7 +328,7 @@ TEST_F(AccountListWindow, SelectAccountFindsSubAccountsAndIgnoresHiddenOnes) {
 
 TEST_F(AccountListWindow, TheRecurringCountRepaintsOnlyWhenItChanges) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     window->IRFLoadDorivori();
     PaintCounter counter(window->ListDorivori);
     window->setCachedRecurringCount(0);
@@ -339,7 +340,7 @@ TEST_F(AccountListWindow, TheRecurringCountRepaintsOnlyWhenItChanges) {
 
 TEST_F(AccountListWindow, TheBalanceTimerRepaintsOnceForEveryReportedAccount) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     window->IRFLoadDorivori();
     // Nothing is stored for the bank yet: its balance is summed in the
     // background, and its repaint comes before the counting.

@@ -13,6 +13,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -219,7 +220,7 @@ TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNot
     // two-core machine under the sanitizers, and far less than the freeze
     // that came of measuring the label once per character at every key.
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     QLineEdit* field = window->NSSearchFieldControlMBS1;
     QString text = QStringLiteral("memo 1");
     for (int i = 0; text.size() < 3000; ++i)
@@ -423,7 +424,7 @@ TEST_F(MainWindowFixture, RendersTheSearchPeopleAndOverviewPages) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     window.IRFLoadDorivori();
     SearchAndPeoplePages* pages = SearchAndPeoplePages::of(window);
     OverviewPage* overview = OverviewPage::of(window);

@@ -419,7 +419,7 @@ TEST_F(TotalsBarTest, RendersTheFieldsOfAnAccount) {
     CANVtotalsbar& bar = *b.bar;
     b.holder.resize(600, 24);
     b.holder.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder, kWorkDeadlineMs));
     bar.repaint();
     ASSERT_TRUE(bar.HasUpdated);  // the first paint has asked for its computation
     bar.MyAccountFor = bank;
@@ -463,7 +463,7 @@ TEST_F(TotalsBarTest, AnIncomeAccountsHighAndLowAreThoseOfTheBalanceItShows) {
     CANVtotalsbar& bar = *b.bar;
     b.holder.resize(600, 24);
     b.holder.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder, kWorkDeadlineMs));
     bar.MyAccountFor = sales;
     bar.LoadFieldsFromAccount();
     bar.LoadTotals(true);

@@ -73,7 +73,7 @@ protected:
         timerStarted = window->Timer1->isActive();
         window->Timer1->stop();
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kWorkDeadlineMs));
         return window;
     }
     static void settle(WinCharts* window) {

@@ -271,7 +271,7 @@ protected:
         w->Timer1->stop();
         QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         EXPECT_TRUE(drawn(ended));
         return w;
     }
@@ -381,7 +381,7 @@ TEST_F(ReportWindowTest, RendersTheProfitAndLossStandardOfASampleCompany) {
     w->Timer1->stop();
     QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     ASSERT_TRUE(drawn(ended));
     const QImage image = w->grab().toImage();
     EXPECT_TRUE(savePicture(image, QStringLiteral("WinReport.png"), file.folder()));
@@ -418,7 +418,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     windows << w;
     QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     ASSERT_TRUE(drawn(ended));
     const auto checkingLine = [&] {
         const QString path = file.folder() + QStringLiteral("/sheet.pdf");

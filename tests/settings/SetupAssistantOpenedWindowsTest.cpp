@@ -14,6 +14,7 @@
 #include "support/Pictures.h"
 #include "support/ui/TopLevels.h"
 #include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -65,7 +66,7 @@ protected:
                 w->IsFinished = true;
                 w->close();
             });
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
             ASSERT_EQ(QApplication::activeModalWidget(), w);
             steps(w);
         });

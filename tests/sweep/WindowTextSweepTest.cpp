@@ -390,7 +390,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         QPointer<WinImportDelim> w = WinImportDelim::openInstance();
         ASSERT_TRUE(w) << name.toStdString();
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         fit.look(w, name);
         for (int step = 2; step <= 3 && w->PushButton1->isEnabled(); ++step) {
             w->PushButton1->click();
@@ -411,7 +411,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         QPointer<WinImportDelim> w = WinImportDelim::openInstance();
         ASSERT_TRUE(w);
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         fit.look(w, QStringLiteral("WinImportDelim-long-name"));
         w->PushButton1->click();
         QCoreApplication::processEvents();
@@ -444,7 +444,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
             return;
         }
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         w->PushButton1->click();
         QCoreApplication::processEvents();
         w->delimitercheckbox[0]->click();
