@@ -211,7 +211,7 @@ TEST_F(TotalsBarTest, TheBalanceAFieldComputesIsStoredByTheMainThreadOnceNothing
     };
     EXPECT_DOUBLE_EQ(storedElsewhere(), 0.0);
     file.db().rollback();
-    QTest::qWait(150);
+    EXPECT_TRUE(waitForWork([&] { return storedElsewhere() == 70.0; }));
     EXPECT_DOUBLE_EQ(storedElsewhere(), 70.0);
     EXPECT_FALSE(file.db().inTransaction());
     EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {rent}).toString(),
