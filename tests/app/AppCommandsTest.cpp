@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -312,14 +311,10 @@ TEST(SingleInstanceTest, ASecondStartHandsItsPathsToTheRunningOne) {
 
     SingleInstance second(name);
     EXPECT_TRUE(second.handOver({QStringLiteral("/d/x.rudo"), QStringLiteral("/d/é y.iif")}));
-    QElapsedTimer t;
-    t.start();
-    while (received.isEmpty() && t.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(waitForWork([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, (QStringList{"/d/x.rudo", "/d/é y.iif"}));
     EXPECT_TRUE(second.handOver({}));
-    while (reopens == 0 && t.elapsed() < 6000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(waitForWork([&] { return reopens > 0; }));
     EXPECT_EQ(reopens, 1);
 
     SingleInstance nobody(dir.filePath(QStringLiteral("none.socket")));

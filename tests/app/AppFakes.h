@@ -9,6 +9,8 @@
 #include "base/WindowService.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedUi.h"
+#include "support/Waits.h"
+#include "support/ui/TopLevels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,7 +135,7 @@ protected:
     }
     QString path(const QString& name) const { return home.filePath(name); }
     // Runs the event loop until `done` holds; false when it never did.
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    static bool waitFor(const std::function<bool()>& done, int ms = kWorkDeadlineMs) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms)

@@ -7,7 +7,9 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -361,7 +363,7 @@ TEST_F(BackupFileTest, ClosingDuringASlowTimedBackupStopsTheCopy) {
     // twenty seconds, twice what closing gives the runs to stop.
     SlowBackupFolder slow(folder.path(), std::chrono::milliseconds(5));
     ModPrefs::CheckDoBackup();
-    for (int i = 0; i < 3000 && slow.writes() == 0; ++i)
+    for (const QDeadlineTimer deadline(kWorkDeadlineMs); slow.writes() == 0 && !deadline.hasExpired();)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GT(slow.writes(), 0) << "the copy never reached the folder";
     // A commit made while the copy goes on lands in the write-ahead log.

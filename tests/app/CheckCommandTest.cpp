@@ -6,6 +6,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ protected:
     QString printedText() const {
         QProcess run;
         run.start(QStringLiteral("pdftotext"), {dialogs.pdfPath, QStringLiteral("-")});
-        if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        if (!run.waitForFinished(kWorkDeadlineMs) || run.exitCode() != 0)
             return {};
         return QString::fromUtf8(run.readAllStandardOutput());
     }

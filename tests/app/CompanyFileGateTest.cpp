@@ -57,8 +57,8 @@ private:
 // one step at a time. A step answers false until the window it acts on is
 // the one on top (a popup menu, else the top modal window), and never waits
 // for what its act brings up: clicks that open a window go through later().
-// When a step does not come within ten seconds, whatever is up is closed, so
-// a failing test ends.
+// When a step does not come within the work deadline, whatever is up is
+// closed, so a failing test ends.
 class ModalSteps {
 public:
     using Step = std::function<bool(QWidget* top)>;
@@ -78,8 +78,8 @@ private:
             top = QApplication::activeModalWidget();
         if (!top)
             return;
-        if (finished() || waited_.elapsed() > 10000) {
-            if (waited_.elapsed() > 10000) {
+        if (finished() || waited_.elapsed() > kWorkDeadlineMs) {
+            if (waited_.elapsed() > kWorkDeadlineMs) {
                 if (auto* dialog = qobject_cast<QDialog*>(top))
                     dialog->reject();
                 else

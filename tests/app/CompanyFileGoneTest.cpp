@@ -56,9 +56,8 @@ protected:
         core().LoadAccountTypes();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinNewPerson*>(w))
-                w->close();
+        closeTopLevels(
+            [](QWidget* w) { return qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinNewPerson*>(w); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
@@ -500,9 +499,7 @@ TEST_F(CompanyFileGoneTest, AFileMovedWhileOpenIsFollowedWithItsLogOnEveryRoad) 
         EXPECT_EQ(integrityOf(copy), QStringLiteral("ok"));
         EXPECT_EQ(workingFilesBeside(old), "") << "no log left by the old name";
 
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w))
-                w->close();
+        closeTopLevels([](QWidget* w) { return qobject_cast<WinNewTransaction*>(w); });
         RunState::instance().quitRequested = false;
         OpenCompany::instance().CloseCompanyFile();
         EXPECT_EQ(workingFilesBeside(moved), "") << "closed whole";

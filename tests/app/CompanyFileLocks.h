@@ -3,6 +3,8 @@
 // What a second process sees of the open company's file, and a file dialog
 // let list a folder the way a user looking at it would.
 
+#include "support/Waits.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +62,7 @@ inline void listThenCancel(const QString& folder, const QString& shownFile, List
         return model->rowCount(model->index(folder)) > 0 &&
                (shownFile.isEmpty() || (file.isValid() && !model->type(file).isEmpty()));
     };
-    while (!loaded() && t.elapsed() < 5000)
+    while (!loaded() && t.elapsed() < kWorkDeadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QModelIndex root = model->index(folder);
     for (int row = 0; row < model->rowCount(root); ++row)

@@ -413,7 +413,7 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAChartAndAReportOfADamagedComp
              WinCharts* charts = WinCharts::instance();
              charts->Timer1->stop();
              charts->show();
-             EXPECT_TRUE(QTest::qWaitForWindowExposed(charts));
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(charts, kWorkDeadlineMs));
              QTest::mouseClick(charts->PushButton1, Qt::LeftButton);
              CanvCharts& canvas = *charts->Canvas1;
              EXPECT_TRUE(waitFor([&] { return canvas.HasLoaded && !canvas.myprocthread->runningnow; }));
@@ -580,7 +580,7 @@ TEST_F(CompanyFileSafetyTest, AFailedReadIsToldAsWhatItIsAndTheChartChoicesKeepN
         WinCharts* charts = WinCharts::instance();
         charts->Timer1->stop();
         charts->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts, kWorkDeadlineMs));
         waitFor([] { return false; }, 100);
 
         EXPECT_EQ(charts->PopupMenu1->count(), 0) << "no part of the choices";

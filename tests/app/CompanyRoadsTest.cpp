@@ -47,9 +47,7 @@ protected:
             w->IsFinished = true;
             delete w;
         }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinReport*>(w))
-                delete w;
+        deleteTopLevels([](QWidget* w) { return qobject_cast<WinReport*>(w) != nullptr; });
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
         Windows::install(previousWindows);
@@ -86,7 +84,7 @@ protected:
         EXPECT_TRUE(w && w->isVisible());
         if (w) {
             QApplication::setActiveWindow(w);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
         }
         return w;
     }
@@ -337,11 +335,7 @@ TEST_F(CompanyRoadsTest, TheOpenCompanysOwnFilesNeverReplaceIt) {
                 << ui.shown.last().explanation.toStdString();
         }
         EXPECT_EQ(quits, 0);
-        QList<QPointer<WinReport>> reports;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* report = qobject_cast<WinReport*>(w))
-                reports << report;
-        qDeleteAll(reports);
+        deleteTopLevels([](QWidget* w) { return qobject_cast<WinReport*>(w) != nullptr; });
         core().db().rollback();
         core().OrdersDB.reset();
     }
@@ -507,7 +501,7 @@ TEST_F(CompanyRoadsTest, ClosingTheMainWindowQuitsUnlessAnotherWindowWithTheMenu
                     report = found;
             ASSERT_TRUE(report && report->isVisible());
             QApplication::setActiveWindow(main);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, kWorkDeadlineMs));
         }
 
         if (c.closeButton) {

@@ -242,7 +242,7 @@ TEST_F(CurrencyRatesTest, EveryDisplayShowsOneFigureForAnAccountWithCurrenciesOn
         if (!report) return QString();
         QSignalSpy ended(report->Canvas1, &CanvReports::loadingEnded);
         report->show();
-        waitFor([&] { return !ended.isEmpty(); });
+        EXPECT_TRUE(waitFor([&] { return !ended.isEmpty(); })) << "the balance sheet was not drawn";
         const QString pdf = path(QStringLiteral("sheet.pdf"));
         QFile::remove(pdf);
         {

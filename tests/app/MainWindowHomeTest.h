@@ -19,9 +19,7 @@ protected:
         core().LoadAccountTypes();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != WinMain::existing())
-                w->close();
+        closeTopLevels([](QWidget* w) { return w->isVisible() && w != WinMain::existing(); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (WinMain* main = WinMain::existing()) {
             main->ListTransactions->CancelLoad();

@@ -34,8 +34,7 @@ protected:
     }
     void TearDown() override {
         Globals::resetCompanionLink();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* report = qobject_cast<WinReport*>(top)) delete report;
+        deleteTopLevels([](QWidget* w) { return qobject_cast<WinReport*>(w) != nullptr; });
         if (WinCompanySettings* w = WinCompanySettings::existing()) {
             w->IsFinished = true;
             delete w;

@@ -404,8 +404,7 @@ TEST_F(PartPaymentsTest, ABillChangedAsAWholeWhilePayBillsIsOpenIsPaidAsItNowSta
         settle();
         CompanyFileChecks::expectEveryStoredBalanceCurrent(db());
 
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != WinMain::existing()) w->close();
+        closeTopLevels([](QWidget* w) { return w->isVisible() && w != WinMain::existing(); });
         settle();
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();

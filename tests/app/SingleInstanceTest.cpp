@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ namespace {
 bool waitFor(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000)
+    while (!done() && t.elapsed() < kWorkDeadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
@@ -119,7 +120,7 @@ TEST(SingleInstanceSocketTest, NothingPassesBetweenDifferentUsers) {
     {
         QLocalSocket probe;
         probe.connectToServer(name);
-        ASSERT_TRUE(probe.waitForConnected(2000));
+        ASSERT_TRUE(probe.waitForConnected(kWorkDeadlineMs));
         EXPECT_TRUE(SingleInstance::peerIsCurrentUser(probe.socketDescriptor()));
         probe.abort();
     }
@@ -134,7 +135,7 @@ TEST(SingleInstanceSocketTest, NothingPassesBetweenDifferentUsers) {
     running.instance.setPeerCheck([](qintptr) { return false; });
     QLocalSocket stranger;
     stranger.connectToServer(name);
-    ASSERT_TRUE(stranger.waitForConnected(2000));
+    ASSERT_TRUE(stranger.waitForConnected(kWorkDeadlineMs));
     stranger.write("/d/planted.rudo\n");
     EXPECT_TRUE(waitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
 
@@ -158,14 +159,14 @@ TEST(SingleInstanceSocketTest, StalledFloodingAndOversizedClientsDoNotKeepAHandO
     for (int i = 0; i < 3 * SingleInstance::kMaxConnections; ++i) {
         auto socket = std::make_unique<QLocalSocket>();
         socket->connectToServer(name);
-        ASSERT_TRUE(socket->waitForConnected(2000)) << i;
+        ASSERT_TRUE(socket->waitForConnected(kWorkDeadlineMs)) << i;
         if (i % 2)
             socket->write("/d/half");
         stalled.push_back(std::move(socket));
     }
     QLocalSocket oversized;
     oversized.connectToServer(name);
-    ASSERT_TRUE(oversized.waitForConnected(2000));
+    ASSERT_TRUE(oversized.waitForConnected(kWorkDeadlineMs));
     oversized.write(QByteArray(2 * SingleInstance::kMaxMessage, 'x') + '\n');
 
     SingleInstance second(name);

@@ -12,6 +12,7 @@
 #include "mainwindow/MainWindowSeams.h"
 #include "data/ModPrefs.h"
 #include "support/FakePlatform.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(VersionWindowsTest, NotesComeFromTheSiteAndLoadNothingElse) {
                   "<img src=\"file:///etc/hostname\"><a href=\"more.html\">More</a></body></html>";
     winupdate* w = winupdate::showOffer(offer("4.2"));
     QSignalSpy loaded(w->HTMLViewer1, &ReleaseNotesView::finished);
-    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.wait(kWorkDeadlineMs));
     EXPECT_TRUE(loaded.at(0).at(0).toBool());
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(server.requests.at(0).startsWith("/tyupdate.php?"));
@@ -168,7 +169,7 @@ TEST_F(VersionWindowsTest, NotesComeFromTheSiteAndLoadNothingElse) {
     // A page that does not come leaves the view empty.
     server.status = 500;
     winupdate::showOffer(offer("4.3"));
-    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.wait(kWorkDeadlineMs));
     EXPECT_FALSE(loaded.at(1).at(0).toBool());
     EXPECT_TRUE(w->HTMLViewer1->toPlainText().isEmpty());
 }

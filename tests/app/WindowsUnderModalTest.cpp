@@ -1,4 +1,5 @@
 #include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 
 #include "controls/ui/LocalizedWindow.h"
 
@@ -26,7 +27,7 @@ TEST(WindowsUnderModalTest, AWindowOpenedWhileAModalWindowRunsTakesInput) {
     bool openedTakes = false, modalTakes = false;
     QTimer::singleShot(0, &modal, [&] {
         const auto end = qScopeGuard([&] { modal.reject(); });
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal, kWorkDeadlineMs));
         // A parentless window and a parentless dialog, as openers make them.
         for (bool dialog : {false, true}) {
             opened = dialog ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
@@ -34,7 +35,7 @@ TEST(WindowsUnderModalTest, AWindowOpenedWhileAModalWindowRunsTakesInput) {
             auto* button = new QPushButton("Cancel", opened.get());
             button->setGeometry(10, 10, 80, 24);
             opened->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.get(), kWorkDeadlineMs));
             openedTakes = takesPress(button);
             EXPECT_TRUE(openedTakes) << dialog;
             modalTakes = takesPress(leave);
@@ -57,13 +58,13 @@ TEST(WindowsUnderModalTest, AnOpenWindowBroughtForwardUnderAModalWindowTakesInpu
     auto* button = new QPushButton("Save", &open);
     button->setGeometry(10, 10, 80, 24);
     open.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, kWorkDeadlineMs));
     QDialog modal;
     modal.resize(300, 200);
     bool before = true, after = false;
     QTimer::singleShot(0, &modal, [&] {
         const auto end = qScopeGuard([&] { modal.reject(); });
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal, kWorkDeadlineMs));
         before = takesPress(button);
         LocalizedWindow::bringForward(&open);
         after = takesPress(button);
@@ -86,7 +87,7 @@ TEST(WindowsUnderModalTest, OnlyTheDefaultButtonTakesReturn) {
     QObject::connect(other, &QPushButton::clicked, [&] { clicks << "Generate"; });
     QObject::connect(next, &QPushButton::clicked, [&] { clicks << "Next"; });
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kWorkDeadlineMs));
     QApplication::setActiveWindow(&dialog);
     other->setFocus();
     QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
@@ -97,7 +98,7 @@ TEST(WindowsUnderModalTest, OnlyTheDefaultButtonTakesReturn) {
     auto* only = new QPushButton("Delete", &plain);
     QObject::connect(only, &QPushButton::clicked, [&] { clicks << "Delete"; });
     plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain, kWorkDeadlineMs));
     QApplication::setActiveWindow(&plain);
     only->setFocus();
     QTest::keyClick(plain.windowHandle(), Qt::Key_Return);

@@ -18,6 +18,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/TopLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,7 @@ protected:
         ui.shown.clear();  // what making the company file showed
     }
     ~BillsFixture() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
+        closeTopLevels([](QWidget* w) { return w->isVisible(); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EditorOpeners::factories().newAccountModal = nullptr;
         EditorOpeners::factories().quickAddPerson = nullptr;

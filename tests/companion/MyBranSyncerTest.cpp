@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "import/CompanionLookups.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -136,7 +137,7 @@ TEST_F(CompanionFixture, AnOversizedReplyIsDroppedWithTheLink) {
     huge.append(QByteArray(CompanionFrames::kMaxReplyBytes, ' '));
     huge.append("<BRNDO>");
     companion.send(huge);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !ui.messages().isEmpty(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ui.messages().isEmpty(); }, kWorkDeadlineMs));
     EXPECT_EQ(ui.messages(), QStringList{kLinkError});
     EXPECT_EQ(ModCurrency::currencies(), before);
     EXPECT_FALSE(link->IsConnected());
@@ -183,7 +184,7 @@ TEST_F(CompanionFixture, AReplyIsNeverHandledInsideAnother) {
     companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "first"));
     // The second reply's bytes may reach the link only after the first
     // handling ended; a loaded machine can take longer than one settle.
-    (void)QTest::qWaitFor([&] { return shown.size() >= 2; }, 5000);
+    (void)QTest::qWaitFor([&] { return shown.size() >= 2; }, kWorkDeadlineMs);
     EXPECT_EQ(seenWhileInFirst, 1);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].payload, QStringLiteral("second"));
@@ -197,6 +198,6 @@ TEST_F(CompanionFixture, AReplyWaitsForAnotherActionsPendingWrites) {
     companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "x"));
     EXPECT_TRUE(shown.isEmpty());
     file.db().commit();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, kWorkDeadlineMs));
     EXPECT_EQ(shown.size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "ControlsTestPrinters.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ui/B11ComboBox.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ protected:
         combo.Change = [this] { ++changes; };
         combo.KeyDown = [this](const QString& key) { return keys << key, false; };
         combo.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo, kWorkDeadlineMs));
         combo.setFocus();
     }
     QLineEdit* edit() { return combo.lineEdit(); }
@@ -88,7 +89,7 @@ TEST_F(B11ComboBoxTest, TimerChoosesAgainWithoutASecondChange) {
     QTest::keyClicks(&combo, "bi");
     EXPECT_TRUE(combo.MyUpdateTimer->isActive());
     changes = 0;
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo.MyUpdateTimer->isActive(); }, kWorkDeadlineMs));
     EXPECT_EQ(combo.currentIndex(), 1);
     EXPECT_EQ(changes, 0);
 

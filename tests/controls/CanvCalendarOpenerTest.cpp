@@ -6,6 +6,7 @@
 #include "controls/ui/WinNewCalendarSelector.h"
 #include "support/Pins.h"
 #include "support/Trace.h"
+#include "support/ui/TopLevels.h"
 #include "app/AppCore.h"
 
 #include <QApplication>
@@ -39,8 +40,7 @@ struct EditorWindow {
         window.show();
     }
     ~EditorWindow() {
-        for (WinNewCalendarSelector* c : openCalendars())
-            delete c;
+        deleteTopLevels([](QWidget* w) { return qobject_cast<WinNewCalendarSelector*>(w) && w->isVisible(); });
     }
     int find(WinNewCalendarSelector* c, int day) {
         for (int i = 0; i < 42; ++i)

@@ -2,6 +2,7 @@
 #include "controls/ColumnFit.h"
 #include "controls/ui/alternatelistbox.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -209,7 +210,7 @@ TEST(ListColumnsFit, EveryShapeKeepsItsColumnsWhole) {
         for (const QStringList& cells : shape.rows)
             list->AddRow(cells);
         list->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get(), kWorkDeadlineMs));
         QCoreApplication::processEvents();
         if (shape.then)
             shape.then(*list);

@@ -4,6 +4,7 @@
 #include "controls/ui/alternatelistbox.h"
 #include "controls/ui/moneyfield.h"
 #include "support/Pins.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QImage>
@@ -21,7 +22,7 @@ class ControlPicturesTest : public ::testing::Test {
 protected:
     QString save(QWidget& widget, const QString& name) {
         widget.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget, kWorkDeadlineMs));
         QCoreApplication::processEvents();
         const QImage image = widget.grab().toImage();
         const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")

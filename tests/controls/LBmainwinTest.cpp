@@ -5,6 +5,7 @@
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QPainter>
@@ -141,7 +142,7 @@ TEST_F(LBmainwinTest, RendersBothModes) {
         if (selection)
             list.rows().setCellCheck(6, 0, true);
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, kWorkDeadlineMs));
         const QImage image = list.grab().toImage();
         EXPECT_TRUE(image.save(
             QDir(picturesFolder(prefsDir.path())).filePath(selection ? "LBmainwin-selection.png" : "LBmainwin-setup.png")));
@@ -161,7 +162,7 @@ TEST_F(MainWindowFixture, RendersTheDrawnAccountList) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     window.IRFLoadDorivori();
     window.setCachedRecurringCount(3);
     LBmainwinCanv& list = *window.ListDorivori;

@@ -2,6 +2,7 @@
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/RoundedEditFieldCanvas.h"
 #include "controls/ui/RoundedEditFieldField.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +63,7 @@ TEST(RoundedEditFieldCanvasTest, FocusIsRememberedAndChangesNothingDrawn) {
     page.field.LostFocus = [&] { ++ownerLostFocus; };
     page.window.show();
     page.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window, kWorkDeadlineMs));
     const QImage unfocused = page.canvas.grab().toImage();
     page.field.setFocus();
     QApplication::processEvents();
@@ -78,7 +79,7 @@ TEST(RoundedEditFieldCanvasTest, FocusIsRememberedAndChangesNothingDrawn) {
 TEST(RoundedEditFieldCanvasTest, AClickOnTheFrameReachesNeitherFieldNorOwner) {
     SearchPage page;
     page.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window, kWorkDeadlineMs));
     page.field.clearFocus();
     QTest::mouseClick(&page.canvas, Qt::LeftButton, {}, QPoint(150, 10));
     EXPECT_FALSE(page.field.hasFocus());
@@ -100,7 +101,7 @@ TEST(RoundedEditFieldCanvasTest, TheFrameIsDrawnBeforePairingAndRendersAPicture)
     page.field.setText("Smith");
     page.window.setStyleSheet("Owner { background: #e6e6e6; }");
     page.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window, kWorkDeadlineMs));
     QApplication::processEvents();
     const QImage picture = page.window.grab(QRect(430, 8, 185, 32)).toImage();
     QTemporaryDir temp;

@@ -1,4 +1,5 @@
 #include "support/Trace.h"
+#include "support/Waits.h"
 #include "ControlsTestPrinters.h"
 #include "app/AppCore.h"
 #include "controls/MenuBar1.h"
@@ -98,7 +99,7 @@ TEST(SelectAllEditFieldTest, EventsReachTheOwnerAndItsAnswerDecides) {
     field->LostFocus = [&] { ++lostFocus; };
     field->KeyDown = [&](const QString& key) { return keys << key, key == "x"; };
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     EXPECT_EQ(opens, 1);
 
     field->setFocus();

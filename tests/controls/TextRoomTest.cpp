@@ -1,4 +1,5 @@
 #include "controls/ui/TextRoom.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +43,7 @@ TEST(TextRoomTest, ALabelGrowsToItsTextButNeverOverTheButtonBesideIt) {
         auto* button = new QPushButton(QStringLiteral("Next"), &window);
         button->setGeometry(c.button);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
         // The message arrives while the window is up, as a refusal does.
         label->setText(c.text);
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "controls/ui/WinNewCalendarSelector.h"
 #include "support/Pins.h"
 #include "support/Trace.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -213,7 +214,7 @@ TEST(WinNewCalendarSelectorTest, RenderedPicture) {
     Calendar calendar(at(2025, 3, 15), at(2025, 3, 20));
     WinNewCalendarSelector& w = *calendar.window;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kWorkDeadlineMs));
     const QImage image = w.grab().toImage();
     QTemporaryDir temp;
     const QString folder = qEnvironmentVariableIsSet("TALLYMOOR_PICTURES_DIR")

@@ -5,6 +5,7 @@
 #include "controls/ui/moneyfield.h"
 #include "format/ModDataDoers.h"
 #include "support/Pins.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,7 +112,7 @@ protected:
         layout->addWidget(field);
         layout->addWidget(other);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
         field->setFocus();
         moneyfield::liveModifiers = [this] { return held; };
     }

@@ -1,5 +1,6 @@
 #include "ControlsTestPrinters.h"
 #include "controls/ui/winviewImage.h"
+#include "support/Waits.h"
 
 #include <QPointer>
 #include <QTest>
@@ -31,7 +32,7 @@ TEST(winviewImageTest, ThePictureSizesTheWindowAndStaysTopLeft) {
     QPointer<winviewImage> window = new winviewImage;
     window->ViewImage(picture(800, 300));
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWorkDeadlineMs));
     EXPECT_EQ(window->size(), QSize(800, 300));
     EXPECT_EQ(window->Canvas1()->geometry(), QRect(0, 0, 800, 300));
     QImage shown = window->Canvas1()->grab().toImage();

@@ -11,6 +11,7 @@
 #include "data/ModPrefs.h"
 
 #include "LedgerFixture.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -114,8 +115,7 @@ TEST_F(THRcalculateAccountBalanceTest, StartingAgainCancelsTheFirstRunAndOnlyThe
     while (started < 2)
         QThread::msleep(1);
     // The second run ends first and is stored.
-    QThread::msleep(20);
-    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(waitForWork([&] { return storedElsewhere(bank) == 222.0; }));
     EXPECT_DOUBLE_EQ(storedElsewhere(bank), 222.0);
     // The first run ends late: its figures are dropped.
     release = true;

@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -230,10 +231,7 @@ TEST(WorkerConnectionTest, ARunThatFindsTheFileMovedIsRunAgainWhereTheCompanyFol
     const QString away = file.folder() + QStringLiteral("/Moved.rudo");
     ASSERT_TRUE(QFile::rename(file.path(), away));
     moved = true;
-    for (int i = 0; i < 5000 && delivered.isEmpty(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    EXPECT_TRUE(waitForWork([&] { return !delivered.isEmpty(); }));
     job.waitForAll();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(delivered, (QList<std::optional<qint64>>{1}));

@@ -15,7 +15,9 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/TopLevels.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,8 +30,8 @@
 
 namespace {
 
-// Longer than the box's own tenth of a second: what the keys before a pause
-// started in the box has run by its end.
+// Longer than the box's own tenth of a second: what a new window's boxes
+// would start has had its time.
 constexpr int kPauseMs = 150;
 
 template <typename W>
@@ -57,9 +59,8 @@ protected:
         WinNewTransaction::seams() = savedSeams;
     }
     static void closeEditors() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinEditRecurringItem*>(w))
-                w->close();
+        closeTopLevels(
+            [](QWidget* w) { return qobject_cast<WinNewTransaction*>(w) || qobject_cast<WinEditRecurringItem*>(w); });
         settle();
     }
     // Typed key by key in twos, the event loop running between the twos: so
@@ -68,7 +69,9 @@ protected:
     static void typeAtANormalSpeed(B11ComboBox* box, const QString& text) {
         for (qsizetype i = 0; i < text.size(); i += 2) {
             QTest::keyClicks(box, text.mid(i, 2));
-            QTest::qWait(kPauseMs);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([box] { return !box->MyUpdateTimer || !box->MyUpdateTimer->isActive(); },
+                                        kWorkDeadlineMs));
         }
     }
     qint64 count(const QString& table) {
@@ -141,7 +144,7 @@ TEST_F(CompletingBoxTest, TextThatStopsStartingARowIsKeptAndIsWhatOkUses) {
         ui.shown.clear();
         B11ComboBox* box = c.open();
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->window(), kWorkDeadlineMs));
         box->setFocus(Qt::OtherFocusReason);
         typeAtANormalSpeed(box, c.typed);
         EXPECT_EQ(box->lineEdit()->text(), c.typed);
@@ -158,7 +161,7 @@ TEST_F(CompletingBoxTest, ANewTransactionsToAccountStaysEmptyWhileItsEditorIsOpe
     Globals::EditTransaction(-1, -1);
     WinNewTransaction* w = openWindow<WinNewTransaction>();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     QTest::qWait(3 * kPauseMs);
     EXPECT_EQ(w->CombAccountTo->currentIndex(), -1);
     EXPECT_EQ(w->CombAccountTo->lineEdit()->text(), QString());

@@ -20,6 +20,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ui/TopLevels.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -77,9 +78,7 @@ protected:
         };
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w))
-                w->close();
+        closeTopLevels([](QWidget* w) { return qobject_cast<WinNewTransaction*>(w); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AfterChange::reset();
         // The application's own wiring, as the other tests expect it.

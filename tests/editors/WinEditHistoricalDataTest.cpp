@@ -15,6 +15,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/Waits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -231,7 +232,7 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
     WinEditHistoricalData* w = WinEditHistoricalData::existing();
     ASSERT_NE(w, nullptr);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
     QWindow* window = w->windowHandle();
     const auto click = [&](LocalizedListBox* list, int row, int column) {
         const QRect cell = list->visualRect(list->rows().index(row, column));

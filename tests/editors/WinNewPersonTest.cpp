@@ -13,6 +13,7 @@
 #include "editors/ui/PeopleWindows.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/ui/WinMain.h"
+#include "support/Waits.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ QWidget* nextTabStop(QWidget* from) {
 QString pdfText(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(kWorkDeadlineMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -23,6 +23,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/TopLevels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,9 +86,8 @@ protected:
         file.db().commit();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<WinNewTransaction*>(w) || qobject_cast<winviewImage*>(w))
-                w->close();
+        closeTopLevels(
+            [](QWidget* w) { return qobject_cast<WinNewTransaction*>(w) || qobject_cast<winviewImage*>(w); });
         settle();
         WinNewTransaction::seams().DoSave = savedSave;
         WinNewTransaction::seams().mainScreenSize = nullptr;

@@ -15,6 +15,7 @@
 #include "import/ui/WinImportDelim.h"
 #include "support/ui/EventHelpers.h"
 #include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -277,7 +278,7 @@ TEST_F(WinImportDelimTest, SplitOptions) {
 TEST_F(WinImportDelimTest, AfterARefusedStartRowBackAndNextAnswerTheMouse) {
     WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1\ta\nb\tc\n")));
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     QApplication::setActiveWindow(w);
     const auto noLabelOverAButton = [w] {
         QCoreApplication::processEvents();

@@ -9,9 +9,11 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -83,7 +85,7 @@ protected:
     std::unique_ptr<TempCompanyFile> file = std::make_unique<TempCompanyFile>();
     std::unique_ptr<WinMain> window;
     EditorOpeners::Factories savedFactories;
-    QList<QObject*> made;
+    QList<QPointer<QObject>> made;
     QStringList log;
     qint64 bank = 0, sub = 0, rent = 0, fees = 0;
 };
@@ -326,7 +328,7 @@ TEST_F(AccountListWindow, SelectAccountFindsSubAccountsAndIgnoresHiddenOnes) {
 
 TEST_F(AccountListWindow, TheRecurringCountRepaintsOnlyWhenItChanges) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     window->IRFLoadDorivori();
     PaintCounter counter(window->ListDorivori);
     window->setCachedRecurringCount(0);
@@ -338,7 +340,7 @@ TEST_F(AccountListWindow, TheRecurringCountRepaintsOnlyWhenItChanges) {
 
 TEST_F(AccountListWindow, TheBalanceTimerRepaintsOnceForEveryReportedAccount) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     window->IRFLoadDorivori();
     // Nothing is stored for the bank yet: its balance is summed in the
     // background, and its repaint comes before the counting.

@@ -2,6 +2,7 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "support/Waits.h"
 
 #include <QPainter>
 #include <QTest>
@@ -63,7 +64,7 @@ TEST(CANVimagebuttonTest, LooksAndClicks) {
     button.Clicked = [&] { ++clicks; };
     button.MouseDown = [&](int, int) { ++downs; };
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kWorkDeadlineMs));
     EXPECT_EQ(button.size(), QSize(32, 24));
 
     struct Case {

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "mainwindow/MainWindowFrame.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -130,7 +131,7 @@ TEST_F(WinMainFrameTest, FrameIsSavedOnlyAfterTheOpenAndNeverInFullScreen) {
     EXPECT_EQ(ModPrefs::MainWinLocation, "100,100,900,600");
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
 
     window.setGeometry(120, 130, 950, 640);
     QCoreApplication::processEvents();
@@ -199,7 +200,7 @@ TEST_F(WinMainFrameTest, TheShownStripSitsRightUnderTheMenuBar) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     ASSERT_NE(window.menuWidget(), nullptr);
     const int menuBottom = window.menuWidget()->geometry().bottom();
     EXPECT_EQ(window.CanvToolbarBackground->mapTo(&window, QPoint(0, 0)).y(), menuBottom + 1);

@@ -9,6 +9,7 @@
 #include "mainwindow/ui/MainWindowContent.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,7 +90,7 @@ TEST_F(WinMainLayoutTest, EveryControlKeepsItsLockedEdgesAtTwoSizes) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     const QSize small(850, 400), large(1280, 820);
     const QHash<QString, QRect> a = placesAt(window, small);
     const QHash<QString, QRect> b = placesAt(window, large);
@@ -156,7 +157,7 @@ TEST_F(WinMainLayoutTest, CreationStateOfTheControls) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     EXPECT_EQ(window.PagePanel1->currentIndex(), 0);
     // Only the register and its totals bar show on the right.
     for (QWidget* w : {static_cast<QWidget*>(window.ListTransactions), static_cast<QWidget*>(window.CanvTotals)})
@@ -209,7 +210,7 @@ TEST_F(WinMainLayoutTest, RendersTheWholeWindowWithASampleCompany) {
     AppCore::instance().opening.updateCompanyName();
     WinMain* window = WinMain::existing();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWorkDeadlineMs));
     window->activateWindow();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "Tallymoor (Harbour Books)");

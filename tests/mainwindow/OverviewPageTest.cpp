@@ -11,6 +11,7 @@
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/Waits.h"
 
 #include <QImage>
 #include <QPainter>
@@ -281,7 +282,7 @@ TEST(OverviewDrawingTest, HoverFollowsTheBarsAndLeavingRepaintsOnce) {
     canvas.data = figures({-40, -30});
     canvas.resize(567, 452);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, kWorkDeadlineMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas.MyRegions.size(), 2);
     PaintCounter counter(&canvas);

@@ -10,6 +10,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -196,7 +197,7 @@ TEST_F(MainWindowFixture, RendersTheRecurringItemsPage) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     window.IRFLoadDorivori();
     window.PagePanel1->setCurrentIndex(2);
     window.IRFLoadRecurringItems();

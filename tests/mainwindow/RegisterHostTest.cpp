@@ -8,6 +8,7 @@
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -200,7 +201,7 @@ TEST_F(RegisterHostTest, TheTotalsBarKeepsItsFiguresThroughARebuildOfTheList) {
 
 TEST_F(RegisterHostTest, ResizingPlacesTheOpenEditorAgain) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     log.clear();
     window->resize(900, 600);
     QCoreApplication::processEvents();

@@ -13,10 +13,12 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QImage>
@@ -127,7 +129,7 @@ protected:
     std::unique_ptr<WinMain> window;
     SearchAndPeoplePages* pages = nullptr;
     EditorOpeners::Factories savedFactories;
-    QList<QObject*> made;
+    QList<QPointer<QObject>> made;
     QStringList log;
     qint64 bank = 0, rent = 0, ann = 0, bob = 0, cy = 0, rentPaid = 0;
 };
@@ -218,7 +220,7 @@ TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNot
     // two-core machine under the sanitizers, and far less than the freeze
     // that came of measuring the label once per character at every key.
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     QLineEdit* field = window->NSSearchFieldControlMBS1;
     QString text = QStringLiteral("memo 1");
     for (int i = 0; text.size() < 3000; ++i)
@@ -422,7 +424,7 @@ TEST_F(MainWindowFixture, RendersTheSearchPeopleAndOverviewPages) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     window.IRFLoadDorivori();
     SearchAndPeoplePages* pages = SearchAndPeoplePages::of(window);
     OverviewPage* overview = OverviewPage::of(window);

@@ -25,6 +25,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -681,7 +682,7 @@ TEST_F(TypedRowOnLeavingTest, RefreshYearListShowsThePopUpsYearInTheRegister) {
     pressYearPopup();
     // The fiscal-year pass starts from the window's timer and closes it.
     ASSERT_TRUE(QTest::qWaitFor([] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); },
-                                5000));
+                                kWorkDeadlineMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle(list);
 
@@ -1298,7 +1299,8 @@ TEST_F(TypedRowOnLeavingTest, AYearChangeSettlesARowTypedInASeparateWindowFirst)
         pressYearPopup();
         if (refresh && c.goesOn) {
             ASSERT_TRUE(QTest::qWaitFor(
-                [] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); }, 5000));
+                [] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); },
+                kWorkDeadlineMs));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle(main);
@@ -1358,7 +1360,7 @@ TEST_F(TypedRowOnLeavingTest, DeletingTheAccountOfATypedRowUnderRealMessages) {
     clickAccountRow(bank, Qt::RightButton);
     const QString told = QStringLiteral(
         "The account a transaction was being typed for was deleted.\n\nThe transaction was not saved.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.seen.contains(told); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.seen.contains(told); }, kWorkDeadlineMs))
         << answerer.seen.join(" | ").toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Ui::install(&ui);

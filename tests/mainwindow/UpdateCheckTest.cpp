@@ -5,6 +5,7 @@
 #include "mainwindow/WinMainRules.h"
 #include "support/ScriptedUi.h"
 #include "support/Trace.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -92,7 +93,7 @@ TEST_F(WinMainUpdateTest, TheStartupCheckAsksOnceOneSecondAfterOpening) {
     EXPECT_TRUE(server.requests.isEmpty());
     QTest::qWait(500);
     EXPECT_TRUE(server.requests.isEmpty()) << "not before a second has passed";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, kWorkDeadlineMs));
     ASSERT_EQ(server.requests.size(), 1);
     const QUrl asked(QString::fromLatin1(server.requests.first()));
     EXPECT_EQ(asked.path(), "/tyupdate.php");
@@ -111,8 +112,10 @@ TEST_F(WinMainUpdateTest, WithoutThePreferenceNoRequestIsSent) {
     ModPrefs::AutoCheckForUpdates = false;
     WinMain::installHooks();
     WinMain* window = WinMain::instance();
-    QTest::qWait(1300);
-    EXPECT_TRUE(window->OpenedBefore);
+    // The startup tick comes a second after opening; a request it sent would
+    // reach the server soon after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->OpenedBefore; }, kWorkDeadlineMs));
+    QTest::qWait(300);
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -137,7 +140,7 @@ TEST_F(WinMainUpdateTest, TheUsersOwnCheckSaysUpToDateOrFailed) {
         const qsizetype before = server.requests.size();
         Globals::WantToAlertAfterUpdateCheck = true;  // the menu command
         AppServices::instance().checkforupdates();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages().isEmpty(); }, kWorkDeadlineMs));
         EXPECT_EQ(server.requests.size(), before + 1);
         EXPECT_EQ(ui.messages(), c.messages);
         EXPECT_FALSE(Globals::WantToAlertAfterUpdateCheck);
@@ -152,7 +155,7 @@ TEST_F(WinMainUpdateTest, TheTenMinuteTickChecksRecurringItemsThenBackupsAndNeve
     window->Timer2->stop();
     EXPECT_EQ(window->TMrecurringtrans->interval(), 10 * 60 * 1000);
     window->TMrecurringtrans->setInterval(20);  // ten minutes, shortened
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 4; }, kWorkDeadlineMs));
     EXPECT_EQ(ticks.mid(0, 4), (QStringList{"recurring 1 0", "backup", "recurring 1 0", "backup"}));
     EXPECT_TRUE(server.requests.isEmpty());
 }

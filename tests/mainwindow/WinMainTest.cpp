@@ -2,6 +2,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "mainwindow/WinMainRules.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 #include "data/CompanySettings.h"
 
 #include <QTest>
@@ -60,7 +61,7 @@ TEST_F(WinMainTest, NightlyNoticeShowsForPreReleaseBuildsOnly) {
 TEST_F(WinMainTest, TheAccessorKeepsOneInstanceAndClosingHidesIt) {
     const AppServices saved = AppServices::instance();
     WinMain* first = WinMain::instance();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first, kWorkDeadlineMs));
     // The user's close is the application's to decide: hide or quit.
     int decisions = 0;
     AppServices::instance().CloseMainWindow = [&] { ++decisions; };
@@ -94,9 +95,9 @@ TEST_F(WinMainTest, ActivationDrivesTheStripLook) {
     WinMain window;
     window.openSteps();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWorkDeadlineMs));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWorkDeadlineMs));
     EXPECT_TRUE(window.HasFocus);
 }
 

@@ -9,6 +9,7 @@
 #include "format/ModCurrency.h"
 #include "register/ui/TRNSComboEditor.h"
 #include "register/ui/TRNSTextEditor.h"
+#include "support/ui/TopLevels.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -37,8 +38,8 @@ protected:
         bo = ledger.person({.first = "Bo", .last = "Reed"});
     }
     ~RowEditKeepsWhatWasNotTypedTest() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WinViewDorivorIeparate*>(w)) {
+        for (const QPointer<QWidget>& w : topLevelsNow())
+            if (auto* window = qobject_cast<WinViewDorivorIeparate*>(w.data())) {
                 window->ListTransactions->InputCancelled(true);
                 window->close();
             }

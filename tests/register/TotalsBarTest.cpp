@@ -11,6 +11,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ TEST_F(TotalsBarTest, ARestartWhileAPassRunsDeliversOnlyTheNewPass) {
     worker.MyAccountFor = 2;
     worker.Run();
     EXPECT_FALSE(worker.hasFinished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hasFinished; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hasFinished; }, kWorkDeadlineMs));
     EXPECT_TRUE(worker.isRunning());
     release = true;
     settle(worker);
@@ -210,7 +211,7 @@ TEST_F(TotalsBarTest, TheBalanceAFieldComputesIsStoredByTheMainThreadOnceNothing
     };
     EXPECT_DOUBLE_EQ(storedElsewhere(), 0.0);
     file.db().rollback();
-    QTest::qWait(150);
+    EXPECT_TRUE(waitForWork([&] { return storedElsewhere() == 70.0; }));
     EXPECT_DOUBLE_EQ(storedElsewhere(), 70.0);
     EXPECT_FALSE(file.db().inTransaction());
     EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {rent}).toString(),
@@ -418,7 +419,7 @@ TEST_F(TotalsBarTest, RendersTheFieldsOfAnAccount) {
     CANVtotalsbar& bar = *b.bar;
     b.holder.resize(600, 24);
     b.holder.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder, kWorkDeadlineMs));
     bar.repaint();
     ASSERT_TRUE(bar.HasUpdated);  // the first paint has asked for its computation
     bar.MyAccountFor = bank;
@@ -462,7 +463,7 @@ TEST_F(TotalsBarTest, AnIncomeAccountsHighAndLowAreThoseOfTheBalanceItShows) {
     CANVtotalsbar& bar = *b.bar;
     b.holder.resize(600, 24);
     b.holder.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.holder, kWorkDeadlineMs));
     bar.MyAccountFor = sales;
     bar.LoadFieldsFromAccount();
     bar.LoadTotals(true);

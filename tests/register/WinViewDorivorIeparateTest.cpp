@@ -5,6 +5,7 @@
 #include "controls/ui/CANVimagebutton.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -375,7 +376,7 @@ TEST_F(WinViewDorivorIeparateTest, DeletedWhileItsRegisterHasTheFocus) {
         {"activated by the window system",
          [](QWidget* w) {
              w->activateWindow();
-             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+             EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
          },
          deleteNow},
         {"under a menu", [](QWidget* w) { QApplication::setActiveWindow(w); }, deleteUnderAMenu},

@@ -8,6 +8,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include "LoadGate.h"
 
@@ -40,7 +41,7 @@ protected:
         canvas = std::make_unique<CanvCharts>();
         canvas->resize(800, 450);
         canvas->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), kWorkDeadlineMs));
     }
     ~ChartCanvas() override {
         gate.released = true;

@@ -5,6 +5,7 @@
 #include "base/OpenCompany.h"
 #include "data/AccountType.h"
 #include "reports/ui/CanvReports.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -32,7 +33,7 @@ protected:
         canvas.resize(800, 400);
     }
     // Waits for the running drawing's end.
-    bool finished(QSignalSpy& ended) { return ended.wait(60000); }
+    bool finished(QSignalSpy& ended) { return ended.wait(kWorkDeadlineMs); }
 
     CanvReports canvas;
     QTemporaryDir dir;

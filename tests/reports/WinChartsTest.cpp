@@ -14,6 +14,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 
 #include "LoadGate.h"
@@ -72,7 +73,7 @@ protected:
         timerStarted = window->Timer1->isActive();
         window->Timer1->stop();
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kWorkDeadlineMs));
         return window;
     }
     static void settle(WinCharts* window) {
@@ -209,7 +210,7 @@ TEST_F(ChartWindow, AFailedRefillLeavesNothingToRequest) {
 QString pdfText(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(kWorkDeadlineMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

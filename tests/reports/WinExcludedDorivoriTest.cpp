@@ -7,6 +7,7 @@
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinExcludedDorivori.h"
 #include "reports/ui/WinReport.h"
+#include "support/Waits.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -141,7 +142,7 @@ TEST_F(ExcludedDialogTest, AFailingQueryListsNothingAndAMissingCanvasLoadsNothin
 TEST_F(ExcludedDialogTest, RendersTheDialog) {
     report->Canvas1->ExcludedDorivori = {rent};
     WinExcludedDorivori* d = dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d, kWorkDeadlineMs));
     const QImage image = d->grab().toImage();
     EXPECT_TRUE(savePicture(image, QStringLiteral("WinExcludedDorivori.png"), file.folder()));
     EXPECT_EQ(image.size(), QSize(600, 400));

@@ -19,6 +19,7 @@
 #include "reports/ui/CanvReports.h"
 #include "reports/ui/WinReport.h"
 #include "support/Trace.h"
+#include "support/Waits.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -51,7 +52,7 @@ protected:
         return w;
     }
     // Waits for the drawing under way to be put on the screen.
-    static bool drawn(QSignalSpy& ended) { return ended.wait(60000); }
+    static bool drawn(QSignalSpy& ended) { return ended.wait(kWorkDeadlineMs); }
     static QString dayText(int y, int m, int d) { return ModDataDoers::FRMDate(QDateTime(QDate(y, m, d), QTime(0, 0))); }
 
     QList<QPointer<WinReport>> windows;
@@ -193,7 +194,7 @@ TEST_F(ReportWindowTest, APresetAndTypingDrawOnceAfterTheLastChange) {
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_TRUE(w->Timer1->isSingleShot());
     EXPECT_EQ(w->Timer1->interval(), 1000);
-    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(fired.wait(kWorkDeadlineMs));
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(w->Canvas1->startdate.date(), QDate(2025, 5, 1));
     EXPECT_EQ(w->Canvas1->stopdate.date(), QDate(2025, 5, 31));
@@ -209,7 +210,7 @@ TEST_F(ReportWindowTest, APresetAndTypingDrawOnceAfterTheLastChange) {
     ASSERT_FALSE(presetAtChange.isEmpty());
     EXPECT_EQ(presetAtChange.first(), ReportChoice::PresetCustom);
     EXPECT_EQ(started.size(), 1);
-    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(fired.wait(kWorkDeadlineMs));
     EXPECT_EQ(started.size(), 2);
     EXPECT_EQ(w->Canvas1->stopdate.date(), QDate(2025, 5, 20));
 
@@ -270,7 +271,7 @@ protected:
         w->Timer1->stop();
         QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         EXPECT_TRUE(drawn(ended));
         return w;
     }
@@ -380,7 +381,7 @@ TEST_F(ReportWindowTest, RendersTheProfitAndLossStandardOfASampleCompany) {
     w->Timer1->stop();
     QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     ASSERT_TRUE(drawn(ended));
     const QImage image = w->grab().toImage();
     EXPECT_TRUE(savePicture(image, QStringLiteral("WinReport.png"), file.folder()));
@@ -417,7 +418,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     windows << w;
     QSignalSpy ended(w->Canvas1, &CanvReports::loadingEnded);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     ASSERT_TRUE(drawn(ended));
     const auto checkingLine = [&] {
         const QString path = file.folder() + QStringLiteral("/sheet.pdf");
@@ -439,7 +440,7 @@ TEST_F(ReportWindowTest, TheBalanceSheetShowsTheBalanceTheAccountListShows) {
     w->datefromfield->setFocus();
     w->datefromfield->selectAll();
     QTest::keyClicks(w->datefromfield, dayText(2024, 12, 31));
-    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(fired.wait(kWorkDeadlineMs));
     ASSERT_TRUE(!ended.isEmpty() || drawn(ended));
     EXPECT_EQ(w->Canvas1->startdate.date(), QDate(2024, 12, 31));
     EXPECT_EQ(checkingLine(), QStringLiteral("Checking 985.00"));

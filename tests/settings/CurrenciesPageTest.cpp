@@ -13,6 +13,7 @@
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -451,7 +452,7 @@ protected:
         const QMetaObject::Connection counting =
             QObject::connect(w->TCPSocket1, &HTTPSocket::PageReceived, w, [&] { ++replies; });
         open(false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return replies == 1; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return replies == 1; }, kWorkDeadlineMs));
         QObject::disconnect(counting);
         return w;
     }
@@ -530,7 +531,7 @@ TEST_F(CurrencyServiceTest, ANewRequestGivesUpTheOneStillOutstanding) {
     open(false);  // asks for the USD page
     ModCurrency::setcurrencies({{"CU-1111", "$", "CHF", kOne}});
     w->getexchangenames();  // before the first answer came
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, kWorkDeadlineMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(answered.size(), 1);
     EXPECT_EQ(QUrlQuery(answered[0]).queryItemValue("oid"), "CHF");

@@ -12,7 +12,9 @@
 #include "import/ui/WinImportFromAddressBook.h"
 #include "platform/ContactSource.h"
 #include "support/Pictures.h"
+#include "support/ui/TopLevels.h"
 #include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,9 +45,7 @@ protected:
         CompanySetupSeams::instance().ShowAddressBookImport = [] { WinImportFromAddressBook::showShared(true); };
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (opened.contains(w->objectName()))
-                w->close();
+        closeTopLevels([this](QWidget* w) { return opened.contains(w->objectName()); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CompanySettingsFixture::TearDown();
         AppServices::instance() = savedServices;
@@ -66,7 +66,7 @@ protected:
                 w->IsFinished = true;
                 w->close();
             });
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
             ASSERT_EQ(QApplication::activeModalWidget(), w);
             steps(w);
         });

@@ -10,6 +10,7 @@
 #include "data/ModPrefs.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -197,7 +198,7 @@ TEST_F(SetupAssistantWindowTest, TheAccountListShowsEveryNameAndTypeWhole) {
     w->DoAddPresetList();
     w->ListBox8->setListIndex(4);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
     LBmainwin* list = w->ListDorivori;
     ASSERT_GT(list->ListCount(), 20);
     // The fit follows the rows into sight a screenful at a time.

@@ -13,6 +13,7 @@
 #include "settings/CompanySettingsRules.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -325,7 +326,7 @@ TEST_F(WinCompanySettingsTest, TypingAfterAClickOrTabReplacesTheFilledLegalName)
         WinCompanySettings* w = WinCompanySettings::existing();
         ASSERT_NE(w, nullptr);
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
         QWindow* window = w->windowHandle();
         const auto clickAt = [&](QWidget* field, const QPoint& at) {
             QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, at));

@@ -13,6 +13,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/Trace.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ protected:
         WinPrefs::ShowPreferences();
         WinPrefs* w = WinPrefs::openInstance();
         EXPECT_NE(w, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         activate(*w);
         return *w;
     }

@@ -1,12 +1,9 @@
 #include "FakeCompanion.h"
 
+#include "support/Waits.h"
+
 #include <QCoreApplication>
 #include <QTest>
-
-namespace {
-// Generous: a slow, shared machine still gets there; nothing measures it.
-constexpr int kWaitMs = 10000;
-}  // namespace
 
 FakeCompanion::FakeCompanion() {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -31,11 +28,11 @@ QString FakeCompanion::path() const { return dir_.filePath(QStringLiteral("compa
 QString FakeCompanion::deadPath() const { return dir_.filePath(QStringLiteral("nobody")); }
 
 bool FakeCompanion::waitForClient() {
-    return QTest::qWaitFor([this] { return !client_.isNull(); }, kWaitMs);
+    return QTest::qWaitFor([this] { return !client_.isNull(); }, kWorkDeadlineMs);
 }
 
 bool FakeCompanion::waitForBytes(qsizetype count) {
-    return QTest::qWaitFor([this, count] { return received_.size() >= count; }, kWaitMs);
+    return QTest::qWaitFor([this, count] { return received_.size() >= count; }, kWorkDeadlineMs);
 }
 
 void FakeCompanion::settle() {
@@ -56,7 +53,7 @@ void FakeCompanion::send(const QByteArray& bytes, const QList<qsizetype>& cuts) 
             continue;
         client_->write(bytes.mid(from, end - from));
         client_->flush();
-        client_->waitForBytesWritten(kWaitMs);
+        client_->waitForBytesWritten(kWorkDeadlineMs);
         from = end;
         settle();
     }

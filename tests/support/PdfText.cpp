@@ -1,5 +1,7 @@
 #include "support/PdfText.h"
 
+#include "support/Waits.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,7 +9,7 @@
 QStringList pdfPages(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(kWorkDeadlineMs);
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -18,7 +20,7 @@ QList<PdfWord> pdfWords(const QString& pdf) {
     const QString html = pdf + QStringLiteral(".html");
     QProcess run;
     run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+    if (!run.waitForFinished(kWorkDeadlineMs) || run.exitCode() != 0)
         return {};
     QFile file(html);
     if (!file.open(QIODevice::ReadOnly))

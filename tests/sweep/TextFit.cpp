@@ -2,6 +2,7 @@
 
 #include "controls/ui/LocalizedListBox.h"
 #include "support/Pictures.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -613,7 +614,7 @@ void TextFit::lookNarrowed(QWidget* window, const QString& name) {
 
 void TextFit::sweep(QWidget* window, const QString& name) {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, kWorkDeadlineMs))
         fail(name + QStringLiteral(": the window was never shown"));
     QCoreApplication::processEvents();
     look(window, name);

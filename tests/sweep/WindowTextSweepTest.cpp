@@ -79,6 +79,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -389,7 +390,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         QPointer<WinImportDelim> w = WinImportDelim::openInstance();
         ASSERT_TRUE(w) << name.toStdString();
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         fit.look(w, name);
         for (int step = 2; step <= 3 && w->PushButton1->isEnabled(); ++step) {
             w->PushButton1->click();
@@ -410,7 +411,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         QPointer<WinImportDelim> w = WinImportDelim::openInstance();
         ASSERT_TRUE(w);
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         fit.look(w, QStringLiteral("WinImportDelim-long-name"));
         w->PushButton1->click();
         QCoreApplication::processEvents();
@@ -443,7 +444,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
             return;
         }
         windows << w.data();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
         w->PushButton1->click();
         QCoreApplication::processEvents();
         w->delimitercheckbox[0]->click();
@@ -565,7 +566,7 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
                 row = i;
         ASSERT_GE(row, 0) << tag;
         main->ListDorivori->setListIndex(row);
-        EXPECT_TRUE(QTest::qWaitFor([list = list] { return list->ListCount() > 0; })) << tag;
+        EXPECT_TRUE(QTest::qWaitFor([list = list] { return list->ListCount() > 0; }, kWorkDeadlineMs)) << tag;
         const QString name = QStringLiteral("WinMain-%1").arg(QString::fromLatin1(tag).toLower());
         fit.look(main, name);
         fit.lookNarrowed(main, name);
@@ -577,12 +578,13 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
         const qint64 row = AccountListCommands::rowOfAccount(*main->ListDorivori, account);
         ASSERT_GE(row, 0);
         main->ListDorivori->setListIndex(row);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }, kWorkDeadlineMs));
         // Running balances are summed after the rows arrive; the picture waits
         // for them so that it shows the register as the user sees it.
         if (main->ListTransactions->columnWidth(RunningBalances::kBalanceColumn) > 0) {
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return !main->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); }));
+                [&] { return !main->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); },
+                kWorkDeadlineMs));
         }
         fit.look(main, QStringLiteral("WinMain-register-%1").arg(account));
     }
@@ -590,11 +592,12 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
     ASSERT_EQ(separate.size(), 1);
     auto* view = qobject_cast<WinViewDorivorIeparate*>(separate.first());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }, kWorkDeadlineMs));
     // As in the main window: the balances come after the rows, and on a busy
     // machine after the first look unless it waits for them.
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !view->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); }));
+        QTest::qWaitFor([&] { return !view->ListTransactions->Cell(0, RunningBalances::kBalanceColumn).isEmpty(); },
+                        kWorkDeadlineMs));
     fit.sweep(view, "WinViewDorivorIeparate");
     for (int type = 0; type < 19; ++type) {
         QPointer<WinReport> report = WinReport::OpenReport(type, -1);
@@ -608,7 +611,7 @@ TEST_F(WindowTextSweep, MainWindowRegistersReportsAndCharts) {
         report->Timer1->stop();
         QSignalSpy ended(report->Canvas1, &CanvReports::loadingEnded);
         report->show();
-        EXPECT_TRUE(ended.wait(60000)) << type;
+        EXPECT_TRUE(ended.wait(kWorkDeadlineMs)) << type;
         sweep(report, QStringLiteral("WinReport-%1").arg(type));
         delete report.data();
     }
@@ -628,12 +631,12 @@ TEST_F(WindowTextSweep, CellEditorsShowWholeDatesAndAmounts) {
     const qint64 row = AccountListCommands::rowOfAccount(*main->ListDorivori, bank);
     ASSERT_GE(row, 0);
     main->ListDorivori->setListIndex(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->ListTransactions->ListCount() > 1; }, kWorkDeadlineMs));
     const QList<QWidget*> separate = opened([&] { Globals::ViewAccountInNewWindow(int(bank)); });
     ASSERT_EQ(separate.size(), 1);
     auto* view = qobject_cast<WinViewDorivorIeparate*>(separate.first());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ListTransactions->ListCount() > 1; }, kWorkDeadlineMs));
     const QList<QWidget*> editors = opened([] { Globals::EditTransaction(-1, -1); });
     ASSERT_EQ(editors.size(), 1);
     auto* transaction = qobject_cast<WinNewTransaction*>(editors.first());
