@@ -216,13 +216,15 @@ double heldBy(const QRectF& frame, const QRectF& room) {
 // the room that starts further left or higher up ends where the other
 // begins, unless another way leaves the more squeezed of the two frames more
 // room: the other room ending first, or one room ending with its frame and
-// the other starting beyond it. Either way the rooms no longer overlap.
+// the other starting beyond it. Either way the rooms no longer overlap, and
+// side by side they keep the gap a plain cut keeps, so their texts never
+// run together into one.
 void forceApart(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB) {
     using Change = std::function<void(QRectF&, QRectF&)>;
     QList<Change> ways;
     if (frameA.left() != frameB.left())
-        ways << (frameA.left() < frameB.left() ? Change([](QRectF& ra, QRectF& rb) { ra.setRight(rb.left()); })
-                                               : Change([](QRectF& ra, QRectF& rb) { rb.setRight(ra.left()); }));
+        ways << (frameA.left() < frameB.left() ? Change([](QRectF& ra, QRectF& rb) { ra.setRight(rb.left() - kGap); })
+                                               : Change([](QRectF& ra, QRectF& rb) { rb.setRight(ra.left() - kGap); }));
     else if (frameA.top() != frameB.top())
         ways << (frameA.top() < frameB.top() ? Change([](QRectF& ra, QRectF& rb) { ra.setBottom(rb.top()); })
                                              : Change([](QRectF& ra, QRectF& rb) { rb.setBottom(ra.top()); }));
@@ -233,15 +235,15 @@ void forceApart(QRectF& a, const QRectF& frameA, QRectF& b, const QRectF& frameB
             ra.setBottom(middle);
             rb.setTop(middle);
         };
-    ways << [](QRectF& ra, QRectF& rb) { ra.setRight(rb.left()); }
-         << [](QRectF& ra, QRectF& rb) { rb.setRight(ra.left()); }
+    ways << [](QRectF& ra, QRectF& rb) { ra.setRight(rb.left() - kGap); }
+         << [](QRectF& ra, QRectF& rb) { rb.setRight(ra.left() - kGap); }
          << [](QRectF& ra, QRectF& rb) { ra.setBottom(rb.top()); }
          << [](QRectF& ra, QRectF& rb) { rb.setBottom(ra.top()); };
     const auto after = [](const QRectF& first, QRectF& ends, QRectF& starts, bool right) {
         if (right) {
             const double edge = std::max(first.right(), starts.left());
             ends.setRight(std::min(ends.right(), edge));
-            starts.setLeft(edge);
+            starts.setLeft(edge + kGap);
         } else {
             const double edge = std::max(first.bottom(), starts.top());
             ends.setBottom(std::min(ends.bottom(), edge));

@@ -6,7 +6,9 @@
 #include "base/localizations.h"
 #include "data/PayeeInfo.h"
 #include "db/Database.h"
+#include "format/AmountsInWords.h"
 #include "format/DateHelper.h"
+#include "format/ModDataDoers.h"
 
 #include <QStringList>
 
@@ -118,6 +120,18 @@ Plan planFromFile(qint64 transactionID, const PartPicker& pickParts) {
     Fold folded = fold(rows);
     if (folded.bankAccount == -1)
         return result;
+    // A check carries its amount twice, in figures and in words; past the
+    // largest amount the words can say, it would print with figures alone.
+    if (ModDataDoers::getwordsforNumber(folded.check.Amount).isEmpty()) {
+        result.outcome = Plan::Outcome::Message;
+        result.message =
+            localizations::getlocalstring(QStringLiteral("The check was not printed.")) + QStringLiteral("\r\r") +
+            localizations::getlocalstring(
+                QStringLiteral("Its amount, %1, is larger than a check can write out in words (at most %2)."))
+                .arg(ModDataDoers::FRMmoney(folded.check.Amount, false, false),
+                     ModDataDoers::FRMmoney(ModDataDoers::kLargestAmountInWords, false, false));
+        return result;
+    }
     if (folded.check.PayeeNumber != 0) {
         PayeeInfo payee;
         payee.PayeeNumber = folded.check.PayeeNumber;

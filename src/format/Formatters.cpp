@@ -20,7 +20,8 @@ QString formatmoney(const QString& amount, bool keepAsTyped, bool plus, const QS
         mask += QLatin1Char('\\') + symbol.left(1);
     if (keepAsTyped)
         return amount;
-    const double value = std::round(LocaleNumber::readWritten(amount) * 100) / 100;
+    // To the cent by the digits written, as every amount field keeps them.
+    const double value = LocaleNumber::toCents(amount, LocaleNumber::readWritten(amount));
     return NumberMask(mask + QStringLiteral("###,###,###,###.00")).format(value);
 }
 

@@ -16,6 +16,33 @@ bool isNumberChar(QChar c) {
     return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',');
 }
 
+// A decimal text without sign ("1234.005") rounded on its digits, half
+// away from zero, to `decimals` places: integer digits and exactly
+// `decimals` fraction digits.
+void roundDecimalDigits(const QString& text, int decimals, QString& integerDigits, QString& fractionDigits) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    integerDigits = point < 0 ? text : text.left(point);
+    fractionDigits = point < 0 ? QString() : text.mid(point + 1);
+    if (fractionDigits.size() <= decimals) {
+        fractionDigits += QString(decimals - fractionDigits.size(), QLatin1Char('0'));
+        return;
+    }
+    const bool up = fractionDigits[decimals] >= QLatin1Char('5');
+    fractionDigits.truncate(decimals);
+    if (!up)
+        return;
+    QString digits = integerDigits + fractionDigits;
+    qsizetype at = digits.size() - 1;
+    for (; at >= 0 && digits[at] == QLatin1Char('9'); --at)
+        digits[at] = QLatin1Char('0');
+    if (at < 0)
+        digits.prepend(QLatin1Char('1'));
+    else
+        digits[at] = QChar(digits[at].unicode() + 1);
+    integerDigits = digits.left(digits.size() - decimals);
+    fractionDigits = digits.right(decimals);
+}
+
 // The digits of |number| rounded half away from zero to `decimals` places,
 // as integer digits and exactly `decimals` fraction digits.
 void roundedDigits(double magnitude, int decimals, QString& integerDigits, QString& fractionDigits) {
@@ -35,27 +62,7 @@ void roundedDigits(double magnitude, int decimals, QString& integerDigits, QStri
         // 100.0999999999999943...). Round the shortest text that reads back
         // as the same double instead, at the last place.
         text = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
-        const qsizetype point = text.indexOf(QLatin1Char('.'));
-        integerDigits = point < 0 ? text : text.left(point);
-        fractionDigits = point < 0 ? QString() : text.mid(point + 1);
-        if (fractionDigits.size() > decimals) {
-            const bool up = fractionDigits[decimals] >= QLatin1Char('5');
-            fractionDigits.truncate(decimals);
-            if (up) {
-                QString digits = integerDigits + fractionDigits;
-                qsizetype at = digits.size() - 1;
-                for (; at >= 0 && digits[at] == QLatin1Char('9'); --at)
-                    digits[at] = QLatin1Char('0');
-                if (at < 0)
-                    digits.prepend(QLatin1Char('1'));
-                else
-                    digits[at] = QChar(digits[at].unicode() + 1);
-                integerDigits = digits.left(digits.size() - decimals);
-                fractionDigits = digits.right(decimals);
-            }
-        } else {
-            fractionDigits += QString(decimals - fractionDigits.size(), QLatin1Char('0'));
-        }
+        roundDecimalDigits(text, decimals, integerDigits, fractionDigits);
     }
     while (integerDigits.size() > 1 && integerDigits.startsWith(QLatin1Char('0')))
         integerDigits.remove(0, 1);
@@ -407,10 +414,78 @@ AmountReading readInRange(const QString& text, double least, double most) {
 }
 
 AmountReading readBounded(const QString& text, double largest) {
-    const AmountReading reading = readInRange(text, -largest, largest);
-    // Beyond the bound either way is too large: a sum this far below zero is
-    // as far out of the program's reach as one above.
-    return reading.problem == Problem::TooSmall ? AmountReading{Problem::TooLarge, 0} : reading;
+    AmountReading reading =
+        readInRange(text, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    if (!reading.ok())
+        return reading;
+    // The bound holds for the amount kept, to the cent: 999,999,999,999.995
+    // is kept as a sum past it. Beyond it either way is too large: a sum
+    // this far below zero is as far out of the program's reach as one above.
+    reading.value = toCents(text, reading.value);
+    if (std::fabs(reading.value) > largest)
+        return {Problem::TooLarge, 0};
+    return reading;
+}
+
+namespace {
+// The number's decimal text as plain digits ("-1234.005"), from the digits
+// of the text as the locale writes it; empty where the text is not written
+// so (a sign after the number, an exponent, letters).
+QString plainDecimalText(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    QString plain;
+    bool pointSeen = false;
+    qsizetype at = 0;
+    for (const QString& sign : {QStringLiteral("-"), QString(QChar(0x2212)), locale.negativeSign(),
+                                QStringLiteral("+"), locale.positiveSign()})
+        if (!sign.isEmpty() && trimmed.startsWith(sign)) {
+            if (sign != QStringLiteral("+") && sign != locale.positiveSign())
+                plain += QLatin1Char('-');
+            at = sign.size();
+            break;
+        }
+    while (at < trimmed.size()) {
+        const QChar c = trimmed[at];
+        if (!point.isEmpty() && QStringView(trimmed).mid(at).startsWith(point)) {
+            if (pointSeen)
+                return {};
+            pointSeen = true;
+            plain += QLatin1Char('.');
+            at += point.size();
+        } else if (c.isDigit()) {
+            plain += QChar(QLatin1Char('0').unicode() + c.digitValue());
+            ++at;
+        } else if (!group.isEmpty() && QStringView(trimmed).mid(at).startsWith(group)) {
+            at += group.size();
+        } else if (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QLatin1Char('\'')) {
+            ++at;
+        } else {
+            return {};
+        }
+    }
+    return plain;
+}
+}  // namespace
+
+double toCents(const QString& text, double value) {
+    if (!std::isfinite(value))
+        return value;
+    // The digits typed where they read as the value; else (text the program
+    // wrote, read from its start) the shortest text of the value, which
+    // holds the digits a double was made from.
+    QString plain = plainDecimalText(text, UserLocale::get());
+    bool ok = false;
+    if (plain.toDouble(&ok) != value || !ok)
+        plain = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    QString integerDigits, fractionDigits;
+    roundDecimalDigits(negative ? plain.mid(1) : plain, 2, integerDigits, fractionDigits);
+    const double cents =
+        ((integerDigits.isEmpty() ? QStringLiteral("0") : integerDigits) + QLatin1Char('.') + fractionDigits).toDouble();
+    // A sum that rounds to nothing carries no sign.
+    return (negative ? -cents : cents) + 0.0;
 }
 
 namespace {

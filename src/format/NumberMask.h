@@ -101,7 +101,14 @@ struct AmountReading {
     double value = 0;
     bool ok() const { return problem == Problem::None; }
 };
+// The value is kept to the cent (toCents).
 AmountReading readBounded(const QString& text, double largest);
+// The amount read from `text` (as `value`) to the cent, rounded half away
+// from zero on the decimal digits written, never on the double read, which
+// lies just under some of them: 1.005 is 1.01 as 0.125 is 0.13. Where the
+// digits do not read as the value (text read from its start), on the
+// shortest digits that give the value.
+double toCents(const QString& text, double value);
 // A typed number from `least` to `most` (a rate): TooSmall below, TooLarge
 // above. Empty text reads as 0, which `least` may refuse.
 AmountReading readInRange(const QString& text, double least, double most);

@@ -1,6 +1,7 @@
 #include "AppFakes.h"
 
 #include "base/Clock.h"
+#include "editors/ui/WinSelectSplitPart.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
@@ -12,7 +13,9 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -31,18 +34,27 @@ protected:
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
     }
-    // A company with a payment by check from its bank account, opened in
-    // the main window with the bank's register showing.
-    void openCompany(qint64 checkNumber) {
+    // A company with a payment by check from its bank account (or, with
+    // parts, a split paid from it in those parts), opened in the main window
+    // with the bank's register showing.
+    void openCompany(qint64 checkNumber, const QList<double>& parts = {}) {
         const QString file = path(QStringLiteral("Checks.rudo"));
         ASSERT_TRUE(core().LoadDataBase(file, false, false));
         LedgerBuilder ledger(core().db());
         bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
         const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
         const qint64 landlord = ledger.person({.first = "Olga", .last = "Landlord"});
-        payment = ledger.transaction({.from = bank, .to = rent, .amount = 1234.56,
-                                      .date = Clock::now().toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
-                                      .payee = landlord, .check = checkNumber, .memo = "rent"});
+        const QString today = Clock::now().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        if (parts.isEmpty()) {
+            payment = ledger.transaction({.from = bank, .to = rent, .amount = 1234.56, .date = today,
+                                          .payee = landlord, .check = checkNumber, .memo = "rent"});
+        } else {
+            payment = ledger.transaction({.from = rent, .to = bank, .amount = parts.first(), .date = today,
+                                          .attachedTo = LedgerBuilder::SplitHead, .payee = landlord,
+                                          .check = checkNumber, .memo = "rent"});
+            for (const double part : parts.mid(1))
+                ledger.transaction({.from = rent, .to = bank, .amount = part, .date = today, .attachedTo = payment});
+        }
         core().db().commit();
         core().OrdersDB.reset();
         ASSERT_TRUE(core().LoadDataBase(file, true, false));
@@ -75,6 +87,28 @@ protected:
         return pdfWords(dialogs.pdfPath);
     }
 
+    // Chooses every row of the split-part window, as a user does (a click,
+    // then Ctrl+click on each further row), and OK, once the window shows.
+    void chooseEveryPartWhenAsked() {
+        auto* timer = new QTimer(WinMain::existing());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* chooser = qobject_cast<WinSelectSplitPart*>(w);
+                if (!chooser || !chooser->isVisible())
+                    continue;
+                timer->deleteLater();
+                timer->stop();
+                auto& list = *chooser->Listbox1;
+                for (int row = 0; row < list.ListCount(); ++row)
+                    QTest::mouseClick(list.viewport(), Qt::LeftButton, row ? Qt::ControlModifier : Qt::NoModifier,
+                                      list.visualRect(list.rows().index(row, 0)).center());
+                QTest::mouseClick(chooser->PushButton1, Qt::LeftButton);
+                return;
+            }
+        });
+        timer->start(20);
+    }
+
     qint64 bank = 0;
     qint64 payment = 0;
     ScriptedPrintDialogs dialogs;
@@ -105,6 +139,43 @@ TEST_F(PrintCheckFromRegisterTest, TheCheckFitsThePaperChosenInTheDialog) {
         }
         EXPECT_TRUE(ui.messages().isEmpty());
     }
+}
+
+// A split whose parts, chosen together in the split-part window, add up
+// past the largest amount a check writes out in words: the check is refused
+// with a word naming the sum, and nothing is printed, as a full check and as
+// a preprinted one. A sum within it prints with its words.
+TEST_F(PrintCheckFromRegisterTest, PartsAddingUpPastTheWordsAreRefusedBeforePrinting) {
+    dialogs.confirm = true;
+    openCompany(101, {-999999999999.99, -5});
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        dialogs.printDialogs = 0;
+        ui.shown.clear();
+        // The main window is the active one again once the chooser has gone.
+        QApplication::setActiveWindow(WinMain::existing());
+        chooseEveryPartWhenAsked();
+        EXPECT_TRUE(printFromRegister(kind).isEmpty());
+        EXPECT_EQ(dialogs.printDialogs, 0);
+        EXPECT_FALSE(QFile::exists(dialogs.pdfPath));
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("The check was not printed.")));
+        EXPECT_TRUE(ui.messages().first().contains(QStringLiteral("1,000,000,000,004.99")))
+            << ui.messages().first().toStdString();
+    }
+
+    // The largest amount alone prints, its words with it.
+    core().db().execute(QStringLiteral("UPDATE Transactions SET Amount = 0 WHERE TransactionAttachedTo = ?"), {payment});
+    core().db().commit();
+    ui.shown.clear();
+    QApplication::setActiveWindow(WinMain::existing());
+    chooseEveryPartWhenAsked();
+    const QList<PdfWord> words = printFromRegister(0);
+    EXPECT_NE(findWord(words, QStringLiteral("999,999,999,999.99")), nullptr);
+    EXPECT_TRUE(std::any_of(words.cbegin(), words.cend(), [](const PdfWord& w) {
+        return QString(w.text).remove(QLatin1Char('*')) == QStringLiteral("99/100");  // padded with stars
+    }));
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 }  // namespace

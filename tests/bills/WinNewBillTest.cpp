@@ -7,7 +7,9 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
 #include "format/Formatters.h"
+#include "support/ThirdDecimals.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -106,6 +108,39 @@ TEST_F(WinNewBillTest, AnAmountThatReadsAsZeroIsRefusedBeforeAnyCheck) {
     }
     EXPECT_EQ(transactionCount(), 0);
     EXPECT_FALSE(closed());
+}
+
+// An amount typed with a third decimal is kept to the cent by one rule of
+// the digits typed, half away from zero, whatever double lies nearest them,
+// in an English and a German locale, whether the field is left before OK or
+// not: as the register keeps it.
+TEST_F(WinNewBillTest, AThirdDecimalTypedRoundsByOneRuleOfTheDigits) {
+    for (const bool german : {false, true}) {
+        const PinnedLocale pinned(german ? "de_DE" : "en_US");
+        for (const bool leaveFirst : {true, false}) {
+            for (const ThirdDecimal& c : kThirdDecimals) {
+                const QString typed = QString::fromLatin1(german ? c.german : c.english);
+                SCOPED_TRACE(typed.toStdString() + (leaveFirst ? " left by Tab" : " OK at once"));
+                db().execute(QStringLiteral("DELETE FROM Transactions"));
+                commit();
+                WinNewBill* w = open(6);
+                w->show();
+                QApplication::setActiveWindow(w);
+                fill(w, "Rent", "Ann Lee", QString());
+                w->EditField1->setFocus();
+                QTest::keyClicks(w->EditField1, typed);
+                if (leaveFirst)
+                    QTest::keyClick(w->EditField1, Qt::Key_Tab);
+                w->PushButton1->click();
+                const QStringList amounts = rows(QStringLiteral("SELECT Amount FROM Transactions"));
+                ASSERT_EQ(amounts.size(), 1);
+                // The very double of the cents, not one a hair beside it.
+                EXPECT_EQ(amounts.first().toDouble(), c.kept);
+                EXPECT_TRUE(ui.shown.isEmpty());
+                EXPECT_TRUE(closed());
+            }
+        }
+    }
 }
 
 TEST_F(WinNewBillTest, TheAccountBoxOffersWhatMayStandOppositeThePayableAccount) {

@@ -2,6 +2,7 @@
 #include "checks/CheckLayout.h"
 #include "controls/LayoutFont.h"
 
+#include "support/LogCapture.h"
 #include "support/RecordingPaintDevice.h"
 #include "support/Pins.h"
 
@@ -140,6 +141,63 @@ TEST(PreprintedDrawingTest, EveryFieldIsPrintedWholeOnEveryPageAtEveryEdge) {
             }
         }
     }
+}
+
+// The amount in words and the check number stored side by side, at every
+// place across the top margin, the middle and the bottom margin of A6, where
+// the frames overlap and must be forced apart: wherever both are printed
+// (large enough to be read), two texts on one line keep a gap between them,
+// and the font is never asked for a size it cannot have.
+TEST(PreprintedDrawingTest, TextsForcedApartOnASmallPaperKeepAGap) {
+    PinnedLocale english("en_US");
+    PinnedClock clock(2026, 3, 14);
+    CheckLayout::CheckValues check = CheckLayout::sampleValues();
+    check.AmountIn = 0.01;
+    check.CheckNumber = 1;
+    const CheckLayout::CheckValues sample = CheckLayout::sampleValues();
+    const PageSetupText::PagePoints a6{298, 420, 18, 18};
+    QFont font = LayoutFont::font(12);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    LogCapture log;
+    int printed = 0;
+    for (const int y : {2, 200, 415})
+        for (int words = 0; words <= 300; words += 20)
+            for (int number = 0; number <= 300; number += 20) {
+                const QStringList entries =
+                    CheckLayout::parse(QStringLiteral("<0>Amount Text-%1,%3,76<0><1>Check Number-%2,%3,40<1>")
+                                           .arg(words)
+                                           .arg(number)
+                                           .arg(y));
+                const QHash<QString, QString> datas = CheckLayout::itemDatas(entries, true, check);
+                const QHash<QString, QString> reserved = CheckLayout::reservedTexts(entries, sample);
+                if (!CheckDrawing::unreadableFields(a6, entries, datas, reserved).isEmpty())
+                    continue;
+                ++printed;
+                RecordingPaintDevice device;
+                QPainter g(&device);
+                CheckDrawing::drawPreprinted(g, a6, false, entries, datas, reserved);
+                g.end();
+                const auto& texts = device.painted.texts;
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    for (qsizetype j = i + 1; j < texts.size(); ++j) {
+                        const auto extent = [&](const Painted::Text& t) {
+                            return QRectF(t.at.x(), t.at.y() - metrics.ascent() * t.scale,
+                                          metrics.horizontalAdvance(t.text) * t.scale,
+                                          (metrics.ascent() + metrics.descent()) * t.scale);
+                        };
+                        const QRectF a = extent(texts[i]), b = extent(texts[j]);
+                        if (a.bottom() <= b.top() || b.bottom() <= a.top())
+                            continue;
+                        const double gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+                        EXPECT_GE(gap, 2) << entries.join(QString()).toStdString() << ": \""
+                                          << texts[i].text.toStdString() << "\" and \"" << texts[j].text.toStdString()
+                                          << "\"";
+                    }
+            }
+    EXPECT_GT(printed, 300);
+    for (const LogCapture::Logged& entry : log.logged)
+        EXPECT_FALSE(entry.text.contains(QStringLiteral("Point size"))) << entry.text.toStdString();
 }
 
 TEST(PreprintedDrawingTest, AFieldThatFitsStaysWhereItIsStoredAndALongTextIsWrapped) {

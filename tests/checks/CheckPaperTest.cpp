@@ -2,6 +2,7 @@
 #include "data/CompanySettings.h"
 #include "format/AmountsInWords.h"
 #include "support/LedgerBuilder.h"
+#include "support/LogCapture.h"
 #include "support/Pictures.h"
 
 #include "ChecksFixture.h"
@@ -252,6 +253,53 @@ TEST(CheckPaperTest, AFullCheckValueTooSmallToReadOnThePaperIsNamedAndNothingPri
             f.ui.shown.first().explanation.contains(QStringLiteral("print %1 readably").arg(c.named.join(", "))))
             << f.ui.shown.first().explanation.toStdString();
     }
+}
+
+// The pairs of words on one line (their boxes share a height) that touch or
+// overlap, by name.
+std::string touching(const QList<PdfWord>& words) {
+    QStringList found;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QRectF& a = words[i].box;
+            const QRectF& b = words[j].box;
+            if (a.bottom() <= b.top() || b.bottom() <= a.top())
+                continue;
+            if (std::max(a.left(), b.left()) - std::min(a.right(), b.right()) < 1)
+                found << words[i].text + QStringLiteral(" / ") + words[j].text;
+        }
+    return found.join(QStringLiteral("; ")).toStdString();
+}
+
+// Fields stored in the paper's margins on a small paper, where their frames
+// cannot stay apart and are forced into the printable area side by side:
+// every two texts on a line keep a gap between them (the amount's words and
+// the check number never read as one word), and the fitting never asks the
+// font for a size it cannot have.
+TEST(CheckPaperTest, FieldsForcedApartOnASmallPaperKeepAGapBetweenTheirTexts) {
+    PrintCommand f;
+    const qint64 payment = f.payment(0.01, QStringLiteral("rent"), 1);
+    f.dialogs.paperInDialog = paper(QPageSize::A6);
+    // Side by side in the bottom margin, in the top corner and in the
+    // bottom corner: no room above or below lets them stand one over the other.
+    const char* const layouts[] = {
+        "<0>Amount Text-30,415,76<0><1>Check Number-80,415,40<1>",
+        "<0>Amount Text-2,2,76<0><1>Check Number-60,2,40<1>",
+        "<0>Amount Text-240,415,76<0><1>Check Number-290,415,40<1><2>Amount-280,2,46<2>",
+    };
+    int n = 0;
+    for (const char* layout : layouts) {
+        SCOPED_TRACE(layout);
+        f.storeLayout(4, QString::fromLatin1(layout));
+        LogCapture log;
+        const QList<PdfWord> words = f.print(4, payment, QStringLiteral("check-type4-margins-A6-%1.png").arg(++n));
+        EXPECT_EQ(missing(words, {"and", "01/100", "1"}), "");
+        EXPECT_EQ(touching(words), "");
+        EXPECT_EQ(misplaced(words, printable(f.dialogs.paperInDialog)), "");
+        for (const LogCapture::Logged& entry : log.logged)
+            EXPECT_FALSE(entry.text.contains(QStringLiteral("Point size"))) << entry.text.toStdString();
+    }
+    EXPECT_TRUE(f.ui.shown.isEmpty());
 }
 
 // The smallest check number a file can hold prints with one minus sign.

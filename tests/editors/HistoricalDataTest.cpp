@@ -139,10 +139,10 @@ TEST(HistoricalDataAmounts, ConfirmedAsTheCellShowsThem) {
     };
     const Case cases[] = {
         {"en_US", "1234.5", false, "1,234.50", 1234.5}, {"en_US", "-40", false, "-40.00", -40},
-        {"en_US", "0.5", false, ".50", 0.5},            {"en_US", "0.001", false, ".00", 0},
+        {"en_US", "0.5", false, ".50", 0.5},            {"en_US", "0.001", true, "", 0},
         {"en_US", "", true, "", 0},                     {"en_US", "0", true, "", 0},
         {"de_DE", "1234,5", false, "1.234,50", 1234.5}, {"de_DE", "-40", false, "-40,00", -40},
-        {"de_DE", "0,5", false, ",50", 0.5},            {"de_DE", "0,001", false, ",00", 0},
+        {"de_DE", "0,5", false, ",50", 0.5},            {"de_DE", "0,001", true, "", 0},
         {"de_DE", "", true, "", 0},
     };
     for (const Case& c : cases) {

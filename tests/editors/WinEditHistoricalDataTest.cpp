@@ -162,7 +162,8 @@ TEST_F(WinEditHistoricalDataTest, TypedAmountsAreShownHeldAndSaved) {
     };
     const Case cases[] = {{"March 2005", "-25.5", "-25.50"},
                           {"December 2005", "1234.5", "1,234.50"},
-                          {"April 2005", "0.001", ".00"},
+                          // Kept to the cent, nothing: blank, as 0 is.
+                          {"April 2005", "0.001", ""},
                           {"May 2005", "75", "75.00"}};
     for (const Case& c : cases) {
         type(w, intervalRow(w, c.period), c.typed);

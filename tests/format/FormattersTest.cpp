@@ -58,6 +58,11 @@ TEST_P(MoneyTextTest, FormatmoneyTable) {
         {"-0.001", false, false, "", ".00"},          {"1234.5", false, false, "US$", "U1,234.50"},
         {"1234.5", false, false, "#", "#1,234.50"},    {"1234567890123.5", false, false, "", "1,234,567,890,123.50"},
         {"12.3456", true, false, "$", "12.3456"},
+        // A third decimal rounds on the digits written, whatever double lies
+        // nearest them.
+        {"1.005", false, false, "", "1.01"},           {"-1.005", false, false, "", "-1.01"},
+        {"2.675", false, false, "", "2.68"},           {"1000000.005", false, false, "", "1,000,000.01"},
+        {"1.0049999", false, false, "", "1.00"},       {"9.995", false, false, "", "10.00"},
     };
     for (const auto& c : cases) {
         // Amount texts are typed in the user's locale too (kept as typed stays verbatim).
@@ -171,11 +176,18 @@ TEST(LocaleNumberTest, AWholeNumberOrAnAmountReadsOrSaysWhyNot) {
         {"1.000.000.000.000", P::TooLarge, 0},
         {QString(30, QLatin1Char('9')), P::TooLarge, 0},
         {"viel", P::Unreadable, 0},
+        // Kept to the cent by the digits typed, the bound held by what is kept.
+        {"1,005", P::None, 1.01},
+        {"-2,675", P::None, -2.68},
+        {"1.000.000,005", P::None, 1000000.01},
+        {"0,0049", P::None, 0},
+        {"999.999.999.999,994", P::None, 999999999999.99},
+        {"999.999.999.999,995", P::TooLarge, 0},
     };
     for (const auto& c : amounts) {
         const LocaleNumber::AmountReading read = LocaleNumber::readBounded(c.text, LocaleNumber::kLargestAmount);
         EXPECT_EQ(read.problem, c.problem) << c.text.toStdString();
-        EXPECT_DOUBLE_EQ(read.value, c.value) << c.text.toStdString();
+        EXPECT_EQ(read.value, c.value) << c.text.toStdString();
     }
 }
 
@@ -209,7 +221,9 @@ TEST(LocaleNumberTest, TypedTextIsWhollyANumberOrRefused) {
         PinnedLocale pinned(c.locale);
         const LocaleNumber::AmountReading amount = LocaleNumber::readBounded(c.text, LocaleNumber::kLargestAmount);
         EXPECT_EQ(amount.problem, c.amount) << c.locale << " " << c.text.left(30).toStdString();
-        EXPECT_DOUBLE_EQ(amount.value, c.amount == P::None ? c.value : 0) << c.text.left(30).toStdString();
+        // An amount is kept to the cent (no case here ends in a half), a rate as typed.
+        EXPECT_DOUBLE_EQ(amount.value, c.amount == P::None ? std::round(c.value * 100) / 100 : 0)
+            << c.text.left(30).toStdString();
         const LocaleNumber::AmountReading rate = LocaleNumber::readInRange(c.text, 0.000001, 1e9);
         EXPECT_EQ(rate.problem, c.rate) << c.locale << " " << c.text.left(30).toStdString();
         EXPECT_DOUBLE_EQ(rate.value, c.rate == P::None ? c.value : 0) << c.text.left(30).toStdString();

@@ -5,6 +5,7 @@
 #include "controls/ControlKeys.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
+#include "format/DateHelper.h"
 #include "format/ModDataDoers.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "register/RegisterEditRules.h"
@@ -18,6 +19,7 @@
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
+#include "support/ThirdDecimals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -183,6 +185,44 @@ TEST_F(RegisterCellEditingTest, ANewTransactionTypedWithTheKeyboardIsStoredFromE
         EXPECT_EQ(list->CurrentlyEditingRecord, -1);
         EXPECT_EQ(list->CurrentEditColumn, 1);
         EXPECT_TRUE(ui.shown.isEmpty());
+    }
+}
+
+// An amount typed with a third decimal is kept to the cent by one rule of
+// the digits typed, half away from zero, whatever double lies nearest them
+// (1.005 lies just under its digits, 0.125 exactly on them), in an English
+// and a German register.
+TEST_F(RegisterCellEditingTest, AThirdDecimalTypedRoundsByOneRuleOfTheDigits) {
+    for (const bool german : {false, true}) {
+        const PinnedLocale pinned(german ? "de_DE" : "en_US");
+        for (const ThirdDecimal& c : kThirdDecimals) {
+            const QString typed = QString::fromLatin1(german ? c.german : c.english);
+            SCOPED_TRACE(typed.toStdString());
+            file.db().execute(QStringLiteral("DELETE FROM Transactions"));
+            file.db().commit();
+            Clock::pinTicks(Clock::ticks() + 100);
+            load(bank);
+            const int blank = blankRow();
+            ASSERT_GE(blank, 0);
+            click(blank, 1);
+            ASSERT_TRUE(text().isVisible());
+            type(&text(), DateHelper::shortDateText(QDate(2025, 3, 5)));
+            tab(&text());
+            tab(&text());
+            ASSERT_TRUE(combo().isVisible());
+            tab(&combo());
+            type(&combo(), "re");
+            tab(&combo());
+            ASSERT_EQ(list->CurrentEditColumn, 5);
+            type(&text(), typed);
+            QTest::keyClick(&text(), Qt::Key_Return);
+            settle();
+            const QStringList amounts = stored("Amount");
+            ASSERT_EQ(amounts.size(), 1);
+            // The very double of the cents, not one a hair beside it.
+            EXPECT_EQ(amounts.first().toDouble(), c.kept);
+            EXPECT_TRUE(ui.shown.isEmpty());
+        }
     }
 }
 

@@ -441,6 +441,11 @@ void checkLabelsClear(TextFit& fit, QWidget* window, const QString& windowName, 
             continue;
         const QRect frame = frameIn(label, window);
         const QString where = windowName + QStringLiteral(": ") + describe(label);
+        // A label shortened to its frame shows the whole of its text in its
+        // tooltip, as file names are shown.
+        const qsizetype cut = label->text().indexOf(kEllipsis);
+        if (cut >= 0 && !label->toolTip().startsWith(label->text().left(cut)))
+            fit.fail(QStringLiteral("%1 is shortened without its whole text in a tooltip").arg(where));
         const QRect reach = frameIn(label, window, true);
         if (!inside.contains(reach))
             fit.fail(QStringLiteral("%1 reaches past the window's edge: %2 in a window of %3 by %4")

@@ -337,6 +337,63 @@ TEST_F(WindowTextSweep, EditorsInBothModes) {
     EXPECT_GE(amountFields, 4);
 }
 
+// Every label that shows a user's name given at run time (an account's, an
+// association's, a folder's), walked with a name of 75 characters and one of
+// 300 (the name fields take any length): the name is shown whole, on lines
+// its frame grows to, or shortened with the whole in the label's tooltip;
+// never cut.
+TEST_F(WindowTextSweep, LabelsGivenALongNameKeepItWhole) {
+    const QString names[] = {
+        QStringLiteral("Harbourside Wholesale and Whitfield Family Trust Operating Account No. 0042"),
+        QString(QStringLiteral("Harbourside Wholesale and Whitfield Family Trust Operating Account ")).repeated(4) +
+            QStringLiteral("No. 0042")};
+    ASSERT_EQ(names[0].size(), 75);
+    const qint64 bank = firstID("SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1");
+    const qint64 transaction = firstID(
+        "SELECT ID FROM Transactions WHERE AccountFrom = (SELECT ID FROM Dorivori WHERE Type = 0 ORDER BY ID LIMIT 1) "
+        "ORDER BY DateCreated, ID LIMIT 1");
+    ASSERT_GT(transaction, 0);
+    const QString backups = ModPrefs::BackupFolderLocation;
+    int n = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.size());
+        ++n;
+        file.db().execute(QStringLiteral("UPDATE Dorivori SET Name = ? WHERE ID = ?"), {name, bank});
+        file.db().commit();
+        // The transaction editor names the account of the row Next moves to.
+        const QList<QWidget*> shown = opened([&] { Globals::EditTransaction(transaction, int(bank)); });
+        ASSERT_EQ(shown.size(), 1);
+        auto* editor = qobject_cast<WinNewTransaction*>(shown.first());
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->PushButton4, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(editor->StaticText5->isVisible());
+        fit.look(editor, QStringLiteral("WinNewTransaction-long-account-%1").arg(n));
+        const QLabel* line = editor->StaticText5;
+        EXPECT_TRUE((line->text() + line->toolTip()).contains(name));
+        delete editor;
+
+        sweepOpened([&] { Globals::EditAssociation(name); }, QStringLiteral("WinEditAssociation-long-%1").arg(n));
+        auto* picker = new WinSelectAccountByName;
+        picker->prepare(name);
+        sweep(picker, QStringLiteral("WinSelectAccountByName-long-%1").arg(n));
+        ModPrefs::BackupFolderLocation = QStringLiteral("/home/margaret/Backups/") + name;
+        sweepOpened([] { WinPrefs::ShowPreferences(); }, QStringLiteral("WinPrefs-long-%1").arg(n));
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ModPrefs::BackupFolderLocation = backups;
+    // An edit field or a box scrolls a name longer than itself: only what
+    // the labels show is checked here.
+    QStringList labels;
+    for (const QString& failure : fit.failures())
+        if (!failure.contains(QStringLiteral("the field ")))
+            labels << failure;
+    EXPECT_TRUE(labels.isEmpty()) << labels.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WindowTextSweep, SettingsPreferencesAndTheAssistant) {
     // The data file shown by a long path whose name has no space to wrap at.
     ModPrefs::LastLoadedFilePath = QStringLiteral(

@@ -1,5 +1,7 @@
 #include "controls/ui/TextRoom.h"
 
+#include "controls/ui/EdgeLocks.h"
+
 #include <algorithm>
 
 #include <QAbstractButton>
@@ -72,13 +74,14 @@ bool takesInput(const QWidget* w) {
 }
 
 // The frame a label may grow to, away from its alignment, before it reaches
-// a control beside it on its own row; one it already touches is left out
-// (a caption drawn on purpose over a box's frame).
+// a control beside it on its own row or the edge of its parent; a control it
+// already touches is left out (a caption drawn on purpose over a box's frame).
 QRect labelRoom(const QLabel* label, Qt::Alignment alignment) {
     const QRect frame = label->geometry();
-    constexpr int kReach = 1 << 20;
-    int left = (alignment & (Qt::AlignRight | Qt::AlignHCenter)) ? frame.left() - kReach : frame.left();
-    int right = (alignment & Qt::AlignRight) ? frame.right() : frame.right() + kReach;
+    const QRect inside = label->parentWidget()->contentsRect();
+    int left = (alignment & (Qt::AlignRight | Qt::AlignHCenter)) ? std::min(frame.left(), inside.left())
+                                                                 : frame.left();
+    int right = (alignment & Qt::AlignRight) ? frame.right() : std::max(frame.right(), inside.right());
     for (const QObject* child : label->parentWidget()->children()) {
         const auto* other = qobject_cast<const QWidget*>(child);
         if (!other || other == label || other->isHidden() || other->isWindow() || !takesInput(other))
@@ -94,9 +97,67 @@ QRect labelRoom(const QLabel* label, Qt::Alignment alignment) {
     return QRect(QPoint(left, frame.top()), QPoint(right, frame.bottom()));
 }
 
-// A one-line label grows to its text; where a control beside it stops it
-// first, it grows to that control and wraps there instead of lying over it.
+// The text this file shortened a label to (the whole is in its tooltip).
+const char* const kShortenedTo = "tallymoor-text-room-shortened";
+
+// The lowest row a label may grow down to: above the next control below it
+// that it would reach (a label as much as a field), inside its parent.
+int bottomRoom(const QLabel* label) {
+    const QRect frame = label->geometry();
+    int bottom = label->parentWidget()->contentsRect().bottom();
+    for (const QObject* child : label->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == label || other->isHidden() || other->isWindow())
+            continue;
+        const QRect at = other->geometry();
+        if (at.top() > frame.bottom() && at.left() <= frame.right() && at.right() >= frame.left())
+            bottom = std::min(bottom, at.top() - 1);
+    }
+    return bottom;
+}
+
+// A wrapped label keeps its text whole: its frame grows down to the lines
+// the text takes where nothing lies there; else the text is shortened to
+// one line with "...", and the whole is the label's tooltip.
+void keepWhole(QLabel* label) {
+    const int high = label->heightForWidth(label->width());
+    if (high <= label->height())
+        return;
+    QRect grown = label->geometry();
+    grown.setHeight(high);
+    if (grown.bottom() <= bottomRoom(label)) {
+        label->setGeometry(grown);
+        // A label kept at the bottom edge keeps the gap it has now.
+        if (EdgeLocks::of(label).bottom)
+            EdgeLocks::apply(label, EdgeLocks::of(label));
+        return;
+    }
+    const QString whole = label->text();
+    label->setWordWrap(false);
+    // A glyph's ink may reach a pixel or two past its advance at either end.
+    const int room = label->contentsRect().width() - 2 * label->margin() - 4;
+    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+    label->setProperty(kShortenedTo, shown);
+    label->setText(shown);
+    label->setToolTip(whole);
+}
+
+// A one-line label grows to its text; where a control beside it or its
+// parent's edge stops it first, it grows that far and wraps there instead of
+// lying over the control, growing down to its lines (keepWhole). A wrapped
+// label keeps its text whole the same way.
 void fitLabel(QLabel* label) {
+    // A text given since this file shortened the last one brings its own
+    // tooltip, or none.
+    const QVariant shortened = label->property(kShortenedTo);
+    if (shortened.isValid() && shortened.toString() != label->text()) {
+        label->setProperty(kShortenedTo, QVariant());
+        label->setToolTip(QString());
+    }
+    if (label->wordWrap()) {
+        keepWhole(label);
+        return;
+    }
     const int need = label->sizeHint().width();
     if (need <= label->width())
         return;
@@ -116,6 +177,7 @@ void fitLabel(QLabel* label) {
     if (extra > 0)
         label->setGeometry(frame);
     label->setWordWrap(true);
+    keepWhole(label);
 }
 
 class ShowWatcher : public QObject {
@@ -161,7 +223,7 @@ void fit(QWidget* control) {
         return;
     }
     if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+        if (label->text().isEmpty() || !label->pixmap().isNull())
             return;
         fitLabel(label);
     }

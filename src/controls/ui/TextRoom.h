@@ -9,9 +9,11 @@ class QWidget;
 // caption that does not fit its frame would be cut, so a control placed by
 // hand takes the room its text needs when it is shown: check boxes and radio
 // buttons grow to the right, one-line labels away from their alignment, push
-// buttons on both sides. A label never grows over a control beside it: there
-// it wraps inside the room it has. Nothing shrinks, and controls in a layout
-// are the layout's to size.
+// buttons on both sides. A label never grows over a control beside it nor
+// past its parent's edge: there it wraps inside the room it has, and its frame
+// grows down to the lines it takes; where a control below leaves no room for
+// them, it shows one line shortened with "..." and the whole text in its
+// tooltip. Nothing shrinks, and controls in a layout are the layout's to size.
 namespace TextRoom {
 
 // Gives one control the room its text needs, when it is placed by hand.

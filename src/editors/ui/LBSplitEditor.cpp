@@ -216,14 +216,13 @@ void LBSplitEditor::UpdateFromInput(int column, const QString& text, qint64 id) 
         setCell(row, Payee, text);
         setCellTag(row, Payee, id);
         break;
-    case Amount:
+    case Amount: {
         // Text that reads as no amount the program takes stays as typed, so
         // the save refuses it rather than storing 0 or another number.
-        setCell(row, Amount,
-                LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount).ok()
-                    ? TransactionEditorRules::moneyText(TransactionEditorRules::readAmount(text))
-                    : text);
+        const LocaleNumber::AmountReading typed = LocaleNumber::readBounded(text, LocaleNumber::kLargestAmount);
+        setCell(row, Amount, typed.ok() ? TransactionEditorRules::moneyText(typed.value) : text);
         break;
+    }
     case FromAccount: {
         const bool moved = CellTag(row, FromAccount).toLongLong() != id;
         setCell(row, FromAccount, text);

@@ -66,6 +66,7 @@ WinEditAssociation::WinEditAssociation(QWidget* parent) : LocalizedWindow(parent
 }
 
 void WinEditAssociation::loadassociation(const QString& name) {
+    loadedName_ = name;
     StaticText211->setText(name);
     EditField1->setText(name);
     EditField1->setFocus();
@@ -73,7 +74,7 @@ void WinEditAssociation::loadassociation(const QString& name) {
 }
 
 void WinEditAssociation::PushButton1_Action() {
-    if (!AccountEditing::renameAssociation(StaticText211->text(), EditField1->text()))
+    if (!AccountEditing::renameAssociation(loadedName_, EditField1->text()))
         return;
     if (AppServices::instance().IRFLoadDorivori)
         AppServices::instance().IRFLoadDorivori();

@@ -31,4 +31,7 @@ public:
 
 private:
     explicit WinEditAssociation(QWidget* parent = nullptr);
+    // The name renamed: the label shows it, shortened where it is too long
+    // for its line.
+    QString loadedName_;
 };
