@@ -474,7 +474,7 @@ TEST_F(AccountFiguresTest, ARowOfTheYearBeforeMovesTheRunningBalancesOfTheYearSh
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(reg.MyAccountFrom, checking) << "the register still shows Checking";
         const QString expected = QStringLiteral("%1|%1").arg(QLatin1String(road.figure));
-        EXPECT_TRUE(waitFor([&] { return shown() == expected; }, 60000)) << shown().toStdString();
+        EXPECT_TRUE(waitFor([&] { return shown() == expected; })) << shown().toStdString();
     }
     CompanyFileChecks::expectEveryStoredBalanceCurrent(core().db());
 }
@@ -511,8 +511,7 @@ TEST_F(AccountFiguresTest, TheFirstOpeningsRecountNeverShowsTheOldFigure) {
         [&] {
             EXPECT_NE(listed(), QStringLiteral("1,000.00"));
             return listed() == QLatin1String("1,050.00") && !BalancesPending::IsMarked();
-        },
-        60000))
+        }))
         << listed().toStdString();
     settle();
     EXPECT_EQ(listed(), QStringLiteral("1,050.00"));

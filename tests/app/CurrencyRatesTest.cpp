@@ -325,20 +325,20 @@ TEST_F(CurrencyRatesTest, ARateChangeMovesTheRunningBalancesOfTheYearShownWithTh
         return QStringList{running, totals, list.CachedBalances.value(int(AccountListCommands::rowOfAccount(list, bank)))}
             .join(u'|');
     };
-    ASSERT_TRUE(waitFor([&] { return shown() == QLatin1String("720.00|720.00|720.00"); }, 60000))
+    ASSERT_TRUE(waitFor([&] { return shown() == QLatin1String("720.00|720.00|720.00"); }))
         << shown().toStdString();
 
     WinCompanySettings* settings = settingsWindow();
     ASSERT_TRUE(settings);
     typeRate(*settings, 1, "1.20");
     ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("482913")), 1.2);
-    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("740.00|740.00|740.00"); }, 60000))
+    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("740.00|740.00|740.00"); }))
         << "a rate typed: " << shown().toStdString();
 
     settings->LBcurrencies->setListIndex(1);
     settings->BBdeletecurrency->click();
     ASSERT_EQ(ModCurrency::currencies().size(), 1);
-    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("700.00|700.00|700.00"); }, 60000))
+    EXPECT_TRUE(waitFor([&] { return shown() == QLatin1String("700.00|700.00|700.00"); }))
         << "the euro removed: " << shown().toStdString();
     EXPECT_EQ(reg.MyAccountFrom, bank);
     settings->IsFinished = true;

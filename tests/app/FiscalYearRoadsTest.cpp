@@ -139,24 +139,23 @@ TEST_F(FiscalYearRoadsTest, TheSearchShownStaysShownThroughAFiscalYearChangeByEv
     openWithLumber(QStringLiteral("Search.rudo"));
     WinMain& window = *WinMain::instance();
     QTest::keyClicks(window.NSSearchFieldControlMBS1, QStringLiteral("Lumber"));
-    ASSERT_TRUE(waitFor([&] { return searchShows(window, 2); }, 60000)) << "both purchases, All Time";
+    ASSERT_TRUE(waitFor([&] { return searchShows(window, 2); })) << "both purchases, All Time";
 
     startYearsInApril();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2026);
-    EXPECT_TRUE(waitFor([&] { return searchShows(window, 1); }, 60000)) << "after a new start month";
+    EXPECT_TRUE(waitFor([&] { return searchShows(window, 1); })) << "after a new start month";
     EXPECT_EQ(window.NSSearchFieldControlMBS1->text(), QStringLiteral("Lumber"));
 
     chooseInYearPopup(window, QStringLiteral("All Time"));
-    ASSERT_TRUE(waitFor([&] { return searchShows(window, 2); }, 60000)) << "All Time chosen";
+    ASSERT_TRUE(waitFor([&] { return searchShows(window, 2); })) << "All Time chosen";
     chooseInYearPopup(window, QStringLiteral("Refresh Year List"));
     // The fiscal-year pass starts from its window's timer and closes it.
-    ASSERT_TRUE(waitFor([] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); },
-                        60000));
+    ASSERT_TRUE(waitFor([] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle();
     ASSERT_EQ(ModYearSplit::CurrentSelectedFiscalYear, 2026);
-    EXPECT_TRUE(waitFor([&] { return searchShows(window, 1); }, 60000)) << "after Refresh Year List";
+    EXPECT_TRUE(waitFor([&] { return searchShows(window, 1); })) << "after Refresh Year List";
 }
 
 }  // namespace
