@@ -138,8 +138,13 @@ TEST_F(PayItemsWholeTest, ARefusedCellKeepsWhatWasTypedHoweverOKIsPressed) {
         ASSERT_TRUE(w);
         alternatelistbox& list = *w->ListBox1;
         const QString listed = list.Cell(0, c.column);
+        // The press on OK takes the focus, as it does on a window the user
+        // works in.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(0, c.column)).center());
         ASSERT_TRUE(list.isEditingCell());
+        ASSERT_EQ(QApplication::focusWidget(), list.cellEditor());
         QTest::keyClicks(list.cellEditor(), c.typed);
         {
             RealBoxes boxes(ui, w);
