@@ -206,7 +206,7 @@ TEST_F(PayItemsWholeTest, AnAmountOfNoCentPaysNothing) {
                                       .arg(typed)));
             QTest::mouseClick(w->PushButton1, Qt::LeftButton);
             QCoreApplication::processEvents();
-            EXPECT_FALSE(closed());
+            ASSERT_FALSE(closed());
             EXPECT_EQ(ui.messages().size(), 2) << "told again";
             EXPECT_TRUE(openWith(*w->ListBox1, 0, 6, QString::fromLatin1(typed)));
             EXPECT_EQ(allRows(), before) << "nothing was written";
