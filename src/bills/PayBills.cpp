@@ -54,12 +54,11 @@ QString listedDate(const QVariant& stored) {
     return ModDataDoers::FRMDate(DateHelper::fromSqlText(stored.toString()));
 }
 
-// A check number typed; one that does not read is refused where it is typed
-// (cellAfterEdit). Untouched, the cell shows the one stored, which may be
-// one no longer taken (below 0): NULL, so the row keeps it as it is.
-QVariant numberToStore(const QString& text) {
-    const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(text);
-    return reading.ok() ? QVariant(reading.value) : QVariant();
+// The word refusing a typed amount that is no cent once stored.
+QString noCentRefusal(const QString& typed) {
+    if (typed.trimmed().isEmpty())
+        return lookup("A payment takes an amount of at least %1.").arg(moneyText(0.01));
+    return lookup("The amount %1 is less than a cent: a payment takes at least %2.").arg(typed, moneyText(0.01));
 }
 
 // TransactionAttachedTo of a split's head.
@@ -104,8 +103,6 @@ OpenItem itemOf(int type, const db::Row& r, qint64 account, NameCache& names) {
     if (check != 0) item.num = QString::number(check);
     item.memo = r.value(QStringLiteral("Memo")).toString();
     listed.day = item.date;
-    listed.num = item.num;
-    listed.memo = item.memo;
     item.amount = moneyText(listed.shown);
     item.currency = ModCurrency::getcurrencydescriptivestring(listed.currency);
     QStringList parts;
@@ -120,11 +117,12 @@ ItemLine lineOf(const db::Row& r) {
     return {r.value(QStringLiteral("ID")).toLongLong(),          r.value(QStringLiteral("AccountFrom")).toLongLong(),
             r.value(QStringLiteral("AccountTo")).toLongLong(),   r.value(QStringLiteral("Payee")).toLongLong(),
             r.value(QStringLiteral("Amount")).toDouble(),        r.value(QStringLiteral("Currency")).toString(),
-            r.value(QStringLiteral("DateCreated")).toString()};
+            r.value(QStringLiteral("DateCreated")).toString(),   r.value(QStringLiteral("ExchangeRate")).toDouble()};
 }
 
 // The columns of a line of an item.
-const QString kLineColumns = QStringLiteral("ID, AccountFrom, AccountTo, Payee, Amount, Currency, DateCreated");
+const QString kLineColumns =
+    QStringLiteral("ID, AccountFrom, AccountTo, Payee, Amount, Currency, DateCreated, ExchangeRate");
 
 // Every line of the item `r` (read with kItemColumns) belongs to, as the
 // file now holds them: its split's head and parts, or the row alone.
@@ -259,29 +257,47 @@ CellSpot nextEditableCell(int row, int column, int rowCount, bool backwards) {
     return {std::clamp(row, 0, rowCount - 1), column};
 }
 
-QString cellAfterEdit(int column, const QString& typed, const QString& before) {
+CellEdit cellAfterEdit(int column, const QString& typed) {
     switch (column) {
     case 1: {
         QDateTime date;
-        return ModDataDoers::parsedateb(typed, date, false) ? ModDataDoers::FRMDate(date) : before;
+        if (ModDataDoers::parsedateb(typed, date, false))
+            return {CellEdit::Taken, ModDataDoers::FRMDate(date), date};
+        // Paid on a date the user never saw is worse than a word now.
+        Ui::service().message(lookup("\"%1\" cannot be read as a date.").arg(typed),
+                              lookup("The payment date takes a date such as %1.").arg(ModDataDoers::FRMDate(Clock::now())));
+        return {CellEdit::Refused};
     }
     case 4: {
         const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(typed);
         if (!reading.ok()) {
             Globals::TellCheckNumberRefused(reading, typed);
-            return before;
+            return {CellEdit::Refused};
         }
-        const qint64 number = reading.value;
-        return number != 0 ? QString::number(number) : before;
+        // Empty, the cell keeps its number; 0 typed is no number at all.
+        if (typed.trimmed().isEmpty()) return {CellEdit::Unchanged};
+        if (reading.value == 0) {
+            Ui::service().message(lookup("0 is no check number."),
+                                  lookup("Leave the Num cell as it is to keep the number it shows."));
+            return {CellEdit::Refused};
+        }
+        return {CellEdit::Taken, QString::number(reading.value), reading.value};
     }
     case 6: {
         if (!Globals::TypedAmountTaken(typed, lookup("The amount")))
-            return before;
-        const double amount = LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value;
-        return amount != 0 ? moneyText(amount) : before;
+            return {CellEdit::Refused};
+        // Taken only as what will be stored: an amount of no cent would pay
+        // the item away for nothing.
+        const double amount = LedgerMoney::toCents(LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value);
+        if (amount == 0) {
+            Ui::service().message(noCentRefusal(typed), LocaleNumber::amountFieldTakes(lookup("The amount"),
+                                                                                        LocaleNumber::kLargestAmount));
+            return {CellEdit::Refused};
+        }
+        return {CellEdit::Taken, moneyText(amount), amount};
     }
     default:
-        return typed;
+        return {CellEdit::Taken, typed, typed};
     }
 }
 
@@ -322,21 +338,15 @@ BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVecto
     return balanceLine(type, account.GetMyType(), balance, amounts);
 }
 
-bool typedIn(const TickedRow& row, int column) {
-    switch (column) {
-    case 1: return row.date != row.listed.day;
-    case 4: return row.num != row.listed.num;
-    case 5: return row.memo != row.listed.memo;
-    case 6: return row.amount != moneyText(row.listed.shown);
-    default: return false;
-    }
+double payAmount(const TickedRow& row) {
+    return row.typed.amount ? LedgerMoney::toCents(*row.typed.amount) : LedgerMoney::toCents(row.listed.shown);
 }
 
-OpenItem withTyped(OpenItem now, const TickedRow& typed, bool amountKept) {
-    if (typedIn(typed, 1)) now.date = typed.date;
-    if (typedIn(typed, 4)) now.num = typed.num;
-    if (typedIn(typed, 5)) now.memo = typed.memo;
-    if (amountKept && typedIn(typed, 6)) now.amount = typed.amount;
+OpenItem withTyped(OpenItem now, const TypedCells& typed, bool amountKept) {
+    if (typed.date) now.date = ModDataDoers::FRMDate(*typed.date);
+    if (typed.num) now.num = QString::number(*typed.num);
+    if (typed.memo) now.memo = *typed.memo;
+    if (amountKept && typed.amount) now.amount = moneyText(*typed.amount);
     return now;
 }
 
@@ -366,6 +376,9 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     // Splits a payment would have shared with a line still owed: the rows
     // ticked in each.
     QHash<qint64, QVector<qint64>> stillOwedIn;
+    // Rows whose amount is refused, told; lines dated anew with their split.
+    QStringList refusedAmounts;
+    QVector<qint64> movedLines;
     const bool committed = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         named = NamedRecords::inFile(db, {{NamedRecords::Kind::Account, payingAccount, payingName}});
         if (!named.present())
@@ -409,6 +422,38 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         changes = PaymentChanges::compare(type, found);
         if (!changes.told.isEmpty()) return false;
 
+        // An amount is paid only as what it stores: none that is no cent or
+        // of the other sign than the item, which would leave the item's lines
+        // summing to less than it with no rest owed.
+        for (const TickedRow& row : rows) {
+            const double paid = payAmount(row);
+            const double listed = LedgerMoney::toCents(row.listed.shown);
+            if (listed == 0 || (paid != 0 && (paid > 0) == (listed > 0))) continue;
+            refusedAmounts << PaymentChanges::itemWord(type) + QLatin1Char('"') + row.listed.text +
+                                  QLatin1Char('"') +
+                                  lookup(" cannot be paid %1: a payment takes at least %2 of the item's sign.")
+                                      .arg(moneyText(paid), moneyText(listed > 0 ? 0.01 : -0.01));
+        }
+        if (!refusedAmounts.isEmpty()) return false;
+
+        // The date each item is paid on, for every line of it: typed on any
+        // of its lines, else listed on its head, else on its first line.
+        const auto itemOfRow = [&bills](qint64 id) {
+            const qint64 attachedTo = bills[id].value(QStringLiteral("TransactionAttachedTo")).toLongLong();
+            return attachedTo == 0 || attachedTo == kSplitHead ? id : attachedTo;
+        };
+        QHash<qint64, QDateTime> paidOn;
+        for (const TickedRow& row : rows)
+            if (row.typed.date && !paidOn.contains(itemOfRow(row.id))) paidOn.insert(itemOfRow(row.id), *row.typed.date);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TickedRow& row : rows) {
+                const qint64 item = itemOfRow(row.id);
+                if (paidOn.contains(item) || (pass == 0 && row.id != item)) continue;
+                QDateTime date;
+                if (!ModDataDoers::parsedateb(row.listed.day, date, false)) date = Clock::now();
+                paidOn.insert(item, date);
+            }
+
         // Rests of one split (or of one bill) become one item of their own.
         QVector<std::pair<qint64, QVector<PartPayments::Rest>>> restsBySplit;
         for (const TickedRow& row : rows) {
@@ -424,7 +469,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
             if (kept == payingAccount) continue;
             const bool aparOnTo = !replaceFrom;
             const double billed = bill.value(QStringLiteral("Amount")).toDouble();
-            const double paid = shownAmount(type, aparOnTo, LedgerMoney::readMoneyText(row.amount));
+            const double paid = shownAmount(type, aparOnTo, payAmount(row));
             const double rest = restOwed(billed, paid);
             if (rest != 0) {
                 // Written while the row still holds the bill as entered.
@@ -455,29 +500,51 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
                 else if (split != 0)
                     group->second << made;
             }
-            QDateTime date;
-            if (!ModDataDoers::parsedateb(row.date, date, false))
-                date = Clock::now();
+            const QDateTime date = paidOn.value(itemOfRow(row.id));
             // The paying account takes the place of the payable or
             // receivable one; the Num and Memo typed elsewhere since the
-            // list was read stay unless the user changed them here, and a
+            // list was read stay unless the user set them here, and a
             // payment method stored with the item stays unless one is given.
             db.execute(QStringLiteral("UPDATE Transactions SET "
                                       "AccountFrom = CASE WHEN ?1 THEN ?2 ELSE AccountFrom END, "
                                       "AccountTo = CASE WHEN ?1 THEN AccountTo ELSE ?2 END, Amount = ?3, "
                                       "DateCreated = ?4, FiscalYear = ?5, "
-                                      "CheckNumber = CASE WHEN ?6 THEN COALESCE(?7, CheckNumber) ELSE CheckNumber END, "
+                                      "CheckNumber = CASE WHEN ?6 THEN ?7 ELSE CheckNumber END, "
                                       "Memo = CASE WHEN ?8 THEN ?9 ELSE Memo END, "
                                       "PaymentMethod = CASE WHEN ?10 THEN ?11 ELSE PaymentMethod END WHERE ID = ?12"),
                        {replaceFrom, payingAccount, paid, DateHelper::toSqlText(date),
-                        ModYearSplit::GetFiscalYearForDate(date), typedIn(row, 4), numberToStore(row.num),
-                        typedIn(row, 5), row.memo, !paymentMethod.isEmpty(), paymentMethod, row.id});
+                        ModYearSplit::GetFiscalYearForDate(date), row.typed.num.has_value(),
+                        row.typed.num.value_or(0), row.typed.memo.has_value(), row.typed.memo.value_or(QString()),
+                        !paymentMethod.isEmpty(), paymentMethod, row.id});
             LedgerAction::AddOnce(accounts, replaced);
             LedgerAction::AddOnce(accounts, kept);
             LedgerAction::AddOnce(accounts, payingAccount);
             written << row.id;
         }
         for (const auto& [split, rests] : restsBySplit) PartPayments::GroupRests(db, split, rests);
+        // Every other line of a split paid moves to the payment's date with
+        // it: a line left on its old date would hold money in an account on
+        // a day the register shows none there.
+        QSet<qint64> splitsDated;
+        for (const qint64 id : std::as_const(written)) {
+            const qint64 split = itemOfRow(id);
+            if (split == id && bills[id].value(QStringLiteral("TransactionAttachedTo")).toLongLong() != kSplitHead)
+                continue;
+            if (splitsDated.contains(split)) continue;
+            splitsDated.insert(split);
+            const QDateTime date = paidOn.value(split);
+            for (const db::Row& line :
+                 db.query(QStringLiteral("SELECT ID, AccountFrom, AccountTo FROM Transactions WHERE (ID = ?1 OR "
+                                         "TransactionAttachedTo = ?1) AND DateCreated IS NOT ?2"),
+                          {split, DateHelper::toSqlText(date)})) {
+                LedgerAction::AddOnce(accounts, line.value(QStringLiteral("AccountFrom")).toLongLong());
+                LedgerAction::AddOnce(accounts, line.value(QStringLiteral("AccountTo")).toLongLong());
+                movedLines << line.value(QStringLiteral("ID")).toLongLong();
+            }
+            db.execute(QStringLiteral("UPDATE Transactions SET DateCreated = ?2, FiscalYear = ?3 WHERE ID = ?1 OR "
+                                      "TransactionAttachedTo = ?1"),
+                       {split, DateHelper::toSqlText(date), ModYearSplit::GetFiscalYearForDate(date)});
+        }
         // Whatever was ticked and whenever, a split paid holds no line still
         // owed: deleting that line would undo the payment with it.
         QHash<qint64, bool> holdsOwed;
@@ -503,7 +570,10 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
         return true;
     });
     if (!committed) {
-        if (!changes.told.isEmpty() || !stillOwedIn.isEmpty()) {
+        if (!refusedAmounts.isEmpty()) {
+            refusedAmounts << lookup("Nothing was saved.");
+            Ui::service().message(refusedAmounts.join(QStringLiteral("\r\r")));
+        } else if (!changes.told.isEmpty() || !stillOwedIn.isEmpty()) {
             QStringList told = changes.told;
             result.changed = changes.changed;
             result.amountsDropped = changes.amountsDropped;
@@ -533,6 +603,8 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     for (qint64 id : written)
         Globals::BroadCastTransaction(id);
     for (qint64 id : restIDs) Globals::BroadCastTransaction(id);
+    for (qint64 id : movedLines)
+        if (!written.contains(id)) Globals::BroadCastTransaction(id);
     result.ok = true;
     result.touched = accounts;
     return result;

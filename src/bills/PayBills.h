@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
+
+#include <optional>
 
 // Paying bills (type 6) and receiving expected payments (type 5): the open
 // items standing in the payable or receivable accounts, the rules of the
@@ -37,6 +41,7 @@ struct ItemLine {
     double amount = 0;
     QString currency;  // as stored
     QString date;      // DateCreated as stored
+    double rate = 0;   // ExchangeRate as stored (NULL: 0)
 };
 
 // A listed item as the file held it when the list was read: OK pays it
@@ -51,8 +56,6 @@ struct Listed {
     QString date;      // DateCreated as stored
     QString text;      // date, person, account and amount as listed
     QString day;       // the Date cell as listed
-    QString num;       // the Num cell as listed
-    QString memo;      // the Memo cell as listed
     qint64 group = 0;  // the split it is a line of (its head), else itself
     // Every line of the whole item, in ID order: a line added, removed or
     // changed anywhere in it is a change of the item.
@@ -97,10 +100,19 @@ struct CellSpot {
 };
 CellSpot nextEditableCell(int row, int column, int rowCount, bool backwards);
 
-// The text a cell keeps after an in-place edit of column 1 (date), 4 (Num),
-// 5 (Memo) or 6 (Amount): the accepted text as the list shows it, or
-// `before` when the typed text is refused.
-QString cellAfterEdit(int column, const QString& typed, const QString& before);
+// What an in-place edit of column 1 (Date), 4 (Num), 5 (Memo) or 6 (Amount)
+// gives: the value taken and the text the list shows for it; nothing to
+// take (an empty or 0 Num: the cell keeps what it showed); or text refused
+// with a word, which stays in its cell for the user to mend or drop. A
+// date that cannot be read and an amount that rounds to no cent are
+// refused; an amount is taken as the cents it will be stored as.
+struct CellEdit {
+    enum Outcome { Taken, Unchanged, Refused };
+    Outcome outcome = Unchanged;
+    QString text;
+    QVariant value;  // QDateTime, qint64, QString or double (to the cent)
+};
+CellEdit cellAfterEdit(int column, const QString& typed);
 
 // The currency and rate an item is in, paid or still owed, from what its row
 // stores: a row that names no currency is the default one's at rate 1. The
@@ -133,24 +145,31 @@ struct TickedAmount {
 // currency as the account's figures will count it.
 BalanceLine CalcBalanceFromPayments(int type, qint64 payingAccount, const QVector<TickedAmount>& ticked);
 
+// What the user set in the editable cells of a row, each as the value it
+// will be stored as; none where the cell still shows the item as listed,
+// even when a value typed equals the listed one it stays typed.
+struct TypedCells {
+    std::optional<QDateTime> date;
+    std::optional<qint64> num;
+    std::optional<QString> memo;
+    std::optional<double> amount;  // to the cent
+};
+
 // A ticked row as the save reads it.
 struct TickedRow {
     qint64 id = 0;
     qint64 otherID = 0;
-    QString date;
-    QString num;
-    QString memo;
-    QString amount;
+    TypedCells typed{};
     // The item as listed, the save's check against the file.
     Listed listed{};
 };
-// Whether the user changed an editable cell of the row from the item as
-// listed: only such a cell is written over what the file holds.
-bool typedIn(const TickedRow& row, int column);
-// An item read afresh with what the user typed in its row kept: each
-// editable cell the user changed keeps the typed text, the amount only when
-// `amountKept`. The item stays as now listed, for the next check.
-OpenItem withTyped(OpenItem now, const TickedRow& typed, bool amountKept);
+// The amount a ticked row pays, as it will be stored: the one typed, else
+// the one listed, to the cent.
+double payAmount(const TickedRow& row);
+// An item read afresh with what the user typed in its row shown in its
+// cells, the amount only when `amountKept`. The item stays as now listed,
+// for the next check.
+OpenItem withTyped(OpenItem now, const TypedCells& typed, bool amountKept);
 
 // What stays owed of a bill of `billed` (its stored Amount) when `paid` (in
 // the same sign) is paid of it: the difference to the cent when less is paid
@@ -184,10 +203,14 @@ struct Paid {
 // the bill's accounts, person, date, memo and currency; a split of its own,
 // its lines adding up to the rest, when the bill was a split) stands where
 // the bill stood, so the expense or income keeps the bill's whole amount.
-// A transaction is written once; a row is skipped when its other side is
-// the paying account itself. Nothing is written (the reason shown,
+// An item is paid as a whole: every line of a split paid is dated with
+// the payment's date, the date typed on any of its lines, else the one
+// listed on its head (or on its first line ticked). A transaction is
+// written once; a row is skipped when its other side is the paying account
+// itself. A row whose amount rounds to no cent, or is of the other sign than
+// the item, is refused with a word and nothing is written. Nothing is written (the reason shown,
 // everything rolled back) when a ticked item is no longer on file or no
-// longer as listed (its amount, accounts, person, currency or date changed
+// longer as listed (its amount, accounts, person, currency, rate or date changed
 // elsewhere, or a line of its split added, removed or changed; each item
 // told once with every change found in it), when a split paid would still
 // hold a line on an account of the type (a payment never holds what is

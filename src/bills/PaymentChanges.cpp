@@ -3,6 +3,7 @@
 #include "base/localizations.h"
 #include "bills/BillEntry.h"
 #include "data/LedgerMoney.h"
+#include "format/ModCurrency.h"
 #include "format/NumberMask.h"
 
 #include <cmath>
@@ -47,7 +48,14 @@ QStringList lineChanges(const PayBills::ItemLine& before, const PayBills::ItemLi
     if (swapped ? now.from != before.to || now.to != before.from : now.from != before.from || now.to != before.to)
         what << lookup("its account");
     if (now.payee != before.payee) what << lookup("its person");
-    if (!LedgerMoney::sameCurrency(now.currency, before.currency)) what << lookup("its currency");
+    // Where rates are kept per item, the rate of a foreign line decides
+    // what the payment moves in the paying account; otherwise every line
+    // follows the currency table, whatever rate it holds.
+    if (!LedgerMoney::sameCurrency(now.currency, before.currency))
+        what << lookup("its currency");
+    else if (ModCurrency::useindividualexchangerates() && !LedgerMoney::sameCurrency(now.currency, QString()) &&
+             now.rate != before.rate)
+        what << lookup("its rate");
     if (now.date != before.date) what << lookup("its date");
     return what;
 }
@@ -117,10 +125,10 @@ Report compare(int type, const QVector<Found>& found) {
             report.changed << f->row.id;
             if (!f->present || !f->stillOpen) continue;
             open = true;
-            if (!PayBills::typedIn(f->row, 6) || stillOwes(f->now.listed.shown, LedgerMoney::readMoneyText(f->row.amount)))
-                continue;
+            const std::optional<double> typed = f->row.typed.amount;
+            if (!typed || stillOwes(f->now.listed.shown, *typed)) continue;
             report.amountsDropped << f->row.id;
-            dropped << lookup("%1 typed, %2 owed").arg(f->row.amount, f->now.amount);
+            dropped << lookup("%1 typed, %2 owed").arg(PayBills::moneyText(*typed), f->now.amount);
         }
         if (!open)
             text += QLatin1Char(' ') + lookup(type == BillEntry::Receivable ? "It is no longer waiting to be received."

@@ -65,7 +65,10 @@ QVariant editedRowCurrency(db::Database& db, const QString& stored, const QVecto
         QStringList currencies;
         for (const qint64 account : accounts)
             currencies << effective(accountCurrency(db, account).toString()).toUpper();
+        // The currencies its accounts are kept in, not how many lines it
+        // has: a line added or removed in one of them moves nothing.
         currencies.sort();
+        currencies.removeDuplicates();
         return currencies;
     };
     const QStringList now = kept(after);
@@ -101,10 +104,11 @@ double RowConverter::operator()(const QString& rowCurrency, double amount, doubl
 
 double RowConverter::operator()(const db::Statement& row) { return table_.recordtotalincurrency(&row, target_); }
 
+double toCents(double value) { return std::round(value * 100.0) / 100.0 + 0.0; }
+
 QString moneyText(double value) {
     // Rounded to cents first, and -0 made 0, so nothing prints as "-0.00".
-    const double rounded = std::round(value * 100.0) / 100.0 + 0.0;
-    return Formatters::formatmoney(ModDataDoers::cstb(rounded, false), false, false, QString());
+    return Formatters::formatmoney(ModDataDoers::cstb(toCents(value), false), false, false, QString());
 }
 
 double readMoneyText(const QString& text) {

@@ -61,9 +61,10 @@ QVariant entryRate(const QVariant& currency, double given);
 // The currency of a stored row after an edit of its accounts, whatever
 // window the edit was made in: `stored` is the currency its amount is in,
 // `before` the accounts it was stored between (none for a row not stored
-// yet), `after` those of the edit, the account the edit chose first. While
-// its accounts are kept in the same currencies as before (one account
-// changed for another of its currency, or none changed), the row keeps its
+// yet), `after` those of the edit, the account the edit chose first (a
+// split: every line's). While its accounts are kept in the same currencies
+// as before (one account changed for another of its currency, a line added
+// or removed in a currency it has, or none changed), the row keeps its
 // currency. Otherwise it keeps it while one of its accounts is kept in it;
 // moved so that none is, it takes the currency a new row between them gets,
 // the chosen account's first. As stored; callers keep the row's rate
@@ -75,6 +76,8 @@ QVariant editedRowCurrency(db::Database& db, const QString& stored, const QVecto
 // As stored.
 QVariant accountCurrency(db::Database& db, qint64 account);
 
+// An amount as money is kept: rounded to the cent, -0 made 0.
+double toCents(double value);
 // Money text as the balance operations return it: two decimals, the user's
 // digit grouping, a leading minus, no symbol.
 QString moneyText(double value);

@@ -165,7 +165,10 @@ bool create(const QVector<Row>& rows) {
                     .bindInt(2, from)
                     .bindInt(3, to)
                     .bindInt(4, payee)
-                    .bindDouble(5, LocaleNumber::readBounded(row.amount, LocaleNumber::kLargestAmount).value)
+                    // Stored as the cents the sheet shows, never a fraction
+                    // of one that no list shows.
+                    .bindDouble(5, LedgerMoney::toCents(
+                                       LocaleNumber::readBounded(row.amount, LocaleNumber::kLargestAmount).value))
                     .bindText(6, DateHelper::toSqlText(day))
                     .bindInt(7, fiscalYear)
                     .bind(8, currency)

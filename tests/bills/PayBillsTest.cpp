@@ -45,7 +45,7 @@ protected:
         return {};
     }
     static PayBills::TickedRow ticked(const PayBills::OpenItem& item) {
-        return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
+        return {item.id, item.otherID, {}, item.listed};
     }
     bool pay(int type, qint64 from, const QVector<PayBills::TickedRow>& rows, QVector<qint64>* touched = nullptr) {
         const PayBills::Paid paid = PayBills::PayItems(type, from, QStringLiteral("Paying"), "Check", rows);
@@ -118,27 +118,49 @@ TEST_F(PayBillsTest, SplitPartsStandUnderTheirHeadAndATransferIsListedTwice) {
     EXPECT_EQ(PayBills::linkedRows(keys, 3), QVector<int>());
 }
 
-TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
-    const QString date = ModDataDoers::FRMDate(QDateTime(QDate(2027, 4, 15), QTime(0, 0)));
+// An edit gives the value it takes, nothing to take, or a refusal with a
+// word; an amount is taken as the cents it will be stored as, and one that
+// is no cent is refused like 0.
+TEST_F(PayBillsTest, CellEditsTakeRefuseOrKeep) {
+    const QDateTime day(QDate(2027, 4, 15), QTime(0, 0));
+    using E = PayBills::CellEdit;
     const struct {
         int column;
         const char* typed;
+        E::Outcome outcome;
         QString shown;
+        QVariant value;
+        const char* told;  // the word, when refused
     } cases[] = {
-        {6, "125.75", "125.75"}, {6, "0", "before"},   {6, "", "before"},
-        {6, "-20", "-20.00"},    {6, "1,234.5", "1,234.50"},
-        {4, "12", "12"},         {4, "0", "before"},   {4, "", "before"},
-        {1, "4/15/2027", date},  {1, "someday", "before"},
-        {5, " as typed ", " as typed "},
+        {6, "125.75", E::Taken, "125.75", 125.75, ""},
+        {6, "-20", E::Taken, "-20.00", -20.0, ""},
+        {6, "1,234.5", E::Taken, "1,234.50", 1234.5, ""},
+        {6, "0.005", E::Taken, ".01", 0.01, ""},
+        {6, "0", E::Refused, {}, {}, "The amount 0 is less than a cent: a payment takes at least .01."},
+        {6, "", E::Refused, {}, {}, "A payment takes an amount of at least .01."},
+        {6, "0.004", E::Refused, {}, {}, "The amount 0.004 is less than a cent: a payment takes at least .01."},
+        {6, "-0.001", E::Refused, {}, {}, "The amount -0.001 is less than a cent: a payment takes at least .01."},
+        {4, "12", E::Taken, "12", qint64(12), ""},
+        {4, "", E::Unchanged, {}, {}, ""},
+        {4, "0", E::Refused, {}, {}, "0 is no check number."},
+        {1, "4/15/2027", E::Taken, ModDataDoers::FRMDate(day), day, ""},
+        {1, "31/31/2025", E::Refused, {}, {}, "\"31/31/2025\" cannot be read as a date."},
+        {5, " as typed ", E::Taken, " as typed ", QStringLiteral(" as typed "), ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PayBills::cellAfterEdit(c.column, QString::fromUtf8(c.typed), "before"), c.shown)
-            << c.column << " " << c.typed;
-    EXPECT_TRUE(ui.messages().isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.column).arg(c.typed).toStdString());
+        ui.shown.clear();
+        const E edit = PayBills::cellAfterEdit(c.column, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.outcome, c.outcome);
+        EXPECT_EQ(edit.text, c.shown);
+        EXPECT_EQ(edit.value, c.value);
+        EXPECT_EQ(ui.messages(), *c.told ? QStringList(QString::fromUtf8(c.told)) : QStringList());
+    }
     // A check number too large for its column, with a fraction or no number
     // at all is refused with a word, never cut or read as another.
+    ui.shown.clear();
     for (const char* typed : {"123456789012345678901234567890", "12.7", "x"})
-        EXPECT_EQ(PayBills::cellAfterEdit(4, QString::fromUtf8(typed), "before"), "before") << typed;
+        EXPECT_EQ(PayBills::cellAfterEdit(4, QString::fromUtf8(typed)).outcome, E::Refused) << typed;
     EXPECT_EQ(ui.messages(), (QStringList{QStringLiteral("The number 123456789012345678901234567890 is too large. A "
                                                          "number here can be at most 9,007,199,254,740,991."),
                                           QStringLiteral("The number 12.7 is not a whole number."),
@@ -147,7 +169,7 @@ TEST_F(PayBillsTest, CellEditsKeepOrRevert) {
     // with a word: never its leading number, never one past the range.
     ui.shown.clear();
     for (const char* typed : {"12345678901234567890", "1e15", "1,5", "12abc", "x"})
-        EXPECT_EQ(PayBills::cellAfterEdit(6, QString::fromUtf8(typed), "before"), "before") << typed;
+        EXPECT_EQ(PayBills::cellAfterEdit(6, QString::fromUtf8(typed)).outcome, E::Refused) << typed;
     const QString tooLarge = QStringLiteral("The number %1 is too large. A number here can be at most 999,999,999,999.99.");
     EXPECT_EQ(ui.messages(), (QStringList{tooLarge.arg("12345678901234567890"),
                                           QStringLiteral("\"1e15\" cannot be read as a number."),
@@ -198,17 +220,17 @@ TEST_F(PayBillsTest, PayingMovesTheItemOntoThePayingAccount) {
 
 TEST_F(PayBillsTest, EditedCellsAreWritten) {
     const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5, .date = "2025-01-10 14:45:00", .check = 3});
-    const qint64 other = ledger.transaction({.from = payable, .to = loan, .amount = 9, .check = 5});
+    const qint64 other =
+        ledger.transaction({.from = payable, .to = loan, .amount = 9, .date = QVariant(), .check = 5});
     commit();
     const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
     PayBills::TickedRow edited = ticked(listed(list, bill));
-    edited.amount = "100.00";
-    edited.num = "1001";
-    edited.memo = "paid early";
-    edited.date = ModDataDoers::FRMDate(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    edited.typed.amount = 100;
+    edited.typed.num = 1001;
+    edited.typed.memo = "paid early";
+    edited.typed.date = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
     PayBills::TickedRow cleared = ticked(listed(list, other));
-    cleared.num = "";
-    cleared.date = "";
+    cleared.typed.num = 0;
     EXPECT_TRUE(pay(6, bank, {edited, cleared}));
     const QDateTime lastDay(QDate(2026, 12, 31), QTime(0, 0));
     EXPECT_EQ(paid(bill), QStringLiteral("%1|%2|100|1001|2026-12-31 00:00:00|%3|paid early|Check")
@@ -219,7 +241,7 @@ TEST_F(PayBillsTest, EditedCellsAreWritten) {
                                .arg(bank)
                                .arg(loan)
                                .arg(ModYearSplit::GetFiscalYearForDate(Clock::now())))
-        << "an empty date is now";
+        << "a bill listed with no date is paid now";
 
     // Listed, the time of day is gone: the paid row keeps only the day.
     const qint64 timed = ledger.transaction({.from = payable, .to = rent, .amount = 1, .date = "2025-01-10 14:45:00"});
@@ -268,7 +290,7 @@ TEST_F(PayBillsTest, ARestIsAnItemOfItsOwn) {
     const QVector<PayBills::OpenItem> list = PayBills::IRFloadtransactions(6);
     const auto paying = [&](qint64 id, const char* amount) {
         PayBills::TickedRow row = ticked(listed(list, id));
-        row.amount = amount;
+        row.typed.amount = QString::fromLatin1(amount).toDouble();
         return row;
     };
     EXPECT_TRUE(pay(6, bank,
@@ -330,7 +352,7 @@ TEST_F(PayBillsTest, PaidInPartAgainInPartAndInFull) {
             const char* typed = item.otherID == rent && item.currency == "EUR" ? round.euro
                                 : item.otherID == rent                         ? round.rent
                                                                                : round.loan;
-            if (*typed) row.amount = typed;
+            if (*typed) row.typed.amount = QString::fromLatin1(typed).toDouble();
             paying << row;
         }
         ASSERT_TRUE(pay(6, bank, paying));

@@ -275,8 +275,7 @@ TEST_F(PayBillsTypingTest, TabAndShiftTabOpenTheNextEditableCell) {
 }
 
 // OK with a cell still open takes the cell first; a cell whose text it
-// cannot take is opened again with that text (an amount that does not read
-// is also told), and nothing is saved until the user mends it or drops the
+// cannot take is told and opened again with that text, and nothing is saved until the user mends it or drops the
 // edit with Escape.
 TEST_F(PayBillsTypingTest, OKTakesAnOpenCellAndNeverSavesPastOneItCannotRead) {
     const struct {
@@ -302,8 +301,7 @@ TEST_F(PayBillsTypingTest, OKTakesAnOpenCellAndNeverSavesPastOneItCannotRead) {
         ASSERT_TRUE(list.isEditingCell());
         QTest::keyClicks(list.cellEditor(), c.typed);
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
-        const bool toldAmount = !c.taken && c.column == 6;
-        EXPECT_EQ(ui.shown.size(), toldAmount ? 1 : 0) << ui.messages().join(" | ").toStdString();
+        EXPECT_EQ(ui.shown.size(), c.taken ? 0 : 1) << ui.messages().join(" | ").toStdString();
         if (!c.taken) {
             ASSERT_FALSE(closed());
             EXPECT_EQ(allRows(), before) << "nothing was saved";

@@ -104,14 +104,29 @@ protected:
     void changeInEditor(qint64 id, qint64 account, int column, const QString& typed, int line = 0) {
         QPointer<WinNewTransaction> editor = openEditor(id, account);
         ASSERT_TRUE(editor);
-        editor->ListBox1->EditSpot(line, column, false);
+        typeInEditor(*editor, line, column, typed);
+        saveEditor(editor);
+    }
+    // A cell of a line in an open editor typed over, then Tab.
+    static void typeInEditor(WinNewTransaction& editor, int line, int column, const QString& typed) {
+        editor.ListBox1->EditSpot(line, column, false);
         QLineEdit* field = column == LBSplitEditor::FromAccount || column == LBSplitEditor::Payee
-                               ? editor->SPLCOMB->lineEdit()
-                               : editor->SPLTEXT;
+                               ? editor.SPLCOMB->lineEdit()
+                               : editor.SPLTEXT;
         field->selectAll();
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Tab);
-        saveEditor(editor);
+    }
+    // The window opened, shown and active, its first row ticked and
+    // Checking chosen to pay from.
+    WinPayBills* openTicked(int type) {
+        WinPayBills* w = open(type);
+        if (!w) return w;
+        w->show();
+        QApplication::setActiveWindow(w);
+        tick(w, 0, true);
+        choose(w, "Checking");
+        return w;
     }
     // The balance line's Resulting Balance.
     static QString resultingBalance(WinPayBills* w) { return w->STbalance->text().section(QStringLiteral(": "), -1); }

@@ -83,16 +83,17 @@ TEST_F(WinPayBillsTest, AnEditedAmountChangesTheTotal) {
     commit();
     WinPayBills* w = open(6);
     w->show();
+    QApplication::setActiveWindow(w);
     choose(w, "Checking");
     tick(w, 0, true);
-    ASSERT_TRUE(w->ListBox1_CellClick(0, 6));
-    ASSERT_TRUE(w->ListBox1->isEditingCell());
-    w->ListBox1->cellEditor()->setText("x");
-    w->ListBox1->EndEdit();
-    EXPECT_EQ(w->ListBox1->Cell(0, 6), "125.50") << "refused: the amount comes back";
-    w->ListBox1_CellClick(0, 6);
-    w->ListBox1->cellEditor()->setText("125.75");
-    w->ListBox1->EndEdit();
+    typeAmount(w, 0, "x");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ListBox1->isEditingCell()) << "refused: open again with what was typed";
+    EXPECT_EQ(w->ListBox1->cellEditor()->text(), "x");
+    QTest::keyClick(w->ListBox1->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w->ListBox1->Cell(0, 6), "125.50") << "dropped: the amount comes back";
+    EXPECT_EQ(w->STbalance->text(), "Total: 125.50\nResulting Balance: -125.50");
+    typeAmount(w, 0, "125.75");
     EXPECT_EQ(w->ListBox1->Cell(0, 6), "125.75");
     EXPECT_EQ(w->STbalance->text(), "Total: 125.75\nResulting Balance: -125.75");
     EXPECT_FALSE(w->ListBox1_CellClick(0, 2)) << "the payee is not edited";
@@ -114,9 +115,9 @@ TEST_F(WinPayBillsTest, OKPaysTheTickedItemsAndCloses) {
 }
 
 // A check number typed into the Num cell that no check can carry is
-// refused there with a word naming the field; the cell keeps what it showed
-// and the payment is written without it. One stored so before, left as it
-// is, is kept as it is.
+// refused there with a word naming the field; dropped with Escape, the cell
+// shows what it showed and the payment is written without it. One stored so
+// before, left as it is, is kept as it is.
 TEST_F(WinPayBillsTest, ANegativeCheckNumberIsRefusedInTheNumCell) {
     const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 125.5});
     const qint64 stored = ledger.transaction({.from = payable, .to = loan, .amount = 7, .check = -3});
@@ -136,6 +137,10 @@ TEST_F(WinPayBillsTest, ANegativeCheckNumberIsRefusedInTheNumCell) {
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].text, "The number -5 is too small. A number here must be at least 0.");
     EXPECT_EQ(ui.shown[0].explanation, "The check number takes a whole number from 0 to 9,007,199,254,740,991.");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list.isEditingCell()) << "open again with what was typed";
+    EXPECT_EQ(list.cellEditor()->text(), "-5");
+    QTest::keyClick(list.cellEditor(), Qt::Key_Escape);
     EXPECT_EQ(list.Cell(0, 4), before);
     QTest::mouseClick(w->PushButton1, Qt::LeftButton);
     EXPECT_TRUE(closed());
@@ -238,7 +243,11 @@ TEST_F(WinPayBillsTest, APayAmountThatIsNoAmountIsRefusedAndTheSplitPaysAsListed
         typeAmount(w, row, QString::fromLatin1(typed));
         ASSERT_EQ(ui.shown.size(), 1);
         EXPECT_EQ(ui.shown[0].explanation, "The amount takes an amount of at most 999,999,999,999.99.");
-        EXPECT_EQ(w->ListBox1->Cell(row, 6), "300.00");
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->ListBox1->isEditingCell()) << "what was typed stays to be mended";
+        EXPECT_EQ(w->ListBox1->cellEditor()->text(), QString::fromLatin1(typed));
+        QTest::keyClick(w->ListBox1->cellEditor(), Qt::Key_Escape);
+        EXPECT_EQ(w->ListBox1->Cell(row, 6), "300.00") << "dropped with Escape";
         EXPECT_EQ(allRows(), before) << "nothing written";
 
         tick(w, row, true);

@@ -163,7 +163,7 @@ public:
 
     static PayBills::TickedRow ticked(int type, qint64 id) {
         for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(type))
-            if (item.id == id) return {item.id, item.otherID, item.date, item.num, item.memo, item.amount, item.listed};
+            if (item.id == id) return {item.id, item.otherID, {}, item.listed};
         ADD_FAILURE() << "no open item " << id;
         return {};
     }

@@ -52,6 +52,10 @@ TEST(LedgerMoneyTest, AnEditedRowKeepsItsCurrencyUnlessMovedAwayFromIt) {
         {"moved away from the account kept in it", {euros, rent}, {pounds, rent}, "CU-3333"},
         {"moved onto accounts of the default", {euros, rent}, {supplies, rent}, "CU-1111"},
         {"a row not stored yet", {}, {rent, payable}, "CU-1111"},
+        // A split's accounts are its lines': a line added or removed in a
+        // currency it has already moves nothing.
+        {"a line added to a split", {payable, rent, supplies}, {payable, rent, supplies, rent}, "CU-2222"},
+        {"a line removed from a split", {payable, rent, supplies}, {payable, rent}, "CU-2222"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LedgerMoney::editedRowCurrency(file.db(), QStringLiteral("CU-2222"), c.before, c.after).toString(),

@@ -347,6 +347,9 @@ TEST_F(WinAlertRecurTest, AmountsRoundTripInTheUsersLocale) {
         QString shown;
         double entered;
     } cases[] = {{"en_US", "1234.5", "1,234.50", 1234.5},
+                 // Entered as the cents shown.
+                 {"en_US", "10.004", "10.00", 10},
+                 {"en_US", "0.004", ".00", 0},
                  // Refused, as typed: nothing entered.
                  {"en_US", "abc", "abc", 0},
                  {"en_US", "1,5", "1,5", 0},

@@ -14,13 +14,14 @@
 #include "data/ui/ComboPickerTarget.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -182,9 +183,10 @@ void WinPayBills::PrepForType(int accountType) {
 }
 
 void WinPayBills::IRFloadtransactions() {
-    unread_.reset();
+    refused_.reset();
     ListBox1->DeleteAllRows();
     listed_.clear();
+    typed_.clear();
     for (const PayBills::OpenItem& item : PayBills::IRFloadtransactions(AccountTypeHere)) {
         ListBox1->AddRow(item.cells());
         showItem(ListBox1->LastIndex(), item);
@@ -203,13 +205,7 @@ void WinPayBills::showItem(int row, const PayBills::OpenItem& item) {
 
 PayBills::TickedRow WinPayBills::rowAsTyped(int row) const {
     const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
-    return {id,
-            ListBox1->CellTag(row, 3).toLongLong(),
-            ListBox1->Cell(row, 1),
-            ListBox1->Cell(row, 4),
-            ListBox1->Cell(row, 5),
-            ListBox1->Cell(row, 6),
-            listed_.value(id)};
+    return {id, ListBox1->CellTag(row, 3).toLongLong(), typed_.value(id), listed_.value(id)};
 }
 
 void WinPayBills::showAsNow(const PayBills::Paid& paid) {
@@ -223,12 +219,12 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     for (const PayBills::OpenItem& item : now)
         if (ids.contains(item.id)) groups.insert(item.groupKey);
     const auto shownAfresh = [&](qint64 id, qint64 group) { return ids.contains(id) || groups.contains(group); };
-    unread_.reset();
+    refused_.reset();
     // The ticks they had, by row and by item, and what was typed in them;
     // the rows they stood on.
     QHash<qint64, bool> rowTicked;
     QHash<qint64, bool> groupTicked;
-    QHash<qint64, PayBills::TickedRow> typed;
+    QHash<qint64, PayBills::TypedCells> typed;
     int at = -1;
     for (int row = ListBox1->ListCount() - 1; row >= 0; --row) {
         const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
@@ -237,7 +233,7 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
         const bool ticked = ListBox1->rows().CellCheck(row, 0);
         rowTicked[id] = rowTicked.value(id) || ticked;
         groupTicked[group] = groupTicked.value(group) || ticked;
-        typed.insert(id, rowAsTyped(row));
+        typed.insert(id, typed_.value(id));
         listed_.remove(id);
         ListBox1->RemoveRow(row);
         at = row;
@@ -245,8 +241,14 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     if (at == -1) at = ListBox1->ListCount();
     for (PayBills::OpenItem item : now) {
         if (!shownAfresh(item.id, item.groupKey)) continue;
-        if (typed.contains(item.id))
-            item = PayBills::withTyped(item, typed.value(item.id), !paid.amountsDropped.contains(item.id));
+        if (typed.contains(item.id)) {
+            PayBills::TypedCells kept = typed.value(item.id);
+            if (paid.amountsDropped.contains(item.id)) kept.amount.reset();
+            item = PayBills::withTyped(item, kept, true);
+            typed_.insert(item.id, kept);
+        } else {
+            typed_.remove(item.id);
+        }
         ListBox1->InsertRow(at, item.cells());
         showItem(at, item);
         const bool ticked = rowTicked.value(item.id) || groupTicked.value(item.groupKey);
@@ -284,21 +286,31 @@ bool WinPayBills::ListBox1_CellClick(int row, int column) {
 }
 
 void WinPayBills::editCell(int row, int column) {
+    // The cell open before is taken (or refused) first, against the text
+    // it held itself.
+    if (ListBox1->isEditingCell()) ListBox1->EndEdit();
+    if (row >= ListBox1->ListCount()) return;
     PrevStringForEdit = ListBox1->Cell(row, column);
     ListBox1->EditCell(row, column);
     editing_ = {row, column};
     lastColumn_ = column;
-    leaving_ = false;
-    unread_.reset();
+    cellTyped_ = false;
     // Seen before the list's own handling, which knows no Shift+Tab.
     ListBox1->cellEditor()->installEventFilter(this);
+    connect(ListBox1->cellEditor(), &QLineEdit::textEdited, this, [this] { cellTyped_ = true; });
+}
+
+void WinPayBills::reopenRefused() {
+    if (!refused_) return;
+    const RefusedCell refused = *refused_;
+    refused_.reset();
+    if (refused.spot.row >= ListBox1->ListCount()) return;
+    editCell(refused.spot.row, refused.spot.column);
+    ListBox1->cellEditor()->setText(refused.typed);
+    cellTyped_ = true;
 }
 
 bool WinPayBills::eventFilter(QObject* watched, QEvent* event) {
-    // The list itself takes the focus when a key ends the edit.
-    if (watched == ListBox1->cellEditor() && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
-        leaving_ = true;
     if (watched == ListBox1->cellEditor())
         if (const auto backwards = SplitCellKeys::tabPress(event)) {
             const PayBills::CellSpot next =
@@ -318,6 +330,7 @@ bool WinPayBills::ListBox1_KeyDown(const QString& key) {
     if (row < 0) return false;
     editCell(row, lastColumn_);
     ListBox1->cellEditor()->insert(key);
+    cellTyped_ = true;
     return true;
 }
 
@@ -335,18 +348,47 @@ void WinPayBills::ListBox1_CellAction(int row, int column) {
         return;
     }
     if (PayBills::isEditable(column)) {
-        // Told apart from any text a cell can take: what a refused edit gets.
-        const QString refused(QChar(0xFFFF));
         const QString typed = ListBox1->Cell(row, column);
-        const QString kept = PayBills::cellAfterEdit(column, typed, refused);
-        ListBox1->setCell(row, column, kept == refused ? PrevStringForEdit : kept);
-        if (kept == refused && leaving_)
-            unread_ = UnreadCell{{row, column}, typed};
-        else
-            unread_.reset();
+        // A cell opened and left as it was sets nothing.
+        const PayBills::CellEdit edit =
+            cellTyped_ ? PayBills::cellAfterEdit(column, typed) : PayBills::CellEdit{PayBills::CellEdit::Unchanged};
+        cellTyped_ = false;
+        if (edit.outcome == PayBills::CellEdit::Taken) {
+            take(row, column, edit);
+        } else {
+            ListBox1->setCell(row, column, PrevStringForEdit);
+            // Refused text stays the user's: the cell opens again with it
+            // once the word about it is gone, whatever ended the edit.
+            if (edit.outcome == PayBills::CellEdit::Refused) {
+                refused_ = RefusedCell{{row, column}, typed};
+                QTimer::singleShot(0, this, [this] { reopenRefused(); });
+            }
+        }
     }
     if (column == 6)
         CalcBalanceFromPayments();
+}
+
+void WinPayBills::take(int row, int column, const PayBills::CellEdit& edit) {
+    QVector<int> rows{row};
+    // An item is paid on one date: a date typed on a line of a split is
+    // the date of all of them.
+    if (column == 1) {
+        QVector<qint64> keys;
+        for (int r = 0; r < ListBox1->ListCount(); ++r) keys << ListBox1->CellTag(r, 1).toLongLong();
+        rows << PayBills::linkedRows(keys, row);
+    }
+    for (const int r : rows) {
+        ListBox1->setCell(r, column, edit.text);
+        PayBills::TypedCells& typed = typed_[ListBox1->CellTag(r, 0).toLongLong()];
+        switch (column) {
+        case 1: typed.date = edit.value.toDateTime(); break;
+        case 4: typed.num = edit.value.toLongLong(); break;
+        case 5: typed.memo = edit.value.toString(); break;
+        case 6: typed.amount = edit.value.toDouble(); break;
+        default: break;
+        }
+    }
 }
 
 bool WinPayBills::ListBox1_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int) {
@@ -392,16 +434,11 @@ bool WinPayBills::DoSave() {
 }
 
 void WinPayBills::PushButton1_Action() {
-    if (ListBox1->isEditingCell()) {
-        leaving_ = true;
-        ListBox1->EndEdit();
-    }
+    if (ListBox1->isEditingCell()) ListBox1->EndEdit();
     // A cell left with text it could not take is opened again with that
     // text: OK saves nothing without what the user typed.
-    if (unread_ && unread_->spot.row < ListBox1->ListCount()) {
-        const UnreadCell unread = *unread_;
-        editCell(unread.spot.row, unread.spot.column);
-        ListBox1->cellEditor()->setText(unread.typed);
+    if (refused_) {
+        reopenRefused();
         return;
     }
     if (DoSave())

@@ -80,18 +80,24 @@ private:
     void showAsNow(const PayBills::Paid& paid);
     // The row as the user left it.
     PayBills::TickedRow rowAsTyped(int row) const;
-    // Each listed item as the file held it, by ID.
+    // Each listed item as the file held it, and what the user set in its
+    // row, by ID.
     QHash<qint64, PayBills::Listed> listed_;
-    // The cell being edited, and the column edited last.
+    QHash<qint64, PayBills::TypedCells> typed_;
+    // Takes what an edit gave: into the row, a date into every line of its
+    // item.
+    void take(int row, int column, const PayBills::CellEdit& edit);
+    // The cell being edited, the column edited last, and whether the user
+    // changed the open cell's text.
     PayBills::CellSpot editing_{};
     int lastColumn_ = 1;
-    // Whether the edit ends by the focus leaving the cell (a click
-    // elsewhere, OK), not by a key the user saw it end with.
-    bool leaving_ = false;
-    // A cell so left whose typed text it could not take.
-    struct UnreadCell {
+    bool cellTyped_ = false;
+    // A cell whose typed text was refused: opened again with it, for the
+    // user to mend or drop with Escape.
+    struct RefusedCell {
         PayBills::CellSpot spot;
         QString typed;
     };
-    std::optional<UnreadCell> unread_;
+    std::optional<RefusedCell> refused_;
+    void reopenRefused();
 };
