@@ -198,6 +198,10 @@ TEST_F(PayItemsWholeTest, AnAmountOfNoCentPaysNothing) {
             const QStringList before = allRows();
             WinPayBills* w = openTicked(type);
             ASSERT_TRUE(w);
+            // The activation the platform sends for the show comes in before
+            // any key: later, it would take the focus from the cell opened
+            // again and tell the refusal twice.
+            QCoreApplication::processEvents();
             ui.shown.clear();
             typeAmount(w, 0, QString::fromLatin1(typed));
             QCoreApplication::processEvents();

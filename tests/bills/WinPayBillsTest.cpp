@@ -84,6 +84,9 @@ TEST_F(WinPayBillsTest, AnEditedAmountChangesTheTotal) {
     WinPayBills* w = open(6);
     w->show();
     QApplication::setActiveWindow(w);
+    // The activation the platform sends for the show comes in before any key:
+    // later, it would take the focus from a cell opened by then.
+    QCoreApplication::processEvents();
     choose(w, "Checking");
     tick(w, 0, true);
     typeAmount(w, 0, "x");
@@ -125,6 +128,9 @@ TEST_F(WinPayBillsTest, ANegativeCheckNumberIsRefusedInTheNumCell) {
     WinPayBills* w = open(6);
     w->show();
     QApplication::setActiveWindow(w);
+    // The activation the platform sends for the show comes in before any key:
+    // later, it would take the focus from a cell opened by then.
+    QCoreApplication::processEvents();
     choose(w, "Checking");
     tick(w, 0, true);
     tick(w, 1, true);
