@@ -232,7 +232,10 @@ TEST_F(ChordsInCellsTest, EveryChordInEveryCellIsTheFieldsOwnCommand) {
         const QStringList before = stored();
         for (const Chord& chord : chords) {
             SCOPED_TRACE(chord.name);
-            ASSERT_TRUE(alive && place.stillOpen());
+            if (!alive || !place.stillOpen()) {
+                ADD_FAILURE() << "the cell is no longer open";
+                break;
+            }
             field->selectAll();
             QTest::keyClicks(field, QStringLiteral("55"));
             field->selectAll();
@@ -240,7 +243,10 @@ TEST_F(ChordsInCellsTest, EveryChordInEveryCellIsTheFieldsOwnCommand) {
             PressedTexts pressed(chord.key);
             pressControlChord(field->window()->windowHandle(), chord.key);
             EXPECT_EQ(pressed.texts, QSet<QString>{controlChordText(chord.key)}) << "as the window system gives it";
-            ASSERT_TRUE(alive);
+            if (!alive) {
+                ADD_FAILURE() << "the cell's field is gone";
+                break;
+            }
             EXPECT_TRUE(place.stillOpen());
             EXPECT_TRUE(field->isVisible());
             // An editable combo box keeps the focus for its line edit.
