@@ -7,7 +7,8 @@
 namespace ControlKeys {
 
 // The program's text of a key event as the window system delivered it: its
-// key, modifiers and text read together (see keyText above), so no handler
+// key, modifiers and text read together (the rule of the three-argument
+// keyText), so no handler
 // reads a chord's text alone.
 inline QString keyText(const QKeyEvent& event) { return keyText(event.key(), event.modifiers(), event.text()); }
 
