@@ -132,8 +132,13 @@ AppCommands::AppCommands() {
         [&s] { s.DoBrannoscopeImport(QString()); return false; });
     add(QStringLiteral("ExportAccounttoTextFile"), true, has(s.ShowAccountExport), [&s] { s.ShowAccountExport(); return true; });
 
-    add(QStringLiteral("EditClear"), true, has(s.MainRegisterDelete), [&s] { s.MainRegisterDelete(); return true; });
-    add(QStringLiteral("EditDuplicate"), true, has(s.MainRegisterDuplicate), [&s] { s.MainRegisterDuplicate(); return true; });
+    // A row of the main register that another page hides is out of reach:
+    // the items show disabled there.
+    const auto registerShown = [&s] { return s.MainRegisterShown && s.MainRegisterShown(); };
+    add(QStringLiteral("EditClear"), true, [&s, registerShown] { return s.MainRegisterDelete && registerShown(); },
+        [&s] { s.MainRegisterDelete(); return true; });
+    add(QStringLiteral("EditDuplicate"), true, [&s, registerShown] { return s.MainRegisterDuplicate && registerShown(); },
+        [&s] { s.MainRegisterDuplicate(); return true; });
 
     add(QStringLiteral("CompanyCompanySettings"), true, has(s.ShowCompanySettings),
         [&s] { s.ShowCompanySettings(); return false; });

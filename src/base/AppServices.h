@@ -69,6 +69,9 @@ struct AppServices {
     std::function<void(bool)> SetMainToolbarVisible;
     std::function<void()> MainRegisterDelete;     // WinMain.ListTransactions.TellDeleteTransaction
     std::function<void()> MainRegisterDuplicate;  // WinMain.ListTransactions.DoDuplicate
+    // Whether the main window shows its register: only then do Delete and
+    // Duplicate reach its chosen row (another page hides it).
+    std::function<bool()> MainRegisterShown;
     std::function<void()> IRFLoadTransactions;    // WinMain
     std::function<void()> IRFLoadDorivori;        // WinMain
     std::function<void()> IRFLoadPeople;          // WinMain, while it exists

@@ -4,7 +4,7 @@
 
 namespace ControlKeys {
 
-QString keyText(int qtKey, const QString& text) {
+QString keyText(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
     switch (qtKey) {
     case Qt::Key_Enter: return QString(Enter);
     case Qt::Key_Return: return QString(Return);
@@ -16,8 +16,13 @@ QString keyText(int qtKey, const QString& text) {
     case Qt::Key_Right: return QString(RightArrow);
     case Qt::Key_Up: return QString(UpArrow);
     case Qt::Key_Down: return QString(DownArrow);
-    default: return text;
+    default: break;
     }
+    // Qt numbers the keys that type a character below its special keys.
+    const bool letterOrSign = qtKey > 0 && qtKey < Qt::Key_Escape;
+    const bool chord = letterOrSign && modifiers.testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool controlCharacter = text.size() == 1 && (text.at(0).unicode() < 32 || text.at(0) == Delete);
+    return chord && controlCharacter ? QString() : text;
 }
 
 int code(const QString& key) { return key.isEmpty() ? 0 : key.at(0).unicode(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 // Keys reach the controls' KeyDown handlers as text, the way the program
 // compares them: printable keys as the character typed, control keys as one
@@ -18,8 +19,14 @@ constexpr QChar UpArrow{30};
 constexpr QChar DownArrow{31};
 constexpr QChar Delete{127};
 
-// qtKey is a Qt::Key value, text the text the key event carries.
-QString keyText(int qtKey, const QString& text);
+// qtKey is a Qt::Key value, modifiers and text what the key event carries.
+// Only the keys that name a control code give it (Return, Enter, Tab,
+// Escape, Backspace, Delete, the arrows), with or without modifiers. A
+// letter or sign pressed with Control, Alt or Meta gives no text when its
+// chord makes a control character (Ctrl+C makes 3, Enter's code; Ctrl+M
+// Return's, Ctrl+H Backspace's): it is a command for the focused control,
+// never one of those keys. Printable text of a chord (AltGr's) stays.
+QString keyText(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
 // The character code of a key text (its first character), 0 for the empty text.
 int code(const QString& key);

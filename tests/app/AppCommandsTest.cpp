@@ -47,6 +47,7 @@ protected:
         s.ShowAccountExport = note("export");
         s.MainRegisterDelete = note("delete");
         s.MainRegisterDuplicate = note("duplicate");
+        s.MainRegisterShown = [] { return true; };
         s.ShowCompanySettings = note("settings");
         s.ShowHistoricalData = note("historical");
         s.NewBillOrPayment = [&](int t) { calls << QStringLiteral("bill %1").arg(t); };
@@ -197,6 +198,28 @@ TEST_F(AppCommandsTest, MissingServicesMakeCommandsUnreachable) {
     EXPECT_FALSE(commands.runMenuCommand(QStringLiteral("ReportsCharts")));
     EXPECT_TRUE(commands.handlesMenuCommand(QStringLiteral("WindowCloseWindow")));
     EXPECT_FALSE(commands.handlesMenuCommand(QStringLiteral("FilePrint")));
+}
+
+// Delete and Duplicate reach the main register's row only while the main
+// window shows its register; with another page in front they are out of
+// reach (their items disabled) and run nothing.
+TEST_F(AppCommandsTest, DeleteAndDuplicateFollowWhetherTheMainRegisterIsShown) {
+    QStringList calls;
+    fillEveryService(calls);
+    bool shown = false;
+    services().MainRegisterShown = [&shown] { return shown; };
+    AppCommands commands;
+    for (const bool registerShown : {false, true}) {
+        SCOPED_TRACE(registerShown);
+        shown = registerShown;
+        calls.clear();
+        for (const char* item : {"EditClear", "EditDuplicate"}) {
+            EXPECT_EQ(commands.handlesMenuCommand(QString::fromLatin1(item)), registerShown) << item;
+            EXPECT_EQ(commands.runMenuCommand(QString::fromLatin1(item)), registerShown) << item;
+        }
+        const QStringList reached = registerShown ? QStringList{"delete", "duplicate"} : QStringList();
+        EXPECT_EQ(calls, reached);
+    }
 }
 
 TEST_F(AppCommandsTest, CloseWalkSkipsFloatingHidesMainAndStopsAtDialogs) {

@@ -1,6 +1,10 @@
 #include "MainWindowHomeTest.h"
 
 #include "base/Clock.h"
+#include "mainwindow/THRSearch.h"
+#include "mainwindow/ui/SearchAndPeoplePages.h"
+#include "mainwindow/RegisterHost.h"
+#include "controls/RowTags.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
 #include "support/ui/ScriptedPrintDialogs.h"
@@ -68,11 +72,31 @@ protected:
         return -1;
     }
     // A click on the cell through the window system, as a user's arrives.
-    void click(int row, int column) {
-        const QModelIndex cell = list().rows().index(row, column);
-        list().scrollTo(cell);
-        const QPoint at = list().viewport()->mapTo(main, list().visualRect(cell).center());
+    void click(int row, int column) { click(list(), row, column); }
+    void click(LocalizedListBox& on, int row, int column) {
+        const QModelIndex cell = on.rows().index(row, column);
+        on.scrollTo(cell);
+        const QPoint at = on.viewport()->mapTo(main, on.visualRect(cell).center());
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    // The first row of the list whose row tag is `tag` and whose cells hold `text`.
+    static int rowWith(LocalizedListBox& on, const QString& tag, const QString& text) {
+        for (int row = 0; row < on.ListCount(); ++row) {
+            if (!tag.isEmpty() && RowTags::asText(on.RowTag(row)) != tag)
+                continue;
+            for (int column = 0; column < on.ColumnCount(); ++column)
+                if (on.Cell(row, column).contains(text))
+                    return row;
+        }
+        return -1;
+    }
+    // A special row of the account list chosen (its page shows).
+    void chooseInAccountList(const QString& tag) {
+        LBmainwinCanv& accounts = *main->ListDorivori;
+        for (int row = 0; row < accounts.ListCount(); ++row)
+            if (RowTags::asText(accounts.RowTag(row)) == tag)
+                accounts.setListIndex(row);
         QCoreApplication::processEvents();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -185,6 +209,79 @@ TEST_F(ChosenRowCommandsTest, EveryShortcutActsOnTheRowChosenHoweverItWasChosen)
         press(Qt::Key_Escape);  // an editor the way opened ends
     }
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A register row chosen, then another page shown and something chosen
+// there: the commands on the register's row are out of reach (their items
+// disabled, their shortcuts doing nothing). The row the page hides is
+// neither deleted, duplicated nor printed, and nothing is asked about it.
+TEST_F(ChosenRowCommandsTest, NoCommandReachesTheRegisterRowAnotherPageHides) {
+    AppMenuBar& menus = App::instance()->menus();
+    // The item chosen from its menu as a user can: only while it is enabled.
+    const auto fromMenu = [&](const char* item) {
+        menus.refresh(true);
+        QAction* action = menus.action(QString::fromLatin1(item));
+        if (!action->isEnabled())
+            return false;
+        action->trigger();
+        QCoreApplication::processEvents();
+        return true;
+    };
+    const struct Way {
+        const char* name;
+        std::function<void()> hide;
+    } ways[] = {
+        {"the People page, a person clicked",
+         [&] {
+             chooseInAccountList(QStringLiteral("PEOPLE"));
+             ASSERT_TRUE(waitFor([&] { return rowWith(*main->LBPeople, {}, QStringLiteral("Cedar")) != -1; }));
+             click(*main->LBPeople, rowWith(*main->LBPeople, {}, QStringLiteral("Cedar")), 1);
+             EXPECT_NE(main->LBPeople->ListIndex(), -1);
+         }},
+        {"the search page, another transaction clicked",
+         [&] {
+             main->NSSearchFieldControlMBS1->setFocus();
+             QTest::keyClicks(main->NSSearchFieldControlMBS1, QStringLiteral("2010"));  // Dogwood's amount
+             QTest::keyClick(main->NSSearchFieldControlMBS1, Qt::Key_Return);
+             const auto found = [&] { return rowWith(*main->LBSearch, QStringLiteral("TypeTransaction"), {}); };
+             ASSERT_TRUE(waitFor([&] {
+                 SearchAndPeoplePages::of(*main)->MySearchThread->waitForAll();
+                 return found() != -1;
+             }));
+             click(*main->LBSearch, found(), 1);
+             EXPECT_EQ(main->LBSearch->ListIndex(), found());
+         }},
+    };
+    const auto transactions = [&] {
+        return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt();
+    };
+    const int stored = transactions();
+    int column = 9;  // each way's click on a cell of its own: two on one cell would be a double click
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        showAccount(checking);
+        click(rowOf(birch), column--);
+        ASSERT_EQ(list().ListIndex(), rowOf(birch));
+        ASSERT_TRUE(printAsCheck()->isEnabled());
+        way.hide();
+        ASSERT_NE(main->PagePanel1->currentIndex(), RegisterHost::kRegisterPage);
+        ASSERT_EQ(list().ListIndex(), rowOf(birch)) << "the register keeps its row behind the page";
+        ui.shown.clear();
+        ui.answers << QStringLiteral("Delete") << QStringLiteral("Duplicate") << QStringLiteral("Duplicate");
+        const int printed = dialogs.printDialogs;
+
+        EXPECT_FALSE(fromMenu("EditClear"));
+        EXPECT_FALSE(fromMenu("EditDuplicate"));
+        press(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_FALSE(fromMenu("FilePrintSelectedTransactionasCheck"));
+        EXPECT_EQ(printByShortcut(), QString());
+
+        EXPECT_EQ(dialogs.printDialogs, printed);
+        EXPECT_EQ(transactions(), stored);
+        EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID = ?"), {birch}).toInt(), 1);
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(QStringLiteral(" | ")).toStdString();
+        ui.answers.clear();
+    }
 }
 
 }  // namespace

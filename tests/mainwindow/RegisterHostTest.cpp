@@ -222,6 +222,7 @@ TEST_F(RegisterHostTest, PrintingAsACheckFollowsTheSelectedRow) {
         QVariant tag;
         bool select;
         bool enabled;
+        int page = RegisterHost::kRegisterPage;  // the page in front
     };
     const Case cases[] = {
         {"no row", "101", 55, false, false},
@@ -229,6 +230,8 @@ TEST_F(RegisterHostTest, PrintingAsACheckFollowsTheSelectedRow) {
         {"blank row as text", "101", "-1", true, false},
         {"no check number", "", 55, true, false},
         {"transaction with a number", "101", 55, true, true},
+        {"the same behind the search page", "101", 55, true, false, 1},
+        {"the same behind the people page", "101", 55, true, false, 3},
     };
     MenuItem* item = MenuBar1::instance().find(QStringLiteral("FilePrintSelectedTransactionasCheck"));
     ASSERT_TRUE(item);
@@ -238,10 +241,12 @@ TEST_F(RegisterHostTest, PrintingAsACheckFollowsTheSelectedRow) {
         reg().AddRow(QStringList{"", "1/2/25", c.number});
         reg().setCellTag(0, 0, c.tag);
         reg().setListIndex(c.select ? 0 : -1);
+        window->PagePanel1->setCurrentIndex(c.page);
         item->Enabled = !c.enabled;
         window->enableMenuItems(MenuBar1::instance());
         EXPECT_EQ(item->Enabled, c.enabled);
-        EXPECT_EQ(RegisterHost::printAsCheckEnabled(reg().ListIndex(), c.number, c.tag), c.enabled);
+        if (c.page == RegisterHost::kRegisterPage)
+            EXPECT_EQ(RegisterHost::printAsCheckEnabled(reg().ListIndex(), c.number, c.tag), c.enabled);
     }
     item->Enabled = true;
 }

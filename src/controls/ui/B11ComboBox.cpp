@@ -2,6 +2,7 @@
 
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/ui/SelectAllEditField.h"
 
 #include <QKeyEvent>
@@ -152,7 +153,7 @@ void B11ComboBox::showEvent(QShowEvent* event) {
 }
 
 void B11ComboBox::keyPressEvent(QKeyEvent* event) {
-    if (Event_KeyDown(ControlKeys::keyText(event->key(), event->text()))) {
+    if (Event_KeyDown(ControlKeys::keyText(*event))) {
         event->accept();
         return;
     }

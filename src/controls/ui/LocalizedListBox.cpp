@@ -6,6 +6,7 @@
 #include "base/localizations.h"
 #include "controls/ColumnFit.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/SelectAllEditField.h"
 
@@ -502,7 +503,7 @@ bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = ControlKeys::keyText(key->key(), key->text());
+            const QString text = ControlKeys::keyText(*key);
             const int code = ControlKeys::code(text);
             if (code == ControlKeys::Escape.unicode()) {
                 finishEdit(false);
@@ -673,7 +674,7 @@ void LocalizedListBox::raiseDoubleClick() {
 QPoint LocalizedListBox::toControl(const QPoint& viewportPos) const { return viewport()->mapTo(this, viewportPos); }
 
 void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
-    if (Event_KeyDown(ControlKeys::keyText(event->key(), event->text()))) {
+    if (Event_KeyDown(ControlKeys::keyText(*event))) {
         event->accept();
         return;
     }

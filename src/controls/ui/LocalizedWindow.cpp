@@ -4,6 +4,7 @@
 #include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/Localizing.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ void LocalizedWindow::showEvent(QShowEvent* event) {
 
 void LocalizedWindow::keyPressEvent(QKeyEvent* event) {
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0001195"));
-    const QString key = ControlKeys::keyText(event->key(), event->text());
+    const QString key = ControlKeys::keyText(*event);
     if (event->key() == Qt::Key_Escape && frame_ == Sheet) {
         event->accept();
         close();

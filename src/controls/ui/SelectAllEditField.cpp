@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "controls/MenuBar1.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -120,7 +121,7 @@ void SelectAllEditField::showEvent(QShowEvent* event) {
 }
 
 void SelectAllEditField::keyPressEvent(QKeyEvent* event) {
-    if (Event_KeyDown(ControlKeys::keyText(event->key(), event->text()))) {
+    if (Event_KeyDown(ControlKeys::keyText(*event))) {
         event->accept();
         return;
     }

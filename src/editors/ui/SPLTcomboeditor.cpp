@@ -2,6 +2,7 @@
 
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "controls/ui/SplitCellKeys.h"
@@ -83,7 +84,7 @@ bool SPLTcomboeditor::event(QEvent* event) {
 }
 
 void SPLTcomboeditor::keyPressEvent(QKeyEvent* event) {
-    const QString key = ControlKeys::keyText(event->key(), event->text());
+    const QString key = ControlKeys::keyText(*event);
     if (handleKey(ControlKeys::code(key), event->modifiers().testFlag(Qt::ShiftModifier))) {
         event->accept();
         return;

@@ -184,6 +184,11 @@ public:
     // What the ledger's refresh after a change reaches of this window
     // (AfterChange::mainWindow() while the window exists).
     MainWindowView& view() { return *view_; }
+    // The register row the window's and the application's commands act on
+    // (print as check, delete, duplicate): the register's chosen row while
+    // the register page is shown, -1 (none) while another page hides it.
+    int chosenRegisterRow() const;
+    bool showsRegister() const;
     // Menu commands of the window itself: printing the selected register
     // row's transaction (its column-0 tag) as a check, enabled for a
     // transaction row with a check number.

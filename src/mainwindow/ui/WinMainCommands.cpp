@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 
 // ---- menu commands ---------------------------------------------------------------------------
 
@@ -38,7 +39,7 @@ bool WinMain::runMenuCommand(const QString& name) {
             pages->EditFind();
         return true;
     }
-    const int row = ListTransactions->ListIndex();
+    const int row = chosenRegisterRow();
     if (row != -1)
         if (const auto& print = AppServices::instance().PrintCheckForTransaction)
             print(ListTransactions->CellTag(row, 0).toLongLong());
@@ -51,10 +52,14 @@ void WinMain::enableMenuItems(MenuBar1& bar) {
     MenuItem* item = bar.find(kPrintAsCheck);
     if (!item)
         return;
-    const int row = ListTransactions->ListIndex();
+    const int row = chosenRegisterRow();
     item->Enabled = row != -1 && RegisterHost::printAsCheckEnabled(row, ListTransactions->Cell(row, 2),
                                                                      ListTransactions->CellTag(row, 0));
 }
+
+bool WinMain::showsRegister() const { return PagePanel1->currentIndex() == RegisterHost::kRegisterPage; }
+
+int WinMain::chosenRegisterRow() const { return showsRegister() ? ListTransactions->ListIndex() : -1; }
 
 // ---- New and Other menus ---------------------------------------------------------------------
 

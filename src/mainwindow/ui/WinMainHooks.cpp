@@ -26,12 +26,16 @@ void WinMain::installHooks() {
     };
     services.ExistingMainWindow = []() -> QWidget* { return WinMain::existing(); };
     services.MainRegisterDelete = [] {
-        if (WinMain* main = WinMain::existing())
+        if (WinMain* main = WinMain::existing(); main && main->chosenRegisterRow() != -1)
             main->ListTransactions->TellDeleteTransaction();
     };
     services.MainRegisterDuplicate = [] {
-        if (WinMain* main = WinMain::existing())
+        if (WinMain* main = WinMain::existing(); main && main->chosenRegisterRow() != -1)
             main->ListTransactions->DoDuplicate();
+    };
+    services.MainRegisterShown = [] {
+        WinMain* main = WinMain::existing();
+        return main && main->showsRegister();
     };
     services.ShowMainWindow = [] {
         WinMain* w = WinMain::instance();

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
@@ -103,7 +104,7 @@ bool TRNSComboEditor::pressed() {
 bool TRNSComboEditor::key(QKeyEvent* event) {
     if (!mylisttrns)
         return false;
-    const int code = ControlKeys::code(ControlKeys::keyText(event->key(), event->text()));
+    const int code = ControlKeys::code(ControlKeys::keyText(*event));
     return mylisttrns->CellEditorKey(code, event->modifiers().testFlag(Qt::ShiftModifier),
                                      event->modifiers().testFlag(Qt::ControlModifier), true, Editable);
 }

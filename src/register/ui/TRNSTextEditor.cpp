@@ -3,6 +3,7 @@
 #include "controls/MenuBar1.h"
 #include "base/Clock.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/KeyEventText.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "register/RegisterEditRules.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -59,7 +60,7 @@ bool TRNSTextEditor::event(QEvent* event) {
 
 void TRNSTextEditor::keyPressEvent(QKeyEvent* event) {
     // Ctrl+Backspace is caught here, before the field deletes a word with it.
-    const int code = ControlKeys::code(ControlKeys::keyText(event->key(), event->text()));
+    const int code = ControlKeys::code(ControlKeys::keyText(*event));
     if (mylisttrns && mylisttrns->CellEditorKey(code, event->modifiers().testFlag(Qt::ShiftModifier),
                                                 event->modifiers().testFlag(Qt::ControlModifier), false, Editable)) {
         event->accept();

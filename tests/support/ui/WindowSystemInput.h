@@ -24,3 +24,20 @@ inline bool takesPress(QPushButton* button) {
     QObject::disconnect(c);
     return presses == 1;
 }
+
+// The text the window system gives a key pressed with Control: the control
+// character its chord makes (Ctrl+C carries "\x03", Ctrl+[ "\x1b"). QTest's
+// key clicks give the plain letter ("c") instead.
+inline QString controlChordText(Qt::Key key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(key - Qt::Key_A + 1));
+    if (key >= Qt::Key_BracketLeft && key <= Qt::Key_BracketRight)  // [ \ ]
+        return QString(QChar(key - Qt::Key_BracketLeft + 27));
+    return {};
+}
+
+// Ctrl (with `more`) and the key, pressed through the window system with the
+// text the platform gives that chord.
+inline void pressControlChord(QWindow* window, Qt::Key key, Qt::KeyboardModifiers more = {}) {
+    QTest::sendKeyEvent(QTest::Click, window, key, controlChordText(key), Qt::ControlModifier | more);
+}
