@@ -61,6 +61,7 @@
 #include "controls/RowTags.h"
 #include "controls/ui/alternatelistbox.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/LayoutFont.h"
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
@@ -185,8 +186,32 @@ protected:
     }
     void sweep(QWidget* w, const QString& name) {
         windows << w;
+        expectOpensInAField(w, name);
         fit.sweep(w, name);
         expectAmountFieldsKeepTheirNumber(w, name);
+    }
+    // A window that has a field opens with the focus in one, its text
+    // selected, so the first keys typed land there and replace it; never on
+    // a tab bar, a button or a list. A window with no field is passed over,
+    // and so is the main window an opener brings up: it is no form, and its
+    // focus belongs to its account list and register.
+    void expectOpensInAField(QWidget* window, const QString& name) {
+        if (qobject_cast<WinMain*>(window))
+            return;
+        window->show();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        if (!TypingFocus::firstField(window))
+            return;
+        ++windowsWithFields;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus->window() == window && TypingFocus::takesText(focus))
+            << name.toStdString() << " opens with the focus on "
+            << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                      : std::string("nothing"));
+        if (QLineEdit* line = TypingFocus::lineOf(focus)) {
+            EXPECT_EQ(line->selectedText().toStdString(), line->text().toStdString()) << name.toStdString();
+        }
     }
     // Every amount field the window shows, found by its widgets so that a
     // field added later is walked too: leaving it (Tab) or pressing "="
@@ -229,6 +254,7 @@ protected:
         int n = 0;
         for (QWidget* w : shown) {
             const QString each = n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n);
+            expectOpensInAField(w, each);
             fit.sweep(w, each);
             expectAmountFieldsKeepTheirNumber(w, each);
         }
@@ -256,6 +282,7 @@ protected:
     QTemporaryDir folder;
     QList<QPointer<QWidget>> windows;
     int amountFields = 0;
+    int windowsWithFields = 0;
 };
 
 TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
@@ -333,6 +360,7 @@ TEST_F(WindowTextSweep, EditorsInBothModes) {
         delete bill;
     }
     expectAllFit();
+    EXPECT_GE(windowsWithFields, 10);
     // The bills, the new account's opening balance and the recurring item's amount.
     EXPECT_GE(amountFields, 4);
 }
