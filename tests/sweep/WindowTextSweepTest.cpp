@@ -204,9 +204,11 @@ protected:
         if (!TypingFocus::firstField(window))
             return;
         ++windowsWithFields;
-        QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus && focus->window() == window && TypingFocus::takesText(focus))
-            << name.toStdString() << " opens with the focus on "
+        // The window's own focus: the one it takes whenever it is active (a
+        // window an opener brings up beside the main window may not be).
+        QWidget* focus = window->focusWidget();
+        EXPECT_TRUE(focus && TypingFocus::takesText(focus))
+            << name.toStdString() << " (" << window->metaObject()->className() << ") opens with the focus on "
             << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
                       : std::string("nothing"));
         if (QLineEdit* line = TypingFocus::lineOf(focus)) {
@@ -444,6 +446,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     for (QWidget* w : opened([] { WinImportPayPalHistoryPage::showShared(); })) {
         auto* paypal = qobject_cast<WinImportPayPalHistoryPage*>(w);
         ASSERT_NE(paypal, nullptr);
+        expectOpensInAField(paypal, "WinImportPayPalHistoryPage");
         paypal->EditField1->setPlainText(QStringLiteral(
             "Date\tName\tType\tStatus\tGross\tFee\tNet\n"
             "Sep 30, 2010\tHarbourside Wholesale Ltd\tPayment Received\tCompleted\t$9,999,999.99 USD\t"
@@ -456,6 +459,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     for (QWidget* w : opened([] { WinImportBraintree::showShared(); })) {
         auto* braintree = qobject_cast<WinImportBraintree*>(w);
         ASSERT_NE(braintree, nullptr);
+        expectOpensInAField(braintree, "WinImportBraintree");
         braintree->TextArea1->setPlainText(
             QStringLiteral("01/15\n$100.00\n(2.50)\n(0.30)\n0.00\n$5.00\n(0.10)\n0.00\n0.00\n102.10\n\n"
                            "01/20\n$50.00\n(1.50)\n(0.30)\n0.00\n$0.00\n(0.10)\n0.00\n0.00\n48.10"));
@@ -476,6 +480,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         ASSERT_TRUE(w) << name.toStdString();
         windows << w.data();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
+        expectOpensInAField(w, name);
         fit.look(w, name);
         for (int step = 2; step <= 3 && w->PushButton1->isEnabled(); ++step) {
             w->PushButton1->click();
