@@ -199,6 +199,28 @@ TEST_F(TypingAfterMovedFocusTest, TheAmountTypedAfterARefusalReplacesTheRefusedO
                      120.0);
 }
 
+// A date the transaction editor cannot read is refused with a word and the
+// focus goes back to it: the date typed at once replaces it, and OK saves.
+TEST_F(TypingAfterMovedFocusTest, TheDateTypedAfterARefusedDateReplacesIt) {
+    QPointer<WinNewTransaction> w = newTransaction();
+    ASSERT_TRUE(w);
+    typeTransaction(w, QStringLiteral("Rent"));
+    QTest::mouseClick(w->DateField, Qt::LeftButton);
+    QTest::keyClick(w->DateField, Qt::Key_A, Qt::ControlModifier);
+    typeNow(QStringLiteral("soon"));
+    const qint64 before = rows();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(QApplication::focusWidget(), w->DateField);
+    typeNow(QStringLiteral("2/14/2025"));
+    EXPECT_EQ(w->DateField->text(), QStringLiteral("2/14/2025"));
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ui.messages().size(), 1) << told().toStdString();
+    EXPECT_EQ(rows(), before + 1);
+}
+
 // The person editor opens with the focus in a field: a name typed at once
 // lands there, none of its keys lost on the tab bar.
 TEST_F(TypingAfterMovedFocusTest, ThePersonEditorTakesANameTypedAtOnce) {
