@@ -55,22 +55,14 @@ protected:
     }
     // `rows` writes what the test starts from before the company is opened.
     void openCompany(const std::function<void(LedgerBuilder&)>& rows = {}) {
-        const QString file = path(QStringLiteral("Figures.rudo"));
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        LedgerBuilder ledger;
-        checking = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking"),
-                                   .startingBalance = 5000, .startDate = "2020-01-01 00:00:00"});
-        sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-        ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Supplies")});
-        if (rows)
-            rows(ledger);
-        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
-        ASSERT_TRUE(core().OrdersDB->commit());
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
-        ASSERT_TRUE(core().LoadDataBase(file, true, false));
-        WinMain::instance()->show();
-        settle();
+        openShown(QStringLiteral("Figures.rudo"), [&](LedgerBuilder& ledger) {
+            checking = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking"),
+                                       .startingBalance = 5000, .startDate = "2020-01-01 00:00:00"});
+            sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+            ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Supplies")});
+            if (rows)
+                rows(ledger);
+        });
         ui.shown.clear();
     }
     qint64 accountNamed(const QString& name) {

@@ -2,11 +2,19 @@
 
 #include "AppFakes.h"
 
+#include "base/OpenCompany.h"
+#include "data/BalancesPending.h"
+#include "data/CompanySettings.h"
 #include "data/THRcalculateAccountBalance.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "support/LedgerBuilder.h"
 
 #include <QApplication>
+#include <QTest>
+
+#include <functional>
 
 // A company opened the program's way with its main window: the windows a
 // test opens close with it, and the register's loads end before the main
@@ -29,6 +37,22 @@ protected:
         WinMain::destroyInstance();
         AppHomeTest::TearDown();
     }
+    // A new company file written by `fill`, its balances left to the
+    // opening, then opened again the program's way with its main window
+    // shown.
+    void openShown(const QString& name, const std::function<void(LedgerBuilder&)>& fill) {
+        const QString file = path(name);
+        ASSERT_TRUE(core().LoadDataBase(file, false, false));
+        LedgerBuilder ledger;
+        fill(ledger);
+        Globals::WriteCompanySetting(core().db(), BalancesPending::kSettingName, true);
+        ASSERT_TRUE(core().OrdersDB->commit());
+        OpenCompany::instance().CloseCompanyFile();
+        core().OrdersDB.reset();
+        ASSERT_TRUE(core().LoadDataBase(file, true, false));
+        WinMain::instance()->show();
+        settle();
+    }
     // The register's rows and running balances loaded, then settled.
     static void settleRegister(LBTransactionViewer& list) {
         for (int i = 0; i < 200 && !(list.mythr->HasEnded() && list.MBalThr->HasEnded()); ++i) {
@@ -37,6 +61,38 @@ protected:
             QCoreApplication::processEvents();
         }
         settle();
+    }
+    // The main window's register on the account, its rows in.
+    static LBTransactionViewer& registerOf(qint64 account) {
+        WinMain* main = WinMain::instance();
+        main->SelectAccount(account);
+        main->IRFLoadTransactions();
+        settleRegister(*main->ListTransactions);
+        return *main->ListTransactions;
+    }
+    static int rowOf(LBTransactionViewer& list, qint64 id) {
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (list.CellTag(row, 0).toLongLong() == id) return row;
+        return -1;
+    }
+    // The transaction opened with a double click on its row in the account's
+    // register, its editor made the active window.
+    static WinNewTransaction* openInEditor(qint64 account, qint64 id) {
+        LBTransactionViewer& list = registerOf(account);
+        const int row = rowOf(list, id);
+        EXPECT_NE(row, -1) << id;
+        if (row == -1) return nullptr;
+        WinMain* main = WinMain::instance();
+        const QPoint cell = list.visualRect(list.rows().index(row, 2)).center();
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(main, cell));
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible()) {
+                QApplication::setActiveWindow(found);
+                return found;
+            }
+        ADD_FAILURE() << "no editor for " << id;
+        return nullptr;
     }
     // The stored balances written and the events they queued handled.
     static void settle() {

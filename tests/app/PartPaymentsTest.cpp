@@ -52,23 +52,10 @@ protected:
         }
         return out;
     }
-    // The main window's register on the account, its rows in.
-    LBTransactionViewer& registerOf(qint64 account) {
-        WinMain* main = WinMain::instance();
-        main->SelectAccount(account);
-        main->IRFLoadTransactions();
-        settle(*main->ListTransactions);
-        return *main->ListTransactions;
-    }
     QString told() const {
         QStringList out;
         for (const ScriptedUi::Shown& s : ui.shown) out << s.text;
         return out.join(QStringLiteral(" | "));
-    }
-    static int rowOf(LBTransactionViewer& list, qint64 id) {
-        for (int row = 0; row < list.ListCount(); ++row)
-            if (list.CellTag(row, 0).toLongLong() == id) return row;
-        return -1;
     }
     // The transaction's row picked with a click in the account's register,
     // then Ctrl+Delete, and Delete answered.
@@ -89,44 +76,17 @@ protected:
     // holding 1,000.00, Rent, Fees and the payable account in use; `fill`
     // writes its bills before the opening.
     void openCompany(const std::function<void(LedgerBuilder&)>& fill) {
-        const QString file = path(QStringLiteral("Parts%1.rudo").arg(++companies));
-        ASSERT_TRUE(core().LoadDataBase(file, false, false));
-        LedgerBuilder ledger;
-        bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
-        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
-        rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
-        fees = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Fees")});
-        payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
-        Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
-        ledger.transaction({.from = sales, .to = bank, .amount = 1000});
-        fill(ledger);
-        Globals::WriteCompanySetting(db(), BalancesPending::kSettingName, true);
-        ASSERT_TRUE(core().OrdersDB->commit());
-        OpenCompany::instance().CloseCompanyFile();
-        core().OrdersDB.reset();
-        ASSERT_TRUE(core().LoadDataBase(file, true, false));
-        WinMain::instance()->show();
-        settle();
+        openShown(QStringLiteral("Parts%1.rudo").arg(++companies), [&](LedgerBuilder& ledger) {
+            bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+            const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+            rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
+            fees = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Fees")});
+            payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
+            Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+            ledger.transaction({.from = sales, .to = bank, .amount = 1000});
+            fill(ledger);
+        });
         ui.shown.clear();
-    }
-    // The transaction opened with a double click on its row in the account's
-    // register.
-    WinNewTransaction* openInEditor(qint64 account, qint64 id) {
-        LBTransactionViewer& list = registerOf(account);
-        const int row = rowOf(list, id);
-        EXPECT_NE(row, -1) << id;
-        if (row == -1) return nullptr;
-        WinMain* main = WinMain::instance();
-        const QPoint cell = list.visualRect(list.rows().index(row, 2)).center();
-        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(main, cell));
-        settle();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible()) {
-                QApplication::setActiveWindow(found);
-                return found;
-            }
-        ADD_FAILURE() << "no editor for " << id;
-        return nullptr;
     }
     // A cell of a line typed over in the editor, then Tab.
     static void typeInLine(WinNewTransaction* editor, int line, int column, const QString& typed) {

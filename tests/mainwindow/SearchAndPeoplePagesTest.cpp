@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -167,6 +168,24 @@ TEST_F(SearchAndPeoplePagesTest, TheSearchRowComesIsRelabelledAndGoes) {
     }
     QTest::keyClick(window->EDSearchField, Qt::Key_Enter);
     EXPECT_EQ(rowTagged("SEARCHROW"), -1);
+}
+
+// Escape in the search field empties it, which ends the search: the search
+// row goes and a row of the account list is chosen again.
+TEST_F(SearchAndPeoplePagesTest, EscapeInTheSearchFieldEmptiesItAndEndsTheSearch) {
+    QLineEdit* field = window->NSSearchFieldControlMBS1;
+    QTest::keyClicks(field, QStringLiteral("Rent"));
+    finish();
+    ASSERT_EQ(rowTagged("SEARCHROW"), 0);
+    ASSERT_EQ(page(), 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(window->EDSearchField->text(), QString());
+    EXPECT_EQ(rowTagged("SEARCHROW"), -1);
+    EXPECT_NE(accounts().ListIndex(), -1);
+    EXPECT_NE(page(), 1);
 }
 
 TEST_F(SearchAndPeoplePagesTest, NoResultsShowsOnlyAfterTheEndAndARestartShowsOnlyTheNewRun) {

@@ -61,6 +61,7 @@
 #include "controls/RowTags.h"
 #include "controls/ui/alternatelistbox.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/LayoutFont.h"
 #include "register/RegisterRows.h"
 #include "reports/CanvChartsCore.h"
@@ -185,8 +186,34 @@ protected:
     }
     void sweep(QWidget* w, const QString& name) {
         windows << w;
+        expectOpensInAField(w, name);
         fit.sweep(w, name);
         expectAmountFieldsKeepTheirNumber(w, name);
+    }
+    // A window that has a field opens with the focus in one, its text
+    // selected, so the first keys typed land there and replace it; never on
+    // a tab bar, a button or a list. A window with no field is passed over,
+    // and so is the main window an opener brings up: it is no form, and its
+    // focus belongs to its account list and register.
+    void expectOpensInAField(QWidget* window, const QString& name) {
+        if (qobject_cast<WinMain*>(window))
+            return;
+        window->show();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        if (!TypingFocus::firstField(window))
+            return;
+        ++windowsWithFields;
+        // The window's own focus: the one it takes whenever it is active (a
+        // window an opener brings up beside the main window may not be).
+        QWidget* focus = window->focusWidget();
+        EXPECT_TRUE(focus && TypingFocus::takesText(focus))
+            << name.toStdString() << " (" << window->metaObject()->className() << ") opens with the focus on "
+            << (focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                      : std::string("nothing"));
+        if (QLineEdit* line = TypingFocus::lineOf(focus)) {
+            EXPECT_EQ(line->selectedText().toStdString(), line->text().toStdString()) << name.toStdString();
+        }
     }
     // Every amount field the window shows, found by its widgets so that a
     // field added later is walked too: leaving it (Tab) or pressing "="
@@ -229,6 +256,7 @@ protected:
         int n = 0;
         for (QWidget* w : shown) {
             const QString each = n++ == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n);
+            expectOpensInAField(w, each);
             fit.sweep(w, each);
             expectAmountFieldsKeepTheirNumber(w, each);
         }
@@ -256,6 +284,7 @@ protected:
     QTemporaryDir folder;
     QList<QPointer<QWidget>> windows;
     int amountFields = 0;
+    int windowsWithFields = 0;
 };
 
 TEST_F(WindowTextSweep, SmallWindowsAndSheets) {
@@ -333,6 +362,7 @@ TEST_F(WindowTextSweep, EditorsInBothModes) {
         delete bill;
     }
     expectAllFit();
+    EXPECT_GE(windowsWithFields, 10);
     // The bills, the new account's opening balance and the recurring item's amount.
     EXPECT_GE(amountFields, 4);
 }
@@ -416,6 +446,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     for (QWidget* w : opened([] { WinImportPayPalHistoryPage::showShared(); })) {
         auto* paypal = qobject_cast<WinImportPayPalHistoryPage*>(w);
         ASSERT_NE(paypal, nullptr);
+        expectOpensInAField(paypal, "WinImportPayPalHistoryPage");
         paypal->EditField1->setPlainText(QStringLiteral(
             "Date\tName\tType\tStatus\tGross\tFee\tNet\n"
             "Sep 30, 2010\tHarbourside Wholesale Ltd\tPayment Received\tCompleted\t$9,999,999.99 USD\t"
@@ -428,6 +459,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
     for (QWidget* w : opened([] { WinImportBraintree::showShared(); })) {
         auto* braintree = qobject_cast<WinImportBraintree*>(w);
         ASSERT_NE(braintree, nullptr);
+        expectOpensInAField(braintree, "WinImportBraintree");
         braintree->TextArea1->setPlainText(
             QStringLiteral("01/15\n$100.00\n(2.50)\n(0.30)\n0.00\n$5.00\n(0.10)\n0.00\n0.00\n102.10\n\n"
                            "01/20\n$50.00\n(1.50)\n(0.30)\n0.00\n$0.00\n(0.10)\n0.00\n0.00\n48.10"));
@@ -448,6 +480,7 @@ TEST_F(WindowTextSweep, ImportAndExportWindows) {
         ASSERT_TRUE(w) << name.toStdString();
         windows << w.data();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
+        expectOpensInAField(w, name);
         fit.look(w, name);
         for (int step = 2; step <= 3 && w->PushButton1->isEnabled(); ++step) {
             w->PushButton1->click();

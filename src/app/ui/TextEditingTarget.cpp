@@ -1,5 +1,7 @@
 #include "app/ui/TextEditingTarget.h"
 
+#include "controls/ui/TypingFocus.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -12,6 +14,10 @@ const QStringList kCommands{QStringLiteral("editundo"), QStringLiteral("editcut"
 
 TextEditingTarget* TextEditingTarget::forFocus(QWidget* focus) {
     static TextEditingTarget target;
+    // An editable combo box holds the focus for the line edit its text is
+    // in, and so does a spin box: the commands act on that text.
+    if (QLineEdit* line = TypingFocus::lineOf(focus))
+        focus = line;
     if (!qobject_cast<QLineEdit*>(focus) && !qobject_cast<QTextEdit*>(focus) && !qobject_cast<QPlainTextEdit*>(focus))
         return nullptr;
     target.widget_ = focus;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bills/BillChecks.h"
+#include "controls/ui/TypingFocus.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -23,7 +24,7 @@ public:
     QString text() const override { return box_->currentText(); }
     void setText(const QString& text) override { box_->setEditText(text); }
     void appendRow(const QString& text, qint64 tag) override { box_->addItem(text, QVariant(tag)); }
-    void takeFocus() override { box_->setFocus(); }
+    void takeFocus() override { TypingFocus::moveInto(box_); }
 
 private:
     QPointer<QComboBox> box_;

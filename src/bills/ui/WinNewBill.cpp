@@ -11,6 +11,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "format/Formatters.h"
 #include "format/ModCurrency.h"
@@ -188,7 +189,7 @@ void WinNewBill::CreateSemiBlank() {
         DateField->setText(ModDataDoers::FRMDate(Clock::now()));
     EditField1->setText(Formatters::formatmoney(QStringLiteral("0"), false, false, QString()));
     EditField11->clear();
-    CombAccountTo->setFocus();
+    TypingFocus::moveInto(CombAccountTo);
 }
 
 BillEntry::Form WinNewBill::form() const {
@@ -218,7 +219,7 @@ bool WinNewBill::CheckPayee() {
 bool WinNewBill::DoSave() {
     BillComboChecks account(CombAccountTo);
     BillComboChecks payee(CombPayee);
-    return BillEntry::DoSave(form(), account, payee, [this] { EditField1->setFocus(); });
+    return BillEntry::DoSave(form(), account, payee, [this] { TypingFocus::moveInto(EditField1); });
 }
 
 void WinNewBill::PushButton1_Action() {

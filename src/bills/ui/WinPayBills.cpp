@@ -11,6 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/SplitCellKeys.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/ui/ComboPickerTarget.h"
 
 #include <QApplication>
@@ -178,7 +179,7 @@ void WinPayBills::PrepForType(int accountType) {
         MyComboField->setEditText(QString());
     }
     IRFloadtransactions();
-    CombAccountTo->setFocus();
+    TypingFocus::moveInto(CombAccountTo);
     CalcBalanceFromPayments();
 }
 

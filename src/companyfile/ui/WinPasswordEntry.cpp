@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/CompanyFileWindows.h"
 
@@ -85,8 +86,7 @@ void WinPasswordEntry::ok() {
     Ui::service().beep();
     Ui::service().message(localizations::getlocalstring(QStringLiteral("You've entered an incorrect password.")));
     // The message box may not hand activation back on every platform.
-    textField1_->setFocus();
-    textField1_->selectAll();
+    TypingFocus::moveInto(textField1_);
 }
 
 void WinPasswordEntry::cancel() {
@@ -110,8 +110,7 @@ void WinPasswordEntry::raiseOpen() {
 
 void WinPasswordEntry::showEvent(QShowEvent* event) {
     LocalizedWindow::showEvent(event);
-    textField1_->setFocus();
-    textField1_->selectAll();
+    TypingFocus::moveInto(textField1_);
 }
 
 void WinPasswordEntry::closeEvent(QCloseEvent* event) {
@@ -125,7 +124,6 @@ void WinPasswordEntry::closeEvent(QCloseEvent* event) {
 void WinPasswordEntry::changeEvent(QEvent* event) {
     LocalizedWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        textField1_->setFocus();
-        textField1_->selectAll();
+        TypingFocus::moveInto(textField1_);
     }
 }

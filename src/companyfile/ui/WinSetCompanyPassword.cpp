@@ -4,6 +4,7 @@
 #include "base/localizations.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
 
@@ -118,9 +119,9 @@ void WinSetCompanyPassword::SetupStuff() {
         label2_->setEnabled(true);
         textField1_->setEnabled(true);
         toMatch = stored;
-        textField1_->setFocus();
+        TypingFocus::moveInto(textField1_);
     } else {
-        textField2_->setFocus();
+        TypingFocus::moveInto(textField2_);
     }
     hasSetup = true;
 }
@@ -142,13 +143,12 @@ void WinSetCompanyPassword::ok() {
         CompanyPassword::applyChange(textField1_->text(), textField2_->text(), textField3_->text(), toMatch);
     switch (result) {
     case ChangeResult::WrongCurrent:
-        textField1_->setFocus();
-        textField1_->selectAll();
+        TypingFocus::moveInto(textField1_);
         return;
     case ChangeResult::Mismatch:
         textField2_->clear();
         textField3_->clear();
-        textField2_->setFocus();
+        TypingFocus::moveInto(textField2_);
         return;
     case ChangeResult::Failed:
         return;  // the database error has been shown; the dialog stays open

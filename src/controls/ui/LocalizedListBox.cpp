@@ -9,6 +9,7 @@
 #include "controls/ui/KeyEventText.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -454,12 +455,11 @@ void LocalizedListBox::EditCell(int row, int column) {
     editor->setAlignment(ColumnAlignment(column));
     editor->setGeometry(visualRect(index));
     editor->setText(Cell(row, column));
-    editor->selectAll();
     editor->installEventFilter(this);
     cellEditor_ = editor;
     editedCell_ = QPersistentModelIndex(index);
     editor->show();
-    editor->setFocus(Qt::OtherFocusReason);
+    TypingFocus::moveInto(editor);
 }
 
 bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }

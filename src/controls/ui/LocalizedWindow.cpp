@@ -6,6 +6,7 @@
 #include "controls/ControlKeys.h"
 #include "controls/ui/KeyEventText.h"
 #include "controls/Localizing.h"
+#include "controls/ui/TypingFocus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -86,6 +87,20 @@ void LocalizedWindow::centerme() {
     frame.moveTo(Localizing::centeredStart(full.width(), frame.width()),
                  Localizing::centeredStart(full.height(), frame.height()));
     setGeometry(frame);
+}
+
+void LocalizedWindow::setVisible(bool visible) {
+    const bool opening = visible && !isVisible();
+    const QPointer<QWidget> chosen = opening ? focusWidget() : nullptr;
+    QDialog::setVisible(visible);
+    if (!opening || !isVisible())
+        return;
+    // A dialog without a default button hands the focus to its first
+    // auto-default button as it shows.
+    if (!chosen)
+        TypingFocus::openOn(this);
+    else if (focusWidget() != chosen)
+        TypingFocus::moveInto(chosen);
 }
 
 void LocalizedWindow::showEvent(QShowEvent* event) {

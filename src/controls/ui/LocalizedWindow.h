@@ -38,6 +38,11 @@ public:
     // shared window does.
     static void bringForward(QWidget* window);
 
+    // Showing keeps the field the window gave the focus to, or, when it
+    // gave none, puts it in the first field of its Tab order: Qt would
+    // otherwise start on a button or a tab bar, which takes no typing.
+    void setVisible(bool visible) override;
+
 protected:
     void openEvent() override;
     virtual void raiseOpen();

@@ -5,6 +5,7 @@
 #include "controls/ColumnFit.h"
 #include "controls/ComboCompletion.h"
 #include "controls/ui/CellEditorFrame.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/PayeeInfo.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "editors/TransactionEditorRules.h"
@@ -161,8 +162,7 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
             MyEditingField->setAlignment(column == Amount ? Qt::AlignRight : column == Num ? Qt::AlignHCenter
                                                                                            : Qt::AlignLeft);
             MyEditingField->loadingme = false;
-            MyEditingField->setFocus(Qt::OtherFocusReason);
-            MyEditingField->selectAll();
+            TypingFocus::moveInto(MyEditingField);
         }
         shown = MyEditingField;
     } else if (column == Payee || column == FromAccount || column == PmtMeth) {
@@ -186,9 +186,7 @@ void LBSplitEditor::EditSpot(int row, int column, bool onlyIfEditing) {
                                          MyAccountTo(), -1);
             }
             MYComboField->loadingme = false;
-            MYComboField->setFocus(Qt::OtherFocusReason);
-            if (QLineEdit* edit = MYComboField->lineEdit())
-                edit->selectAll();
+            TypingFocus::moveInto(MYComboField);
         }
         shown = MYComboField;
     }

@@ -7,6 +7,7 @@
 #include "controls/ui/B11ComboBox.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "data/CheckNumbers.h"
@@ -208,17 +209,17 @@ bool WinNewTransaction::checkaccountforto() {
         return true;
     if (isPlaceholder(typed, "Account...")) {
         tellAccountMissing();
-        CombAccountTo->setFocus(Qt::OtherFocusReason);
+        TypingFocus::moveInto(CombAccountTo);
         return false;
     }
     qint64 account = onFile(NamedRecords::Kind::Account, typed);
     if (account == -1) {
-        CombAccountTo->setFocus(Qt::OtherFocusReason);
+        TypingFocus::moveInto(CombAccountTo);
         return false;
     }
     if (account == 0) {
         if (!offerNewAccount(typed)) {
-            CombAccountTo->setFocus(Qt::OtherFocusReason);
+            TypingFocus::moveInto(CombAccountTo);
             return false;
         }
         account = Globals::CreateAccountNamed(typed);
@@ -293,7 +294,7 @@ bool DoSave(WinNewTransaction& w, bool) {
     QDateTime date;
     if (!ModDataDoers::parsedateb(w.DateField->text(), date, true) || !date.isValid()) {
         Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
-        w.DateField->setFocus(Qt::OtherFocusReason);
+        TypingFocus::moveInto(w.DateField);
         return false;
     }
 

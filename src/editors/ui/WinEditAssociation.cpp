@@ -4,6 +4,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "editors/AccountEditing.h"
 
 #include <QLabel>
@@ -69,8 +70,7 @@ void WinEditAssociation::loadassociation(const QString& name) {
     loadedName_ = name;
     StaticText211->setText(name);
     EditField1->setText(name);
-    EditField1->setFocus();
-    EditField1->selectAll();
+    TypingFocus::moveInto(EditField1);
 }
 
 void WinEditAssociation::PushButton1_Action() {

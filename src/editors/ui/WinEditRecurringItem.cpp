@@ -8,6 +8,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/ui/ComboPickerTarget.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ void WinEditRecurringItem::saveitem() {
         close();
         break;
     case RecurringItem::SaveResult::DateRefused:
-        EditField11->setFocus();
+        TypingFocus::moveInto(EditField11);
         break;
     case RecurringItem::SaveResult::Refused:
     case RecurringItem::SaveResult::Failed:

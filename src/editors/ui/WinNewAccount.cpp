@@ -13,6 +13,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
 #include "data/ui/ComboPickerTarget.h"
@@ -230,7 +231,7 @@ void WinNewAccount::loadblankaccount() {
     selectRow(POPAccountType, 0, [this] { POPAccountType_Change(); });
     loadcurrencies(QString());
     Globals::GetAssociationsList(CombAssociation);
-    EDAccountName->setFocus();
+    TypingFocus::moveInto(EDAccountName);
 }
 
 void WinNewAccount::loadinaccount() {

@@ -11,6 +11,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/PrintDialogs.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/ui/ComboPickerTarget.h"
 #include "editors/PersonTransactions.h"
@@ -179,6 +180,8 @@ WinNewPerson::WinNewPerson(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (int i = 0; i + 1 < contactOrder.size(); ++i) setTabOrder(contactOrder[i], contactOrder[i + 1]);
     const QList<QWidget*> billingOrder{combcardtype, cardnumberfield, expfield, otheronefield, othertwofield};
     for (int i = 0; i + 1 < billingOrder.size(); ++i) setTabOrder(billingOrder[i], billingOrder[i + 1]);
+    // The tab bar comes first in the Tab order and takes no typing.
+    TypingFocus::openOn(this);
 }
 
 void WinNewPerson::ListBox1_Open() {

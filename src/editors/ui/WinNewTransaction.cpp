@@ -18,6 +18,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
 #include "controls/ui/winviewImage.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/AccountInfo.h"
 #include "data/AccountPairing.h"
 #include "data/LedgerMoney.h"
@@ -351,7 +352,7 @@ void WinNewTransaction::loadblanktransaction(bool keep) {
         loadcurrencies(QString());
     }
     ListBox1->AddBlank();
-    CombAccountTo->setFocus(Qt::OtherFocusReason);
+    TypingFocus::moveInto(CombAccountTo);
 }
 
 void WinNewTransaction::loadintransaction() {
@@ -638,8 +639,7 @@ bool WinNewTransaction::eventFilter(QObject* watched, QEvent* event) {
 void WinNewTransaction::ListBox1_DeletedRow(qint64 id) { DeletedTransactions << id; }
 
 void WinNewTransaction::ListBox1_TellingToGoToDateInputs() {
-    DateField->setFocus(Qt::OtherFocusReason);
-    DateField->setSelection(0, static_cast<int>(DateField->text().size()));
+    TypingFocus::moveInto(DateField);
 }
 
 // ---- buttons -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "editors/PersonQuickAdd.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ bool WinQuickAddPerson::Window_KeyDown(const QString& key) {
 void WinQuickAddPerson::prepare(const QString& name) {
     ListBox1->setCurrentRow(0);
     ListBox1_Change();
-    ListBox1->setFocus();
+    TypingFocus::moveInto(ListBox1);
     const PersonQuickAdd::Name split = PersonQuickAdd::splitName(name);
     EDfirstname->setText(split.first);
     EDlastname->setText(split.last);

@@ -4,6 +4,7 @@
 #include "controls/LayoutFont.h"
 #include "controls/RowTags.h"
 #include "controls/ui/LBmainwin.h"
+#include "controls/ui/TypingFocus.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -48,7 +49,7 @@ void WinSelectAccountByName::prepare(const QString& name) {
     IRFloadaccounts();
     if (ListDorivori->ListCount() > 0) {
         ListDorivori->setListIndex(0);
-        ListDorivori->setFocus();
+        TypingFocus::moveInto(ListDorivori);
     }
     if (const std::optional<QString> prompt = AccountEditing::pickerPrompt(int(modein), name)) {
         StaticText1->setText(*prompt);

@@ -8,6 +8,7 @@
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/TypingFocus.h"
 #include "import/ui/PaymentAccountsPanel.h"
 #include "import/ui/PaymentWindowParts.h"
 
@@ -158,6 +159,8 @@ WinImportBraintree::WinImportBraintree(QWidget* parent) : QWidget(parent) {
     connect(DownArrow, &QToolButton::clicked, this, [this] { UpDownArrows1_Down(); });
     PagePanel1->setCurrentIndex(0);
     TXYear_Open();
+    // The statement is pasted first.
+    TypingFocus::openOn(this, TextArea1);
 }
 
 WinImportBraintree* WinImportBraintree::shared() { return instance(); }

@@ -9,6 +9,7 @@
 #include "controls/ui/EdgeLocks.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/TypingFocus.h"
 #include "import/ui/PaymentAccountsPanel.h"
 #include "import/ui/PaymentWindowParts.h"
 #include "data/ModPrefs.h"
@@ -157,6 +158,8 @@ WinImportPayPalHistoryPage::WinImportPayPalHistoryPage(QWidget* parent) : QWidge
     connect(PopupMenu1, &QComboBox::currentIndexChanged, this, [this] { PopupMenu1_Change(); });
     PagePanel1->setCurrentIndex(0);
     updatetitle();
+    // The statement is pasted first.
+    TypingFocus::openOn(this, EditField1);
 }
 
 WinImportPayPalHistoryPage* WinImportPayPalHistoryPage::shared() { return instance(); }

@@ -9,6 +9,7 @@
 #include "controls/ui/LocalizedListBox.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/LedgerRemovals.h"
 #include "mainwindow/AccountListRows.h"
 #include "mainwindow/ui/WinMain.h"
@@ -207,7 +208,7 @@ bool SearchAndPeoplePages::SearchField_KeyDown(int qtKey) {
     return true;
 }
 
-void SearchAndPeoplePages::EditFind() { w_.NSSearchFieldControlMBS1->setFocus(Qt::ShortcutFocusReason); }
+void SearchAndPeoplePages::EditFind() { TypingFocus::moveInto(w_.NSSearchFieldControlMBS1); }
 
 void SearchAndPeoplePages::LBSearch_DoubleClick() {
     const LocalizedListBox& list = *w_.LBSearch;
@@ -357,8 +358,16 @@ bool SearchAndPeoplePages::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress &&
         (watched == w_.EDSearchField || watched == w_.NSSearchFieldControlMBS1)) {
-        if (SearchField_KeyDown(static_cast<QKeyEvent*>(event)->key()))
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (SearchField_KeyDown(key))
             return true;
+        // Escape empties the search field, as a desktop search field does;
+        // the emptied text ends the search.
+        if (key == Qt::Key_Escape && watched == w_.NSSearchFieldControlMBS1 &&
+            !w_.NSSearchFieldControlMBS1->text().isEmpty()) {
+            w_.NSSearchFieldControlMBS1->clear();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

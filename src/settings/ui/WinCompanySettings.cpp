@@ -12,6 +12,7 @@
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/CompanySettings.h"
 #include "data/ModFiscalDates.h"
 #include "format/Formatters.h"
@@ -448,7 +449,7 @@ void WinCompanySettings::ListBox8_Change() {
     const int page = CompanySettingsRules::pageForTag(ListBox8->CellTag(row, 0).toString());
     if (page >= 0) {
         PagePanel1->setCurrentIndex(page);
-        if (page == 0) EDcompanyname->setFocus();
+        if (page == 0) TypingFocus::moveInto(EDcompanyname);
     }
     setWindowTitle(L(QStringLiteral("Company Settings")) + QStringLiteral(" - ") + ListBox8->Cell(row, 0));
     PushButton1->setText(L(row == ListBox8->ListCount() - 1 ? QStringLiteral("Finish") : QStringLiteral("Next")));
