@@ -70,6 +70,19 @@ ThreadedBalanceRow balanceRow(const Inputs& in, qint64 id, const QString& five, 
     return record;
 }
 
+BalanceRows RowsOf(const ListBoxModel& rows, const Inputs& in) {
+    BalanceRows records;
+    records.reserve(size_t(rows.ListCount()));
+    for (int row = 0; row < rows.ListCount(); ++row) {
+        const qint64 id = rows.CellTag(row, 0).toLongLong();
+        if (id == -1)
+            continue;
+        records.push_back(
+            balanceRow(in, id, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7)));
+    }
+    return records;
+}
+
 void PutInBalances(ListBoxModel& rows, const Inputs& in) {
     constexpr int column = kBalanceColumn;
     if (rows.ColumnCount() <= column)

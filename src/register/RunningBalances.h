@@ -79,6 +79,10 @@ QString balanceText(double balance);
 ThreadedBalanceRow balanceRow(const Inputs& in, qint64 id, const QString& five, const QVariant& fiveTag,
                               const QString& seven, const QVariant& sevenTag);
 
+// The records of the list's rows as they stand (the blank entry row none),
+// in list order, for a threaded run that puts their balances in.
+BalanceRows RowsOf(const ListBoxModel& rows, const Inputs& in);
+
 // Recomputes column 9 of every row at once from the list's own cells; the
 // newest counted row alone is bold.
 void PutInBalances(ListBoxModel& rows, const Inputs& in);
