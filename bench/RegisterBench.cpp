@@ -203,9 +203,14 @@ BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 // account's register, every row of it listed: the row's write and commit
 // (the recalculation of the stored figures it asks for runs elsewhere and is
 // not measured), then the register's balances after the write, as the list
-// puts them in. The year shown: 0 the latest fiscal year of its rows, 1 All
-// Time, 2 today's fiscal year (after the file's rows: none of them listed, all
-// of them before its start).
+// puts them in: summed behind the user, their start too (the time until they
+// are back is given apart). The year shown: 0 the latest fiscal year of its
+// rows, 1 All Time, 2 today's fiscal year (after the file's rows: none of them
+// listed, all of them before its start). reloaded 1: the register is
+// reloaded after the write, as the refresh that follows a write reloads every
+// register of the main window and the separate windows; its rows and
+// balances come behind (the time until they are back is given apart), and
+// the list's own balances step leaves them to it.
 void BM_SaveMainThread(benchmark::State& state) {
     const qint64 bank = BenchCompany::company().bank;
     BenchCompany::ScratchCopy copy;
@@ -216,6 +221,7 @@ void BM_SaveMainThread(benchmark::State& state) {
     // today's, which may hold none of the generated rows).
     const qint64 latest =
         db.scalar(QStringLiteral("SELECT MAX(FiscalYear) FROM Transactions WHERE AccountFrom = ?"), {bank}).toLongLong();
+    const bool reloaded = state.range(1) != 0;
     const qint64 savedYear = ModYearSplit::CurrentSelectedFiscalYear;
     const qint64 shown[] = {latest, ModYearSplit::AllTime, ModYearSplit::GetFiscalYearForDate(Clock::now())};
     ModYearSplit::CurrentSelectedFiscalYear = shown[state.range(0)];
@@ -241,6 +247,7 @@ void BM_SaveMainThread(benchmark::State& state) {
     int n = 0;
     QElapsedTimer parts;
     double writing = 0;
+    double behind = 0;
     for (auto _ : state) {
         row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
         qint64 year = 0;
@@ -250,14 +257,29 @@ void BM_SaveMainThread(benchmark::State& state) {
             std::abort();
         }
         writing += parts.nsecsElapsed() / 1e6;
-        RunningBalances::PutInBalances(list.model, RunningBalances::Read(bank, 0));
+        parts.start();
+        if (reloaded)
+            list.start(bank);
+        else
+            list.balances.RunOver(list.model, bank, 0);
+        state.PauseTiming();
+        // Until the rows and balances are back, behind the user.
+        list.done = false;
+        list.waitUntil([&] { return list.done; });
+        behind += parts.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
     }
     state.counters["list_rows"] = double(list.model.ListCount());
     state.counters["write_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
+    state.counters["back_ms"] = benchmark::Counter(behind, benchmark::Counter::kAvgIterations);
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
-BENCHMARK(BM_SaveMainThread)->ArgName("year")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveMainThread)
+    ->ArgNames({"year", "reloaded"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -482,8 +482,7 @@ void LBTransactionViewer::RefreshBalances() {
         return;
     AccountInfo info;
     info.AccountNumber = MyAccountFrom;
-    RunningBalances::Inputs in = RunningBalances::ReadForRun(MyAccountFrom, info.GetMyType());
-    MBalThr->Run(RunningBalances::RowsOf(rows(), in), in);
+    MBalThr->RunOver(rows(), MyAccountFrom, info.GetMyType());
 }
 
 void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int row) {
