@@ -13,10 +13,14 @@
 #include "app/AppCore.h"
 #include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
+#include "base/Clock.h"
+#include "base/UserLocale.h"
+#include "data/AfterChange.h"
 #include "data/CompanySettings.h"
 #include "data/ModYearSplit.h"
 #include "format/ModCurrency.h"
 #include "register/RegisterLoad.h"
+#include "register/RegisterRowSave.h"
 #include "register/RunningBalances.h"
 #include "data/ModPrefs.h"
 
@@ -29,6 +33,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -193,6 +198,88 @@ void BM_DirectBalances(benchmark::State& state) {
     state.counters["list_rows"] = double(list.model.ListCount());
 }
 BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the main thread does for a row saved in place on the busiest Bank
+// account's register, every row of it listed: the row's write and commit
+// (the recalculation of the stored figures it asks for runs elsewhere and is
+// not measured), then the register's balances after the write, as the list
+// puts them in: summed behind the user, their start too (the time until they
+// are back is given apart). The year shown: 0 the latest fiscal year of its
+// rows, 1 All Time, 2 today's fiscal year (after the file's rows: none of them
+// listed, all of them before its start). reloaded 1: the register is
+// reloaded after the write, as the refresh that follows a write reloads every
+// register of the main window and the separate windows; its rows and
+// balances come behind (the time until they are back is given apart), and
+// the list's own balances step leaves them to it.
+void BM_SaveMainThread(benchmark::State& state) {
+    const qint64 bank = BenchCompany::company().bank;
+    BenchCompany::ScratchCopy copy;
+    BenchCompany::NoRecalculation none;
+    AfterChange::setRecalculator(&none);
+    db::Database& db = AppCore::instance().db();
+    // The latest year holding the account's rows (the year list runs on to
+    // today's, which may hold none of the generated rows).
+    const qint64 latest =
+        db.scalar(QStringLiteral("SELECT MAX(FiscalYear) FROM Transactions WHERE AccountFrom = ?"), {bank}).toLongLong();
+    const bool reloaded = state.range(1) != 0;
+    const qint64 savedYear = ModYearSplit::CurrentSelectedFiscalYear;
+    const qint64 shown[] = {latest, ModYearSplit::AllTime, ModYearSplit::GetFiscalYearForDate(Clock::now())};
+    ModYearSplit::CurrentSelectedFiscalYear = shown[state.range(0)];
+    ModPrefs::DisplayOrder = 0;
+    const std::vector<db::Row> found =
+        db.query(QStringLiteral("SELECT ID, AccountTo, DateCreated FROM Transactions WHERE AccountFrom = ? AND "
+                                "TransactionAttachedTo = 0 AND FiscalYear = ? ORDER BY ID DESC LIMIT 1"),
+                 {bank, latest});
+    if (found.empty()) {
+        std::fprintf(stderr, "no row of the account in %lld\n", latest);
+        std::abort();
+    }
+    RegisterRowSave::Row row;
+    row.id = found.front().values.value(0).toLongLong();
+    row.account = bank;
+    row.accountTag = found.front().values.value(1).toLongLong();
+    const QDate date =
+        QDate::fromString(found.front().values.value(2).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    row.date = UserLocale::get().toString(date, QLocale::ShortFormat);
+    BenchList list;
+    list.start(bank);
+    list.waitUntil([&] { return list.done; });
+    int n = 0;
+    QElapsedTimer parts;
+    double writing = 0;
+    double behind = 0;
+    for (auto _ : state) {
+        row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
+        qint64 year = 0;
+        parts.start();
+        if (RegisterRowSave::Write(row, year, row.accountTag, latest) != RegisterRowSave::WriteResult::Written) {
+            std::fprintf(stderr, "the row was not written: %s\n", qPrintable(row.date));
+            std::abort();
+        }
+        writing += parts.nsecsElapsed() / 1e6;
+        parts.start();
+        if (reloaded)
+            list.start(bank);
+        else
+            list.balances.RunOver(list.model, bank, 0);
+        state.PauseTiming();
+        // Until the rows and balances are back, behind the user.
+        list.done = false;
+        list.waitUntil([&] { return list.done; });
+        behind += parts.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["list_rows"] = double(list.model.ListCount());
+    state.counters["write_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
+    state.counters["back_ms"] = benchmark::Counter(behind, benchmark::Counter::kAvgIterations);
+    ModYearSplit::CurrentSelectedFiscalYear = savedYear;
+    AfterChange::setRecalculator(nullptr);
+}
+BENCHMARK(BM_SaveMainThread)
+    ->ArgNames({"year", "reloaded"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

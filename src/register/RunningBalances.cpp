@@ -133,6 +133,39 @@ THRLoadBalancesForListbox::THRLoadBalancesForListbox(BalanceListTarget* list)
 THRLoadBalancesForListbox::~THRLoadBalancesForListbox() { Kill(); }
 
 void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBalances::Inputs& inputs) {
+    start([records = BalanceRows(records)]() mutable { return std::move(records); }, inputs);
+}
+
+void THRLoadBalancesForListbox::RunOver(const ListBoxModel& rows, qint64 account, int accountType) {
+    // Only the cells are copied here (shared, not deep copies); the amounts
+    // are read from them on the run's thread.
+    struct Amounts {
+        qint64 id;
+        QString five;
+        QVariant fiveTag;
+        QString seven;
+        QVariant sevenTag;
+    };
+    std::vector<Amounts> cells;
+    cells.reserve(size_t(rows.ListCount()));
+    for (int row = 0; row < rows.ListCount(); ++row) {
+        const qint64 id = rows.CellTag(row, 0).toLongLong();
+        if (id != -1)
+            cells.push_back({id, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7)});
+    }
+    const RunningBalances::Inputs in = RunningBalances::ReadForRun(account, accountType);
+    start(
+        [cells = std::move(cells), in] {
+            BalanceRows records;
+            records.reserve(cells.size());
+            for (const Amounts& c : cells)
+                records.push_back(RunningBalances::balanceRow(in, c.id, c.five, c.fiveTag, c.seven, c.sevenTag));
+            return records;
+        },
+        in);
+}
+
+void THRLoadBalancesForListbox::start(std::function<BalanceRows()> makeRecords, const RunningBalances::Inputs& inputs) {
     Kill();
     auto run = std::make_shared<BalanceRun>();
     run_ = run;
@@ -142,8 +175,9 @@ void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBal
     MyThreadedBalanceLoadTimer = timer;
     timer->start();
     QObject* receiver = receiver_.get();
-    const quint64 started = job_.start([this, run, receiver, records = BalanceRows(records),
+    const quint64 started = job_.start([this, run, receiver, makeRecords = std::move(makeRecords),
                                         inputs](BackgroundJob::Context& ctx) mutable {
+        BalanceRows records = makeRecords();
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
         const RegisterMoneyText money;

@@ -1664,3 +1664,194 @@ TEST_F(TypedRowOnLeavingTest, AStoredRowKeepsOnlyTheCellsTypedInItWhenSavedElsew
         << rows.front().value(QStringLiteral("DateCreated")).toString().toStdString();
     EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
 }
+
+// A register longer than its view keeps the user's place through every
+// reload, whatever set it off, in the main window and in a separate register
+// window alike. After a new row is saved with Return (the confirmation off,
+// and on with Save answered), the next blank entry row is in view, open in
+// its Date cell with the keys, and a date typed next (at once too, while the
+// rows come in) lands whole in it; a stored row saved stays where it was on
+// the screen, chosen; a row deleted with Ctrl+Delete leaves its place to the
+// rows around it; a reload set off elsewhere leaves the rows in view where
+// they were. No key reaches another control of the window.
+TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
+    LedgerBuilder ledger;
+    const QDate today = Clock::now().date();
+    const auto stored = [](const QDate& day) { return QDateTime(day, QTime()).toString("yyyy-MM-dd hh:mm:ss"); };
+    for (int i = 0; i < 300; ++i)
+        ledger.transaction({.from = bank, .to = cost, .amount = 1.0 + i, .date = stored(today.addDays(i - 299))});
+    file->db().commit();
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
+    window->IRFLoadTransactions();
+    settle(*window->ListTransactions);
+    WinViewDorivorIeparate* separate = separateWindowOf(bank);
+    ASSERT_TRUE(separate);
+    const auto rowCount = [&] {
+        return file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt();
+    };
+    const auto rowOf = [](LBTransactionViewer& list, qint64 id) {
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (list.CellTag(row, 0).toLongLong() == id)
+                return row;
+        return -1;
+    };
+    const auto inView = [](LBTransactionViewer& list, int row) {
+        const QRect cell = list.visualRect(list.rows().index(row, 1));
+        return cell.isValid() && cell.top() >= 0 && cell.bottom() < list.viewport()->height();
+    };
+    // Keys go where the focus is, as a user's keys do; each one's receiver is kept.
+    const auto typeAsUser = [](const QString& keys, bool letRowsIn) {
+        QList<QWidget*> reached;
+        for (const QChar key : keys) {
+            reached << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+            if (letRowsIn)
+                QCoreApplication::processEvents();
+        }
+        return reached;
+    };
+    // The rows in view by their transaction, with where each stands.
+    const auto rowsInView = [&](LBTransactionViewer& list) {
+        QList<std::pair<qint64, int>> shown;
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (inView(list, row))
+                shown.append({list.CellTag(row, 0).toLongLong(), list.rowViewportPosition(row)});
+        return shown;
+    };
+    const auto middle = [](LBTransactionViewer& list, int row) {
+        list.scrollTo(list.rows().index(row, 1), QAbstractItemView::PositionAtCenter);
+    };
+    const QString date = QStringLiteral("6/7/2026");
+
+    struct Host {
+        const char* name;
+        QWidget* window;
+        LBTransactionViewer* list;
+    };
+    for (const Host& host : {Host{"main window", window, window->ListTransactions},
+                             Host{"separate window", separate, separate->ListTransactions}}) {
+        SCOPED_TRACE(host.name);
+        LBTransactionViewer& list = *host.list;
+        QApplication::setActiveWindow(host.window);
+
+        // A new row at the end, Return, and a date.
+        struct NewRow {
+            bool confirmation;
+            bool keysAtOnce;
+        };
+        for (const NewRow c : {NewRow{false, false}, NewRow{true, false}, NewRow{false, true}, NewRow{true, true}}) {
+            SCOPED_TRACE(QStringLiteral("new row, confirmation %1, keys at once %2").arg(c.confirmation).arg(c.keysAtOnce).toStdString());
+            list.scrollToBottom();
+            ModPrefs::ConfirmSavingChanges = c.confirmation;
+            if (c.confirmation)
+                ui.answers << "Save";
+            const int before = rowCount();
+            typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+            EXPECT_EQ(list.CurrentlyEditingRecord, -1);
+            EXPECT_EQ(list.CurrentEditColumn, 1);
+            QList<QWidget*> reached;
+            if (c.keysAtOnce) {
+                EXPECT_FALSE(list.mythr->HasEnded());
+                reached = typeAsUser(date, true);
+                settle(list);
+            } else {
+                settle(list);
+                reached = typeAsUser(date, false);
+            }
+            EXPECT_EQ(rowCount(), before + 1);
+            const int blank = list.ListCount() - 1;
+            EXPECT_EQ(list.CellTag(blank, 0).toLongLong(), -1);
+            EXPECT_EQ(list.CurrentEditRow, blank);
+            EXPECT_TRUE(inView(list, blank));
+            EXPECT_TRUE(list.textEditor()->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+            EXPECT_EQ(list.textEditor()->text(), date);
+            EXPECT_EQ(list.Cell(blank, 1), date);
+            EXPECT_EQ(reached, QList<QWidget*>(date.size(), list.textEditor()));
+            EXPECT_TRUE(ui.answers.isEmpty());
+            QTest::keyClick(list.textEditor(), Qt::Key_Escape);
+            settle(list);
+        }
+        ModPrefs::ConfirmSavingChanges = false;
+
+        // A stored row in the middle changed and saved.
+        {
+            SCOPED_TRACE("stored row saved");
+            const int row = 150;
+            const qint64 id = list.CellTag(row, 0).toLongLong();
+            middle(list, row);
+            const int y = list.rowViewportPosition(row);
+            clickCell(list, row, 5);
+            typeAsUser(QStringLiteral("42"), false);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle(list);
+            const int now = rowOf(list, id);
+            ASSERT_GE(now, 0);
+            EXPECT_EQ(list.Cell(now, 5), "42.00");
+            EXPECT_EQ(list.rowViewportPosition(now), y);
+            EXPECT_TRUE(list.Selected(now));
+            EXPECT_EQ(QApplication::focusWidget(), &list);
+        }
+
+        // A row deleted with Ctrl+Delete in its open cell.
+        {
+            SCOPED_TRACE("row deleted");
+            const int row = 120;
+            const qint64 id = list.CellTag(row, 0).toLongLong();
+            const qint64 next = list.CellTag(row + 1, 0).toLongLong();
+            middle(list, row);
+            const int y = list.rowViewportPosition(row);
+            clickCell(list, row, 2);
+            ui.answers << "Delete";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+            settle(list);
+            EXPECT_EQ(rowOf(list, id), -1);
+            ASSERT_GE(rowOf(list, next), 0);
+            EXPECT_EQ(list.rowViewportPosition(rowOf(list, next)), y);
+            EXPECT_EQ(QApplication::focusWidget(), &list);
+        }
+
+        // Reloads set off elsewhere, with a row chosen: a row written and
+        // announced dated before every other (every row moves one down the
+        // list), a reconciled mark clicked, the rates changed.
+        struct Elsewhere {
+            const char* name;
+            std::function<void(int row)> step;
+        };
+        int daysBack = 300;
+        const Elsewhere roads[] = {
+            {"a row written elsewhere",
+             [&](int) {
+                 const qint64 written = ledger.transaction(
+                     {.from = cost, .to = bank, .amount = 2, .date = stored(today.addDays(-daysBack++))});
+                 file->db().commit();
+                 Globals::BroadCastTransaction(written);
+             }},
+            {"a reconciled mark", [&](int row) { clickMark(list, row + 2); }},
+            {"the rates changed", [&](int) { Globals::ConversionsChanged(); }},
+        };
+        int row = 90;
+        for (const Elsewhere& road : roads) {
+            SCOPED_TRACE(road.name);
+            // Another row each time: two clicks on one cell are a double click.
+            row += 10;
+            const qint64 chosen = list.CellTag(row, 0).toLongLong();
+            middle(list, row);
+            clickCell(list, row, 1);
+            const auto shown = rowsInView(list);
+            ASSERT_GT(shown.size(), 5);
+            road.step(row);
+            settle(list);
+            for (const auto& [id, y] : shown) {
+                const int now = rowOf(list, id);
+                ASSERT_GE(now, 0);
+                EXPECT_EQ(list.rowViewportPosition(now), y) << id;
+            }
+            EXPECT_TRUE(list.Selected(rowOf(list, chosen)));
+            EXPECT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_TRUE(QApplication::focusWidget() == &list || QApplication::focusWidget() == list.textEditor());
+        }
+    }
+}

@@ -209,12 +209,18 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         EditRecord(rowID(row), row, column, false);
         return true;
     }
+    const quint64 loads = loadsStarted_;
     if (!SaveRecord(true, true)) {
         // The row stays typed: the keys go on to it, not to the list.
         if (IsEditing && ChangedCurrent)
             focusEditor();
         return true;
     }
+    // A reload after the save has put back the user's place (the new blank
+    // entry row open, or the saved row chosen); the row clicked is another
+    // row of the list it emptied.
+    if (loadsStarted_ != loads)
+        return true;
     ChangedCurrent = false;
     if (row < ListCount())
         setListIndex(row);
@@ -306,25 +312,41 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
     ++loadsStarted_;
-    std::optional<HeldRow> held = std::exchange(holdForNextLoad_, std::nullopt);
+    // The place as the host's reload found it, before it emptied the list;
+    // a load called by itself takes it now.
+    Kept kept = keptForNextLoad_ ? *std::exchange(keptForNextLoad_, std::nullopt) : takePlace();
     if (auto& load = seams().LoadAccount) {
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
     // A new load supersedes the running one and its balances outright.
     CancelLoad();
+    std::optional<HeldRow>& held = kept.held;
     // The row being typed stays through a reload of the same account that
-    // nobody asked of it; any other load ends its edit.
-    if (held && (held->account != accountID || !loadblank || !HoldsTypedRow() ||
-                 !OpenCompany::instance().hasOpenCompany()))
+    // nobody asked of it, and the blank entry row after a saved one opens
+    // at once; any other load ends its edit.
+    const bool editGoesOn = held && (held->fresh ? IsEditing && CurrentlyEditingRecord == -1 : HoldsTypedRow());
+    if (held && (held->account != accountID || !loadblank || !editGoesOn || !OpenCompany::instance().hasOpenCompany()))
         held.reset();
+    if (kept.place && (kept.place->account != accountID || !loadblank || held))
+        kept.place.reset();
     if (loadblank) {
-        if (!held)
+        if (!held) {
+            keysFromEditorsToList();
             InputCancelled(true);
+        }
         DeleteAllRows();
     }
-    if (held)
+    if (held && held->fresh) {
+        // The saved row's edit is over; the new row's begins in its Date cell.
+        resetEdit();
         holdInPlace(*held);
+        ChangedCurrent = false;
+        EditRecord(-1, CurrentEditRow, 1, false);
+    } else if (held) {
+        holdInPlace(*held);
+    }
+    place_ = kept.place;
     if (myprogressWheel)
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
@@ -348,12 +370,15 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     }
     thr.balances = RunningBalances::ReadForRun(accountID, MYAccountType);
     thr.balances.displayOrder = thr.inputs.displayOrder;
+    loading_ = true;
     thr.Run();
 }
 
 void LBTransactionViewer::CancelLoad() {
     // A row kept through the load stays where it is.
     holding_.reset();
+    place_.reset();
+    loading_ = false;
     mythr->Kill();
     MBalThr->Kill();
     // Only a finished load's totals would stop the wheel; a load that
@@ -370,26 +395,46 @@ void LBTransactionViewer::AddBlankLine() {
         return;
     }
     ListBoxModel& model = rows();
-    model.AddRow(QStringList{QString()});
+    addRow(blankRow());
     const int row = model.ListCount() - 1;
-    if (model.ColumnCount() > 4) {
-        model.setCell(row, 1, DateHelper::shortDateText(Clock::now().date()));
-        model.setCellTag(row, 0, qint64(-1));
-        model.setCellTag(row, 1, true);
-        model.setCell(row, 3, localizations::getlocalstring(QStringLiteral("Payee...")));
-        model.setCell(row, 4, localizations::getlocalstring(QStringLiteral("Account...")));
-    }
-    // The selection stays with a row being typed.
-    if (!holding_)
+    // The selection stays with a row being typed, and with the rows the
+    // user had in view.
+    if (place_)
+        findPlace();
+    else if (!holding_)
         setListIndex(row);
     if (editBlankOnAdd_) {
         editBlankOnAdd_ = false;
         ChangedCurrent = false;
+        // Its editor shows only over a row in view.
+        scrollTo(model.index(row, 1));
         EditRecord(-1, row, 1, false);
     }
 }
 
+LBTransactionViewer::HeldRow LBTransactionViewer::blankRow() const {
+    HeldRow blank;
+    const int columns = std::max(1, ColumnCount());
+    for (int column = 0; column < columns; ++column) {
+        blank.cells << QString();
+        blank.tags << QVariant();
+        blank.checks << false;
+    }
+    if (columns > 4) {
+        blank.cells[1] = DateHelper::shortDateText(Clock::now().date());
+        blank.tags[0] = qint64(-1);
+        blank.tags[1] = true;
+        blank.cells[3] = localizations::getlocalstring(QStringLiteral("Payee..."));
+        blank.cells[4] = localizations::getlocalstring(QStringLiteral("Account..."));
+    }
+    blank.account = MyAccountFrom;
+    blank.accountType = MYAccountType;
+    return blank;
+}
+
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
+    loading_ = false;
+    place_.reset();
     AddedFuturesLine = addedFuturesLine;
     viewport()->update();
     if (holding_) {
@@ -430,6 +475,14 @@ void LBTransactionViewer::PutInBalances() {
     RunningBalances::PutInBalances(rows(), RunningBalances::Read(MyAccountFrom, info.GetMyType()));
     if (totalsPending)
         BalancesLoaded();
+}
+
+void LBTransactionViewer::RefreshBalances() {
+    if (loading_ || !OpenCompany::instance().hasOpenCompany())
+        return;
+    AccountInfo info;
+    info.AccountNumber = MyAccountFrom;
+    MBalThr->RunOver(rows(), MyAccountFrom, info.GetMyType());
 }
 
 void LBTransactionViewer::DoActualAccountLoad(qint64, qint64 transactionID, int row) {

@@ -87,6 +87,10 @@ public:
     // Recomputes column 9 at once from the rows; a threaded run still going
     // is cancelled, and the totals it had yet to reload are reloaded here.
     void PutInBalances();
+    // Column 9 again after a write, summed behind the user: a load under
+    // way brings its own balances; otherwise a threaded run over the rows as
+    // they stand, its starting figure read off the main thread.
+    void RefreshBalances();
     // Rewrites register row `row` from the transaction, on the main thread
     // (the account argument plays no part: the register's account is
     // MyAccountFrom). A transaction that gives no row leaves the row as it
@@ -176,9 +180,19 @@ public:
     // itself, never one its base classes are tearing down.
     void WindowGoing();
 
-    // ---- a typed row kept through a reload of the whole register
+    // ---- the user's place kept through a reload of the whole register
     // Every reload of the whole register goes through here, with its host's
-    // `load` (the account's widths, headings and type, then LoadAccount). A
+    // `load` (the account's widths, headings and type, then LoadAccount);
+    // LoadAccount called by itself keeps the place the same way. Whatever
+    // set it off, the reload of the account shown keeps the user's place:
+    // after the blank entry row was saved, the new one stands at once where
+    // the user was, open in its Date cell with the keyboard focus, so the
+    // next keys land in it while the rows come in around it; after a stored
+    // row was saved, that row comes back where it was on the screen, chosen;
+    // otherwise the rows that were in view come back where they were (a
+    // deleted one leaves its place to the rows around it) and the chosen row
+    // stays chosen. An editor the reload closes hands the keys to the list,
+    // never to another control of the window. A
     // reload nobody asked of the row (a save elsewhere, a refresh of the
     // figures, the account changed) leaves what the user typed theirs: when
     // the register shows the same account again, the row being typed, its
@@ -274,11 +288,44 @@ private:
         QVariant rowTag;
         QVector<bool> checks;
         int viewY = 0;  // where the row was in the list's view
+        // The new blank entry row after the one just saved, opened for the
+        // Date cell as it stands in: nothing in it is typed yet.
+        bool fresh = false;
     };
+    // The rows to find again as a load brings them, each with where it was
+    // in the view: the first found goes back there.
+    struct Place {
+        qint64 account = 0;
+        QVector<std::pair<qint64, int>> anchors;  // transaction, view y
+        qint64 chosen = 0;                        // the chosen row's transaction, 0 for none
+        int scanned = 0;                          // loaded rows looked at so far
+        int anchoredRow = -1;
+        int anchoredY = 0;
+        bool reached = false;  // the anchored row stands at its y
+    };
+    struct Kept {
+        std::optional<HeldRow> held;
+        std::optional<Place> place;
+    };
+    // What a reload starting now keeps of the user's place.
+    Kept takePlace() const;
+    // The blank entry row as a load adds it.
+    HeldRow blankRow() const;
+    std::optional<Kept> keptForNextLoad_;
+    std::optional<Place> place_;
+    // Puts back what the rows loaded so far hold of place_.
+    void findPlace();
+    // Scrolls the row to y in the view, as far as the rows allow: whether
+    // it got there.
+    bool showRowAt(int row, int y);
+    // The row chosen without scrolling to it.
+    void chooseQuietly(int row);
+    // The editors hand the keys to the list before a reload hides them.
+    void keysFromEditorsToList();
+    // A load runs: its rows and balances are still coming.
+    bool loading_ = false;
     HeldRow rowAsShown(int row) const;
     void addRow(const HeldRow& row);
-    // Set by ReloadKeepingTypedRow for the load its host starts.
-    std::optional<HeldRow> holdForNextLoad_;
     // A load is coming in around the edited row: `placed` once the row has
     // its place among the loaded rows (its own loaded row, or the blank
     // entry row's), until then it follows the rows loaded so far.

@@ -264,8 +264,13 @@ bool LBTransactionViewer::MoveEdit(const QString& direction) {
     }
     if (RegisterEditRules::rowAfterMove(direction, row, ListCount()) < 0)
         return false;
+    const bool newRow = rowID(row) == -1;
+    const quint64 loads = loadsStarted_;
     if (ChangedCurrent && !SaveRecord(true, true))
         return false;
+    // A new row saved has the next blank entry row open in its place.
+    if (newRow && loadsStarted_ != loads)
+        return true;
     ChangedCurrent = false;
     if (CurrentEditRow == -2)
         return true;
@@ -352,7 +357,7 @@ void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances
                 updateallcells();
             }
             if (withBalances)
-                PutInBalances();
+                RefreshBalances();
             return;
         }
     }
@@ -493,20 +498,14 @@ LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
 void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
-    const int row = CurrentEditRow;
-    std::optional<HeldRow> held;
-    // A row its save is writing is found saved by the reload that follows.
-    if (HoldsTypedRow() && !rowWritten_ && row >= 0 && row < ListCount()) {
-        held = rowAsShown(row);
-        held->account = MyAccountFrom;
-        held->accountType = MYAccountType;
-        held->viewY = visualRect(rows().index(row, 0)).top();
-    }
+    const Kept kept = takePlace();
+    const std::optional<HeldRow>& held = kept.held;
     const quint64 loads = loadsStarted_;
-    holdForNextLoad_ = held;
+    keptForNextLoad_ = kept;
     load();
-    holdForNextLoad_.reset();
-    if (!held)
+    keptForNextLoad_.reset();
+    // Nothing typed is at stake in a blank entry row opened anew.
+    if (!held || held->fresh)
         return;
     // A host that could not reload (its account could not be read) left the
     // rows and the typed row as they were.
@@ -539,6 +538,111 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
         QStringLiteral("\r\r") + localizations::getlocalstring(QStringLiteral("The transaction was not saved.")));
 }
 
+LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
+    Kept kept;
+    const int row = CurrentEditRow;
+    const bool editShown = IsEditing && row >= 0 && row < ListCount();
+    const auto viewY = [this](int r) { return rowViewportPosition(r); };
+    if (editShown && HoldsTypedRow() && !rowWritten_) {
+        // A row its save is writing is found saved by the reload that follows.
+        kept.held = rowAsShown(row);
+        kept.held->account = MyAccountFrom;
+        kept.held->accountType = MYAccountType;
+        kept.held->viewY = viewY(row);
+        return kept;
+    }
+    if (editShown && rowWritten_ && CurrentlyEditingRecord == -1 && !leavingRow_) {
+        // The next row is typed where the saved one was: its blank entry row
+        // stands just below, open at once.
+        kept.held = blankRow();
+        kept.held->fresh = true;
+        kept.held->viewY = viewY(row) + rowHeight(row);
+        return kept;
+    }
+    if (MyAccountFrom <= 0 || ListCount() == 0)
+        return kept;
+    Place place;
+    place.account = MyAccountFrom;
+    if (editShown && rowWritten_ && CurrentlyEditingRecord > 0) {
+        // The stored row just saved, wherever its new date puts it.
+        place.anchors.append({CurrentlyEditingRecord, viewY(row)});
+        place.chosen = CurrentlyEditingRecord;
+    } else {
+        const int top = std::max(0, rowAt(0));
+        int bottom = rowAt(viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = ListCount() - 1;
+        for (int r = top; r <= bottom && r < ListCount(); ++r)
+            if (rowID(r) != 0)
+                place.anchors.append({rowID(r), viewY(r)});
+        const int chosen = ListIndex();
+        if (chosen >= 0 && chosen < ListCount())
+            place.chosen = rowID(chosen);
+    }
+    kept.place = place;
+    return kept;
+}
+
+void LBTransactionViewer::findPlace() {
+    if (!place_ || holding_)
+        return;
+    rows().flushPendingRows();
+    Place& place = *place_;
+    const int count = ListCount();
+    for (int r = place.scanned; r < count; ++r) {
+        const qint64 id = rowID(r);
+        if (place.anchoredRow < 0) {
+            for (const auto& [anchor, y] : std::as_const(place.anchors)) {
+                if (anchor == id) {
+                    place.anchoredRow = r;
+                    place.anchoredY = y;
+                    break;
+                }
+            }
+        }
+        if (place.chosen != 0 && place.chosen == id) {
+            chooseQuietly(r);
+            place.chosen = 0;
+        }
+    }
+    place.scanned = count;
+    // The rows below it may still be coming: until they fill the view, the
+    // row is brought as near its place as they allow.
+    if (place.anchoredRow >= 0 && !place.reached)
+        place.reached = showRowAt(place.anchoredRow, place.anchoredY);
+}
+
+bool LBTransactionViewer::showRowAt(int row, int y) {
+    rows().flushPendingRows();
+    // The scroll bar's range takes the rows just added.
+    updateGeometries();
+    const int height = std::max(1, rowHeight(row));
+    y = std::clamp(y, 0, std::max(0, viewport()->height() - height));
+    QScrollBar* bar = verticalScrollBar();
+    const int value = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
+                          ? verticalHeader()->sectionPosition(row) - y
+                          : row - y / height;
+    bar->setValue(std::clamp(value, 0, bar->maximum()));
+    placeEditors();
+    return bar->value() == value;
+}
+
+void LBTransactionViewer::chooseQuietly(int row) {
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setListIndex(row);
+    setAutoScroll(scrolls);
+}
+
+void LBTransactionViewer::keysFromEditorsToList() {
+    // Hidden with the keys, an editor would pass them on to the window's
+    // next control (a toolbar button a space presses); the list keeps them.
+    const QWidget* focused = QApplication::focusWidget();
+    const auto within = [focused](const QWidget* w) { return w && focused && (w == focused || w->isAncestorOf(focused)); };
+    if (within(MyEditingField) || within(MYComboField))
+        setFocus(Qt::OtherFocusReason);
+}
+
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
     // The list is empty: the row stands alone until the loaded rows come in
     // before it. Its editor was never hidden, so it keeps its text, caret
@@ -562,6 +666,7 @@ bool LBTransactionViewer::TakeLoadedRow(ThreadedRow& row) {
 }
 
 void LBTransactionViewer::LoadedRowsAdded() {
+    findPlace();
     if (!holding_)
         return;
     if (!holding_->placed && CurrentEditRow != ListCount() - 1)
@@ -628,17 +733,7 @@ void LBTransactionViewer::keepHeldRowInView() {
     const int row = CurrentEditRow;
     if (!holding_ || row < 0 || row >= ListCount())
         return;
-    rows().flushPendingRows();
-    // The scroll bar's range takes the rows just added.
-    updateGeometries();
-    const int height = std::max(1, rowHeight(row));
-    const int y = std::clamp(holding_->viewY, 0, std::max(0, viewport()->height() - height));
-    QScrollBar* bar = verticalScrollBar();
-    const int value = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
-                          ? verticalHeader()->sectionPosition(row) - y
-                          : row - y / height;
-    bar->setValue(std::clamp(value, 0, bar->maximum()));
-    placeEditors();
+    showRowAt(row, holding_->viewY);
 }
 
 void LBTransactionViewer::carryTypedAmount(int typedType) {
@@ -709,6 +804,7 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     values.column7 = Cell(row, 7);
     values.reconciled = rows().CellCheck(row, 6);
     const quint64 edit = editsEnded_;
+    const quint64 loads = loadsStarted_;
     RegisterRowSave::Register hooks;
     hooks.stillEditing = [this, edit] { return IsEditing && editsEnded_ == edit; };
     hooks.PutPersonInfoIn = [this](qint64 id) { PutPersonInfoIn(id); };
@@ -730,19 +826,22 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         }
         return true;
     case RegisterRowSave::Outcome::Written:
+        // The refresh after a write reloads every register it reaches, and
+        // the reload opens the next blank entry row (unless the user left the
+        // row for somewhere else: then it waits for them) or keeps the saved
+        // row in view. One it did not reach reloads here, by the same rule.
         if (values.id == -1) {
-            // The user left the row for somewhere else: the new blank row
-            // waits for them instead of taking the keys.
-            LoadAccount(MyAccountFrom, true, !leavingRow_);
+            if (loadsStarted_ == loads && IsEditing && editsEnded_ == edit) {
+                const QScopedValueRollback written(rowWritten_, true);
+                ReloadKeepingTypedRow([this] { LoadAccount(MyAccountFrom, true, false); });
+            }
             return true;
         }
-        // The refresh after a write reloads every register it reaches and so
-        // ends this edit; one it did not reach ends it here, the row saved.
         if (IsEditing && editsEnded_ == edit) {
             resetEdit();
             HideInputs();
         }
-        PutInBalances();
+        RefreshBalances();
         return true;
     case RegisterRowSave::Outcome::Refused: {
         // A date the save could not read: the editor goes back to it.

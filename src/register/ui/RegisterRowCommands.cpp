@@ -59,7 +59,7 @@ void LBTransactionViewer::TellDeleteTransaction() {
     const int row = ListIndex();
     if (row >= 0 && row < ListCount() && CellTag(row, 0).toLongLong() == *id)
         RemoveRow(row);
-    PutInBalances();
+    RefreshBalances();
 }
 
 void LBTransactionViewer::DoDuplicate() {
@@ -67,5 +67,5 @@ void LBTransactionViewer::DoDuplicate() {
     if (!id || !Globals::TryDuplicateTransaction(*id))
         return;
     InputCancelled(false);
-    PutInBalances();
+    RefreshBalances();
 }
