@@ -299,12 +299,18 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
     plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3));
     bool whole = false;
     amount = reader.read(plain, &whole);
+    bool cWritten = false;
     if (!whole) {
         bool plainOk = false;
         const double c = QLocale::c().toDouble(plain.trimmed(), &plainOk);
-        if (plainOk && std::isfinite(c))
+        if (plainOk && std::isfinite(c)) {
             amount = c;
+            cWritten = true;
+        }
     }
+    // Kept as the cents it will show, by the rule typed amounts follow: on
+    // the digits of the file, which 1.005 as a double lies just under.
+    amount = LocaleNumber::toCents(plain, amount, cWritten ? QLocale::c() : reader.locale());
     return std::fabs(amount) <= kMaxAmount;
 }
 

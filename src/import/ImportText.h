@@ -118,7 +118,8 @@ private:
 // An amount as the imports read it: "$", "€" and "£" dropped, then the user's
 // locale, or the C locale where only that reads the whole text ("100.00"
 // under a "," decimal). Text that is no number gives the number it starts
-// with, or 0. False when the amount lies beyond kMaxAmount.
+// with, or 0. The amount is kept to the cent, half away from zero on the
+// digits written. False when the amount lies beyond kMaxAmount.
 bool readAmount(const QString& text, double& amount);
 // The same with a reader the caller made once for a whole file: taking the
 // user's locale costs more than reading the amount.
