@@ -121,8 +121,10 @@ QString GetNextRecurDate(qint64 interval, qint64 count, const QDateTime& lastDat
     try {
         // An item not yet started shows its first occurrence too: the due
         // check's first date for it is also one step after LastRecur.
+        // No step (an interval naming no unit, one past the dates read) is
+        // no next date: the due check never enters one.
         QDateTime next = lastDate;
-        if (!StepRecur(interval, count, day, next) && !next.isValid())
+        if (!StepRecur(interval, count, day, next))
             return localizations::getlocalstring(QStringLiteral("None"));
         return DateHelper::shortDateText(next.date());
     } catch (const std::exception& e) {

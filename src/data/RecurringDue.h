@@ -66,7 +66,8 @@ extern QDateTime LastRecurCheckTime;
 QString GetRecurInfoString(qint64 interval, qint64 count);
 // The short date of the next occurrence after lastDate; "None" without a
 // date, "Error" on failure.
-// "None" too when the next one lies beyond the dates the program reads.
+// "None" too when there is no next one: an interval naming no unit, or a step
+// past the dates the program reads.
 QString GetNextRecurDate(qint64 interval, qint64 count, const QDateTime& lastDate, int day = 0);
 // Counts every occurrence due up to today (and with showAlerts lists each in
 // the reminder sheet). Unless forced, looks at most once per RecurRemindTime

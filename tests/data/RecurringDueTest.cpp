@@ -77,6 +77,9 @@ TEST_F(RecurringDueTest, RecurrenceTexts) {
               QStringLiteral("None"));
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 7976, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
               QStringLiteral("None"));
+    // An interval naming no unit has no next date, as the due check enters none.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(3, 1, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
+              QStringLiteral("None"));
 }
 
 // Each case: a pinned today, one item, and the occurrences found.
