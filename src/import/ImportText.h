@@ -124,6 +124,9 @@ bool readAmount(const QString& text, double& amount);
 // The same with a reader the caller made once for a whole file: taking the
 // user's locale costs more than reading the amount.
 bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader);
+// A number read as an amount is, but kept as written (a rate, a part of a
+// date): no cents to keep.
+bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader);
 
 // The problem of an amount beyond kMaxAmount on a line.
 Problem amountProblem(int line, const QString& text);
