@@ -142,7 +142,7 @@ bool importItems(const QVector<ItemChoice>& rows) {
         for (const ItemChoice* row : written) {
             const QString& record = row->record;
             TransactionValues values;
-            values.amount = CompanionRecords::number(field(record, tag("</AMOUNT/>")), nullptr);
+            values.amount = CompanionRecords::amount(field(record, tag("</AMOUNT/>")));
             values.date = writer.dateOf(field(record, tag("</SQLDATE/>")));
             values.memo = field(record, tag("</DESCRIPTION/>"));
             values.id = field(record, tag("</ID/>"));

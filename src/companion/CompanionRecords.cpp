@@ -61,19 +61,39 @@ QString field(const QString& record, const QString& tag) {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-double number(const QString& text, bool* ok) {
+namespace {
+
+// The number and the locale it was written under.
+double numberIn(const QString& text, bool* ok, QLocale& written) {
     if (text.isEmpty()) {
         if (ok)
             *ok = true;
         return 0;
     }
     bool read = false;
-    double value = LocaleNumber::readWritten(text, UserLocale::get(), &read);
-    if (!read)
-        value = LocaleNumber::readWritten(text, QLocale::c(), &read);
+    written = UserLocale::get();
+    double value = LocaleNumber::readWritten(text, written, &read);
+    if (!read) {
+        written = QLocale::c();
+        value = LocaleNumber::readWritten(text, written, &read);
+    }
     if (ok)
         *ok = read;
     return read ? value : 0;
+}
+
+}  // namespace
+
+double number(const QString& text, bool* ok) {
+    QLocale written;
+    return numberIn(text, ok, written);
+}
+
+double amount(const QString& text) {
+    QLocale written;
+    bool ok = false;
+    const double value = numberIn(text, &ok, written);
+    return ok ? LocaleNumber::toCents(text, value, written) : 0;
 }
 
 QDate sqlDate(const QString& text) {

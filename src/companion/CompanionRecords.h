@@ -24,6 +24,9 @@ bool same(const QString& a, const QString& b);  // ignoring case
 // A number from the companion: the user's locale first, then the C locale,
 // each read whole. Empty text is 0 and valid.
 double number(const QString& text, bool* ok);
+// An amount from the companion, read as number() reads it and kept to the
+// cent, half away from zero on the digits sent.
+double amount(const QString& text);
 // A date "YYYY-MM-DD"; an invalid QDate for text of any other form and for
 // a day no entry can be meant for (ImportText::plausibleDate).
 QDate sqlDate(const QString& text);

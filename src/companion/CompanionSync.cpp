@@ -82,7 +82,7 @@ void MyBranSyncer::SaveInvoiceIntoRecord(CompanionImport::TransactionWriter& wri
         values.to = receivable;
         values.date = writer.dateOf(invoice.sDateFrom);
     }
-    values.amount = CompanionRecords::number(invoice.sAmount, nullptr);
+    values.amount = CompanionRecords::amount(invoice.sAmount);
     values.currency = invoice.sCurrency;
     values.rate = CompanionImport::TransactionWriter::rateFor(invoice.sCurrency, invoice.sExchange);
     values.payee = writer.payeeFor(invoice.sPayee);

@@ -34,6 +34,12 @@ const QString kColSep = QStringLiteral("<colSep>");
 
 QString yearText(qint64 year) { return QString::number(year); }
 
+// The fiscal years of the dates the program reads: a year ends in the
+// calendar year of its last day, one later than its first.
+bool yearRowsCanHave(qint64 year) {
+    return year >= DateHelper::kFirstYearRead && year <= qint64(DateHelper::kLastYearRead) + 1;
+}
+
 // Reads a stored year value: integers as they are, text by its leading digits,
 // empty as 0.
 qint64 readYear(const QVariant& v) {
@@ -140,7 +146,8 @@ QVector<qint64> ReadListOfFiscalYears(db::Database& db, bool fillGaps) {
     const int col = st.columnIndex(QStringLiteral("YearNumber"));
     while (col >= 0 && st.step()) {
         const qint64 y = readYear(st.value(col));
-        if (!years.contains(y))
+        // A list an earlier version wrote may hold a year no row can have.
+        if (yearRowsCanHave(y) && !years.contains(y))
             years.append(y);
     }
     std::sort(years.begin(), years.end());
@@ -228,10 +235,12 @@ double GetYearStartBalanceFromString(const QString& text, qint64 fiscalYear) {
 
 namespace {
 
-// Adds a year the rows hold, read as stored, to the list once.
+// Adds a year the rows hold, read as stored, to the list once: only a year
+// a date can give. A row without one (0) or with a year no date the program
+// reads gives would make the list run from it to today, every year between.
 void addYear(QVector<qint64>& years, const QVariant& stored) {
     const qint64 y = readYear(stored);
-    if (!years.contains(y))
+    if (yearRowsCanHave(y) && !years.contains(y))
         years.append(y);
 }
 

@@ -66,12 +66,15 @@ namespace ModDataDoers {
 
 QDateTime LastRecurCheckTime;
 
-bool StepRecur(int interval, qint64 count, int day, QDateTime& date) {
+bool StepRecur(qint64 interval, qint64 count, int day, QDateTime& date) {
     const QDate d = date.date();
     QDate next;
     switch (interval) {
         case 0:
-            next = DateHelper::stepMonths(d, count * 12, day);
+            // A count of years past any date read is a step past the last
+            // year, not a product that overflows.
+            if (count > -10'000'000 && count < 10'000'000)
+                next = DateHelper::stepMonths(d, count * 12, day);
             break;
         case 1:
             next = DateHelper::stepMonths(d, count, day);
@@ -93,7 +96,7 @@ bool StepRecur(int interval, qint64 count, int day, QDateTime& date) {
     return true;
 }
 
-QString GetRecurInfoString(int interval, int count) {
+QString GetRecurInfoString(qint64 interval, qint64 count) {
     const QString ending = (count == 0 || count >= 2) ? QStringLiteral("s") : QString();
     QString unit;
     switch (interval) {
@@ -112,14 +115,16 @@ QString GetRecurInfoString(int interval, int count) {
     return QString::number(count) + QLatin1Char(' ') + unit + ending;
 }
 
-QString GetNextRecurDate(int interval, int count, const QDateTime& lastDate, int day) {
+QString GetNextRecurDate(qint64 interval, qint64 count, const QDateTime& lastDate, int day) {
     if (!lastDate.isValid())
         return localizations::getlocalstring(QStringLiteral("None"));
     try {
         // An item not yet started shows its first occurrence too: the due
         // check's first date for it is also one step after LastRecur.
+        // No step (an interval naming no unit, one past the dates read) is
+        // no next date: the due check never enters one.
         QDateTime next = lastDate;
-        if (!StepRecur(interval, count, day, next) && !next.isValid())
+        if (!StepRecur(interval, count, day, next))
             return localizations::getlocalstring(QStringLiteral("None"));
         return DateHelper::shortDateText(next.date());
     } catch (const std::exception& e) {
@@ -146,8 +151,10 @@ int CheckForRecurred(bool showAlerts, bool force) {
             const QDateTime last = DateHelper::fromSqlText(st.textValue(1));
             if (!last.isValid() || !(last < today))
                 continue;
-            const int interval = int(st.intValue(2));
-            const int value = int(st.intValue(3));
+            // Read whole: the columns are 64-bit, and a count cut to fewer
+            // bits would be another count.
+            const qint64 interval = st.intValue(2);
+            const qint64 value = st.intValue(3);
             if (value <= 0)
                 continue;
             const int day = RecurDay::of(last.date(), st.value(4));

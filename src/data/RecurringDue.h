@@ -56,18 +56,19 @@ namespace ModDataDoers {
 // One step of `count` units on `date`, the months and years on `day` (see
 // RecurDay; 0 for the date's own). False for an interval with no unit, and
 // with the date made invalid for a step past the last year the program reads.
-bool StepRecur(int interval, qint64 count, int day, QDateTime& date);
+bool StepRecur(qint64 interval, qint64 count, int day, QDateTime& date);
 
 // The moment of the last due check that looked at the items; invalid until
 // the first one of the run.
 extern QDateTime LastRecurCheckTime;
 
 // "1 Month", "2 Days", "0 Years", "-1 Year".
-QString GetRecurInfoString(int interval, int count);
+QString GetRecurInfoString(qint64 interval, qint64 count);
 // The short date of the next occurrence after lastDate; "None" without a
 // date, "Error" on failure.
-// "None" too when the next one lies beyond the dates the program reads.
-QString GetNextRecurDate(int interval, int count, const QDateTime& lastDate, int day = 0);
+// "None" too when there is no next one: an interval naming no unit, or a step
+// past the dates the program reads.
+QString GetNextRecurDate(qint64 interval, qint64 count, const QDateTime& lastDate, int day = 0);
 // Counts every occurrence due up to today (and with showAlerts lists each in
 // the reminder sheet). Unless forced, looks at most once per RecurRemindTime
 // (0 a day, 1 an hour, 2 half an hour, other values seconds); 0 when it did

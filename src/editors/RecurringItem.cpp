@@ -197,6 +197,17 @@ SaveResult save(qint64 recurID, const Entries& typed) {
     // A new item keeps the occurrence one step before its date, which has to
     // be a date the program reads back.
     const QDateTime back = recurID == -1 ? stepBack(day, recurValue, entries.unit) : day;
+    if (!back.isValid() && largestStepBack(day.date(), entries.unit) < kCounts.smallest) {
+        // No count at all steps back from it: the date is what is wrong.
+        QDateTime earliest(QDate(DateHelper::kFirstYearRead, 1, 1), QTime(0, 0));
+        ModDataDoers::StepRecur(entries.unit, kCounts.smallest, 0, earliest);
+        ui.message(getlocalstring(QStringLiteral("The date %1 is too early.")).arg(DateHelper::shortDateText(day.date())),
+                   getlocalstring(QStringLiteral("A new item is kept one step before its date, and no date before %1 "
+                                                 "is read: the date takes a day from %2 on."))
+                       .arg(DateHelper::shortDateText(QDate(DateHelper::kFirstYearRead, 1, 1)),
+                            DateHelper::shortDateText(earliest.date())));
+        return SaveResult::DateRefused;
+    }
     if (!back.isValid()) {
         const LocaleNumber::WholeRange fits{kCounts.smallest, largestStepBack(day.date(), entries.unit)};
         const char* units[] = {"The number of years before %1", "The number of months before %1",

@@ -469,13 +469,19 @@ QString plainDecimalText(const QString& text, const QLocale& locale) {
 }
 }  // namespace
 
-double toCents(const QString& text, double value) {
+double toCents(const QString& text, double value) { return toCents(text, value, UserLocale::get()); }
+
+double toCents(const QString& text, double value, const QLocale& locale) {
     if (!std::isfinite(value))
         return value;
+    // Most amounts already are cents: a long import reads them without
+    // going through their text again.
+    if (const double near = std::round(value * 100.0) / 100.0; near == value && std::fabs(value) < 1e13)
+        return value + 0.0;
     // The digits typed where they read as the value; else (text the program
     // wrote, read from its start) the shortest text of the value, which
     // holds the digits a double was made from.
-    QString plain = plainDecimalText(text, UserLocale::get());
+    QString plain = plainDecimalText(text, locale);
     bool ok = false;
     if (plain.toDouble(&ok) != value || !ok)
         plain = QString::number(value, 'f', QLocale::FloatingPointShortest);

@@ -109,6 +109,8 @@ AmountReading readBounded(const QString& text, double largest);
 // digits do not read as the value (text read from its start), on the
 // shortest digits that give the value.
 double toCents(const QString& text, double value);
+// The same for text written under `locale` (a file brought in).
+double toCents(const QString& text, double value, const QLocale& locale);
 // A typed number from `least` to `most` (a rate): TooSmall below, TooLarge
 // above. Empty text reads as 0, which `least` may refuse.
 AmountReading readInRange(const QString& text, double least, double most);

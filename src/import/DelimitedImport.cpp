@@ -498,7 +498,8 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     // Without a chosen currency each row is in the currency of the accounts
     // it goes between, as a row typed into their register would be.
     const bool chosen = !choices.currency.isEmpty();
-    double rate = readNumber(choices.rateText, numbers);
+    double rate = 0;
+    if (!ImportText::readNumber(choices.rateText, rate, numbers) || !std::isfinite(rate)) rate = 0;
     if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
     const double sign = choices.invertAmounts ? -1.0 : 1.0;
 

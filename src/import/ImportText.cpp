@@ -294,17 +294,47 @@ bool readAmount(const QString& text, double& amount) {
     return readAmount(text, amount, LocaleNumber::Reader(UserLocale::get()));
 }
 
-bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
+namespace {
+
+// The text without the currency signs the imports drop.
+QString withoutSigns(const QString& text) {
     QString plain = text;
     plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3));
+    return plain;
+}
+
+// The number of the text without its signs, under the reader's locale or,
+// where only that reads it whole, the C locale (`cWritten`).
+double numberOf(const QString& plain, const LocaleNumber::Reader& reader, bool& cWritten) {
     bool whole = false;
-    amount = reader.read(plain, &whole);
+    cWritten = false;
+    double number = reader.read(plain, &whole);
     if (!whole) {
         bool plainOk = false;
         const double c = QLocale::c().toDouble(plain.trimmed(), &plainOk);
-        if (plainOk && std::isfinite(c))
-            amount = c;
+        if (plainOk && std::isfinite(c)) {
+            number = c;
+            cWritten = true;
+        }
     }
+    return number;
+}
+
+}  // namespace
+
+bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader) {
+    bool cWritten = false;
+    number = numberOf(withoutSigns(text), reader, cWritten);
+    return std::fabs(number) <= kMaxAmount;
+}
+
+bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
+    const QString plain = withoutSigns(text);
+    bool cWritten = false;
+    amount = numberOf(plain, reader, cWritten);
+    // Kept as the cents it will show, by the rule typed amounts follow: on
+    // the digits of the file, which 1.005 as a double lies just under.
+    amount = LocaleNumber::toCents(plain, amount, cWritten ? QLocale::c() : reader.locale());
     return std::fabs(amount) <= kMaxAmount;
 }
 

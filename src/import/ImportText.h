@@ -118,11 +118,15 @@ private:
 // An amount as the imports read it: "$", "€" and "£" dropped, then the user's
 // locale, or the C locale where only that reads the whole text ("100.00"
 // under a "," decimal). Text that is no number gives the number it starts
-// with, or 0. False when the amount lies beyond kMaxAmount.
+// with, or 0. The amount is kept to the cent, half away from zero on the
+// digits written. False when the amount lies beyond kMaxAmount.
 bool readAmount(const QString& text, double& amount);
 // The same with a reader the caller made once for a whole file: taking the
 // user's locale costs more than reading the amount.
 bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader);
+// A number read as an amount is, but kept as written (a rate, a part of a
+// date): no cents to keep.
+bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader);
 
 // The problem of an amount beyond kMaxAmount on a line.
 Problem amountProblem(int line, const QString& text);

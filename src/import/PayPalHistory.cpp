@@ -2,9 +2,11 @@
 
 #include "base/Clock.h"
 #include "base/UiService.h"
+#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
 #include "import/ImportRun.h"
+#include "import/ImportText.h"
 
 #include <cmath>
 
@@ -14,11 +16,13 @@ namespace {
 
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
-// A whole number as the date reader takes it: commas dropped, the shared
-// amount reader, cut toward zero; 0 for anything unreadable.
+// A whole number as the date reader takes it: commas dropped, read as the
+// imports read numbers, cut toward zero; 0 for anything unreadable.
 qint64 wholeNumber(QString text) {
     text.remove(QLatin1Char(','));
-    const double value = PaymentImport::readAmountOrZero(text);
+    double value = 0;
+    if (!ImportText::readNumber(text, value, LocaleNumber::Reader(UserLocale::get())) || !std::isfinite(value))
+        return 0;
     return qint64(std::trunc(value));
 }
 

@@ -47,8 +47,8 @@ void load(const std::function<void(const Row&)>& add) {
         account.AccountNumber = st->intValue(2);
         const QString to = account.GetMyName();
         payee.PayeeNumber = st->intValue(3);
-        const int interval = int(st->intValue(5));
-        const int value = int(st->intValue(6));
+        const qint64 interval = st->intValue(5);
+        const qint64 value = st->intValue(6);
         const QDateTime last = DateHelper::fromSqlText(st->textValue(7));
         row.cells = {from,
                      to,

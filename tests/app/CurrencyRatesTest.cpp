@@ -4,6 +4,10 @@
 #include "base/Clock.h"
 #include "base/HTTPSocket.h"
 #include "base/OpenCompany.h"
+#include "bills/BillEntry.h"
+#include "bills/ui/WinPayBills.h"
+#include "companyfile/APARAccounts.h"
+#include "controls/ui/B11ComboBox.h"
 #include "companion/MyBranSyncer.h"
 #include "controls/RowTags.h"
 #include "controls/ui/LocalizedControls.h"
@@ -40,6 +44,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
@@ -415,3 +420,58 @@ TEST_F(CurrencyRatesTest, ARowTypedInTheRegisterStaysInTheCurrencyItWasTypedInWh
 }
 
 }  // namespace
+
+// Pay Bills converts what it pays at the rate of now (rates are not kept per
+// item): a 100.00 EUR bill ticked with 40 typed shows 44.00 at 1.10, and a
+// rate typed on the Currencies page while the window is open shows the 50.00
+// OK then moves the bank by, before OK.
+TEST_F(CurrencyRatesTest, PayBillsShowsWhatARateChangedMeanwhileWillPay) {
+    PinnedLocale locale{"en_US"};
+    qint64 bank = 0;
+    openWith(QStringLiteral("PayAtRate.rudo"), QStringLiteral("1.10"), [&bank](LedgerBuilder& ledger) {
+        bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+        const qint64 sales = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Sales")});
+        const qint64 trips =
+            ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Trips"), .currency = "482913"});
+        const qint64 payable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
+        Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+        ledger.transaction({.from = sales, .to = bank, .amount = 1000, .date = today()});
+        ledger.transaction({.from = trips, .to = payable, .amount = -100, .date = today(), .currency = "482913"});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    auto* pay = openFromMenu<WinPayBills>(QStringLiteral("CompanyPayBills"));
+    ASSERT_TRUE(pay);
+    QApplication::setActiveWindow(pay);
+    ASSERT_EQ(pay->ListBox1->ListCount(), 1);
+    alternatelistbox& list = *pay->ListBox1;
+    list.rows().setData(list.rows().index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(0, 6)).center());
+    ASSERT_TRUE(list.isEditingCell());
+    QTest::keyClicks(list.cellEditor(), QStringLiteral("40"));
+    QTest::keyClick(list.cellEditor(), Qt::Key_Return);
+    pay->CombAccountTo->setCurrentIndex(pay->CombAccountTo->findText(QStringLiteral("Checking")));
+    EXPECT_EQ(pay->STbalance->text(), QStringLiteral("Total: 44.00\nResulting Balance: 956.00"));
+
+    WinCompanySettings* settings = settingsWindow();
+    ASSERT_TRUE(settings);
+    typeRate(*settings, 1, "1.25");
+    ASSERT_EQ(ModCurrency::grabexchangerate(QStringLiteral("482913")), 1.25);
+    settings->IsFinished = true;
+    delete settings;
+    settle();
+    EXPECT_EQ(pay->STbalance->text(), QStringLiteral("Total: 50.00\nResulting Balance: 950.00"));
+
+    QPointer<WinPayBills> window = pay;
+    QApplication::setActiveWindow(pay);
+    QTest::mouseClick(pay->PushButton1, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    EXPECT_DOUBLE_EQ(core()
+                         .db()
+                         .scalar(QStringLiteral("SELECT TOTAL(CASE WHEN AccountTo = ?1 THEN 1 ELSE -1 END * Amount * "
+                                                "CASE WHEN Currency = '482913' THEN 1.25 ELSE 1 END) FROM Transactions "
+                                                "WHERE ?1 IN (AccountTo, AccountFrom)"),
+                                 {bank})
+                         .toDouble(),
+                     950);
+}

@@ -274,6 +274,47 @@ TEST_F(PayItemsWholeTest, AnAmountTypedEqualToTheListedOneStaysTyped) {
     EXPECT_DOUBLE_EQ(moved(payable), -4) << "the rest stays owed";
 }
 
+// A split ticked with a date typed, then a line added to it in the
+// transaction editor: OK tells of the change and pays nothing, and the list
+// then shows the added line on the typed date with the others, the date the
+// next OK pays it on.
+TEST_F(PayItemsWholeTest, ALineAddedElsewhereShowsTheDateTypedForItsItem) {
+    const qint64 head = ledger.transaction(
+        {.from = rent, .to = payable, .amount = -60, .date = "2026-11-02 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = loan, .to = payable, .amount = -40, .date = "2026-11-02 00:00:00", .attachedTo = head});
+    commit();
+    const QString payDay = ModDataDoers::FRMDate(QDateTime(QDate(2026, 11, 15), QTime(0, 0)));
+    WinPayBills* w = openTicked(6);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ListBox1->ListCount(), 2);
+    typeIn(w, 0, 1, payDay);
+
+    QPointer<WinNewTransaction> editor = openEditor(head, payable);
+    ASSERT_TRUE(editor);
+    LBSplitEditor& list = *editor->ListBox1;
+    const QRect last = list.visualRect(list.rows().index(list.LastIndex(), 0));
+    for (int press = 0; press < 2 && list.ListCount() == 2; ++press)
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 15));
+    ASSERT_EQ(list.ListCount(), 3);
+    typeInEditor(*editor, 2, LBSplitEditor::Amount, "-15");
+    typeInEditor(*editor, 2, LBSplitEditor::FromAccount, "equipment");
+    saveEditor(editor);
+
+    QApplication::setActiveWindow(w);
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_FALSE(ui.shown.isEmpty()) << "the change told";
+    ASSERT_FALSE(closed());
+    ASSERT_EQ(w->ListBox1->ListCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(w->ListBox1->Cell(row, 1), payDay) << row;
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(rows("SELECT DISTINCT DateCreated FROM Transactions WHERE ID = ?1 OR TransactionAttachedTo = ?1", {head}),
+              QStringList{"2026-11-15 00:00:00"});
+}
+
 // A line added in the transaction editor to a EUR split opened from the
 // payable account: the Currency box keeps EUR and every line is stored in
 // EUR at the split's rate.

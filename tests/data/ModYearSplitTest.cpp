@@ -139,6 +139,10 @@ TEST(FiscalYearListTest, DistinctSortedAndGapFilled) {
     EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), (QVector<qint64>{2019, 2022}));
     EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(true), (QVector<qint64>{2019, 2020, 2021, 2022}));
     EXPECT_EQ(ModYearSplit::MaxFiscalYear(), 2022);
+    // A year no row can have, as an earlier version listed it, is no year
+    // to list, nor one to fill the gap from.
+    db.execute(QStringLiteral("INSERT INTO FiscalYears (YearNumber) VALUES (0)"));
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(true), (QVector<qint64>{2019, 2020, 2021, 2022}));
 }
 
 TEST(FiscalYearListTest, FilterAndStoredYearOfATransaction) {
@@ -217,12 +221,15 @@ TEST_F(FiscalYearSplitTest, RenumbersRowsAndListsOnlyUsedYears) {
     // Undated: keeps its year.
     ledger.transaction({.from = income, .to = bank, .amount = 1, .date = QVariant(), .fiscalYear = 1999});
     ledger.transaction({.from = income, .to = bank, .amount = 7, .date = "2019-05-01", .fiscalYear = 2019});
+    // Undated and without a year: no year a row can have, so none listed
+    // (listed, 0 would make the list run from it to today).
+    ledger.transaction({.from = income, .to = bank, .amount = 0, .date = QVariant()});
     file.db().commit();
     setFiscalStart(7);
 
     ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
     EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID")),
-              (QVector<qint64>{2024, 2023, 1999, 2019}));
+              (QVector<qint64>{2024, 2023, 1999, 2019, 0}));
     ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
     EXPECT_EQ(yearsIn(file.db(), QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY ID")),
               (QVector<qint64>{1999, 2019, 2023, 2024, 2025}));

@@ -28,7 +28,7 @@ protected:
         RecurReminder::setSheet(nullptr);
         ModDataDoers::LastRecurCheckTime = QDateTime();
     }
-    qint64 item(const QString& lastRecur, int interval, int value) {
+    qint64 item(const QString& lastRecur, qint64 interval, qint64 value) {
         db().execute(QStringLiteral("INSERT INTO RecurringTransactions (LastRecur, RecurInterval, RecurValue, ID) "
                                     "VALUES (?, ?, ?, ?)"),
                      {lastRecur.isEmpty() ? QVariant() : QVariant(lastRecur), interval, value,
@@ -77,6 +77,9 @@ TEST_F(RecurringDueTest, RecurrenceTexts) {
               QStringLiteral("None"));
     EXPECT_EQ(ModDataDoers::GetNextRecurDate(0, 7976, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
               QStringLiteral("None"));
+    // An interval naming no unit has no next date, as the due check enters none.
+    EXPECT_EQ(ModDataDoers::GetNextRecurDate(3, 1, QDateTime(QDate(2024, 3, 10), QTime(0, 0))),
+              QStringLiteral("None"));
 }
 
 // Each case: a pinned today, one item, and the occurrences found.
@@ -84,8 +87,8 @@ TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
     struct Case {
         QDate today;
         const char* lastRecur;
-        int interval;
-        int value;
+        qint64 interval;
+        qint64 value;
         QStringList dates;
     };
     const std::vector<Case> cases{
@@ -116,6 +119,12 @@ TEST_F(RecurringDueTest, OccurrencesDueUpToTodayAcrossMonthEndsAndLeapDays) {
         {{2025, 3, 15}, "2024-03-15 00:00:00", 1, 2147483647, {}},
         {{2025, 3, 15}, "2024-03-15 00:00:00", 2, 2147483647, {}},
         {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 999999, {}},
+        // Counts and intervals past 32 bits are read whole, never as the
+        // count their low bits make (1 Day, 13 Months, 1 Month).
+        {{2025, 3, 15}, "2025-03-01 00:00:00", 2, 4294967297, {}},
+        {{2025, 3, 15}, "2024-02-15 00:00:00", 1, 4294967309, {}},
+        {{2025, 3, 15}, "2024-03-15 00:00:00", 0, 4611686018427387904, {}},
+        {{2025, 3, 15}, "2025-02-15 00:00:00", 4294967297, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 from %2 (%3 x %4)")

@@ -511,6 +511,36 @@ TEST_F(RecurringItemTest, ACountThatWouldStepBeforeTheDatesReadIsRefused) {
     EXPECT_EQ(dueDates(), QStringList{"12/23/2026"});
 }
 
+// A date no step of any count leaves room before is refused naming the date
+// (never as a count too large for a largest of 0); the day after the first
+// step from the first date read is taken.
+TEST_F(RecurringItemTest, ADateWithNoRoomForAStepBackIsRefusedAsTooEarly) {
+    PinnedClock today(2026, 12, 16, 10);
+    struct Case {
+        const char* date;
+        int unit;
+        const char* earliest;
+    } cases[] = {{"1/1/1500", Days, "1/2/1500"}, {"1/31/1500", Months, "2/1/1500"}, {"12/31/1500", Years, "1/1/1501"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        ui.shown.clear();
+        QPointer<WinEditRecurringItem> editor = typeNew(c.date, "1", c.unit);
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].text, QStringLiteral("The date %1 is too early.").arg(c.date));
+        EXPECT_EQ(ui.shown[0].explanation,
+                  QStringLiteral("A new item is kept one step before its date, and no date before 1/1/1500 is read: "
+                                 "the date takes a day from %1 on.")
+                      .arg(c.earliest));
+        EXPECT_EQ(count("RecurringTransactions"), 0);
+        QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui.shown.clear();
+    EXPECT_TRUE(typeNew("1/2/1500", "1", Days).isNull());
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
 // An account or payee chosen in the sheet and deleted elsewhere before OK is
 // no account or person to store: the sheet stays as typed and says which.
 TEST_F(RecurringItemTest, WhatWasDeletedUnderTheSheetIsNotStored) {

@@ -414,6 +414,27 @@ TEST_F(WinNewTransactionTest, CurrencyListMarksTheDefaultAndFallsBackToIt) {
     EXPECT_EQ(w->PopCurrency->currentIndex(), 0);
 }
 
+// A euro split between the dollar bank, Rent and Euro Trips: its euro line
+// removed with a press on the line's delete column leaves it between dollar
+// accounts only, and the currency rule moves it to dollars then, as a line's
+// account changed would, not at the next change elsewhere.
+TEST_F(WinNewTransactionTest, RemovingALineRunsTheCurrencyRuleAsChoosingOneDoes) {
+    const qint64 head = ledger.transaction({.from = rent, .to = bank, .amount = 2, .date = "2025-01-02 00:00:00",
+                                            .attachedTo = LedgerBuilder::SplitHead, .currency = "EU-2"});
+    ledger.transaction({.from = euros, .to = bank, .amount = 3, .date = "2025-01-02 00:00:00", .attachedTo = head,
+                        .currency = "EU-2"});
+    file.db().commit();
+    WinNewTransaction* w = openStored(head, static_cast<int>(bank));
+    ASSERT_EQ(w->ListBox1->ListCount(), 2);
+    ASSERT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("EU-2"));
+    LBSplitEditor* list = w->ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->rows().index(1, LBSplitEditor::State)).center());
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(w->PopCurrency->currentData().toString(), QStringLiteral("CU-1111"));
+    w->close();
+}
+
 // ---- Previous, Next, Save and Create Another ---------------------------------------------------
 
 class WinNewTransactionWalkTest : public WinNewTransactionTest {

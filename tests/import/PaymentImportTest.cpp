@@ -3,7 +3,10 @@
 
 #include "PaymentFixture.h"
 
+#include "companion/CompanionRecords.h"
 #include "format/NumberMask.h"
+#include "import/ImportText.h"
+#include "support/ThirdDecimals.h"
 
 namespace {
 
@@ -94,6 +97,28 @@ TEST(PaymentSums, ShowCentsWithoutTrailingZerosAndReadBack) {
         const QString text = PaymentImport::centsText(c.value);
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.locale << " " << c.value;
         EXPECT_DOUBLE_EQ(PaymentImport::readAmountOrZero(text), std::round(c.value * 100) / 100) << c.text;
+    }
+}
+
+// Every import reads an amount as the cents it will show, by the rule typed
+// amounts follow (half away from zero on the digits of the file, in the
+// user's locale), never the double under
+// 1.005: the files, the payment statements and the companion alike.
+TEST(ImportedAmounts, AreKeptAsTheCentsOfTheirDigits) {
+    for (const ThirdDecimal& d : kThirdDecimals) {
+        for (const auto& [localeName, text] : {std::pair{"en_US", d.english}, std::pair{"de_DE", d.german}}) {
+            SCOPED_TRACE(std::string(localeName) + " " + text);
+            PinnedLocale locale(localeName);
+            const QString typed = QString::fromUtf8(text);
+            for (const QString& written : {typed, QStringLiteral("-") + typed, QStringLiteral("$") + typed}) {
+                const double kept = written.startsWith(QLatin1Char('-')) ? -d.kept : d.kept;
+                double amount = 0;
+                EXPECT_TRUE(ImportText::readAmount(written, amount));
+                EXPECT_EQ(amount, kept) << written.toStdString();
+                EXPECT_EQ(PaymentImport::readAmountOrZero(written), kept) << written.toStdString();
+            }
+            EXPECT_EQ(CompanionRecords::amount(typed), d.kept);
+        }
     }
 }
 

@@ -39,7 +39,7 @@ protected:
         ModDataDoers::LastRecurCheckTime = QDateTime();
         MainWindowFixture::TearDown();
     }
-    qint64 item(const QVariant& lastRecur, int interval, int value, double amount = 10, qint64 payee = 0) {
+    qint64 item(const QVariant& lastRecur, qint64 interval, qint64 value, double amount = 10, qint64 payee = 0) {
         file.db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, Payee, LastRecur, "
                                          "RecurInterval, RecurValue, Amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                           {bank, rent, payee, lastRecur, interval, value, amount});
@@ -81,8 +81,8 @@ protected:
 TEST_F(RecurringItemsPageTest, EachItemShowsItsCells) {
     struct Case {
         QVariant lastRecur;
-        int interval;
-        int value;
+        qint64 interval;
+        qint64 value;
         double amount;
         qint64 payee;
         QStringList cells;
@@ -92,12 +92,20 @@ TEST_F(RecurringItemsPageTest, EachItemShowsItsCells) {
         // An item not due yet shows the occurrence the check will enter.
         {"2027-05-01 00:00:00", 0, 3, 10, 0, {"Checking", "Rent", "", "3 Years", "5/1/2030", "10.00"}},
         {"2025-03-01 00:00:00", 0, 1, 10, 0, {"Checking", "Rent", "", "1 Year", "3/1/2026", "10.00"}},
+        // Counts past 32 bits, as an older file may hold them, are read whole:
+        // no step of them lands on a date the program reads.
+        {"2027-03-19 00:00:00", 2, 4294967297, 10, 0, {"Checking", "Rent", "", "4294967297 Days", "None", "10.00"}},
+        {"2027-03-19 00:00:00", 1, 4294967309, 10, 0, {"Checking", "Rent", "", "4294967309 Months", "None", "10.00"}},
+        {"2027-03-19 00:00:00", 0, 4611686018427387904, 10, 0,
+         {"Checking", "Rent", "", "4611686018427387904 Years", "None", "10.00"}},
+        // An interval past 32 bits names no unit, as 4294967297 is none.
+        {"2027-03-19 00:00:00", 4294967297, 1, 10, 0, {"Checking", "Rent", "", "1 ", "None", "10.00"}},
     };
     QVector<qint64> ids;
     for (const Case& c : cases)
         ids << item(c.lastRecur, c.interval, c.value, c.amount, c.payee == -1 ? person : c.payee);
     window->IRFLoadRecurringItems();
-    ASSERT_EQ(list().ListCount(), 4);
+    ASSERT_EQ(list().ListCount(), int(std::size(cases)));
     for (int i = 0; i < ids.size(); ++i)
         EXPECT_EQ(cells(ids[i]), cases[i].cells) << i;
 }

@@ -444,7 +444,7 @@ void checkLabelsClear(TextFit& fit, QWidget* window, const QString& windowName, 
         // A label shortened to its frame shows the whole of its text in its
         // tooltip, as file names are shown.
         const qsizetype cut = label->text().indexOf(kEllipsis);
-        if (cut >= 0 && !label->toolTip().startsWith(label->text().left(cut)))
+        if (cut >= 0 && !label->toolTip().remove(QLatin1Char('\n')).startsWith(label->text().left(cut)))
             fit.fail(QStringLiteral("%1 is shortened without its whole text in a tooltip").arg(where));
         const QRect reach = frameIn(label, window, true);
         if (!inside.contains(reach))

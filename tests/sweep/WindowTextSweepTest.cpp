@@ -400,7 +400,7 @@ TEST_F(WindowTextSweep, LabelsGivenALongNameKeepItWhole) {
         ASSERT_TRUE(editor->StaticText5->isVisible());
         fit.look(editor, QStringLiteral("WinNewTransaction-long-account-%1").arg(n));
         const QLabel* line = editor->StaticText5;
-        EXPECT_TRUE((line->text() + line->toolTip()).contains(name));
+        EXPECT_TRUE((line->text() + line->toolTip().remove(QLatin1Char('\n'))).contains(name));
         delete editor;
 
         sweepOpened([&] { Globals::EditAssociation(name); }, QStringLiteral("WinEditAssociation-long-%1").arg(n));

@@ -147,7 +147,10 @@ WinPayBills::WinPayBills(QWidget* parent) : LocalizedWindow(parent, Document) {
     ListBox1->ensureOpened();
     Open = [this] { centerme(); };
     KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
+    AfterChange::addDrawnView(this);
 }
+
+WinPayBills::~WinPayBills() { AfterChange::removeDrawnView(this); }
 
 void WinPayBills::ListBox1_Open() {
     ListBox1->rows().setColumnType(0, ListBoxModel::TypeCheckBox);
@@ -226,6 +229,9 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     QHash<qint64, bool> rowTicked;
     QHash<qint64, bool> groupTicked;
     QHash<qint64, PayBills::TypedCells> typed;
+    // The date typed for an item, for every line of it: one added since
+    // (in the transaction editor) is paid on it too, and shows it.
+    QHash<qint64, QDateTime> groupDate;
     int at = -1;
     for (int row = ListBox1->ListCount() - 1; row >= 0; --row) {
         const qint64 id = ListBox1->CellTag(row, 0).toLongLong();
@@ -235,6 +241,7 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
         rowTicked[id] = rowTicked.value(id) || ticked;
         groupTicked[group] = groupTicked.value(group) || ticked;
         typed.insert(id, typed_.value(id));
+        if (const auto date = typed_.value(id).date) groupDate.insert(group, *date);
         listed_.remove(id);
         ListBox1->RemoveRow(row);
         at = row;
@@ -242,8 +249,11 @@ void WinPayBills::showAsNow(const PayBills::Paid& paid) {
     if (at == -1) at = ListBox1->ListCount();
     for (PayBills::OpenItem item : now) {
         if (!shownAfresh(item.id, item.groupKey)) continue;
+        if (!typed.contains(item.id) && groupDate.contains(item.groupKey))
+            typed.insert(item.id, PayBills::TypedCells{});
         if (typed.contains(item.id)) {
             PayBills::TypedCells kept = typed.value(item.id);
+            if (groupDate.contains(item.groupKey)) kept.date = groupDate.value(item.groupKey);
             if (paid.amountsDropped.contains(item.id)) kept.amount.reset();
             item = PayBills::withTyped(item, kept, true);
             typed_.insert(item.id, kept);

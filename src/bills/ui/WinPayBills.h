@@ -4,6 +4,7 @@
 #include "bills/BillEntry.h"
 #include "bills/PayBills.h"
 #include "controls/ui/LocalizedWindow.h"
+#include "data/AfterChange.h"
 
 #include <QHash>
 
@@ -22,9 +23,10 @@ struct ListCellGraphics;
 // (type 5): the open items of the payable or receivable accounts, ticked and
 // edited in place, then moved onto the chosen account by OK. One shared
 // window, destroyed on close; asking for it again prepares it in place.
-class WinPayBills : public LocalizedWindow, public PayBillsWindow {
+class WinPayBills : public LocalizedWindow, public PayBillsWindow, public DrawnView {
     Q_OBJECT
 public:
+    ~WinPayBills() override;
     static WinPayBills* instance();
     static WinPayBills* existing();
     // Fills the bill commands' seam.
@@ -51,6 +53,9 @@ public:
     bool DoSave();
 
     void CombAccountTo_Change() { CalcBalanceFromPayments(); }
+    // The balance line converts the ticked amounts at the rates of now: a
+    // rate changed meanwhile, on whatever road, shows before OK pays by it.
+    void DrawAnew() override { CalcBalanceFromPayments(); }
     bool ListBox1_CellClick(int row, int column);
     void ListBox1_CellAction(int row, int column);
     bool ListBox1_CellTextPaint(ListCellGraphics& g, int row, int column, int x, int y);

@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QStyleOptionButton>
 
 namespace {
@@ -97,6 +100,28 @@ QRect labelRoom(const QLabel* label, Qt::Alignment alignment) {
     return QRect(QPoint(left, frame.top()), QPoint(right, frame.bottom()));
 }
 
+// The whole text of a shortened label as its tooltip: broken into lines no
+// wider than a part of the screen, between words where it can and inside a
+// word (a long name without spaces) where it must. Every character stays,
+// each line break added where the text had none.
+QString wrappedTip(const QLabel* label, const QString& whole) {
+    const QScreen* screen = label->screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 800;
+    const int width = std::max(100, std::min(600, screenWidth * 2 / 3));
+    QTextLayout layout(whole, QToolTip::font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << whole.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The text this file shortened a label to (the whole is in its tooltip).
 const char* const kShortenedTo = "tallymoor-text-room-shortened";
 
@@ -132,14 +157,18 @@ void keepWhole(QLabel* label) {
             EdgeLocks::apply(label, EdgeLocks::of(label));
         return;
     }
-    const QString whole = label->text();
-    label->setWordWrap(false);
     // A glyph's ink may reach a pixel or two past its advance at either end.
     const int room = label->contentsRect().width() - 2 * label->margin() - 4;
+    // A label not given its width yet (its page not laid out) would keep
+    // nothing of its text: it is fitted once it has one.
+    if (room <= label->fontMetrics().horizontalAdvance(QChar(0x2026)))
+        return;
+    const QString whole = label->text();
+    label->setWordWrap(false);
     const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, room);
     label->setProperty(kShortenedTo, shown);
     label->setText(shown);
-    label->setToolTip(whole);
+    label->setToolTip(wrappedTip(label, whole));
 }
 
 // A one-line label grows to its text; where a control beside it or its
@@ -198,6 +227,11 @@ public:
                             TextRoom::fit(control);
                     },
                     Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Resize && qobject_cast<QLabel*>(w)) {
+            // A label given its width after it was shown (by its edge locks,
+            // as its page is laid out) takes the room its text needs then.
+            if (w->isVisible())
+                TextRoom::fit(w);
         } else if (event->type() == QEvent::LayoutRequest) {
             // A control placed by hand asks its parent for room when its text changes.
             for (QObject* child : w->children())
@@ -239,7 +273,7 @@ void showPath(QLabel* label, const QString& path) {
     const QRect whole = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, path);
     const bool fits = whole.width() <= room.width() && whole.height() <= room.height();
     label->setText(fits ? path : metrics.elidedText(path, Qt::ElideMiddle, room.width()));
-    label->setToolTip(fits ? QString() : path);
+    label->setToolTip(fits ? QString() : wrappedTip(label, path));
 }
 
 void install() {

@@ -13,7 +13,9 @@ class QWidget;
 // past its parent's edge: there it wraps inside the room it has, and its frame
 // grows down to the lines it takes; where a control below leaves no room for
 // them, it shows one line shortened with "..." and the whole text in its
-// tooltip. Nothing shrinks, and controls in a layout are the layout's to size.
+// tooltip, broken into lines no wider than a part of the screen (a line break
+// added between words, or inside a word without spaces). Nothing shrinks,
+// and controls in a layout are the layout's to size.
 namespace TextRoom {
 
 // Gives one control the room its text needs, when it is placed by hand.
@@ -22,8 +24,8 @@ void fit(QWidget* control);
 // Shows a file's name or path in a label without widening it: whole when it
 // fits the label's frame (over its lines, for a label that wraps), else on
 // one line with its middle left out and the whole text in the label's
-// tooltip. A name has no spaces to wrap at, and a label grown to it would run
-// over the controls beside it.
+// tooltip, broken into lines as above. A name has no spaces to wrap at, and
+// a label grown to it would run over the controls beside it.
 void showPath(QLabel* label, const QString& path);
 
 // Fits every control of the program as it is shown.

@@ -345,8 +345,12 @@ bool LBSplitEditor::raiseMouseDown(int x, int y) {
         setListIndex(row);
         Refresh();
         if (CheckDelete(row)) {
+            const bool hadAccount = CellTag(row, FromAccount).toLongLong() > 0;
             RemoveRow(row);
             UpdateTotalField();
+            // A line's account gone is an account change as much as one chosen.
+            if (hadAccount && LineAccountChanged)
+                LineAccountChanged();
         }
         return true;
     }

@@ -63,7 +63,7 @@ public:
     // ---- events raised to the window
     std::function<void(qint64 id)> DeletedRow;
     std::function<void()> TellingToGoToDateInputs;
-    // A line's account was chosen anew.
+    // A line's account was chosen anew, or a line with one removed.
     std::function<void()> LineAccountChanged;
 
 protected:
