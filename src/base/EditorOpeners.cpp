@@ -14,11 +14,11 @@ bool canEditTransaction() { return static_cast<bool>(factories().newTransactionE
 bool canEditPerson() { return static_cast<bool>(factories().newPersonEditor); }
 bool canEditAccount() { return static_cast<bool>(factories().newAccountEditor); }
 
-int readID(const QVariant& id) {
+qint64 readID(const QVariant& id) {
     if (!id.isValid() || id.isNull())
         return 0;
     bool ok = false;
-    const int value = id.toString().trimmed().toInt(&ok);
+    const qint64 value = id.toString().trimmed().toLongLong(&ok);
     return ok ? value : 0;
 }
 
@@ -26,7 +26,7 @@ namespace {
 
 // The first open window, front to back, of interface T whose key matches.
 template <typename T, typename Key>
-T* findOpen(Key T::*member, int wanted) {
+T* findOpen(Key T::*member, qint64 wanted) {
     for (QObject* window : Windows::service().frontToBack()) {
         T* editor = dynamic_cast<T*>(window);
         if (editor && editor->*member == wanted) {
@@ -50,10 +50,10 @@ namespace Globals {
 
 using namespace EditorOpeners;
 
-void EditTransaction(const QVariant& idValue, int accountID) {
+void EditTransaction(const QVariant& idValue, qint64 accountID) {
     if (!factories().newTransactionEditor)
         return;
-    const int id = readID(idValue);
+    const qint64 id = readID(idValue);
     if (id != -1) {
         if (findOpen(&TransactionEditor::TransIDHere, id))
             return;
@@ -108,7 +108,7 @@ void EditRecurringTransaction(const QVariant& idValue) {
     Windows::service().showAsSheet(asWindow(editor), Windows::service().mainWindow());
 }
 
-void ViewAccountInNewWindow(int accountID) {
+void ViewAccountInNewWindow(qint64 accountID) {
     if (!factories().newAccountWindow)
         return;
     if (findOpen(&AccountWindow::myaccountviewing, accountID))
@@ -129,7 +129,7 @@ void EditAccount(const QVariant& idValue, bool inCompanySetup) {
     AccountEditor* editor = factories().newAccountEditor();
     editor->IsInCompanySetup = inCompanySetup;
     editor->LoadAccountTypes();
-    const int id = readID(idValue);
+    const qint64 id = readID(idValue);
     if (id == -1) {
         editor->loadblankaccount();
     } else {

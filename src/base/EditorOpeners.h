@@ -16,13 +16,13 @@ public:
     virtual ~TransactionEditor() = default;
     // A new transaction keeps TransIDHere 0, so it takes its To account's
     // currency; AccountToID -1 orients to no account.
-    int TransIDHere = 0;
-    int LoadedTransaction = 0;
-    int AccountToID = -1;
-    int LoadedAccount = 0;
+    qint64 TransIDHere = 0;
+    qint64 LoadedTransaction = 0;
+    qint64 AccountToID = -1;
+    qint64 LoadedAccount = 0;
     virtual void loadintransaction() = 0;
     virtual void loadblanktransaction(bool keepValues) = 0;
-    virtual void LoadAccountToMenu(int accountID) = 0;
+    virtual void LoadAccountToMenu(qint64 accountID) = 0;
 };
 
 class PersonEditor {  // WinNewPerson
@@ -37,14 +37,14 @@ public:
 class RecurringEditor {  // WinEditRecurringItem
 public:
     virtual ~RecurringEditor() = default;
-    int myrecurID = -1;
+    qint64 myrecurID = -1;
     virtual void loadinitem() = 0;
 };
 
 class AccountWindow {  // WinViewDorivorIeparate
 public:
     virtual ~AccountWindow() = default;
-    int myaccountviewing = -1;
+    qint64 myaccountviewing = -1;
     virtual void IRFLoadTransactions() = 0;
 };
 
@@ -52,7 +52,7 @@ class AccountEditor {  // WinNewAccount
 public:
     virtual ~AccountEditor() = default;
     bool IsInCompanySetup = false;
-    int myaccountid = -1;
+    qint64 myaccountid = -1;
     virtual void LoadAccountTypes() = 0;
     virtual void loadblankaccount() = 0;
     virtual void loadinaccount() = 0;
@@ -98,15 +98,15 @@ bool canEditPerson();
 bool canEditAccount();
 
 // A row ID from a list's cell tag: text is converted, a missing tag reads 0.
-int readID(const QVariant& id);
+qint64 readID(const QVariant& id);
 
 }  // namespace EditorOpeners
 
 namespace Globals {
-void EditTransaction(const QVariant& id, int accountID);
+void EditTransaction(const QVariant& id, qint64 accountID);
 void EditPerson(const QVariant& id, bool fromCompanySetup);
 void EditRecurringTransaction(const QVariant& id);
-void ViewAccountInNewWindow(int accountID);
+void ViewAccountInNewWindow(qint64 accountID);
 void EditAccount(const QVariant& id, bool inCompanySetup);
 void EditAssociation(const QString& name);
 // Where a typed account name matches no account and the user agrees to

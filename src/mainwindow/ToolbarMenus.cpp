@@ -33,7 +33,7 @@ namespace {
 
 Commands defaults() {
     Commands c;
-    c.EditTransaction = [](qint64 t, qint64 a) { Globals::EditTransaction(QVariant(t), static_cast<int>(a)); };
+    c.EditTransaction = [](qint64 t, qint64 a) { Globals::EditTransaction(QVariant(t), a); };
     c.EditAccount = [](qint64 a, bool within) { Globals::EditAccount(QVariant(a), within); };
     c.EditPerson = [](qint64 p, bool setup) { Globals::EditPerson(QVariant(p), setup); };
     // The services of other subsystems: a command whose window does not

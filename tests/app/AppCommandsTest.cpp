@@ -396,7 +396,7 @@ struct FakeTransactionEditor : FakeWindow, EditorOpeners::TransactionEditor {
     FakeTransactionEditor() : FakeWindow(QStringLiteral("trans"), FrameKind::Document) {}
     void loadintransaction() override { calls << QStringLiteral("load %1 %2 %3 %4").arg(TransIDHere).arg(LoadedTransaction).arg(AccountToID).arg(LoadedAccount); }
     void loadblanktransaction(bool keep) override { calls << QStringLiteral("blank %1").arg(keep); }
-    void LoadAccountToMenu(int id) override { calls << QStringLiteral("to %1").arg(id); }
+    void LoadAccountToMenu(qint64 id) override { calls << QStringLiteral("to %1").arg(id); }
     QStringList calls;
 };
 
@@ -449,6 +449,10 @@ TEST_F(EditorOpenersTest, AnOpenTransactionIsBroughtForwardAndNewOnesAlwaysOpen)
     Globals::EditTransaction(-1, -1);
     Globals::EditTransaction(-1, -1);
     EXPECT_EQ(editors.size(), 3u);
+    // IDs are 64-bit in the file: one past 32 bits opens that record, not 0.
+    Globals::EditTransaction(QStringLiteral("4294967338"), 4294967303LL);
+    ASSERT_EQ(editors.size(), 4u);
+    EXPECT_EQ(editors.back()->calls, QStringList{"load 4294967338 4294967338 4294967303 4294967303"});
 }
 
 TEST_F(EditorOpenersTest, NewTransactionPresetsTheSelectedAccount) {
@@ -458,6 +462,7 @@ TEST_F(EditorOpenersTest, NewTransactionPresetsTheSelectedAccount) {
         {3, QStringLiteral("ASSOCIATION"), {"blank 0"}},
         {-1, 12, {"blank 0"}},
         {0, QVariant(), {"blank 0", "to 0"}},
+        {3, QStringLiteral("4294967308"), {"blank 0", "to 4294967308"}},
     };
     for (const auto& c : cases) {
         list.index = c.index;

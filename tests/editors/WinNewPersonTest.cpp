@@ -36,7 +36,7 @@ public:
     RecordedTransactionEditor(QStringList* log, QObject* owner) : QObject(owner), log_(log) {}
     void loadintransaction() override { *log_ << QStringLiteral("edit %1 %2").arg(TransIDHere).arg(AccountToID); }
     void loadblanktransaction(bool) override {}
-    void LoadAccountToMenu(int) override {}
+    void LoadAccountToMenu(qint64) override {}
 
 private:
     QStringList* log_;

@@ -360,11 +360,11 @@ void WinNewTransaction::loadintransaction() {
         return;
     ClearAllFields(false);
     const TransactionEditorLoad::Loaded loaded = TransactionEditorLoad::load(TransIDHere, AccountToID);
-    TransIDHere = static_cast<int>(loaded.shownID);
+    TransIDHere = loaded.shownID;
     if (loaded.outcome != TransactionEditorLoad::Loaded::Outcome::Loaded)
         return;
     if (loaded.split) {
-        AccountToID = static_cast<int>(loaded.accountToID);
+        AccountToID = loaded.accountToID;
         accountnumberstoupdatebalances << AccountToID;
     }
     for (const TransactionEditorLoad::Line& line : loaded.lines)
@@ -394,7 +394,7 @@ void WinNewTransaction::loadintransaction() {
     ListBox1->UpdateTotalField();
 }
 
-void WinNewTransaction::LoadAccountToMenu(int account) {
+void WinNewTransaction::LoadAccountToMenu(qint64 account) {
     qint64 chosen = account;
     if (chosen == -2 && CombAccountTo->currentIndex() >= 0)
         chosen = ComboPickerTarget::rowTag(CombAccountTo, CombAccountTo->currentIndex());
@@ -685,8 +685,8 @@ void WinNewTransaction::walk(const QString& direction) {
         return;
     }
     ShowDorivorItring();
-    TransIDHere = static_cast<int>(neighbour);
-    LoadedTransaction = static_cast<int>(neighbour);
+    TransIDHere = neighbour;
+    LoadedTransaction = neighbour;
     AccountToID = LoadedAccount;
     loadintransaction();
 }

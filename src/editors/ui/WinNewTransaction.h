@@ -123,7 +123,7 @@ public:
     // ---- loading
     void loadblanktransaction(bool keep) override;
     void loadintransaction() override;
-    void LoadAccountToMenu(int account) override;
+    void LoadAccountToMenu(qint64 account) override;
     void AddLine(const TransactionEditorLoad::Line& line);
 
     // ---- services of the window

@@ -222,7 +222,7 @@ void SearchAndPeoplePages::LBSearch_DoubleClick() {
     else if (kind == QLatin1String("TypePerson"))
         Globals::EditPerson(id, false);
     else if (kind == QLatin1String("TypeTransaction"))
-        Globals::EditTransaction(id, int(list.CellTag(row, 1).toLongLong()));
+        Globals::EditTransaction(id, list.CellTag(row, 1).toLongLong());
 }
 
 bool SearchAndPeoplePages::LBSearch_CellBackgroundPaint(ListCellGraphics& g, int row, int) {

@@ -265,7 +265,7 @@ void WinMain::ContextualMenuPLActions_Action(const QString& text, const QString&
     switch (AccountListCommands::commandFor(text)) {
     case Command::ViewInNewWindow:
         if (account != 0)
-            Globals::ViewAccountInNewWindow(int(account));
+            Globals::ViewAccountInNewWindow(account);
         break;
     case Command::EditAccount:
         if (account != 0)

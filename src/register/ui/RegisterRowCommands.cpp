@@ -45,7 +45,7 @@ void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {
     const std::optional<qint64> id = selectedTransaction(*this);
     if (!id)
         return;
-    Globals::EditTransaction(QVariant(*id), int(MyAccountFrom));
+    Globals::EditTransaction(QVariant(*id), MyAccountFrom);
 }
 
 void LBTransactionViewer::TellDeleteTransaction() {
