@@ -1,5 +1,6 @@
 #include "OpenedCompanyTest.h"
 
+#include "controls/ui/LocalizedControls.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/ModYearSplit.h"
 #include "mainwindow/AccountListCommands.h"

@@ -4,6 +4,7 @@
 #include "bills/ui/WinNewBill.h"
 #include "companyfile/APARAccounts.h"
 #include "controls/ui/B11ComboBox.h"
+#include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
 #include "editors/ui/LBSplitEditor.h"
