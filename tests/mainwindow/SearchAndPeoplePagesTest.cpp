@@ -42,7 +42,7 @@ struct FakeTransactionEditor : QObject, EditorOpeners::TransactionEditor {
     explicit FakeTransactionEditor(QStringList& l) : log(l) {}
     void loadintransaction() override { log << QStringLiteral("transaction %1 from %2").arg(TransIDHere).arg(AccountToID); }
     void loadblanktransaction(bool) override {}
-    void LoadAccountToMenu(int) override {}
+    void LoadAccountToMenu(qint64) override {}
     QStringList& log;
 };
 

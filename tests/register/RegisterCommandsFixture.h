@@ -31,7 +31,7 @@ public:
         log_ << QStringLiteral("edit %1 for %2").arg(TransIDHere).arg(AccountToID);
     }
     void loadblanktransaction(bool) override { log_ << QStringLiteral("new"); }
-    void LoadAccountToMenu(int accountID) override { log_ << QStringLiteral("to %1").arg(accountID); }
+    void LoadAccountToMenu(qint64 accountID) override { log_ << QStringLiteral("to %1").arg(accountID); }
 
 private:
     QStringList& log_;
