@@ -183,10 +183,13 @@ protected:
     }
     // A click on the account's row of the account list where it is drawn.
     void clickAccountRow(qint64 account, Qt::MouseButton button) {
+        const qint64 row = AccountListCommands::rowOfAccount(*window->ListDorivori, account);
+        ASSERT_NE(row, -1);
+        clickAccountListRow(int(row), button);
+    }
+    void clickAccountListRow(int row, Qt::MouseButton button) {
         LBmainwinCanv& accounts = *window->ListDorivori;
         accounts.repaint();
-        const qint64 row = AccountListCommands::rowOfAccount(accounts, account);
-        ASSERT_NE(row, -1);
         const CanvRow& drawn = accounts.MyRows[size_t(row)];
         QTest::mouseClick(&accounts, button, {}, QPoint(accounts.width() / 2, int(drawn.Y + drawn.Height / 2)));
     }
@@ -1853,5 +1856,57 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             EXPECT_NE(QApplication::focusWidget(), nullptr);
             EXPECT_TRUE(QApplication::focusWidget() == &list || QApplication::focusWidget() == list.textEditor());
         }
+
+        // A reload set off while another still brings its rows keeps the
+        // place the first was bringing back, not the rows come in so far.
+        {
+            SCOPED_TRACE("a reload during a reload");
+            Clock::stepTicks(100);
+            middle(list, 140);
+            clickCell(list, 140, 2);
+            const auto shown = rowsInView(list);
+            const qint64 chosen = list.CellTag(140, 0).toLongLong();
+            Globals::ConversionsChanged();
+            EXPECT_FALSE(list.mythr->HasEnded());
+            Globals::ConversionsChanged();
+            settle(list);
+            for (const auto& [id, y] : shown) {
+                const int now = rowOf(list, id);
+                ASSERT_GE(now, 0);
+                EXPECT_EQ(list.rowViewportPosition(now), y) << id;
+            }
+            EXPECT_TRUE(list.Selected(rowOf(list, chosen)));
+        }
+    }
+
+    // The account opened again from another page opens as it opens from
+    // another account, wherever the register was left: the blank row chosen.
+    {
+        SCOPED_TRACE("the account opened again");
+        QApplication::setActiveWindow(window);
+        LBTransactionViewer& list = *window->ListTransactions;
+        LBmainwinCanv& accounts = *window->ListDorivori;
+        const auto openFrom = [&](const std::function<void()>& clickAway) {
+            Clock::stepTicks(100);
+            middle(list, 60);
+            clickCell(list, 60, 2);
+            Clock::stepTicks(100);
+            clickAway();
+            settle(list);
+            Clock::stepTicks(100);
+            clickAccountRow(bank, Qt::LeftButton);
+            settle(list);
+            EXPECT_TRUE(list.isVisible());
+            EXPECT_TRUE(list.Selected(list.ListCount() - 1));
+            return rowsInView(list);
+        };
+        const auto opened = openFrom([&] { clickAccountRow(cost, Qt::LeftButton); });
+        const auto again = openFrom([&] {
+            for (int row = 0; row < accounts.ListCount(); ++row)
+                if (accounts.RowTag(row).toString() == QLatin1String("OVERVIEW"))
+                    clickAccountListRow(row, Qt::LeftButton);
+            EXPECT_FALSE(list.isVisible());
+        });
+        EXPECT_EQ(again, opened);
     }
 }

@@ -217,6 +217,8 @@ private:
     // The register's load for the selected account, without regard to a
     // typed row (IRFLoadTransactions wraps it).
     void loadRegister();
+    // IRFLoadTransactions, or without keepPlace the account opened anew.
+    void reloadRegister(bool keepPlace);
     // Before a year chosen in the pop-up reloads the register: its typed
     // row settled. False when it stays typed; nothing changes then.
     bool settleTypedRowForYear(const std::optional<qint64>& tag);

@@ -77,12 +77,14 @@ void WinMain::IRFLoadDorivori() {
     CanvToolbarBackground->update();
 }
 
-void WinMain::IRFLoadTransactions() {
+void WinMain::IRFLoadTransactions() { reloadRegister(true); }
+
+void WinMain::reloadRegister(bool keepPlace) {
     if (auto& load = MainWindowSeams::seams().LoadTransactions) {
         load();
         return;
     }
-    ListTransactions->ReloadKeepingTypedRow([this] { loadRegister(); });
+    ListTransactions->ReloadKeepingTypedRow([this] { loadRegister(); }, keepPlace);
 }
 
 void WinMain::loadRegister() {
@@ -214,7 +216,9 @@ void WinMain::ListDorivori_Change() {
     // totals, so a bar marked loading then would stay blank.
     if (ListDorivori->IsLoading)
         return;
-    IRFLoadTransactions();
+    // The account chosen opens at its blank row, whatever place the
+    // register last had.
+    reloadRegister(false);
     CanvTotals->IsLoading = true;
     CanvTotals->repaint();
 }

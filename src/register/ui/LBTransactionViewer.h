@@ -204,8 +204,10 @@ public:
     // same rise or fall of the account's figure. Steps the user takes away
     // from the row, during the reload too, settle it (SettleTypedRow). A row
     // whose account is gone (or no longer shown) is dropped, and the user is
-    // told; so is a stored row the reload no longer lists.
-    void ReloadKeepingTypedRow(const std::function<void()>& load);
+    // told; so is a stored row the reload no longer lists. Without
+    // keepPlace (the account opened anew) the rows start at the blank row,
+    // as a register opened does; a typed row is still kept.
+    void ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace = true);
 
     // CommandTarget: Duplicate acts on the selected row.
     bool handlesMenuCommand(const QString& name) const override;

@@ -497,8 +497,10 @@ LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
 
 void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
 
-void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load) {
-    const Kept kept = takePlace();
+void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace) {
+    Kept kept = takePlace();
+    if (!keepPlace)
+        kept.place.reset();
     const std::optional<HeldRow>& held = kept.held;
     const quint64 loads = loadsStarted_;
     keptForNextLoad_ = kept;
@@ -559,7 +561,7 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         kept.held->viewY = viewY(row) + rowHeight(row);
         return kept;
     }
-    if (MyAccountFrom <= 0 || ListCount() == 0)
+    if (MyAccountFrom <= 0)
         return kept;
     Place place;
     place.account = MyAccountFrom;
@@ -567,7 +569,18 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         // The stored row just saved, wherever its new date puts it.
         place.anchors.append({CurrentlyEditingRecord, viewY(row)});
         place.chosen = CurrentlyEditingRecord;
+    } else if (loading_ && !(place_ && place_->reached)) {
+        // Rows still coming, not yet brought to the user's place, are no
+        // place of the user's: the place the load is looking for goes on to
+        // the next load, and an opening goes on as one.
+        if (!place_)
+            return kept;
+        place = Place{place_->account, place_->anchors, place_->chosen};
+        if (place.chosen == 0 && ListIndex() >= 0 && ListIndex() < ListCount())
+            place.chosen = rowID(ListIndex());
     } else {
+        if (ListCount() == 0)
+            return kept;
         const int top = std::max(0, rowAt(0));
         int bottom = rowAt(viewport()->height() - 1);
         if (bottom < 0)
