@@ -1818,7 +1818,7 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
 
         // Reloads set off elsewhere, with a row chosen: a row written and
         // announced dated before every other (every row moves one down the
-        // list), a reconciled mark clicked, the rates changed.
+        // list), a reconciled mark clicked, the rates changed, twice at once.
         struct Elsewhere {
             const char* name;
             std::function<void(int row)> step;
@@ -1834,6 +1834,15 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
              }},
             {"a reconciled mark", [&](int row) { clickMark(list, row + 2); }},
             {"the rates changed", [&](int) { Globals::ConversionsChanged(); }},
+            // The second reload starts while the first still brings its
+            // rows: the place it was bringing back is kept, not the rows
+            // come in so far.
+            {"a reload during a reload",
+             [&](int) {
+                 Globals::ConversionsChanged();
+                 EXPECT_FALSE(list.mythr->HasEnded());
+                 Globals::ConversionsChanged();
+             }},
         };
         int row = 90;
         for (const Elsewhere& road : roads) {
@@ -1857,26 +1866,6 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             EXPECT_TRUE(QApplication::focusWidget() == &list || QApplication::focusWidget() == list.textEditor());
         }
 
-        // A reload set off while another still brings its rows keeps the
-        // place the first was bringing back, not the rows come in so far.
-        {
-            SCOPED_TRACE("a reload during a reload");
-            Clock::stepTicks(100);
-            middle(list, 140);
-            clickCell(list, 140, 2);
-            const auto shown = rowsInView(list);
-            const qint64 chosen = list.CellTag(140, 0).toLongLong();
-            Globals::ConversionsChanged();
-            EXPECT_FALSE(list.mythr->HasEnded());
-            Globals::ConversionsChanged();
-            settle(list);
-            for (const auto& [id, y] : shown) {
-                const int now = rowOf(list, id);
-                ASSERT_GE(now, 0);
-                EXPECT_EQ(list.rowViewportPosition(now), y) << id;
-            }
-            EXPECT_TRUE(list.Selected(rowOf(list, chosen)));
-        }
     }
 
     // The account opened again from another page opens as it opens from
