@@ -128,7 +128,10 @@ RegisterCompany& registerCompany() {
 // The register list as the loading sees it, without a window.
 class BenchList : public RegisterListTarget {
 public:
-    BenchList() : loader(this), balances(this) { model.setColumnCount(10); }
+    BenchList() : loader(this), balances(this) {
+        model.setColumnCount(10);
+        model.setFreesRowsBehind(true);
+    }
     ListBoxModel& LoadedRows() override { return model; }
     void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
     void LoadEnded(int, std::shared_ptr<BalanceRows> records) override { balances.Run(*records, loader.balances); }
@@ -275,9 +278,12 @@ void BM_SaveMainThread(benchmark::State& state) {
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
+// A set count: the timed part is a few milliseconds, the wait behind it up
+// to a second, and a count chosen by the timed part alone runs for minutes.
 BENCHMARK(BM_SaveMainThread)
     ->ArgNames({"year", "reloaded"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

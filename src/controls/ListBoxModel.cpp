@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 
 #include <QScopedValueRollback>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
@@ -117,12 +118,19 @@ void ListBoxModel::RemoveRow(int row) {
 void ListBoxModel::DeleteAllRows() {
     // Rows the views never heard of go quietly first, so that nobody asking
     // for one while the reset runs can announce it in the middle of it.
+    auto gone = std::make_shared<std::vector<Row>>(std::make_move_iterator(rows_.begin() + reported_),
+                                                   std::make_move_iterator(rows_.end()));
     rows_.erase(rows_.begin() + reported_, rows_.end());
     beginResetModel();
+    gone->insert(gone->end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
     rows_.clear();
     lastIndex_ = -1;
     reported_ = 0;
     endResetModel();
+    constexpr size_t kFreedHereUpTo = 2000;
+    if (!freesRowsBehind_ || gone->size() <= kFreedHereUpTo)
+        return;
+    QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.reset(); });
 }
 
 void ListBoxModel::checkRow(int row) const {

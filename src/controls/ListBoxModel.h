@@ -47,6 +47,12 @@ public:
     void AddRow(QStringList cells, QVector<QVariant> cellTags, QVariant rowTag, QVector<bool> checks);
     // Appends many rows at once (one notification to the views).
     void AddRows(const QVector<QStringList>& rows);
+    // A register of a hundred thousand rows holds a million cells: freeing
+    // them on the main thread took it about 40 ms on every reload. A list
+    // whose tags hold only plain values (numbers, texts; Qt counts their
+    // sharing atomically, and nothing of the GUI) may have the rows it
+    // empties freed on another thread.
+    void setFreesRowsBehind(bool behind) { freesRowsBehind_ = behind; }
     void InsertRow(int row, const QStringList& cells);
     void RemoveRow(int row);
     void DeleteAllRows();
@@ -128,4 +134,5 @@ private:
     bool flushScheduled_ = false;
     bool announcing_ = false;
     bool hasHeading_ = false;
+    bool freesRowsBehind_ = false;
 };

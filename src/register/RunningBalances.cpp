@@ -133,39 +133,72 @@ THRLoadBalancesForListbox::THRLoadBalancesForListbox(BalanceListTarget* list)
 THRLoadBalancesForListbox::~THRLoadBalancesForListbox() { Kill(); }
 
 void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBalances::Inputs& inputs) {
-    start([records = BalanceRows(records)]() mutable { return std::move(records); }, inputs);
+    start([records = BalanceRows(records)](BackgroundJob::Context&) mutable { return std::move(records); }, inputs);
 }
 
+namespace {
+
+// Each loaded row's change to the balance, by its transaction.
+class AmountsByID : public RegisterRows::RowSink {
+public:
+    explicit AmountsByID(const RunningBalances::Inputs& in) : in_(in) {}
+    void addRow(RegisterRows::Row&& row) override {
+        const auto text = [&row](int column) { return row.texts.value(column).value_or(QString()); };
+        amounts.insert(row.id, RunningBalances::amountOf(in_, text(5), row.tags.value(5), text(7), row.tags.value(7)));
+    }
+    void loadFailed() override { failed = true; }
+    QHash<qint64, double> amounts;
+    bool failed = false;
+
+private:
+    const RunningBalances::Inputs& in_;
+};
+
+}  // namespace
+
 void THRLoadBalancesForListbox::RunOver(const ListBoxModel& rows, qint64 account, int accountType) {
-    // Only the cells are copied here (shared, not deep copies); the amounts
-    // are read from them on the run's thread.
-    struct Amounts {
-        qint64 id;
-        QString five;
-        QVariant fiveTag;
-        QString seven;
-        QVariant sevenTag;
-    };
-    std::vector<Amounts> cells;
-    cells.reserve(size_t(rows.ListCount()));
+    // Only the rows' transactions are copied here, in the list's order:
+    // copying the amount cells of a hundred thousand rows held the main
+    // thread 40-70 ms after every write. The run reads the amounts again, as
+    // the register shows them, on its own connection.
+    std::vector<qint64> ids;
+    ids.reserve(size_t(rows.ListCount()));
     for (int row = 0; row < rows.ListCount(); ++row) {
         const qint64 id = rows.CellTag(row, 0).toLongLong();
-        if (id != -1)
-            cells.push_back({id, rows.Cell(row, 5), rows.CellTag(row, 5), rows.Cell(row, 7), rows.CellTag(row, 7)});
+        if (id > 0)
+            ids.push_back(id);
     }
+    const RegisterRows::LoadInputs load = RegisterRows::CurrentInputs(account, accountType);
     const RunningBalances::Inputs in = RunningBalances::ReadForRun(account, accountType);
     start(
-        [cells = std::move(cells), in] {
+        [ids = std::move(ids), load, in](BackgroundJob::Context& ctx) {
+            AmountsByID amounts(in);
             BalanceRows records;
-            records.reserve(cells.size());
-            for (const Amounts& c : cells)
-                records.push_back(RunningBalances::balanceRow(in, c.id, c.five, c.fiveTag, c.seven, c.sevenTag));
+            try {
+                RegisterRows::DoActualAccountLoad(ctx.db(), load, RegisterRows::kAllTransactions, amounts,
+                                                  [&ctx] { return ctx.cancelled(); });
+            } catch (const db::DatabaseError& e) {
+                FailureLog::swallowed(lcData(), "THRLoadBalancesForListbox::RunOver", e);
+                return records;
+            }
+            // Rows that could not be read get no balances, never made-up ones.
+            if (amounts.failed || ctx.cancelled())
+                return records;
+            records.reserve(ids.size());
+            for (const qint64 id : ids) {
+                ThreadedBalanceRow record;
+                record.forID = id;
+                // A row gone since (deleted elsewhere) changes nothing; the
+                // reload that deletion sets off follows.
+                record.valueToAdd = amounts.amounts.value(id, 0.0);
+                records.push_back(record);
+            }
             return records;
         },
         in);
 }
 
-void THRLoadBalancesForListbox::start(std::function<BalanceRows()> makeRecords, const RunningBalances::Inputs& inputs) {
+void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::Context&)> makeRecords, const RunningBalances::Inputs& inputs) {
     Kill();
     auto run = std::make_shared<BalanceRun>();
     run_ = run;
@@ -177,7 +210,7 @@ void THRLoadBalancesForListbox::start(std::function<BalanceRows()> makeRecords, 
     QObject* receiver = receiver_.get();
     const quint64 started = job_.start([this, run, receiver, makeRecords = std::move(makeRecords),
                                         inputs](BackgroundJob::Context& ctx) mutable {
-        BalanceRows records = makeRecords();
+        BalanceRows records = makeRecords(ctx);
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
         const RegisterMoneyText money;

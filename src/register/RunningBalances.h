@@ -126,10 +126,10 @@ public:
     // Starts a run over the records (copied: the run owns them) with a new
     // timer; the run going is cancelled.
     void Run(const BalanceRows& records, const RunningBalances::Inputs& inputs);
-    // A run over the list's rows as they stand (the blank entry row none),
-    // with the account's inputs as the main thread sees them now; the
-    // amounts are read and the starting figure is summed on the run's own
-    // thread, so the caller does not wait for either.
+    // A run over the list's rows in their order (the blank entry row none),
+    // with the account's inputs as the main thread sees them now; their
+    // amounts, as stored, are read and the starting figure is summed on the
+    // run's own thread, so the caller does not wait for either.
     void RunOver(const ListBoxModel& rows, qint64 account, int accountType);
     // Cancels the run going and stops its timer. True when that run had not
     // yet had the totals reloaded.
@@ -146,7 +146,7 @@ public:
 
 private:
     // The run, its records made on its own thread first.
-    void start(std::function<BalanceRows()> makeRecords, const RunningBalances::Inputs& inputs);
+    void start(std::function<BalanceRows(BackgroundJob::Context&)> makeRecords, const RunningBalances::Inputs& inputs);
     struct BalanceRun;
     std::shared_ptr<BalanceRun> run_;
     std::unique_ptr<QObject> receiver_;

@@ -30,6 +30,8 @@ LBTransactionViewer::Seams& LBTransactionViewer::seams() {
 
 LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(parent) {
     setColumnCount(RegisterColumns::kColumnCount);
+    // Its tags are IDs, amounts, marks and names.
+    rows().setFreesRowsBehind(true);
     horizontalHeader()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The check box column reports its toggles here; the row's mark is saved
