@@ -1,5 +1,7 @@
 #include "RegisterCommandsFixture.h"
 
+#include "base/UserLocale.h"
+#include "format/NumberMask.h"
 #include "register/ui/CANVtotalsbar.h"
 
 namespace {
@@ -238,3 +240,39 @@ TEST_F(RegisterRowCommandsTest, DuplicatingAsksOnceAndCopiesTheRow) {
 }
 
 }  // namespace
+
+// A row rewritten in place (its transaction written elsewhere, as the
+// transaction editor does) is followed by balances summed behind from the
+// stored amounts, in the list's order: they are what a reload gives, payments,
+// deposits and splits alike, the blank entry row left without one.
+TEST_F(RegisterRowCommandsTest, ARowRewrittenInPlaceGetsTheBalancesAReloadGives) {
+    ledger.transaction({.from = bank, .to = rent, .amount = 30, .date = "2025-01-02 00:00:00"});
+    const qint64 changed = ledger.transaction({.from = fees, .to = bank, .amount = 12.5, .date = "2025-01-03 00:00:00"});
+    const qint64 head = ledger.transaction(
+        {.from = bank, .to = rent, .amount = 20, .date = "2025-01-04 00:00:00", .attachedTo = LedgerBuilder::SplitHead});
+    ledger.transaction({.from = bank, .to = rent, .amount = 15, .date = "2025-01-04 00:00:00", .attachedTo = head});
+    ledger.transaction({.from = bank, .to = fees, .amount = 5, .date = "2025-01-04 00:00:00", .attachedTo = head});
+    ledger.transaction({.from = fees, .to = bank, .amount = 7.25, .date = "2025-01-05 00:00:00"});
+    load();
+    const auto balances = [this] {
+        QMap<qint64, QString> byID;
+        for (int row = 0; row < list.ListCount(); ++row)
+            byID.insert(list.CellTag(row, 0).toLongLong(), list.Cell(row, 9));
+        return byID;
+    };
+    const auto last = [this] { return list.Cell(list.ListCount() - 2, 9); };
+    const QString before = last();
+    file.db().execute(QStringLiteral("UPDATE Transactions SET Amount = 40 WHERE ID = ?"), {changed});
+    commit();
+    list.LoadRecordBack(changed, true);
+    settle(list);
+    const QMap<qint64, QString> inPlace = balances();
+    EXPECT_EQ(list.Cell(rowOf(list, changed), 7), "40.00");
+    EXPECT_DOUBLE_EQ(LocaleNumber::Reader(UserLocale::get()).read(last()) -
+                         LocaleNumber::Reader(UserLocale::get()).read(before),
+                     27.5);
+    list.LoadAccount(bank, true, false);
+    settle(list);
+    EXPECT_EQ(inPlace, balances());
+    EXPECT_EQ(inPlace.value(-1), "");
+}
