@@ -1869,7 +1869,8 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
     }
 
     // The account opened again from another page opens as it opens from
-    // another account, wherever the register was left: the blank row chosen.
+    // another account, wherever the register was left: at the blank row,
+    // chosen and in view.
     {
         SCOPED_TRACE("the account opened again");
         QApplication::setActiveWindow(window);
@@ -1887,6 +1888,7 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             settle(list);
             EXPECT_TRUE(list.isVisible());
             EXPECT_TRUE(list.Selected(list.ListCount() - 1));
+            EXPECT_TRUE(inView(list, list.ListCount() - 1));
             return rowsInView(list);
         };
         const auto opened = openFrom([&] { clickAccountRow(cost, Qt::LeftButton); });

@@ -401,10 +401,17 @@ void LBTransactionViewer::AddBlankLine() {
     const int row = model.ListCount() - 1;
     // The selection stays with a row being typed, and with the rows the
     // user had in view.
-    if (place_)
+    if (place_) {
         findPlace();
-    else if (!holding_)
+    } else if (!holding_) {
+        // An opening shows the row it chooses. The view learns of every row
+        // first: it scrolls only as far as the rows it knows of, which left
+        // a long register open at some row in its middle.
+        model.flushPendingRows();
+        updateGeometries();
         setListIndex(row);
+        scrollTo(model.index(row, 1));
+    }
     if (editBlankOnAdd_) {
         editBlankOnAdd_ = false;
         ChangedCurrent = false;
