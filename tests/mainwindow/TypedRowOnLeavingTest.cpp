@@ -1814,6 +1814,10 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             ASSERT_GE(rowOf(list, next), 0);
             EXPECT_EQ(list.rowViewportPosition(rowOf(list, next)), y);
             EXPECT_EQ(QApplication::focusWidget(), &list);
+            // The row that took its place is chosen, and the arrows go on from it.
+            EXPECT_TRUE(list.Selected(rowOf(list, next)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_TRUE(list.Selected(rowOf(list, next) + 1));
         }
 
         // Reloads set off elsewhere, with a row chosen: a row written and

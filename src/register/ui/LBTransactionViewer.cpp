@@ -443,6 +443,7 @@ LBTransactionViewer::HeldRow LBTransactionViewer::blankRow() const {
 
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
     loading_ = false;
+    chooseWhatTookThePlace();
     place_.reset();
     AddedFuturesLine = addedFuturesLine;
     viewport()->update();

@@ -300,6 +300,13 @@ private:
         qint64 account = 0;
         QVector<std::pair<qint64, int>> anchors;  // transaction, view y
         qint64 chosen = 0;                        // the chosen row's transaction, 0 for none
+        // The rows around the chosen one (-1 the blank entry row, 0 none):
+        // the one below is chosen in its place when it is gone, else the one
+        // above.
+        qint64 below = 0;
+        qint64 above = 0;
+        int belowRow = -1;
+        int aboveRow = -1;
         int scanned = 0;                          // loaded rows looked at so far
         int anchoredRow = -1;
         int anchoredY = 0;
@@ -322,6 +329,11 @@ private:
     bool showRowAt(int row, int y);
     // The row chosen without scrolling to it.
     void chooseQuietly(int row);
+    // The row as the place's chosen one, with the rows around it.
+    void chooseIn(Place& place, int row) const;
+    // At a load's end: a chosen row that did not come back (deleted) leaves
+    // the choice to the row that took its place.
+    void chooseWhatTookThePlace();
     // The editors hand the keys to the list before a reload hides them.
     void keysFromEditorsToList();
     // A load runs: its rows and balances are still coming.

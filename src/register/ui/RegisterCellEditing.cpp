@@ -575,9 +575,12 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         // the next load, and an opening goes on as one.
         if (!place_)
             return kept;
-        place = Place{place_->account, place_->anchors, place_->chosen};
+        place.anchors = place_->anchors;
+        place.chosen = place_->chosen;
+        place.below = place_->below;
+        place.above = place_->above;
         if (place.chosen == 0 && ListIndex() >= 0 && ListIndex() < ListCount())
-            place.chosen = rowID(ListIndex());
+            chooseIn(place, ListIndex());
     } else {
         if (ListCount() == 0)
             return kept;
@@ -590,10 +593,25 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
                 place.anchors.append({rowID(r), viewY(r)});
         const int chosen = ListIndex();
         if (chosen >= 0 && chosen < ListCount())
-            place.chosen = rowID(chosen);
+            chooseIn(place, chosen);
     }
     kept.place = place;
     return kept;
+}
+
+void LBTransactionViewer::chooseIn(Place& place, int row) const {
+    place.chosen = rowID(row);
+    place.below = row + 1 < ListCount() ? rowID(row + 1) : 0;
+    place.above = row > 0 ? rowID(row - 1) : 0;
+}
+
+void LBTransactionViewer::chooseWhatTookThePlace() {
+    findPlace();
+    if (!place_ || place_->chosen == 0)
+        return;
+    const int row = place_->belowRow >= 0 ? place_->belowRow : place_->aboveRow;
+    if (row >= 0 && row < ListCount())
+        chooseQuietly(row);
 }
 
 void LBTransactionViewer::findPlace() {
@@ -617,6 +635,10 @@ void LBTransactionViewer::findPlace() {
             chooseQuietly(r);
             place.chosen = 0;
         }
+        if (place.below != 0 && place.below == id && place.belowRow < 0)
+            place.belowRow = r;
+        if (place.above != 0 && place.above == id && place.aboveRow < 0)
+            place.aboveRow = r;
     }
     place.scanned = count;
     // The rows below it may still be coming: until they fill the view, the
