@@ -1808,8 +1808,13 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             const int y = list.rowViewportPosition(row);
             clickCell(list, row, 2);
             ui.answers << "Delete";
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+            // The question takes the keys from the window while the deletion
+            // runs; they come back to the list, not to the closed editor.
+            QWidget* const editor = QApplication::focusWidget();
+            QApplication::setActiveWindow(nullptr);
+            QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
             settle(list);
+            QApplication::setActiveWindow(host.window);
             EXPECT_EQ(rowOf(list, id), -1);
             ASSERT_GE(rowOf(list, next), 0);
             EXPECT_EQ(list.rowViewportPosition(rowOf(list, next)), y);

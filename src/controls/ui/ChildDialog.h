@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -21,8 +22,17 @@ public:
 
     D* operator->() const { return dialog_; }
     D& operator*() const { return *dialog_; }
-    // Accepted, and still there to be read.
-    bool exec() { return dialog_->exec() == QDialog::Accepted && dialog_; }
+    // Accepted, and still there to be read. The window it was run over gets
+    // the keys back: where no window manager hands them back (a bare X
+    // display), the next keys went nowhere.
+    bool exec() {
+        const QPointer<QWidget> over = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+        const bool accepted = dialog_->exec() == QDialog::Accepted && dialog_;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (over && over->isVisible() && QApplication::activeWindow() != over && (!modal || modal == over))
+            over->activateWindow();
+        return accepted;
+    }
     bool isAlive() const { return !dialog_.isNull(); }
 
 private:

@@ -672,10 +672,17 @@ void LBTransactionViewer::chooseQuietly(int row) {
 void LBTransactionViewer::keysFromEditorsToList() {
     // Hidden with the keys, an editor would pass them on to the window's
     // next control (a toolbar button a space presses); the list keeps them.
-    const QWidget* focused = QApplication::focusWidget();
-    const auto within = [focused](const QWidget* w) { return w && focused && (w == focused || w->isAncestorOf(focused)); };
-    if (within(MyEditingField) || within(MYComboField))
-        setFocus(Qt::OtherFocusReason);
+    // The window's own focus counts too: while a question has the keys (or
+    // no window has them) it is where they come back to.
+    for (const QWidget* focused : {QApplication::focusWidget(), window()->focusWidget()}) {
+        const auto within = [focused](const QWidget* w) {
+            return w && focused && (w == focused || w->isAncestorOf(focused));
+        };
+        if (within(MyEditingField) || within(MYComboField)) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
