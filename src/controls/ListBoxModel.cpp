@@ -116,21 +116,25 @@ void ListBoxModel::RemoveRow(int row) {
 }
 
 void ListBoxModel::DeleteAllRows() {
+    constexpr size_t kFreedHereUpTo = 2000;
+    const bool behind = freesRowsBehind_ && rows_.size() > kFreedHereUpTo;
+    std::vector<Row> gone;
+    const auto drop = [&](std::vector<Row>::iterator from) {
+        if (behind)
+            gone.insert(gone.end(), std::make_move_iterator(from), std::make_move_iterator(rows_.end()));
+        rows_.erase(from, rows_.end());
+    };
     // Rows the views never heard of go quietly first, so that nobody asking
     // for one while the reset runs can announce it in the middle of it.
-    auto gone = std::make_shared<std::vector<Row>>(std::make_move_iterator(rows_.begin() + reported_),
-                                                   std::make_move_iterator(rows_.end()));
-    rows_.erase(rows_.begin() + reported_, rows_.end());
+    drop(rows_.begin() + reported_);
     beginResetModel();
-    gone->insert(gone->end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
-    rows_.clear();
+    drop(rows_.begin());
     lastIndex_ = -1;
     reported_ = 0;
     endResetModel();
-    constexpr size_t kFreedHereUpTo = 2000;
-    if (!freesRowsBehind_ || gone->size() <= kFreedHereUpTo)
-        return;
-    QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.reset(); });
+    if (behind)
+        QThreadPool::globalInstance()->start(
+            [rows = std::make_shared<std::vector<Row>>(std::move(gone))]() mutable { rows.reset(); });
 }
 
 void ListBoxModel::checkRow(int row) const {
