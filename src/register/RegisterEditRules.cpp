@@ -186,4 +186,10 @@ qint64 payingAccount(qint64 registerAccount, qint64 otherAccount, const QString&
     return 0;
 }
 
+QString splitRowWord() {
+    return localizations::getlocalstring(QStringLiteral("You cannot edit split transactions here!")) +
+           QStringLiteral("\r\r") +
+           localizations::getlocalstring(QStringLiteral("Double click the transaction to edit it in a separate window."));
+}
+
 }  // namespace RegisterEditRules

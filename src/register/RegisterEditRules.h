@@ -74,4 +74,8 @@ QColor balanceColor(const QString& balance);
 // 5 holds more than 0, else the other account when column 7 does; 0 for none.
 qint64 payingAccount(qint64 registerAccount, qint64 otherAccount, const QString& column5, const QString& column7);
 
+// What the user is told when a row of a split transaction would take a
+// change in the register: it is edited in its own window.
+QString splitRowWord();
+
 }  // namespace RegisterEditRules

@@ -300,6 +300,7 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
     const double amount = RegisterEditRules::amountToSave(row.accountType, row.column5, row.column7);
     const qint64 payee = std::max<qint64>(row.payeeTag, 0);
     bool gone = false;
+    bool split = false;
     NamedRecords::Answer named;
     const bool written = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         // What the row names is looked for again where it is written: the
@@ -333,6 +334,17 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             gone = true;
             return false;
         }
+        // A register row stands for a split summed; written as one row it
+        // would take the total into one part. Splits are written whole, by
+        // their editor, whatever brought a change to the row.
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID = ? AND (TransactionAttachedTo > 0 OR "
+                                     "(TransactionAttachedTo = -2 AND EXISTS (SELECT 1 FROM Transactions "
+                                     "WHERE TransactionAttachedTo = ?)))"),
+                      {row.id, row.id})
+                .toInt() > 0) {
+            split = true;
+            return false;
+        }
         // The amount is in the currency the row shows, and the row keeps it
         // and its rate unless the edit moved it away from every account
         // kept in that currency (LedgerMoney::editedRowCurrency).
@@ -357,6 +369,10 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
     });
     if (written)
         return WriteResult::Written;
+    if (split) {
+        Ui::service().message(RegisterEditRules::splitRowWord());
+        return WriteResult::Failed;
+    }
     NamedRecords::tell(named, NamedRecords::transactionNotSaved());
     return gone ? WriteResult::Gone : WriteResult::Failed;
 }

@@ -93,20 +93,7 @@ protected:
         }
         return out;
     }
-    // A click on a cell of a list through the window system.
-    static void click(LocalizedListBox& list, int row, int column) {
-        QWidget* top = list.window();
-        QApplication::setActiveWindow(top);
-        // The activation the platform sends for a window just shown comes
-        // in first: later, it would take the focus from the cell opened.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
-        QCoreApplication::processEvents();
-        const QModelIndex cell = list.rows().index(row, column);
-        list.scrollTo(cell);
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-                          list.viewport()->mapTo(top, list.visualRect(cell).center()));
-        QCoreApplication::processEvents();
-    }
+    static void click(LocalizedListBox& list, int row, int column) { clickCell(list, row, column); }
     LBTransactionViewer& registerOfChecking() {
         main->SelectAccount(checking);
         main->IRFLoadTransactions();

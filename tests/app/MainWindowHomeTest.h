@@ -94,6 +94,33 @@ protected:
         ADD_FAILURE() << "no editor for " << id;
         return nullptr;
     }
+    // A click on a cell of a list through the window system, its window
+    // made the active one first.
+    static void clickCell(LocalizedListBox& list, int row, int column) {
+        QWidget* top = list.window();
+        QApplication::setActiveWindow(top);
+        // The activation the platform sends for a window just shown comes
+        // in first: later, it would take the focus from the cell opened.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+        QCoreApplication::processEvents();
+        const QModelIndex cell = list.rows().index(row, column);
+        list.scrollTo(cell);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          list.viewport()->mapTo(top, list.visualRect(cell).center()));
+        QCoreApplication::processEvents();
+    }
+    // A menu bar item chosen as the user chooses it, its enabling brought up
+    // to date first as opening its menu does: false when it was disabled.
+    static bool chooseFromMenu(const QString& item) {
+        AppMenuBar& menus = App::instance()->menus();
+        menus.refresh(true);
+        QAction* action = menus.action(item);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        QCoreApplication::processEvents();
+        return true;
+    }
     // The stored balances written and the events they queued handled.
     static void settle() {
         StoredBalanceWorkers::instance().waitForAll();

@@ -455,6 +455,28 @@ TEST_F(RegisterRowSaveTest, AFailedOrVanishedWriteStoresNothingAndRecalculatesNo
     }
 }
 
+// A row of a split transaction is never written from the register, whatever
+// brought a change to it: its head and its parts keep their accounts and
+// amounts, and the user is told where splits are edited.
+TEST_F(RegisterRowSaveTest, ASplitIsNeverWrittenAsOneRow) {
+    const qint64 head = ledger.transaction({.from = bank, .to = rent, .amount = 30, .attachedTo = LedgerBuilder::SplitHead});
+    const qint64 part = ledger.transaction({.from = bank, .to = loan, .amount = 20, .attachedTo = head});
+    file.db().commit();
+    const QStringList before = stored("*");
+    for (const qint64 id : {head, part}) {
+        SCOPED_TRACE(id == head ? "its head" : "a part");
+        ui.shown.clear();
+        RegisterRowSave::Row row = typed();
+        row.id = id;
+        row.column5 = "50.00";
+        EXPECT_EQ(save(row), Outcome::Failed);
+        EXPECT_EQ(stored("*"), before);
+        EXPECT_TRUE(recalc.calls.isEmpty());
+        EXPECT_EQ(ui.messages(), QStringList{"You cannot edit split transactions here!\r\rDouble click the transaction "
+                                             "to edit it in a separate window."});
+    }
+}
+
 // The names behind a typed payee or account could not be read (the file
 // busy past the timeout, or damaged): that is no answer that the name is
 // new. Nothing is offered to be made, nothing written, and the row stays as

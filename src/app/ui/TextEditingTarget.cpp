@@ -10,7 +10,22 @@
 namespace {
 const QStringList kCommands{QStringLiteral("editundo"), QStringLiteral("editcut"), QStringLiteral("editcopy"),
                             QStringLiteral("editpaste"), QStringLiteral("editclear"), QStringLiteral("editselectall")};
+// The commands that change the text. Qt's undo, cut, paste and delete called
+// from code act on a read-only field too (only its own keys check), so a
+// field the user may not change would take them from the Edit menu.
+const QStringList kChanging{QStringLiteral("editundo"), QStringLiteral("editcut"), QStringLiteral("editpaste"),
+                            QStringLiteral("editclear")};
+
+bool readOnly(const QWidget* widget) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(widget))
+        return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QTextEdit*>(widget))
+        return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(widget))
+        return e->isReadOnly();
+    return false;
 }
+}  // namespace
 
 TextEditingTarget* TextEditingTarget::forFocus(QWidget* focus) {
     static TextEditingTarget target;
@@ -25,10 +40,13 @@ TextEditingTarget* TextEditingTarget::forFocus(QWidget* focus) {
 }
 
 bool TextEditingTarget::handlesMenuCommand(const QString& name) const {
-    return widget_ && kCommands.contains(name.toLower());
+    const QString n = name.toLower();
+    return widget_ && kCommands.contains(n) && !(kChanging.contains(n) && readOnly(widget_));
 }
 
 bool TextEditingTarget::runMenuCommand(const QString& name) {
+    if (!handlesMenuCommand(name))
+        return false;
     const QString n = name.toLower();
     if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
         if (n == QLatin1String("editundo")) e->undo();

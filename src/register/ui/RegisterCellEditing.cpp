@@ -32,6 +32,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -125,6 +126,8 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
     if (combo) {
         combo->lastClickTicks = now;
         combo->Editable = editable;
+        if (combo->lineEdit())
+            combo->lineEdit()->setReadOnly(!editable);
     }
     if (column == 0)
         return;
@@ -212,6 +215,19 @@ void LBTransactionViewer::UpdateFromInput(int column, const QString& text, qint6
     // another editor's.
     if (row < 0 || row >= ListCount() || column != CurrentEditColumn)
         return;
+    if (!CellTag(row, 1).toBool()) {
+        // A split row is written only whole, by its editor: text that reached
+        // the cell by any road (a paste, a cut, an undo, a drop, a choice in
+        // the list) is refused, and the editor shows the cell again once the
+        // field's own change is over.
+        const quint64 edit = editsEnded_;
+        QTimer::singleShot(0, this, [this, edit, row, column] {
+            if (IsEditing && editsEnded_ == edit && CurrentEditRow == row && CurrentEditColumn == column)
+                EditRecord(CurrentlyEditingRecord, row, column, false);
+        });
+        Ui::tellLater(RegisterEditRules::splitRowWord());
+        return;
+    }
     switch (column) {
     case 1: {
         // Text that reads as no date stays in the cell as typed, so the
@@ -921,9 +937,6 @@ bool LBTransactionViewer::CellEditorKey(int code, bool shift, bool command, bool
                                                                     code <= ControlKeys::DownArrow.unicode());
     if (editable || navigation || code == 0)
         return false;
-    Ui::service().message(localizations::getlocalstring(QStringLiteral("You cannot edit split transactions here!")) +
-                          QStringLiteral("\r\r") +
-                          localizations::getlocalstring(
-                              QStringLiteral("Double click the transaction to edit it in a separate window.")));
+    Ui::service().message(RegisterEditRules::splitRowWord());
     return true;
 }
