@@ -132,8 +132,9 @@ AppCommands::AppCommands() {
         [&s] { s.DoBrannoscopeImport(QString()); return false; });
     add(QStringLiteral("ExportAccounttoTextFile"), true, has(s.ShowAccountExport), [&s] { s.ShowAccountExport(); return true; });
 
-    // A row of the main register that another page hides is out of reach:
-    // the items show disabled there.
+    // A row of the main register that another page or another window hides
+    // is out of reach: the items show disabled there (a separate account
+    // window handles them for its own register).
     const auto registerShown = [&s] { return s.MainRegisterShown && s.MainRegisterShown(); };
     add(QStringLiteral("EditClear"), true, [&s, registerShown] { return s.MainRegisterDelete && registerShown(); },
         [&s] { s.MainRegisterDelete(); return true; });

@@ -4,6 +4,8 @@
 #include "mainwindow/THRSearch.h"
 #include "mainwindow/ui/SearchAndPeoplePages.h"
 #include "mainwindow/RegisterHost.h"
+#include "register/ui/WinViewDorivorIeparate.h"
+#include "base/EditorOpeners.h"
 #include "controls/RowTags.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
@@ -11,8 +13,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -281,6 +285,88 @@ TEST_F(ChosenRowCommandsTest, NoCommandReachesTheRegisterRowAnotherPageHides) {
         EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID = ?"), {birch}).toInt(), 1);
         EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(QStringLiteral(" | ")).toStdString();
         ui.answers.clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's register with a row chosen, another window in front:
+// Edit > Delete and Edit > Duplicate from the menu bar, their questions
+// answered, never reach the main window's row, which the user does not see.
+// A separate account window takes them for its own chosen row, as its
+// Ctrl+Delete and Ctrl+D do; a window with no rows of its own takes none.
+TEST_F(ChosenRowCommandsTest, DeleteAndDuplicateFromTheMenuBarActOnTheWindowInFront) {
+    const auto count = [&](const QString& where, const QVariantList& values) {
+        return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ") + where, values).toInt();
+    };
+    const auto birchLike = [&] { return count(QStringLiteral("AccountFrom = ? AND CheckNumber = 102"), {checking}); };
+    const auto inSavings = [&] { return count(QStringLiteral("AccountFrom = ?"), {savings}); };
+    QPointer<WinViewDorivorIeparate> separate;
+    // The separate window's first row chosen with a click, as the user
+    // chooses it, unless it still is (a second click would open it).
+    const auto chooseInSeparate = [&] {
+        LBTransactionViewer& rows = *separate->ListTransactions;
+        settleRegister(rows);
+        if (rows.ListIndex() != 0)
+            clickCell(rows, 0, 9);
+        ASSERT_EQ(rows.ListIndex(), 0);
+        EXPECT_NE(rows.CellTag(0, 0).toLongLong(), -1) << "a transaction of its own";
+    };
+    const struct Front {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void()> choose;  // its own row chosen again before each command
+        int savingsAfterDuplicate;  // the separate window's own row duplicated, or nothing
+        int savingsAfterDelete;
+        int questions;  // the two asked about the front window's own row, or none
+    } fronts[] = {
+        {"a separate account window, its own row chosen",
+         [&]() -> QWidget* {
+             Globals::ViewAccountInNewWindow(savings);
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* found = qobject_cast<WinViewDorivorIeparate*>(w); found && found->isVisible())
+                     separate = found;
+             return separate;
+         },
+         chooseInSeparate, 2, 1, 2},
+        {"a new transaction's editor",
+         [&]() -> QWidget* { return openFromMenu<WinNewTransaction>(QStringLiteral("FileNewTransaction")); }, [] {}, 1,
+         1, 0},
+    };
+    for (const Front& front : fronts) {
+        SCOPED_TRACE(front.name);
+        showAccount(checking);
+        click(rowOf(birch), 9);
+        ASSERT_EQ(list().ListIndex(), rowOf(birch));
+        QWidget* window = front.open();
+        ASSERT_TRUE(window);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const int stored = count(QStringLiteral("1"), {});
+        ui.shown.clear();
+
+        front.choose();
+        ui.answers << QStringLiteral("Duplicate");
+        chooseFromMenu(QStringLiteral("EditDuplicate"));
+        settleRegister(list());
+        EXPECT_EQ(birchLike(), 1) << "the main window's row not duplicated";
+        EXPECT_EQ(inSavings(), front.savingsAfterDuplicate);
+        ui.answers.clear();
+        front.choose();
+        ui.answers << QStringLiteral("Delete");
+        chooseFromMenu(QStringLiteral("EditClear"));
+        settleRegister(list());
+        EXPECT_EQ(count(QStringLiteral("ID = ?"), {birch}), 1) << "the main window's row not deleted";
+        EXPECT_EQ(inSavings(), front.savingsAfterDelete);
+        EXPECT_EQ(count(QStringLiteral("1"), {}), stored);
+        EXPECT_EQ(std::count_if(ui.shown.cbegin(), ui.shown.cend(), [](const auto& s) { return s.kind == "ask"; }),
+                  front.questions);
+        ui.answers.clear();
+        window->close();
+        settle();
+        QApplication::setActiveWindow(main);
     }
 }
 

@@ -7,6 +7,22 @@
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/ui/WinMain.h"
 #include "base/HTTPSocket.h"
+#include "base/WindowService.h"
+
+namespace {
+
+// Whether the main window is the window in front, a floating palette aside:
+// a command on its register's chosen row must not reach a row hidden behind
+// another window, whose own chosen row the user means.
+bool mainWindowInFront(const WinMain* main) {
+    WindowService& windows = Windows::service();
+    for (QObject* window : windows.frontToBack())
+        if (windows.frameKind(window) != FrameKind::Floating)
+            return window == main;
+    return false;
+}
+
+}  // namespace
 
 void WinMain::installHooks() {
     OpeningHooks& opening = OpeningHooks::instance();
@@ -35,7 +51,7 @@ void WinMain::installHooks() {
     };
     services.MainRegisterShown = [] {
         WinMain* main = WinMain::existing();
-        return main && main->showsRegister();
+        return main && main->showsRegister() && mainWindowInFront(main);
     };
     services.ShowMainWindow = [] {
         WinMain* w = WinMain::instance();

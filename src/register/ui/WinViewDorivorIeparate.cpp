@@ -83,6 +83,22 @@ void WinViewDorivorIeparate::install() {
     }
 }
 
+bool WinViewDorivorIeparate::handlesMenuCommand(const QString& name) const {
+    return ListTransactions && ListTransactions->ListIndex() != -1 &&
+           (name.compare(QLatin1String("EditClear"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("EditDuplicate"), Qt::CaseInsensitive) == 0);
+}
+
+bool WinViewDorivorIeparate::runMenuCommand(const QString& name) {
+    if (!handlesMenuCommand(name))
+        return false;
+    if (name.compare(QLatin1String("EditClear"), Qt::CaseInsensitive) == 0)
+        ListTransactions->TellDeleteTransaction();
+    else
+        ListTransactions->DoDuplicate();
+    return true;
+}
+
 WinViewDorivorIeparate::WinViewDorivorIeparate(QWidget* parent) : LocalizedWindow(parent, Document) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WinViewDorivorIeparate"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/EditorOpeners.h"
+#include "controls/CommandRouter.h"
 #include "controls/ui/LocalizedWindow.h"
 #include "data/AfterChange.h"
 
@@ -22,7 +23,7 @@ class QMenu;
 // editors, the totals bar under it and the plus, minus and actions buttons.
 // At most one per account is open; the opener finds it among the open
 // windows. Closing it stops its register's and totals bar's background work.
-class WinViewDorivorIeparate : public LocalizedWindow, public EditorOpeners::AccountWindow {
+class WinViewDorivorIeparate : public LocalizedWindow, public EditorOpeners::AccountWindow, public CommandTarget {
     Q_OBJECT
 public:
     explicit WinViewDorivorIeparate(QWidget* parent = nullptr);
@@ -69,6 +70,12 @@ public:
     void canvplusbutton1_MouseDown(int x, int y);
     void ContextualMenuPLActions_Action(const QString& text, const QString& tag);
     void ContextualMenuNewPL_Action(const QString& text, const QString& tag);
+
+    // Edit > Delete and Edit > Duplicate act on this window's chosen row
+    // while it is in front, as its Ctrl+Delete and Ctrl+D do, wherever its
+    // focus is.
+    bool handlesMenuCommand(const QString& name) const override;
+    bool runMenuCommand(const QString& name) override;
 
     // What the ledger's refresh after a change reaches of this window.
     SeparateAccountView& view() { return *view_; }
