@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -46,7 +47,8 @@ protected:
         ModPrefs::ConfirmSavingChanges = confirmSaving;
         MainWindowHomeTest::TearDown();
     }
-    QStringList stored() {
+    // Each row as "ID|AccountFrom|AccountTo|Amount|TransactionAttachedTo".
+    std::string stored() {
         QStringList out;
         for (const db::Row& r : core().db().query(QStringLiteral(
                  "SELECT ID, AccountFrom, AccountTo, Amount, TransactionAttachedTo FROM Transactions ORDER BY ID"))) {
@@ -54,7 +56,7 @@ protected:
             for (const QVariant& v : r.values) cells << v.toString();
             out << cells.join(QLatin1Char('|'));
         }
-        return out;
+        return out.join(QLatin1Char('\n')).toStdString();
     }
 
     WinMain* main = nullptr;
@@ -94,7 +96,7 @@ TEST_F(SplitRowTakesNoTextTest, NoRoadRewritesTheSplitWhateverEndsTheEdit) {
         const char* name;
         int column;
     } cells[] = {{"Date", 1}, {"Num", 2}, {"Payee", 3}, {"Account", 4}, {"Payment", 5}, {"Deposit", 7}};
-    const QStringList before = stored();
+    const std::string before = stored();
     for (const Cell& cell : cells) {
         for (const Road& road : roads) {
             for (const Ending& ending : endings) {
