@@ -144,13 +144,17 @@ public:
     }
     ListBoxModel& LoadedRows() override { return model; }
     void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
-    void LoadEnded(int, std::shared_ptr<BalanceRows> records) override { balances.Run(*records, loader.balances); }
+    void LoadEnded(int, std::shared_ptr<BalanceRows> records) override {
+        loaded = true;
+        balances.Run(*records, loader.balances);
+    }
     void BalancesLoaded() override { done = true; }
 
     void start(qint64 account) {
         loader.Kill();
         balances.Kill();
         model.DeleteAllRows();
+        loaded = false;
         done = false;
         loader.MyAccountFrom = account;
         loader.inputs = RegisterRows::CurrentInputs(account, 0);
@@ -168,6 +172,7 @@ public:
     ListBoxModel model;
     MyTransLoadThread loader;
     THRLoadBalancesForListbox balances;
+    bool loaded = false;
     bool done = false;
 };
 
@@ -218,8 +223,9 @@ BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 // it asks for runs elsewhere and is not measured), then every pass of the
 // event loop until the register's balances are all in. The time reported is
 // the main thread's work over all those passes; pass_max_ms is the longest
-// single one, the one the user feels, and back_ms the wall time until the
-// balances are in. Passes are timed on the main thread's own clock: a loaded
+// single one, the one the user feels (save_ms the save's own, load_pass_ms
+// the longest while the rows come back, balance_pass_ms the longest after),
+// and back_ms the wall time until the balances are in. Passes are timed on the main thread's own clock: a loaded
 // machine lengthens the wait between them, not the work in them. The year
 // shown: 0 the latest fiscal year of its rows, 1 All Time, 2 today's fiscal
 // year (after the file's rows: none of them listed, all of them before its
@@ -264,6 +270,9 @@ void BM_SaveMainThread(benchmark::State& state) {
     double writing = 0;
     double behind = 0;
     double longest = 0;
+    double saving = 0;
+    double longestLoad = 0;
+    double longestBalance = 0;
     double passes = 0;
     for (auto _ : state) {
         row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
@@ -281,14 +290,18 @@ void BM_SaveMainThread(benchmark::State& state) {
             list.balances.RunOver(list.model, bank, 0);
         // The save's own pass, then every pass until the balances are in.
         double work = mainThreadMs() - saveStarted;
+        saving += work;
         double longestHere = work;
         list.done = false;
         while (!list.done) {
+            const bool loading = reloaded && !list.loaded;
             const double passStarted = mainThreadMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             const double pass = mainThreadMs() - passStarted;
             work += pass;
             longestHere = std::max(longestHere, pass);
+            double& kind = loading ? longestLoad : longestBalance;
+            kind = std::max(kind, pass);
             ++passes;
         }
         behind += wall.nsecsElapsed() / 1e6;
@@ -299,6 +312,9 @@ void BM_SaveMainThread(benchmark::State& state) {
     state.counters["write_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
     state.counters["back_ms"] = benchmark::Counter(behind, benchmark::Counter::kAvgIterations);
     state.counters["pass_max_ms"] = longest;
+    state.counters["save_ms"] = benchmark::Counter(saving, benchmark::Counter::kAvgIterations);
+    state.counters["load_pass_ms"] = longestLoad;
+    state.counters["balance_pass_ms"] = longestBalance;
     state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
