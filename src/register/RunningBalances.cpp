@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 namespace RunningBalances {
@@ -116,8 +117,9 @@ struct THRLoadBalancesForListbox::BalanceRun {
     // Main thread only.
     // The walk's direction through the list: the records come in it.
     bool newestFirst = false;
-    // Records taken and not yet copied, from `next` on.
-    std::vector<ThreadedBalanceRow> taken;
+    // The hands of records taken and not yet copied, the first from `next`
+    // on; kept apart, since joining them moved every record again.
+    std::deque<std::vector<ThreadedBalanceRow>> taken;
     size_t next = 0;
     // The run had summed every record when the last ones were taken.
     bool allTaken = false;
@@ -397,25 +399,22 @@ void THRLoadBalancesForListbox::CopyBalances() {
         fresh.swap(run->ready);
         run->copyAsked = false;
     }
-    std::vector<ThreadedBalanceRow>& taken = run->taken;
-    if (run->next == taken.size()) {
-        taken.swap(fresh);
-        run->next = 0;
-    } else {
-        taken.insert(taken.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    }
+    if (!fresh.empty())
+        run->taken.push_back(std::move(fresh));
     ListBoxModel& rows = mylbfor->LoadedRows();
     constexpr int column = RunningBalances::kBalanceColumn;
-    if (rows.ColumnCount() <= column) {
-        run->next = taken.size();
-    } else {
-        // Every record is copied once, in a bounded slice per pass of the
-        // event loop: copying a hundred thousand balances at once held the
-        // main thread about 100 ms, the keys and the painting with it.
-        std::vector<std::pair<int, QString>> texts;
-        const size_t end = std::min(taken.size(), run->next + size_t(kCopySlice));
+    if (rows.ColumnCount() <= column)
+        run->taken.clear();
+    // Every record is copied once, in a bounded slice per pass of the event
+    // loop: copying a hundred thousand balances at once held the main thread
+    // about 100 ms, the keys and the painting with it.
+    std::vector<std::pair<int, QString>> texts;
+    for (int left = kCopySlice; left > 0 && !run->taken.empty();) {
+        const std::vector<ThreadedBalanceRow>& hand = run->taken.front();
+        const size_t end = std::min(hand.size(), run->next + size_t(left));
+        left -= int(end - run->next);
         for (; run->next < end; ++run->next) {
-            const ThreadedBalanceRow& record = taken[run->next];
+            const ThreadedBalanceRow& record = hand[run->next];
             const int row = rowFor(*run, rows, record.forID);
             if (row == -1)
                 continue;
@@ -425,17 +424,20 @@ void THRLoadBalancesForListbox::CopyBalances() {
             if (record.isBold && !rows.CellBold(row, column))
                 rows.setCellBold(row, column, true);
         }
-        rows.setCells(column, texts);
+        if (run->next == hand.size()) {
+            run->taken.pop_front();
+            run->next = 0;
+        }
     }
-    if (run->next < taken.size()) {
+    if (!texts.empty())
+        rows.setCells(column, texts);
+    if (!run->taken.empty()) {
         if (!run->goOnPosted) {
             run->goOnPosted = true;
             postCopy(receiver_.get(), run);
         }
         return;
     }
-    taken.clear();
-    run->next = 0;
     if (!run->allTaken)
         return;
     run->ended = true;
