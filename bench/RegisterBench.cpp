@@ -32,8 +32,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -120,6 +122,14 @@ struct RegisterCompany {
     qint64 rows = 0;
 };
 
+// The main thread's own clock, in milliseconds: the time it worked, not the
+// time it waited for events or for the processor.
+double mainThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 RegisterCompany& registerCompany() {
     static RegisterCompany c;
     return c;
@@ -134,13 +144,17 @@ public:
     }
     ListBoxModel& LoadedRows() override { return model; }
     void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
-    void LoadEnded(int, std::shared_ptr<BalanceRows> records) override { balances.Run(*records, loader.balances); }
+    void LoadEnded(int, std::shared_ptr<BalanceRows> records) override {
+        loaded = true;
+        balances.Run(*records, loader.balances);
+    }
     void BalancesLoaded() override { done = true; }
 
     void start(qint64 account) {
         loader.Kill();
         balances.Kill();
         model.DeleteAllRows();
+        loaded = false;
         done = false;
         loader.MyAccountFrom = account;
         loader.inputs = RegisterRows::CurrentInputs(account, 0);
@@ -158,6 +172,7 @@ public:
     ListBoxModel model;
     MyTransLoadThread loader;
     THRLoadBalancesForListbox balances;
+    bool loaded = false;
     bool done = false;
 };
 
@@ -202,18 +217,21 @@ void BM_DirectBalances(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectBalances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the main thread does for a row saved in place on the busiest Bank
-// account's register, every row of it listed: the row's write and commit
-// (the recalculation of the stored figures it asks for runs elsewhere and is
-// not measured), then the register's balances after the write, as the list
-// puts them in: summed behind the user, their start too (the time until they
-// are back is given apart). The year shown: 0 the latest fiscal year of its
-// rows, 1 All Time, 2 today's fiscal year (after the file's rows: none of them
-// listed, all of them before its start). reloaded 1: the register is
-// reloaded after the write, as the refresh that follows a write reloads every
-// register of the main window and the separate windows; its rows and
-// balances come behind (the time until they are back is given apart), and
-// the list's own balances step leaves them to it.
+// What the main thread does for a row saved on the busiest Bank account's
+// register, every row of it listed, from the save until its balances are
+// back: the row's write and commit (the recalculation of the stored figures
+// it asks for runs elsewhere and is not measured), then every pass of the
+// event loop until the register's balances are all in. The time reported is
+// the main thread's work over all those passes; pass_max_ms is the longest
+// single one, the one the user feels (save_ms the save's own, load_pass_ms
+// the longest while the rows come back, balance_pass_ms the longest after),
+// and back_ms the wall time until the balances are in. Passes are timed on the main thread's own clock: a loaded
+// machine lengthens the wait between them, not the work in them. The year
+// shown: 0 the latest fiscal year of its rows, 1 All Time, 2 today's fiscal
+// year (after the file's rows: none of them listed, all of them before its
+// start). reloaded 1: the register is reloaded after the write, as the
+// refresh that follows a write reloads every register of the main window and
+// the separate windows; its rows and balances come back in those passes too.
 void BM_SaveMainThread(benchmark::State& state) {
     const qint64 bank = BenchCompany::company().bank;
     BenchCompany::ScratchCopy copy;
@@ -248,44 +266,68 @@ void BM_SaveMainThread(benchmark::State& state) {
     list.start(bank);
     list.waitUntil([&] { return list.done; });
     int n = 0;
-    QElapsedTimer parts;
+    QElapsedTimer wall;
     double writing = 0;
     double behind = 0;
+    double longest = 0;
+    double saving = 0;
+    double longestLoad = 0;
+    double longestBalance = 0;
+    double passes = 0;
     for (auto _ : state) {
         row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
         qint64 year = 0;
-        parts.start();
+        wall.start();
+        const double saveStarted = mainThreadMs();
         if (RegisterRowSave::Write(row, year, row.accountTag, latest) != RegisterRowSave::WriteResult::Written) {
             std::fprintf(stderr, "the row was not written: %s\n", qPrintable(row.date));
             std::abort();
         }
-        writing += parts.nsecsElapsed() / 1e6;
-        parts.start();
+        writing += wall.nsecsElapsed() / 1e6;
         if (reloaded)
             list.start(bank);
         else
             list.balances.RunOver(list.model, bank, 0);
-        state.PauseTiming();
-        // Until the rows and balances are back, behind the user.
+        // The save's own pass, then every pass until the balances are in.
+        double work = mainThreadMs() - saveStarted;
+        saving += work;
+        double longestHere = work;
         list.done = false;
-        list.waitUntil([&] { return list.done; });
-        behind += parts.nsecsElapsed() / 1e6;
-        state.ResumeTiming();
+        while (!list.done) {
+            const bool loading = reloaded && !list.loaded;
+            const double passStarted = mainThreadMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            const double pass = mainThreadMs() - passStarted;
+            work += pass;
+            longestHere = std::max(longestHere, pass);
+            double& kind = loading ? longestLoad : longestBalance;
+            kind = std::max(kind, pass);
+            ++passes;
+        }
+        behind += wall.nsecsElapsed() / 1e6;
+        longest = std::max(longest, longestHere);
+        state.SetIterationTime(work / 1000.0);
     }
     state.counters["list_rows"] = double(list.model.ListCount());
     state.counters["write_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
     state.counters["back_ms"] = benchmark::Counter(behind, benchmark::Counter::kAvgIterations);
+    state.counters["pass_max_ms"] = longest;
+    state.counters["save_ms"] = benchmark::Counter(saving, benchmark::Counter::kAvgIterations);
+    state.counters["load_pass_ms"] = longestLoad;
+    state.counters["balance_pass_ms"] = longestBalance;
+    state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
-// A set count: the timed part is a few milliseconds, the wait behind it up
-// to a second, and a count chosen by the timed part alone runs for minutes.
+// A set count: the timed part is tens of milliseconds, the waits between
+// its passes up to a second, and a count chosen by the timed part alone runs
+// for minutes.
 BENCHMARK(BM_SaveMainThread)
     ->ArgNames({"year", "reloaded"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "controls/ListBoxModel.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 // ---- row buffers -----------------------------------------------------------------------
@@ -45,6 +46,11 @@ struct MyTransLoadThread::LoadRun {
     bool failed = false;  // the rows could not all be read
     qint64 AddedFuturesLineID = -1;
     bool ended = false;  // main thread: the end steps ran
+    // Main thread: the rows taken from the queue and not yet in the list,
+    // the first batch from `next` on, and whether a move of them is asked.
+    std::deque<std::vector<ThreadedRow>> taken;
+    size_t next = 0;
+    bool moveAsked = false;
 };
 
 ThreadedLoadTimer::ThreadedLoadTimer(QObject* parent) : QTimer(parent) {
@@ -118,12 +124,11 @@ void MyTransLoadThread::Run() {
     balanceInputs.accountType = MyAccountType;
     balanceInputs.displayOrder = in.displayOrder;
     balanceInputs.currencies = in.currencies.enablecurrencies;
-    QObject* receiver = receiver_.get();
     const int columns = MyColumnCount;
     const bool blank = loadblank;
     const bool editBlank = editthatblank;
 
-    const quint64 started = job_.start([this, run, build, in, balanceInputs, receiver, columns, blank,
+    const quint64 started = job_.start([this, run, build, in, balanceInputs, columns, blank,
                                         editBlank](BackgroundJob::Context& ctx) {
         int queued = 0;
         // Queues a finished buffer with its balance record; the first screen
@@ -137,13 +142,7 @@ void MyTransLoadThread::Run() {
                     run->MyBalanceRows->push_back(*record);
             }
             if (++queued == kFirstScreen)
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [this, run] {
-                        if (run_ == run)
-                            MoveQueuedRows();
-                    },
-                    Qt::QueuedConnection);
+                askMove(run);
         };
         struct Into : RegisterRows::RowSink {
             std::function<void(RegisterRows::Row&&)> put;
@@ -213,6 +212,16 @@ void MyTransLoadThread::Run() {
 
 bool MyTransLoadThread::HasEnded() const { return run_ && run_->ended; }
 
+void MyTransLoadThread::askMove(const std::shared_ptr<LoadRun>& run) {
+    QMetaObject::invokeMethod(
+        receiver_.get(),
+        [this, run] {
+            if (run_ == run)
+                MoveQueuedRows();
+        },
+        Qt::QueuedConnection);
+}
+
 void MyTransLoadThread::MoveQueuedRows() {
     const std::shared_ptr<LoadRun> run = run_;
     if (!run || run->ended || !mylbfor)
@@ -230,7 +239,31 @@ void MyTransLoadThread::MoveQueuedRows() {
         futuresLineID = run->AddedFuturesLineID;
         rows.swap(run->MyPendingRows);
     }
-    if (!addRows(rows, run) || !finished)
+    run->moveAsked = false;
+    if (!rows.empty())
+        run->taken.push_back(std::move(rows));
+    // A bounded batch a pass: a tick's worth of a hundred thousand rows
+    // held the main thread over 50 ms, the keys and the painting with it.
+    for (int left = kRowsPerPass; left > 0 && !run->taken.empty();) {
+        std::vector<ThreadedRow>& batch = run->taken.front();
+        const size_t from = run->next;
+        run->next = std::min(batch.size(), from + size_t(left));
+        left -= int(run->next - from);
+        if (!addRows(std::span(batch).subspan(from, run->next - from), run))
+            return;
+        if (run->next == batch.size()) {
+            run->taken.pop_front();
+            run->next = 0;
+        }
+    }
+    if (!run->taken.empty()) {
+        if (!run->moveAsked) {
+            run->moveAsked = true;
+            askMove(run);
+        }
+        return;
+    }
+    if (!finished)
         return;
     run->ended = true;
     if (MyThreadedLoadTimer)
@@ -254,7 +287,7 @@ void MyTransLoadThread::MoveQueuedRows() {
     mylbfor->LoadEnded(line, run->MyBalanceRows);
 }
 
-bool MyTransLoadThread::addRows(std::vector<ThreadedRow>& rows, const std::shared_ptr<LoadRun>& run) {
+bool MyTransLoadThread::addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run) {
     ListBoxModel& model = mylbfor->LoadedRows();
     const int columns = model.ColumnCount();
     // The rows of a batch wait unannounced while they take their tags, then

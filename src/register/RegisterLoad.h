@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class ListBoxModel;
@@ -116,9 +117,12 @@ public:
 
     // ---- what the timer reads (main thread)
     ThreadedLoadTimer* MyThreadedLoadTimer = nullptr;
-    // Moves every queued row of the current load into the list; once the
-    // load has ended and its queue is empty, runs the end steps once.
+    // Moves the queued rows of the current load into the list, at most
+    // kRowsPerPass a call; the rest follow in the next passes of the event
+    // loop. Once the load has ended and every row is in, runs the end steps
+    // once.
     void MoveQueuedRows();
+    static constexpr int kRowsPerPass = 16384;
     // Whether the current load has ended and its end steps ran.
     bool HasEnded() const;
 
@@ -130,7 +134,10 @@ public:
 private:
     struct LoadRun;
     // Moves the rows in; false when another load took over meanwhile.
-    bool addRows(std::vector<ThreadedRow>& rows, const std::shared_ptr<LoadRun>& run);
+    bool addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run);
+    // Asks the main thread to move the rows of the run, if it is still the
+    // current one.
+    void askMove(const std::shared_ptr<LoadRun>& run);
 
     std::shared_ptr<LoadRun> run_;
     std::unique_ptr<QObject> receiver_;

@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <deque>
 #include <mutex>
 
 namespace RunningBalances {
@@ -111,9 +113,24 @@ struct THRLoadBalancesForListbox::BalanceRun {
     bool hasFinishedLoading = false;
     // A copy has been asked of the main thread and not yet made.
     bool copyAsked = false;
-    // Main thread only: every record taken so far, by transaction ID.
-    QHash<qint64, ThreadedBalanceRow> myOutputRowDict;
-    bool ended = false;  // main thread: the totals were reloaded
+
+    // Main thread only.
+    // The walk's direction through the list: the records come in it.
+    bool newestFirst = false;
+    // The hands of records taken and not yet copied, the first from `next`
+    // on; kept apart, since joining them moved every record again.
+    std::deque<std::vector<ThreadedBalanceRow>> taken;
+    size_t next = 0;
+    // The run had summed every record when the last ones were taken.
+    bool allTaken = false;
+    // The row the walk reaches next; none before the first copy.
+    std::optional<int> nextRow;
+    // Rows by transaction, made only when a record's row is not where the
+    // walk expects it (the list changed since the run began).
+    QHash<qint64, int> rowOf;
+    bool indexed = false;
+    bool goOnPosted = false;  // a copy of the next slice is asked
+    bool ended = false;       // the totals were reloaded
 };
 
 ThreadedBalanceLoadTimer::ThreadedBalanceLoadTimer(QObject* parent) : QTimer(parent) {
@@ -201,6 +218,7 @@ void THRLoadBalancesForListbox::RunOver(const ListBoxModel& rows, qint64 account
 void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::Context&)> makeRecords, const RunningBalances::Inputs& inputs) {
     Kill();
     auto run = std::make_shared<BalanceRun>();
+    run->newestFirst = inputs.displayOrder != 0;
     run_ = run;
     auto* timer = new ThreadedBalanceLoadTimer(receiver_.get());
     timer->MyLB = mylbfor;
@@ -222,8 +240,9 @@ void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::C
         chunk.reserve(kChunk);
         // Summed balances are shown as soon as they are ready rather than at
         // the timer's next tick, which on a busy machine left the column blank
-        // for seconds. Each copy walks the whole list, so one is asked at a
-        // time and no sooner than kAskEveryMs after the last.
+        // for seconds. One copy is asked at a time, and no sooner than
+        // kAskEveryMs after the last, so the main thread takes them in hands
+        // rather than one pass each.
         constexpr qint64 kAskEveryMs = 200;
         QElapsedTimer sinceAsked;
         bool unread = false;
@@ -270,13 +289,7 @@ void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::C
             if (!ask)
                 return;
             sinceAsked.start();
-            QMetaObject::invokeMethod(
-                receiver,
-                [this, run] {
-                    if (run_ == run)
-                        CopyBalances();
-                },
-                Qt::QueuedConnection);
+            postCopy(receiver, run);
         };
         // Without its starting balance no row has a balance to show: the run
         // ends with none, and the totals are still reloaded.
@@ -322,40 +335,110 @@ bool THRLoadBalancesForListbox::Kill() {
 
 bool THRLoadBalancesForListbox::HasEnded() const { return run_ && run_->ended; }
 
+void THRLoadBalancesForListbox::postCopy(QObject* receiver, const std::shared_ptr<BalanceRun>& run) {
+    QMetaObject::invokeMethod(
+        receiver,
+        [this, run] {
+            if (run_ != run)
+                return;
+            CopyBalances();
+        },
+        Qt::QueuedConnection);
+}
+
+int THRLoadBalancesForListbox::rowFor(BalanceRun& run, const ListBoxModel& rows, qint64 id) {
+    const int count = rows.ListCount();
+    const int step = run.newestFirst ? -1 : 1;
+    if (!run.nextRow)
+        run.nextRow = run.newestFirst ? count - 1 : 0;
+    const int next = *run.nextRow;
+    auto holds = [&](int row) { return row >= 0 && row < count && rows.CellTag(row, 0).toLongLong() == id; };
+    // Between two records' rows lie only rows without one (the blank entry
+    // row); the newest record comes again for its bold mark, at the row
+    // just written.
+    constexpr int kLookAhead = 8;
+    for (int k = 0, row = next; k < kLookAhead && row >= 0 && row < count; ++k, row += step) {
+        if (holds(row))
+            return row;
+    }
+    if (holds(next - step))
+        return next - step;
+    // The list changed since the run began (a row moved or went): the rows
+    // are looked up by transaction, from an index made once for the run and
+    // made again when it is found out of date.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!run.indexed) {
+            run.rowOf.clear();
+            run.rowOf.reserve(count);
+            for (int row = 0; row < count; ++row)
+                run.rowOf.insert(rows.CellTag(row, 0).toLongLong(), row);
+            run.indexed = true;
+            attempt = 1;
+        }
+        const int row = run.rowOf.value(id, -1);
+        if (row == -1)
+            return -1;  // not listed: a row gone since
+        if (holds(row))
+            return row;
+        run.indexed = false;
+    }
+    return -1;
+}
+
 void THRLoadBalancesForListbox::CopyBalances() {
     const std::shared_ptr<BalanceRun> run = run_;
     if (!run || run->ended || !mylbfor)
         return;
+    run->goOnPosted = false;
     std::vector<ThreadedBalanceRow> fresh;
-    bool finished = false;
     {
         // The flag is read with the records it covers, so the pass that sees
-        // the run finished also sees its last record and bold mark.
+        // the run finished also has its last record and bold mark.
         const std::lock_guard lock(run->mutex);
-        finished = run->hasFinishedLoading;
+        run->allTaken = run->hasFinishedLoading;
         fresh.swap(run->ready);
         run->copyAsked = false;
     }
-    QHash<qint64, ThreadedBalanceRow>& dict = run->myOutputRowDict;
-    dict.reserve(dict.size() + qsizetype(fresh.size()));
-    for (ThreadedBalanceRow& record : fresh)
-        dict.insert(record.forID, std::move(record));
+    if (!fresh.empty())
+        run->taken.push_back(std::move(fresh));
     ListBoxModel& rows = mylbfor->LoadedRows();
     constexpr int column = RunningBalances::kBalanceColumn;
-    if (!fresh.empty() && rows.ColumnCount() > column) {
-        std::vector<std::pair<int, QString>> texts;
-        for (int row = 0; row < rows.ListCount(); ++row) {
-            const auto found = dict.constFind(rows.CellTag(row, 0).toLongLong());
-            if (found == dict.constEnd())
+    if (rows.ColumnCount() <= column)
+        run->taken.clear();
+    // Every record is copied once, in a bounded slice per pass of the event
+    // loop: copying a hundred thousand balances at once held the main thread
+    // about 100 ms, the keys and the painting with it.
+    std::vector<std::pair<int, QString>> texts;
+    for (int left = kCopySlice; left > 0 && !run->taken.empty();) {
+        const std::vector<ThreadedBalanceRow>& hand = run->taken.front();
+        const size_t end = std::min(hand.size(), run->next + size_t(left));
+        left -= int(end - run->next);
+        for (; run->next < end; ++run->next) {
+            const ThreadedBalanceRow& record = hand[run->next];
+            const int row = rowFor(*run, rows, record.forID);
+            if (row == -1)
                 continue;
-            if (rows.Cell(row, column) != found->calculatedBalance)
-                texts.emplace_back(row, found->calculatedBalance);
-            if (found->isBold && !rows.CellBold(row, column))
+            run->nextRow = row + (run->newestFirst ? -1 : 1);
+            if (rows.Cell(row, column) != record.calculatedBalance)
+                texts.emplace_back(row, record.calculatedBalance);
+            if (record.isBold && !rows.CellBold(row, column))
                 rows.setCellBold(row, column, true);
         }
-        rows.setCells(column, texts);
+        if (run->next == hand.size()) {
+            run->taken.pop_front();
+            run->next = 0;
+        }
     }
-    if (!finished)
+    if (!texts.empty())
+        rows.setCells(column, texts);
+    if (!run->taken.empty()) {
+        if (!run->goOnPosted) {
+            run->goOnPosted = true;
+            postCopy(receiver_.get(), run);
+        }
+        return;
+    }
+    if (!run->allTaken)
         return;
     run->ended = true;
     if (MyThreadedBalanceLoadTimer)

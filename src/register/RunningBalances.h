@@ -97,9 +97,9 @@ public:
 
 class THRLoadBalancesForListbox;
 
-// Every 1250 ms copies the balances summed so far into column 9, found by
-// transaction ID; after the pass that saw the run finished it has the totals
-// reloaded and stops. One timer per run.
+// Every 1250 ms copies the balances summed so far into column 9, each into
+// the row of its transaction; after the copy that finished the run's
+// records it has the totals reloaded and stops. One timer per run.
 class ThreadedBalanceLoadTimer : public QTimer {
     Q_OBJECT
 public:
@@ -137,10 +137,12 @@ public:
     bool isRunning() const { return job_.isRunning(); }
     void waitForAll() { job_.waitForAll(); }
 
-    // Copies what the current run has summed into column 9; once the run has
-    // finished and everything is copied, reloads the totals once and stops
-    // the timer.
+    // Copies what the current run has summed into column 9, at most
+    // kCopySlice records a call; the rest follow in the next passes of the
+    // event loop. Once the run has finished and everything is copied,
+    // reloads the totals once and stops the timer.
     void CopyBalances();
+    static constexpr int kCopySlice = 4096;
     // Whether the current run finished and its totals were reloaded.
     bool HasEnded() const;
 
@@ -148,6 +150,10 @@ private:
     // The run, its records made on its own thread first.
     void start(std::function<BalanceRows(BackgroundJob::Context&)> makeRecords, const RunningBalances::Inputs& inputs);
     struct BalanceRun;
+    // Asks the main thread for a copy of the run, if it is still the current one.
+    void postCopy(QObject* receiver, const std::shared_ptr<BalanceRun>& run);
+    // The list row of a record's transaction, -1 when it is not listed.
+    static int rowFor(BalanceRun& run, const ListBoxModel& rows, qint64 id);
     std::shared_ptr<BalanceRun> run_;
     std::unique_ptr<QObject> receiver_;
     BackgroundJob::Job<bool> job_;

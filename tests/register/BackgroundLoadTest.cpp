@@ -7,6 +7,7 @@
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -273,6 +274,44 @@ TEST_F(BackgroundLoadTest, EveryRowArrivesOnceWhileTicksRunDuringTheLoad) {
     EXPECT_EQ(list.ended.at(0).records, size_t(kRows));
     EXPECT_EQ(list.Cell(kRows - 1, 9), "3,000.00");
     EXPECT_TRUE(list.rows().CellBold(kRows - 1, 9));
+    EXPECT_EQ(list.totals, 1);
+}
+
+// A load of more rows than one batch reaches the list a bounded batch a
+// pass, and its balances a bounded slice a pass; every row arrives once, in
+// order, with the balance summed to it.
+TEST_F(BackgroundLoadTest, ALongLoadAndItsBalancesComeABoundedPartAPass) {
+    const int rows = MyTransLoadThread::kRowsPerPass * 2 + 10;
+    MyTransLoadThread::builder() = [&](db::Database&, const RegisterRows::LoadInputs&, RegisterRows::RowSink& sink,
+                                       const std::function<bool()>&) -> qint64 {
+        for (int id = 1; id <= rows; ++id)
+            sink.addRow(fakeRow(id));
+        return -1;
+    };
+    list.LoadAccount(bank, true, false);
+    // Every row is queued before the list takes any: a move takes one batch.
+    list.mythr->waitForAll();
+    list.mythr->MoveQueuedRows();
+    EXPECT_EQ(list.ListCount(), MyTransLoadThread::kRowsPerPass);
+    while (!list.mythr->HasEnded())
+        list.mythr->MoveQueuedRows();
+    ASSERT_EQ(list.ListCount(), rows + 1);
+    // Every balance is summed before the list takes any: a copy takes one
+    // slice.
+    list.MBalThr->waitForAll();
+    const auto balancesIn = [this] { return int(column(9).size() - column(9).count(QString())); };
+    EXPECT_EQ(balancesIn(), 0);
+    list.MBalThr->CopyBalances();
+    EXPECT_EQ(balancesIn(), THRLoadBalancesForListbox::kCopySlice);
+    ASSERT_TRUE(waitForWork([this] { return list.MBalThr->HasEnded(); }));
+    QStringList expected;
+    for (int id = 1; id <= rows; ++id)
+        expected << QLocale(QLocale::English, QLocale::UnitedStates).toString(double(id), 'f', 2);
+    expected << QString();
+    EXPECT_EQ(column(9), expected);
+    for (int row = 0; row < rows; ++row)
+        ASSERT_EQ(list.CellTag(row, 0).toLongLong(), row + 1);
+    EXPECT_TRUE(list.rows().CellBold(rows - 1, 9));
     EXPECT_EQ(list.totals, 1);
 }
 
