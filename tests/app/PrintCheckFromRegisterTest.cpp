@@ -6,6 +6,7 @@
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
+#include "support/Waits.h"
 #include "support/ui/ScriptedPrintDialogs.h"
 #include "support/ui/WindowSystemInput.h"
 
@@ -186,8 +187,8 @@ TEST_F(PrintCheckFromRegisterTest, PartsAddingUpPastTheWordsAreRefusedBeforePrin
 
 // A full check printed to a file from the register through the system's
 // print dialog, answered from inside its own loop as a person answers it:
-// once it has closed, the register's window has the keys again, and a Down
-// typed through the window system moves the register on from the payment.
+// once it has closed, the register's window has the keys again, and an
+// Escape typed through the window system ends the edit of the cell clicked.
 TEST_F(PrintCheckFromRegisterTest, KeysTypedAfterThePrintDialogReachTheRegister) {
     openCompany(101);
     PrintDialogs::install(nullptr);
@@ -221,14 +222,19 @@ TEST_F(PrintCheckFromRegisterTest, KeysTypedAfterThePrintDialogReachTheRegister)
 
     WinMain* main = WinMain::existing();
     ASSERT_TRUE(main);
-    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+    // The window system's activations after the dialog closed are handled.
+    EXPECT_TRUE(waitForWork([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }))
+        << "the keys are with " << (QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "no window");
+    // The payment's account cell is open for typing, as the click left it:
+    // an Escape that reaches it ends the edit.
     LBTransactionViewer& list = *main->ListTransactions;
-    const int chosen = list.ListIndex();
-    ASSERT_EQ(list.CellTag(chosen, 0).toLongLong(), payment);
+    ASSERT_TRUE(list.IsEditing);
+    ASSERT_EQ(list.CellTag(list.CurrentEditRow, 0).toLongLong(), payment);
     ASSERT_TRUE(QGuiApplication::focusWindow()) << "no window has the keys";
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list.ListIndex(), chosen + 1);
+    EXPECT_FALSE(list.IsEditing) << "the Escape reached no cell of the register";
+    EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 

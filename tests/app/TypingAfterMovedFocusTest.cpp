@@ -354,6 +354,9 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
         const qint64 before = rows();
         QWidget* field = road.reach();
         ASSERT_NE(field, nullptr);
+        // What the window system did meanwhile (windows shown, closed,
+        // activated) is handled, as it is before the user's next key.
+        settle();
         EXPECT_EQ(ui.shown.size(), 1) << told().toStdString();
         EXPECT_TRUE(ui.answers.isEmpty());
         EXPECT_EQ(accountWindowsCancelled, road.accountWindows);
@@ -379,11 +382,11 @@ TEST_F(TypingAfterMovedFocusTest, ANameTypedAfterPreviousOrNextLandsInTheFirstFi
     const struct {
         const char* name;
         QPushButton* WinNewTransaction::*button;
-        qint64 TypingAfterMovedFocusTest::*shown;
+        qint64 shown;
         const char* date;
     } walks[] = {
-        {"Next", &WinNewTransaction::PushButton4, &TypingAfterMovedFocusTest::last, "2/9/2025"},
-        {"Previous", &WinNewTransaction::PushButton3, &TypingAfterMovedFocusTest::stored, "2/1/2025"},
+        {"Next", &WinNewTransaction::PushButton4, last, "2/9/2025"},
+        {"Previous", &WinNewTransaction::PushButton3, stored, "2/1/2025"},
     };
     for (const auto& walk : walks) {
         SCOPED_TRACE(walk.name);
@@ -395,13 +398,13 @@ TEST_F(TypingAfterMovedFocusTest, ANameTypedAfterPreviousOrNextLandsInTheFirstFi
         clickThroughWindowSystem(button);
         settle();
         ASSERT_TRUE(w) << told().toStdString();
-        EXPECT_EQ(w->LoadedTransaction, this->*walk.shown);
+        EXPECT_EQ(w->LoadedTransaction, walk.shown);
         EXPECT_EQ(w->DateField->text(), QString::fromLatin1(walk.date));
         EXPECT_EQ(QApplication::focusWidget(), TypingFocus::firstField(w));
         EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("Office Supplies"))) << "no window has the keys";
         settle();
         ASSERT_TRUE(w) << "a key pressed a button";
-        EXPECT_EQ(w->LoadedTransaction, this->*walk.shown) << "a key pressed " << walk.name << " again";
+        EXPECT_EQ(w->LoadedTransaction, walk.shown) << "a key pressed " << walk.name << " again";
         EXPECT_EQ(w->DateField->text(), QString::fromLatin1(walk.date));
         EXPECT_EQ(w->CombAccountTo->currentText(), QStringLiteral("Office Supplies"));
         EXPECT_TRUE(ui.shown.isEmpty()) << told().toStdString();
