@@ -81,15 +81,17 @@ bool checkAccount(CheckedBox& box, const std::function<bool(qint64 accountID)>& 
     const int answer = Ui::service().ask(missingNameQuestion("The Account named \"", typed),
                                          lookup("Would you like to set up this account now?"),
                                          {lookup("Yes"), lookup("No")}, 0, 1);
-    if (answer == 1) {
+    // Declined, or the account's window closed without a save: the window
+    // stays open on the name.
+    if (answer != 0) {
         box.takeFocus();
         return false;
     }
-    if (answer != 0)
-        return false;
     const qint64 created = Globals::CreateAccountNamed(typed);
-    if (created < 1)
+    if (created < 1) {
+        box.takeFocus();
         return false;
+    }
     if (!compatible(created)) {
         refuseType(box);
         return false;
@@ -140,6 +142,7 @@ bool CheckPayBillsAccount(CheckedBox& box) {
     } catch (const std::exception&) {
         // This one message is shown as written, without the text lookup.
         Ui::service().message(QStringLiteral("Error checking Account."));
+        box.takeFocus();
         return false;
     }
 }
@@ -154,11 +157,15 @@ bool CheckNewBillPayee(CheckedBox& box) {
     const int answer = Ui::service().ask(missingNameQuestion("The Payee named \"", typed),
                                          lookup("Would you like to set up this person now?"),
                                          {lookup("Quick Add"), lookup("Cancel")}, 0, 1);
-    if (answer != 0)
+    if (answer != 0) {
+        box.takeFocus();
         return false;
+    }
     const qint64 added = Globals::QuickAddPerson(typed);
-    if (added < 1)
+    if (added < 1) {
+        box.takeFocus();
         return false;
+    }
     PayeeInfo person;
     person.PayeeNumber = added;
     box.appendRow(person.GetMyName(), added);

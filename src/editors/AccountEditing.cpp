@@ -51,7 +51,7 @@ struct Opening {
 // user told which one is refused and what it takes: a typed value that
 // decides the account's figures is never dropped or stored as another. An
 // empty date is none.
-std::optional<Opening> openingFieldsRead(const Entries& e) {
+std::optional<Opening> openingFieldsRead(const Entries& e, RefusedEntry& refused) {
     if (!layoutForType(int(*e.type)).openingFields)
         return Opening{};
     UiService& ui = Ui::service();
@@ -61,10 +61,13 @@ std::optional<Opening> openingFieldsRead(const Entries& e) {
                        .arg(e.openingDate.trimmed()),
                    getlocalstring(QStringLiteral("The opening date takes a date such as %1."))
                        .arg(DateHelper::shortDateText(Clock::today())));
+        refused = RefusedEntry::OpeningDate;
         return std::nullopt;
     }
-    if (!Globals::TypedAmountTaken(e.openingBalance, getlocalstring(QStringLiteral("The opening balance"))))
+    if (!Globals::TypedAmountTaken(e.openingBalance, getlocalstring(QStringLiteral("The opening balance")))) {
+        refused = RefusedEntry::OpeningBalance;
         return std::nullopt;
+    }
     return Opening{true, start, LocaleNumber::readBounded(e.openingBalance, LocaleNumber::kLargestAmount).value};
 }
 
@@ -252,13 +255,17 @@ SaveOutcome save(qint64 accountID, const Entries& entries) {
     if (entries.name.compare(getlocalstring(QStringLiteral("Account...")), Qt::CaseInsensitive) == 0 ||
         !entries.type) {
         ui.beep();
+        if (entries.type)
+            outcome.refused = RefusedEntry::Name;
         return outcome;
     }
-    const std::optional<Opening> opening = openingFieldsRead(entries);
+    const std::optional<Opening> opening = openingFieldsRead(entries, outcome.refused);
     if (!opening)
         return outcome;
-    if (!Globals::CheckSaveAccount(entries.name, accountID, true))
+    if (!Globals::CheckSaveAccount(entries.name, accountID, true)) {
+        outcome.refused = RefusedEntry::Name;
         return outcome;
+    }
 
     qint64 inserted = -1;
     bool changed = false;

@@ -93,8 +93,11 @@ enum class SaveResult {
     Refused,  // a check said no (beep or message given); nothing written
     Failed,   // the write failed: rolled back and shown; nothing written
 };
+// The entry a refusal is about, which takes the keys back.
+enum class RefusedEntry { None, Name, OpeningDate, OpeningBalance };
 struct SaveOutcome {
     SaveResult result = SaveResult::Refused;
+    RefusedEntry refused = RefusedEntry::None;
     qint64 newID = -1;          // the inserted row, after the commit
     bool recalculated = false;  // whether the balance caches were rebuilt
     // An update of what a register of the account draws from: its opening

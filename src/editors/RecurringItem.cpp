@@ -137,8 +137,11 @@ QVector<NamedRecords::Named> namedIn(const Entries& e) {
 
 }  // namespace
 
-SaveResult save(qint64 recurID, const Entries& typed) {
+SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
     UiService& ui = Ui::service();
+    Entry ignored = Entry::None;
+    Entry& about = refused ? *refused : ignored;
+    about = Entry::None;
     Entries entries = typed;
     using NamedRecords::Kind;
     if (!typedOnFile(entries.from, Kind::Account, entries.fromName) ||
@@ -147,12 +150,14 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         return SaveResult::Refused;
     if (!entries.from || !entries.to) {
         ui.message(getlocalstring(QStringLiteral("You must first select an Account To and an Account From.")));
+        about = entries.from ? Entry::To : Entry::From;
         return SaveResult::Refused;
     }
     if (*entries.to == *entries.from) {
         ui.message(getlocalstring(QStringLiteral("You cannot create a transaction from an Account to itself.")) +
                    QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select a different Account To or Account From.")));
+        about = Entry::To;
         return SaveResult::Refused;
     }
     // A type read from an account deleted since would pass for a bank's.
@@ -165,12 +170,14 @@ SaveResult save(qint64 recurID, const Entries& typed) {
                    QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select a different Account To or Account From. Expense "
                                                  "Dorivori and Income Dorivori, for example, are not compatible.")));
+        about = Entry::To;
         return SaveResult::Refused;
     }
     QDateTime parsed;
     if (!ModDataDoers::parsedateb(entries.date, parsed, false)) {
         ui.message(getlocalstring(QStringLiteral(
             "The Date format is not compatible with your system setup. Please try entering another date.")));
+        about = Entry::Date;
         return SaveResult::DateRefused;
     }
     // A typed day starts at midnight, so its occurrence falls due on that day
@@ -183,6 +190,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         ui.message(LocaleNumber::refusalMessage(countRead.problem, entries.count, kCounts),
                    LocaleNumber::wholeFieldTakes(getlocalstring(QStringLiteral("The number of years, months or days")),
                                                  kCounts));
+        about = Entry::Count;
         return SaveResult::Refused;
     }
     const LocaleNumber::AmountReading amountRead = LocaleNumber::readBounded(entries.amount, LocaleNumber::kLargestAmount);
@@ -190,6 +198,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
         ui.message(LocaleNumber::refusalMessage(amountRead.problem, entries.amount, LocaleNumber::kLargestAmount),
                    LocaleNumber::amountFieldTakes(getlocalstring(QStringLiteral("The amount")),
                                                   LocaleNumber::kLargestAmount));
+        about = Entry::Amount;
         return SaveResult::Refused;
     }
     const double amount = amountRead.value;
@@ -206,6 +215,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
                                                  "is read: the date takes a day from %2 on."))
                        .arg(DateHelper::shortDateText(QDate(DateHelper::kFirstYearRead, 1, 1)),
                             DateHelper::shortDateText(earliest.date())));
+        about = Entry::Date;
         return SaveResult::DateRefused;
     }
     if (!back.isValid()) {
@@ -216,6 +226,7 @@ SaveResult save(qint64 recurID, const Entries& typed) {
                    LocaleNumber::wholeFieldTakes(
                        getlocalstring(QString::fromLatin1(units[entries.unit])).arg(DateHelper::shortDateText(day.date())),
                        fits));
+        about = Entry::Count;
         return SaveResult::Refused;
     }
 

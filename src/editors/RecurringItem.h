@@ -68,7 +68,10 @@ enum class SaveResult {
 // message, then inserts (recurID -1) or rewrites the stored row and commits.
 // The accounts and payee are found in the file, not in the boxes: one gone
 // since it was listed, or one the file could not give, is told and refused.
-SaveResult save(qint64 recurID, const Entries& entries);
+// The entry a refusal is about, which takes the keys back (None where the
+// refusal names no one entry).
+enum class Entry { None, From, To, Amount, Date, Count };
+SaveResult save(qint64 recurID, const Entries& entries, Entry* refused = nullptr);
 
 // A new item's LastRecur: one step before the entered date, so the entered
 // date is its first occurrence. A month or year step lands on the entered

@@ -119,12 +119,18 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     };
     if (const std::optional<Outcome> lost = accountLost())
         return *lost;
+    const auto refusedAt = [&list](int column) {
+        if (list.refused)
+            list.refused(column);
+        return Outcome::Refused;
+    };
     // An amount typed that does not read, or is too large, is refused before
     // anything is asked: saved, it would be 0 or another number.
     const QString amountField = tr("The amount");
-    if (!Globals::TypedAmountTaken(row.column5, amountField) ||
-        (!RegisterEditRules::oneAmountColumn(row.accountType) && !Globals::TypedAmountTaken(row.column7, amountField)))
-        return Outcome::Refused;
+    if (!Globals::TypedAmountTaken(row.column5, amountField))
+        return refusedAt(5);
+    if (!RegisterEditRules::oneAmountColumn(row.accountType) && !Globals::TypedAmountTaken(row.column7, amountField))
+        return refusedAt(7);
     // An other account deleted since it was chosen is a name no account has
     // any more: the row asks about it as about any unknown name. One that
     // could not be read may well be there, and is never offered anew.
@@ -153,12 +159,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         const int answer = ui.ask(tr("The Payee named ") + quoted(row.payee) + tr(" does not exist?"),
                                   tr("Would you like to set up this person now?"), {tr("Quick Add"), tr("Cancel")}, 0, 1);
         if (answer != 0)
-            return ended() ? Outcome::Ended : Outcome::Refused;
+            return ended() ? Outcome::Ended : refusedAt(3);
         const qint64 person = Globals::QuickAddPerson(row.payee);
         if (ended())
             return Outcome::Ended;
         if (person <= 0)
-            return Outcome::Refused;
+            return refusedAt(3);
         row.payeeTag = person;
         if (list.PutPersonInfoIn)
             list.PutPersonInfoIn(person);
@@ -168,7 +174,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         ui.message(tr("You must select an account for this transaction.") + QStringLiteral("\r\r") +
                    tr("A transaction must move money from from one account to another. Please select an account "
                       "for this transaction."));
-        return Outcome::Refused;
+        return refusedAt(4);
     }
     // 3. an account typed that names no account
     if (row.accountTag <= 0) {
@@ -181,12 +187,12 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         const int answer = ui.ask(tr("The Account named ") + quoted(row.accountText) + tr(" does not exist?"),
                                   tr("Would you like to set up this account now?"), {tr("Yes"), tr("No")}, 0, 1);
         if (answer != 0)
-            return ended() ? Outcome::Ended : Outcome::Refused;
+            return ended() ? Outcome::Ended : refusedAt(4);
         const qint64 account = Globals::CreateAccountNamed(row.accountText);
         if (ended())
             return Outcome::Ended;
         if (account <= 0)
-            return Outcome::Refused;
+            return refusedAt(4);
         row.accountTag = account;
         if (list.PutAccountInfoIn)
             list.PutAccountInfoIn(account);
@@ -196,14 +202,14 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
         ui.message(tr("These account types are not compatible!") + QStringLiteral("\r\r") +
                    tr("You cannot create a transaction between these two account types. Check the help "
                       "documentation for more information."));
-        return Outcome::Refused;
+        return refusedAt(4);
     }
     // 5. a check number the column does not take (below 0, or too large to
     // hold exactly), or one already used out of the paying account
     const LocaleNumber::WholeReading checkRead = Globals::ReadCheckNumber(row.num);
     if (!checkRead.ok()) {
         Globals::TellCheckNumberRefused(checkRead, row.num);
-        return Outcome::Refused;
+        return refusedAt(2);
     }
     const qint64 check = checkRead.value;
     if (check != 0) {
@@ -213,14 +219,14 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
             if (ended())
                 return Outcome::Ended;
             if (!confirmed)
-                return Outcome::Refused;
+                return refusedAt(2);
         }
     }
     // A date that does not read back would store a row no fiscal year shows.
     QDateTime parsed;
     if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
         ui.message(tr(ModDataDoers::UnreadableDateMessage));
-        return Outcome::Refused;
+        return refusedAt(1);
     }
     // 6. the confirmation the preferences ask for
     if (ModPrefs::ConfirmSavingChanges && askConfirmation) {

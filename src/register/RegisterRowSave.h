@@ -38,6 +38,10 @@ struct Register {
     // Called once every check has passed, just before the row is written:
     // the refresh the write starts reaches the register with its row saved.
     std::function<void()> writing;
+    // The register's column a refusal is about (a message, or a question
+    // answered so that the row stays typed), told before the save stops:
+    // the register hands that cell the keys.
+    std::function<void(int column)> refused;
 };
 
 // The currency a typed row is saved in, for its Cur column while it is

@@ -6,12 +6,19 @@
 #include "register/ui/LBTransactionViewer.h"
 #include "support/LedgerBuilder.h"
 #include "support/PdfText.h"
+#include "support/Waits.h"
 #include "support/ui/ScriptedPrintDialogs.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMarginsF>
+#include <QDialogButtonBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPageSize>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +182,59 @@ TEST_F(PrintCheckFromRegisterTest, PartsAddingUpPastTheWordsAreRefusedBeforePrin
     EXPECT_TRUE(std::any_of(words.cbegin(), words.cend(), [](const PdfWord& w) {
         return QString(w.text).remove(QLatin1Char('*')) == QStringLiteral("99/100");  // padded with stars
     }));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A full check printed to a file from the register through the system's
+// print dialog, answered from inside its own loop as a person answers it:
+// once it has closed, the register's window has the keys again, and an
+// Escape typed through the window system ends the edit of the cell clicked.
+TEST_F(PrintCheckFromRegisterTest, KeysTypedAfterThePrintDialogReachTheRegister) {
+    openCompany(101);
+    PrintDialogs::install(nullptr);
+    QFile::remove(dialogs.pdfPath);
+    int answered = 0;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!printers || !name || !buttons) {
+            ADD_FAILURE() << "the print dialog's controls were not found";
+            dialog->reject();
+            return;
+        }
+        ++answered;
+        printers->setCurrentIndex(printers->count() - 1);
+        name->setText(dialogs.pdfPath);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    answer.start();
+    const QList<PdfWord> words = printFromRegister(0);
+    answer.stop();
+    PrintDialogs::install(&dialogs);
+    EXPECT_EQ(answered, 1);
+    EXPECT_NE(findWord(words, QStringLiteral("Landlord")), nullptr) << "printed to the file";
+
+    WinMain* main = WinMain::existing();
+    ASSERT_TRUE(main);
+    // The window system's activations after the dialog closed are handled.
+    EXPECT_TRUE(waitForWork([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }))
+        << "the keys are with " << (QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "no window");
+    // The payment's account cell is open for typing, as the click left it:
+    // an Escape that reaches it ends the edit.
+    LBTransactionViewer& list = *main->ListTransactions;
+    ASSERT_TRUE(list.IsEditing);
+    ASSERT_EQ(list.CellTag(list.CurrentEditRow, 0).toLongLong(), payment);
+    ASSERT_TRUE(QGuiApplication::focusWindow()) << "no window has the keys";
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list.IsEditing) << "the Escape reached no cell of the register";
+    EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 

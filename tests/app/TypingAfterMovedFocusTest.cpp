@@ -10,11 +10,17 @@
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/SPLTcomboeditor.h"
 #include "editors/ui/SPLTtexteditor.h"
+#include "editors/ui/WinEditRecurringItem.h"
+#include "editors/ui/WinNewAccount.h"
 #include "editors/ui/WinNewPerson.h"
 #include "editors/ui/WinNewTransaction.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "base/EditorOpeners.h"
+#include "controls/ui/TypingFocus.h"
 #include "support/Pins.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -44,6 +51,8 @@ protected:
             APARAccounts::CheckForAndCreateAPAR(BillEntry::Receivable);
             Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
             stored = ledger.transaction({.from = checking, .to = rent, .amount = 850, .date = "2025-02-01 00:00:00"});
+            middle = ledger.transaction({.from = checking, .to = rent, .amount = 60, .date = "2025-02-05 00:00:00"});
+            last = ledger.transaction({.from = checking, .to = rent, .amount = 75, .date = "2025-02-09 00:00:00"});
         });
         ui.shown.clear();
     }
@@ -68,16 +77,44 @@ protected:
     }
 
     // The new transaction's To account typed where the window opened the
-    // focus, then a line of 12.00 from Checking typed in the split list.
-    static void typeTransaction(WinNewTransaction* w, const QString& to) {
+    // focus, then a line of 12.00 from `from` typed in the split list.
+    static void typeTransaction(WinNewTransaction* w, const QString& to, const QString& from = QStringLiteral("Checking")) {
         typeNow(to);
         tab();
         w->ListBox1->EditSpot(0, LBSplitEditor::Payee, false);
         QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
         QTest::keyClicks(w->SPLTEXT, QStringLiteral("12"));
         QTest::keyClick(w->SPLTEXT, Qt::Key_Tab);
-        QTest::keyClicks(w->SPLCOMB, QStringLiteral("Checking"));
+        QTest::keyClicks(w->SPLCOMB, from);
         QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
+    }
+    // The account window that "... does not exist?" answered Yes opens is
+    // closed with Cancel, nothing saved, once it is up; it is counted.
+    std::unique_ptr<QTimer> cancelAccountWindowWhenUp() {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(0);
+        QObject::connect(timer.get(), &QTimer::timeout, [this] {
+            auto* w = qobject_cast<WinNewAccount*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            ++accountWindowsCancelled;
+            QTest::mouseClick(w->PushButton2, Qt::LeftButton);
+        });
+        timer->start();
+        return timer;
+    }
+    int accountWindowsCancelled = 0;
+    // A new transaction typed (To account `to`, a line from `from`) and OK
+    // pressed; with `createAsked`, "... does not exist?" is answered Yes and
+    // the account window that opens is closed unsaved.
+    WinNewTransaction* transactionSavedWith(const QString& to, const QString& from, bool createAsked) {
+        WinNewTransaction* w = newTransaction();
+        if (!w) return nullptr;
+        typeTransaction(w, to, from);
+        if (createAsked) ui.answers << QStringLiteral("Yes");
+        const auto cancel = cancelAccountWindowWhenUp();
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        return w;
     }
     WinNewTransaction* newTransaction() {
         auto* w = openFromMenu<WinNewTransaction>(QStringLiteral("FileNewTransaction"));
@@ -111,7 +148,7 @@ protected:
     }
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
-    qint64 checking = 0, rent = 0, stored = 0;
+    qint64 checking = 0, rent = 0, stored = 0, middle = 0, last = 0;
 };
 
 // Each road that moves the focus into an account field, followed at once by
@@ -220,6 +257,160 @@ TEST_F(TypingAfterMovedFocusTest, TheDateTypedAfterARefusedDateReplacesIt) {
     settle();
     EXPECT_EQ(ui.messages().size(), 1) << told().toStdString();
     EXPECT_EQ(rows(), before + 1);
+}
+
+// Every message that refuses a value, and every question answered so that
+// the window stays open, hands the keys back to the field it is about with
+// its text selected: the corrected value typed at once, through the window
+// system, replaces the refused one in the window that asked.
+TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRefusedOne) {
+    struct Road {
+        const char* name;
+        // Reaches the refusal and answers the field the keys belong to.
+        std::function<QWidget*()> reach;
+        const char* corrected;
+        int accountWindows = 0;  // account windows opened and closed unsaved on the way
+    };
+    const Road roads[] = {
+        {"transaction editor, a line whose account cannot be paired with the To account",
+         [this]() -> QWidget* {
+             WinNewTransaction* w = transactionSavedWith(QStringLiteral("Rent"), QStringLiteral("Office Supplies"), false);
+             return w ? w->SPLCOMB : nullptr;
+         },
+         "Checking"},
+        {"transaction editor, a new To account whose window closed unsaved",
+         [this]() -> QWidget* {
+             WinNewTransaction* w = transactionSavedWith(QStringLiteral("Bogus2"), QStringLiteral("Checking"), true);
+             return w ? w->CombAccountTo : nullptr;
+         },
+         "Rent", 1},
+        {"transaction editor, a new line account whose window closed unsaved",
+         [this]() -> QWidget* {
+             WinNewTransaction* w = transactionSavedWith(QStringLiteral("Rent"), QStringLiteral("Zork"), true);
+             return w ? w->SPLCOMB : nullptr;
+         },
+         "Checking", 1},
+        {"bill window, a new account whose window closed unsaved",
+         [this]() -> QWidget* {
+             WinNewBill* w = newBill(QStringLiteral("CompanyNewPayableBill"));
+             if (!w) return nullptr;
+             typeNow(QStringLiteral("Zork"));
+             tab();
+             tab();
+             typeNow(QStringLiteral("40"));
+             ui.answers << QStringLiteral("Yes");
+             const auto cancel = cancelAccountWindowWhenUp();
+             QTest::mouseClick(w->PushButton3, Qt::LeftButton);
+             return w->CombAccountTo;
+         },
+         "Rent", 1},
+        {"recurring item, a From account no file holds",
+         []() -> QWidget* {
+             Globals::EditRecurringTransaction(-1);
+             WinEditRecurringItem* w = nullptr;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (auto* found = qobject_cast<WinEditRecurringItem*>(top); found && found->isVisible()) w = found;
+             if (!w) return nullptr;
+             QApplication::setActiveWindow(w);
+             typeNow(QStringLiteral("Zork"));
+             tab();
+             typeNow(QStringLiteral("Rent"));
+             tab();
+             tab();
+             typeNow(QStringLiteral("31"));
+             QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+             return w->CombAccountFrom;
+         },
+         "Checking"},
+        {"account window, a name another account has",
+         [this]() -> QWidget* {
+             auto* w = openFromMenu<WinNewAccount>(QStringLiteral("FileNewAccount"));
+             if (!w) return nullptr;
+             QApplication::setActiveWindow(w);
+             typeNow(QStringLiteral("Checking"));
+             QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+             return w->EDAccountName;
+         },
+         "Bank 9"},
+        {"register, the blank row saved with a date and no account",
+         [this]() -> QWidget* {
+             WinMain* main = WinMain::instance();
+             QApplication::setActiveWindow(main);
+             LBTransactionViewer& list = registerOf(checking);
+             const int blank = list.ListCount() - 1;
+             const QPoint cell = list.visualRect(list.rows().index(blank, 1)).center();
+             QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(main, cell));
+             typeNow(QStringLiteral("2/16/2025"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_EQ(list.Cell(blank, 1), QStringLiteral("2/16/2025"));
+             return list.comboEditor();
+         },
+         "Rent"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ui.shown.clear();
+        accountWindowsCancelled = 0;
+        const qint64 before = rows();
+        QWidget* field = road.reach();
+        ASSERT_NE(field, nullptr);
+        // What the window system did meanwhile (windows shown, closed,
+        // activated) is handled, as it is before the user's next key.
+        settle();
+        EXPECT_EQ(ui.shown.size(), 1) << told().toStdString();
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_EQ(accountWindowsCancelled, road.accountWindows);
+        EXPECT_EQ(rows(), before) << "nothing saved";
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QLineEdit* line = TypingFocus::lineOf(field);
+        ASSERT_NE(line, nullptr);
+        const QString refused = line->text();
+        EXPECT_TRUE(typeThroughWindowSystem(QString::fromLatin1(road.corrected))) << "no window has the keys";
+        EXPECT_EQ(line->text(), QString::fromLatin1(road.corrected)) << "refused: " << refused.toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), field->window()) << "the window that asked has the keys";
+        closeTopLevels([](QWidget* w) { return w->isVisible() && w != WinMain::existing(); });
+        ui.answers.clear();
+        settle();
+    }
+}
+
+// Previous and Next load the neighbouring stored transaction as opening it
+// does: the keys are in the first field with its text selected, so a name
+// typed at once (a space in it) lands there and presses no button again.
+TEST_F(TypingAfterMovedFocusTest, ANameTypedAfterPreviousOrNextLandsInTheFirstField) {
+    const struct {
+        const char* name;
+        QPushButton* WinNewTransaction::*button;
+        qint64 shown;
+        const char* date;
+    } walks[] = {
+        {"Next", &WinNewTransaction::PushButton4, last, "2/9/2025"},
+        {"Previous", &WinNewTransaction::PushButton3, stored, "2/1/2025"},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        ui.shown.clear();
+        QPointer<WinNewTransaction> w = openInEditor(checking, middle);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->LoadedTransaction, middle);
+        QPushButton* button = (*w).*walk.button;
+        clickThroughWindowSystem(button);
+        settle();
+        ASSERT_TRUE(w) << told().toStdString();
+        EXPECT_EQ(w->LoadedTransaction, walk.shown);
+        EXPECT_EQ(w->DateField->text(), QString::fromLatin1(walk.date));
+        EXPECT_EQ(QApplication::focusWidget(), TypingFocus::firstField(w));
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("Office Supplies"))) << "no window has the keys";
+        settle();
+        ASSERT_TRUE(w) << "a key pressed a button";
+        EXPECT_EQ(w->LoadedTransaction, walk.shown) << "a key pressed " << walk.name << " again";
+        EXPECT_EQ(w->DateField->text(), QString::fromLatin1(walk.date));
+        EXPECT_EQ(w->CombAccountTo->currentText(), QStringLiteral("Office Supplies"));
+        EXPECT_TRUE(ui.shown.isEmpty()) << told().toStdString();
+        closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+        settle();
+    }
 }
 
 // The person editor opens with the focus in a field: a name typed at once

@@ -143,8 +143,8 @@ TEST_F(BillChecksTest, TheCreateOfferMakesTheAccountInItsEditor) {
 
     ui.shown.clear();
     make = nullptr;
-    EXPECT_EQ(offer("Yes", "Office Rnt"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 0))
-        << "closed without saving";
+    EXPECT_EQ(offer("Yes", "Office Rnt"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1))
+        << "closed without saving: the name has the keys back";
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(offer("No", "Office Rnt"), std::make_tuple(false, 1, -1, QString("Office Rnt"), 1));
     EXPECT_EQ(editorOpenedWith, (QStringList{"Office Rnt", "Bank Rnt", "Office Rnt"}));

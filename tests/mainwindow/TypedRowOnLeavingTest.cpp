@@ -290,11 +290,15 @@ TEST_F(TypedRowOnLeavingTest, QuitSettlesARowTypedInTheRegisterFirst) {
             EXPECT_TRUE(shown.isEmpty());
         }
         if (!c.quits) {
-            // Left as typed, its editor open.
+            // Left as typed, its editor open: on the account refused, else
+            // where it was.
             EXPECT_TRUE(list.IsEditing);
             EXPECT_TRUE(list.ChangedCurrent);
             EXPECT_EQ(list.Cell(blank, 5), "7.77");
-            EXPECT_TRUE(list.textEditor()->isVisible());
+            if (c.shown == noAccount)
+                EXPECT_TRUE(list.comboEditor()->isVisible());
+            else
+                EXPECT_TRUE(list.textEditor()->isVisible());
         }
     }
 }
@@ -484,8 +488,10 @@ TEST_F(TypedRowOnLeavingTest, AClickInTheAccountListSettlesARowTypedInTheRegiste
             EXPECT_EQ(list.MyAccountFrom, bank);
             EXPECT_TRUE(list.ChangedCurrent);
             EXPECT_EQ(list.Cell(blank, 5), "7.77");
-            EXPECT_TRUE(list.textEditor()->isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+            // On the account a refusal is about, else where it was.
+            QWidget* const editor = c.shown == noAccount ? static_cast<QWidget*>(list.comboEditor()) : list.textEditor();
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), editor);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "base/AppServices.h"
 #include "base/OpenCompany.h"
 #include "base/localizations.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/ChildDialog.h"
 #include "controls/ui/NameOnlyFileIcons.h"
 #include "controls/ui/PrintDialogs.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QWidget* dialogParent() { return AskingWindow::current(); }
 
 QString filterFor(const QString& typeName, const QStringList& extensions) {
     return extensions.isEmpty() ? QString() : FileTypes::nameFilter(typeName, extensions);
@@ -585,5 +586,5 @@ QPagedPaintDevice* QtUiService::choosePrinter() {
     QPrinter* printer = PrintDialogs::sharedPageSetup();
     if (!printer)
         return nullptr;
-    return PrintDialogs::service().print(*printer, nullptr) ? printer : nullptr;
+    return PrintDialogs::service().print(*printer, dialogParent()) ? printer : nullptr;
 }

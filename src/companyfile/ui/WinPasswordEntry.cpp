@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/ui/CompanyFileWindows.h"
@@ -73,7 +74,7 @@ WinPasswordEntry::WinPasswordEntry(QWidget* parent)
 
 bool WinPasswordEntry::DoModal(const QString& password) {
     matchThis_ = password;
-    exec();
+    AskingWindow::runOver(*this, [this] { return exec(); });
     return MyReturn;
 }
 

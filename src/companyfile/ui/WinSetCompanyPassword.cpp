@@ -4,6 +4,7 @@
 #include "base/localizations.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 #include "companyfile/CompanyPassword.h"
 #include "data/CompanySettings.h"
@@ -110,7 +111,7 @@ void WinSetCompanyPassword::SetCompanyPassword() {
     }
     WinSetCompanyPassword window;
     sharedInstance = &window;
-    window.exec();
+    AskingWindow::runOver(window, [&window] { return window.exec(); });
 }
 
 void WinSetCompanyPassword::SetupStuff() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QApplication>
+#include "controls/ui/AskingWindow.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -28,9 +29,7 @@ public:
     bool exec() {
         const QPointer<QWidget> over = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
         const bool accepted = dialog_->exec() == QDialog::Accepted && dialog_;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (over && over->isVisible() && QApplication::activeWindow() != over && (!modal || modal == over))
-            over->activateWindow();
+        AskingWindow::giveKeysBack(over);
         return accepted;
     }
     bool isAlive() const { return !dialog_.isNull(); }

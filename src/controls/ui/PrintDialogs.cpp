@@ -5,6 +5,7 @@
 #include "base/OpenCompany.h"
 #include "base/UiService.h"
 #include "base/localizations.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/ChildDialog.h"
 #include "controls/ui/NameOnlyFileIcons.h"
 
@@ -84,7 +85,8 @@ public:
     bool print(QPrinter& printer, QWidget* parent) override {
         // Made first: the dialog's lists ask it until they go with the dialog.
         NameOnlyFileIcons icons;
-        ChildDialog<QPrintDialog> dialog(&printer, parent);
+        // Over the window that asked, which gets the keys back once it closes.
+        ChildDialog<QPrintDialog> dialog(&printer, parent ? parent : AskingWindow::current());
         if (!keepFromCompanyFiles(*dialog, icons))
             qCWarning(lcControls) << "The print dialog's output file widgets were not found: it reaches the "
                                      "files it lists as Qt does";
@@ -98,7 +100,7 @@ public:
         return true;
     }
     bool pageSetup(QPrinter& printer, QWidget* parent) override {
-        ChildDialog<QPageSetupDialog> dialog(&printer, parent);
+        ChildDialog<QPageSetupDialog> dialog(&printer, parent ? parent : AskingWindow::current());
         return dialog.exec();
     }
 };

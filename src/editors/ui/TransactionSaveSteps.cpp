@@ -66,6 +66,15 @@ qint64 onFile(NamedRecords::Kind kind, const QString& name) {
     return NamedRecords::findTyped(kind, name, id, NamedRecords::transactionNotSaved()) ? id : -1;
 }
 
+// A line's cell refused, or asked about with the window left open: its
+// editor takes the keys with the cell's text selected, so what is typed
+// next replaces it. Always false, the answer of a stopped save.
+bool handBack(LBSplitEditor* list, int row, int column) {
+    if (row >= 0 && row < list->ListCount())
+        list->EditSpot(row, column, false);
+    return false;
+}
+
 // The amount, payee, account and check-number checks of one line; false
 // stops the save. The list is read again after every prompt, which may change it.
 bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
@@ -73,12 +82,12 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     // An amount that does not read, or is too large, is refused before
     // anything is asked: saved, it would be 0 or another number.
     if (!Globals::TypedAmountTaken(list->Cell(r, LBSplitEditor::Amount), lookup("The amount")))
-        return false;
+        return handBack(list, r, LBSplitEditor::Amount);
     const QString payee = list->Cell(r, LBSplitEditor::Payee);
     if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
         const qint64 known = onFile(NamedRecords::Kind::Person, payee);
         if (known == -1)
-            return false;
+            return handBack(list, r, LBSplitEditor::Payee);
         if (known > 0)
             list->putpersoninfoin(known, r);
     }
@@ -86,10 +95,10 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
         if (Ui::service().ask(lookup("The Payee named \"") + payee + lookup("\" does not exist?"),
                               lookup("Would you like to set up this person now?"),
                               {lookup("Quick Add"), lookup("Cancel")}, 0, 1) != 0)
-            return false;
+            return handBack(list, r, LBSplitEditor::Payee);
         const qint64 person = Globals::QuickAddPerson(payee);
         if (person == -1 || r >= list->ListCount())
-            return false;
+            return handBack(list, r, LBSplitEditor::Payee);
         list->putpersoninfoin(person, r);
         // Later lines that name the same new payee mean this person: one
         // question and one person, not one of each per line.
@@ -103,18 +112,18 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
         const QString name = list->Cell(r, LBSplitEditor::FromAccount);
         if (isPlaceholder(name, "Account...")) {
             tellAccountMissing();
-            return false;
+            return handBack(list, r, LBSplitEditor::FromAccount);
         }
         qint64 account = onFile(NamedRecords::Kind::Account, name);
         if (account == -1)
-            return false;
+            return handBack(list, r, LBSplitEditor::FromAccount);
         if (account == 0) {
             if (!offerNewAccount(name))
-                return false;
+                return handBack(list, r, LBSplitEditor::FromAccount);
             account = Globals::CreateAccountNamed(name);
         }
         if (account == -1 || r >= list->ListCount())
-            return false;
+            return handBack(list, r, LBSplitEditor::FromAccount);
         AccountInfo info;
         info.AccountNumber = account;
         list->setCellTag(r, LBSplitEditor::FromAccount, account);
@@ -129,7 +138,7 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(typed);
     if (!reading.ok()) {
         Globals::TellCheckNumberRefused(reading, typed);
-        return false;
+        return handBack(list, r, LBSplitEditor::Num);
     }
     // 0 is no check number: testing it would match every row stored without
     // one.
@@ -140,7 +149,7 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
             TransactionSave::checkNumberAccount(amount, tagOf(list, r, LBSplitEditor::FromAccount), toAccount);
         if (paying != 0 &&
             !Globals::ConfirmCheckNumber(number, paying, list->CellTag(r, LBSplitEditor::State).toLongLong()))
-            return false;
+            return handBack(list, r, LBSplitEditor::Num);
     }
     return true;
 }
@@ -224,8 +233,10 @@ bool WinNewTransaction::checkaccountforto() {
         }
         account = Globals::CreateAccountNamed(typed);
     }
-    if (account == -1)
+    if (account == -1) {
+        TypingFocus::moveInto(CombAccountTo);
         return false;
+    }
     AccountInfo info;
     info.AccountNumber = account;
     {
@@ -250,20 +261,21 @@ bool WinNewTransaction::ClearBlanksAndCheckDorivori(int row) {
         first = row;
         last = row < ListBox1->ListCount() ? row : -1;
     }
-    bool passed = true;
+    int unpaired = -1;
     for (int r = first; r <= last; ++r) {
         const bool pairs = TransactionSave::linePairs(tagOf(ListBox1, r, LBSplitEditor::FromAccount), toAccount);
         ListBox1->setCell(r, LBSplitEditor::State, pairs ? QStringLiteral("change") : QStringLiteral("error"));
-        passed = passed && pairs;
+        if (!pairs && unpaired == -1)
+            unpaired = r;
     }
-    if (passed)
+    if (unpaired == -1)
         return true;
     Ui::service().message(lookup("This transaction cannot be saved!") + kTwoLineEnds +
                           lookup("You must select Dorivori for all parts of this transaction that are compatible "
                                  "with \"") +
                           CombAccountTo->currentText() + QStringLiteral(".\""));
     ListBox1->updateallcells();
-    return false;
+    return handBack(ListBox1, unpaired, LBSplitEditor::FromAccount);
 }
 
 // ---- the save ----------------------------------------------------------------------------

@@ -145,15 +145,24 @@ RecurringItem::Entries WinEditRecurringItem::entries() const {
 }
 
 void WinEditRecurringItem::saveitem() {
-    switch (RecurringItem::save(myrecurID, entries())) {
+    RecurringItem::Entry refused = RecurringItem::Entry::None;
+    const RecurringItem::SaveResult result = RecurringItem::save(myrecurID, entries(), &refused);
+    using RecurringItem::Entry;
+    switch (refused) {
+    case Entry::From: TypingFocus::moveInto(CombAccountFrom); break;
+    case Entry::To: TypingFocus::moveInto(CombAccountTo); break;
+    case Entry::Amount: TypingFocus::moveInto(EditField1); break;
+    case Entry::Date: TypingFocus::moveInto(EditField11); break;
+    case Entry::Count: TypingFocus::moveInto(EditField111); break;
+    case Entry::None: break;
+    }
+    switch (result) {
     case RecurringItem::SaveResult::Saved:
         if (AppServices::instance().IRFLoadRecurringItems)
             AppServices::instance().IRFLoadRecurringItems();
         close();
         break;
     case RecurringItem::SaveResult::DateRefused:
-        TypingFocus::moveInto(EditField11);
-        break;
     case RecurringItem::SaveResult::Refused:
     case RecurringItem::SaveResult::Failed:
         break;

@@ -13,6 +13,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 #include "data/AccountInfo.h"
 #include "data/AfterChange.h"
@@ -316,7 +317,7 @@ qint64 WinNewAccount::ShowModal(const QString& name) {
     LoadAccountTypes();
     loadblankaccount();
     setWindowModality(Qt::ApplicationModal);
-    exec();
+    AskingWindow::runOver(*this, [this] { return exec(); });
     return myreturnid;
 }
 
@@ -346,6 +347,19 @@ AccountEditing::Entries WinNewAccount::entries() const {
 
 void WinNewAccount::DoSave() {
     const AccountEditing::SaveOutcome outcome = AccountEditing::save(myaccountid, entries());
+    switch (outcome.refused) {
+    case AccountEditing::RefusedEntry::Name:
+        TypingFocus::moveInto(EDAccountName);
+        break;
+    case AccountEditing::RefusedEntry::OpeningDate:
+        TypingFocus::moveInto(EDOpeningDate);
+        break;
+    case AccountEditing::RefusedEntry::OpeningBalance:
+        TypingFocus::moveInto(EDOpeningBalance);
+        break;
+    case AccountEditing::RefusedEntry::None:
+        break;
+    }
     if (outcome.result != AccountEditing::SaveResult::Saved)
         return;
     myreturnid = outcome.newID;

@@ -689,6 +689,9 @@ void WinNewTransaction::walk(const QString& direction) {
     LoadedTransaction = neighbour;
     AccountToID = LoadedAccount;
     loadintransaction();
+    // As opening the transaction does: left on the button, the keys typed
+    // next are lost and a space presses it again, saving and moving on.
+    TypingFocus::openOn(this);
 }
 
 void WinNewTransaction::ShowDorivorItring() {

@@ -3,6 +3,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/LayoutFont.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 #include "editors/PersonQuickAdd.h"
 
@@ -107,7 +108,7 @@ void WinQuickAddPerson::prepare(const QString& name) {
 
 qint64 WinQuickAddPerson::ShowModal(const QString& name) {
     prepare(name);
-    exec();
+    AskingWindow::runOver(*this, [this] { return exec(); });
     return myreturnid;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/LayoutFont.h"
 #include "controls/RowTags.h"
 #include "controls/ui/LBmainwin.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 
 #include <QFontMetrics>
@@ -69,7 +70,7 @@ void WinSelectAccountByName::fitPrompt() {
 
 qint64 WinSelectAccountByName::ShowModal(const QString& name) {
     prepare(name);
-    exec();
+    AskingWindow::runOver(*this, [this] { return exec(); });
     return myreturnid;
 }
 

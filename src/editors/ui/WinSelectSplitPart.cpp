@@ -1,6 +1,7 @@
 #include "editors/ui/WinSelectSplitPart.h"
 
 #include "base/AppInfo.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/alternatelistbox.h"
 #include "controls/LayoutFont.h"
 #include "editors/SplitPartRows.h"
@@ -75,7 +76,7 @@ void WinSelectSplitPart::fill(qint64 headID) {
 QList<qint64> WinSelectSplitPart::DoShowModal(qint64 headID) {
     fill(headID);
     // Cancel, Escape and the close box all reject, leaving nothing chosen.
-    if (exec() != QDialog::Accepted)
+    if (AskingWindow::runOver(*this, [this] { return exec(); }) != QDialog::Accepted)
         myReturnInts.clear();
     return myReturnInts;
 }

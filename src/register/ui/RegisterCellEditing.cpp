@@ -1,4 +1,5 @@
 #include "register/ui/LBTransactionViewer.h"
+#include "controls/ui/TypingFocus.h"
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
@@ -161,14 +162,10 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
     placeEditors();
     if (keep)
         return;
-    if (isTextColumn(column) && text) {
-        text->setFocus(Qt::OtherFocusReason);
-        text->selectAll();
-    } else if (isComboColumn(column) && combo) {
-        combo->setFocus(Qt::OtherFocusReason);
-        if (combo->lineEdit())
-            combo->lineEdit()->selectAll();
-    }
+    if (isTextColumn(column) && text)
+        TypingFocus::moveInto(text);
+    else if (isComboColumn(column) && combo)
+        TypingFocus::moveInto(combo);
 }
 
 void LBTransactionViewer::placeEditors() {
@@ -869,6 +866,8 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     hooks.PutAccountInfoIn = [this](qint64 id) { PutAccountInfoIn(id); };
     hooks.restoreRow = [this] { LoadRecordBack(-10, false); };
     hooks.writing = [this] { rowWritten_ = true; };
+    int refusedColumn = -1;
+    hooks.refused = [&refusedColumn](int column) { refusedColumn = column; };
     const auto outcome = [&] {
         const QScopedValueRollback written(rowWritten_, false);
         return RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
@@ -901,14 +900,12 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         }
         RefreshBalances();
         return true;
-    case RegisterRowSave::Outcome::Refused: {
-        // A date the save could not read: the editor goes back to it.
-        QDateTime date;
-        if (IsEditing && editsEnded_ == edit && CurrentEditRow == row && CurrentEditColumn != 1 &&
-            !ModDataDoers::parsedateb(values.date, date, false))
-            EditRecord(values.id, row, 1, false);
+    case RegisterRowSave::Outcome::Refused:
+        // The cell refused takes the keys with its text selected: what is
+        // typed next replaces it, never adds to it or lands in another cell.
+        if (refusedColumn > 0 && IsEditing && editsEnded_ == edit && CurrentEditRow == row)
+            EditRecord(values.id, row, refusedColumn, false);
         return false;
-    }
     case RegisterRowSave::Outcome::Failed:
     case RegisterRowSave::Outcome::Ended: return false;
     }

@@ -2,6 +2,7 @@
 
 #include "base/OpenCompany.h"
 #include "controls/ui/AppMenuBar.h"
+#include "controls/ui/AskingWindow.h"
 #include "base/AppServices.h"
 #include "base/localizations.h"
 #include "controls/ui/DateSelectorPopup.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -246,10 +248,14 @@ void WinReport::buildControls(QWidget* c) {
 // ---- opening ---------------------------------------------------------------------------
 
 WinReport* WinReport::OpenReport(int reportType, qint64 accountid) {
+    QWidget* asking = AskingWindow::current();
     auto* window = new WinReport();
+    window->askedBy_ = asking;
     window->ReportType = reportType;
     window->LoadFromType(accountid);
-    window->show();
+    // The keys go to the report: Close Window closes it, not the window it
+    // was asked from.
+    LocalizedWindow::bringForward(window);
     return window;
 }
 
@@ -433,6 +439,13 @@ bool WinReport::runMenuCommand(const QString& name) {
     if (!handlesMenuCommand(name))
         return false;
     return _fileprint_Action();
+}
+
+void WinReport::closeEvent(QCloseEvent* event) {
+    const bool hadKeys = isActiveWindow();
+    LocalizedWindow::closeEvent(event);
+    if (event->isAccepted() && hadKeys && askedBy_ != this)
+        AskingWindow::giveKeysBack(askedBy_);
 }
 
 void WinReport::resizeEvent(QResizeEvent* event) {

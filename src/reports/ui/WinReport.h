@@ -4,6 +4,7 @@
 #include "controls/ui/LocalizedWindow.h"
 #include "data/AfterChange.h"
 
+#include <QPointer>
 #include <QString>
 
 class CanvReports;
@@ -100,7 +101,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls(QWidget* c);
+    // The window it was opened from, which gets the keys back when it closes.
+    QPointer<QWidget> askedBy_;
 };

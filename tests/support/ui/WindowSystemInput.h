@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -40,4 +41,18 @@ inline QString controlChordText(Qt::Key key) {
 // text the platform gives that chord.
 inline void pressControlChord(QWindow* window, Qt::Key key, Qt::KeyboardModifiers more = {}) {
     QTest::sendKeyEvent(QTest::Click, window, key, controlChordText(key), Qt::ControlModifier | more);
+}
+
+// Text typed as the window system delivers it: to the window that has the
+// keys, whatever control of it holds the focus. False when no window has
+// them: the keys are lost, as they are on a display where nothing gave them
+// back.
+[[nodiscard]] inline bool typeThroughWindowSystem(const QString& text) {
+    for (const QChar c : text) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window)
+            return false;
+        QTest::keyClick(window, c.toLatin1());
+    }
+    return true;
 }
