@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -468,9 +469,11 @@ QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
 
 void LocalizedListBox::EndEdit() { finishEdit(true); }
 
-void LocalizedListBox::finishEdit(bool keep) {
+void LocalizedListBox::RefuseEdit() { editRefused_ = true; }
+
+bool LocalizedListBox::finishEdit(bool keep) {
     if (!cellEditor_)
-        return;
+        return true;
     // Forgotten first: hiding the editor takes its focus, which would end
     // the same edit a second time.
     QLineEdit* editor = cellEditor_;
@@ -489,10 +492,18 @@ void LocalizedListBox::finishEdit(bool keep) {
     editor->deleteLater();
     // The rows may have been rebuilt under an open editor.
     if (!keep || !cell.isValid())
-        return;
+        return true;
     setCell(cell.row(), cell.column(), text);
+    editRefused_ = false;
     if (CellAction)
         CellAction(cell.row(), cell.column());
+    if (!std::exchange(editRefused_, false))
+        return true;
+    // Whatever ended the edit, the user stays on the refused cell: the rows
+    // may have gone under the message that told of it.
+    if (cell.isValid() && !cellEditor_)
+        EditCell(cell.row(), cell.column());
+    return false;
 }
 
 bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
@@ -511,8 +522,8 @@ bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
             }
             if (code == ControlKeys::Return.unicode() || code == ControlKeys::Enter.unicode() ||
                 code == ControlKeys::Tab.unicode() || code == ControlKeys::DownArrow.unicode()) {
-                finishEdit(true);
-                Event_KeyDown(text);
+                if (finishEdit(true))
+                    Event_KeyDown(text);
                 return true;
             }
         }
