@@ -106,6 +106,12 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->hide();
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+    // An open editor stays over its cell when the columns are fitted again
+    // (a refused text the cell held for a moment may have widened one).
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (cellEditor_ && editedCell_.isValid())
+            cellEditor_->setGeometry(visualRect(editedCell_));
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
     // What the columns need is kept as the rows change, so that a change
     // measures only what it touched and a resize measures nothing again.
