@@ -72,8 +72,12 @@ bool checkLine(WinNewTransaction& w, int r, qint64 toAccount) {
     LBSplitEditor* list = w.ListBox1;
     // An amount that does not read, or is too large, is refused before
     // anything is asked: saved, it would be 0 or another number.
-    if (!Globals::TypedAmountTaken(list->Cell(r, LBSplitEditor::Amount), lookup("The amount")))
+    if (!Globals::TypedAmountTaken(list->Cell(r, LBSplitEditor::Amount), lookup("The amount"))) {
+        // The keys go to the line's amount, its text selected for the next
+        // ones to replace.
+        list->EditSpot(r, LBSplitEditor::Amount, false);
         return false;
+    }
     const QString payee = list->Cell(r, LBSplitEditor::Payee);
     if (tagOf(list, r, LBSplitEditor::Payee) < 1 && !isPlaceholder(payee, "Payee...")) {
         const qint64 known = onFile(NamedRecords::Kind::Person, payee);
