@@ -102,14 +102,17 @@ QString amountCell(const QString& text) {
                : text;
 }
 
-bool create(const QVector<Row>& rows) {
+bool create(const QVector<Row>& rows, RefusedCell* refused) {
     // An amount that reads as none the program takes is refused before
     // anything is written, never entered as another number.
     // So is a date that does not read: passed over, its occurrence would be
     // gone for good once a later one of the item moved LastRecur past it.
-    for (const Row& row : rows) {
+    for (int at = 0; at < rows.size(); ++at) {
+        const Row& row = rows.at(at);
         QDateTime parsed;
         if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
+            if (refused)
+                *refused = RefusedCell{at, true};
             Ui::service().message(
                 localizations::getlocalstring(QStringLiteral("The date \"%1\" cannot be read as a date.")).arg(row.date),
                 localizations::getlocalstring(QStringLiteral("No transaction was entered. Change the date of the "
@@ -117,8 +120,11 @@ bool create(const QVector<Row>& rows) {
                     .arg(row.from, row.to));
             return false;
         }
-        if (!Globals::TypedAmountTaken(row.amount, localizations::getlocalstring(QStringLiteral("The amount"))))
+        if (!Globals::TypedAmountTaken(row.amount, localizations::getlocalstring(QStringLiteral("The amount")))) {
+            if (refused)
+                *refused = RefusedCell{at, false};
             return false;
+        }
     }
     QVector<qint64> entered;
     QVector<qint64> years;

@@ -63,6 +63,12 @@ struct Row {
 // row and the touched accounts recalculated (the one fiscal year, or all of
 // them). A date that does not read, or an amount that reads as none the
 // program takes, is told (the first, in row order) and nothing written.
-bool create(const QVector<Row>& rows);
+// `refused`, when given, is set to the cell told of: its row and whether it
+// is the date (else the amount); row -1 when no cell was.
+struct RefusedCell {
+    int row = -1;
+    bool date = false;
+};
+bool create(const QVector<Row>& rows, RefusedCell* refused = nullptr);
 
 }  // namespace RecurredItems

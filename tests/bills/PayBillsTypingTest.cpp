@@ -274,6 +274,44 @@ TEST_F(PayBillsTypingTest, TabAndShiftTabOpenTheNextEditableCell) {
     }
 }
 
+// A cell's text refused when Return, Tab or Shift+Tab ends its edit: the
+// cell is open again at once with the refused text selected, so the amount
+// typed next, key by key where the focus is, replaces it in that cell, and
+// OK pays that amount.
+TEST_F(PayBillsTypingTest, TheKeysAfterARefusalReplaceTheRefusedTextInItsCell) {
+    for (const Qt::Key ends : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(ends);
+        ui.shown.clear();
+        const qint64 bill = ledger.transaction({.from = payable, .to = rent, .amount = 80, .date = "2026-12-01 00:00:00"});
+        commit();
+        WinPayBills* w = openTicked(6);
+        ASSERT_TRUE(w);
+        alternatelistbox& list = *w->ListBox1;
+        const auto typeWhereTheFocusIs = [](const QString& keys) {
+            for (const QChar key : keys) QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.rows().index(0, 6)).center());
+        ASSERT_TRUE(list.isEditingCell());
+        typeWhereTheFocusIs("12abc");
+        QTest::keyClick(QApplication::focusWidget(), ends, ends == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(ui.messages().size(), 1);
+        ASSERT_TRUE(list.isEditingCell());
+        EXPECT_EQ(list.cellEditor()->geometry(), list.visualRect(list.rows().index(0, 6)));
+        EXPECT_EQ(QApplication::focusWidget(), list.cellEditor());
+        EXPECT_EQ(list.cellEditor()->selectedText(), "12abc");
+        typeWhereTheFocusIs("30");
+        EXPECT_EQ(list.cellEditor()->text(), "30");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(list.Cell(0, 6), "30.00");
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE(closed());
+        EXPECT_EQ(paid(bill).section('|', 2, 2), "30");
+        db().execute("DELETE FROM Transactions");
+        commit();
+    }
+}
+
 // OK with a cell still open takes the cell first; a cell whose text it
 // cannot take is told and opened again with that text, and nothing is saved until the user mends it or drops the
 // edit with Escape.

@@ -179,6 +179,52 @@ TEST_F(WinAlertRecurTest, ADateThatDoesNotReadEntersNothing) {
     QTest::mouseClick(shown->PushButton2, Qt::LeftButton);
 }
 
+// A date or an amount Create cannot read: after the word about it the keys
+// are in that cell with its text selected, so the value typed at once
+// replaces it, and Create enters it.
+TEST_F(WinAlertRecurTest, TheCellCreateRefusedTakesTheKeysTypedNext) {
+    const struct {
+        int column;
+        const char* refused;
+        const char* corrected;
+        const char* entered;  // the corrected row as stored
+    } cases[] = {{0, "31 Feb 2026", "2/1/2026", "25|2026-02-01 00:00:00"}, {4, "12abc", "30", "30|2026-01-15 00:00:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        const qint64 yearly = item("2024-01-15 00:00:00", 0, 1, 25);
+        ASSERT_EQ(ModDataDoers::CheckForRecurred(true, true), 3);
+        QPointer<WinAlertRecur> shown = recurReminderWindow().current();
+        ASSERT_TRUE(shown);
+        QApplication::setActiveWindow(shown);
+        alternatelistbox* list = shown->ListBox1;
+        ASSERT_EQ(list->Cell(1, 0), "1/15/2026");
+        const QRect cell = list->visualRect(list->rows().index(1, c.column));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(list->cellEditor());
+        list->cellEditor()->selectAll();
+        QTest::keyClicks(list->cellEditor(), c.refused);
+        QTest::keyClick(list->cellEditor(), Qt::Key_Return);
+        ui.shown.clear();
+        QTest::mouseClick(shown->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(ui.shown.size(), 1);
+        ASSERT_TRUE(list->isEditingCell());
+        EXPECT_EQ(list->cellEditor()->geometry(), cell);
+        EXPECT_EQ(QApplication::focusWidget(), list->cellEditor());
+        EXPECT_EQ(list->cellEditor()->selectedText(), c.refused);
+        for (const QChar key : QString::fromLatin1(c.corrected))
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        QTest::mouseClick(shown->PushButton1, Qt::LeftButton);
+        EXPECT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(count("Transactions"), 3);
+        EXPECT_TRUE(rows("SELECT Amount, DateCreated FROM Transactions").contains(c.entered))
+            << rows("SELECT Amount, DateCreated FROM Transactions").join(" ").toStdString();
+        EXPECT_FALSE(shown && shown->isVisible());
+        db().execute("DELETE FROM Transactions");
+        db().execute("DELETE FROM RecurringTransactions WHERE ID = ?", {yearly});
+        commit();
+    }
+}
+
 // An item whose account was deleted after it was listed (or never had one
 // on file) has nowhere to enter its money: Create enters nothing at all and
 // says which account is gone and of which item, and the sheet stays open. A

@@ -1,6 +1,7 @@
 #include "editors/ui/WinEditHistoricalData.h"
 
 #include "app/ui/App.h"
+#include "app/ui/QtUiService.h"
 #include "controls/ui/AppMenuBar.h"
 
 #include "base/AppServices.h"
@@ -15,6 +16,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/MessageBoxAnswerer.h"
 #include "support/Waits.h"
 
 #include <QComboBox>
@@ -90,6 +92,27 @@ protected:
         ASSERT_NE(editor, nullptr);
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
+    }
+    // The window as the Company menu opens it, active as a user's clicks and
+    // keys find it.
+    static WinEditHistoricalData* openFromMenu() {
+        App::instance()->menus().refresh(true);
+        App::instance()->menus().action(QStringLiteral("CompanyEditHistoricalData"))->trigger();
+        WinEditHistoricalData* w = WinEditHistoricalData::existing();
+        if (!w)
+            return nullptr;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
+        return w;
+    }
+    // A click and keys through the window system.
+    static void click(WinEditHistoricalData* w, LocalizedListBox* list, int row, int column) {
+        const QRect cell = list->visualRect(list->rows().index(row, column));
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(w, cell.center()));
+    }
+    static void typeKeys(WinEditHistoricalData* w, const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(w->windowHandle(), c.toLatin1());
     }
     static bool treeBold(WinEditHistoricalData* w, qint64 account) {
         return w->ListDorivori->rows().CellBold(treeRow(w, account), 0);
@@ -228,21 +251,13 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
     file.db().commit();
     const auto restore = qScopeGuard([wired = AppServices::instance()] { AppServices::instance() = wired; });
     App::instance()->wireServices();
-    App::instance()->menus().refresh(true);
-    App::instance()->menus().action(QStringLiteral("CompanyEditHistoricalData"))->trigger();
-    WinEditHistoricalData* w = WinEditHistoricalData::existing();
+    WinEditHistoricalData* w = openFromMenu();
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
     QWindow* window = w->windowHandle();
-    const auto click = [&](LocalizedListBox* list, int row, int column) {
-        const QRect cell = list->visualRect(list->rows().index(row, column));
-        QTest::mouseClick(window, Qt::LeftButton, {}, list->viewport()->mapTo(w, cell.center()));
+    const auto click = [w](LocalizedListBox* list, int row, int column) {
+        WinEditHistoricalDataTest::click(w, list, row, column);
     };
-    const auto typeKeys = [&](const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-    };
+    const auto typeKeys = [w](const QString& text) { WinEditHistoricalDataTest::typeKeys(w, text); };
     click(w->ListDorivori, treeRow(w, rent), 0);
     ASSERT_EQ(w->ListBox2->ListCount(), 5);  // August to December 2025
     EXPECT_EQ(w->ListBox2->Cell(0, 0), "August 2025");
@@ -286,6 +301,54 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
                                          QStringLiteral("%1|2025-10|300").arg(rent),
                                          QStringLiteral("%1|2025-11|400").arg(rent),
                                          QStringLiteral("%1|2025-12|500").arg(rent)}));
+}
+
+// An amount the cell cannot read, ended by each key that moves on, told in
+// a real message box answered from the keyboard: the user stays in the
+// refused month, the amount typed at once replaces what the cell holds, and
+// OK stores it for that month, never for the next.
+TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
+    Globals::SaveCompanySetting("HistoricalDataStartYear", 2005);
+    Globals::SaveCompanySetting("HistoricalDataStartMonth", 1);
+    file.db().commit();
+    const auto restore = qScopeGuard([wired = AppServices::instance()] { AppServices::instance() = wired; });
+    App::instance()->wireServices();
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    const struct {
+        Qt::Key ends;
+        Qt::Key answers;
+    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape}, {Qt::Key_Enter, Qt::Key_Return},
+                 {Qt::Key_Tab, Qt::Key_Escape},    {Qt::Key_Down, Qt::Key_Return}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 answered by %2").arg(c.ends).arg(c.answers).toStdString());
+        WinEditHistoricalData* w = openFromMenu();
+        ASSERT_NE(w, nullptr);
+        click(w, w->ListDorivori, treeRow(w, sales), 0);
+        ASSERT_EQ(w->ListBox2->Cell(0, 0), "January 2005");
+        click(w, w->ListBox2, 0, 1);
+        ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        typeKeys(w, "12abc34");
+
+        MessageBoxAnswerer boxes;
+        boxes.keys << c.answers;
+        QTest::keyClick(w->windowHandle(), c.ends);
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].contains("The amount")) << boxes.seen[0].toStdString();
+        ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        EXPECT_EQ(w->ListBox2->ListIndex(), 0);
+        EXPECT_EQ(w->ListBox2->cellEditor()->geometry().center().y(),
+                  w->ListBox2->visualRect(w->ListBox2->rows().index(0, 1)).center().y());
+        typeKeys(w, "25");
+        EXPECT_EQ(w->ListBox2->cellEditor()->text(), "25");
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->PushButton1->geometry().center());
+        settle();
+        EXPECT_EQ(WinEditHistoricalData::existing(), nullptr);
+        EXPECT_EQ(storedRows(), QStringList{QStringLiteral("%1|2005-1|25").arg(sales)});
+        file.db().execute(QStringLiteral("DELETE FROM HistoricalData"));
+        file.db().commit();
+    }
 }
 
 TEST_F(WinEditHistoricalDataTest, ModeChangeAsksBeforeDroppingEntries) {

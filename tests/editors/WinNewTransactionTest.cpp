@@ -280,6 +280,38 @@ TEST_F(WinNewTransactionTest, AnAmountThatDoesNotReadIsRefusedAndTheOldOneKept) 
     }
 }
 
+// A line's amount refused at Save: after the word about it the keys are in
+// that amount with its text selected, so the amount typed at once replaces
+// it, and Save stores it.
+TEST_F(WinNewTransactionTest, TheAmountTypedAfterItsRefusalReplacesItInItsLine) {
+    const qint64 id = ledger.transaction({.from = rent, .to = bank, .amount = 50});
+    file.db().commit();
+    WinNewTransaction* w = openStored(id, static_cast<int>(bank));
+    QApplication::setActiveWindow(w);
+    LBSplitEditor* list = w->ListBox1;
+    const QRect amount = list->visualRect(list->rows().index(0, LBSplitEditor::Amount));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, amount.center());
+    ASSERT_TRUE(w->SPLTEXT->isVisible());
+    w->SPLTEXT->selectAll();
+    QTest::keyClicks(w->SPLTEXT, "12abc");
+    QTest::keyClick(w->SPLTEXT, Qt::Key_Return);
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w->SPLTEXT);
+    EXPECT_EQ(w->SPLTEXT->selectedText(), "12abc");
+    EXPECT_TRUE(QRect(w->SPLTEXT->mapToGlobal(QPoint(0, 0)), w->SPLTEXT->size())
+                    .contains(list->viewport()->mapToGlobal(amount.center())));
+    for (const QChar key : QStringLiteral("75"))
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    EXPECT_EQ(w->SPLTEXT->text(), "75");
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(ui.shown.size(), 1) << ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id}).toDouble(), 75.0);
+    settle();
+}
+
 TEST_F(WinNewTransactionTest, OpenedFromTheOtherSideTheLineIsTurnedAround) {
     const qint64 id = ledger.transaction({.from = rent, .to = bank, .amount = 50});
     WinNewTransaction* w = openStored(id, static_cast<int>(rent));

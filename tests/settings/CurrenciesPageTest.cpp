@@ -8,12 +8,14 @@
 #include "controls/ui/alternatelistbox.h"
 #include "companion/CompanionSeams.h"
 #include "format/ModCurrency.h"
+#include "format/ModDataDoers.h"
 #include "import/CompanionLookups.h"
 #include "base/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
 #include "support/LocalHttpServer.h"
 #include "support/Pictures.h"
 #include "support/Waits.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -213,7 +215,7 @@ TEST_F(CurrenciesPageTest, ATypedRateThatIsNoRateIsRefusedAndTheEarlierRateKept)
         QTest::keyClicks(w->EDcurexchange, typed);
         QTest::keyClick(w->EDcurexchange, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(w->EDcurexchange->hasFocus());
+        EXPECT_TRUE(w->EDcurexchange->hasFocus());
         ASSERT_EQ(ui.shown.size(), 1);
         EXPECT_EQ(ui.shown[0].explanation, "The exchange rate takes a number from 0.000001 to 1,000,000,000.");
         EXPECT_EQ(rateOf(1), "stdbl/\\1/\\10");
@@ -234,6 +236,57 @@ TEST_F(CurrenciesPageTest, ATypedRateThatIsNoRateIsRefusedAndTheEarlierRateKept)
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(rateOf(1), "stdbl/\\1/\\25");
+}
+
+// A rate refused when Return or Tab leaves it, and the corrected rate typed
+// at once through the window: the keys reach the rate field, the rate put
+// back is the one last taken (.92, typed and listed before), selected and
+// replaced, and the rate stored is the corrected one, never one joined to it.
+TEST_F(CurrenciesPageTest, ARateTypedAtOnceAfterItsRefusalReplacesTheLastRateTaken) {
+    WinCompanySettings* w = open(false);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
+    w->ListBox8->setListIndex(2);  // the Currencies page
+    w->LBcurrencies->setListIndex(1);
+    QWindow* window = w->windowHandle();
+    QLineEdit* field = w->EDcurexchange;
+    ASSERT_TRUE(field->isVisible() && field->isEnabled());
+    const auto typeKeys = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+    const auto enter = [&] {
+        QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, field->rect().center()));
+        pressControlChord(window, Qt::Key_A);
+    };
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave);
+        ModCurrency::setcurrencyrate(1, 1);
+        w->loadcurrencylistbox();
+        ui.shown.clear();
+        enter();
+        ASSERT_TRUE(field->hasFocus());
+        typeKeys(".92");
+        EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.92));
+        EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".92");
+        pressControlChord(window, Qt::Key_A);
+        typeKeys("abc");
+        QTest::keyClick(window, leave);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.92));
+        EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".92");
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), ".92");
+        typeKeys("0.95");
+        EXPECT_EQ(field->text(), "0.95");
+        EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.95));
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.95));
+        EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".95");
+        EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains(ModDataDoers::FRMtostdblfromdouble(0.95)));
+    }
 }
 
 TEST_F(CurrenciesPageTest, ASignTypedMidTextIsStoredAndTheCaretStaysWhereItWas) {

@@ -14,8 +14,10 @@
 #include "support/TempCompanyFile.h"
 #include "support/Trace.h"
 #include "support/Waits.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -343,6 +345,59 @@ TEST_F(WinPrefsTest, EveryNumberFieldRefusesWhatItCannotTakeAndKeepsItsValue) {
     EXPECT_EQ(ModPrefs::BackupLimitAmount, 25);
     EXPECT_EQ(ui.shown.constLast().explanation,
               "The backup folder limit takes a whole number from 1 to 9,007,199,254,740,991.");
+}
+
+// A limit refused when Return or Tab leaves it, typed or pasted, and the
+// corrected limit typed at once through the window: the keys reach the limit
+// field, the number put back is selected and replaced, and what is stored is
+// the corrected limit, never the put-back one joined to it.
+TEST_F(WinPrefsTest, ALimitTypedAtOnceAfterItsRefusalReplacesThePutBackOne) {
+    load(line("ModPrefs.BackupLimitAmount", "100"));
+    WinPrefs& w = open();
+    QApplication::setActiveWindow(&w);
+    QWindow* window = w.windowHandle();
+    SelectAllEditField* field = w.EditField4();
+    ASSERT_TRUE(field->isVisible() && field->isEnabled());
+    const auto typeKeys = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+    const QString pasted(500, QLatin1Char('x'));
+    const struct {
+        Qt::Key leave;
+        QString typed;
+        bool paste;
+    } cases[] = {{Qt::Key_Return, "x9", false}, {Qt::Key_Tab, "x9", false},
+                 {Qt::Key_Return, pasted, true}, {Qt::Key_Tab, pasted, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.leave).arg(c.typed.left(5)).toStdString());
+        ui.shown.clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(&w, field->rect().center()));
+        ASSERT_TRUE(field->hasFocus());
+        pressControlChord(window, Qt::Key_A);
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            pressControlChord(window, Qt::Key_V);
+        } else {
+            typeKeys(c.typed);
+        }
+        ASSERT_EQ(field->text(), c.typed);
+        QTest::keyClick(window, c.leave);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), "100");
+        typeKeys("50");
+        EXPECT_EQ(field->text(), "50");
+        EXPECT_EQ(ModPrefs::BackupLimitAmount, 50);
+        EXPECT_TRUE(fileBytes().contains(line("ModPrefs.BackupLimitAmount", "50"))) << fileBytes().toStdString();
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(ui.shown.size(), 1);
+        // Back to 100 for the next case.
+        pressControlChord(window, Qt::Key_A);
+        typeKeys("100");
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EQ(ModPrefs::BackupLimitAmount, 100);
+    }
 }
 
 TEST_F(WinPrefsTest, TheReminderIntervalIsCommittedToTheCompanyFile) {

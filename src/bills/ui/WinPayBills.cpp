@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
@@ -306,9 +305,13 @@ void WinPayBills::editCell(int row, int column) {
     editing_ = {row, column};
     lastColumn_ = column;
     cellTyped_ = false;
+    toldOpen_ = false;
     // Seen before the list's own handling, which knows no Shift+Tab.
     ListBox1->cellEditor()->installEventFilter(this);
-    connect(ListBox1->cellEditor(), &QLineEdit::textEdited, this, [this] { cellTyped_ = true; });
+    connect(ListBox1->cellEditor(), &QLineEdit::textEdited, this, [this] {
+        cellTyped_ = true;
+        toldOpen_ = false;
+    });
 }
 
 void WinPayBills::reopenRefused() {
@@ -317,8 +320,13 @@ void WinPayBills::reopenRefused() {
     refused_.reset();
     if (refused.spot.row >= ListBox1->ListCount()) return;
     editCell(refused.spot.row, refused.spot.column);
-    ListBox1->cellEditor()->setText(refused.typed);
+    QLineEdit* editor = ListBox1->cellEditor();
+    editor->setText(refused.typed);
+    // Selected, as the focus the program gives leaves a field: the next keys
+    // replace the refused text, the arrows go into it to mend it.
+    editor->selectAll();
     cellTyped_ = true;
+    toldOpen_ = true;
 }
 
 bool WinPayBills::eventFilter(QObject* watched, QEvent* event) {
@@ -327,6 +335,8 @@ bool WinPayBills::eventFilter(QObject* watched, QEvent* event) {
             const PayBills::CellSpot next =
                 PayBills::nextEditableCell(editing_.row, editing_.column, ListBox1->ListCount(), *backwards);
             ListBox1->EndEdit();
+            // A refused cell is open again: the keys stay in it.
+            if (ListBox1->isEditingCell()) return true;
             if (next.row >= 0 && next.row < ListBox1->ListCount()) editCell(next.row, next.column);
             return true;
         }
@@ -369,10 +379,12 @@ void WinPayBills::ListBox1_CellAction(int row, int column) {
         } else {
             ListBox1->setCell(row, column, PrevStringForEdit);
             // Refused text stays the user's: the cell opens again with it
-            // once the word about it is gone, whatever ended the edit.
+            // once the word about it is gone, whatever ended the edit, before
+            // the next key arrives.
             if (edit.outcome == PayBills::CellEdit::Refused) {
                 refused_ = RefusedCell{{row, column}, typed};
-                QTimer::singleShot(0, this, [this] { reopenRefused(); });
+                reopenRefused();
+                ListBox1->RefuseEdit();
             }
         }
     }
@@ -445,10 +457,18 @@ bool WinPayBills::DoSave() {
 }
 
 void WinPayBills::PushButton1_Action() {
-    if (ListBox1->isEditingCell()) ListBox1->EndEdit();
-    // A cell left with text it could not take is opened again with that
-    // text: OK saves nothing without what the user typed.
-    if (refused_) {
+    if (ListBox1->isEditingCell()) {
+        // A refused text already told of is not told again: the keys go
+        // back to it.
+        if (toldOpen_) {
+            TypingFocus::moveInto(ListBox1->cellEditor());
+            return;
+        }
+        ListBox1->EndEdit();
+    }
+    // A cell left with text it could not take is open again with that text:
+    // OK saves nothing without what the user typed.
+    if (ListBox1->isEditingCell() || refused_) {
         reopenRefused();
         return;
     }

@@ -105,4 +105,6 @@ private:
     };
     std::optional<RefusedCell> refused_;
     void reopenRefused();
+    // The open cell holds a refused text, told of and not touched since.
+    bool toldOpen_ = false;
 };

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,12 @@ LocalizedListBox::LocalizedListBox(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->hide();
     viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+    // An open editor stays over its cell when the columns are fitted again
+    // (a refused text the cell held for a moment may have widened one).
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (cellEditor_ && editedCell_.isValid())
+            cellEditor_->setGeometry(visualRect(editedCell_));
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { raiseDoubleClick(); });
     // What the columns need is kept as the rows change, so that a change
     // measures only what it touched and a resize measures nothing again.
@@ -468,9 +475,11 @@ QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
 
 void LocalizedListBox::EndEdit() { finishEdit(true); }
 
-void LocalizedListBox::finishEdit(bool keep) {
+void LocalizedListBox::RefuseEdit() { editRefused_ = true; }
+
+bool LocalizedListBox::finishEdit(bool keep) {
     if (!cellEditor_)
-        return;
+        return true;
     // Forgotten first: hiding the editor takes its focus, which would end
     // the same edit a second time.
     QLineEdit* editor = cellEditor_;
@@ -489,10 +498,18 @@ void LocalizedListBox::finishEdit(bool keep) {
     editor->deleteLater();
     // The rows may have been rebuilt under an open editor.
     if (!keep || !cell.isValid())
-        return;
+        return true;
     setCell(cell.row(), cell.column(), text);
+    editRefused_ = false;
     if (CellAction)
         CellAction(cell.row(), cell.column());
+    if (!std::exchange(editRefused_, false))
+        return true;
+    // Whatever ended the edit, the user stays on the refused cell: the rows
+    // may have gone under the message that told of it.
+    if (cell.isValid() && !cellEditor_)
+        EditCell(cell.row(), cell.column());
+    return false;
 }
 
 bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
@@ -511,8 +528,8 @@ bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
             }
             if (code == ControlKeys::Return.unicode() || code == ControlKeys::Enter.unicode() ||
                 code == ControlKeys::Tab.unicode() || code == ControlKeys::DownArrow.unicode()) {
-                finishEdit(true);
-                Event_KeyDown(text);
+                if (finishEdit(true))
+                    Event_KeyDown(text);
                 return true;
             }
         }

@@ -120,6 +120,11 @@ public:
     void EndEdit();
     bool isEditingCell() const;
     QLineEdit* cellEditor() const;
+    // Called by CellAction when it refuses the text: the editor opens again
+    // on the same cell with what the cell holds then (the value kept)
+    // selected, so the next keys replace it, and the key or click that ended
+    // the edit moves nowhere.
+    void RefuseEdit();
 
     // ---- the owner's events
     std::function<void()> Open;
@@ -194,7 +199,8 @@ private:
     void forgetMeasures();
     void cellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     void rowsGone(int first, int last);
-    void finishEdit(bool keep);
+    // False when CellAction refused the text and the cell is open again.
+    bool finishEdit(bool keep);
     void headerClicked(int column);
     void applyRowHeight();
 
@@ -213,6 +219,7 @@ private:
     QHash<int, Qt::Alignment> alignments_;
     QPointer<QLineEdit> cellEditor_;
     QPersistentModelIndex editedCell_;
+    bool editRefused_ = false;  // set by RefuseEdit while CellAction runs
     int defaultRowHeight_ = -1;
     double textSize_ = 0;
     int sortedColumn_ = -1;

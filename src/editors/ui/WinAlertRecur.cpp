@@ -149,8 +149,14 @@ QVector<RecurredItems::Row> WinAlertRecur::rows() const {
 void WinAlertRecur::PushButton1_Action() {
     // An edit still open counts as the user left it.
     ListBox1->EndEdit();
-    if (!RecurredItems::create(rows()))
+    RecurredItems::RefusedCell refused;
+    if (!RecurredItems::create(rows(), &refused)) {
+        // The keys go to the cell told of, its text selected for the next
+        // ones to replace.
+        if (refused.row >= 0 && refused.row < ListBox1->ListCount())
+            ListBox1->EditCell(refused.row, refused.date ? kDate : kAmount);
         return;
+    }
     if (AppServices::instance().IRFLoadRecurringItems)
         AppServices::instance().IRFLoadRecurringItems();
     close();

@@ -292,7 +292,9 @@ void WinEditHistoricalData::ListBox2_CellAction(int row, int column) {
     const QString key = ListBox2->CellTag(row, 0).toString();
     const HistoricalData::Confirmed c = HistoricalData::confirmAmount(ListBox2->Cell(row, 1));
     if (c.refused) {
+        // The amount is typed again in the same month, never in the next.
         ListBox2->setCell(row, 1, HistoricalData::amountText(entries.valueOf(key)));
+        ListBox2->RefuseEdit();
         return;
     }
     if (c.zero) {

@@ -29,6 +29,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -169,6 +170,13 @@ WinCompanySettings::WinCompanySettings() : LocalizedWindow(nullptr, Document) {
     Layout();
     CreateControls();
     Open = [this] { Event_Open(); };
+}
+
+WinCompanySettings::~WinCompanySettings() {
+    // A field holding the focus loses it as the children are destroyed,
+    // after this window's own part is gone: its leaving is no edit to finish.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->disconnect(this);
 }
 
 void WinCompanySettings::Layout() {

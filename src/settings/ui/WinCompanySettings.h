@@ -2,6 +2,7 @@
 
 #include "base/CompanySetupLists.h"
 #include "controls/ui/LocalizedWindow.h"
+#include "settings/TakenWhileTyping.h"
 
 #include <QVector>
 
@@ -43,6 +44,7 @@ struct Reply;
 class WinCompanySettings : public LocalizedWindow, public CompanySetupLists {
     Q_OBJECT
 public:
+    ~WinCompanySettings() override;
     // The shared window, made (and opened) when none is open.
     static WinCompanySettings* instance();
     // The open window, or none; for callers that must not make one.
@@ -316,9 +318,10 @@ private:
     // Set while a typed sign or rate rebuilds the list: the field being
     // typed in keeps its text and caret.
     bool keepTypedCurrencyText_ = false;
-    // The selected currency's stored rate when its field was last filled or
-    // taken: what a refused rate goes back to.
-    QString rateBeforeTyping_;
+    // The selected currency's stored rates, from when its field was last
+    // filled or left and as they were taken while typed: what a refused
+    // rate gives way to.
+    TakenWhileTyping rateTaken_;
     // Set while the click that focused the empty legal-name field and filled
     // it is still going: that click leaves the filled name selected.
     bool legalNameFillClick_ = false;

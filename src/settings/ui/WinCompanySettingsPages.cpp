@@ -10,6 +10,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
@@ -375,7 +376,7 @@ void WinCompanySettings::LBcurrencies_Change() {
     const QStringList currency = ModCurrency::currencies().value(spot);
     EDcursign->setText(currency.value(1));
     EDcurexchange->setText(shownRate(currency.value(3)));
-    rateBeforeTyping_ = currency.value(3);
+    rateTaken_.start(currency.value(3));
     const QString tag = currency.value(2);
     if (tag.isEmpty() || sameText(tag, QStringLiteral("None"))) {
         POPcuronlinetag->setCurrentIndex(0);
@@ -462,6 +463,7 @@ void WinCompanySettings::EDcurexchange_TextChange() {
         return;
     if (!ModCurrency::setcurrencyrate(spot, rate.value))
         return;
+    rateTaken_.taken(EDcurexchange->text(), ModCurrency::currencies().value(spot).value(3));
     rebuildCurrencyListKeepingTypedText();
     currencysaver();
 }
@@ -474,21 +476,30 @@ void WinCompanySettings::EDcurexchange_EditingDone() {
     const LocaleNumber::AmountReading rate = CurrencyEdits::typedRate(typed);
     // A rate shown as it is stored was not typed, whatever it reads as (an
     // older file's rate below the bounds shows as ".00").
-    if (!rate.ok() && typed != shownRate(rateBeforeTyping_)) {
-        // What was taken while typing ("1" of "1,5") gives way to the rate
-        // held before; nothing typed is no rate, and says nothing.
-        if (!typed.trimmed().isEmpty())
+    bool told = false;
+    if (!rate.ok() && typed != shownRate(rateTaken_.held())) {
+        // The rate last taken stays, not one taken from the start of the
+        // refused text ("1" of "1,5"); nothing typed is no rate, and says
+        // nothing.
+        if (!typed.trimmed().isEmpty()) {
             CurrencyEdits::tellRateRefused(rate, typed);
-        if (!rateBeforeTyping_.isEmpty() && ModCurrency::currencies().value(spot).value(3) != rateBeforeTyping_) {
-            setCurrencyCell(spot, 3, rateBeforeTyping_);
+            told = true;
+        }
+        const QString kept = rateTaken_.putBack(typed);
+        if (!kept.isEmpty() && ModCurrency::currencies().value(spot).value(3) != kept) {
+            setCurrencyCell(spot, 3, kept);
             rebuildCurrencyListKeepingTypedText();
             currencysaver();
         }
     }
-    rateBeforeTyping_ = ModCurrency::currencies().value(spot).value(3);
+    rateTaken_.start(ModCurrency::currencies().value(spot).value(3));
     CURloadingbottom = true;
     EDcurexchange->setText(shownRate(ModCurrency::currencies().value(spot).value(3)));
     CURloadingbottom = false;
+    // However the field was left, the keys come back to it with the kept
+    // rate selected: the next ones replace it, never join it.
+    if (told)
+        TypingFocus::moveInto(EDcurexchange);
 }
 
 void WinCompanySettings::POPcuronlinetag_Change() {

@@ -158,7 +158,7 @@ void WinPrefs::LoadAllPrefs() {
         QSignalBlocker quiet(editField4_);
         editField4_->setText(QString::number(ModPrefs::BackupLimitAmount));
     }
-    limitBeforeEdit_ = ModPrefs::BackupLimitAmount;
+    limitTaken_.start(QString::number(ModPrefs::BackupLimitAmount));
 
     select(popupMenu10_, WinPrefsRules::PopupRow(ModPrefs::BackupLimitMode, popupMenu10_->count()));
 

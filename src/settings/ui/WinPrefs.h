@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ui/LocalizedWindow.h"
+#include "settings/TakenWhileTyping.h"
 
 #include <QRadioButton>
 
@@ -137,9 +138,9 @@ private:
     void fillColorList();
 
     int lastSection_ = -1;  // the section to fall back on when the selection empties
-    // The backup limit as it stood when its field was last left: what a
-    // refused text gives way to, whatever its readable start stored.
-    qint64 limitBeforeEdit_ = 0;
+    // The backup limits taken while its field is typed in: what a refused
+    // text gives way to.
+    TakenWhileTyping limitTaken_;
 
     alternatelistbox* listBox8_ = nullptr;
     QStackedWidget* pagePanel1_ = nullptr;

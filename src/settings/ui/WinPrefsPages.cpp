@@ -9,6 +9,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 #include "data/ModPrefs.h"
@@ -125,8 +126,12 @@ void WinPrefs::EditField4_TextChange() {
         return;
     // A text on its way to a number (emptied, "-", "12a") stores nothing; the
     // word comes when the field is left.
-    const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(editField4_->text());
-    if (!limit.ok() || limit.value == ModPrefs::BackupLimitAmount)
+    const QString typed = editField4_->text();
+    const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(typed);
+    if (!limit.ok())
+        return;
+    limitTaken_.taken(typed, QString::number(limit.value));
+    if (limit.value == ModPrefs::BackupLimitAmount)
         return;
     ModPrefs::BackupLimitAmount = limit.value;
     ModPrefs::SavePreferences();
@@ -138,18 +143,23 @@ void WinPrefs::EditField4_EditingFinished() {
     const QString typed = editField4_->text();
     const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(typed);
     if (limit.ok()) {
-        limitBeforeEdit_ = limit.value;
+        limitTaken_.start(QString::number(limit.value));
         return;
     }
-    if (ModPrefs::BackupLimitAmount != limitBeforeEdit_) {
-        ModPrefs::BackupLimitAmount = limitBeforeEdit_;
+    const qint64 kept = limitTaken_.putBack(typed).toLongLong();
+    limitTaken_.start(QString::number(kept));
+    if (ModPrefs::BackupLimitAmount != kept) {
+        ModPrefs::BackupLimitAmount = kept;
         ModPrefs::SavePreferences();
     }
     {
         QSignalBlocker quiet(editField4_);
-        editField4_->setText(QString::number(limitBeforeEdit_));
+        editField4_->setText(QString::number(kept));
     }
     WinPrefsRules::TellBackupLimitRefused(limit, typed);
+    // However the field was left, the keys come back to it with the kept
+    // value selected: the next ones replace it, never join it.
+    TypingFocus::moveInto(editField4_);
 }
 
 void WinPrefs::PopupMenu10_Change() {

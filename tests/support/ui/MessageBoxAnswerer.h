@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@ public:
     }
 
     QStringList seen;
+    // Keys that answer the next boxes instead, one box each, pressed through
+    // the window system on the box's window as a person's keyboard does.
+    QList<Qt::Key> keys;
 
 private:
     void look() {
@@ -36,6 +40,10 @@ private:
             return;
         looks_ = 0;
         seen << box->text() + (box->informativeText().isEmpty() ? QString() : "\n\n" + box->informativeText());
+        if (!keys.isEmpty()) {
+            QTest::keyClick(box->windowHandle(), keys.takeFirst());
+            return;
+        }
         const QString wanted = captions_.isEmpty() ? QStringLiteral("OK") : captions_.takeFirst();
         for (QAbstractButton* button : box->buttons()) {
             if (button->text() == wanted) {
