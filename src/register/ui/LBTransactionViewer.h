@@ -336,6 +336,10 @@ private:
     void chooseWhatTookThePlace();
     // The editors hand the keys to the list before a reload hides them.
     void keysFromEditorsToList();
+    void keysFromEditorToList(QWidget* editor);
+    // Every road that hides a cell editor goes through here, so the keys it
+    // held stay in the register.
+    void hideEditor(QWidget* editor);
     // A load runs: its rows and balances are still coming.
     bool loading_ = false;
     HeldRow rowAsShown(int row) const;

@@ -179,13 +179,10 @@ void LBTransactionViewer::placeEditors() {
                      : isComboColumn(column) ? static_cast<QWidget*>(combo)
                                              : nullptr;
     QWidget* other = shown == text ? static_cast<QWidget*>(combo) : static_cast<QWidget*>(text);
-    if (other)
-        other->hide();
+    hideEditor(other);
     if (!shown) {
-        if (text)
-            text->hide();
-        if (combo)
-            combo->hide();
+        hideEditor(text);
+        hideEditor(combo);
         return;
     }
     // The cell as the view lays it out, in the editor's parent.
@@ -197,9 +194,12 @@ void LBTransactionViewer::placeEditors() {
     shown->setGeometry(QRect(at, frame.size()));
     const bool inView = cell.isValid() && cell.top() >= -kVisibilityMargin / 2 &&
                         cell.top() <= viewport()->height() - kVisibilityMargin && cell.width() > 0;
-    shown->setVisible(inView);
-    if (inView)
-        shown->raise();
+    if (!inView) {
+        hideEditor(shown);
+        return;
+    }
+    shown->show();
+    shown->raise();
 }
 
 // ---- typing ----------------------------------------------------------------------------
@@ -324,10 +324,8 @@ void LBTransactionViewer::InputCancelled(bool reloadNot) {
 }
 
 void LBTransactionViewer::HideInputs() {
-    if (MyEditingField)
-        MyEditingField->hide();
-    if (MYComboField)
-        MYComboField->hide();
+    hideEditor(MyEditingField);
+    hideEditor(MYComboField);
     CurrentEditRow = -2;
     CurrentEditColumn = -2;
     updateallcells();
@@ -652,14 +650,40 @@ bool LBTransactionViewer::showRowAt(int row, int y) {
     // The scroll bar's range takes the rows just added.
     updateGeometries();
     const int height = std::max(1, rowHeight(row));
-    y = std::clamp(y, 0, std::max(0, viewport()->height() - height));
+    // A row cut at the top stays cut by as much: putting it whole moves
+    // every row below it, and a click after lands on the row above.
+    y = std::min(y, std::max(0, viewport()->height() - height));
+    QHeaderView& header = *verticalHeader();
     QScrollBar* bar = verticalScrollBar();
-    const int value = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
-                          ? verticalHeader()->sectionPosition(row) - y
-                          : row - y / height;
+    const int offset = header.sectionPosition(row) - y;
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(std::clamp(offset, 0, bar->maximum()));
+        placeEditors();
+        return bar->value() == offset;
+    }
+    // Scrolled by rows, the view starts at a row's top, or, at the end of
+    // its range, shows the last row whole at the bottom with the top row cut.
+    const int lastOffset = std::max(0, header.length() - viewport()->height());
+    const int top = std::max(0, header.logicalIndexAt(std::max(0, offset) - header.offset()));
+    const bool atRowTop = header.sectionPosition(top) == offset;
+    int value = top;
+    if (offset >= lastOffset)
+        value = bar->maximum();
+    else if (!atRowTop && offset - header.sectionPosition(top) > header.sectionSize(top) / 2)
+        value = top + 1;
     bar->setValue(std::clamp(value, 0, bar->maximum()));
+    // setValue leaves a view already at that value where it was, though
+    // the rows below changed how far the end of the range reaches.
+    const int shown = bar->value() == bar->maximum() && bar->maximum() > 0 ? lastOffset
+                                                                           : header.sectionPosition(bar->value());
+    if (header.offset() != shown) {
+        header.setOffset(shown);
+        viewport()->update();
+    }
     placeEditors();
-    return bar->value() == value;
+    // The rows below the place may still be coming; short of them the end
+    // of the range is not yet where the user was.
+    return offset >= lastOffset ? offset == lastOffset : bar->value() == value;
 }
 
 void LBTransactionViewer::chooseQuietly(int row) {
@@ -670,19 +694,30 @@ void LBTransactionViewer::chooseQuietly(int row) {
 }
 
 void LBTransactionViewer::keysFromEditorsToList() {
+    for (QWidget* editor : {MyEditingField.data(), MYComboField.data()})
+        keysFromEditorToList(editor);
+}
+
+void LBTransactionViewer::keysFromEditorToList(QWidget* editor) {
     // Hidden with the keys, an editor would pass them on to the window's
     // next control (a toolbar button a space presses); the list keeps them.
     // The window's own focus counts too: while a question has the keys (or
     // no window has them) it is where they come back to.
+    if (!editor)
+        return;
     for (const QWidget* focused : {QApplication::focusWidget(), window()->focusWidget()}) {
-        const auto within = [focused](const QWidget* w) {
-            return w && focused && (w == focused || w->isAncestorOf(focused));
-        };
-        if (within(MyEditingField) || within(MYComboField)) {
+        if (focused && (editor == focused || editor->isAncestorOf(focused))) {
             setFocus(Qt::OtherFocusReason);
             return;
         }
     }
+}
+
+void LBTransactionViewer::hideEditor(QWidget* editor) {
+    if (!editor || editor->isHidden())
+        return;
+    keysFromEditorToList(editor);
+    editor->hide();
 }
 
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
