@@ -228,8 +228,12 @@ void MyTransLoadThread::MoveQueuedRows() {
         finished = run->HasFinishedLoading;
         failed = run->failed;
         futuresLineID = run->AddedFuturesLineID;
+        if (!finished && mylbfor->TakesRowsWhole())
+            return;
         rows.swap(run->MyPendingRows);
     }
+    if (mylbfor->TakesRowsWhole())
+        mylbfor->RowsArriveWhole();
     if (!addRows(rows, run) || !finished)
         return;
     run->ended = true;

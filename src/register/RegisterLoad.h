@@ -55,6 +55,11 @@ public:
     // belongs. A list that keeps no row adds every row.
     virtual bool TakeLoadedRow(ThreadedRow&) { return false; }
     virtual void LoadedRowsAdded() {}
+    // True: the list still shows the rows the load replaces, and takes the
+    // load's rows only once they are all built, in one pass that starts
+    // with RowsArriveWhole, so no frame shows a list half filled.
+    virtual bool TakesRowsWhole() const { return false; }
+    virtual void RowsArriveWhole() {}
     // The load could not read every row: the list shows none of them.
     virtual void DropLoadedRows();
 };

@@ -2056,3 +2056,69 @@ TEST_F(TypedRowOnLeavingTest, ANewRowSavedByAClickBelowTheRowsKeepsTheKeysInTheR
         }
     }
 }
+
+// On a register of a few thousand rows, every frame from a save until the
+// reload has settled shows the place the user saw: no pass of the event
+// loop, and no painting, shows a stored row that was not in view before.
+TEST_F(TypedRowOnLeavingTest, NoFrameOfTheReloadAfterASaveShowsAnotherPlace) {
+    LBTransactionViewer& list = registerOfDays(3000);
+    const auto storedInView = [&] {
+        QSet<qint64> shown;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0)); row < list.ListCount() && (last < 0 || row <= last); ++row)
+            if (list.CellTag(row, 0).toLongLong() > 0)
+                shown.insert(list.CellTag(row, 0).toLongLong());
+        return shown;
+    };
+    // Looks at the rows in view at every paint of the list and every pass.
+    class Watch : public QObject {
+    public:
+        std::function<void()> look;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                look();
+            return false;
+        }
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Road roads[] = {
+        {"a stored row saved with Return",
+         [&] {
+             clickCell(list, list.rowAt(list.viewport()->height() / 2), 5);
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"a new row saved with Return",
+         [&] {
+             typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Clock::stepTicks(100);
+        window->IRFLoadTransactions();
+        settle(list);
+        const QSet<qint64> before = storedInView();
+        ASSERT_GT(before.size(), 5);
+        QSet<qint64> strays;
+        Watch watch;
+        watch.look = [&] { strays += storedInView() - before; };
+        list.viewport()->installEventFilter(&watch);
+        const QMetaObject::Connection eachPass = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch, watch.look);
+
+        road.save();
+        EXPECT_TRUE(waitForWork([&] { return list.mythr->HasEnded() && list.MBalThr->HasEnded(); }));
+        QObject::disconnect(eachPass);
+        list.viewport()->removeEventFilter(&watch);
+
+        // The row saved anew is the one stored row new to the view.
+        strays.remove(file->db().scalar(QStringLiteral("SELECT MAX(ID) FROM Transactions")).toLongLong());
+        EXPECT_TRUE(strays.isEmpty()) << strays.size() << " rows shown that were not in view";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}

@@ -264,6 +264,10 @@ bool LBTransactionViewer::MoveEdit(const QString& direction) {
     }
     if (RegisterEditRules::rowAfterMove(direction, row, ListCount()) < 0)
         return false;
+    if (rowsKeptUntilLoaded_) {
+        bringInWholeLoad();
+        return MoveEdit(direction);
+    }
     const bool newRow = rowID(row) == -1;
     const quint64 loads = loadsStarted_;
     if (ChangedCurrent && !SaveRecord(true, true))
@@ -332,6 +336,7 @@ void LBTransactionViewer::HideInputs() {
 }
 
 void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances) {
+    bringInWholeLoad();
     const qint64 id = transactionID == -10 ? CurrentlyEditingRecord : transactionID;
     for (int row = 0; row < ListCount(); ++row) {
         if (CellTag(row, 0).isValid() && rowID(row) == id) {
@@ -502,8 +507,13 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
     const std::optional<HeldRow>& held = kept.held;
     const quint64 loads = loadsStarted_;
     keptForNextLoad_ = kept;
-    load();
+    {
+        const QScopedValueRollback waits(emptyingWaits_, true);
+        load();
+    }
     keptForNextLoad_.reset();
+    if (std::exchange(emptyingAsked_, false))
+        alternatelistbox::DeleteAllRows();
     // Nothing typed is at stake in a blank entry row opened anew.
     if (!held || held->fresh)
         return;
@@ -563,6 +573,7 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         return kept;
     Place place;
     place.account = MyAccountFrom;
+    place.accountType = MYAccountType;
     if (editShown && rowWritten_ && CurrentlyEditingRecord > 0) {
         // The stored row just saved, wherever its new date puts it.
         place.anchors.append({CurrentlyEditingRecord, viewY(row)});
@@ -720,6 +731,50 @@ void LBTransactionViewer::hideEditor(QWidget* editor) {
     editor->hide();
 }
 
+void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
+    const int saved = CurrentEditRow;
+    // The saved row is no blank entry row now, and until the load brings it
+    // with its ID no row to find the user's place by.
+    setCellTag(saved, 0, qint64(0));
+    const int row = saved + 1;
+    rows().InsertRow(row, blank.cells);
+    for (int column = 0; column < blank.tags.size(); ++column)
+        setCellTag(row, column, blank.tags.at(column));
+    CurrentEditRow = row;
+    setListIndex(row);
+    showRowAt(row, blank.viewY);
+}
+
+void LBTransactionViewer::RowsArriveWhole() {
+    rowsKeptUntilLoaded_ = false;
+    // The row being typed (the new blank entry row too) goes on among the
+    // loaded rows where the user sees it now.
+    std::optional<HeldRow> held;
+    const int row = CurrentEditRow;
+    if (IsEditing && row >= 0 && row < ListCount()) {
+        held = rowAsShown(row);
+        held->account = MyAccountFrom;
+        held->accountType = MYAccountType;
+        held->viewY = rowViewportPosition(row);
+    }
+    alternatelistbox::DeleteAllRows();
+    if (held)
+        holdInPlace(*held);
+}
+
+void LBTransactionViewer::bringInWholeLoad() {
+    if (!rowsKeptUntilLoaded_)
+        return;
+    mythr->MoveQueuedRows();
+    if (!rowsKeptUntilLoaded_)
+        return;
+    // Still being read (a slow disk): the list never waits for it. The rows
+    // read so far come in now and the rest as they come, around the row
+    // being typed, the place brought back as far as they allow.
+    RowsArriveWhole();
+    mythr->MoveQueuedRows();
+}
+
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
     // The list is empty: the row stands alone until the loaded rows come in
     // before it. Its editor was never hidden, so it keeps its text, caret
@@ -764,7 +819,7 @@ void LBTransactionViewer::DropLoadedRows() {
     // The rows that could not all be read go; the typed row stays, the
     // edit going on in it.
     const HeldRow held = rowAsShown(row);
-    DeleteAllRows();
+    alternatelistbox::DeleteAllRows();
     addRow(held);
     CurrentEditRow = ListCount() - 1;
     holding_->placed = true;
@@ -862,6 +917,7 @@ void LBTransactionViewer::showUntypedCellInEditor(const QString& before) {
 // ---- saving ----------------------------------------------------------------------------------
 
 bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline) {
+    bringInWholeLoad();
     const int row = CurrentEditRow;
     if (!IsEditing || row < 0 || row >= ListCount())
         return true;
