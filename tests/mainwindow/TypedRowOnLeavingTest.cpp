@@ -1990,8 +1990,8 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        window->IRFLoadTransactions();
-        settle(list);
+        // At the blank row, as the register opens.
+        list.scrollToBottom();
         const auto before = rowsInView();
         ASSERT_GT(before.size(), 5);
         ASSERT_LT(before.front().second, 0) << "the top row is shown whole";
