@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 // ---- row buffers -----------------------------------------------------------------------
@@ -222,7 +223,7 @@ void MyTransLoadThread::askMove(const std::shared_ptr<LoadRun>& run) {
         Qt::QueuedConnection);
 }
 
-void MyTransLoadThread::MoveQueuedRows() {
+void MyTransLoadThread::MoveQueuedRows(bool whole) {
     const std::shared_ptr<LoadRun> run = run_;
     if (!run || run->ended || !mylbfor)
         return;
@@ -237,14 +238,18 @@ void MyTransLoadThread::MoveQueuedRows() {
         finished = run->HasFinishedLoading;
         failed = run->failed;
         futuresLineID = run->AddedFuturesLineID;
+        if (!finished && mylbfor->TakesRowsWhole())
+            return;
         rows.swap(run->MyPendingRows);
     }
+    if (mylbfor->TakesRowsWhole())
+        mylbfor->RowsArriveWhole();
     run->moveAsked = false;
     if (!rows.empty())
         run->taken.push_back(std::move(rows));
     // A bounded batch a pass: a tick's worth of a hundred thousand rows
     // held the main thread over 50 ms, the keys and the painting with it.
-    for (int left = kRowsPerPass; left > 0 && !run->taken.empty();) {
+    for (int left = whole ? std::numeric_limits<int>::max() : kRowsPerPass; left > 0 && !run->taken.empty();) {
         std::vector<ThreadedRow>& batch = run->taken.front();
         const size_t from = run->next;
         run->next = std::min(batch.size(), from + size_t(left));

@@ -56,6 +56,11 @@ public:
     // belongs. A list that keeps no row adds every row.
     virtual bool TakeLoadedRow(ThreadedRow&) { return false; }
     virtual void LoadedRowsAdded() {}
+    // True: the list still shows the rows the load replaces, and takes the
+    // load's rows only once they are all built, in one pass that starts
+    // with RowsArriveWhole, so no frame shows a list half filled.
+    virtual bool TakesRowsWhole() const { return false; }
+    virtual void RowsArriveWhole() {}
     // The load could not read every row: the list shows none of them.
     virtual void DropLoadedRows();
 };
@@ -120,8 +125,9 @@ public:
     // Moves the queued rows of the current load into the list, at most
     // kRowsPerPass a call; the rest follow in the next passes of the event
     // loop. Once the load has ended and every row is in, runs the end steps
-    // once.
-    void MoveQueuedRows();
+    // once. Whole moves every queued row at once: input that acts on the list
+    // must find every row in it.
+    void MoveQueuedRows(bool whole = false);
     static constexpr int kRowsPerPass = 16384;
     // Whether the current load has ended and its end steps ran.
     bool HasEnded() const;

@@ -10,6 +10,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "data/AfterChange.h"
 #include "editors/ui/WinNewAccount.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "format/DateHelper.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/CanvasToolbarBackgroundClass.h"
@@ -27,6 +28,7 @@
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/Waits.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -41,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -216,6 +220,36 @@ protected:
         const QPoint at(int((bar.PopupLeft + bar.PopupRight) / 2), int((bar.PopupTop + bar.PopupBottom) / 2));
         QTest::mousePress(&bar, Qt::LeftButton, {}, at);
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    }
+    // The bank's register loaded afresh, in the main window or in a separate
+    // register window, its window the active one.
+    LBTransactionViewer* freshRegister(bool separately) {
+        if (!separately) {
+            QApplication::setActiveWindow(window);
+            window->IRFLoadTransactions();
+            settle(*window->ListTransactions);
+            return window->ListTransactions;
+        }
+        WinViewDorivorIeparate* separate = freshSeparateWindowOf(bank);
+        if (!separate)
+            return nullptr;
+        QApplication::setActiveWindow(separate);
+        return separate->ListTransactions;
+    }
+    // The register on All Time with `count` daily payments up to today, the
+    // save question off, opened at its blank row.
+    LBTransactionViewer& registerOfDays(int count) {
+        LedgerBuilder ledger;
+        const QDate today = Clock::now().date();
+        for (int i = 0; i < count; ++i)
+            ledger.transaction({.from = bank, .to = cost, .amount = 1.0 + i,
+                                .date = QDateTime(today.addDays(i - count + 1), QTime()).toString("yyyy-MM-dd hh:mm:ss")});
+        file->db().commit();
+        ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
+        ModPrefs::ConfirmSavingChanges = false;
+        window->IRFLoadTransactions();
+        settle(*window->ListTransactions);
+        return *window->ListTransactions;
     }
     // The questions and messages shown, by their texts.
     QStringList asked() const {
@@ -835,19 +869,10 @@ TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow
             ModPrefs::ConfirmSavingChanges = !where.answers.isEmpty();
             ui.answers.clear();
             for (const QString& answer : where.answers) ui.answers << answer;
-            LBTransactionViewer* list = window->ListTransactions;
-            CANVtotalsbar* totals = window->CanvTotals;
-            if (separately) {
-                WinViewDorivorIeparate* separate = freshSeparateWindowOf(bank);
-                ASSERT_TRUE(separate);
-                QApplication::setActiveWindow(separate);
-                list = separate->ListTransactions;
-                totals = separate->CanvTotals;
-            } else {
-                QApplication::setActiveWindow(window);
-                window->IRFLoadTransactions();
-                settle(*list);
-            }
+            LBTransactionViewer* list = freshRegister(separately);
+            ASSERT_TRUE(list);
+            CANVtotalsbar* totals = separately ? qobject_cast<WinViewDorivorIeparate*>(list->window())->CanvTotals
+                                               : window->CanvTotals;
             typePayment(*list, QStringLiteral("Cost"), QStringLiteral("12.3"));
             where.click(*list, *totals);
             settle(*list);
@@ -1914,5 +1939,192 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
             EXPECT_FALSE(list.isVisible());
         });
         EXPECT_EQ(again, opened);
+    }
+}
+
+// A register opened at its blank row shows its top row cut. A stored row
+// saved in it, or rewritten through the transaction editor's OK, leaves
+// every row in view where it was on the screen, the cut one cut as much,
+// and a click where a row was chooses that same transaction.
+TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
+    LBTransactionViewer& list = registerOfDays(300);
+    const auto rowOf = [&](qint64 id) {
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (list.CellTag(row, 0).toLongLong() == id)
+                return row;
+        return -1;
+    };
+    // Every row the view shows, whole or in part, with where its top is.
+    const auto rowsInView = [&] {
+        QList<std::pair<qint64, int>> shown;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = list.rowAt(0); row >= 0 && row <= (last < 0 ? list.ListCount() - 1 : last); ++row)
+            shown.append({list.CellTag(row, 0).toLongLong(), list.rowViewportPosition(row)});
+        return shown;
+    };
+    const auto clickAt = [&](const QPoint& at) {
+        Clock::stepTicks(100);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    struct Road {
+        const char* name;
+        std::function<void(int row)> save;
+    };
+    const Road roads[] = {
+        {"saved with Return",
+         [&](int row) {
+             clickAt(cellOf(row, 5));
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"rewritten through the transaction editor",
+         [&](int row) {
+             Clock::stepTicks(100);
+             QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                                list.viewport()->mapTo(window.data(), cellOf(row, 2)));
+             WinNewTransaction* editor = nullptr;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+                     editor = found;
+             ASSERT_NE(editor, nullptr);
+             QApplication::setActiveWindow(editor);
+             QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             QApplication::setActiveWindow(window);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // At the blank row, as the register opens.
+        list.scrollToBottom();
+        const auto before = rowsInView();
+        ASSERT_GT(before.size(), 5);
+        ASSERT_LT(before.front().second, 0) << "the top row is shown whole";
+        const int middle = list.rowAt(list.viewport()->height() / 2);
+        road.save(middle);
+        settle(list);
+
+        for (const auto& [id, y] : before) {
+            const int row = rowOf(id);
+            ASSERT_GE(row, 0) << id;
+            EXPECT_LE(std::abs(list.rowViewportPosition(row) - y), 2) << id;
+        }
+        // A click where each of three rows was chooses its transaction.
+        for (const int i : {1, int(before.size()) / 2, int(before.size()) - 2}) {
+            const auto& [id, y] = before.at(i);
+            clickAt(QPoint(cellOf(0, 2).x(), y + list.rowHeight(rowOf(id)) / 2));
+            ASSERT_GE(list.ListIndex(), 0);
+            EXPECT_EQ(list.CellTag(list.ListIndex(), 0).toLongLong(), id);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
+}
+
+// A new row saved by a click below the last row leaves the keys in the
+// register, in the main window and in a separate register window: the keys
+// typed next reach no other control.
+TEST_F(TypedRowOnLeavingTest, ANewRowSavedByAClickBelowTheRowsKeepsTheKeysInTheRegister) {
+    for (const bool confirmation : {false, true}) {
+        for (const bool separately : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, confirmation %2")
+                             .arg(separately ? "a separate register window" : "the main window")
+                             .arg(confirmation)
+                             .toStdString());
+            ModPrefs::ConfirmSavingChanges = confirmation;
+            if (confirmation)
+                ui.answers << "Save";
+            LBTransactionViewer* list = freshRegister(separately);
+            ASSERT_TRUE(list);
+            const int saved = storedPayments().size();
+            typePayment(*list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+            const int last = list->ListCount() - 1;
+            const int below = list->rowViewportPosition(last) + list->rowHeight(last) + 10;
+            ASSERT_LT(below, list->viewport()->height());
+            Clock::stepTicks(100);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, below));
+            settle(*list);
+            EXPECT_EQ(storedPayments().size(), saved + 1);
+            EXPECT_TRUE(ui.answers.isEmpty());
+
+            QList<QWidget*> reached;
+            for (const QChar key : QStringLiteral("12")) {
+                reached << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+            }
+            for (QWidget* receiver : std::as_const(reached))
+                EXPECT_TRUE(receiver && (receiver == list || list->isAncestorOf(receiver) ||
+                                         receiver == list->textEditor() || list->comboEditor()->isAncestorOf(receiver) ||
+                                         receiver == list->comboEditor()))
+                    << (receiver ? receiver->metaObject()->className() : "nothing");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            settle(*list);
+        }
+    }
+}
+
+// On a register of a few thousand rows, every frame from a save until the
+// reload has settled shows the place the user saw: no pass of the event
+// loop, and no painting, shows a stored row that was not in view before.
+TEST_F(TypedRowOnLeavingTest, NoFrameOfTheReloadAfterASaveShowsAnotherPlace) {
+    LBTransactionViewer& list = registerOfDays(3000);
+    const auto storedInView = [&] {
+        QSet<qint64> shown;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0)); row < list.ListCount() && (last < 0 || row <= last); ++row)
+            if (list.CellTag(row, 0).toLongLong() > 0)
+                shown.insert(list.CellTag(row, 0).toLongLong());
+        return shown;
+    };
+    // Looks at the rows in view at every paint of the list and every pass.
+    class Watch : public QObject {
+    public:
+        std::function<void()> look;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                look();
+            return false;
+        }
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Road roads[] = {
+        {"a stored row saved with Return",
+         [&] {
+             clickCell(list, list.rowAt(list.viewport()->height() / 2), 5);
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"a new row saved with Return",
+         [&] {
+             typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Clock::stepTicks(100);
+        window->IRFLoadTransactions();
+        settle(list);
+        const QSet<qint64> before = storedInView();
+        ASSERT_GT(before.size(), 5);
+        QSet<qint64> strays;
+        Watch watch;
+        watch.look = [&] { strays += storedInView() - before; };
+        list.viewport()->installEventFilter(&watch);
+        const QMetaObject::Connection eachPass = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch, watch.look);
+
+        road.save();
+        EXPECT_TRUE(waitForWork([&] { return list.mythr->HasEnded() && list.MBalThr->HasEnded(); }));
+        QObject::disconnect(eachPass);
+        list.viewport()->removeEventFilter(&watch);
+
+        // The row saved anew is the one stored row new to the view.
+        strays.remove(file->db().scalar(QStringLiteral("SELECT MAX(ID) FROM Transactions")).toLongLong());
+        EXPECT_TRUE(strays.isEmpty()) << strays.size() << " rows shown that were not in view";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 }

@@ -178,6 +178,9 @@ bool LBTransactionViewer::raiseCellBackgroundPaint(ListCellGraphics& g, int row,
 bool LBTransactionViewer::raiseHeaderPressed(int) { return true; }
 
 bool LBTransactionViewer::raiseMouseDown(int x, int y) {
+    // What is under the pointer is what the user saw there: the rows come
+    // back to the pixel.
+    bringInWholeLoad();
     mouseDownTaken_ = false;
     const QPoint at = viewport()->mapFrom(this, QPoint(x, y));
     if (at.y() < 0) {
@@ -245,6 +248,7 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
+    bringInWholeLoad();
     if (IsEditing) {
         delete MyFixerTimerHere.data();
         auto* timer = new QTimer(this);
@@ -267,6 +271,7 @@ void LBTransactionViewer::scrollContentsBy(int dx, int dy) {
 }
 
 void LBTransactionViewer::keyPressEvent(QKeyEvent* event) {
+    bringInWholeLoad();
     if (event->modifiers().testFlag(Qt::ControlModifier) &&
         (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
         TellDeleteTransaction();
@@ -317,7 +322,10 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     // The place as the host's reload found it, before it emptied the list;
     // a load called by itself takes it now.
     Kept kept = keptForNextLoad_ ? *std::exchange(keptForNextLoad_, std::nullopt) : takePlace();
+    const bool emptyingAsked = std::exchange(emptyingAsked_, false);
     if (auto& load = seams().LoadAccount) {
+        if (emptyingAsked)
+            alternatelistbox::DeleteAllRows();
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
@@ -332,23 +340,32 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         held.reset();
     if (kept.place && (kept.place->account != accountID || !loadblank || held))
         kept.place.reset();
-    if (loadblank) {
-        if (!held) {
-            keysFromEditorsToList();
-            InputCancelled(true);
-        }
-        DeleteAllRows();
+    // The rows in view stay until the load's own replace them when they are
+    // the same account's, in the same layout.
+    const int shownType = held ? held->accountType : kept.place ? kept.place->accountType : -1;
+    const bool keepRows = loadblank && shownType == MYAccountType && accountID == MyAccountFrom && ListCount() > 0 &&
+                          OpenCompany::instance().hasOpenCompany();
+    if (loadblank && !held) {
+        keysFromEditorsToList();
+        InputCancelled(true);
     }
+    if ((loadblank || emptyingAsked) && !keepRows)
+        alternatelistbox::DeleteAllRows();
     if (held && held->fresh) {
         // The saved row's edit is over; the new row's begins in its Date cell.
         resetEdit();
-        holdInPlace(*held);
+        if (keepRows)
+            openBelowSavedRow(*held);
+        else
+            holdInPlace(*held);
         ChangedCurrent = false;
         EditRecord(-1, CurrentEditRow, 1, false);
-    } else if (held) {
+    } else if (held && !keepRows) {
         holdInPlace(*held);
     }
     place_ = kept.place;
+    endSwap();
+    rowsKeptUntilLoaded_ = keepRows;
     if (myprogressWheel)
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
@@ -376,11 +393,20 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     thr.Run();
 }
 
+void LBTransactionViewer::DeleteAllRows() {
+    if (emptyingWaits_)
+        emptyingAsked_ = true;
+    else
+        alternatelistbox::DeleteAllRows();
+}
+
 void LBTransactionViewer::CancelLoad() {
     // A row kept through the load stays where it is.
     holding_.reset();
     place_.reset();
     loading_ = false;
+    rowsKeptUntilLoaded_ = false;
+    endSwap();
     mythr->Kill();
     MBalThr->Kill();
     // Only a finished load's totals would stop the wheel; a load that
@@ -443,6 +469,7 @@ LBTransactionViewer::HeldRow LBTransactionViewer::blankRow() const {
 
 void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<BalanceRows> balanceRows) {
     loading_ = false;
+    endSwap();
     chooseWhatTookThePlace();
     place_.reset();
     AddedFuturesLine = addedFuturesLine;

@@ -79,6 +79,10 @@ public:
     // Stops a running load and its balances; nothing more of them reaches
     // the list.
     void CancelLoad();
+    // The host empties the list on its way to a reload. While that reload
+    // may keep the rows in view until its own come, the emptying waits for
+    // the load to choose; by the reload's end the list is emptied either way.
+    void DeleteAllRows();
     // Appends the blank entry row (today's date, "Payee...", "Account...")
     // and selects it.
     void AddBlankLine() override;
@@ -187,12 +191,16 @@ public:
     // set it off, the reload of the account shown keeps the user's place:
     // after the blank entry row was saved, the new one stands at once where
     // the user was, open in its Date cell with the keyboard focus, so the
-    // next keys land in it while the rows come in around it; after a stored
-    // row was saved, that row comes back where it was on the screen, chosen;
-    // otherwise the rows that were in view come back where they were (a
-    // deleted one leaves its place to the rows around it) and the chosen row
-    // stays chosen. An editor the reload closes hands the keys to the list,
-    // never to another control of the window. A
+    // next keys land in it while the load runs; after a stored row was
+    // saved, that row comes back where it was on the screen, chosen;
+    // otherwise the rows that were in view come back where they were, to the
+    // pixel (a deleted one leaves its place to the rows around it), and the
+    // chosen row stays chosen. Until the load has every row, the rows it
+    // replaces stay in view, and they go in one step: no frame shows another
+    // place. A step the user takes on the list meanwhile (a click, the wheel,
+    // a key that leaves the row) brings the load's rows in first. An editor
+    // the reload closes hands the keys to the list, never to another control
+    // of the window. A
     // reload nobody asked of the row (a save elsewhere, a refresh of the
     // figures, the account changed) leaves what the user typed theirs: when
     // the register shows the same account again, the row being typed, its
@@ -230,6 +238,8 @@ public:
     bool TakeLoadedRow(ThreadedRow& row) override;
     void LoadedRowsAdded() override;
     void DropLoadedRows() override;
+    bool TakesRowsWhole() const override { return rowsKeptUntilLoaded_; }
+    void RowsArriveWhole() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -298,6 +308,7 @@ private:
     // in the view: the first found goes back there.
     struct Place {
         qint64 account = 0;
+        int accountType = 0;  // the layout the rows were shown in
         QVector<std::pair<qint64, int>> anchors;  // transaction, view y
         qint64 chosen = 0;                        // the chosen row's transaction, 0 for none
         // The rows around the chosen one (-1 the blank entry row, 0 none):
@@ -336,8 +347,29 @@ private:
     void chooseWhatTookThePlace();
     // The editors hand the keys to the list before a reload hides them.
     void keysFromEditorsToList();
+    void keysFromEditorToList(QWidget* editor);
+    // Every road that hides a cell editor goes through here, so the keys it
+    // held stay in the register.
+    void hideEditor(QWidget* editor);
     // A load runs: its rows and balances are still coming.
     bool loading_ = false;
+    // A reload that keeps the user's place leaves the rows it replaces in
+    // view until its own are all built, then puts them in one step: no
+    // frame shows the first rows while the rest come in.
+    bool rowsKeptUntilLoaded_ = false;
+    // The loaded rows replace the kept ones over a few passes, painted once whole.
+    bool swapping_ = false;
+    void endSwap();
+    // A reload's host is running: an emptying it asks for waits for the load.
+    bool emptyingWaits_ = false;
+    bool emptyingAsked_ = false;
+    // The rows of such a reload come in now, so a step the user takes on
+    // the list acts on them, not on the rows they replace: all of them when
+    // the load has them, else those read so far.
+    void bringInWholeLoad();
+    // The next blank entry row opened just below the saved one, among the
+    // rows the reload replaces.
+    void openBelowSavedRow(const HeldRow& blank);
     HeldRow rowAsShown(int row) const;
     void addRow(const HeldRow& row);
     // A load is coming in around the edited row: `placed` once the row has

@@ -179,13 +179,10 @@ void LBTransactionViewer::placeEditors() {
                      : isComboColumn(column) ? static_cast<QWidget*>(combo)
                                              : nullptr;
     QWidget* other = shown == text ? static_cast<QWidget*>(combo) : static_cast<QWidget*>(text);
-    if (other)
-        other->hide();
+    hideEditor(other);
     if (!shown) {
-        if (text)
-            text->hide();
-        if (combo)
-            combo->hide();
+        hideEditor(text);
+        hideEditor(combo);
         return;
     }
     // The cell as the view lays it out, in the editor's parent.
@@ -197,9 +194,12 @@ void LBTransactionViewer::placeEditors() {
     shown->setGeometry(QRect(at, frame.size()));
     const bool inView = cell.isValid() && cell.top() >= -kVisibilityMargin / 2 &&
                         cell.top() <= viewport()->height() - kVisibilityMargin && cell.width() > 0;
-    shown->setVisible(inView);
-    if (inView)
-        shown->raise();
+    if (!inView) {
+        hideEditor(shown);
+        return;
+    }
+    shown->show();
+    shown->raise();
 }
 
 // ---- typing ----------------------------------------------------------------------------
@@ -277,6 +277,10 @@ bool LBTransactionViewer::MoveEdit(const QString& direction) {
     }
     if (RegisterEditRules::rowAfterMove(direction, row, ListCount()) < 0)
         return false;
+    if (rowsKeptUntilLoaded_ || swapping_) {
+        bringInWholeLoad();
+        return MoveEdit(direction);
+    }
     const bool newRow = rowID(row) == -1;
     const quint64 loads = loadsStarted_;
     if (ChangedCurrent && !SaveRecord(true, true))
@@ -337,16 +341,15 @@ void LBTransactionViewer::InputCancelled(bool reloadNot) {
 }
 
 void LBTransactionViewer::HideInputs() {
-    if (MyEditingField)
-        MyEditingField->hide();
-    if (MYComboField)
-        MYComboField->hide();
+    hideEditor(MyEditingField);
+    hideEditor(MYComboField);
     CurrentEditRow = -2;
     CurrentEditColumn = -2;
     updateallcells();
 }
 
 void LBTransactionViewer::LoadRecordBack(qint64 transactionID, bool withBalances) {
+    bringInWholeLoad();
     const qint64 id = transactionID == -10 ? CurrentlyEditingRecord : transactionID;
     for (int row = 0; row < ListCount(); ++row) {
         if (CellTag(row, 0).isValid() && rowID(row) == id) {
@@ -517,8 +520,13 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
     const std::optional<HeldRow>& held = kept.held;
     const quint64 loads = loadsStarted_;
     keptForNextLoad_ = kept;
-    load();
+    {
+        const QScopedValueRollback waits(emptyingWaits_, true);
+        load();
+    }
     keptForNextLoad_.reset();
+    if (std::exchange(emptyingAsked_, false))
+        alternatelistbox::DeleteAllRows();
     // Nothing typed is at stake in a blank entry row opened anew.
     if (!held || held->fresh)
         return;
@@ -578,6 +586,7 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         return kept;
     Place place;
     place.account = MyAccountFrom;
+    place.accountType = MYAccountType;
     if (editShown && rowWritten_ && CurrentlyEditingRecord > 0) {
         // The stored row just saved, wherever its new date puts it.
         place.anchors.append({CurrentlyEditingRecord, viewY(row)});
@@ -665,14 +674,40 @@ bool LBTransactionViewer::showRowAt(int row, int y) {
     // The scroll bar's range takes the rows just added.
     updateGeometries();
     const int height = std::max(1, rowHeight(row));
-    y = std::clamp(y, 0, std::max(0, viewport()->height() - height));
+    // A row cut at the top stays cut by as much: putting it whole moves
+    // every row below it, and a click after lands on the row above.
+    y = std::min(y, std::max(0, viewport()->height() - height));
+    QHeaderView& header = *verticalHeader();
     QScrollBar* bar = verticalScrollBar();
-    const int value = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
-                          ? verticalHeader()->sectionPosition(row) - y
-                          : row - y / height;
+    const int offset = header.sectionPosition(row) - y;
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(std::clamp(offset, 0, bar->maximum()));
+        placeEditors();
+        return bar->value() == offset;
+    }
+    // Scrolled by rows, the view starts at a row's top, or, at the end of
+    // its range, shows the last row whole at the bottom with the top row cut.
+    const int lastOffset = std::max(0, header.length() - viewport()->height());
+    const int top = std::max(0, header.logicalIndexAt(std::max(0, offset) - header.offset()));
+    const bool atRowTop = header.sectionPosition(top) == offset;
+    int value = top;
+    if (offset >= lastOffset)
+        value = bar->maximum();
+    else if (!atRowTop && offset - header.sectionPosition(top) > header.sectionSize(top) / 2)
+        value = top + 1;
     bar->setValue(std::clamp(value, 0, bar->maximum()));
+    // setValue leaves a view already at that value where it was, though
+    // the rows below changed how far the end of the range reaches.
+    const int shown = bar->value() == bar->maximum() && bar->maximum() > 0 ? lastOffset
+                                                                           : header.sectionPosition(bar->value());
+    if (header.offset() != shown) {
+        header.setOffset(shown);
+        viewport()->update();
+    }
     placeEditors();
-    return bar->value() == value;
+    // The rows below the place may still be coming; short of them the end
+    // of the range is not yet where the user was.
+    return offset >= lastOffset ? offset == lastOffset : bar->value() == value;
 }
 
 void LBTransactionViewer::chooseQuietly(int row) {
@@ -683,19 +718,93 @@ void LBTransactionViewer::chooseQuietly(int row) {
 }
 
 void LBTransactionViewer::keysFromEditorsToList() {
+    for (QWidget* editor : {MyEditingField.data(), MYComboField.data()})
+        keysFromEditorToList(editor);
+}
+
+void LBTransactionViewer::keysFromEditorToList(QWidget* editor) {
     // Hidden with the keys, an editor would pass them on to the window's
     // next control (a toolbar button a space presses); the list keeps them.
     // The window's own focus counts too: while a question has the keys (or
     // no window has them) it is where they come back to.
+    if (!editor)
+        return;
     for (const QWidget* focused : {QApplication::focusWidget(), window()->focusWidget()}) {
-        const auto within = [focused](const QWidget* w) {
-            return w && focused && (w == focused || w->isAncestorOf(focused));
-        };
-        if (within(MyEditingField) || within(MYComboField)) {
+        if (focused && (editor == focused || editor->isAncestorOf(focused))) {
             setFocus(Qt::OtherFocusReason);
             return;
         }
     }
+}
+
+void LBTransactionViewer::hideEditor(QWidget* editor) {
+    if (!editor || editor->isHidden())
+        return;
+    keysFromEditorToList(editor);
+    editor->hide();
+}
+
+void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
+    const int saved = CurrentEditRow;
+    // The saved row is no blank entry row now, and until the load brings it
+    // with its ID no row to find the user's place by.
+    setCellTag(saved, 0, qint64(0));
+    const int row = saved + 1;
+    rows().InsertRow(row, blank.cells);
+    for (int column = 0; column < blank.tags.size(); ++column)
+        setCellTag(row, column, blank.tags.at(column));
+    CurrentEditRow = row;
+    setListIndex(row);
+    showRowAt(row, blank.viewY);
+}
+
+void LBTransactionViewer::RowsArriveWhole() {
+    rowsKeptUntilLoaded_ = false;
+    // The row being typed (the new blank entry row too) goes on among the
+    // loaded rows where the user sees it now.
+    std::optional<HeldRow> held;
+    const int row = CurrentEditRow;
+    if (IsEditing && row >= 0 && row < ListCount()) {
+        held = rowAsShown(row);
+        held->account = MyAccountFrom;
+        held->accountType = MYAccountType;
+        held->viewY = rowViewportPosition(row);
+    }
+    // The rows come in a bounded batch a pass; until the last is in, the
+    // screen keeps the rows the user saw rather than paint a list still
+    // filling from its first rows.
+    swapping_ = true;
+    viewport()->setUpdatesEnabled(false);
+    alternatelistbox::DeleteAllRows();
+    if (held)
+        holdInPlace(*held);
+}
+
+void LBTransactionViewer::endSwap() {
+    if (!swapping_)
+        return;
+    swapping_ = false;
+    viewport()->setUpdatesEnabled(true);
+}
+
+void LBTransactionViewer::bringInWholeLoad() {
+    // Input acts on the list: a click or a key must find every row where the
+    // user sees it, not a list half filled behind a still picture.
+    if (swapping_) {
+        mythr->MoveQueuedRows(true);
+        return;
+    }
+    if (!rowsKeptUntilLoaded_)
+        return;
+    mythr->MoveQueuedRows(true);
+    if (!rowsKeptUntilLoaded_)
+        return;
+    // Still being read (a slow disk): the list never waits for it. The rows
+    // read so far come in now and the rest as they come, around the row
+    // being typed, the place brought back as far as they allow.
+    RowsArriveWhole();
+    endSwap();
+    mythr->MoveQueuedRows(true);
 }
 
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
@@ -742,7 +851,7 @@ void LBTransactionViewer::DropLoadedRows() {
     // The rows that could not all be read go; the typed row stays, the
     // edit going on in it.
     const HeldRow held = rowAsShown(row);
-    DeleteAllRows();
+    alternatelistbox::DeleteAllRows();
     addRow(held);
     CurrentEditRow = ListCount() - 1;
     holding_->placed = true;
@@ -840,6 +949,7 @@ void LBTransactionViewer::showUntypedCellInEditor(const QString& before) {
 // ---- saving ----------------------------------------------------------------------------------
 
 bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline) {
+    bringInWholeLoad();
     const int row = CurrentEditRow;
     if (!IsEditing || row < 0 || row >= ListCount())
         return true;

@@ -31,6 +31,7 @@ void LBTransactionViewer::DoSaveRec(qint64 transactionID, bool reconciled) {
 }
 
 void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {
+    bringInWholeLoad();
     // A refused save keeps the row in editing and opens nothing. A written
     // row has had the register emptied by the refresh that follows a save,
     // so no row is selected below.
@@ -49,6 +50,7 @@ void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {
 }
 
 void LBTransactionViewer::TellDeleteTransaction() {
+    bringInWholeLoad();
     const std::optional<qint64> id = selectedTransaction(*this);
     if (!id || !Globals::TryDeleteTransaction(*id))
         return;
@@ -63,6 +65,7 @@ void LBTransactionViewer::TellDeleteTransaction() {
 }
 
 void LBTransactionViewer::DoDuplicate() {
+    bringInWholeLoad();
     const std::optional<qint64> id = selectedTransaction(*this);
     if (!id || !Globals::TryDuplicateTransaction(*id))
         return;
