@@ -61,19 +61,39 @@ QString field(const QString& record, const QString& tag) {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// Through the imports' reader of amounts: the companion's texts are read
-// whole or not at all, as a file's are.
-double number(const QString& text, bool* ok) {
-    double value = 0;
-    const bool read = ImportText::readNumber(text, value, LocaleNumber::Reader(UserLocale::get()));
+namespace {
+
+// The number and the locale it was written under.
+double numberIn(const QString& text, bool* ok, QLocale& written) {
+    if (text.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    bool read = false;
+    written = UserLocale::get();
+    double value = LocaleNumber::readWritten(text, written, &read);
+    if (!read) {
+        written = QLocale::c();
+        value = LocaleNumber::readWritten(text, written, &read);
+    }
     if (ok)
         *ok = read;
     return read ? value : 0;
 }
 
+}  // namespace
+
+double number(const QString& text, bool* ok) {
+    QLocale written;
+    return numberIn(text, ok, written);
+}
+
 double amount(const QString& text) {
-    double value = 0;
-    return ImportText::readAmount(text, value) ? value : 0;
+    QLocale written;
+    bool ok = false;
+    const double value = numberIn(text, &ok, written);
+    return ok ? LocaleNumber::toCents(text, value, written) : 0;
 }
 
 QDate sqlDate(const QString& text) {

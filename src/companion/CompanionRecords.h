@@ -21,10 +21,8 @@ QString field(const QString& record, const QString& tag);
 
 bool same(const QString& a, const QString& b);  // ignoring case
 
-// A number from the companion, read as the imports read one
-// (ImportText::readNumber): the user's locale first, then the C locale, each
-// read whole. Empty text is 0 and valid; a number beyond the imports' bound
-// on amounts is not (*ok false).
+// A number from the companion: the user's locale first, then the C locale,
+// each read whole. Empty text is 0 and valid.
 double number(const QString& text, bool* ok);
 // An amount from the companion, read as number() reads it and kept to the
 // cent, half away from zero on the digits sent.

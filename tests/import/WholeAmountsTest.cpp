@@ -143,15 +143,16 @@ TEST_F(WholeAmounts, EachAmountIsReadWholeOrItsLineIsNamed) {
                 expected.push_back(*meant);
                 EXPECT_EQ(stored, expected) << name;
                 for (const auto& shown : ui.shown)
-                    EXPECT_NE(shown.text, QStringLiteral("There was an error importing the file.")) << name;
+                    EXPECT_NE(shown.text.toStdString(), "There was an error importing the file.") << name;
             } else {
                 EXPECT_TRUE(stored.empty()) << name;
                 ASSERT_FALSE(ui.shown.isEmpty()) << name;
-                EXPECT_EQ(ui.shown.last().text, QStringLiteral("There was an error importing the file.")) << name;
-                EXPECT_EQ(ui.shown.last().explanation,
+                EXPECT_EQ(ui.shown.last().text.toStdString(), "There was an error importing the file.") << name;
+                EXPECT_EQ(ui.shown.last().explanation.toStdString(),
                           QStringLiteral("Line %1: The amount \"%2\" cannot be read as a number.")
                               .arg(triedLine(format))
-                              .arg(text))
+                              .arg(text)
+                              .toStdString())
                     << name;
             }
         }
