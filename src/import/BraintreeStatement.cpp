@@ -85,7 +85,8 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
     const LocaleNumber::Reader reader(UserLocale::get());
     const auto amount = [&reader](const QString& text) { return PaymentImport::readAmountOrZero(text, reader); };
     QString buffer;
-    // An amount beyond the import's bounds refuses the paste, naming its line.
+    // An amount line that is no number, or one beyond the import's bounds,
+    // refuses the paste, naming its line: no part of it is summed.
     bool inBounds = true;
     const auto number = [&](qint64 at) {
         cleanInto(lines[at].in(text), buffer);

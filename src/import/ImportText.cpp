@@ -286,14 +286,6 @@ bool DayOrder::dayFirst() const {
     return localeDayFirst();
 }
 
-Problem amountProblem(int line, const QString& text) {
-    return {line, tr("The amount \"%1\" is out of range.").arg(text)};
-}
-
-bool readAmount(const QString& text, double& amount) {
-    return readAmount(text, amount, LocaleNumber::Reader(UserLocale::get()));
-}
-
 namespace {
 
 // The text without the currency signs the imports drop.
@@ -303,39 +295,92 @@ QString withoutSigns(const QString& text) {
     return plain;
 }
 
-// The number of the text without its signs, under the reader's locale or,
-// where only that reads it whole, the C locale (`cWritten`).
-double numberOf(const QString& plain, const LocaleNumber::Reader& reader, bool& cWritten) {
-    bool whole = false;
-    cWritten = false;
-    double number = reader.read(plain, &whole);
-    if (!whole) {
-        bool plainOk = false;
-        const double c = QLocale::c().toDouble(plain.trimmed(), &plainOk);
-        if (plainOk && std::isfinite(c)) {
-            number = c;
-            cWritten = true;
-        }
-    }
-    return number;
+bool isSignChar(QChar c) { return c == u'-' || c == u'+' || c == QChar(0x2212); }
+
+// "0,005" under a "," grouping: a group that is nothing but zeros before a
+// separator is how another notation writes a fraction, never a thousand.
+bool zeroLedGroup(QStringView text, const QLocale& locale) {
+    qsizetype at = 0;
+    while (at < text.size() && (isSignChar(text[at]) || locale.negativeSign().contains(text[at])))
+        ++at;
+    const qsizetype zeros = at;
+    while (at < text.size() && text[at].digitValue() == 0)
+        ++at;
+    if (at == zeros || at == text.size() || text[at].isDigit())
+        return false;
+    const QStringView rest = text.mid(at);
+    return !rest.startsWith(locale.decimalPoint()) && !rest.startsWith(u'e', Qt::CaseInsensitive) &&
+           !rest.startsWith(locale.exponential(), Qt::CaseInsensitive);
 }
+
+// What the whole of an amount's text writes.
+struct Written {
+    double number = 0;    // the number of `digits`
+    QString digits;       // the text read: no currency signs, no parentheses
+    bool negated = false;  // written in parentheses, as statements and exported books write a debit
+    bool cWritten = false;  // read under the C locale, the only one that reads it whole
+};
+
+// Reads the whole text under the reader's locale or, where only that reads
+// it whole, the C locale. False when no reading takes the whole text: the
+// number it starts with is no reading of it.
+bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& written) {
+    written = Written();
+    written.digits = withoutSigns(text).trimmed();
+    QString& digits = written.digits;
+    if (digits.size() >= 3 && digits.startsWith(u'(') && digits.endsWith(u')')) {
+        digits = digits.mid(1, digits.size() - 2).trimmed();
+        if (digits.isEmpty() || isSignChar(digits[0]) || reader.locale().negativeSign().contains(digits[0]))
+            return false;
+        written.negated = true;
+    }
+    bool whole = false;
+    written.number = reader.read(digits, &whole);
+    whole = whole && std::isfinite(written.number) && !zeroLedGroup(digits, reader.locale());
+    if (!whole) {
+        written.number = QLocale::c().toDouble(digits, &whole);
+        whole = whole && std::isfinite(written.number) && !zeroLedGroup(digits, QLocale::c());
+        written.cWritten = whole;
+    }
+    if (!whole)
+        written.number = 0;
+    return whole;
+}
+
+double signedNumber(const Written& written) { return written.negated ? -written.number : written.number; }
 
 }  // namespace
 
 bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader) {
-    bool cWritten = false;
-    number = numberOf(withoutSigns(text), reader, cWritten);
-    return std::fabs(number) <= kMaxAmount;
+    Written written;
+    const bool whole = numberOf(text, reader, written);
+    number = signedNumber(written);
+    return whole && std::fabs(number) <= kMaxAmount;
+}
+
+bool readAmount(const QString& text, double& amount) {
+    return readAmount(text, amount, LocaleNumber::Reader(UserLocale::get()));
 }
 
 bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
-    const QString plain = withoutSigns(text);
-    bool cWritten = false;
-    amount = numberOf(plain, reader, cWritten);
+    Written written;
+    if (!numberOf(text, reader, written)) {
+        amount = 0;
+        return false;
+    }
     // Kept as the cents it will show, by the rule typed amounts follow: on
     // the digits of the file, which 1.005 as a double lies just under.
-    amount = LocaleNumber::toCents(plain, amount, cWritten ? QLocale::c() : reader.locale());
+    const double cents =
+        LocaleNumber::toCents(written.digits, written.number, written.cWritten ? QLocale::c() : reader.locale());
+    amount = written.negated ? 0.0 - cents : cents;
     return std::fabs(amount) <= kMaxAmount;
+}
+
+Problem amountProblem(int line, const QString& text) {
+    Written written;
+    if (numberOf(text, LocaleNumber::Reader(UserLocale::get()), written))
+        return {line, tr("The amount \"%1\" is out of range.").arg(text)};
+    return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
 }
 
 ReadingProgress::ReadingProgress(const QString& path) {

@@ -117,9 +117,13 @@ private:
 
 // An amount as the imports read it: "$", "€" and "£" dropped, then the user's
 // locale, or the C locale where only that reads the whole text ("100.00"
-// under a "," decimal). Text that is no number gives the number it starts
-// with, or 0. The amount is kept to the cent, half away from zero on the
-// digits written. False when the amount lies beyond kMaxAmount.
+// under a "," decimal). An amount in parentheses is negative ("(5.00)" is
+// -5.00). The whole text must be the number: "12abc" or "1,0049999" is no
+// amount, nor is "0,005" under a "," grouping; an empty text is 0. The
+// amount is kept to the cent, half away from zero on the digits written.
+// False (and 0) when the text is no amount, false when the amount lies
+// beyond kMaxAmount: either way the import refuses it with amountProblem,
+// never storing a part of it.
 bool readAmount(const QString& text, double& amount);
 // The same with a reader the caller made once for a whole file: taking the
 // user's locale costs more than reading the amount.
@@ -128,7 +132,8 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
 // date): no cents to keep.
 bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader);
 
-// The problem of an amount beyond kMaxAmount on a line.
+// The problem of an amount that readAmount refused, on a line: one that
+// cannot be read, or one beyond kMaxAmount.
 Problem amountProblem(int line, const QString& text);
 
 // The progress window over the reading of a large file (from

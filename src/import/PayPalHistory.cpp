@@ -184,30 +184,49 @@ QDate getdatefrompp(const QString& text, const QDate& today) {
     return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
 }
 
-double getamountfrompp(const QString& text) {
+namespace {
+
+// The amount of a Gross or Fee cell, currency signs dropped: the first of
+// its first two fields that reads as a number other than 0 ("EUR 7.25" is
+// 7.25), else 0. False, with the text to name, when a field is a number
+// beyond the import's bounds, or when the cell holds text and neither field
+// reads whole as a number: nothing of such a cell is taken.
+bool cellAmount(const QString& text, double& amount, QString& refused) {
     QString plain = text;
     plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3)).remove(QChar(0x00A5));
     const QStringList fields = plain.split(QLatin1Char(' '));
-    for (int i = 0; i < 2; ++i)
-        if (const double value = PaymentImport::readAmountOrZero(fields.value(i)); value != 0)
-            return value;
-    return 0;
-}
-
-namespace {
-
-// Both fields the amount reader looks at within the import's bounds.
-bool amountInBounds(const QString& text) {
-    QString plain = text;
-    plain.remove(QChar(0x00A5));
-    const QStringList fields = plain.split(QLatin1Char(' '));
-    for (int i = 0; i < 2 && i < fields.size(); ++i)
-        if (!PaymentImport::amountInBounds(fields[i]))
-            return false;
-    return true;
+    amount = 0;
+    bool read = plain.trimmed().isEmpty();
+    bool found = false;
+    for (int i = 0; i < 2 && i < fields.size(); ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        double value = 0;
+        if (!ImportText::readAmount(fields[i], value)) {
+            if (std::fabs(value) > ImportText::kMaxAmount) {
+                refused = fields[i];
+                return false;
+            }
+            continue;
+        }
+        read = true;
+        if (!found && value != 0) {
+            amount = value;
+            found = true;
+        }
+    }
+    if (!read)
+        refused = text;
+    return read;
 }
 
 }  // namespace
+
+double getamountfrompp(const QString& text) {
+    double amount = 0;
+    QString refused;
+    return cellAmount(text, amount, refused) ? amount : 0;
+}
 
 bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
               const std::array<qint64, PaymentImport::kSlots>& accounts) {
@@ -219,9 +238,10 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     const int payeeColumn = getdatacolumn(roles, QStringLiteral("Payee"));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (const int column : {grossColumn, flags.splittingwithfees ? feeColumn : -1}) {
-            const QString cell = rows[r].value(column);
-            if (column >= 0 && !amountInBounds(cell)) {
-                ImportText::showProblem(ImportText::amountProblem(int(r + 1), cell));
+            double amount = 0;
+            QString refused;
+            if (column >= 0 && !cellAmount(rows[r].value(column), amount, refused)) {
+                ImportText::showProblem(ImportText::amountProblem(int(r + 1), refused));
                 return false;
             }
         }

@@ -226,11 +226,6 @@ QString centsText(double value) {
     return text;
 }
 
-bool amountInBounds(const QString& text) {
-    double amount = 0;
-    return ImportText::readAmount(text, amount) && std::isfinite(amount);
-}
-
 double readAmountOrZero(const QString& text) {
     return readAmountOrZero(text, LocaleNumber::Reader(UserLocale::get()));
 }

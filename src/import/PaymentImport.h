@@ -92,9 +92,6 @@ void finish(const QString& settings, qint64 count);
 // ("105", "2.9"), which the amount reader reads back as the same sum.
 QString centsText(double value);
 
-// False when the text holds an amount beyond the import's bounds, which the
-// imports refuse rather than take as 0.
-bool amountInBounds(const QString& text);
 // The shared amount reader, with anything unreadable or out of bounds as 0.
 double readAmountOrZero(const QString& text);
 // The same with a reader made once for many amounts.

@@ -76,6 +76,21 @@ TEST_F(BraintreeRecords, AnAmountOutOfRangeIsRefusedNamingItsLine) {
     EXPECT_EQ(problem.what, QStringLiteral("The amount \"$99999999999999999999\" is out of range."));
 }
 
+// An amount line only partly a number refuses the paste the same way,
+// rather than summing the number it starts with.
+TEST_F(BraintreeRecords, AnAmountLineThatIsNoWholeNumberIsRefusedNamingItsLine) {
+    for (const char* text : {"12abc", "1,0049999", "-0,005"}) {
+        QStringList partly = kRecord;
+        partly[3] = QString::fromLatin1(text);
+        QVector<QStringList> rows;
+        ImportText::Problem problem;
+        EXPECT_FALSE(BraintreeStatement::LoadListFromText(partly.join('\n'), "9", rows, problem)) << text;
+        EXPECT_TRUE(rows.isEmpty()) << text;
+        EXPECT_EQ(problem.line, 4) << text;
+        EXPECT_EQ(problem.what.toStdString(), "The amount \"" + std::string(text) + "\" cannot be read as a number.");
+    }
+}
+
 TEST_F(BraintreeRecords, LengthTenMakesRecordsOfElevenLines) {
     EXPECT_EQ(BraintreeStatement::stepRecordLength("9", 1), "10");
     EXPECT_EQ(BraintreeStatement::stepRecordLength("9", -1), "8");

@@ -423,7 +423,7 @@ TEST_F(IIFImportTest, AmountsReadCurrencySignsAndPlainDecimalsInAnyLocale) {
         double amount;
     } cases[] = {
         {"en_US", "$1,234.56", -1234.56}, {"en_US", "-$12.50", 12.5}, {"en_US", "\xE2\x82\xAC" "5", -5},
-        {"de_DE", "100.00", -100},        {"de_DE", "1.234,5", -1234.5}, {"en_US", "abc", 0},
+        {"de_DE", "100.00", -100},        {"de_DE", "1.234,5", -1234.5},
         {"en_US", "999999999999.99", -999999999999.99},
     };
     for (const Case& c : cases) {
@@ -435,6 +435,14 @@ TEST_F(IIFImportTest, AmountsReadCurrencySignsAndPlainDecimalsInAnyLocale) {
         ASSERT_EQ(rows().size(), 1u) << c.text;
         EXPECT_DOUBLE_EQ(rows()[0].amount, c.amount) << c.locale << " " << c.text;
     }
+    // Text that is no amount is told, not written as 0.
+    db().execute(QStringLiteral("DELETE FROM Transactions"));
+    ASSERT_TRUE(db().commit());
+    ui.shown.clear();
+    import(kHeaders + group(QStringLiteral("2025-01-01"), QStringLiteral("Checking"), {QStringLiteral("Rent\tabc\tx\t")}));
+    EXPECT_TRUE(rows().empty());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].explanation, QStringLiteral("Line 5: The amount \"abc\" cannot be read as a number."));
 }
 
 namespace {

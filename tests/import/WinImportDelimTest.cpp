@@ -342,10 +342,13 @@ TEST_F(WinImportDelimTest, NextAndReturnStayOnARefusedStartRow) {
             SCOPED_TRACE(std::string(c.typed) + (byReturn ? " Return" : " Next"));
             WinImportDelim* w = withFile(1, path);
             w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
             QApplication::setActiveWindow(w);
             clickThroughWindowSystem(w->PushButton1);
             ASSERT_EQ(w->step(), 2);
+            // The rebuild the showing's resize set going empties the status
+            // line: on a busy machine it would land after the press below.
+            ASSERT_TRUE(waitForWork([w] { return !w->resizePending(); }));
             QTest::mouseClick(w->EditField1, Qt::LeftButton);
             QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(w->EditField1, QString::fromLatin1(c.typed));

@@ -319,6 +319,10 @@ void WinImportDelim::Resized() {
     if (PagePanel1->currentIndex() == 2) updatethirdlistbox();
 }
 
+bool WinImportDelim::resizePending() const {
+    return resizeTimer_->isActive();
+}
+
 void WinImportDelim::PagePanel1_Change() {
     setStepTitle();
     switch (PagePanel1->currentIndex()) {

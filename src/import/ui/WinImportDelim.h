@@ -100,6 +100,9 @@ public:
     void PushButton4_Action();
     // What a resize rebuilds; resizes reach it once after a burst.
     void Resized();
+    // Whether a resize's rebuild is still to come: it fills the previews
+    // afresh and empties the status line.
+    bool resizePending() const;
     // A file dropped or chosen: false (nothing changed) when it does not exist.
     bool DropFile(const QString& path);
     // The first file a drag carries when it is a local file that exists, or "".
