@@ -232,7 +232,11 @@ TEST_F(RunningBalancesTest, AfterASaveEveryBalanceIsTheHandLedgersWhileKeysAreTy
     ASSERT_TRUE(waitForWork(settled));
     ASSERT_EQ(shown->ListCount(), stored + 1);
 
+    // Each click a second after the one before: two on the same cell are
+    // never taken for a double click, however fast the machine.
+    Clock::pinTicks(0);
     const auto click = [shown](int row, int column) {
+        Clock::stepTicks(60);
         shown->scrollTo(shown->rows().index(row, column));
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, {},
                           shown->visualRect(shown->rows().index(row, column)).center());
@@ -341,6 +345,7 @@ TEST_F(RunningBalancesTest, AfterASaveEveryBalanceIsTheHandLedgersWhileKeysAreTy
     shown->MBalThr->waitForAll();
     ModPrefs::ConfirmSavingChanges = true;
     AfterChange::reset();
+    Clock::unpinTicks();
 }
 
 }  // namespace
