@@ -173,7 +173,10 @@ void LBTransactionViewer::placeEditors() {
     TRNSComboEditor* combo = comboEditor();
     const int row = CurrentEditRow;
     const int column = CurrentEditColumn;
-    if (row < 0 || row >= ListCount() || column <= 0)
+    // While the loaded rows come in, the screen keeps the picture the user
+    // saw, and the editor stays over it with its keys; it is placed again
+    // once the list is whole.
+    if (swapping_ || row < 0 || row >= ListCount() || column <= 0)
         return;
     QWidget* shown = isTextColumn(column) ? static_cast<QWidget*>(text)
                      : isComboColumn(column) ? static_cast<QWidget*>(combo)
@@ -785,6 +788,8 @@ void LBTransactionViewer::endSwap() {
         return;
     swapping_ = false;
     viewport()->setUpdatesEnabled(true);
+    if (IsEditing)
+        placeEditors();
 }
 
 void LBTransactionViewer::bringInWholeLoad() {
@@ -812,6 +817,10 @@ void LBTransactionViewer::holdInPlace(const HeldRow& held) {
     // before it. Its editor was never hidden, so it keeps its text, caret
     // and the keys.
     addRow(held);
+    // The view must know the row before it is chosen: laid out against rows
+    // it has not heard of, the editor counted as out of view and was hidden,
+    // its keys going to the list.
+    rows().flushPendingRows();
     CurrentEditRow = ListCount() - 1;
     holding_ = Holding{false, held.viewY};
     setListIndex(CurrentEditRow);
