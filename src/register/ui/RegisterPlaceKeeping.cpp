@@ -1,0 +1,389 @@
+#include "register/ui/LBTransactionViewer.h"
+
+#include "base/OpenCompany.h"
+#include "base/UiService.h"
+#include "base/WindowService.h"
+#include "base/localizations.h"
+#include "controls/ListBoxModel.h"
+#include "controls/ui/TypingFocus.h"
+#include "data/AccountInfo.h"
+#include "data/ModPrefs.h"
+#include "format/ModDataDoers.h"
+#include "register/RegisterLoad.h"
+#include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+// The user's place in the register kept through a reload: the rows in view at
+// their height, the row being typed held where it is, the keys with it.
+
+LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
+    HeldRow held;
+    const ListBoxModel& model = rows();
+    for (int column = 0; column < ColumnCount(); ++column) {
+        held.cells << model.Cell(row, column);
+        held.tags << model.CellTag(row, column);
+        held.checks << model.CellCheck(row, column);
+    }
+    held.rowTag = model.RowTag(row);
+    return held;
+}
+
+void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
+
+void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace) {
+    Kept kept = takePlace();
+    if (!keepPlace)
+        kept.place.reset();
+    const std::optional<HeldRow>& held = kept.held;
+    const quint64 loads = loadsStarted_;
+    keptForNextLoad_ = kept;
+    {
+        const QScopedValueRollback waits(emptyingWaits_, true);
+        load();
+    }
+    keptForNextLoad_.reset();
+    if (std::exchange(emptyingAsked_, false))
+        alternatelistbox::DeleteAllRows();
+    // Nothing typed is at stake in a blank entry row opened anew.
+    if (!held || held->fresh)
+        return;
+    // A host that could not reload (its account could not be read) left the
+    // rows and the typed row as they were.
+    if (loadsStarted_ == loads && HoldsTypedRow()) {
+        keysToTypedRow();
+        return;
+    }
+    AccountInfo account;
+    account.AccountNumber = held->account;
+    // Only a read that found no row is a deletion; one refused keeps the row.
+    const bool gone = OpenCompany::instance().hasOpenCompany() && account.Exists() == AccountInfo::Presence::Gone;
+    if (HoldsTypedRow()) {
+        if (!gone) {
+            // What set off the reload (a click or a command in this window)
+            // may have taken the keys; the row is still the user's to type.
+            keysToTypedRow();
+            return;
+        }
+        resetEdit();
+        HideInputs();
+    }
+    // The row belongs to an account this register no longer shows: saved
+    // later, it would land where nobody typed it, or nowhere. The user is
+    // told once the reload's caller is done: it may be a refresh of every
+    // window, and the message's events may close this one.
+    Ui::tellLater(
+        localizations::getlocalstring(gone ? QStringLiteral("The account a transaction was being typed for was deleted.")
+                                           : QStringLiteral("The register no longer shows the account a transaction "
+                                                            "was being typed for.")) +
+        QStringLiteral("\r\r") + localizations::getlocalstring(QStringLiteral("The transaction was not saved.")));
+}
+
+LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
+    Kept kept;
+    const int row = CurrentEditRow;
+    const bool editShown = IsEditing && row >= 0 && row < ListCount();
+    const auto viewY = [this](int r) { return rowViewportPosition(r); };
+    if (editShown && HoldsTypedRow() && !rowWritten_) {
+        // A row its save is writing is found saved by the reload that follows.
+        kept.held = rowAsShown(row);
+        kept.held->account = MyAccountFrom;
+        kept.held->accountType = MYAccountType;
+        kept.held->viewY = viewY(row);
+        return kept;
+    }
+    if (editShown && rowWritten_ && CurrentlyEditingRecord == -1 && !leavingRow_) {
+        // The next row is typed where the saved one was: its blank entry row
+        // stands just below, open at once.
+        kept.held = blankRow();
+        kept.held->fresh = true;
+        kept.held->viewY = viewY(row) + rowHeight(row);
+        return kept;
+    }
+    if (MyAccountFrom <= 0)
+        return kept;
+    Place place;
+    place.account = MyAccountFrom;
+    place.accountType = MYAccountType;
+    if (editShown && rowWritten_ && CurrentlyEditingRecord > 0) {
+        // The stored row just saved, wherever its new date puts it.
+        place.anchors.append({CurrentlyEditingRecord, viewY(row)});
+        place.chosen = CurrentlyEditingRecord;
+    } else if (loading_ && !(place_ && place_->reached)) {
+        // Rows still coming, not yet brought to the user's place, are no
+        // place of the user's: the place the load is looking for goes on to
+        // the next load, and an opening goes on as one.
+        if (!place_)
+            return kept;
+        place.anchors = place_->anchors;
+        place.chosen = place_->chosen;
+        place.below = place_->below;
+        place.above = place_->above;
+        if (place.chosen == 0 && ListIndex() >= 0 && ListIndex() < ListCount())
+            chooseIn(place, ListIndex());
+    } else {
+        if (ListCount() == 0)
+            return kept;
+        const int top = std::max(0, rowAt(0));
+        int bottom = rowAt(viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = ListCount() - 1;
+        for (int r = top; r <= bottom && r < ListCount(); ++r)
+            if (rowID(r) != 0)
+                place.anchors.append({rowID(r), viewY(r)});
+        const int chosen = ListIndex();
+        if (chosen >= 0 && chosen < ListCount())
+            chooseIn(place, chosen);
+    }
+    kept.place = place;
+    return kept;
+}
+
+void LBTransactionViewer::chooseIn(Place& place, int row) const {
+    place.chosen = rowID(row);
+    place.below = row + 1 < ListCount() ? rowID(row + 1) : 0;
+    place.above = row > 0 ? rowID(row - 1) : 0;
+}
+
+void LBTransactionViewer::chooseWhatTookThePlace() {
+    findPlace();
+    if (!place_ || place_->chosen == 0)
+        return;
+    const int row = place_->belowRow >= 0 ? place_->belowRow : place_->aboveRow;
+    if (row >= 0 && row < ListCount())
+        chooseQuietly(row);
+}
+
+void LBTransactionViewer::findPlace() {
+    if (!place_ || holding_)
+        return;
+    rows().flushPendingRows();
+    Place& place = *place_;
+    const int count = ListCount();
+    for (int r = place.scanned; r < count; ++r) {
+        const qint64 id = rowID(r);
+        if (place.anchoredRow < 0) {
+            for (const auto& [anchor, y] : std::as_const(place.anchors)) {
+                if (anchor == id) {
+                    place.anchoredRow = r;
+                    place.anchoredY = y;
+                    break;
+                }
+            }
+        }
+        if (place.chosen != 0 && place.chosen == id) {
+            chooseQuietly(r);
+            place.chosen = 0;
+        }
+        if (place.below != 0 && place.below == id && place.belowRow < 0)
+            place.belowRow = r;
+        if (place.above != 0 && place.above == id && place.aboveRow < 0)
+            place.aboveRow = r;
+    }
+    place.scanned = count;
+    // The rows below it may still be coming: until they fill the view, the
+    // row is brought as near its place as they allow.
+    if (place.anchoredRow >= 0 && !place.reached)
+        place.reached = showRowAt(place.anchoredRow, place.anchoredY);
+}
+
+bool LBTransactionViewer::showRowAt(int row, int y) {
+    rows().flushPendingRows();
+    // The scroll bar's range takes the rows just added.
+    updateGeometries();
+    const int height = std::max(1, rowHeight(row));
+    // A row cut at the top stays cut by as much: putting it whole moves
+    // every row below it, and a click after lands on the row above.
+    y = std::min(y, std::max(0, viewport()->height() - height));
+    QHeaderView& header = *verticalHeader();
+    QScrollBar* bar = verticalScrollBar();
+    const int offset = header.sectionPosition(row) - y;
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(std::clamp(offset, 0, bar->maximum()));
+        placeEditors();
+        return bar->value() == offset;
+    }
+    // Scrolled by rows, the view starts at a row's top, or, at the end of
+    // its range, shows the last row whole at the bottom with the top row cut.
+    const int lastOffset = std::max(0, header.length() - viewport()->height());
+    const int top = std::max(0, header.logicalIndexAt(std::max(0, offset) - header.offset()));
+    const bool atRowTop = header.sectionPosition(top) == offset;
+    int value = top;
+    if (offset >= lastOffset)
+        value = bar->maximum();
+    else if (!atRowTop && offset - header.sectionPosition(top) > header.sectionSize(top) / 2)
+        value = top + 1;
+    bar->setValue(std::clamp(value, 0, bar->maximum()));
+    // setValue leaves a view already at that value where it was, though
+    // the rows below changed how far the end of the range reaches.
+    const int shown = bar->value() == bar->maximum() && bar->maximum() > 0 ? lastOffset
+                                                                           : header.sectionPosition(bar->value());
+    if (header.offset() != shown) {
+        header.setOffset(shown);
+        viewport()->update();
+    }
+    placeEditors();
+    // The rows below the place may still be coming; short of them the end
+    // of the range is not yet where the user was.
+    return offset >= lastOffset ? offset == lastOffset : bar->value() == value;
+}
+
+void LBTransactionViewer::chooseQuietly(int row) {
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setListIndex(row);
+    setAutoScroll(scrolls);
+}
+
+void LBTransactionViewer::keysFromEditorsToList() {
+    for (QWidget* editor : {MyEditingField.data(), MYComboField.data()})
+        keysFromEditorToList(editor);
+}
+
+void LBTransactionViewer::keysFromEditorToList(QWidget* editor) {
+    // Hidden with the keys, an editor would pass them on to the window's
+    // next control (a toolbar button a space presses); the list keeps them.
+    // The window's own focus counts too: while a question has the keys (or
+    // no window has them) it is where they come back to.
+    if (!editor)
+        return;
+    for (const QWidget* focused : {QApplication::focusWidget(), window()->focusWidget()}) {
+        if (focused && (editor == focused || editor->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void LBTransactionViewer::hideEditor(QWidget* editor) {
+    if (!editor || editor->isHidden())
+        return;
+    keysFromEditorToList(editor);
+    editor->hide();
+}
+
+void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
+    const int saved = CurrentEditRow;
+    // The saved row is no blank entry row now, and until the load brings it
+    // with its ID no row to find the user's place by.
+    setCellTag(saved, 0, qint64(0));
+    const int row = saved + 1;
+    rows().InsertRow(row, blank.cells);
+    for (int column = 0; column < blank.tags.size(); ++column)
+        setCellTag(row, column, blank.tags.at(column));
+    CurrentEditRow = row;
+    setListIndex(row);
+    showRowAt(row, blank.viewY);
+}
+
+void LBTransactionViewer::RowsArriveWhole() {
+    rowsKeptUntilLoaded_ = false;
+    // The row being typed (the new blank entry row too) goes on among the
+    // loaded rows where the user sees it now.
+    std::optional<HeldRow> held;
+    const int row = CurrentEditRow;
+    if (IsEditing && row >= 0 && row < ListCount()) {
+        held = rowAsShown(row);
+        held->account = MyAccountFrom;
+        held->accountType = MYAccountType;
+        held->viewY = rowViewportPosition(row);
+    }
+    // The rows come in a bounded batch a pass; until the last is in, the
+    // screen keeps the rows the user saw rather than paint a list still
+    // filling from its first rows.
+    swapping_ = true;
+    viewport()->setUpdatesEnabled(false);
+    alternatelistbox::DeleteAllRows();
+    if (held)
+        holdInPlace(*held);
+}
+
+void LBTransactionViewer::endSwap() {
+    if (!swapping_)
+        return;
+    swapping_ = false;
+    viewport()->setUpdatesEnabled(true);
+    if (IsEditing)
+        placeEditors();
+}
+
+void LBTransactionViewer::bringInWholeLoad() {
+    // Input acts on the list: a click or a key must find every row where the
+    // user sees it, not a list half filled behind a still picture.
+    if (swapping_) {
+        mythr->MoveQueuedRows(true);
+        return;
+    }
+    if (!rowsKeptUntilLoaded_)
+        return;
+    mythr->MoveQueuedRows(true);
+    if (!rowsKeptUntilLoaded_)
+        return;
+    // Still being read (a slow disk): the list never waits for it. The rows
+    // read so far come in now and the rest as they come, around the row
+    // being typed, the place brought back as far as they allow.
+    RowsArriveWhole();
+    endSwap();
+    mythr->MoveQueuedRows(true);
+}
+
+void LBTransactionViewer::holdInPlace(const HeldRow& held) {
+    // The list is empty: the row stands alone until the loaded rows come in
+    // before it. Its editor was never hidden, so it keeps its text, caret
+    // and the keys.
+    addRow(held);
+    // The view must know the row before it is chosen: laid out against rows
+    // it has not heard of, the editor counted as out of view and was hidden,
+    // its keys going to the list.
+    rows().flushPendingRows();
+    CurrentEditRow = ListCount() - 1;
+    holding_ = Holding{false, held.viewY};
+    setListIndex(CurrentEditRow);
+    if (held.accountType != MYAccountType)
+        carryTypedAmount(held.accountType);
+    placeEditors();
+}
+
+bool LBTransactionViewer::TakeLoadedRow(ThreadedRow& row) {
+    if (!holding_ || holding_->placed || CurrentlyEditingRecord == -1 || row.myColumnTags.isEmpty() ||
+        row.myColumnTags.at(0).toLongLong() != CurrentlyEditingRecord)
+        return false;
+    moveHeldRowToEnd(&row);
+    holding_->placed = true;
+    return true;
+}
+
+void LBTransactionViewer::LoadedRowsAdded() {
+    findPlace();
+    if (!holding_)
+        return;
+    if (!holding_->placed && CurrentEditRow != ListCount() - 1)
+        moveHeldRowToEnd(nullptr);
+    rows().flushPendingRows();
+    // Rows added below a row in its place leave it where it is on the
+    // screen, and the user's own scrolling with it.
+    if (std::exchange(holding_->moved, false))
+        keepHeldRowInView();
+}
+
+void LBTransactionViewer::DropLoadedRows() {
+    const int row = CurrentEditRow;
+    if (!holding_ || row < 0 || row >= ListCount()) {
+        alternatelistbox::DeleteAllRows();
+        return;
+    }
+    // The rows that could not all be read go; the typed row stays, the
+    // edit going on in it.
+    const HeldRow held = rowAsShown(row);
+    alternatelistbox::DeleteAllRows();
+    addRow(held);
+    CurrentEditRow = ListCount() - 1;
+    holding_->placed = true;
+    setListIndex(CurrentEditRow);
+    placeEditors();
+}
+
