@@ -16,13 +16,14 @@ namespace {
 
 bool dropped(QChar c) { return c == u' ' || c == u'$' || c == u'(' || c == u')'; }
 
-// CleanThis into a buffer the caller reuses for every line.
-void cleanInto(QStringView line, QString& out) {
+// CleanThis into a buffer the caller reuses for every line; `keepSign`
+// keeps the "$", so that the amount reader sees a sign alone as no amount.
+void cleanInto(QStringView line, QString& out, bool keepSign = false) {
     out.resize(line.size());
     QChar* to = out.data();
     qsizetype kept = 0;
     for (const QChar c : line)
-        if (!dropped(c))
+        if (!dropped(c) || (keepSign && c == u'$'))
             to[kept++] = c;
     out.resize(kept);
 }
@@ -85,17 +86,23 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
     const LocaleNumber::Reader reader(UserLocale::get());
     const auto amount = [&reader](const QString& text) { return PaymentImport::readAmountOrZero(text, reader); };
     QString buffer;
-    // An amount line that is no number, or one beyond the import's bounds,
-    // refuses the paste, naming its line: no part of it is summed.
+    // The amount lines are read in the paste's one notation, learnt from all
+    // of them on a first walk. An amount line that is no number, or one
+    // beyond the import's bounds, refuses the paste, naming its line: no
+    // part of it is summed.
+    ImportText::Notation notation;
+    bool seeing = true;
     bool inBounds = true;
     const auto number = [&](qint64 at) {
-        cleanInto(lines[at].in(text), buffer);
+        cleanInto(lines[at].in(text), buffer, true);
         double value = 0;
-        if (inBounds && !(ImportText::readAmount(buffer, value, reader) && std::isfinite(value))) {
+        if (seeing)
+            notation.see(buffer, int(at + 1));
+        else if (inBounds && !(notation.readAmount(buffer, value) && std::isfinite(value))) {
             inBounds = false;
-            problem = ImportText::amountProblem(int(at + 1), lines[at].in(text).toString());
+            problem = notation.amountProblem(int(at + 1), lines[at].in(text).toString());
         }
-        return amount(buffer);
+        return std::isfinite(value) ? value : 0.0;
     };
     const auto isBlank = [&](qint64 at) {
         for (const QChar c : lines[at].in(text))
@@ -103,25 +110,33 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
                 return false;
         return true;
     };
-    qint64 p = 0;
-    while (p < count) {
-        if (isBlank(p)) {
-            ++p;
-            continue;
+    const auto walk = [&] {
+        qint64 p = 0;
+        while (p < count) {
+            if (isBlank(p)) {
+                ++p;
+                continue;
+            }
+            if (p + n >= count)
+                break;
+            const QString gross = PaymentImport::centsText(number(p + 1) + number(p + 5));
+            // Each further fee line is added to the sum as the cell shows it.
+            QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
+            for (qint64 k = 6; k < n; ++k)
+                fees = PaymentImport::centsText(amount(fees) + number(p + k));
+            if (!inBounds)
+                return false;
+            if (!seeing)
+                rows.append({cleaned(p), gross, fees, cleaned(p + n)});
+            p += n + 1;
         }
-        if (p + n >= count)
-            break;
-        const QString gross = PaymentImport::centsText(number(p + 1) + number(p + 5));
-        // Each further fee line is added to the sum as the cell shows it.
-        QString fees = PaymentImport::centsText(number(p + 2) + number(p + 3) + number(p + 4));
-        for (qint64 k = 6; k < n; ++k)
-            fees = PaymentImport::centsText(amount(fees) + number(p + k));
-        if (!inBounds) {
-            rows.clear();
-            return false;
-        }
-        rows.append({cleaned(p), gross, fees, cleaned(p + n)});
-        p += n + 1;
+        return true;
+    };
+    walk();
+    seeing = false;
+    if (!notation.settle(problem) || !walk()) {
+        rows.clear();
+        return false;
     }
     return true;
 }

@@ -43,10 +43,11 @@ bool isNoRole(const QString& heading) {
     return heading == QLatin1String(" ");
 }
 
-// A number as the imports read it; out of bounds or no number reads 0.
-double readNumber(const QString& text, const LocaleNumber::Reader& reader) {
+// An amount in the file's notation; out of bounds or no number reads 0
+// (readAmounts refused such a file before anything is written).
+double readNumber(const QString& text, const ImportText::Notation& notation) {
     double value = 0;
-    if (!ImportText::readAmount(text, value, reader) || !std::isfinite(value)) return 0;
+    if (!notation.readAmount(text, value) || !std::isfinite(value)) return 0;
     return value;
 }
 
@@ -100,23 +101,29 @@ bool writeAll(const std::function<void(db::Database&, LedgerAction::Owed&)>& ins
     });
 }
 
-// Every amount of the rows to write, read before anything is: one beyond
-// the import's bounds refuses the import, naming its line.
-bool amountsInBounds(const MappedTable& table, const QVector<int>& roles, std::initializer_list<int> amountRoles,
-                     const LocaleNumber::Reader& reader) {
+// Every amount of the rows to write, read in the file's one notation before
+// anything is: amounts of two notations, one the file's cannot read whole or
+// one beyond the import's bounds refuse the import, naming the line.
+ImportText::FileAmounts noteAmounts(const MappedTable& table, const QVector<int>& roles,
+                                    std::initializer_list<int> amountRoles) {
+    ImportText::FileAmounts amounts;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QStringList& cells = table.rows[r];
         if (emptyRow(cells)) continue;
         for (qsizetype c = 0; c < roles.size(); ++c) {
             if (std::find(amountRoles.begin(), amountRoles.end(), roles[c]) == amountRoles.end()) continue;
             const QString cell = cells.value(c);
-            double value = 0;
-            if (cell.isEmpty() || ImportText::readAmount(cell, value, reader)) continue;
-            ImportText::showProblem(ImportText::amountProblem(int(table.firstLine + r), cell));
-            return false;
+            if (!cell.isEmpty()) amounts.note(cell, int(table.firstLine + r));
         }
     }
-    return true;
+    return amounts;
+}
+
+bool readAmounts(ImportText::FileAmounts& amounts) {
+    ImportText::Problem problem;
+    if (amounts.read(problem)) return true;
+    ImportText::showProblem(problem);
+    return false;
 }
 
 // Every check number of the rows to write, read before anything is: one
@@ -302,8 +309,9 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
         table.headings, {QStringLiteral("Name"), QStringLiteral("Opening Date"), QStringLiteral("Opening Balance"),
                          QStringLiteral("Notes"), QStringLiteral("Description"), QStringLiteral("Account Number"),
                          QStringLiteral("Association"), QStringLiteral("Type"), QStringLiteral("Taxable")});
-    const LocaleNumber::Reader numbers(UserLocale::get());
-    if (!amountsInBounds(table, roles, {OpeningBalance}, numbers)) return Outcome::Stopped;
+    ImportText::FileAmounts amounts = noteAmounts(table, roles, {OpeningBalance});
+    if (!readAmounts(amounts)) return Outcome::Stopped;
+    const ImportText::Notation& numbers = amounts.notation();
     ImportRun::Dating dating;
     if (!settleDates(table, roles, OpeningDate, dating)) return Outcome::Stopped;
     const QString none = tr("None");
@@ -440,6 +448,24 @@ const QStringList& transactionLabels() {
     return labels;
 }
 
+// The amount a row writes: the amount column furthest right that writes,
+// with its role's sign and Invert Amounts (sign -1); none when no column
+// writes (an empty Debit or Credit cell writes nothing, an empty Amount 0).
+std::optional<double> rowAmount(const QStringList& cells, const QVector<int>& roles, double sign,
+                                const ImportText::Notation& notation) {
+    std::optional<double> amount;
+    for (qsizetype c = 0; c < roles.size(); ++c) {
+        const QString cell = cells.value(c);
+        if (roles[c] == CreditAmount && !cell.isEmpty())
+            amount = -sign * readNumber(cell, notation);
+        else if (roles[c] == DebitAmount && !cell.isEmpty())
+            amount = sign * readNumber(cell, notation);
+        else if (roles[c] == Amount)
+            amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, notation);
+    }
+    return amount;
+}
+
 // The account of the side that has no column, picked once for the run; 0
 // when the user cancelled.
 qint64 askForSide(const char* missing, const char* explanation, int modein) {
@@ -480,10 +506,13 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                               2);
         if (presetTo == 0) return Outcome::Stopped;
     }
-    if (!ConfirmDorivori(table)) return Outcome::Stopped;
-    const LocaleNumber::Reader numbers(UserLocale::get());
-    if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount}, numbers)) return Outcome::Stopped;
-    if (!checkNumbersReadable(table, roles, Number, numbers)) return Outcome::Stopped;
+    // The question tells the first amount as it will be stored, so the
+    // file's amounts are read first.
+    ImportText::FileAmounts amounts = noteAmounts(table, roles, {CreditAmount, DebitAmount, Amount});
+    if (!readAmounts(amounts)) return Outcome::Stopped;
+    const ImportText::Notation& numbers = amounts.notation();
+    if (!ConfirmDorivori(table, choices.invertAmounts, numbers)) return Outcome::Stopped;
+    if (!checkNumbersReadable(table, roles, Number, numbers.reader())) return Outcome::Stopped;
     ImportRun::Dating dating;
     if (!settleDates(table, roles, Date, dating)) return Outcome::Stopped;
 
@@ -498,8 +527,11 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     // Without a chosen currency each row is in the currency of the accounts
     // it goes between, as a row typed into their register would be.
     const bool chosen = !choices.currency.isEmpty();
+    // The rate field is the window's, written in the user's locale.
     double rate = 0;
-    if (!ImportText::readNumber(choices.rateText, rate, numbers) || !std::isfinite(rate)) rate = 0;
+    if (!ImportText::readNumber(choices.rateText, rate, LocaleNumber::Reader(UserLocale::get())) ||
+        !std::isfinite(rate))
+        rate = 0;
     if (!(rate > 0)) rate = 1;  // a zero rate would make every conversion of the row zero
     const double sign = choices.invertAmounts ? -1.0 : 1.0;
 
@@ -533,17 +565,8 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                     case Payee:
                         if (!cell.isEmpty()) payeeName = cell;
                         break;
-                    case CreditAmount:
-                        if (!cell.isEmpty()) amount = -sign * readNumber(cell, numbers);
-                        break;
-                    case DebitAmount:
-                        if (!cell.isEmpty()) amount = sign * readNumber(cell, numbers);
-                        break;
-                    case Amount:
-                        amount = cell.isEmpty() ? 0.0 : sign * readNumber(cell, numbers);
-                        break;
                     case Number:
-                        checkNumber = Globals::ReadCheckNumber(cell, numbers).value;
+                        checkNumber = Globals::ReadCheckNumber(cell, numbers.reader()).value;
                         break;
                     case Memo:
                         memo = cell;
@@ -555,6 +578,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                         break;
                 }
             }
+            if (const std::optional<double> written = rowAmount(cells, roles, sign, numbers)) amount = *written;
             const QPair<qint64, qint64> pair(to, from);
             auto fits = pairs.constFind(pair);
             if (fits == pairs.constEnd()) {
@@ -607,26 +631,25 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
 
 // ---- the direction question and the currency ------------------------------------
 
-Direction firstLineDirection(const MappedTable& table) {
+Direction firstLineDirection(const MappedTable& table, bool invertAmounts, const ImportText::Notation& notation) {
     Direction d;
-    const QString amountLabel = tr("Amount"), fromLabel = tr("Account From"), toLabel = tr("Account To");
+    const QString fromLabel = tr("Account From"), toLabel = tr("Account To");
+    const QStringList first = table.rowCount() > 0 ? table.rows[0] : QStringList();
     for (qsizetype c = 0; c < table.columnCount(); ++c) {
         const QString& heading = table.headings[c];
-        const QString cell = table.rowCount() > 0 ? table.cell(0, c) : QString();
-        if (sameText(heading, amountLabel))
-            d.amount = Formatters::formatmoney(cell, false, false, QString());
-        else if (sameText(heading, fromLabel))
-            d.from = cell;
+        if (sameText(heading, fromLabel))
+            d.from = first.value(c);
         else if (sameText(heading, toLabel))
-            d.to = cell;
+            d.to = first.value(c);
     }
     if (d.to.isEmpty()) d.to = tr("Your Account To");
     if (d.from.isEmpty()) d.from = tr("Your Account From");
-    const double value = LocaleNumber::readWritten(d.amount);
-    if (value < 0) {
-        d.amount = Formatters::formatmoney(ModDataDoers::cstb(-value), false, false, QString());
-        std::swap(d.from, d.to);
-    }
+    // The amount the row will store, in the words of what it moves.
+    const std::optional<double> amount =
+        rowAmount(first, columnRoles(table.headings, transactionLabels()), invertAmounts ? -1.0 : 1.0, notation);
+    if (!amount) return d;
+    d.amount = Formatters::formatmoney(ModDataDoers::cstb(std::fabs(*amount)), false, false, QString());
+    if (*amount < 0) std::swap(d.from, d.to);
     return d;
 }
 
@@ -636,10 +659,20 @@ QString directionExplanation(const Direction& d) {
            QStringLiteral(" will be paid from ") + d.from + QStringLiteral(" to ") + d.to;
 }
 
-bool ConfirmDorivori(const MappedTable& table) {
-    const int answer =
-        Ui::service().ask(tr("Please Check confirm your desired Account To and Account From!"),
-                          directionExplanation(firstLineDirection(table)), {QStringLiteral("OK"), tr("Cancel")}, 0, 1);
+bool ConfirmDorivori(const MappedTable& table, bool invertAmounts) {
+    // Amounts of two notations are refused when the import runs; until then
+    // the user's tells the line.
+    ImportText::FileAmounts amounts =
+        noteAmounts(table, columnRoles(table.headings, transactionLabels()), {CreditAmount, DebitAmount, Amount});
+    ImportText::Problem ignored;
+    amounts.read(ignored);
+    return ConfirmDorivori(table, invertAmounts, amounts.notation());
+}
+
+bool ConfirmDorivori(const MappedTable& table, bool invertAmounts, const ImportText::Notation& notation) {
+    const int answer = Ui::service().ask(tr("Please Check confirm your desired Account To and Account From!"),
+                                         directionExplanation(firstLineDirection(table, invertAmounts, notation)),
+                                         {QStringLiteral("OK"), tr("Cancel")}, 0, 1);
     return answer == 0;
 }
 

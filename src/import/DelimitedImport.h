@@ -127,17 +127,20 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
 
 // ---- the direction question and the currency ------------------------------
 
-// The first row told in words: the amount, the account it is paid from and
-// the one it is paid to, placeholders filled in and sides swapped for a
-// negative amount.
+// The first row told in words: the amount it will store, read in the file's
+// notation with its column's sign and Invert Amounts, the account it is paid
+// from and the one it is paid to, placeholders filled in and sides swapped
+// for a negative amount. No amount for a row that stores none.
 struct Direction {
     QString amount, from, to;
 };
-Direction firstLineDirection(const MappedTable& table);
+Direction firstLineDirection(const MappedTable& table, bool invertAmounts, const ImportText::Notation& notation);
 // The question's explanation for a direction.
 QString directionExplanation(const Direction& direction);
 // Asks the question; true for OK.
-bool ConfirmDorivori(const MappedTable& table);
+bool ConfirmDorivori(const MappedTable& table, bool invertAmounts, const ImportText::Notation& notation);
+// The same in the notation of the table's amounts.
+bool ConfirmDorivori(const MappedTable& table, bool invertAmounts);
 
 // One pop-up row per currency (text, ID) and the row to select (-1: none).
 struct CurrencyRows {

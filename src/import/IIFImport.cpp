@@ -2,7 +2,6 @@
 
 #include "base/FailureLog.h"
 #include "base/UiService.h"
-#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "data/ModYearSplit.h"
 #include "data/NameLookups.h"
@@ -100,6 +99,18 @@ public:
     // Split lines with no ENDTRNS after them: the file was cut short.
     void finish() { parsed_.unfinishedFrom = accounts_.isEmpty() ? 0 : firstSplitLine_; }
 
+    // Reads every kept amount in the file's one notation; false with the
+    // problem naming the line.
+    bool readAmounts() {
+        return fileAmounts_.read(problem_, [this](qsizetype index, double value) {
+            const AmountAt& a = kept_[index];
+            if (a.split < 0)
+                parsed_.accounts[a.item].openingBalance = value;
+            else
+                parsed_.groups[a.item].splits[a.split].amount = value;
+        });
+    }
+
     bool line(QStringView text, int lineNumber) {
         if (text.startsWith(QLatin1Char('!'))) {
             headers_.line(text);
@@ -135,11 +146,17 @@ public:
     }
 
 private:
-    bool amount(const QString& text, double& out) {
-        if (ImportText::readAmount(text, out, numbers_))
-            return true;
-        problem_ = ImportText::amountProblem(line_, text);
-        return false;
+    // An amount of the file, read once every amount is seen: a group's or an
+    // account's (split -1).
+    struct AmountAt {
+        QString text;
+        int line = 0;
+        qsizetype item = 0;
+        qsizetype split = -1;
+    };
+    void keep(const AmountAt& at) {
+        fileAmounts_.note(at.text, at.line, kept_.size());
+        kept_.append({QString(), at.line, at.item, at.split});
     }
 
     void trns(const Fields& fields) {
@@ -169,10 +186,8 @@ private:
             } else if (is(column, "NAME")) {
                 names_ << value(fields, n);
             } else if (is(column, "AMOUNT")) {
-                double a = 0;
-                if (!amount(value(fields, n), a))
-                    return false;
-                amounts_ << a;
+                groupAmounts_.append({value(fields, n), line_, 0, amounts_.size()});
+                amounts_ << 0.0;
             } else if (is(column, "MEMO")) {
                 memos_ << value(fields, n);
             }
@@ -200,10 +215,15 @@ private:
         group.splits.reserve(accounts_.size());
         for (qsizetype i = 0; i < accounts_.size(); ++i)
             group.splits.append({accounts_[i], names_[i], amounts_[i], memos_[i]});
+        for (AmountAt& at : groupAmounts_) {
+            at.item = parsed_.groups.size();
+            keep(at);
+        }
         parsed_.groups.append(std::move(group));
         for (QStringList* list : {&accounts_, &names_, &memos_})
             list->clear();
         amounts_.clear();
+        groupAmounts_.clear();
     }
 
     bool accnt(const Fields& fields) {
@@ -222,8 +242,7 @@ private:
                     obamount = value(fields, n);
             }
         }
-        if (!amount(obamount, account.openingBalance))
-            return false;
+        keep({obamount, line_, parsed_.accounts.size(), -1});
         parsed_.accounts.append(account);
         return true;
     }
@@ -284,7 +303,8 @@ private:
     Mode mode_;
     Parsed& parsed_;
     ImportText::Problem& problem_;
-    const LocaleNumber::Reader numbers_{UserLocale::get()};
+    ImportText::FileAmounts fileAmounts_;
+    QVector<AmountAt> kept_, groupAmounts_;  // where the kept amounts go; the open group's amounts
     Headers headers_;
     int line_ = 0;
     int firstSplitLine_ = 0;
@@ -315,7 +335,7 @@ bool parse(const QString& text, Mode mode, Parsed& parsed, ImportText::Problem& 
             text, [&](QStringView line, int number) { return ok = parser.line(line, number); }, problem))
         return false;
     parser.finish();
-    return ok;
+    return ok && parser.readAmounts();
 }
 
 }  // namespace IIF

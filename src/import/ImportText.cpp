@@ -321,13 +321,21 @@ struct Written {
     bool cWritten = false;  // read under the C locale, the only one that reads it whole
 };
 
+const LocaleNumber::Reader& cReader() {
+    static const LocaleNumber::Reader reader{QLocale::c()};
+    return reader;
+}
+
 // Reads the whole text under the reader's locale or, where only that reads
-// it whole, the C locale. False when no reading takes the whole text: the
-// number it starts with is no reading of it.
-bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& written) {
+// it whole and `orC` allows it, the C locale. False when no reading takes
+// the whole text: the number it starts with is no reading of it.
+bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& written, bool orC = true) {
     written = Written();
     written.digits = withoutSigns(text).trimmed();
     QString& digits = written.digits;
+    // A currency sign alone says nothing of an amount.
+    if (digits.isEmpty() && !text.trimmed().isEmpty())
+        return false;
     if (digits.size() >= 3 && digits.startsWith(u'(') && digits.endsWith(u')')) {
         digits = digits.mid(1, digits.size() - 2).trimmed();
         if (digits.isEmpty() || isSignChar(digits[0]) || reader.locale().negativeSign().contains(digits[0]))
@@ -337,8 +345,8 @@ bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& 
     bool whole = false;
     written.number = reader.read(digits, &whole);
     whole = whole && std::isfinite(written.number) && !zeroLedGroup(digits, reader.locale());
-    if (!whole) {
-        written.number = QLocale::c().toDouble(digits, &whole);
+    if (!whole && orC) {
+        written.number = cReader().read(digits, &whole);
         whole = whole && std::isfinite(written.number) && !zeroLedGroup(digits, QLocale::c());
         written.cWritten = whole;
     }
@@ -362,9 +370,11 @@ bool readAmount(const QString& text, double& amount) {
     return readAmount(text, amount, LocaleNumber::Reader(UserLocale::get()));
 }
 
-bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
+namespace {
+
+bool amountOf(const QString& text, double& amount, const LocaleNumber::Reader& reader, bool orC) {
     Written written;
-    if (!numberOf(text, reader, written)) {
+    if (!numberOf(text, reader, written, orC)) {
         amount = 0;
         return false;
     }
@@ -376,11 +386,81 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
     return std::fabs(amount) <= kMaxAmount;
 }
 
-Problem amountProblem(int line, const QString& text) {
+Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& reader, bool orC) {
     Written written;
-    if (numberOf(text, LocaleNumber::Reader(UserLocale::get()), written))
+    if (numberOf(text, reader, written, orC))
         return {line, tr("The amount \"%1\" is out of range.").arg(text)};
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
+}
+
+}  // namespace
+
+bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
+    return amountOf(text, amount, reader, true);
+}
+
+Problem amountProblem(int line, const QString& text) {
+    return problemOf(line, text, LocaleNumber::Reader(UserLocale::get()), true);
+}
+
+Notation::Notation() : user_(UserLocale::get()), c_(QLocale::c()) {}
+
+void Notation::see(const QString& text, int line) {
+    // Once each notation has an amount only it reads, the file has none.
+    if (userOnly_.line > 0 && cOnly_.line > 0)
+        return;
+    Written written;
+    const bool user = numberOf(text, user_, written, false);
+    const bool c = numberOf(text, c_, written, false);
+    Seen& only = user ? userOnly_ : cOnly_;
+    if (user != c && only.line == 0)
+        only = {line, text};
+}
+
+bool Notation::settle(Problem& problem) {
+    if (userOnly_.line > 0 && cOnly_.line > 0) {
+        const bool userLater = userOnly_.line > cOnly_.line;
+        const Seen& later = userLater ? userOnly_ : cOnly_;
+        const Seen& earlier = userLater ? cOnly_ : userOnly_;
+        problem = {later.line, tr("The amount \"%1\" is written in another number format than the amount \"%2\" on "
+                                  "line %3.")
+                                   .arg(later.text, earlier.text)
+                                   .arg(earlier.line)};
+        return false;
+    }
+    inC_ = cOnly_.line > 0;
+    return true;
+}
+
+bool Notation::readAmount(const QString& text, double& amount) const {
+    return amountOf(text, amount, reader(), false);
+}
+
+bool Notation::readAmount(const QString& text, int line, double& amount, Problem& problem) const {
+    if (readAmount(text, amount))
+        return true;
+    problem = amountProblem(line, text);
+    return false;
+}
+
+Problem Notation::amountProblem(int line, const QString& text) const { return problemOf(line, text, reader(), false); }
+
+void FileAmounts::note(const QString& text, int line, qsizetype index) {
+    notation_.see(text, line);
+    noted_.append({text, line, index});
+}
+
+bool FileAmounts::read(Problem& problem, const std::function<void(qsizetype, double)>& store) {
+    if (!notation_.settle(problem))
+        return false;
+    for (const Noted& amount : noted_) {
+        double value = 0;
+        if (!notation_.readAmount(amount.text, amount.line, value, problem))
+            return false;
+        if (store)
+            store(amount.index, value);
+    }
+    return true;
 }
 
 ReadingProgress::ReadingProgress(const QString& path) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -119,7 +120,8 @@ private:
 // locale, or the C locale where only that reads the whole text ("100.00"
 // under a "," decimal). An amount in parentheses is negative ("(5.00)" is
 // -5.00). The whole text must be the number: "12abc" or "1,0049999" is no
-// amount, nor is "0,005" under a "," grouping; an empty text is 0. The
+// amount, nor is "0,005" under a "," grouping, nor a currency sign alone;
+// an empty text is 0. A file's amounts are read with its Notation. The
 // amount is kept to the cent, half away from zero on the digits written.
 // False (and 0) when the text is no amount, false when the amount lies
 // beyond kMaxAmount: either way the import refuses it with amountProblem,
@@ -135,6 +137,65 @@ bool readNumber(const QString& text, double& number, const LocaleNumber::Reader&
 // The problem of an amount that readAmount refused, on a line: one that
 // cannot be read, or one beyond kMaxAmount.
 Problem amountProblem(int line, const QString& text);
+
+// The notation of one file's amounts, the user's locale or the C locale
+// ("1,234.56"), decided from all of them before any is read: a file is
+// written in one notation, and a cell that happens to fit the other ("2,500"
+// in a file of "1,234.56") is never read in it. An amount that reads whole
+// in only one of the two decides the file; where every amount reads whole in
+// both or in neither, the user's locale reads it. A file with amounts that
+// only the user's notation reads and others that only the C notation reads
+// has no one notation and is refused. Each amount is then read as
+// readAmount reads it, in the file's notation alone.
+class Notation {
+public:
+    Notation();
+    // Notes the text of an amount and the line it stands on.
+    void see(const QString& text, int line);
+    // Decides the file's notation from the amounts seen; false, with the
+    // problem naming the line of an amount written in the other notation.
+    bool settle(Problem& problem);
+    // The amount in the file's notation, as readAmount gives it.
+    bool readAmount(const QString& text, double& amount) const;
+    // The same, or false with the problem naming the line.
+    bool readAmount(const QString& text, int line, double& amount, Problem& problem) const;
+    // The problem of an amount the file's notation refused.
+    Problem amountProblem(int line, const QString& text) const;
+    // The file's notation, for numbers of the file that are no amounts.
+    const LocaleNumber::Reader& reader() const { return inC_ ? c_ : user_; }
+
+private:
+    struct Seen {
+        int line = 0;
+        QString text;
+    };
+    LocaleNumber::Reader user_, c_;
+    Seen userOnly_, cOnly_;  // the first amount only that notation reads
+    bool inC_ = false;
+};
+
+// The amounts of one file, noted while it is read and read once every one
+// is seen, in the file's Notation.
+class FileAmounts {
+public:
+    // Notes an amount's text and line; `index` is the caller's, given back
+    // with its value.
+    void note(const QString& text, int line, qsizetype index = 0);
+    // Settles the notation and reads every noted amount in the order noted,
+    // giving `store` each one's index and value; false, with the problem
+    // naming the line, at a refused one.
+    bool read(Problem& problem, const std::function<void(qsizetype index, double amount)>& store = {});
+    const Notation& notation() const { return notation_; }
+
+private:
+    struct Noted {
+        QString text;
+        int line = 0;
+        qsizetype index = 0;
+    };
+    Notation notation_;
+    QVector<Noted> noted_;
+};
 
 // The progress window over the reading of a large file (from
 // kProgressFromBytes on), shown at once with its Cancel button and hidden

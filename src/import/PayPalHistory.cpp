@@ -8,6 +8,8 @@
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace PayPalHistory {
@@ -186,46 +188,37 @@ QDate getdatefrompp(const QString& text, const QDate& today) {
 
 namespace {
 
-// The amount of a Gross or Fee cell, currency signs dropped: the first of
-// its first two fields that reads as a number other than 0 ("EUR 7.25" is
-// 7.25), else 0. False, with the text to name, when a field is a number
-// beyond the import's bounds, or when the cell holds text and neither field
-// reads whole as a number: nothing of such a cell is taken.
-bool cellAmount(const QString& text, double& amount, QString& refused) {
-    QString plain = text;
-    plain.remove(QLatin1Char('$')).remove(QChar(0x20AC)).remove(QChar(0x00A3)).remove(QChar(0x00A5));
-    const QStringList fields = plain.split(QLatin1Char(' '));
-    amount = 0;
-    bool read = plain.trimmed().isEmpty();
-    bool found = false;
-    for (int i = 0; i < 2 && i < fields.size(); ++i) {
-        if (fields[i].isEmpty())
-            continue;
-        double value = 0;
-        if (!ImportText::readAmount(fields[i], value)) {
-            if (std::fabs(value) > ImportText::kMaxAmount) {
-                refused = fields[i];
-                return false;
-            }
-            continue;
-        }
-        read = true;
-        if (!found && value != 0) {
-            amount = value;
-            found = true;
-        }
-    }
-    if (!read)
-        refused = text;
-    return read;
+// The amount text of a Gross or Fee cell, read whole: one currency code
+// beside the amount ("EUR 7.25", "1 234.56 USD") and the yen sign are
+// dropped, and a sign written apart before the number is joined to it
+// ("- 12.50"); the reader drops "$", "€" and "£" itself, and a sign after
+// the number ("12.50 -") or any other text leaves no amount.
+QString amountText(const QString& cell) {
+    static const QRegularExpression codeFirst(QStringLiteral("^[A-Z]{3}\\s+(\\S.*)$"));
+    static const QRegularExpression codeLast(QStringLiteral("^(.*\\S)\\s+[A-Z]{3}$"));
+    static const QRegularExpression signApart(QStringLiteral("^([-+\u2212])\\s+(\\S.*)$"));
+    QString text = cell.trimmed();
+    text.remove(QChar(0x00A5));
+    if (text.isEmpty())
+        return cell.trimmed();  // a yen sign alone is no amount either
+    if (const QRegularExpressionMatch m = codeFirst.match(text); m.hasMatch())
+        text = m.captured(1);
+    else if (const QRegularExpressionMatch m = codeLast.match(text); m.hasMatch())
+        text = m.captured(1);
+    if (const QRegularExpressionMatch m = signApart.match(text); m.hasMatch())
+        text = m.captured(1) + m.captured(2);
+    return text;
 }
 
 }  // namespace
 
 double getamountfrompp(const QString& text) {
-    double amount = 0;
-    QString refused;
-    return cellAmount(text, amount, refused) ? amount : 0;
+    const QString amount = amountText(text);
+    ImportText::Notation notation;
+    notation.see(amount, 1);
+    ImportText::Problem problem;
+    double value = 0;
+    return notation.settle(problem) && notation.readAmount(amount, value) ? value : 0;
 }
 
 bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
@@ -236,15 +229,31 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     const int feeColumn = getdatacolumn(roles, QStringLiteral("Fee"));
     const bool withPayee = hasRole(roles, QStringLiteral("Payee"));
     const int payeeColumn = getdatacolumn(roles, QStringLiteral("Payee"));
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (const int column : {grossColumn, flags.splittingwithfees ? feeColumn : -1}) {
-            double amount = 0;
-            QString refused;
-            if (column >= 0 && !cellAmount(rows[r].value(column), amount, refused)) {
-                ImportText::showProblem(ImportText::amountProblem(int(r + 1), refused));
-                return false;
-            }
+    // Every Gross and Fee amount, read in the history's one notation before
+    // anything is written; a cell read as no amount refuses the import,
+    // naming its line and text.
+    const QVector<int> amountColumns{grossColumn, flags.splittingwithfees ? feeColumn : -1};
+    ImportText::Notation notation;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (const int column : amountColumns)
+            if (column >= 0)
+                notation.see(amountText(rows[r].value(column)), int(r + 1));
+    ImportText::Problem problem;
+    bool read = notation.settle(problem);
+    QVector<std::array<double, 2>> amounts(rows.size(), {0.0, 0.0});
+    for (qsizetype r = 0; read && r < rows.size(); ++r) {
+        for (int k = 0; read && k < 2; ++k) {
+            if (amountColumns[k] < 0)
+                continue;
+            const QString cell = rows[r].value(amountColumns[k]);
+            read = notation.readAmount(amountText(cell), amounts[r][k]) && std::isfinite(amounts[r][k]);
+            if (!read)
+                problem = notation.amountProblem(int(r + 1), cell);
         }
+    }
+    if (!read) {
+        ImportText::showProblem(problem);
+        return false;
     }
     ImportRun::Dating dating;
     dating.readNamedMonths([today](const QString& text) { return getdatefrompp(text, today); });
@@ -256,13 +265,14 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     }
     QVector<PaymentImport::Payment> payments;
     payments.reserve(rows.size());
-    for (const QStringList& cells : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList& cells = rows[r];
         PaymentImport::Payment p;
         const QDate date = flags.alldatestoday ? QDate() : dating.read(cells.value(dateColumn));
         p.date = date.isValid() ? date : today;
-        p.gross = getamountfrompp(cells.value(grossColumn));
+        p.gross = amounts[r][0];
         if (flags.splittingwithfees)
-            p.fee = getamountfrompp(cells.value(feeColumn));
+            p.fee = amounts[r][1];
         if (withPayee)
             p.payee = cells.value(payeeColumn);
         payments.append(p);

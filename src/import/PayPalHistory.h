@@ -67,8 +67,9 @@ bool dowarnings(const QStringList& roles, const std::function<bool()>& accountCh
 // A numeric date ("10/01/2019", "2019-10-01") is read by the shared reader
 // of imported dates in the user's day/month order.
 QDate getdatefrompp(const QString& text, const QDate& today);
-// Currency signs dropped, then the first non-zero of the first two fields,
-// each read whole ("(5.00) USD" is -5.00); 0 for a cell the import refuses.
+// The whole cell as an amount, beside it a currency sign or code ("EUR 7.25",
+// "(5.00) USD" is -5.00, "- 12.50" is -12.50), in the notation the cell
+// alone shows; 0 for a cell the import refuses.
 double getamountfrompp(const QString& text);
 
 // ---- writing -----------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "base/FailureLog.h"
 #include "base/UiService.h"
-#include "base/UserLocale.h"
 #include "base/localizations.h"
 #include "import/ImportRun.h"
 #include "data/NameLookups.h"
@@ -52,12 +51,35 @@ bool startsTransactions(const QString& line) {
 
 }  // namespace
 
+namespace {
+
+// An amount of a record, read once the file's notation is known.
+struct AmountAt {
+    QString text;
+    int line = 0;
+    qsizetype record = 0;
+    qsizetype split = kOwn;
+    static constexpr qsizetype kOwn = -1;     // the record's own "T" amount
+    static constexpr qsizetype kNoPart = -2;  // a "$" before the first "S"
+};
+
+}  // namespace
+
 bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& problem, int* unfinishedFrom) {
     Record record;
     bool inList = false;
-    bool ok = true;
     bool amountSeen = false;  // the record has a "T" or a "$" line
-    const LocaleNumber::Reader numbers(UserLocale::get());
+    ImportText::FileAmounts amounts;
+    QVector<AmountAt> kept, recordAmounts;  // where the kept amounts go; the open record's amounts
+    const auto keep = [&] {
+        for (AmountAt& a : recordAmounts) {
+            a.record = records.size();
+            amounts.note(a.text, a.line, kept.size());
+            kept.append(std::move(a));
+        }
+        recordAmounts.clear();
+        records.append(record);
+    };
     QString line;
     const auto each = [&](QStringView view, int number) {
         if (view.isEmpty())
@@ -69,12 +91,12 @@ bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& p
             record.line = number;
         if (code == u'T' || code == u'$')
             amountSeen = true;
-        auto amount = [&](double& out) {
-            const QString value = ModDataDoers::GetValueFromQIFString(line);
-            if (ImportText::readAmount(value, out, numbers))
-                return true;
-            problem = ImportText::amountProblem(number, value);
-            return false;
+        auto amount = [&](qsizetype split) {
+            QString value = ModDataDoers::GetValueFromQIFString(line);
+            // A currency sign alone is no amount: the reader is given it.
+            if (value.isEmpty() && line.trimmed().size() > 1)
+                value = line.mid(1).trimmed();
+            recordAmounts.append({value, number, 0, split});
         };
         switch (code.unicode()) {
         case u'!':
@@ -100,26 +122,24 @@ bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& p
             record.splitStarted = true;
             record.splits.append({ModDataDoers::GetValueFromQIFString(line), QString(), 0});
             break;
-        case u'$': {
-            // A "$" or "E" before the record's first "S" belongs to no part.
-            double a = 0;
-            if (!inList && !amount(a))
-                return ok = false;
-            if (!record.splits.isEmpty())
-                record.splits.last().amount = a;
+        case u'$':
+            // A "$" or "E" before the record's first "S" belongs to no part,
+            // yet its amount is read as every other.
+            if (!inList)
+                amount(record.splits.isEmpty() ? AmountAt::kNoPart : record.splits.size() - 1);
             break;
-        }
         case u'E':
             if (!record.splits.isEmpty())
                 record.splits.last().memo = ModDataDoers::GetValueFromQIFString(line);
             break;
         case u'T':
-            if (!inList && !amount(record.amount))
-                return ok = false;
+            if (!inList)
+                amount(AmountAt::kOwn);
             break;
         case u'^':
             if (!inList)
-                records.append(record);
+                keep();
+            recordAmounts.clear();
             record = Record();
             amountSeen = false;
             break;
@@ -128,18 +148,25 @@ bool parse(const QString& text, QVector<Record>& records, ImportText::Problem& p
         }
         return true;
     };
-    if (!ImportText::forEachLine(text, each, problem) || !ok)
+    if (!ImportText::forEachLine(text, each, problem))
         return false;
     // A last record without its "^": a file cut short, or a writer that
     // leaves the last one open. With a date and an amount it is a whole
     // transaction; anything less is left out, and the caller says so.
     if (!inList && record.line > 0) {
         if (!record.date.trimmed().isEmpty() && amountSeen)
-            records.append(record);
+            keep();
         else if (unfinishedFrom)
             *unfinishedFrom = record.line;
     }
-    return true;
+    return amounts.read(problem, [&](qsizetype index, double value) {
+        const AmountAt& a = kept[index];
+        Record& r = records[a.record];
+        if (a.split == AmountAt::kOwn)
+            r.amount = value;
+        else if (a.split >= 0)
+            r.splits[a.split].amount = value;
+    });
 }
 
 }  // namespace QIF

@@ -644,8 +644,9 @@ TEST_F(DelimitedImporters, OutOfRangeAmountsAndUnreadableDatesStopBeforeWriting)
     MappedTable table = mapped(headings, {{"Checking", "Rent", "1/2/2025", "1"},
                                           {"Checking", "Rent", "1/3/2025", "99999999999999999999"}});
     table.firstLine = 3;
-    ui.answers << "OK";
+    // Refused before the direction is asked: the question tells an amount.
     EXPECT_EQ(DelimitedImport::doimporttransaction(table, choices), Outcome::Stopped);
+    EXPECT_TRUE(asked().isEmpty());
     ASSERT_FALSE(ui.shown.isEmpty());
     EXPECT_EQ(ui.shown.last().text, QStringLiteral("There was an error importing the file."));
     EXPECT_EQ(ui.shown.last().explanation,
@@ -789,12 +790,15 @@ TEST(DelimitedDirection, TheFirstLineInWords) {
         {{"Amount", "Account From", "Account To"}, {"25.5", "Checking", "Groceries"}, "25.50", "Checking", "Groceries"},
         {{"amount", "account from"}, {"1234", "Checking"}, "1,234.00", "Checking", "Your Account To"},
         {{"Amount", "Account To"}, {"-7", "Rent"}, "7.00", "Rent", "Your Account From"},
-        {{"Debit Amount", "Account To"}, {"-7", "Rent"}, "", "Your Account From", "Rent"},
+        // The amount the row stores, whichever column writes it.
+        {{"Debit Amount", "Account To"}, {"-7", "Rent"}, "7.00", "Rent", "Your Account From"},
+        {{"Credit Amount", "Account To"}, {"7", "Rent"}, "7.00", "Rent", "Your Account From"},
+        {{"Debit Amount", "Account To"}, {"", "Rent"}, "", "Your Account From", "Rent"},
         {{"Amount", "Account To"}, {"", "Rent"}, ".00", "Your Account From", "Rent"},
         {{"Amount", "Account To"}, {"0.5", "Rent"}, ".50", "Your Account From", "Rent"},
     };
     for (const Case& c : cases) {
-        const auto d = DelimitedImport::firstLineDirection({c.headings, {c.first}});
+        const auto d = DelimitedImport::firstLineDirection({c.headings, {c.first}}, false, ImportText::Notation());
         EXPECT_EQ(d.amount, QString::fromLatin1(c.amount)) << c.first.join(',').toStdString();
         EXPECT_EQ(d.from, QString::fromLatin1(c.from)) << c.first.join(',').toStdString();
         EXPECT_EQ(d.to, QString::fromLatin1(c.to)) << c.first.join(',').toStdString();

@@ -196,9 +196,10 @@ TEST(PayPalReaders, AmountsTakeTheFirstNonZeroField) {
     };
     const Case cases[] = {
         {"en_US", "EUR 7.25", 7.25},        {"en_US", "0.00 USD", 0},          {"en_US", "£3.10", 3.1},
-        {"en_US", "", 0},                   {"en_US", "-$1,234.56 USD", -1234.56}, {"en_US", "1 234,56", 1},
+        {"en_US", "", 0},                   {"en_US", "-$1,234.56 USD", -1234.56}, {"en_US", "1 234,56", 0},
         {"en_US", "¥500 JPY", 500},         {"en_US", "€12.00 EUR", 12},      {"en_US", "USD", 0},
-        // A cell the import refuses reads 0; parentheses write a negative amount.
+        // A cell the import refuses reads 0 ("1 234,56" is no US amount, nor
+        // its first field); parentheses write a negative amount.
         {"en_US", "7.25abc", 0},            {"en_US", "(3.00)", -3},           {"en_US", "1e999", 0},
         {"de_DE", "1.234,56 EUR", 1234.56}, {"en_US", "9999999999999999 USD", 0},
     };

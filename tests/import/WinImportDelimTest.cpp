@@ -519,6 +519,54 @@ TEST_F(WinImportDelimTest, ImportingTransactionsThroughTheWindow) {
               QStringLiteral("Imported 2 Transaction(s).\r\r0 skipped due to Account incompatibilities."));
 }
 
+// The direction question tells what the first line will store: its amount
+// column's sign and Invert Amounts included, as the row is then written.
+TEST_F(WinImportDelimTest, TheDirectionQuestionTellsWhatIsStored) {
+    const struct {
+        const char* role;
+        const char* cell;
+        bool invert;
+        double stored;
+    } cases[] = {
+        {"Amount", "189.99", false, 189.99},       {"Amount", "189.99", true, -189.99},
+        {"Amount", "-189.99", true, 189.99},       {"Credit Amount", "189.99", false, -189.99},
+        {"Credit Amount", "189.99", true, 189.99}, {"Debit Amount", "189.99", true, -189.99},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.role) + " " + c.cell + (c.invert ? " inverted" : "");
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ASSERT_TRUE(db().commit());
+        ui.shown.clear();
+        const QString path = write(QStringLiteral("park.csv"), QStringLiteral("Checking,Park Tool Store,%1\n").arg(c.cell));
+        WinImportDelim* w = withFile(1, path);
+        w->PushButton1->click();
+        tick(w->delimitercheckbox[0], false);
+        tick(w->delimitercheckbox[2], true);
+        w->PushButton1->click();
+        choose(w, 0, QStringLiteral("Account From"));
+        choose(w, 1, QStringLiteral("Account To"));
+        choose(w, 2, QString::fromLatin1(c.role));
+        tick(w->CheckBox2, c.invert);
+        answers << office;  // the new name "Park Tool Store" is Office Supplies
+        ui.answers << "OK";
+        w->PushButton1->click();
+        settle();
+        const QList<ScriptedUi::Shown> asked = shownOf(QStringLiteral("ask"));
+        ASSERT_FALSE(asked.isEmpty()) << name;
+        const bool fromChecking = c.stored > 0;
+        EXPECT_TRUE(asked.first().explanation.endsWith(
+            fromChecking ? QStringLiteral("189.99 will be paid from Checking to Park Tool Store")
+                         : QStringLiteral("189.99 will be paid from Park Tool Store to Checking")))
+            << name << ": " << asked.first().explanation.toStdString();
+        const auto written = rows();
+        ASSERT_EQ(written.size(), 1u) << name;
+        EXPECT_EQ(written[0].from, checking) << name;
+        EXPECT_DOUBLE_EQ(written[0].amount, c.stored) << name;
+        if (WinImportDelim* open = WinImportDelim::openInstance()) open->close();
+        settle();
+    }
+}
+
 // An account exported and read back: its total line has no date. The rows
 // without a date are told with their lines in the dates question, before
 // anything is written; Cancel writes nothing, Continue goes on as before.

@@ -613,7 +613,7 @@ void WinImportDelim::doimportpeople() {
 }
 
 bool WinImportDelim::ConfirmDorivori() {
-    return DelimitedImport::ConfirmDorivori(mappedTable());
+    return DelimitedImport::ConfirmDorivori(mappedTable(), CheckBox2->isChecked());
 }
 
 void WinImportDelim::doimporttransaction() {

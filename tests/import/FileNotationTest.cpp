@@ -1,0 +1,301 @@
+// Every importer reads one file in one notation, decided from all of its
+// amounts, and every cell whole: a US file under a German locale, a German
+// file under a US one, a payment history's space-grouped and sign-apart
+// cells in four locales and a currency sign alone, each through the
+// importer's own window or command. Each amount is stored as the file means
+// it, or the file is refused naming the line, never another number with
+// success.
+
+#include "PaymentFixture.h"
+
+#include "base/AppServices.h"
+#include "base/CompanySetupLists.h"
+#include "controls/ui/LocalizedControls.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/alternatelistbox.h"
+#include "format/ModCurrency.h"
+#include "import/IIFImport.h"
+#include "import/QIFImport.h"
+#include "import/ui/DelimitedImportWindows.h"
+#include "import/ui/WinImportBraintree.h"
+#include "import/ui/WinImportDelim.h"
+#include "import/ui/WinImportPayPalHistoryPage.h"
+#include "support/ui/EventHelpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
+
+namespace {
+
+enum class Road { Delimited, QIF, IIF, PayPal, Statement };
+
+const char* roadName(Road road) {
+    switch (road) {
+    case Road::Delimited: return "delimited window";
+    case Road::QIF: return "QIF command";
+    case Road::IIF: return "IIF command";
+    case Road::PayPal: return "payment history window";
+    case Road::Statement: return "payment statement window";
+    }
+    return "";
+}
+
+class FileNotations : public PaymentFixture {
+protected:
+    FileNotations() { DelimitedImportWindows::install(); }
+    ~FileNotations() override {
+        closeWindows();
+        AppServices::instance().ShowDelimitedImport = nullptr;
+        AppServices::instance().ShowAccountExport = nullptr;
+        CompanySetupSeams::instance().reset();
+        ModCurrency::reset();  // the window gives an empty table its default row
+    }
+
+    static void closeWindows() {
+        if (WinImportDelim* w = WinImportDelim::openInstance())
+            w->close();
+        delete WinImportPayPalHistoryPage::shared();
+        delete WinImportBraintree::shared();
+        settle();
+    }
+
+    // The line of the file that holds its `index`th amount.
+    static int lineOf(Road road, int index) {
+        switch (road) {
+        case Road::Delimited: return index + 2;       // after the heading line
+        case Road::QIF: return 4 * index + 3;         // the type line, then D, T, L, ^ a record
+        case Road::IIF: return 3 * index + 5;         // three header lines, then TRNS, SPL, ENDTRNS a group
+        case Road::PayPal: return index + 1;          // a row a line
+        case Road::Statement: return 11 * index + 2;  // a record of ten lines and a blank one
+        }
+        return 0;
+    }
+
+    // Imports a file of these amounts as a user does; the amounts stored,
+    // in the file's order and as the file writes them.
+    std::vector<double> import(Road road, const QStringList& amounts) {
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        EXPECT_TRUE(db().commit());
+        ui.shown.clear();
+        ui.answers.clear();
+        answers.clear();
+        switch (road) {
+        case Road::Delimited: {
+            QString text = QStringLiteral("To,From,Amount\n");
+            for (const QString& amount : amounts)
+                text += QStringLiteral("Rent,Checking,\"%1\"\n").arg(amount);
+            AppServices::instance().ShowDelimitedImport(1);
+            WinImportDelim* w = WinImportDelim::openInstance();
+            ui.files << write(QStringLiteral("bank.csv"), text);
+            w->PushButton3_Action();
+            w->PushButton1->click();
+            if (w->delimitercheckbox[0]->isChecked())
+                w->delimitercheckbox[0]->click();
+            if (!w->delimitercheckbox[2]->isChecked())
+                w->delimitercheckbox[2]->click();
+            w->EditField1->setText(QStringLiteral("2"));
+            w->PushButton1->click();
+            const QStringList roles{"Account To", "Account From", "Amount"};
+            for (int column = 0; column < roles.size(); ++column) {
+                w->ListBox3->highlightedcolumn = column;
+                w->ListBox3_ColumnSelectionChanged(column);
+                w->PopupMenu4->setCurrentIndex(w->PopupMenu4->findText(roles[column]));
+            }
+            ui.answers << "OK";
+            w->PushButton1->click();
+            closeWindows();
+            return stored([](const ImportedRow&) { return true; }, 1);
+        }
+        case Road::QIF: {
+            QString text = QStringLiteral("!Type:Bank\n");
+            for (const QString& amount : amounts)
+                text += QStringLiteral("D1/2/2025\nT%1\nLRent\n^\n").arg(amount);
+            answers << checking;
+            ModDataDoers::importQIFFile(write(QStringLiteral("bank.qif"), text), QString());
+            return stored([](const ImportedRow&) { return true; }, 1);
+        }
+        case Road::IIF: {
+            QString text = QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tACCNT\tAMOUNT\tMEMO\tNAME\n!ENDTRNS\n");
+            for (const QString& amount : amounts)
+                text += QStringLiteral("TRNS\t1/2/2025\tChecking\nSPL\tRent\t%1\tm\t\nENDTRNS\n").arg(amount);
+            ModDataDoers::importQuickBooksFile(write(QStringLiteral("books.iif"), text), QString());
+            // A split's amount is what leaves the head account.
+            return stored([](const ImportedRow&) { return true; }, -1);
+        }
+        case Road::PayPal: {
+            ModPrefs::PayPalImportSettings =
+                QStringLiteral("%1/%2/%3/---Date/Payee/Gross/").arg(checking).arg(income).arg(office);
+            QString paste;
+            for (const QString& amount : amounts)
+                paste += QStringLiteral("1/2/2025\tAnn\t%1\n").arg(amount);
+            auto* w = WinImportPayPalHistoryPage::showShared();
+            w->EditField1->setPlainText(paste);
+            w->PushButton1->click();
+            w->PushButton1->click();
+            ui.answers << "Continue";  // without a Fee column
+            w->PushButton1->click();
+            closeWindows();
+            return stored([](const ImportedRow&) { return true; }, 1);
+        }
+        case Road::Statement: {
+            QString paste;
+            for (const QString& amount : amounts)
+                paste += QStringLiteral("01/15\n%1\n0\n0\n0\n0\n0\n0\n0\n1\n\n").arg(amount);
+            auto* w = WinImportBraintree::showShared();
+            w->TextField1->setText(QStringLiteral("9"));
+            w->TextArea1->setPlainText(paste);
+            w->PushButton1->click();
+            w->CombPPAccount->setCurrentIndex(w->CombPPAccount->findText("Checking"));
+            w->CombINCaccount->setCurrentIndex(w->CombINCaccount->findText("Sales"));
+            w->CombFeesAccount->setCurrentIndex(w->CombFeesAccount->findText("Office Supplies"));
+            w->PushButton1->click();
+            closeWindows();
+            // The gross of each record; its fee part is a row of its own.
+            return stored([](const ImportedRow& r) { return r.attachedTo <= 0; }, 1);
+        }
+        }
+        return {};
+    }
+
+    template <typename Keep>
+    std::vector<double> stored(Keep keep, double sign) {
+        std::vector<double> out;
+        for (const ImportedRow& r : rows())
+            if (keep(r))
+                out.push_back(0.0 + sign * r.amount);
+        return out;
+    }
+
+    // The explanations of the messages shown, and whether one told of
+    // success.
+    QStringList explanations() const {
+        QStringList out;
+        for (const ScriptedUi::Shown& s : ui.shown)
+            if (s.kind == QLatin1String("message"))
+                out << s.explanation;
+        return out;
+    }
+    bool toldImported() const {
+        for (const QString& m : ui.messages())
+            if (m.startsWith(QLatin1String("Imported")))
+                return true;
+        return false;
+    }
+    bool toldALine() const {
+        for (const QString& e : explanations())
+            if (e.startsWith(QLatin1String("Line ")))
+                return true;
+        return false;
+    }
+
+    // Checks one import: the amounts stored, or nothing stored and the line
+    // and the text told.
+    void expect(Road road, const QStringList& amounts, const std::vector<double>& meant, int refusedAt,
+                const QString& told, const std::string& name) {
+        const std::vector<double> got = import(road, amounts);
+        if (refusedAt < 0) {
+            EXPECT_EQ(got, meant) << name;
+            EXPECT_FALSE(toldALine()) << name << ": " << explanations().join(QStringLiteral(" | ")).toStdString();
+            return;
+        }
+        EXPECT_TRUE(got.empty()) << name;
+        EXPECT_FALSE(toldImported()) << name;
+        const QString line = QStringLiteral("Line %1: ").arg(lineOf(road, refusedAt));
+        EXPECT_TRUE(explanations().contains(line + told))
+            << name << "\n  told: " << explanations().join(QStringLiteral(" | ")).toStdString()
+            << "\n  meant: " << (line + told).toStdString();
+    }
+};
+
+const QStringList kUsFile{"1,234.56", "1,234", "2,500", "$1,000", "1.5", "-12.34"};
+const std::vector<double> kUsAmounts{1234.56, 1234, 2500, 1000, 1.5, -12.34};
+const QStringList kGermanFile{"1.234,56", "1.234", "2,500", "\u20AC1.000", "1,5", "-12,34"};
+const std::vector<double> kGermanAmounts{1234.56, 1234, 2.5, 1000, 1.5, -12.34};
+
+TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
+    struct Case {
+        const char* locale;
+        QStringList amounts;
+        std::vector<double> meant;  // none: refused
+        int refusedAt = -1;         // the amount whose line is named
+        const char* told = "";      // "%1": the line of amount `otherAt`
+        int otherAt = -1;
+    };
+    const Case cases[] = {
+        {"de_DE", kUsFile, kUsAmounts},
+        {"en_US", kUsFile, kUsAmounts},
+        {"de_DE", kGermanFile, kGermanAmounts},
+        // Read in the user's notation, the only one that reads any of it.
+        {"en_US", kGermanFile, {}, 0, "The amount \"1.234,56\" cannot be read as a number."},
+        // Two notations in one file.
+        {"de_DE",
+         {"2,500", "1,234.56", "7", "1.234,56"},
+         {},
+         3,
+         "The amount \"1.234,56\" is written in another number format than the amount \"1,234.56\" on line %1.",
+         1},
+        // A currency sign alone is no amount.
+        {"en_US", {"5.00", "$"}, {}, 1, "The amount \"$\" cannot be read as a number."},
+        {"de_DE", {"5,00", "\u20AC"}, {}, 1, "The amount \"\u20AC\" cannot be read as a number."},
+    };
+    for (const Road road : {Road::Delimited, Road::QIF, Road::IIF}) {
+        for (const Case& c : cases) {
+            PinnedLocale pinned(c.locale);
+            const std::string name = std::string(roadName(road)) + " under " + c.locale + ": " +
+                                     c.amounts.join(QStringLiteral(" ")).toStdString();
+            const QString told = c.otherAt < 0 ? QString::fromUtf8(c.told)
+                                               : QString::fromUtf8(c.told).arg(lineOf(road, c.otherAt));
+            expect(road, c.amounts, c.meant, c.refusedAt, told, name);
+        }
+    }
+    // The payment imports: a currency sign alone too.
+    PinnedLocale pinned("en_US");
+    for (const Road road : {Road::PayPal, Road::Statement}) {
+        const std::string name = roadName(road);
+        expect(road, {"$5.00", "7"}, {5, 7}, -1, {}, name + " plain");
+        expect(road, {"$5.00", "$"}, {}, 1, QStringLiteral("The amount \"$\" cannot be read as a number."),
+               name + " sign alone");
+    }
+}
+
+// A payment history's Gross cell read whole, a currency code or sign beside
+// it, in four locales.
+TEST_F(FileNotations, APaymentHistoryCellIsReadWholeInFourLocales) {
+    struct Case {
+        const char* cell;
+        std::optional<double> us, de, fr, ch;  // none: refused
+    };
+    const Case cases[] = {
+        {"1 234,56", {}, {}, 1234.56, {}},
+        {"EUR 1 234,56", {}, {}, 1234.56, {}},
+        {"1 234.56 USD", {}, {}, {}, {}},
+        {"1'234.56 CHF", {}, {}, {}, 1234.56},
+        {"1,234.56 USD", 1234.56, 1234.56, 1234.56, 1234.56},
+        {"- 12.50", -12.5, -12.5, -12.5, -12.5},
+        {"EUR - 12,50", {}, -12.5, -12.5, {}},
+        {"12.50 -", {}, {}, {}, {}},
+        {"12abc 5.00", {}, {}, {}, {}},
+        {"\u20AC", {}, {}, {}, {}},
+        {"-$7.25 USD", -7.25, -7.25, -7.25, -7.25},
+    };
+    for (const Case& c : cases) {
+        const std::pair<const char*, std::optional<double>> locales[] = {
+            {"en_US", c.us}, {"de_DE", c.de}, {"fr_FR", c.fr}, {"de_CH", c.ch}};
+        for (const auto& [locale, meant] : locales) {
+            PinnedLocale pinned(locale);
+            const QString cell = QString::fromUtf8(c.cell);
+            const std::string name = std::string(locale) + " \"" + c.cell + "\"";
+            if (meant)
+                expect(Road::PayPal, {cell}, {*meant}, -1, {}, name);
+            else
+                expect(Road::PayPal, {cell}, {}, 0,
+                       QStringLiteral("The amount \"%1\" cannot be read as a number.").arg(cell), name);
+        }
+    }
+}
+
+}  // namespace
