@@ -33,9 +33,11 @@ QString stepRecordLength(const QString& text, int step);
 
 // Preview rows (Date, Gross, Fees, Net) of the pasted statement lines: lines
 // at LF, a stray CR dropped; empty lines skipped only where a record may
-// begin; an incomplete last record dropped. False, with the problem, for
-// text beyond the paste limits or an amount beyond the import's bounds
-// (naming its line; no rows then).
+// begin; an incomplete last record dropped. The amount lines are read in the
+// paste's one notation. False, with the problem, for text beyond the paste
+// limits, amounts of two notations, or an amount line that is no amount in
+// the paste's notation or beyond the import's bounds (naming its line; no
+// rows then).
 bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QStringList>& rows,
                       ImportText::Problem& problem);
 

@@ -66,8 +66,10 @@ struct Parsed {
     QVector<Person> people;
 };
 
-// Reads the text's lines for one mode; false with the problem naming its
-// line: an amount out of range or a line the shared reader refuses.
+// Reads the text's lines for one mode, the amounts in the file's one
+// notation; false with the problem naming its line: an amount out of range
+// or not whole in that notation, amounts of two notations, or a line the
+// shared reader refuses.
 bool parse(const QString& text, Mode mode, Parsed& parsed, ImportText::Problem& problem);
 
 }  // namespace IIF

@@ -41,8 +41,9 @@ struct Record {
     QVector<Split> splits;
 };
 
-// False with the problem (an amount out of range, a line the shared reader
-// refuses) naming its line. Records of list sections (accounts, categories,
+// False with the problem (an amount out of range or not whole in the file's
+// one notation, amounts of two notations, a line the shared reader refuses)
+// naming its line. Records of list sections (accounts, categories,
 // classes, memorized items) are passed over. A last record left open (no
 // "^" after it) is kept when it has a date and an amount; otherwise its
 // first line goes to `unfinishedFrom` (0: none left out).
