@@ -7,6 +7,12 @@
 // total, lines ended by CR and none after the total.
 namespace AccountExport {
 
+// A field as the file holds it: as it is, or, when it holds a tab, a double
+// quote or a line break, enclosed in double quotes with each of its own
+// doubled, as the delimited import reads it back with its default
+// qualifier. Programs that read the file keep their plain fields.
+QString field(const QString& text);
+
 // The text for the range the two date fields hold; a field that reads as no
 // date leaves its side open, and a range ending on a day takes all of it.
 // A read that failed, here or in a look-up under it, passes on as

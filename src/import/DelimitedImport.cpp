@@ -112,7 +112,7 @@ bool amountsInBounds(const MappedTable& table, const QVector<int>& roles, std::i
             const QString cell = cells.value(c);
             double value = 0;
             if (cell.isEmpty() || ImportText::readAmount(cell, value, reader)) continue;
-            ImportText::showProblem(ImportText::amountProblem(int(table.firstLine + r), cell));
+            ImportText::showProblem(ImportText::amountProblem(int(table.lineOf(r)), cell));
             return false;
         }
     }
@@ -133,7 +133,7 @@ bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, i
         const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(cell, reader);
         if (reading.ok()) continue;
         ImportText::Problem problem;
-        problem.line = int(table.firstLine + r);
+        problem.line = int(table.lineOf(r));
         problem.what = Globals::CheckNumberRefusal(reading, cell) + QLatin1Char(' ') + Globals::CheckNumberTakes();
         ImportText::showProblem(problem);
         return false;
@@ -146,7 +146,7 @@ bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRo
     const qsizetype column = roles.indexOf(dateRole);
     if (column < 0) return true;
     for (qsizetype r = 0; r < table.rows.size(); ++r)
-        if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.firstLine + r);
+        if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.lineOf(r));
     return dating.settle();
 }
 
@@ -155,19 +155,35 @@ bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRo
 // ---- reading and splitting ---------------------------------------------------
 
 QString chooseLineBreak(const QString& text) {
-    qsizetype cr = 0, lf = 0, crlf = 0;
+    // Counted twice: in all the text, and outside double-quoted fields,
+    // whose line breaks are their own text (a memo of many lines written by
+    // the export). The second counts when the quotes pair up and leave a
+    // line break outside them.
+    struct Counts {
+        qsizetype cr = 0, lf = 0, crlf = 0;
+    } all, outside;
+    bool quoted = false;
     const QChar* p = text.constData();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == QLatin1Char('\r')) {
-            ++cr;
-            if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++crlf;
-        } else if (p[i] == QLatin1Char('\n')) {
-            ++lf;
+        if (p[i] == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        Counts* counts[2] = {&all, quoted ? nullptr : &outside};
+        for (Counts* c : counts) {
+            if (!c) continue;
+            if (p[i] == QLatin1Char('\r')) {
+                ++c->cr;
+                if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++c->crlf;
+            } else if (p[i] == QLatin1Char('\n')) {
+                ++c->lf;
+            }
         }
     }
-    if (crlf >= lf && crlf >= cr) return QStringLiteral("\r\n");
-    if (cr > lf) return QStringLiteral("\r");
+    const Counts& c = !quoted && outside.cr + outside.lf > 0 ? outside : all;
+    if (c.crlf >= c.lf && c.crlf >= c.cr) return QStringLiteral("\r\n");
+    if (c.cr > c.lf) return QStringLiteral("\r");
     return QStringLiteral("\n");
 }
 
@@ -220,17 +236,26 @@ QString qualifierOf(const QString& rowText) {
 }
 
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
-                  ModDataDoers::TextTable& values, ImportText::Problem& problem) {
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem, QVector<qint64>* rowLines) {
     if (options.startRow < 1) return SplitResult::BadStartRow;
-    qint64 wideLine = 0;
+    ModDataDoers::SplitNotes notes;
     ModDataDoers::TextTable table =
         ModDataDoers::delimitedtoarray(text, options.delimiters, options.other, options.consecutiveAsOne,
-                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, wideLine);
-    if (wideLine > 0) {
-        problem = {int(wideLine), tr("The line has more than 1,000 columns.")};
+                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, notes);
+    if (notes.tooWideLine > 0) {
+        problem = {int(notes.tooWideLine), tr("The line has more than 1,000 columns.")};
         return SplitResult::TooWide;
     }
+    // The lines after a qualifier left open would vanish into one field.
+    if (notes.unclosedLine > 0) {
+        problem = {int(notes.unclosedLine),
+                   tr("The text qualifier %1 opened on this line is not closed. If the file does not enclose its "
+                      "fields in it, choose \"None\" as the text qualifier.")
+                       .arg(options.qualifier)};
+        return SplitResult::Unclosed;
+    }
     values = std::move(table);
+    if (rowLines) *rowLines = std::move(notes.rowLines);
     return SplitResult::Split;
 }
 
@@ -246,8 +271,12 @@ QList<int> splitPreviewWidths(qsizetype columns, double listWidth) {
 // ---- the mapped table ----------------------------------------------------------
 
 QString withoutQualifier(const QString& field, int qualifierRow) {
-    if (qualifierRow == 0 || qualifierRow == 1) return ModDataDoers::TrimQuotes(field, qualifierRow);
-    return field;
+    if (qualifierRow != 0 && qualifierRow != 1) return field;
+    const QString inside = ModDataDoers::TrimQuotes(field, qualifierRow);
+    if (inside.size() == field.size()) return field;
+    // Inside an enclosed field a qualifier is written twice.
+    const QString quote = qualifierRow == 0 ? QStringLiteral("\"") : QStringLiteral("'");
+    return QString(inside).replace(quote + quote, quote);
 }
 
 QStringList keepHeadings(const QStringList& old, qsizetype columns) {
