@@ -236,7 +236,7 @@ QString qualifierOf(const QString& rowText) {
 }
 
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
-                  ModDataDoers::TextTable& values, ImportText::Problem& problem, QVector<qint64>* rowLines) {
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem, ModDataDoers::RowOrigins* origins) {
     if (options.startRow < 1) return SplitResult::BadStartRow;
     ModDataDoers::SplitNotes notes;
     ModDataDoers::TextTable table =
@@ -255,7 +255,7 @@ SplitResult split(const QString& text, const QString& lineBreak, const SplitOpti
         return SplitResult::Unclosed;
     }
     values = std::move(table);
-    if (rowLines) *rowLines = std::move(notes.rowLines);
+    if (origins) *origins = std::move(notes.rows);
     return SplitResult::Split;
 }
 
@@ -477,6 +477,28 @@ qint64 askForSide(const char* missing, const char* explanation, int modein) {
     return picked > 0 ? picked : 0;
 }
 
+// A line that ends before the field of its amount has no amount to read:
+// stored, it would be 0.00. One without a field for the "Amount" column,
+// or, with no such column, for any "Debit Amount" or "Credit Amount"
+// column, refuses the import, naming its line.
+bool amountFieldsInLines(const MappedTable& table, const QVector<int>& roles) {
+    const qsizetype amount = roles.indexOf(Amount);
+    const qsizetype debit = roles.indexOf(DebitAmount), credit = roles.indexOf(CreditAmount);
+    if (amount < 0 && debit < 0 && credit < 0) return true;
+    const qsizetype first = amount >= 0 ? amount : debit < 0 ? credit : credit < 0 ? debit : std::min(debit, credit);
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (emptyRow(table.rows[r])) continue;
+        const qsizetype fields = table.fieldsOf(r);
+        if (amount >= 0 ? amount < fields : first < fields) continue;
+        ImportText::showProblem({int(table.lineOf(r)), tr("The line ends after %1 field(s), before its \"%2\" field: "
+                                                           "it has no amount to import.")
+                                                            .arg(fields)
+                                                            .arg(table.headings.value(first))});
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices) {
@@ -510,6 +532,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
         if (presetTo == 0) return Outcome::Stopped;
     }
     if (!ConfirmDorivori(table)) return Outcome::Stopped;
+    if (!amountFieldsInLines(table, roles)) return Outcome::Stopped;
     const LocaleNumber::Reader numbers(UserLocale::get());
     if (!amountsInBounds(table, roles, {CreditAmount, DebitAmount, Amount}, numbers)) return Outcome::Stopped;
     if (!checkNumbersReadable(table, roles, Number, numbers)) return Outcome::Stopped;

@@ -64,11 +64,11 @@ QString qualifierOf(const QString& rowText);
 enum class SplitResult { Split, BadStartRow, TooWide, Unclosed };
 // Splits the text; on anything but Split `values` keeps its table. TooWide
 // and Unclosed (a qualifier that never closes) set the problem naming the
-// line. With `rowLines`, a split gives each row's first line there (a field
-// may hold line breaks).
+// line. With `origins`, a split tells there where each row comes from (a
+// field may hold line breaks, a line may hold fewer fields than the table).
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
                   ModDataDoers::TextTable& values, ImportText::Problem& problem,
-                  QVector<qint64>* rowLines = nullptr);
+                  ModDataDoers::RowOrigins* origins = nullptr);
 
 // Whether a list of that width shows its columns narrow (80 points each):
 // when there are more of them than fit at 80 points.
@@ -90,8 +90,11 @@ struct MappedTable {
     QStringList headings;
     QVector<QStringList> rows;
     qint64 firstLine = 1;  // the file's line of the first row
-    QVector<qint64> lines;  // the file's line of each row; when empty, rows follow firstLine line by line
-    qint64 lineOf(qsizetype row) const { return row < lines.size() ? lines[row] : firstLine + row; }
+    // Each row's line and fields in the file; where none are given, rows
+    // follow firstLine line by line and hold every column.
+    ModDataDoers::RowOrigins origins;
+    qint64 lineOf(qsizetype row) const { return origins.lines.value(row, firstLine + row); }
+    qsizetype fieldsOf(qsizetype row) const { return origins.fields.value(row, columnCount()); }
     qsizetype columnCount() const { return headings.size(); }
     qsizetype rowCount() const { return rows.size(); }
     QString cell(qsizetype row, qsizetype column) const { return rows[row].value(column); }

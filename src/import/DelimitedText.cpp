@@ -53,7 +53,8 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
         return table;
     const qsizetype first = qsizetype(firstRow - 1);
     table.reserve(lineCount - first);
-    notes.rowLines.reserve(lineCount - first);
+    notes.rows.lines.reserve(lineCount - first);
+    notes.rows.fields.reserve(lineCount - first);
     qsizetype columns = 1;
     bool insideQualifier = false;
     bool afterDelimiter = false;
@@ -77,7 +78,8 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
             afterDelimiter = false;
         } else {
             table.append(QVector<QString>(1));
-            notes.rowLines.append(i + 1);
+            notes.rows.lines.append(i + 1);
+            notes.rows.fields.append(1);
             j = 0;
         }
         QVector<QString>& row = table.last();
@@ -109,6 +111,7 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
             }
         }
         row[j] += line.mid(start);
+        notes.rows.fields.last() = j + 1;
         // Only a field enclosed from its first character goes on over a line
         // end; a qualifier opened inside a field (12" pipe) would run the
         // lines after it into that field.

@@ -29,11 +29,16 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
                            qint64 firstRow);
 
+// Where the rows of a split table come from.
+struct RowOrigins {
+    QVector<qint64> lines;      // the line (from 1) each row starts on
+    QVector<qsizetype> fields;  // the fields its text holds; the table pads the others with ""
+};
 // What the bounded split tells beside its table.
 struct SplitNotes {
-    qint64 tooWideLine = 0;    // a line (from 1) that opens more than maxColumns fields: no table
-    qint64 unclosedLine = 0;   // where a qualifier opens that is not closed as above: no table
-    QVector<qint64> rowLines;  // the line (from 1) each row starts on
+    qint64 tooWideLine = 0;   // a line (from 1) that opens more than maxColumns fields: no table
+    qint64 unclosedLine = 0;  // where a qualifier opens that is not closed as above: no table
+    RowOrigins rows;
 };
 // The same with a limit on the fields of a line, and the lines of the rows.
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,

@@ -196,17 +196,19 @@ TEST(DelimitedReading, AQualifierThatNeverClosesIsRefusedByLine) {
     EXPECT_EQ(tableText(values), QStringLiteral("earlier"));
 
     options.qualifier.clear();
-    QVector<qint64> lines;
-    ASSERT_EQ(DelimitedImport::split(text, QStringLiteral("\n"), options, values, problem, &lines),
+    ModDataDoers::RowOrigins origins;
+    ASSERT_EQ(DelimitedImport::split(text, QStringLiteral("\n"), options, values, problem, &origins),
               DelimitedImport::SplitResult::Split);
-    EXPECT_EQ(lines, (QVector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(origins.lines, (QVector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(origins.fields, (QVector<qsizetype>{2, 1, 2, 2, 2}));
     options.qualifier = QStringLiteral("\"");
     options.startRow = 2;
     ASSERT_EQ(DelimitedImport::split(text.left(text.indexOf(QStringLiteral("\nf"))) + QStringLiteral("\nf,g\nh"),
-                                     QStringLiteral("\n"), options, values, problem, &lines),
+                                     QStringLiteral("\n"), options, values, problem, &origins),
               DelimitedImport::SplitResult::Split);
     EXPECT_EQ(tableText(values), QStringLiteral("\"c<LF>d\"|e / f|g / h|"));
-    EXPECT_EQ(lines, (QVector<qint64>{2, 4, 5}));
+    EXPECT_EQ(origins.lines, (QVector<qint64>{2, 4, 5}));
+    EXPECT_EQ(origins.fields, (QVector<qsizetype>{2, 2, 1}));
 }
 
 TEST(DelimitedReading, PreviewWidths) {

@@ -689,3 +689,50 @@ TEST_F(WinImportDelimTest, AQualifierThatNeverClosesIsRefusedNamingItsLine) {
     EXPECT_EQ(column(w->ListBox3, 3), (QStringList{"Amount", "5.00", "6.00", "7.00", ""}));
     EXPECT_EQ(column(w->ListBox3, 4), (QStringList{"Memo", "plain", "12\" pipe", "after", ""}));
 }
+
+// A line that ends before the field of its amount has no amount: the import
+// is refused, naming the line, where it would have stored 0.00. An empty
+// field is an amount of 0, and one of Debit and Credit is enough.
+TEST_F(WinImportDelimTest, ALineWithoutItsAmountFieldIsRefusedNamingIt) {
+    struct Case {
+        const char* text;
+        QStringList roles;
+        const char* refusal;  // "" for imported
+        int stored;
+    };
+    const Case cases[] = {
+        {"Rent,5.00\nRent\nRent,7.00\n", {"Account To", "Amount"},
+         "Line 2: The line ends after 1 field(s), before its \"Amount\" field: it has no amount to import.", 0},
+        {"Rent,5.00\nRent,,6.00\nRent\n", {"Account To", "Debit Amount", "Credit Amount"},
+         "Line 3: The line ends after 1 field(s), before its \"Debit Amount\" field: it has no amount to import.", 0},
+        {"Rent,5.00\nRent,,6.00\n", {"Account To", "Debit Amount", "Credit Amount"}, "", 2},
+        {"Rent,5.00\nRent,\n", {"Account To", "Amount"}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const qsizetype before = rows().size();
+        ui.shown.clear();
+        WinImportDelim* w = withFile(1, write(QStringLiteral("short.csv"), QByteArray(c.text)));
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        tick(w->delimitercheckbox[0], false);
+        tick(w->delimitercheckbox[2], true);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(w->step(), 3);
+        for (int i = 0; i < c.roles.size(); ++i) choose(w, i, c.roles[i]);
+        answers << checking;  // the Account From of the whole import
+        ui.answers << "OK";
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(qsizetype(rows().size()), before + c.stored);
+        const QList<ScriptedUi::Shown> told = shownOf(QStringLiteral("message"));
+        ASSERT_FALSE(told.isEmpty());
+        if (*c.refusal) {
+            EXPECT_EQ(told.last().explanation, QString::fromUtf8(c.refusal));
+            ASSERT_TRUE(WinImportDelim::openInstance());
+            WinImportDelim::openInstance()->close();
+            settle();
+        } else {
+            EXPECT_TRUE(told.last().text.startsWith(QStringLiteral("Imported 2 Transaction(s).")));
+        }
+    }
+}
