@@ -597,6 +597,7 @@ TEST_F(WinImportDelimTest, AnExportedAccountComesBackWholeInAnotherCompany) {
         {"", "", "a line\nfeed and a lone\rreturn", 3},
         {"Cy", "", "\"", -1000000},
         {"Di", "Ray", "\"\"\t\"", 0.01},
+        {"Fay", "", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16", -2},  // more line feeds than lines
         {"Ed", "", "", 7},  // a plain row after all of them
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -638,11 +639,11 @@ TEST_F(WinImportDelimTest, AnExportedAccountComesBackWholeInAnotherCompany) {
     // Lines are told as the file has them: two memos above took two lines each.
     const QList<ScriptedUi::Shown> asked = shownOf(QStringLiteral("ask"));
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[1].explanation, QStringLiteral("1 row(s) have no date, first on line(s) 13. Continue dates them "
+    EXPECT_EQ(asked[1].explanation, QStringLiteral("1 row(s) have no date, first on line(s) 14. Continue dates them "
                                                    "today; Cancel imports nothing."));
     // The total line's account, "Total", is none.
     EXPECT_EQ(ui.messages().last(),
-              QStringLiteral("Imported 8 Transaction(s).\r\r1 skipped due to Account incompatibilities."));
+              QStringLiteral("Imported 9 Transaction(s).\r\r1 skipped due to Account incompatibilities."));
 
     auto st = db().prepare(QStringLiteral("SELECT DateCreated, Payee, Amount, Memo, AccountTo FROM Transactions "
                                           "ORDER BY DateCreated, ID"));
@@ -660,7 +661,7 @@ TEST_F(WinImportDelimTest, AnExportedAccountComesBackWholeInAnotherCompany) {
     }
     EXPECT_FALSE(st.step());
     // One person for each payee: none made of a cut name.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 8);
 }
 
 // A qualifier that never closes (a lone quote in a field written without
