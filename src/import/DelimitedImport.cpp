@@ -166,19 +166,20 @@ QString chooseLineBreak(const QString& text) {
     const QChar* p = text.constData();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == QLatin1Char('"')) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('"')) {
             quoted = !quoted;
-            continue;
-        }
-        Counts* counts[2] = {&all, quoted ? nullptr : &outside};
-        for (Counts* c : counts) {
-            if (!c) continue;
-            if (p[i] == QLatin1Char('\r')) {
-                ++c->cr;
-                if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++c->crlf;
-            } else if (p[i] == QLatin1Char('\n')) {
-                ++c->lf;
+        } else if (c == QLatin1Char('\r')) {
+            const bool pair = i + 1 < n && p[i + 1] == QLatin1Char('\n');
+            ++all.cr;
+            all.crlf += pair;
+            if (!quoted) {
+                ++outside.cr;
+                outside.crlf += pair;
             }
+        } else if (c == QLatin1Char('\n')) {
+            ++all.lf;
+            outside.lf += !quoted;
         }
     }
     const Counts& c = !quoted && outside.cr + outside.lf > 0 ? outside : all;
