@@ -47,13 +47,13 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace
-
 QString field(const QString& text) {
     static const QRegularExpression needsQuotes(QStringLiteral("[\t\"\r\n]"));
     if (!text.contains(needsQuotes)) return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
+
+}  // namespace
 
 QString exportText(qint64 accountID, const QString& fromText, const QString& toText) {
     QDateTime start, end;

@@ -4,14 +4,11 @@
 
 // One account's transactions in a date range as tab-separated text: a
 // heading line, a line per transaction in date order, an empty line and the
-// total, lines ended by CR and none after the total.
+// total, lines ended by CR and none after the total. A field holding a tab,
+// a double quote or a line break is enclosed in double quotes, its own
+// doubled, so the delimited import reads it back with its default
+// qualifier; every other field is written as it is.
 namespace AccountExport {
-
-// A field as the file holds it: as it is, or, when it holds a tab, a double
-// quote or a line break, enclosed in double quotes with each of its own
-// doubled, as the delimited import reads it back with its default
-// qualifier. Programs that read the file keep their plain fields.
-QString field(const QString& text);
 
 // The text for the range the two date fields hold; a field that reads as no
 // date leaves its side open, and a range ending on a day takes all of it.

@@ -63,8 +63,8 @@ QString qualifierOf(const QString& rowText);
 
 enum class SplitResult { Split, BadStartRow, TooWide, Unclosed };
 // Splits the text; on anything but Split `values` keeps its table. TooWide
-// and Unclosed (a qualifier that never closes) set the problem naming the
-// line. With `origins`, a split tells there where each row comes from (a
+// and Unclosed (a qualifier left open, see delimitedtoarray) set the
+// problem naming the line. With `origins`, a split tells there where each row comes from (a
 // field may hold line breaks, a line may hold fewer fields than the table).
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
                   ModDataDoers::TextTable& values, ImportText::Problem& problem,
@@ -92,7 +92,7 @@ struct MappedTable {
     qint64 firstLine = 1;  // the file's line of the first row
     // Each row's line and fields in the file; where none are given, rows
     // follow firstLine line by line and hold every column.
-    ModDataDoers::RowOrigins origins;
+    ModDataDoers::RowOrigins origins{};
     qint64 lineOf(qsizetype row) const { return origins.lines.value(row, firstLine + row); }
     qsizetype fieldsOf(qsizetype row) const { return origins.fields.value(row, columnCount()); }
     qsizetype columnCount() const { return headings.size(); }
