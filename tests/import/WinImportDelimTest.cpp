@@ -679,6 +679,7 @@ TEST_F(WinImportDelimTest, AQualifierThatNeverClosesIsRefusedNamingItsLine) {
                                            "the file does not enclose its fields in it, choose \"None\" as the text qualifier.");
     EXPECT_EQ(w->StatusText->text(), refusal);
     EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-unclosed.png"))));
     QTest::mouseClick(w->PushButton1, Qt::LeftButton);
     EXPECT_EQ(w->step(), 2);
     EXPECT_EQ(w->StatusText->text(), refusal);
