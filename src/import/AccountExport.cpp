@@ -14,6 +14,7 @@
 #include "format/ModDataDoers.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace AccountExport {
@@ -46,6 +47,12 @@ private:
     bool shown_ = false;
 };
 
+QString field(const QString& text) {
+    static const QRegularExpression needsQuotes(QStringLiteral("[\t\"\r\n]"));
+    if (!text.contains(needsQuotes)) return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 }  // namespace
 
 QString exportText(qint64 accountID, const QString& fromText, const QString& toText) {
@@ -69,7 +76,8 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
     sql += QStringLiteral(" ORDER BY DateCreated, ID");
 
     const QString tab = QStringLiteral("\t"), cr = QStringLiteral("\r");
-    QString text = tr("Date") + tab + tr("Payee") + tab + tr("Account") + tab + tr("Amount") + tab + tr("Memo") + cr;
+    QString text = field(tr("Date")) + tab + field(tr("Payee")) + tab + field(tr("Account")) + tab +
+                   field(tr("Amount")) + tab + field(tr("Memo")) + cr;
     double total = 0;
     QHash<qint64, QString> payees;
     // The system's short date ("1/5/24" in the US).
@@ -91,12 +99,13 @@ QString exportText(qint64 accountID, const QString& fromText, const QString& toT
         auto payee = payees.constFind(payeeID);
         if (payee == payees.constEnd())
             payee = payees.insert(payeeID, payeeID > 0 ? PayeeInfo::ReadName(db, payeeID) : QString());
-        text += locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat) + tab +
-                *payee + tab + account + tab + money(value) + tab + rows.textValue(3) + cr;
+        text += field(locale.toString(DateHelper::fromSqlText(rows.textValue(1)).date(), QLocale::ShortFormat)) +
+                tab + field(*payee) + tab + field(account) + tab + field(money(value)) + tab +
+                field(rows.textValue(3)) + cr;
         total += value;
     }
     if (watch.failed()) throw db.lastError();
-    text += cr + tab + tab + tr("Total") + tab + money(total);
+    text += cr + tab + tab + field(tr("Total")) + tab + field(money(total));
     return text;
 }
 

@@ -4,7 +4,10 @@
 
 // One account's transactions in a date range as tab-separated text: a
 // heading line, a line per transaction in date order, an empty line and the
-// total, lines ended by CR and none after the total.
+// total, lines ended by CR and none after the total. A field holding a tab,
+// a double quote or a line break is enclosed in double quotes, its own
+// doubled, so the delimited import reads it back with its default
+// qualifier; every other field is written as it is.
 namespace AccountExport {
 
 // The text for the range the two date fields hold; a field that reads as no

@@ -113,7 +113,7 @@ ImportText::FileAmounts noteAmounts(const MappedTable& table, const QVector<int>
         for (qsizetype c = 0; c < roles.size(); ++c) {
             if (std::find(amountRoles.begin(), amountRoles.end(), roles[c]) == amountRoles.end()) continue;
             const QString cell = cells.value(c);
-            if (!cell.isEmpty()) amounts.note(cell, int(table.firstLine + r));
+            if (!cell.isEmpty()) amounts.note(cell, int(table.lineOf(r)));
         }
     }
     return amounts;
@@ -140,7 +140,7 @@ bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, i
         const LocaleNumber::WholeReading reading = Globals::ReadCheckNumber(cell, reader);
         if (reading.ok()) continue;
         ImportText::Problem problem;
-        problem.line = int(table.firstLine + r);
+        problem.line = int(table.lineOf(r));
         problem.what = Globals::CheckNumberRefusal(reading, cell) + QLatin1Char(' ') + Globals::CheckNumberTakes();
         ImportText::showProblem(problem);
         return false;
@@ -153,7 +153,7 @@ bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRo
     const qsizetype column = roles.indexOf(dateRole);
     if (column < 0) return true;
     for (qsizetype r = 0; r < table.rows.size(); ++r)
-        if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.firstLine + r);
+        if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.lineOf(r));
     return dating.settle();
 }
 
@@ -162,19 +162,36 @@ bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRo
 // ---- reading and splitting ---------------------------------------------------
 
 QString chooseLineBreak(const QString& text) {
-    qsizetype cr = 0, lf = 0, crlf = 0;
+    // Counted twice: in all the text, and outside double-quoted fields,
+    // whose line breaks are their own text (a memo of many lines written by
+    // the export). The second counts when the quotes pair up and leave a
+    // line break outside them.
+    struct Counts {
+        qsizetype cr = 0, lf = 0, crlf = 0;
+    } all, outside;
+    bool quoted = false;
     const QChar* p = text.constData();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == QLatin1Char('\r')) {
-            ++cr;
-            if (i + 1 < n && p[i + 1] == QLatin1Char('\n')) ++crlf;
-        } else if (p[i] == QLatin1Char('\n')) {
-            ++lf;
+        const QChar c = p[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char('\r')) {
+            const bool pair = i + 1 < n && p[i + 1] == QLatin1Char('\n');
+            ++all.cr;
+            all.crlf += pair;
+            if (!quoted) {
+                ++outside.cr;
+                outside.crlf += pair;
+            }
+        } else if (c == QLatin1Char('\n')) {
+            ++all.lf;
+            outside.lf += !quoted;
         }
     }
-    if (crlf >= lf && crlf >= cr) return QStringLiteral("\r\n");
-    if (cr > lf) return QStringLiteral("\r");
+    const Counts& c = !quoted && outside.cr + outside.lf > 0 ? outside : all;
+    if (c.crlf >= c.lf && c.crlf >= c.cr) return QStringLiteral("\r\n");
+    if (c.cr > c.lf) return QStringLiteral("\r");
     return QStringLiteral("\n");
 }
 
@@ -227,17 +244,26 @@ QString qualifierOf(const QString& rowText) {
 }
 
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
-                  ModDataDoers::TextTable& values, ImportText::Problem& problem) {
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem, ModDataDoers::RowOrigins* origins) {
     if (options.startRow < 1) return SplitResult::BadStartRow;
-    qint64 wideLine = 0;
+    ModDataDoers::SplitNotes notes;
     ModDataDoers::TextTable table =
         ModDataDoers::delimitedtoarray(text, options.delimiters, options.other, options.consecutiveAsOne,
-                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, wideLine);
-    if (wideLine > 0) {
-        problem = {int(wideLine), tr("The line has more than 1,000 columns.")};
+                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, notes);
+    if (notes.tooWideLine > 0) {
+        problem = {int(notes.tooWideLine), tr("The line has more than 1,000 columns.")};
         return SplitResult::TooWide;
     }
+    // The lines after a qualifier left open would vanish into one field.
+    if (notes.unclosedLine > 0) {
+        problem = {int(notes.unclosedLine),
+                   tr("The text qualifier %1 opened on this line is not closed. If the file does not enclose its "
+                      "fields in it, choose \"None\" as the text qualifier.")
+                       .arg(options.qualifier)};
+        return SplitResult::Unclosed;
+    }
     values = std::move(table);
+    if (origins) *origins = std::move(notes.rows);
     return SplitResult::Split;
 }
 
@@ -253,8 +279,12 @@ QList<int> splitPreviewWidths(qsizetype columns, double listWidth) {
 // ---- the mapped table ----------------------------------------------------------
 
 QString withoutQualifier(const QString& field, int qualifierRow) {
-    if (qualifierRow == 0 || qualifierRow == 1) return ModDataDoers::TrimQuotes(field, qualifierRow);
-    return field;
+    if (qualifierRow != 0 && qualifierRow != 1) return field;
+    const QString inside = ModDataDoers::TrimQuotes(field, qualifierRow);
+    if (inside.size() == field.size()) return field;
+    // Inside an enclosed field a qualifier is written twice.
+    const QString quote = qualifierRow == 0 ? QStringLiteral("\"") : QStringLiteral("'");
+    return QString(inside).replace(quote + quote, quote);
 }
 
 QStringList keepHeadings(const QStringList& old, qsizetype columns) {
@@ -474,6 +504,28 @@ qint64 askForSide(const char* missing, const char* explanation, int modein) {
     return picked > 0 ? picked : 0;
 }
 
+// A line that ends before the field of its amount has no amount to read:
+// stored, it would be 0.00. One without a field for the "Amount" column,
+// or, with no such column, for any "Debit Amount" or "Credit Amount"
+// column, refuses the import, naming its line.
+bool amountFieldsInLines(const MappedTable& table, const QVector<int>& roles) {
+    const qsizetype amount = roles.indexOf(Amount);
+    const qsizetype debit = roles.indexOf(DebitAmount), credit = roles.indexOf(CreditAmount);
+    if (amount < 0 && debit < 0 && credit < 0) return true;
+    const qsizetype first = amount >= 0 ? amount : debit < 0 ? credit : credit < 0 ? debit : std::min(debit, credit);
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (emptyRow(table.rows[r])) continue;
+        const qsizetype fields = table.fieldsOf(r);
+        if (amount >= 0 ? amount < fields : first < fields) continue;
+        ImportText::showProblem({int(table.lineOf(r)), tr("The line ends after %1 field(s), before its \"%2\" field: "
+                                                           "it has no amount to import.")
+                                                            .arg(fields)
+                                                            .arg(table.headings.value(first))});
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices) {
@@ -506,6 +558,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
                               2);
         if (presetTo == 0) return Outcome::Stopped;
     }
+    if (!amountFieldsInLines(table, roles)) return Outcome::Stopped;
     // The question tells the first amount as it will be stored, so the
     // file's amounts are read first.
     ImportText::FileAmounts amounts = noteAmounts(table, roles, {CreditAmount, DebitAmount, Amount});

@@ -30,6 +30,8 @@ inline constexpr int kProgressEvery = 500;
 
 // CR LF when its count is at least the LF and the CR count, else CR when CR
 // outnumbers LF, else LF. A CR LF pair counts as one CR and one LF too.
+// Where the text's double quotes pair up, line breaks inside them are not
+// counted: they belong to a field.
 QString chooseLineBreak(const QString& text);
 
 // Reads the whole file with the shared reader and picks its line break.
@@ -59,11 +61,14 @@ QString columnsStepProblem(const QString& startRowText, const ModDataDoers::Text
 // The qualifier row's text as the split takes it: "None" (any case) is "".
 QString qualifierOf(const QString& rowText);
 
-enum class SplitResult { Split, BadStartRow, TooWide };
+enum class SplitResult { Split, BadStartRow, TooWide, Unclosed };
 // Splits the text; on anything but Split `values` keeps its table. TooWide
-// sets the problem naming the line.
+// and Unclosed (a qualifier left open, see delimitedtoarray) set the
+// problem naming the line. With `origins`, a split tells there where each row comes from (a
+// field may hold line breaks, a line may hold fewer fields than the table).
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
-                  ModDataDoers::TextTable& values, ImportText::Problem& problem);
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem,
+                  ModDataDoers::RowOrigins* origins = nullptr);
 
 // Whether a list of that width shows its columns narrow (80 points each):
 // when there are more of them than fit at 80 points.
@@ -75,7 +80,8 @@ QList<int> splitPreviewWidths(qsizetype columns, double listWidth);
 // ---- the mapped table --------------------------------------------------------
 
 // A cell without its enclosing qualifier: row 0 of the qualifier pop-up
-// strips double quotes, row 1 single quotes, any other row nothing.
+// strips double quotes, row 1 single quotes, any other row nothing. Inside
+// a pair it strips, a doubled qualifier is one.
 QString withoutQualifier(const QString& field, int qualifierRow);
 
 // The last step's table: a heading per column (" " is no role) and the
@@ -84,6 +90,11 @@ struct MappedTable {
     QStringList headings;
     QVector<QStringList> rows;
     qint64 firstLine = 1;  // the file's line of the first row
+    // Each row's line and fields in the file; where none are given, rows
+    // follow firstLine line by line and hold every column.
+    ModDataDoers::RowOrigins origins{};
+    qint64 lineOf(qsizetype row) const { return origins.lines.value(row, firstLine + row); }
+    qsizetype fieldsOf(qsizetype row) const { return origins.fields.value(row, columnCount()); }
     qsizetype columnCount() const { return headings.size(); }
     qsizetype rowCount() const { return rows.size(); }
     QString cell(qsizetype row, qsizetype column) const { return rows[row].value(column); }

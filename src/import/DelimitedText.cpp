@@ -26,14 +26,14 @@ QString getimportlabels(const QString& kind) {
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
                            qint64 firstRow) {
-    qint64 unused = 0;
+    SplitNotes unused;
     return delimitedtoarray(text, flags, other, consecutiveAsOne, qualifier, lineBreak, firstRow, 0, unused);
 }
 
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
-                           qint64 firstRow, qsizetype maxColumns, qint64& tooWideLine) {
-    tooWideLine = 0;
+                           qint64 firstRow, qsizetype maxColumns, SplitNotes& notes) {
+    notes = SplitNotes();
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0000839"));
     // Only single characters can match a character of the text; the rest of
     // the list never splits, so it is left out.
@@ -52,13 +52,17 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
     if (text.isEmpty() || firstRow < 1 || firstRow > lineCount)
         return table;
     const qsizetype first = qsizetype(firstRow - 1);
-    table.resize(lineCount - first);
+    table.reserve(lineCount - first);
+    notes.rows.lines.reserve(lineCount - first);
+    notes.rows.fields.reserve(lineCount - first);
     qsizetype columns = 1;
     bool insideQualifier = false;
     bool afterDelimiter = false;
+    qint64 openedOn = 0;
     const bool hasQualifier = qualifier.size() == 1;
     const QChar folded = hasQualifier ? qualifier.at(0).toCaseFolded() : QChar();
     qsizetype at = 0;
+    qsizetype j = 0;
     for (qsizetype i = 0; i < lineCount; ++i) {
         qsizetype end = lineBreak.isEmpty() ? -1 : text.indexOf(lineBreak, at);
         if (end < 0)
@@ -67,22 +71,35 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
         at = end + lineBreak.size();
         if (i < first)
             continue;
-        QVector<QString>& row = table[i - first];
-        row.resize(1);
-        qsizetype j = 0;
+        if (insideQualifier) {
+            // The line before ended inside a qualified field: its line break
+            // is the field's text, and this line goes on in the same cell.
+            table.last()[j] += lineBreak;
+            afterDelimiter = false;
+        } else {
+            table.append(QVector<QString>(1));
+            notes.rows.lines.append(i + 1);
+            notes.rows.fields.append(1);
+            j = 0;
+        }
+        QVector<QString>& row = table.last();
         // The characters between two delimiters go into their cell at once.
         qsizetype start = 0;
         for (qsizetype k = 0; k < line.size(); ++k) {
             const QChar c = line[k];
-            if (hasQualifier && c.toCaseFolded() == folded)
+            if (hasQualifier && c.toCaseFolded() == folded) {
                 insideQualifier = !insideQualifier;
+                if (insideQualifier)
+                    openedOn = i + 1;
+            }
             if (!insideQualifier && delimiters.contains(c, Qt::CaseInsensitive)) {
                 row[j] += line.mid(start, k - start);
                 start = k + 1;
                 if (!(consecutiveAsOne && afterDelimiter)) {
                     ++j;
                     if (maxColumns > 0 && j >= maxColumns) {
-                        tooWideLine = i + 1;
+                        notes = SplitNotes();
+                        notes.tooWideLine = i + 1;
                         return {};
                     }
                     row.resize(j + 1);
@@ -94,6 +111,20 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
             }
         }
         row[j] += line.mid(start);
+        notes.rows.fields.last() = j + 1;
+        // Only a field enclosed from its first character goes on over a line
+        // end; a qualifier opened inside a field (12" pipe) would run the
+        // lines after it into that field.
+        if (insideQualifier && !(row[j].size() > 0 && row[j].at(0).toCaseFolded() == folded)) {
+            notes = SplitNotes();
+            notes.unclosedLine = openedOn;
+            return {};
+        }
+    }
+    if (insideQualifier) {
+        notes = SplitNotes();
+        notes.unclosedLine = openedOn;
+        return {};
     }
     for (QVector<QString>& row : table)
         row.resize(columns);

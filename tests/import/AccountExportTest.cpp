@@ -122,11 +122,26 @@ TEST_F(AccountExportTest, AmountsPayeesAndMemos) {
     ASSERT_EQ(out.size(), 6);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(out[i].section(QLatin1Char('\t'), 3, 3), QStringLiteral(".33"));
     EXPECT_EQ(out.last(), QStringLiteral("\t\tTotal\t1.00"));  // the unrounded sum
-    // Nothing is escaped: a tab adds a field, a CR breaks the line.
-    out = lines(AccountExport::exportText(rent, QString(), QString()));
-    ASSERT_EQ(out.size(), 5);
-    EXPECT_TRUE(out[1].endsWith(QStringLiteral("\ta\tb")));
-    EXPECT_EQ(out[2], QStringLiteral("c"));
+
+    // A field holding a tab, a double quote or a line break is enclosed in
+    // double quotes with its own doubled; any other is written as it is.
+    const std::pair<const char*, const char*> memos[] = {
+        {"a\tb\rc", "\"a\tb\rc\""},
+        {"He said \"hi", "\"He said \"\"hi\""},
+        {"\"Net 30\"", "\"\"\"Net 30\"\"\""},
+        {"x\r\ny", "\"x\r\ny\""},
+        {"l\nf", "\"l\nf\""},
+        {"it's 5, 6; 'a' b", "it's 5, 6; 'a' b"},
+    };
+    for (const auto& [memo, written] : memos) {
+        db().execute(QStringLiteral("DELETE FROM Transactions"));
+        ledger.transaction({.from = sales, .to = rent, .amount = 1, .memo = QString::fromUtf8(memo)});
+        ASSERT_TRUE(db().commit());
+        EXPECT_EQ(AccountExport::exportText(rent, QString(), QString()).toStdString(),
+                  (kHeader + QStringLiteral("\r1/10/25\t\tSales\t-1.00\t") + QString::fromUtf8(written) +
+                   QStringLiteral("\r\r\t\tTotal\t-1.00"))
+                      .toStdString());
+    }
 }
 
 TEST_F(AccountExportTest, AFailedWriteKeepsTheFolderAsItWas) {

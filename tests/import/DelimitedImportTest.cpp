@@ -44,6 +44,8 @@ TEST(DelimitedReading, LineBreakFollowsTheCounts) {
         {"a\rb\rc", "\r", 3},       {"a\r\nb\r\nc\nd\ne\nf", "\n", 6},  // CR 2, CR LF 2, LF 5
         {"a\rb\nc", "\n", 2},                                           // equal CR and LF counts, no pair
         {"abc", "\r\n", 1},                                             // no line break at all
+        // Line breaks inside quotes are a field's own, when the quotes pair up.
+        {"\"a\nb\nc\"\rd\re", "\r", 3}, {"\"a\r\nb\r\nc\"\rd\re\"x\"", "\r", 3},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -79,7 +81,8 @@ TEST(DelimitedReading, SplitCases) {
         {"consecutive as one", "a,,b", comma, "", true, "\"", "a|b"},
         {"qualified comma", "\"Smith, John\",12", comma, "", false, "\"", "\"Smith, John\"|12"},
         {"no qualifier", "\"Smith, John\",12", comma, "", false, "", "\"Smith| John\"|12"},
-        {"unmatched quote runs on", "\"a,b\nc,d\"\ne,f", comma, "", false, "\"", "\"a,b| / c,d\"| / e|f"},
+        {"a quoted field runs on over lines", "\"a,b\nc,d\"\ne,f", comma, "", false, "\"", "\"a,b<LF>c,d\"| / e|f"},
+        {"a field of two CR LF lines", "\"a\r\nb\",c\r\nd,e", comma, "", false, "\"", "\"a<CR><LF>b\"|c / d|e"},
         {"delimiter mark carries over", "a,\n,b", comma, "", true, "\"", "a| / b|"},
         {"trailing line break", "a,b\n", comma, "", false, "\"", "a|b / |"},
         {"padded to the widest", "a;b\nc", {false, true, false, false, false}, "", false, "\"", "a|b / c|"},
@@ -167,6 +170,45 @@ TEST(DelimitedReading, AWideLineIsRefusedByNumber) {
     ASSERT_EQ(DelimitedImport::split(widest, QStringLiteral("\n"), options, values, problem),
               DelimitedImport::SplitResult::Split);
     EXPECT_EQ(values.first().size(), 1000);
+}
+
+// A qualifier that never closes would run every later line into one field:
+// the split is refused, naming the line it opened on. Rows of a field over
+// several lines name the line they start on.
+TEST(DelimitedReading, AQualifierThatNeverClosesIsRefusedByLine) {
+    DelimitedImport::SplitOptions options;
+    options.delimiters = {false, false, true, false, false};
+    ModDataDoers::TextTable values{{QStringLiteral("earlier")}};
+    ImportText::Problem problem;
+    const QString text = QStringLiteral("a,b\n\"c\nd\",e\nf,12\" pipe\ng,h");
+    const std::pair<QString, int> refused[] = {
+        {text, 4},                                          // opened inside a field, not closed on its line
+        {QStringLiteral("a,b\nc,12\" x\nd,6\" y"), 2},      // even when a later line closes it
+        {QStringLiteral("a,b\nc,\"d\ne,f"), 2},             // enclosing a field, never closed
+    };
+    for (const auto& [refusedText, line] : refused) {
+        EXPECT_EQ(DelimitedImport::split(refusedText, QStringLiteral("\n"), options, values, problem),
+                  DelimitedImport::SplitResult::Unclosed);
+        EXPECT_EQ(problem.line, line) << visible(refusedText).toStdString();
+    }
+    EXPECT_EQ(problem.what, QStringLiteral("The text qualifier \" opened on this line is not closed. If the "
+                                           "file does not enclose its fields in it, choose \"None\" as the text qualifier."));
+    EXPECT_EQ(tableText(values), QStringLiteral("earlier"));
+
+    options.qualifier.clear();
+    ModDataDoers::RowOrigins origins;
+    ASSERT_EQ(DelimitedImport::split(text, QStringLiteral("\n"), options, values, problem, &origins),
+              DelimitedImport::SplitResult::Split);
+    EXPECT_EQ(origins.lines, (QVector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(origins.fields, (QVector<qsizetype>{2, 1, 2, 2, 2}));
+    options.qualifier = QStringLiteral("\"");
+    options.startRow = 2;
+    ASSERT_EQ(DelimitedImport::split(text.left(text.indexOf(QStringLiteral("\nf"))) + QStringLiteral("\nf,g\nh"),
+                                     QStringLiteral("\n"), options, values, problem, &origins),
+              DelimitedImport::SplitResult::Split);
+    EXPECT_EQ(tableText(values), QStringLiteral("\"c<LF>d\"|e / f|g / h|"));
+    EXPECT_EQ(origins.lines, (QVector<qint64>{2, 4, 5}));
+    EXPECT_EQ(origins.fields, (QVector<qsizetype>{2, 2, 1}));
 }
 
 TEST(DelimitedReading, PreviewWidths) {
@@ -258,6 +300,9 @@ TEST(DelimitedRoles, QualifierRemoval) {
     const Case cases[] = {
         {"\"Checking\"", 0, "Checking"}, {"\"Checking\"", 1, "\"Checking\""}, {"\"Checking\"", 2, "\"Checking\""},
         {"'Checking'", 1, "Checking"},   {"\"Checking", 0, "\"Checking"},     {"Check\"ing\"", 0, "Check\"ing\""},
+        // Inside a pair it strips, a doubled qualifier is one; elsewhere it stays as it is.
+        {"\"a \"\"b\"\" c\"", 0, "a \"b\" c"}, {"\"\"\"\"", 0, "\""}, {"\"\"", 0, ""}, {"a\"\"b", 0, "a\"\"b"},
+        {"'It''s'", 1, "It's"}, {"\"It''s\"", 0, "It''s"}, {"\"a\"\"b\"", 2, "\"a\"\"b\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DelimitedImport::withoutQualifier(QString::fromLatin1(c.field), c.qualifierRow),

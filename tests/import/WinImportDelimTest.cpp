@@ -9,9 +9,11 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
+#include "data/PayeeInfo.h"
 #include "format/ModCurrency.h"
 #include "import/AccountExport.h"
 #include "import/ui/DelimitedImportWindows.h"
+#include "import/ui/WinExportAccountToText.h"
 #include "import/ui/WinImportDelim.h"
 #include "support/ui/EventHelpers.h"
 #include "support/ui/WindowSystemInput.h"
@@ -29,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -73,6 +77,27 @@ protected:
         for (const ScriptedUi::Shown& s : ui.shown)
             if (s.kind == kind) out << s;
         return out;
+    }
+    // An account's export read back as transactions with the window's split
+    // options (tab, the double quote) from the line after its heading, its
+    // columns in their roles and `accountTo` the other side of every row.
+    void importExport(const QString& path, qint64 accountTo) {
+        WinImportDelim* w = withFile(1, path);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(w->step(), 2);
+        EXPECT_EQ(w->PopupMenu3->currentText(), QStringLiteral("\""));
+        EXPECT_TRUE(w->delimitercheckbox[0]->isChecked());
+        w->EditField1->setText(QStringLiteral("2"));
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(w->step(), 3);
+        choose(w, 0, QStringLiteral("Date"));
+        choose(w, 1, QStringLiteral("Payee"));
+        choose(w, 2, QStringLiteral("Account From"));
+        choose(w, 3, QStringLiteral("Amount"));
+        choose(w, 4, QStringLiteral("Memo"));
+        answers << accountTo;
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        settle();
     }
     static void tick(QCheckBox* box, bool on) {
         if (box->isChecked() != on) box->click();
@@ -577,20 +602,7 @@ TEST_F(WinImportDelimTest, AnExportsUndatedTotalLineIsToldBeforeAnythingIsWritte
     ASSERT_TRUE(db().commit());
     const QString path = file.folder() + QStringLiteral("/checking.txt");
     ASSERT_TRUE(AccountExport::exporttotext(checking, path, QString(), QString()));
-    const auto walk = [&] {
-        WinImportDelim* w = withFile(1, path);
-        w->PushButton1->click();
-        w->EditField1->setText(QStringLiteral("2"));  // after the heading line
-        w->PushButton1->click();
-        choose(w, 0, QStringLiteral("Date"));
-        choose(w, 1, QStringLiteral("Payee"));
-        choose(w, 2, QStringLiteral("Account From"));
-        choose(w, 3, QStringLiteral("Amount"));
-        choose(w, 4, QStringLiteral("Memo"));
-        answers << savings;  // the Account To of the whole import
-        w->PushButton1->click();
-        settle();
-    };
+    const auto walk = [&] { importExport(path, savings); };
     const qsizetype before = rows().size();
     ui.answers << "OK";  // the direction; the dates question goes unanswered: Cancel
     walk();
@@ -612,4 +624,165 @@ TEST_F(WinImportDelimTest, AnExportsUndatedTotalLineIsToldBeforeAnythingIsWritte
     EXPECT_EQ(written.back().memo, QStringLiteral("Feb"));
     EXPECT_EQ(ui.messages().last(),
               QStringLiteral("Imported 2 Transaction(s).\r\r1 skipped due to Account incompatibilities."));
+}
+
+// An account exported through its window and read into another company
+// through the import window with its defaults (tab, the double quote):
+// fields holding a tab, a quote or a line break come back whole, and so
+// does every row after them.
+TEST_F(WinImportDelimTest, AnExportedAccountComesBackWholeInAnotherCompany) {
+    struct Case {
+        const char* first;  // the payee's first and last name; none for no payee
+        const char* last;
+        const char* memo;
+        double amount;  // for Checking: paid in from Rent, or out to Office Supplies when below 0
+    };
+    const Case cases[] = {
+        {"Ann", "Lee", "He said \"hi", 12.5},  // a lone quote
+        {"\"Rusty\"", "", "\"Net 30\"", -40},
+        {"Tab\tName", "", "a\ttab", 1234.56},
+        {"Bo", "", "two\r\nlines", -0.5},
+        {"", "", "a line\nfeed and a lone\rreturn", 3},
+        {"Cy", "", "\"", -1000000},
+        {"Di", "Ray", "\"\"\t\"", 0.01},
+        {"Fay", "", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16", -2},  // more line feeds than lines
+        {"Ed", "", "", 7},  // a plain row after all of them
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const qint64 payee = *c.first ? ledger.person({.first = QString::fromUtf8(c.first),
+                                                       .last = QString::fromUtf8(c.last)})
+                                      : 0;
+        const bool in = c.amount > 0;
+        ledger.transaction({.from = in ? rent : checking,
+                            .to = in ? checking : office,
+                            .amount = std::abs(c.amount),
+                            .date = QStringLiteral("2025-01-%1 00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')),
+                            .payee = payee,
+                            .memo = QString::fromUtf8(c.memo)});
+    }
+    ASSERT_TRUE(db().commit());
+
+    // Exported through the File menu's window.
+    AppServices::instance().ShowAccountExport();
+    settle();
+    WinExportAccountToText* exporting = WinExportAccountToText::openInstance();
+    ASSERT_TRUE(exporting);
+    exporting->PopupMenu1->setCurrentIndex(exporting->PopupMenu1->findText(QStringLiteral("Checking")));
+    const QString path = file.folder() + QStringLiteral("/Checking Report");
+    ui.files << path;
+    QTest::mouseClick(exporting->PushButton1, Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(WinExportAccountToText::openInstance());
+
+    TempCompanyFile other;
+    const qint64 otherChecking = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+    ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Office Supplies")});
+    ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
+    ASSERT_TRUE(db().commit());
+
+    ui.answers << "OK" << "Continue";  // the direction; the total line has no date
+    importExport(path, otherChecking);
+    EXPECT_FALSE(WinImportDelim::openInstance());
+    // Lines are told as the file has them: two memos above took two lines each.
+    const QList<ScriptedUi::Shown> asked = shownOf(QStringLiteral("ask"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].explanation, QStringLiteral("1 row(s) have no date, first on line(s) 14. Continue dates them "
+                                                   "today; Cancel imports nothing."));
+    // The total line's account, "Total", is none.
+    EXPECT_EQ(ui.messages().last(),
+              QStringLiteral("Imported 9 Transaction(s).\r\r1 skipped due to Account incompatibilities."));
+
+    auto st = db().prepare(QStringLiteral("SELECT DateCreated, Payee, Amount, Memo, AccountTo FROM Transactions "
+                                          "ORDER BY DateCreated, ID"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.memo);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.textValue(0), QStringLiteral("2025-01-%1 00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')));
+        const QString payee = *c.last ? QString::fromUtf8(c.first) + QLatin1Char(' ') + QString::fromUtf8(c.last)
+                                      : QString::fromUtf8(c.first);
+        EXPECT_EQ(PayeeInfo::ReadName(db(), st.intValue(1)), payee);
+        EXPECT_DOUBLE_EQ(st.doubleValue(2), c.amount);
+        EXPECT_EQ(st.textValue(3), QString::fromUtf8(c.memo));
+        EXPECT_EQ(st.intValue(4), otherChecking);
+    }
+    EXPECT_FALSE(st.step());
+    // One person for each payee: none made of a cut name.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM People")), 8);
+}
+
+// A qualifier that never closes (a lone quote in a field written without
+// quotes, as older exports wrote it) would run every later line into one
+// field: the split step refuses it, naming the line, and goes no further;
+// with the qualifier "None" every row reads.
+TEST_F(WinImportDelimTest, AQualifierThatNeverClosesIsRefusedNamingItsLine) {
+    const QString path = write(QStringLiteral("older.txt"),
+                               QByteArray("Date\tPayee\tAccount\tAmount\tMemo\r1/2/25\t\tRent\t5.00\tplain\r"
+                                          "1/3/25\t\tRent\t6.00\t12\" pipe\r1/4/25\t\tRent\t7.00\tafter\r"));
+    WinImportDelim* w = withFile(1, path);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(w->step(), 2);
+    const QString refusal = QStringLiteral("Line 3: The text qualifier \" opened on this line is not closed. If "
+                                           "the file does not enclose its fields in it, choose \"None\" as the text qualifier.");
+    EXPECT_EQ(w->StatusText->text(), refusal);
+    EXPECT_EQ(w->ListBox2->ListCount(), 0);
+    EXPECT_TRUE(w->grab().toImage().save(delimitedPicturePath(QStringLiteral("WinImportDelim-unclosed.png"))));
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(w->step(), 2);
+    EXPECT_EQ(w->StatusText->text(), refusal);
+
+    w->PopupMenu3->setCurrentIndex(w->PopupMenu3->findText(QStringLiteral("None")));
+    EXPECT_EQ(w->StatusText->text(), QString());
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(w->step(), 3);
+    EXPECT_EQ(column(w->ListBox3, 3), (QStringList{"Amount", "5.00", "6.00", "7.00", ""}));
+    EXPECT_EQ(column(w->ListBox3, 4), (QStringList{"Memo", "plain", "12\" pipe", "after", ""}));
+}
+
+// A line that ends before the field of its amount has no amount: the import
+// is refused, naming the line, where it would have stored 0.00. An empty
+// field is an amount of 0, and one of Debit and Credit is enough.
+TEST_F(WinImportDelimTest, ALineWithoutItsAmountFieldIsRefusedNamingIt) {
+    struct Case {
+        const char* text;
+        QStringList roles;
+        const char* refusal;  // "" for imported
+        int stored;
+    };
+    const Case cases[] = {
+        {"Rent,5.00\nRent\nRent,7.00\n", {"Account To", "Amount"},
+         "Line 2: The line ends after 1 field(s), before its \"Amount\" field: it has no amount to import.", 0},
+        {"Rent,5.00\nRent,,6.00\nRent\n", {"Account To", "Debit Amount", "Credit Amount"},
+         "Line 3: The line ends after 1 field(s), before its \"Debit Amount\" field: it has no amount to import.", 0},
+        {"Rent,5.00\nRent,,6.00\n", {"Account To", "Debit Amount", "Credit Amount"}, "", 2},
+        {"Rent,5.00\nRent,\n", {"Account To", "Amount"}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const qsizetype before = rows().size();
+        ui.shown.clear();
+        WinImportDelim* w = withFile(1, write(QStringLiteral("short.csv"), QByteArray(c.text)));
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        tick(w->delimitercheckbox[0], false);
+        tick(w->delimitercheckbox[2], true);
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(w->step(), 3);
+        for (int i = 0; i < c.roles.size(); ++i) choose(w, i, c.roles[i]);
+        answers << checking;  // the Account From of the whole import
+        ui.answers << "OK";
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(qsizetype(rows().size()), before + c.stored);
+        const QList<ScriptedUi::Shown> told = shownOf(QStringLiteral("message"));
+        ASSERT_FALSE(told.isEmpty());
+        if (*c.refusal) {
+            EXPECT_EQ(told.last().explanation, QString::fromUtf8(c.refusal));
+            ASSERT_TRUE(WinImportDelim::openInstance());
+            WinImportDelim::openInstance()->close();
+            settle();
+        } else {
+            EXPECT_TRUE(told.last().text.startsWith(QStringLiteral("Imported 2 Transaction(s).")));
+        }
+    }
 }

@@ -473,6 +473,7 @@ bool WinImportDelim::loadfileforintolistbox() {
     // Nothing of an earlier file may be imported under this one's name.
     filestring.clear();
     values.clear();
+    valueOrigins = {};
     ListBox2->DeleteAllRows();
     ListBox3->DeleteAllRows();
     ImportText::showProblem(problem);
@@ -488,13 +489,14 @@ void WinImportDelim::updatesecondlistbox() {
     options.qualifier = DelimitedImport::qualifierOf(PopupMenu3->currentText());
     options.startRow = DelimitedImport::readStartRow(EditField1->text()).value_or(0);
     ImportText::Problem problem;
-    const auto result = DelimitedImport::split(filestring, linebreak, options, values, problem);
+    const auto result = DelimitedImport::split(filestring, linebreak, options, values, problem, &valueOrigins);
     splitProblem.clear();
     if (result != DelimitedImport::SplitResult::Split) {
         ListBox2->setColumnCount(1);
         ListBox2->setColumnWidths(DelimitedImport::splitPreviewWidths(1, ListBox2->width()));
-        if (result == DelimitedImport::SplitResult::TooWide) {
+        if (result == DelimitedImport::SplitResult::TooWide || result == DelimitedImport::SplitResult::Unclosed) {
             values.clear();
+            valueOrigins = {};
             splitProblem = lookup("Line %1: ").arg(problem.line) + problem.what;
         } else if (result == DelimitedImport::SplitResult::BadStartRow) {
             splitProblem = DelimitedImport::startRowProblem(EditField1->text());
@@ -586,6 +588,7 @@ void WinImportDelim::CheckBox2_Action() {
 DelimitedImport::MappedTable WinImportDelim::mappedTable() const {
     DelimitedImport::MappedTable table;
     table.firstLine = DelimitedImport::readStartRow(EditField1->text()).value_or(1);
+    if (valueOrigins.lines.size() == ListBox3->ListCount()) table.origins = valueOrigins;
     const int columns = ListBox3->ListCount() > 0 ? ListBox3->ColumnCount() : 0;
     for (int c = 0; c < columns; ++c) table.headings << ListBox3->Heading(c);
     table.rows.reserve(ListBox3->ListCount());

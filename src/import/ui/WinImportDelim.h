@@ -74,6 +74,8 @@ public:
     QString filestring;
     QString linebreak;
     ModDataDoers::TextTable values;
+    // Where each row of `values` comes from in the file.
+    ModDataDoers::RowOrigins valueOrigins;
     // Why the last split gave no rows (told on the status line); empty when
     // it split.
     QString splitProblem;

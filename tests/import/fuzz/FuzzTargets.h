@@ -92,7 +92,9 @@ inline bool delimited(const uint8_t* data, size_t size) {
     for (const auto& row : table)
         if (row.size() != table.first().size())
             return false;
-    return table.size() == text.split(lineBreak).size() - (firstRow - 1);
+    // A qualified field with line breaks in it joins its lines into one row.
+    const qsizetype lines = text.split(lineBreak).size() - (firstRow - 1);
+    return qualifier.isEmpty() ? table.size() == lines : table.size() <= lines;
 }
 
 // The delimited import's reading and splitting with options from the first
@@ -121,6 +123,7 @@ inline bool delimitedImport(const uint8_t* data, size_t size) {
     case DelimitedImport::SplitResult::BadStartRow:
         return options.startRow < 1 && table.size() == 1;
     case DelimitedImport::SplitResult::TooWide:
+    case DelimitedImport::SplitResult::Unclosed:
         return problem.line >= 1 && table.size() == 1;
     case DelimitedImport::SplitResult::Split:
         break;
