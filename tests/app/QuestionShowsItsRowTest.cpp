@@ -41,9 +41,12 @@ protected:
             plain = ledger.transaction({.from = checking, .to = rent, .amount = 1250.5, .date = "2020-01-13 00:00:00",
                                         .payee = ledger.person({.first = "Ann", .last = "Lee"})});
             // Rows enough below them for the wheel to take them out of view.
-            for (int day = 0; day < 80; ++day)
-                ledger.transaction({.from = checking, .to = rent, .amount = 1,
+            for (int day = 0; day < 80; ++day) {
+                const qint64 id = ledger.transaction({.from = checking, .to = rent, .amount = 1,
                                     .date = QDate(2021, 1, 1).addDays(day).toString("yyyy-MM-dd 00:00:00")});
+                if (day == 40)
+                    middle = id;
+            }
         });
         main = WinMain::instance();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
@@ -86,8 +89,8 @@ protected:
     }
     // The row brought into view by the wheel and clicked in `column`
     // (Balance opens no editor; Escape then, as the user pressed it), then
-    // the wheel turned until the row left the view.
-    static void chooseAndScrollAway(LBTransactionViewer& list, qint64 id, int column) {
+    // (`away`) the wheel turned until the row left the view.
+    static void chooseAndScrollAway(LBTransactionViewer& list, qint64 id, int column, bool away = true) {
         ASSERT_TRUE(wheelUntil(list, true, [&] { return wholeInView(list, rowOf(list, id)); }))
             << "row " << rowOf(list, id) << " of " << list.ListCount();
         const int row = rowOf(list, id);
@@ -98,6 +101,8 @@ protected:
         ASSERT_EQ(list.ListIndex(), row);
         if (column == 9)
             press(list, Qt::Key_Escape);
+        if (!away)
+            return;
         ASSERT_TRUE(wheelUntil(list, false, [&] { return outOfView(list, rowOf(list, id)); }));
         ASSERT_EQ(list.ListIndex(), rowOf(list, id)) << "the wheel leaves the row chosen";
     }
@@ -133,7 +138,7 @@ protected:
 
     PinnedLocale locale{"de_DE"};
     WinMain* main = nullptr;
-    qint64 checking = 0, split = 0, part = 0, plain = 0;
+    qint64 checking = 0, split = 0, part = 0, plain = 0, middle = 0;
 };
 
 TEST_F(QuestionShowsItsRowTest, EveryRoadAsksOverTheRowItActsOnAndNamesIt) {
@@ -218,6 +223,24 @@ TEST_F(QuestionShowsItsRowTest, EveryRoadAsksOverTheRowItActsOnAndNamesIt) {
         }
     }
     EXPECT_EQ(count(QStringLiteral("1")), stored) << "every question was cancelled";
+
+    // A row whole in view stays where it is on the screen.
+    {
+        LBTransactionViewer& list = *main->ListTransactions;
+        toFront(list);
+        const auto middleThird = [&] {
+            const QRect r = drawn(list, rowOf(list, middle));
+            const int third = list.viewport()->height() / 3;
+            return r.top() >= third && r.bottom() <= 2 * third;
+        };
+        ASSERT_TRUE(wheelUntil(list, drawn(list, rowOf(list, middle)).top() < 0, middleThird));
+        ASSERT_NO_FATAL_FAILURE(chooseAndScrollAway(list, middle, 9, false));
+        const QRect before = drawn(list, rowOf(list, middle));
+        ui.answers << QStringLiteral("Cancel");
+        ctrlD(list);
+        EXPECT_EQ(drawn(list, rowOf(list, middle)), before);
+        ui.answers.clear();
+    }
 
     // Answered: the split named goes whole, the row named is copied.
     const auto answered = [&](LBTransactionViewer& on, qint64 id, const char* answer,
