@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/RecordIds.h"
+#include "data/ShownTransaction.h"
 
 #include <QVector>
 
@@ -73,11 +74,11 @@ using LedgerAction::AddOnce;
 
 namespace Globals {
 
-bool TryDuplicateTransaction(qint64 transactionID) {
+bool TryDuplicateTransaction(qint64 transactionID, const ShownTransaction& shown) {
     if (transactionID == -1)
         return false;
     const auto tr = [](const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); };
-    if (Ui::service().ask(tr("Are you sure you want to duplicate this Transaction?"), QString(),
+    if (Ui::service().ask(AskedAbout(tr("Are you sure you want to duplicate this Transaction?"), shown), QString(),
                           {tr("Duplicate"), tr("Cancel")}, 0, 1) != 0)
         return false;
     return DuplicateTransaction(transactionID, false, false);

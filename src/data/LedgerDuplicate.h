@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ShownTransaction.h"
+
 #include "db/Database.h"
 
 // Duplicating a transaction: a plain row as one new row, a split whole (head
@@ -8,8 +10,9 @@
 // returned; no half-copied split is ever left pending.
 namespace Globals {
 
-// Asks with "Duplicate"/"Cancel"; -1: false at once. True when duplicated.
-bool TryDuplicateTransaction(qint64 transactionID);
+// Asks with "Duplicate"/"Cancel", naming the transaction as `shown` shows
+// it; -1: false at once. True when duplicated.
+bool TryDuplicateTransaction(qint64 transactionID, const ShownTransaction& shown);
 // copyPartAlone copies the given part by itself, into the same split;
 // skipBalanceUpdate stops after the commit. True when the copy was committed.
 bool DuplicateTransaction(qint64 transactionID, bool copyPartAlone, bool skipBalanceUpdate);

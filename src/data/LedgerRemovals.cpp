@@ -4,6 +4,7 @@
 #include "base/localizations.h"
 #include "data/LedgerAction.h"
 #include "data/RecordIds.h"
+#include "data/ShownTransaction.h"
 #include "db/Database.h"
 
 #include <QVector>
@@ -12,8 +13,8 @@ namespace {
 
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
-bool confirmDelete(const char* message, const char* explanation) {
-    return Ui::service().ask(tr(message), tr(explanation), {tr("Delete"), tr("Cancel")}, 0, 1) == 0;
+bool confirmDelete(const QString& message, const char* explanation) {
+    return Ui::service().ask(message, tr(explanation), {tr("Delete"), tr("Cancel")}, 0, 1) == 0;
 }
 
 using LedgerAction::AddOnce;
@@ -60,10 +61,10 @@ Globals::RemovedTransactionRows removeRows(db::Database& db, qint64 transactionI
 
 namespace Globals {
 
-bool TryDeleteTransaction(qint64 transactionID) {
+bool TryDeleteTransaction(qint64 transactionID, const ShownTransaction& shown) {
     if (transactionID == -1)
         return false;
-    if (!confirmDelete("Are you sure you want to delete this Transaction?",
+    if (!confirmDelete(AskedAbout(tr("Are you sure you want to delete this Transaction?"), shown),
                        "This action cannot be undone. If you are deleting a split transaction, all other parts of "
                        "the transaction will be deleted as well."))
         return false;
@@ -73,7 +74,7 @@ bool TryDeleteTransaction(qint64 transactionID) {
 bool TryDeleteAccount(qint64 accountID) {
     if (accountID == -1)
         return false;
-    if (!confirmDelete("Are you sure you want to delete this Account",
+    if (!confirmDelete(tr("Are you sure you want to delete this Account"),
                        "This action cannot be undone. This will also delete all transactions associated with this "
                        "account. Nested accounts will become independant if their parent Account is deleted."))
         return false;
@@ -83,7 +84,7 @@ bool TryDeleteAccount(qint64 accountID) {
 bool TryDeleteRecurringTransaction(qint64 recurringID) {
     if (recurringID == -1)
         return false;
-    if (!confirmDelete("Are you sure you want to delete this Recurring Transaction?",
+    if (!confirmDelete(tr("Are you sure you want to delete this Recurring Transaction?"),
                        "This action cannot be undone. This will only delete the Recurring Transaction, and will not "
                        "delete any Transactions created from this Recurring Transaction."))
         return false;

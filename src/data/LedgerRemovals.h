@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ShownTransaction.h"
+
 #include <QVector>
 #include <QtGlobal>
 
@@ -17,8 +19,8 @@ namespace Globals {
 
 // Ask with "Delete"/"Cancel", then remove. -1 (nothing selected): false at
 // once, without asking. True only when the user confirmed and the removal
-// succeeded.
-bool TryDeleteTransaction(qint64 transactionID);
+// succeeded. A transaction is named in the question as `shown` shows it.
+bool TryDeleteTransaction(qint64 transactionID, const ShownTransaction& shown);
 bool TryDeleteAccount(qint64 accountID);
 bool TryDeleteRecurringTransaction(qint64 recurringID);
 

@@ -24,8 +24,10 @@ TEST_F(LedgerDuplicateTest, APlainCopyEqualsItsSourceInEveryColumnButID) {
     commit();
 
     ui.answers << 0;
-    ASSERT_TRUE(Globals::TryDuplicateTransaction(tx));
-    EXPECT_EQ(ui.shown.last().text, QStringLiteral("Are you sure you want to duplicate this Transaction?"));
+    // Named as its row shows it; a row with no payee gives no payee line.
+    ASSERT_TRUE(Globals::TryDuplicateTransaction(tx, {QStringLiteral("11/30/2024"), QString(), QStringLiteral("42.25")}));
+    EXPECT_EQ(ui.shown.last().text,
+              QStringLiteral("Are you sure you want to duplicate this Transaction?\n\nDate: 11/30/2024\nAmount: 42.25"));
     EXPECT_EQ(ui.shown.last().buttons, (QStringList{QStringLiteral("Duplicate"), QStringLiteral("Cancel")}));
     ASSERT_EQ(transactions(), 2);
     const db::Row source = read(tx);
@@ -68,7 +70,7 @@ TEST_F(LedgerDuplicateTest, ASplitIsCopiedWholeFromAnyOfItsParts) {
     const qint64 before = lastId();
 
     ui.answers << 0;
-    ASSERT_TRUE(Globals::TryDuplicateTransaction(parts[1]));
+    ASSERT_TRUE(Globals::TryDuplicateTransaction(parts[1], {}));
     ASSERT_EQ(transactions(), 8);
     const auto copies = db().query(
         QStringLiteral("SELECT ID, TransactionAttachedTo, AccountFrom, Memo FROM Transactions WHERE ID > ? ORDER BY ID"),
@@ -93,10 +95,10 @@ TEST_F(LedgerDuplicateTest, CancelAndNothingSelectedCopyNothing) {
     const qint64 tx = ledger.transaction(
         {.from = ledger.account(AccountType::Bank), .to = ledger.account(AccountType::Expense), .amount = 1});
     commit();
-    EXPECT_FALSE(Globals::TryDuplicateTransaction(-1));
+    EXPECT_FALSE(Globals::TryDuplicateTransaction(-1, {}));
     EXPECT_TRUE(ui.shown.isEmpty());
     ui.answers << 1;
-    EXPECT_FALSE(Globals::TryDuplicateTransaction(tx));
+    EXPECT_FALSE(Globals::TryDuplicateTransaction(tx, {}));
     EXPECT_EQ(transactions(), 1);
     EXPECT_TRUE(recalc.calls.empty());
 }
@@ -115,7 +117,7 @@ TEST_F(LedgerDuplicateTest, AFailedInsertHalfWayLeavesNoPartialCopy) {
         "BEGIN SELECT RAISE(ABORT, 'injected'); END").replace(QLatin1Char('?'), QString::number(plain)));
 
     ui.answers << 0;
-    EXPECT_FALSE(Globals::TryDuplicateTransaction(head));
+    EXPECT_FALSE(Globals::TryDuplicateTransaction(head, {}));
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(transactions(), before);
     EXPECT_TRUE(recalc.calls.empty());

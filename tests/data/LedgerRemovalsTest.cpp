@@ -38,7 +38,7 @@ protected:
 }  // namespace
 
 TEST_F(LedgerRemovalsTest, NothingSelectedAsksNothingAndCancelChangesNothing) {
-    EXPECT_FALSE(Globals::TryDeleteTransaction(-1));
+    EXPECT_FALSE(Globals::TryDeleteTransaction(-1, {}));
     EXPECT_FALSE(Globals::TryDeleteAccount(-1));
     EXPECT_FALSE(Globals::TryDeleteRecurringTransaction(-1));
     EXPECT_TRUE(ui.shown.isEmpty());
@@ -48,7 +48,7 @@ TEST_F(LedgerRemovalsTest, NothingSelectedAsksNothingAndCancelChangesNothing) {
     const qint64 tx = ledger.transaction({.from = income, .to = bank, .amount = 10});
     commit();
     ui.answers << 1 << 1;  // Cancel
-    EXPECT_FALSE(Globals::TryDeleteTransaction(tx));
+    EXPECT_FALSE(Globals::TryDeleteTransaction(tx, {}));
     EXPECT_FALSE(Globals::TryDeleteAccount(bank));
     EXPECT_TRUE(exists("Transactions", tx));
     EXPECT_TRUE(exists("Dorivori", bank));
@@ -57,11 +57,13 @@ TEST_F(LedgerRemovalsTest, NothingSelectedAsksNothingAndCancelChangesNothing) {
 
 TEST_F(LedgerRemovalsTest, ConfirmationTextsAreTheProgramsOwn) {
     ui.answers << 1 << 1 << 1;
-    Globals::TryDeleteTransaction(5);
+    Globals::TryDeleteTransaction(5, {QStringLiteral("3/7/2025"), QStringLiteral("Ann Lee"), QStringLiteral("3,233.04")});
     Globals::TryDeleteAccount(5);
     Globals::TryDeleteRecurringTransaction(5);
     ASSERT_EQ(ui.shown.size(), 3);
-    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Are you sure you want to delete this Transaction?"));
+    // The transaction is named as the list it was chosen in shows it.
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("Are you sure you want to delete this Transaction?\n\nDate: 3/7/2025\n"
+                                               "Payee: Ann Lee\nAmount: 3,233.04"));
     EXPECT_EQ(ui.shown[0].explanation,
               QStringLiteral("This action cannot be undone. If you are deleting a split transaction, all other parts "
                              "of the transaction will be deleted as well."));
@@ -85,7 +87,7 @@ TEST_F(LedgerRemovalsTest, PlainRowRecalculatesFromThenToForItsYearAndRefreshesO
     const qint64 tx = ledger.transaction({.from = bank, .to = expense, .amount = 10, .date = "2024-06-01 00:00:00"});
     commit();
     ui.answers << 0;
-    EXPECT_TRUE(Globals::TryDeleteTransaction(tx));
+    EXPECT_TRUE(Globals::TryDeleteTransaction(tx, {}));
     EXPECT_FALSE(exists("Transactions", tx));
     EXPECT_TRUE(exists("Transactions", keep));
     EXPECT_FALSE(db().inTransaction());
@@ -294,7 +296,7 @@ TEST_F(LedgerRemovalsTest, AFailureHalfWayLeavesNothingHalfDone) {
          "BEGIN SELECT RAISE(ABORT, 'injected'); END",
          [&] {
              ui.answers << 0;
-             return Globals::TryDeleteTransaction(parts[0]);
+             return Globals::TryDeleteTransaction(parts[0], {});
          },
          [&] {
              EXPECT_EQ(transactions(), rowsBefore);

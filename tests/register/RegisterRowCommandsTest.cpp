@@ -151,7 +151,8 @@ TEST_F(RegisterRowCommandsTest, DeletingAskedOnlyForAStoredRow) {
         EXPECT_EQ(count("ID = ?", {id}), 1);
     }
     ASSERT_FALSE(ui.shown.isEmpty());
-    EXPECT_EQ(ui.shown.at(0).text, "Are you sure you want to delete this Transaction?");
+    // Named as its row shows it: a row with no payee gives no payee line.
+    EXPECT_EQ(ui.shown.at(0).text, "Are you sure you want to delete this Transaction?\n\nDate: 1/10/2025\nAmount: 7.00");
     EXPECT_TRUE(cancelled.isEmpty());
     EXPECT_TRUE(balances.accounts.isEmpty());
 }
@@ -228,7 +229,8 @@ TEST_F(RegisterRowCommandsTest, DuplicatingAsksOnceAndCopiesTheRow) {
     ui.answers << "Duplicate";
     list.DoDuplicate();
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.shown.at(0).text, "Are you sure you want to duplicate this Transaction?");
+    EXPECT_EQ(ui.shown.at(0).text,
+              "Are you sure you want to duplicate this Transaction?\n\nDate: 2/3/2025\nPayee: Ann Lee\nAmount: 42.00");
     const auto copies = file.db().query(
         QStringLiteral("SELECT ID FROM Transactions WHERE ID <> ? AND AccountFrom = ? AND AccountTo = ? AND Amount = 42 "
                        "AND Payee = ? AND DateCreated = '2025-02-03 00:00:00'"),

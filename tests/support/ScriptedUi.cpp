@@ -17,6 +17,8 @@ void ScriptedUi::message(const QString& text, const QString& explanation) {
 int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
                     int cancelIndex) {
     shown.append({QStringLiteral("ask"), text, explanation, buttons, {}});
+    if (whenAsked)
+        whenAsked(shown.last());
     if (modalLoops)
         QCoreApplication::processEvents();
     if (answers.isEmpty()) return cancelIndex;

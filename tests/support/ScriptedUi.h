@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 // The UI seam for tests: records every message and question, and answers
 // from queues filled by the test. An unscripted question answers cancel.
 //
@@ -67,6 +69,9 @@ public:
     // message() and ask() let the event loop run while they are up, as a
     // real dialog's own loop does: timers and queued calls fire under them.
     bool modalLoops = false;
+    // Runs as a question opens, before it is answered: the test looks at
+    // what the screen shows under it.
+    std::function<void(const Shown& asked)> whenAsked;
 
     QStringList messages() const;  // the texts of message() calls, in order
     int beeps() const;

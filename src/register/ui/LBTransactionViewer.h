@@ -19,6 +19,9 @@
 
 class CANVtotalsbar;
 class QTimer;
+namespace Globals {
+struct ShownTransaction;
+}
 class RegisterView;
 class TRNSComboEditor;
 class TRNSTextEditor;
@@ -254,6 +257,13 @@ protected:
 
 private:
     void applyColumnWidths();
+    // ---- row commands
+    // The chosen row's transaction; nothing without a chosen row or on the
+    // blank entry row, which is no transaction to delete or duplicate.
+    std::optional<qint64> chosenStoredTransaction() const;
+    // The chosen row brought into view and named as it shows, for the
+    // question a delete or duplicate asks about it.
+    Globals::ShownTransaction showChosenRow();
     // ---- in-place editing
     void RegisterCellAction(int row, int column);
     // Ends the edit's state (the editors stay as they are).

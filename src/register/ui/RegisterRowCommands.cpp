@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "data/LedgerDuplicate.h"
 #include "data/LedgerRemovals.h"
+#include "data/ShownTransaction.h"
 #include "register/ReconciledMark.h"
 
 #include <optional>
@@ -20,6 +21,30 @@ std::optional<qint64> selectedTransaction(const LBTransactionViewer& list) {
 }
 
 }  // namespace
+
+std::optional<qint64> LBTransactionViewer::chosenStoredTransaction() const {
+    const std::optional<qint64> id = selectedTransaction(*this);
+    if (!id || *id == -1)
+        return std::nullopt;
+    return id;
+}
+
+Globals::ShownTransaction LBTransactionViewer::showChosenRow() {
+    const int row = ListIndex();
+    // The question opens over the row it asks about, however far the wheel
+    // took the view from it; a row already whole in view stays where it is.
+    rows().flushPendingRows();
+    updateGeometries();
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (!isColumnHidden(column)) {
+            scrollTo(rows().index(row, column));
+            break;
+        }
+    }
+    // The amount stands in one of the two amount columns, by its direction.
+    const QString amount = Cell(row, 5).isEmpty() ? Cell(row, 7) : Cell(row, 5);
+    return {Cell(row, 1), Cell(row, 3), amount};
+}
 
 void LBTransactionViewer::DoSaveRec(qint64 transactionID, bool reconciled) {
     if (OpenCompany::instance().hasOpenCompany() && ReconciledMark::Write(transactionID, reconciled))
@@ -51,8 +76,8 @@ void LBTransactionViewer::EditSelectedTransactionInSeparateWindow() {
 
 void LBTransactionViewer::TellDeleteTransaction() {
     bringInWholeLoad();
-    const std::optional<qint64> id = selectedTransaction(*this);
-    if (!id || !Globals::TryDeleteTransaction(*id))
+    const std::optional<qint64> id = chosenStoredTransaction();
+    if (!id || !Globals::TryDeleteTransaction(*id, showChosenRow()))
         return;
     InputCancelled(false);
     // The refresh after the deletion has usually emptied the list already
@@ -66,8 +91,8 @@ void LBTransactionViewer::TellDeleteTransaction() {
 
 void LBTransactionViewer::DoDuplicate() {
     bringInWholeLoad();
-    const std::optional<qint64> id = selectedTransaction(*this);
-    if (!id || !Globals::TryDuplicateTransaction(*id))
+    const std::optional<qint64> id = chosenStoredTransaction();
+    if (!id || !Globals::TryDuplicateTransaction(*id, showChosenRow()))
         return;
     InputCancelled(false);
     RefreshBalances();
