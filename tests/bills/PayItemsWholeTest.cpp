@@ -5,8 +5,12 @@
 #include "data/ModYearSplit.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/WinNewTransaction.h"
+#include "support/Waits.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -178,6 +182,69 @@ TEST_F(PayItemsWholeTest, ARefusedCellKeepsWhatWasTypedHoweverOKIsPressed) {
         EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
         EXPECT_TRUE(closed());
         EXPECT_EQ(paid(bill).section('|', 0, 4), QStringLiteral("%1|%2|80|0|2026-12-01 00:00:00").arg(bank).arg(rent));
+        db().execute("DELETE FROM Transactions");
+        commit();
+    }
+}
+
+// A bill's (an expected payment's) amount refused, then a click on the
+// other item's amount, told in a real message box: told once, the editor
+// and the keys stay in the refused cell with the refused text selected, no
+// cell shows another item's amount, and the amount typed at once is paid,
+// as the list shows it, with the other item's as listed.
+TEST_F(PayItemsWholeTest, AClickOnAnotherAmountAfterARefusalStaysInTheRefusedCell) {
+    for (const int type : {6, 5}) {
+        SCOPED_TRACE(type);
+        const auto [first, second] = twoItems(type, 80, 45);
+        WinPayBills* w = openTicked(type);
+        ASSERT_TRUE(w);
+        alternatelistbox& list = *w->ListBox1;
+        const int one = rowOf(w, first), two = rowOf(w, second);
+        tick(w, one, true);
+        tick(w, two, true);
+        // The window system's keys go to it, not to one an earlier window
+        // left them with.
+        w->activateWindow();
+        ASSERT_TRUE(waitForWork([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
+        QCoreApplication::processEvents();
+        const auto clickCell = [&](int row) {
+            const QRect cell = list.visualRect(list.rows().index(row, 6));
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(w, cell.center()));
+        };
+        clickCell(one);
+        ASSERT_TRUE(list.isEditingCell());
+        ASSERT_TRUE(typeThroughWindowSystem("12abc"));
+        ASSERT_EQ(list.cellEditor()->text(), "12abc");
+        {
+            QtUiService real;
+            Ui::install(&real);
+            const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+            MessageBoxAnswerer boxes;
+            clickCell(two);
+            waitUntil([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); });
+            for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        }
+        EXPECT_TRUE(openWith(list, one, 6, "12abc")) << "the refused cell keeps the editor";
+        EXPECT_EQ(QApplication::focusWidget(), list.cellEditor());
+        EXPECT_EQ(list.cellEditor() ? list.cellEditor()->selectedText() : QString(), "12abc");
+        int editors = 0;
+        for (const QLineEdit* editor : list.viewport()->findChildren<QLineEdit*>())
+            editors += editor->isVisible();
+        EXPECT_EQ(editors, 1) << "no stray editor";
+        EXPECT_EQ(list.Cell(one, 6), "80.00");
+        EXPECT_EQ(list.Cell(two, 6), "45.00");
+
+        ASSERT_TRUE(typeThroughWindowSystem("30"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(list.Cell(one, 6), "30.00");
+        EXPECT_EQ(list.Cell(two, 6), "45.00");
+        ui.shown.clear();
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE(closed());
+        EXPECT_DOUBLE_EQ(std::abs(paid(first).section('|', 2, 2).toDouble()), 30);
+        EXPECT_DOUBLE_EQ(std::abs(paid(second).section('|', 2, 2).toDouble()), 45);
         db().execute("DELETE FROM Transactions");
         commit();
     }

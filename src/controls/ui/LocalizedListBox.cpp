@@ -11,6 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/TypingFocus.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -449,8 +450,9 @@ void LocalizedListBox::setColumnAlignment(int column, Qt::Alignment alignment) {
     viewport()->update();
 }
 
-void LocalizedListBox::EditCell(int row, int column) {
-    EndEdit();
+bool LocalizedListBox::EditCell(int row, int column) {
+    if (!EndEdit())
+        return false;
     if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
         throw OutOfBoundsException(QStringLiteral("No cell %1, %2").arg(row).arg(column));
     setListIndex(row);
@@ -467,13 +469,14 @@ void LocalizedListBox::EditCell(int row, int column) {
     editedCell_ = QPersistentModelIndex(index);
     editor->show();
     TypingFocus::moveInto(editor);
+    return true;
 }
 
 bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }
 
 QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
 
-void LocalizedListBox::EndEdit() { finishEdit(true); }
+bool LocalizedListBox::EndEdit() { return finishEdit(true); }
 
 void LocalizedListBox::RefuseEdit() { editRefused_ = true; }
 
@@ -505,17 +508,25 @@ bool LocalizedListBox::finishEdit(bool keep) {
         CellAction(cell.row(), cell.column());
     if (!std::exchange(editRefused_, false))
         return true;
-    // Whatever ended the edit, the user stays on the refused cell: the rows
-    // may have gone under the message that told of it.
-    if (cell.isValid() && !cellEditor_)
-        EditCell(cell.row(), cell.column());
+    // Whatever ended the edit, the user stays on the refused cell with what
+    // was typed: the rows may have gone under the message that told of it.
+    if (cell.isValid() && !cellEditor_ && EditCell(cell.row(), cell.column())) {
+        cellEditor_->setText(text);
+        cellEditor_->selectAll();
+    }
     return false;
 }
 
 bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cellEditor_.data()) {
         if (event->type() == QEvent::FocusOut) {
-            finishEdit(true);
+            // A press on the list takes the focus before it arrives: when
+            // that ended a refused edit, the press goes nowhere (the refused
+            // cell is open again). Dropped unless it comes at once.
+            if (!finishEdit(true) && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                pressEndedRefusal_ = true;
+                QTimer::singleShot(0, this, [this] { pressEndedRefusal_ = false; });
+            }
             return false;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -699,6 +710,10 @@ void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
+    if (std::exchange(pressEndedRefusal_, false)) {
+        event->accept();
+        return;
+    }
     const QPoint at = toControl(event->position().toPoint());
     if (Event_MouseDown(at.x(), at.y(), event->button() == Qt::RightButton)) {
         keysFromClickedCell(event->position().toPoint());
