@@ -310,10 +310,10 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
 }
 
 // An amount the cell cannot read, ended by each key that moves on or by a
-// click on the next month's amount, told once in a real message box
-// answered from the keyboard: the user stays in the refused month with the
-// refused text selected, the amount typed at once replaces it, and OK
-// stores it for that month, never for the next.
+// click on the next month's amount or on another account, told once in a
+// real message box answered from the keyboard: the user stays in the refused
+// month of the account with the refused text selected, the amount typed at
+// once replaces it, and OK stores it for that month, never for another.
 TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
     Globals::SaveCompanySetting("HistoricalDataStartYear", 2005);
     Globals::SaveCompanySetting("HistoricalDataStartMonth", 1);
@@ -323,14 +323,17 @@ TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
     QtUiService real;
     Ui::install(&real);
     const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    enum Click { NoClick, February, AnotherAccount };
     const struct {
-        Qt::Key ends;  // Qt::Key_unknown: a click on February's amount
+        Qt::Key ends;  // unless a click ends it
         Qt::Key answers;
-    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape}, {Qt::Key_Enter, Qt::Key_Return},
-                 {Qt::Key_Tab, Qt::Key_Escape},    {Qt::Key_Down, Qt::Key_Return},  {Qt::Key_unknown, Qt::Key_Return},
-                 {Qt::Key_unknown, Qt::Key_Escape}};
+        Click clicks;
+    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape},
+                 {Qt::Key_Enter, Qt::Key_Return},  {Qt::Key_Tab, Qt::Key_Escape},
+                 {Qt::Key_Down, Qt::Key_Return},   {Qt::Key_unknown, Qt::Key_Return, February},
+                 {Qt::Key_unknown, Qt::Key_Escape, February}, {Qt::Key_unknown, Qt::Key_Return, AnotherAccount}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 answered by %2").arg(c.ends).arg(c.answers).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 (click %2) answered by %3").arg(c.ends).arg(c.clicks).arg(c.answers).toStdString());
         WinEditHistoricalData* w = openFromMenu();
         ASSERT_NE(w, nullptr);
         click(w, w->ListDorivori, treeRow(w, sales), 0);
@@ -341,8 +344,10 @@ TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
 
         MessageBoxAnswerer boxes;
         boxes.keys << c.answers;
-        if (c.ends == Qt::Key_unknown)
+        if (c.clicks == February)
             click(w, w->ListBox2, 1, 1);
+        else if (c.clicks == AnotherAccount)
+            click(w, w->ListDorivori, treeRow(w, rent), 0);
         else
             QTest::keyClick(w->windowHandle(), c.ends);
         ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
@@ -351,6 +356,7 @@ TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
         ASSERT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
         EXPECT_TRUE(boxes.seen[0].contains("The amount")) << boxes.seen[0].toStdString();
         ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        EXPECT_EQ(w->ListDorivori->ListIndex(), treeRow(w, sales));
         EXPECT_EQ(w->ListBox2->ListIndex(), 0);
         EXPECT_EQ(w->ListBox2->cellEditor()->geometry().center().y(),
                   w->ListBox2->visualRect(w->ListBox2->rows().index(0, 1)).center().y());

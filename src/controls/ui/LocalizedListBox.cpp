@@ -11,6 +11,7 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/TypingFocus.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +28,11 @@
 #include <utility>
 
 namespace {
+
+// The list a press gave the focus to, ending a refused cell edit, while that
+// press is still on its way to it: the list does not take it. Forgotten
+// unless the press comes at once.
+QPointer<QWidget> pressEndedRefusal;
 
 // Paints a cell as the program's lists do: the background through the list's
 // events, the selection band unless they answered true, then the text.
@@ -520,12 +526,14 @@ bool LocalizedListBox::finishEdit(bool keep) {
 bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cellEditor_.data()) {
         if (event->type() == QEvent::FocusOut) {
-            // A press on the list takes the focus before it arrives: when
-            // that ended a refused edit, the press goes nowhere (the refused
-            // cell is open again). Dropped unless it comes at once.
-            if (!finishEdit(true) && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
-                pressEndedRefusal_ = true;
-                QTimer::singleShot(0, this, [this] { pressEndedRefusal_ = false; });
+            // A press takes the focus before it arrives: when that ended a
+            // refused edit, a press on a list goes nowhere (the refused cell
+            // is open again).
+            QWidget* taker = QApplication::focusWidget();
+            if (!finishEdit(true) && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+                qobject_cast<LocalizedListBox*>(taker)) {
+                pressEndedRefusal = taker;
+                QTimer::singleShot(0, QCoreApplication::instance(), [] { pressEndedRefusal = nullptr; });
             }
             return false;
         }
@@ -710,7 +718,8 @@ void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
-    if (std::exchange(pressEndedRefusal_, false)) {
+    if (pressEndedRefusal == this) {
+        pressEndedRefusal = nullptr;
         event->accept();
         return;
     }

@@ -128,8 +128,9 @@ public:
     // on the same cell, the cell keeping what it holds then (the value kept)
     // and the editor the refused text, selected, so the next keys replace it
     // and the arrows mend it. The key or click that ended the edit moves
-    // nowhere: a click on another cell that took the editor's focus is
-    // dropped, whatever list it was in.
+    // nowhere: a click on a cell that took the editor's focus is dropped,
+    // in this list or another one (a window's other list, which would show
+    // other rows under the refused cell).
     void RefuseEdit();
 
     // ---- the owner's events
@@ -226,9 +227,6 @@ private:
     QPointer<QLineEdit> cellEditor_;
     QPersistentModelIndex editedCell_;
     bool editRefused_ = false;  // set by RefuseEdit while CellAction runs
-    // Set while the press whose focus change ended a refused edit is still
-    // on its way to the list: it opens no other cell.
-    bool pressEndedRefusal_ = false;
     int defaultRowHeight_ = -1;
     double textSize_ = 0;
     int sortedColumn_ = -1;
