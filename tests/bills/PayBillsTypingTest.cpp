@@ -217,12 +217,7 @@ TEST_F(PayBillsTypingTest, TabAndShiftTabOpenTheNextEditableCell) {
     const QString firstDay = ModDataDoers::FRMDate(QDateTime(QDate(2027, 3, 1), QTime(0, 0)));
     for (const int type : {6, 5}) {
         SCOPED_TRACE(type);
-        const qint64 apar = type == 6 ? payable : receivable;
-        const qint64 other = type == 6 ? rent : sales;
-        const double sign = type == 6 ? 1 : -1;
-        const qint64 first = ledger.transaction({.from = apar, .to = other, .amount = sign * 80, .date = "2026-12-01 00:00:00"});
-        const qint64 second = ledger.transaction({.from = apar, .to = other, .amount = sign * 50, .date = "2026-12-02 00:00:00"});
-        commit();
+        const auto [first, second] = twoItems(type, 80, 50);
         WinPayBills* w = open(type);
         w->show();
         QApplication::setActiveWindow(w);

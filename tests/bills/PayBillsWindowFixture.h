@@ -117,6 +117,18 @@ protected:
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Tab);
     }
+    // Two open items of the window's kind (6 bills, 5 expected payments) of
+    // `first` and `second`, the first a day earlier, committed.
+    std::pair<qint64, qint64> twoItems(int type, double first, double second) {
+        const qint64 apar = type == 6 ? payable : receivable;
+        const qint64 other = type == 6 ? rent : sales;
+        const double sign = type == 6 ? 1 : -1;
+        const std::pair<qint64, qint64> made{
+            ledger.transaction({.from = apar, .to = other, .amount = sign * first, .date = "2026-12-01 00:00:00"}),
+            ledger.transaction({.from = apar, .to = other, .amount = sign * second, .date = "2026-12-02 00:00:00"})};
+        commit();
+        return made;
+    }
     // The window opened, shown and active, its first row ticked and
     // Checking chosen to pay from.
     WinPayBills* openTicked(int type) {

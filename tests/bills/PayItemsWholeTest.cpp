@@ -5,8 +5,13 @@
 #include "data/ModYearSplit.h"
 #include "editors/ui/LBSplitEditor.h"
 #include "editors/ui/WinNewTransaction.h"
+#include "support/Waits.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/WindowSystemInput.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -181,6 +186,79 @@ TEST_F(PayItemsWholeTest, ARefusedCellKeepsWhatWasTypedHoweverOKIsPressed) {
         db().execute("DELETE FROM Transactions");
         commit();
     }
+}
+
+// A bill's (an expected payment's) amount refused, then a click on the
+// other item's amount or on its tick box, told in a real message box: told
+// once, the editor and the keys stay in the refused cell with the refused
+// text selected, no cell shows another item's amount, the other item stays
+// ticked, and the amount typed at once is paid, as the list shows it, with
+// the other item's as listed.
+TEST_F(PayItemsWholeTest, AClickOnAnotherItemAfterARefusalStaysInTheRefusedCell) {
+    for (const int type : {6, 5})
+        for (const int clicked : {6, 0}) {
+            SCOPED_TRACE(QStringLiteral("type %1, a click in column %2").arg(type).arg(clicked).toStdString());
+            const auto [first, second] = twoItems(type, 80, 45);
+            WinPayBills* w = openTicked(type);
+            ASSERT_TRUE(w);
+            alternatelistbox& list = *w->ListBox1;
+            const int one = rowOf(w, first), two = rowOf(w, second);
+            tick(w, one, true);
+            // The window system's keys go to it, not to one an earlier window
+            // left them with.
+            w->activateWindow();
+            ASSERT_TRUE(waitForWork([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
+            QCoreApplication::processEvents();
+            // At the middle of an amount, on a tick box where the list draws it.
+            const auto clickCell = [&](int row, int column) {
+                QStyleOptionViewItem cell;
+                cell.rect = list.visualRect(list.rows().index(row, column));
+                cell.features |= QStyleOptionViewItem::HasCheckIndicator;
+                const QPoint at =
+                    column == 0
+                        ? list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, &list).center()
+                        : cell.rect.center();
+                QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(w, at));
+            };
+            clickCell(two, 0);
+            ASSERT_EQ(ticks(w), QVector<bool>({true, true}));
+            clickCell(one, 6);
+            ASSERT_TRUE(list.isEditingCell());
+            ASSERT_TRUE(typeThroughWindowSystem("12abc"));
+            ASSERT_EQ(list.cellEditor()->text(), "12abc");
+            {
+                QtUiService real;
+                Ui::install(&real);
+                const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+                MessageBoxAnswerer boxes;
+                clickCell(two, clicked);
+                waitUntil([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); });
+                for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+                EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+            }
+            EXPECT_TRUE(openWith(list, one, 6, "12abc")) << "the refused cell keeps the editor";
+            EXPECT_EQ(QApplication::focusWidget(), list.cellEditor());
+            EXPECT_EQ(list.cellEditor() ? list.cellEditor()->selectedText() : QString(), "12abc");
+            int editors = 0;
+            for (const QLineEdit* editor : list.viewport()->findChildren<QLineEdit*>()) editors += editor->isVisible();
+            EXPECT_EQ(editors, 1) << "no stray editor";
+            EXPECT_EQ(list.Cell(one, 6), "80.00");
+            EXPECT_EQ(list.Cell(two, 6), "45.00");
+            EXPECT_EQ(ticks(w), QVector<bool>({true, true}));
+
+            ASSERT_TRUE(typeThroughWindowSystem("30"));
+            QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+            EXPECT_EQ(list.Cell(one, 6), "30.00");
+            EXPECT_EQ(list.Cell(two, 6), "45.00");
+            ui.shown.clear();
+            QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+            EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(" | ").toStdString();
+            EXPECT_TRUE(closed());
+            EXPECT_DOUBLE_EQ(std::abs(paid(first).section('|', 2, 2).toDouble()), 30);
+            EXPECT_DOUBLE_EQ(std::abs(paid(second).section('|', 2, 2).toDouble()), 45);
+            db().execute("DELETE FROM Transactions");
+            commit();
+        }
 }
 
 // An amount that rounds to no cent is refused with a word like 0, on a bill

@@ -19,6 +19,7 @@
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -194,13 +195,18 @@ TEST_F(WinEditHistoricalDataTest, TypedAmountsAreShownHeldAndSaved) {
     }
     EXPECT_TRUE(treeBold(w, rent));
     // Typing over an amount text that is no amount is refused: the cell and
-    // the entry keep what they held. 0 blanks it and zeroes the entry.
+    // the entry keep what they held, the editor the refused text until
+    // Escape drops it. 0 blanks it and zeroes the entry.
     for (const char* typed : {"abc", "12abc", "1,5"}) {
         ui.shown.clear();
         type(w, intervalRow(w, "May 2005"), typed);
         EXPECT_EQ(ui.shown.size(), 1) << typed;
         EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "75.00") << typed;
         EXPECT_EQ(w->entries.valueOf(QStringLiteral("2005-5-%1").arg(rent)), 75) << typed;
+        ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        EXPECT_EQ(w->ListBox2->cellEditor()->text(), typed);
+        QTest::keyClick(w->ListBox2->cellEditor(), Qt::Key_Escape);
+        EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "75.00") << typed;
     }
     type(w, intervalRow(w, "May 2005"), "0");
     EXPECT_EQ(w->ListBox2->Cell(intervalRow(w, "May 2005"), 1), "");
@@ -303,10 +309,11 @@ TEST_F(WinEditHistoricalDataTest, EachKeyThatEndsAnAmountMovesOnOneMonthAndEscap
                                          QStringLiteral("%1|2025-12|500").arg(rent)}));
 }
 
-// An amount the cell cannot read, ended by each key that moves on, told in
-// a real message box answered from the keyboard: the user stays in the
-// refused month, the amount typed at once replaces what the cell holds, and
-// OK stores it for that month, never for the next.
+// An amount the cell cannot read, ended by each key that moves on or by a
+// click on the next month's amount or on another account, told once in a
+// real message box answered from the keyboard: the user stays in the refused
+// month of the account with the refused text selected, the amount typed at
+// once replaces it, and OK stores it for that month, never for another.
 TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
     Globals::SaveCompanySetting("HistoricalDataStartYear", 2005);
     Globals::SaveCompanySetting("HistoricalDataStartMonth", 1);
@@ -316,13 +323,17 @@ TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
     QtUiService real;
     Ui::install(&real);
     const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    enum Click { NoClick, February, AnotherAccount };
     const struct {
-        Qt::Key ends;
+        Qt::Key ends;  // unless a click ends it
         Qt::Key answers;
-    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape}, {Qt::Key_Enter, Qt::Key_Return},
-                 {Qt::Key_Tab, Qt::Key_Escape},    {Qt::Key_Down, Qt::Key_Return}};
+        Click clicks;
+    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape},
+                 {Qt::Key_Enter, Qt::Key_Return},  {Qt::Key_Tab, Qt::Key_Escape},
+                 {Qt::Key_Down, Qt::Key_Return},   {Qt::Key_unknown, Qt::Key_Return, February},
+                 {Qt::Key_unknown, Qt::Key_Escape, February}, {Qt::Key_unknown, Qt::Key_Return, AnotherAccount}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 answered by %2").arg(c.ends).arg(c.answers).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 (click %2) answered by %3").arg(c.ends).arg(c.clicks).arg(c.answers).toStdString());
         WinEditHistoricalData* w = openFromMenu();
         ASSERT_NE(w, nullptr);
         click(w, w->ListDorivori, treeRow(w, sales), 0);
@@ -333,13 +344,25 @@ TEST_F(WinEditHistoricalDataTest, ARefusedAmountIsTypedAgainInItsOwnMonth) {
 
         MessageBoxAnswerer boxes;
         boxes.keys << c.answers;
-        QTest::keyClick(w->windowHandle(), c.ends);
-        ASSERT_EQ(boxes.seen.size(), 1);
+        if (c.clicks == February)
+            click(w, w->ListBox2, 1, 1);
+        else if (c.clicks == AnotherAccount)
+            click(w, w->ListDorivori, treeRow(w, rent), 0);
+        else
+            QTest::keyClick(w->windowHandle(), c.ends);
+        ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
         EXPECT_TRUE(boxes.seen[0].contains("The amount")) << boxes.seen[0].toStdString();
         ASSERT_NE(w->ListBox2->cellEditor(), nullptr);
+        EXPECT_EQ(w->ListDorivori->ListIndex(), treeRow(w, sales));
         EXPECT_EQ(w->ListBox2->ListIndex(), 0);
         EXPECT_EQ(w->ListBox2->cellEditor()->geometry().center().y(),
                   w->ListBox2->visualRect(w->ListBox2->rows().index(0, 1)).center().y());
+        EXPECT_EQ(QApplication::focusWidget(), w->ListBox2->cellEditor());
+        EXPECT_EQ(w->ListBox2->cellEditor()->selectedText(), "12abc34");
+        EXPECT_EQ(w->ListBox2->Cell(1, 1), QString()) << "nothing typed in February";
         typeKeys(w, "25");
         EXPECT_EQ(w->ListBox2->cellEditor()->text(), "25");
         QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->PushButton1->geometry().center());

@@ -1,5 +1,6 @@
 #include "CompanySettingsFixture.h"
 
+#include "app/ui/QtUiService.h"
 #include "base/AppServices.h"
 #include "base/UserLocale.h"
 #include "companyfile/SampleData.h"
@@ -15,12 +16,14 @@
 #include "support/LocalHttpServer.h"
 #include "support/Pictures.h"
 #include "support/Waits.h"
+#include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +63,17 @@ protected:
         return out;
     }
     QString rateOf(int row) const { return ModCurrency::currencies().value(row).value(3); }
+    // The window shown and active on its Currencies page; null when it did
+    // not come to the front.
+    WinCompanySettings* openCurrenciesPage() {
+        WinCompanySettings* w = open(false);
+        w->show();
+        QApplication::setActiveWindow(w);
+        if (!QTest::qWaitForWindowActive(w, kWorkDeadlineMs))
+            return nullptr;
+        w->ListBox8->setListIndex(2);
+        return w;
+    }
     QStringList popupRows(WinCompanySettings* w) const {
         QStringList out;
         for (int i = 0; i < w->POPcuronlinetag->count(); ++i)
@@ -240,14 +254,12 @@ TEST_F(CurrenciesPageTest, ATypedRateThatIsNoRateIsRefusedAndTheEarlierRateKept)
 
 // A rate refused when Return or Tab leaves it, and the corrected rate typed
 // at once through the window: the keys reach the rate field, the rate put
-// back is the one last taken (.92, typed and listed before), selected and
-// replaced, and the rate stored is the corrected one, never one joined to it.
-TEST_F(CurrenciesPageTest, ARateTypedAtOnceAfterItsRefusalReplacesTheLastRateTaken) {
-    WinCompanySettings* w = open(false);
-    w->show();
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
-    w->ListBox8->setListIndex(2);  // the Currencies page
+// back is the one last finished there (.92, typed and confirmed by Return),
+// selected and replaced, and the rate stored is the corrected one, never one
+// joined to it.
+TEST_F(CurrenciesPageTest, ARateTypedAtOnceAfterItsRefusalReplacesTheLastRateFinished) {
+    WinCompanySettings* w = openCurrenciesPage();
+    ASSERT_TRUE(w);
     w->LBcurrencies->setListIndex(1);
     QWindow* window = w->windowHandle();
     QLineEdit* field = w->EDcurexchange;
@@ -270,6 +282,7 @@ TEST_F(CurrenciesPageTest, ARateTypedAtOnceAfterItsRefusalReplacesTheLastRateTak
         typeKeys(".92");
         EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.92));
         EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".92");
+        QTest::keyClick(window, Qt::Key_Return);
         pressControlChord(window, Qt::Key_A);
         typeKeys("abc");
         QTest::keyClick(window, leave);
@@ -286,6 +299,82 @@ TEST_F(CurrenciesPageTest, ARateTypedAtOnceAfterItsRefusalReplacesTheLastRateTak
         EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.95));
         EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".95");
         EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains(ModDataDoers::FRMtostdblfromdouble(0.95)));
+    }
+}
+
+// A rate of .92 erased key by key (".9" reads, and is taken on the way as
+// every rate that reads is), left empty or with text that is no rate, by
+// Tab, Return or a click on the sign field: the rate held on entering is
+// shown, listed, used and stored, never one taken while erasing.
+TEST_F(CurrenciesPageTest, AnEmptiedRateGivesBackTheOneItHeldOnEntering) {
+    WinCompanySettings* w = openCurrenciesPage();
+    ASSERT_TRUE(w);
+    QWindow* window = w->windowHandle();
+    QLineEdit* field = w->EDcurexchange;
+    const QPoint elsewhere = w->EDcursign->mapTo(w, w->EDcursign->rect().center());
+    const QString held = ModDataDoers::FRMtostdblfromdouble(0.92);
+    for (const auto& [road, leave] : leavingRoads(window, elsewhere))
+        for (const char* typedAfter : {"", "x"}) {
+            SCOPED_TRACE(std::string(road) + ", after \"" + typedAfter + "\"");
+            ModCurrency::setcurrencyrate(1, 0.92);
+            w->loadcurrencylistbox();
+            w->LBcurrencies->setListIndex(1);
+            ASSERT_TRUE(field->isVisible() && field->isEnabled());
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, field->rect().center()));
+            ASSERT_TRUE(field->hasFocus());
+            QTest::keyClick(window, Qt::Key_End);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            ASSERT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.9)) << "taken on the way";
+            QTest::keyClick(window, Qt::Key_Backspace);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            for (const char* key = typedAfter; *key; ++key) QTest::keyClick(window, *key);
+            leave();
+            EXPECT_EQ(field->text(), ".92");
+            EXPECT_EQ(w->LBcurrencies->Cell(1, 2), ".92");
+            EXPECT_EQ(rateOf(1), held);
+            EXPECT_TRUE(stored("CURRENCIESSTRING", "string").toString().contains(held));
+        }
+}
+
+// A refused rate told in a real message box, answered by Return, Escape,
+// Space or a click: the kept rate comes back selected in the rate field
+// whatever answered, so the rate typed at once replaces it.
+TEST_F(CurrenciesPageTest, ARefusedRateIsSelectedAfterTheMessageHoweverItIsAnswered) {
+    WinCompanySettings* w = openCurrenciesPage();
+    ASSERT_TRUE(w);
+    QWindow* window = w->windowHandle();
+    QLineEdit* field = w->EDcurexchange;
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    const struct {
+        Qt::Key leave;
+        Qt::Key answer;  // Qt::Key_unknown: a click on OK
+    } cases[] = {{Qt::Key_Return, Qt::Key_Return}, {Qt::Key_Return, Qt::Key_Escape}, {Qt::Key_Return, Qt::Key_Space},
+                 {Qt::Key_Return, Qt::Key_unknown}, {Qt::Key_Tab, Qt::Key_Return},   {Qt::Key_Tab, Qt::Key_unknown}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("left by %1, answered by %2").arg(c.leave).arg(c.answer).toStdString());
+        ModCurrency::setcurrencyrate(1, 0.92);
+        w->loadcurrencylistbox();
+        w->LBcurrencies->setListIndex(1);
+        QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, field->rect().center()));
+        ASSERT_TRUE(field->hasFocus());
+        pressControlChord(window, Qt::Key_A);
+        ASSERT_TRUE(typeThroughWindowSystem("abc"));
+        MessageBoxAnswerer boxes;
+        if (c.answer != Qt::Key_unknown)
+            boxes.keys << c.answer;
+        QTest::keyClick(window, c.leave);
+        ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), ".92");
+        ASSERT_TRUE(typeThroughWindowSystem("0.95"));
+        EXPECT_EQ(field->text(), "0.95");
+        EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(0.95));
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(boxes.seen.size(), 1);
     }
 }
 

@@ -400,6 +400,38 @@ TEST_F(WinPrefsTest, ALimitTypedAtOnceAfterItsRefusalReplacesThePutBackOne) {
     }
 }
 
+// The limit erased key by key ("5" of "50" reads, and is stored on the
+// way as every limit that reads is), left empty or with text that is no
+// limit, by Tab, Return or a click on the section list: the limit held on
+// entering is shown, used by the backups and stored, never one taken while
+// erasing.
+TEST_F(WinPrefsTest, AnEmptiedLimitGivesBackTheOneItHeldOnEntering) {
+    load(line("ModPrefs.BackupLimitAmount", "50"));
+    WinPrefs& w = open();
+    QApplication::setActiveWindow(&w);
+    QWindow* window = w.windowHandle();
+    SelectAllEditField* field = w.EditField4();
+    ASSERT_TRUE(field->isVisible() && field->isEnabled());
+    const int section = w.ListBox8()->ListIndex();
+    const QPoint elsewhere = w.ListBox8()->viewport()->mapTo(&w, cellCentre(w.ListBox8(), section, 0));
+    for (const auto& [road, leave] : leavingRoads(window, elsewhere))
+        for (const char* typedAfter : {"", "x"}) {
+            SCOPED_TRACE(std::string(road) + ", after \"" + typedAfter + "\"");
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(&w, field->rect().center()));
+            ASSERT_TRUE(field->hasFocus());
+            QTest::keyClick(window, Qt::Key_End);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            ASSERT_EQ(ModPrefs::BackupLimitAmount, 5) << "taken on the way";
+            QTest::keyClick(window, Qt::Key_Backspace);
+            for (const char* key = typedAfter; *key; ++key) QTest::keyClick(window, *key);
+            leave();
+            EXPECT_EQ(w.ListBox8()->ListIndex(), section);
+            EXPECT_EQ(field->text(), "50");
+            EXPECT_EQ(ModPrefs::BackupLimitAmount, 50);
+            EXPECT_TRUE(fileBytes().contains(line("ModPrefs.BackupLimitAmount", "50"))) << fileBytes().toStdString();
+        }
+}
+
 TEST_F(WinPrefsTest, TheReminderIntervalIsCommittedToTheCompanyFile) {
     company.emplace();
     load(line("ModPrefs.DisplayOrder", "0"));

@@ -297,8 +297,8 @@ bool WinPayBills::ListBox1_CellClick(int row, int column) {
 
 void WinPayBills::editCell(int row, int column) {
     // The cell open before is taken (or refused) first, against the text
-    // it held itself.
-    if (ListBox1->isEditingCell()) ListBox1->EndEdit();
+    // it held itself; a refused one stays open, and no other opens.
+    if (ListBox1->isEditingCell() && !ListBox1->EndEdit()) return;
     if (row >= ListBox1->ListCount()) return;
     PrevStringForEdit = ListBox1->Cell(row, column);
     ListBox1->EditCell(row, column);

@@ -11,6 +11,8 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/TypingFocus.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +28,11 @@
 #include <utility>
 
 namespace {
+
+// The list a press gave the focus to, ending a refused cell edit, while that
+// press is still on its way to it: the list does not take it. Forgotten
+// unless the press comes at once.
+QPointer<QWidget> pressEndedRefusal;
 
 // Paints a cell as the program's lists do: the background through the list's
 // events, the selection band unless they answered true, then the text.
@@ -449,8 +456,9 @@ void LocalizedListBox::setColumnAlignment(int column, Qt::Alignment alignment) {
     viewport()->update();
 }
 
-void LocalizedListBox::EditCell(int row, int column) {
-    EndEdit();
+bool LocalizedListBox::EditCell(int row, int column) {
+    if (!EndEdit())
+        return false;
     if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
         throw OutOfBoundsException(QStringLiteral("No cell %1, %2").arg(row).arg(column));
     setListIndex(row);
@@ -467,13 +475,14 @@ void LocalizedListBox::EditCell(int row, int column) {
     editedCell_ = QPersistentModelIndex(index);
     editor->show();
     TypingFocus::moveInto(editor);
+    return true;
 }
 
 bool LocalizedListBox::isEditingCell() const { return !cellEditor_.isNull(); }
 
 QLineEdit* LocalizedListBox::cellEditor() const { return cellEditor_; }
 
-void LocalizedListBox::EndEdit() { finishEdit(true); }
+bool LocalizedListBox::EndEdit() { return finishEdit(true); }
 
 void LocalizedListBox::RefuseEdit() { editRefused_ = true; }
 
@@ -505,17 +514,27 @@ bool LocalizedListBox::finishEdit(bool keep) {
         CellAction(cell.row(), cell.column());
     if (!std::exchange(editRefused_, false))
         return true;
-    // Whatever ended the edit, the user stays on the refused cell: the rows
-    // may have gone under the message that told of it.
-    if (cell.isValid() && !cellEditor_)
-        EditCell(cell.row(), cell.column());
+    // Whatever ended the edit, the user stays on the refused cell with what
+    // was typed: the rows may have gone under the message that told of it.
+    if (cell.isValid() && !cellEditor_ && EditCell(cell.row(), cell.column())) {
+        cellEditor_->setText(text);
+        cellEditor_->selectAll();
+    }
     return false;
 }
 
 bool LocalizedListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cellEditor_.data()) {
         if (event->type() == QEvent::FocusOut) {
-            finishEdit(true);
+            // A press takes the focus before it arrives: when that ended a
+            // refused edit, a press on a list goes nowhere (the refused cell
+            // is open again).
+            QWidget* taker = QApplication::focusWidget();
+            if (!finishEdit(true) && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+                qobject_cast<LocalizedListBox*>(taker)) {
+                pressEndedRefusal = taker;
+                QTimer::singleShot(0, QCoreApplication::instance(), [] { pressEndedRefusal = nullptr; });
+            }
             return false;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -699,6 +718,11 @@ void LocalizedListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void LocalizedListBox::mousePressEvent(QMouseEvent* event) {
+    if (pressEndedRefusal == this) {
+        pressEndedRefusal = nullptr;
+        event->accept();
+        return;
+    }
     const QPoint at = toControl(event->position().toPoint());
     if (Event_MouseDown(at.x(), at.y(), event->button() == Qt::RightButton)) {
         keysFromClickedCell(event->position().toPoint());

@@ -115,15 +115,22 @@ public:
     // when the editor is confirmed or loses the focus; Escape drops the edit.
     // Return, Enter, Tab and down confirm the cell and then reach KeyDown as
     // keys of the list, so the owner can open the next cell.
-    void EditCell(int row, int column);
-    // Ends an open edit as confirming it does; nothing without one.
-    void EndEdit();
+    // The list never leaves a refused cell for another: false, and no other
+    // cell opened, when the edit open before was refused (the refused cell
+    // is open again).
+    bool EditCell(int row, int column);
+    // Ends an open edit as confirming it does; nothing without one. False
+    // when the edit was refused and its cell is open again.
+    bool EndEdit();
     bool isEditingCell() const;
     QLineEdit* cellEditor() const;
     // Called by CellAction when it refuses the text: the editor opens again
-    // on the same cell with what the cell holds then (the value kept)
-    // selected, so the next keys replace it, and the key or click that ended
-    // the edit moves nowhere.
+    // on the same cell, the cell keeping what it holds then (the value kept)
+    // and the editor the refused text, selected, so the next keys replace it
+    // and the arrows mend it. The key or click that ended the edit moves
+    // nowhere: a click on a cell that took the editor's focus is dropped,
+    // in this list or another one (a window's other list, which would show
+    // other rows under the refused cell).
     void RefuseEdit();
 
     // ---- the owner's events

@@ -463,7 +463,6 @@ void WinCompanySettings::EDcurexchange_TextChange() {
         return;
     if (!ModCurrency::setcurrencyrate(spot, rate.value))
         return;
-    rateTaken_.taken(EDcurexchange->text(), ModCurrency::currencies().value(spot).value(3));
     rebuildCurrencyListKeepingTypedText();
     currencysaver();
 }
@@ -476,16 +475,13 @@ void WinCompanySettings::EDcurexchange_EditingDone() {
     const LocaleNumber::AmountReading rate = CurrencyEdits::typedRate(typed);
     // A rate shown as it is stored was not typed, whatever it reads as (an
     // older file's rate below the bounds shows as ".00").
-    bool told = false;
+    bool refused = false;
     if (!rate.ok() && typed != shownRate(rateTaken_.held())) {
-        // The rate last taken stays, not one taken from the start of the
-        // refused text ("1" of "1,5"); nothing typed is no rate, and says
-        // nothing.
-        if (!typed.trimmed().isEmpty()) {
-            CurrencyEdits::tellRateRefused(rate, typed);
-            told = true;
-        }
-        const QString kept = rateTaken_.putBack(typed);
+        // The rate held on entering stays, not one taken on the way (".9"
+        // of ".92" erased, "1" of "1,5"); nothing typed is no rate, and
+        // says nothing.
+        refused = !typed.trimmed().isEmpty();
+        const QString kept = rateTaken_.held();
         if (!kept.isEmpty() && ModCurrency::currencies().value(spot).value(3) != kept) {
             setCurrencyCell(spot, 3, kept);
             rebuildCurrencyListKeepingTypedText();
@@ -493,13 +489,21 @@ void WinCompanySettings::EDcurexchange_EditingDone() {
         }
     }
     rateTaken_.start(ModCurrency::currencies().value(spot).value(3));
-    CURloadingbottom = true;
-    EDcurexchange->setText(shownRate(ModCurrency::currencies().value(spot).value(3)));
-    CURloadingbottom = false;
-    // However the field was left, the keys come back to it with the kept
-    // rate selected: the next ones replace it, never join it.
-    if (told)
-        TypingFocus::moveInto(EDcurexchange);
+    // A text shown already is left as it is: the message about a refusal
+    // takes the field's focus, which ends the edit a second time, and
+    // setting the text again there would drop the kept rate's selection.
+    const QString shown = shownRate(ModCurrency::currencies().value(spot).value(3));
+    if (EDcurexchange->text() != shown) {
+        CURloadingbottom = true;
+        EDcurexchange->setText(shown);
+        CURloadingbottom = false;
+    }
+    if (!refused)
+        return;
+    CurrencyEdits::tellRateRefused(rate, typed);
+    // However the field was left and the message answered, the keys come
+    // back to it with the kept rate selected: the next ones replace it.
+    TypingFocus::moveInto(EDcurexchange);
 }
 
 void WinCompanySettings::POPcuronlinetag_Change() {

@@ -130,7 +130,6 @@ void WinPrefs::EditField4_TextChange() {
     const LocaleNumber::WholeReading limit = WinPrefsRules::BackupLimitFromText(typed);
     if (!limit.ok())
         return;
-    limitTaken_.taken(typed, QString::number(limit.value));
     if (limit.value == ModPrefs::BackupLimitAmount)
         return;
     ModPrefs::BackupLimitAmount = limit.value;
@@ -146,7 +145,9 @@ void WinPrefs::EditField4_EditingFinished() {
         limitTaken_.start(QString::number(limit.value));
         return;
     }
-    const qint64 kept = limitTaken_.putBack(typed).toLongLong();
+    // The limit held on entering, never one taken on the way ("5" of "50"
+    // erased): backups would be trimmed to it.
+    const qint64 kept = limitTaken_.held().toLongLong();
     limitTaken_.start(QString::number(kept));
     if (ModPrefs::BackupLimitAmount != kept) {
         ModPrefs::BackupLimitAmount = kept;

@@ -5,6 +5,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 // Input sent through the window system (events on a QWindow), where Qt
 // drops what reaches a window that a modal window blocks. Events sent to a
 // widget directly bypass that check.
@@ -55,4 +59,12 @@ inline void pressControlChord(QWindow* window, Qt::Key key, Qt::KeyboardModifier
         QTest::keyClick(window, c.toLatin1());
     }
     return true;
+}
+
+// The roads a user leaves a field of `window` by, each named: Tab, Return,
+// and a click at `elsewhere` (a point of the window outside the field).
+inline std::vector<std::pair<const char*, std::function<void()>>> leavingRoads(QWindow* window, QPoint elsewhere) {
+    return {{"Tab", [=] { QTest::keyClick(window, Qt::Key_Tab); }},
+            {"Return", [=] { QTest::keyClick(window, Qt::Key_Return); }},
+            {"a click elsewhere", [=] { QTest::mouseClick(window, Qt::LeftButton, {}, elsewhere); }}};
 }
