@@ -251,6 +251,21 @@ protected:
         settle(*window->ListTransactions);
         return *window->ListTransactions;
     }
+    // The transaction drawn at `at` in the main window's register opened in
+    // the transaction editor by a double click, and OK clicked there.
+    void okInTransactionEditor(LBTransactionViewer& list, const QPoint& at) {
+        Clock::stepTicks(1000);
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(window.data(), at));
+        WinNewTransaction* editor = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+                editor = found;
+        ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(editor);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(window);
+    }
     // The questions and messages shown, by their texts.
     QStringList asked() const {
         QStringList out;
@@ -1980,18 +1995,7 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
          }},
         {"rewritten through the transaction editor",
          [&](int row) {
-             Clock::stepTicks(100);
-             QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
-                                list.viewport()->mapTo(window.data(), cellOf(row, 2)));
-             WinNewTransaction* editor = nullptr;
-             for (QWidget* w : QApplication::topLevelWidgets())
-                 if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
-                     editor = found;
-             ASSERT_NE(editor, nullptr);
-             QApplication::setActiveWindow(editor);
-             QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-             QApplication::setActiveWindow(window);
+             okInTransactionEditor(list, cellOf(row, 2));
          }},
     };
     for (const Road& road : roads) {
@@ -2126,5 +2130,217 @@ TEST_F(TypedRowOnLeavingTest, NoFrameOfTheReloadAfterASaveShowsAnotherPlace) {
         strays.remove(file->db().scalar(QStringLiteral("SELECT MAX(ID) FROM Transactions")).toLongLong());
         EXPECT_TRUE(strays.isEmpty()) << strays.size() << " rows shown that were not in view";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+namespace {
+
+// Holds the register's loader, in every load started while it is set, once
+// it has read a number of rows, until it is let go: a test reaches a moment
+// of the reading as it means to, however fast the machine.
+class LoaderGate {
+public:
+    LoaderGate() {
+        MyTransLoadThread::builder() = [state = state_](db::Database& db, const RegisterRows::LoadInputs& in,
+                                                        RegisterRows::RowSink& sink,
+                                                        const std::function<bool()>& cancelled) {
+            struct Through : RegisterRows::RowSink {
+                State* state = nullptr;
+                RegisterRows::RowSink* sink = nullptr;
+                const std::function<bool()>* cancelled = nullptr;
+                int read = 0;
+                void addRow(RegisterRows::Row&& row) override {
+                    if (read++ == state->holdAt) {
+                        state->held = true;
+                        while (state->holdAt >= 0 && !(*cancelled)())
+                            QThread::msleep(1);
+                    }
+                    sink->addRow(std::move(row));
+                }
+                void loadFailed() override { sink->loadFailed(); }
+            } through;
+            through.state = state.get();
+            through.sink = &sink;
+            through.cancelled = &cancelled;
+            return RegisterRows::DoActualAccountLoad(db, in, RegisterRows::kAllTransactions, through, cancelled);
+        };
+    }
+    ~LoaderGate() { letGo(); }
+    // -1: no hold.
+    void holdAt(int rows) {
+        state_->held = false;
+        state_->holdAt = rows;
+    }
+    void letGo() { state_->holdAt = -1; }
+    bool held() const { return state_->held; }
+
+private:
+    struct State {
+        std::atomic<int> holdAt{-1};
+        std::atomic<bool> held{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Every stored row painted in the list, or in view after a pass of the
+// event loop, that the user had not seen before.
+class StrayRowWatch : public QObject {
+public:
+    StrayRowWatch(LBTransactionViewer& list, QSet<qint64> seen) : list_(list), seen_(std::move(seen)) {
+        list_.viewport()->installEventFilter(this);
+        eachPass_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                            [this] { look(); });
+    }
+    ~StrayRowWatch() override {
+        disconnect(eachPass_);
+        list_.viewport()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            look();
+        return false;
+    }
+    QSet<qint64> strays;
+
+private:
+    void look() {
+        const int last = list_.rowAt(list_.viewport()->height() - 1);
+        for (int row = std::max(0, list_.rowAt(0)); row < list_.ListCount() && (last < 0 || row <= last); ++row)
+            if (const qint64 id = list_.CellTag(row, 0).toLongLong(); id > 0 && !seen_.contains(id))
+                strays.insert(id);
+    }
+    LBTransactionViewer& list_;
+    QSet<qint64> seen_;
+    QMetaObject::Connection eachPass_;
+};
+
+}  // namespace
+
+// On a long register, a save of every kind starts a reload; a click on
+// another row, where it was drawn before the save, at each moment of that
+// reload (at once, after one pass, while the loader still reads, once it has
+// read everything and nothing is in yet, while the balances are copied,
+// settled) chooses that row: the key typed next reaches it or nothing, and
+// Ctrl+Delete answered Delete deletes it and nothing else. No paint meanwhile
+// shows a stored row far from the ones in view before the save.
+TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) {
+    LBTransactionViewer& list = registerOfDays(400);
+    LoaderGate gate;
+    const auto storedIds = [&] {
+        QSet<qint64> out;
+        for (const db::Row& r : file->db().query(QStringLiteral("SELECT ID FROM Transactions")))
+            out.insert(r.value(QStringLiteral("ID")).toLongLong());
+        return out;
+    };
+    const auto idOf = [&](int row) { return list.CellTag(row, 0).toLongLong(); };
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    const auto clickAt = [&](const QPoint& at) {
+        Clock::stepTicks(1000);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    struct Road {
+        const char* name;
+        bool atEnd;   // the list at its end, the top row cut; else in its middle
+        int deletes;  // stored rows the save itself removes (the row acted on)
+        int adds;     // and adds
+        std::function<void(int row)> save;
+    };
+    const auto returnSave = [&](int row) {
+        clickAt(cellOf(row, 5));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+        press(Qt::Key_Return);
+    };
+    const auto choose = [&](int row) {
+        clickAt(cellOf(row, 1));
+        press(Qt::Key_Escape);
+    };
+    const Road roads[] = {
+        {"Return, at the end", true, 0, 0, returnSave},
+        {"Return, in the middle", false, 0, 0, returnSave},
+        {"the transaction editor's OK", false, 0, 0,
+         [&](int row) {
+             okInTransactionEditor(list, cellOf(row, 2));
+         }},
+        {"Ctrl+Delete", false, 1, 0,
+         [&](int row) {
+             choose(row);
+             ui.answers << "Delete";
+             press(Qt::Key_Delete, Qt::ControlModifier);
+         }},
+        {"Duplicate", false, 0, 1,
+         [&](int row) {
+             choose(row);
+             ui.answers << "Duplicate";
+             press(Qt::Key_D, Qt::ControlModifier);
+         }},
+    };
+    struct Moment {
+        const char* name;
+        int holdAt;  // rows the loader reads before it waits, -1 none
+        std::function<void()> reach;
+    };
+    const Moment moments[] = {
+        {"at once", 0, [] {}},
+        {"after one pass", -1, [] { QCoreApplication::processEvents(); }},
+        {"while the loader reads", 100,
+         [&] {
+             EXPECT_TRUE(waitForWork([&] { return gate.held(); }));
+             QCoreApplication::processEvents();
+         }},
+        {"read whole, not yet in", -1, [&] { list.mythr->waitForAll(); }},
+        {"while the balances are copied", -1,
+         [&] {
+             EXPECT_TRUE(waitForWork([&] { return list.mythr->HasEnded(); }));
+             EXPECT_FALSE(list.MBalThr->HasEnded());
+         }},
+        {"settled", -1, [&] { settle(list); }},
+    };
+    for (const Road& road : roads) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(road.name, moment.name).toStdString());
+            if (road.atEnd)
+                list.scrollToBottom();
+            else
+                list.scrollTo(list.rows().index(list.ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
+            QCoreApplication::processEvents();
+            const int acted = list.rowAt(list.viewport()->height() / 2);
+            const int clicked = acted - 3;
+            const qint64 clickedId = idOf(clicked);
+            const QPoint at = cellOf(clicked, 2);
+            // The rows the user sees, and the next ones beyond, which a row
+            // deleted or added in view brings in.
+            QSet<qint64> seen;
+            const int last = list.rowAt(list.viewport()->height() - 1);
+            for (int row = std::max(0, list.rowAt(0) - 2); row <= std::min(list.ListCount() - 1, last + 2); ++row)
+                seen.insert(idOf(row));
+            const QSet<qint64> before = storedIds();
+            ui.shown.clear();
+            StrayRowWatch watch(list, seen);
+
+            gate.holdAt(moment.holdAt);
+            road.save(acted);
+            moment.reach();
+            clickAt(at);
+            press(Qt::Key_7);
+            EXPECT_TRUE(!list.IsEditing || list.CurrentlyEditingRecord == clickedId);
+            press(Qt::Key_Escape);
+            gate.letGo();
+            ui.answers << "Delete";
+            press(Qt::Key_Delete, Qt::ControlModifier);
+            settle(list);
+
+            const QSet<qint64> after = storedIds();
+            EXPECT_FALSE(after.contains(clickedId));
+            EXPECT_EQ((before - after).size(), 1 + road.deletes);
+            EXPECT_EQ((after - before).size(), road.adds);
+            EXPECT_TRUE(ui.answers.isEmpty());
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+            EXPECT_TRUE((watch.strays - (after - before)).isEmpty())
+                << (watch.strays - (after - before)).size() << " rows shown that were not in view";
+            ui.answers.clear();
+        }
     }
 }

@@ -318,6 +318,8 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 }
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
+    if (!keptForNextLoad_)
+        finishSwap();
     ++loadsStarted_;
     // The place as the host's reload found it, before it emptied the list;
     // a load called by itself takes it now.
@@ -366,6 +368,7 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     place_ = kept.place;
     endSwap();
     rowsKeptUntilLoaded_ = keepRows;
+    keptRowsUsed_ = false;
     if (myprogressWheel)
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
@@ -406,6 +409,7 @@ void LBTransactionViewer::CancelLoad() {
     place_.reset();
     loading_ = false;
     rowsKeptUntilLoaded_ = false;
+    keptRowsUsed_ = false;
     endSwap();
     mythr->Kill();
     MBalThr->Kill();

@@ -363,10 +363,21 @@ private:
     // A reload's host is running: an emptying it asks for waits for the load.
     bool emptyingWaits_ = false;
     bool emptyingAsked_ = false;
-    // The rows of such a reload come in now, so a step the user takes on
-    // the list acts on them, not on the rows they replace: all of them when
-    // the load has them, else those read so far.
+    // A step the user takes on the list acts on what the screen shows: the
+    // rows of such a reload come in now when the load has them all; while
+    // they are still read, the kept rows take the step and the place is
+    // taken from them when the loaded rows replace them.
     void bringInWholeLoad();
+    // The user acted on the kept rows of the running load.
+    bool keptRowsUsed_ = false;
+    // The rows on the screen, not the place the load looks for, are the
+    // user's place: the kept rows took input, or the load had no place.
+    bool keptRowsAreThePlace() const;
+    // The rows in view at their height, and the chosen row.
+    void placeOnScreen(Place& place) const;
+    // A swap under way ends now, whole, so what follows acts on the rows
+    // the user sees at their place.
+    void finishSwap();
     // The next blank entry row opened just below the saved one, among the
     // rows the reload replaces.
     void openBelowSavedRow(const HeldRow& blank);

@@ -36,6 +36,7 @@ LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
 void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace) {
+    finishSwap();
     Kept kept = takePlace();
     if (!keepPlace)
         kept.place.reset();
@@ -113,7 +114,7 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         // The stored row just saved, wherever its new date puts it.
         place.anchors.append({CurrentlyEditingRecord, viewY(row)});
         place.chosen = CurrentlyEditingRecord;
-    } else if (loading_ && !(place_ && place_->reached)) {
+    } else if (loading_ && !(place_ && place_->reached) && !keptRowsAreThePlace()) {
         // Rows still coming, not yet brought to the user's place, are no
         // place of the user's: the place the load is looking for goes on to
         // the next load, and an opening goes on as one.
@@ -128,19 +129,30 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
     } else {
         if (ListCount() == 0)
             return kept;
-        const int top = std::max(0, rowAt(0));
-        int bottom = rowAt(viewport()->height() - 1);
-        if (bottom < 0)
-            bottom = ListCount() - 1;
-        for (int r = top; r <= bottom && r < ListCount(); ++r)
-            if (rowID(r) != 0)
-                place.anchors.append({rowID(r), viewY(r)});
-        const int chosen = ListIndex();
-        if (chosen >= 0 && chosen < ListCount())
-            chooseIn(place, chosen);
+        placeOnScreen(place);
     }
     kept.place = place;
     return kept;
+}
+
+void LBTransactionViewer::placeOnScreen(Place& place) const {
+    const int top = std::max(0, rowAt(0));
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = ListCount() - 1;
+    for (int r = top; r <= bottom && r < ListCount(); ++r)
+        if (rowID(r) != 0)
+            place.anchors.append({rowID(r), rowViewportPosition(r)});
+    const int chosen = ListIndex();
+    if (chosen >= 0 && chosen < ListCount())
+        chooseIn(place, chosen);
+}
+
+bool LBTransactionViewer::keptRowsAreThePlace() const {
+    // The rows a load replaces stay on the screen and take the input until
+    // its own come: where the user clicked, scrolled or chose among them is
+    // the place; left alone, they stand where the load's place puts them.
+    return rowsKeptUntilLoaded_ && (keptRowsUsed_ || !place_);
 }
 
 void LBTransactionViewer::chooseIn(Place& place, int row) const {
@@ -281,6 +293,7 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
 }
 
 void LBTransactionViewer::RowsArriveWhole() {
+    const bool placeOnTheScreen = keptRowsAreThePlace();
     rowsKeptUntilLoaded_ = false;
     // The row being typed (the new blank entry row too) goes on among the
     // loaded rows where the user sees it now.
@@ -292,6 +305,15 @@ void LBTransactionViewer::RowsArriveWhole() {
         held->accountType = MYAccountType;
         held->viewY = rowViewportPosition(row);
     }
+    // Input taken by the kept rows moved the place the load looks for.
+    if (!held && placeOnTheScreen && ListCount() > 0) {
+        Place place;
+        place.account = MyAccountFrom;
+        place.accountType = MYAccountType;
+        placeOnScreen(place);
+        place_ = place;
+    }
+    keptRowsUsed_ = false;
     // The rows come in a bounded batch a pass; until the last is in, the
     // screen keeps the rows the user saw rather than paint a list still
     // filling from its first rows.
@@ -315,20 +337,25 @@ void LBTransactionViewer::bringInWholeLoad() {
     // Input acts on the list: a click or a key must find every row where the
     // user sees it, not a list half filled behind a still picture.
     if (swapping_) {
-        mythr->MoveQueuedRows(true);
+        finishSwap();
         return;
     }
     if (!rowsKeptUntilLoaded_)
         return;
+    // Read whole: the rows come in now, at the user's place.
     mythr->MoveQueuedRows(true);
     if (!rowsKeptUntilLoaded_)
         return;
-    // Still being read (a slow disk): the list never waits for it. The rows
-    // read so far come in now and the rest as they come, around the row
-    // being typed, the place brought back as far as they allow.
-    RowsArriveWhole();
-    endSwap();
-    mythr->MoveQueuedRows(true);
+    // Still being read: the list never waits for it, and shows no row the
+    // reading has reached so far. The rows on the screen take the input, by
+    // their transactions; the loaded ones replace them where the input left
+    // the user.
+    keptRowsUsed_ = true;
+}
+
+void LBTransactionViewer::finishSwap() {
+    if (swapping_)
+        mythr->MoveQueuedRows(true);
 }
 
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
