@@ -2344,3 +2344,58 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
         }
     }
 }
+
+// A stored row changed and saved by a click on another row: the row
+// clicked is chosen, the keys typed next reach it, and Ctrl+Delete deletes
+// it and nothing else; in the main window and in a separate register window,
+// the save question on and off.
+TEST_F(TypedRowOnLeavingTest, AClickThatSavesARowChoosesTheRowClicked) {
+    registerOfDays(200);
+    const auto amountOf = [&](qint64 id) {
+        return file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id}).toDouble();
+    };
+    const auto count = [&] { return file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(); };
+    for (const bool confirmation : {false, true}) {
+        for (const bool separately : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, confirmation %2")
+                             .arg(separately ? "a separate register window" : "the main window")
+                             .arg(confirmation)
+                             .toStdString());
+            LBTransactionViewer* list = freshRegister(separately);
+            ASSERT_TRUE(list);
+            ModPrefs::ConfirmSavingChanges = confirmation;
+            list->scrollTo(list->rows().index(100, 1), QAbstractItemView::PositionAtCenter);
+            const int changed = list->rowAt(list->viewport()->height() / 2);
+            const qint64 changedId = list->CellTag(changed, 0).toLongLong();
+            const qint64 clickedId = list->CellTag(changed + 2, 0).toLongLong();
+            const QPoint at = list->visualRect(list->rows().index(changed + 2, 2)).center();
+            Clock::stepTicks(1000);
+            clickCell(*list, changed, 5);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+            if (confirmation)
+                ui.answers << "Save";
+            Clock::stepTicks(1000);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_DOUBLE_EQ(amountOf(changedId), 42);
+            ASSERT_GE(list->ListIndex(), 0);
+            EXPECT_EQ(list->CellTag(list->ListIndex(), 0).toLongLong(), clickedId);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+            EXPECT_TRUE(!list->IsEditing || list->CurrentlyEditingRecord == clickedId);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            settle(*list);
+            ASSERT_GE(list->ListIndex(), 0);
+            EXPECT_EQ(list->CellTag(list->ListIndex(), 0).toLongLong(), clickedId);
+
+            const int before = count();
+            ui.answers << "Delete";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+            settle(*list);
+            EXPECT_EQ(count(), before - 1);
+            EXPECT_EQ(file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID = ?"), {clickedId}).toInt(), 0);
+            EXPECT_DOUBLE_EQ(amountOf(changedId), 42);
+            EXPECT_TRUE(ui.answers.isEmpty());
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+            ui.answers.clear();
+        }
+    }
+}

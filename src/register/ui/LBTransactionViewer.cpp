@@ -214,21 +214,31 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         EditRecord(rowID(row), row, column, false);
         return true;
     }
-    const quint64 loads = loadsStarted_;
+    // The row clicked is its transaction: the save, its question and the
+    // reload after it may move the rows.
+    const qint64 clicked = rowID(row);
     if (!SaveRecord(true, true)) {
         // The row stays typed: the keys go on to it, not to the list.
         if (IsEditing && ChangedCurrent)
             focusEditor();
         return true;
     }
-    // A reload after the save has put back the user's place (the new blank
-    // entry row open, or the saved row chosen); the row clicked is another
-    // row of the list it emptied.
-    if (loadsStarted_ != loads)
+    // The click goes on as one that saved nothing: the row clicked is chosen
+    // and open, where the screen shows it now, so the next keys and commands
+    // reach it and not the row saved (the reload's choice).
+    bringInWholeLoad();
+    int now = rowAt(at.y());
+    if (now < 0 || rowID(now) != clicked) {
+        now = -1;
+        for (int r = 0; r < ListCount() && now < 0; ++r)
+            if (rowID(r) == clicked)
+                now = r;
+    }
+    if (now < 0)
         return true;
     ChangedCurrent = false;
-    if (row < ListCount())
-        setListIndex(row);
+    setListIndex(now);
+    EditRecord(clicked, now, column, false);
     return true;
 }
 
