@@ -1958,9 +1958,10 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
 }
 
 // A register opened at its blank row shows its top row cut. A stored row
-// saved in it, or rewritten through the transaction editor's OK, leaves
-// every row in view where it was on the screen, the cut one cut as much,
-// and a click where a row was chooses that same transaction.
+// saved in it, rewritten through the transaction editor's OK, or the last
+// one duplicated, leaves every row in view where it was on the screen (but
+// those below the copy), the cut one cut as much, and a click where a row
+// was chooses that same transaction.
 TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
     LBTransactionViewer& list = registerOfDays(300);
     const auto rowOf = [&](qint64 id) {
@@ -1985,6 +1986,7 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
     struct Road {
         const char* name;
         std::function<void(int row)> save;
+        bool onLastRow = false;  // acts on the last stored row, not the middle one
     };
     const Road roads[] = {
         {"saved with Return",
@@ -1997,16 +1999,28 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
          [&](int row) {
              okInTransactionEditor(list, cellOf(row, 2));
          }},
+        {"duplicated with Ctrl+D",
+         [&](int row) {
+             clickAt(cellOf(row, 2));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ui.answers << "Duplicate";
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+             EXPECT_TRUE(ui.answers.isEmpty());
+         },
+         true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         // At the blank row, as the register opens.
         list.scrollToBottom();
-        const auto before = rowsInView();
+        auto before = rowsInView();
         ASSERT_GT(before.size(), 5);
         ASSERT_LT(before.front().second, 0) << "the top row is shown whole";
-        const int middle = list.rowAt(list.viewport()->height() / 2);
-        road.save(middle);
+        // The copy goes in below its row, and the blank row below it.
+        if (road.onLastRow)
+            before.removeLast();
+        const int acted = road.onLastRow ? rowOf(before.back().first) : list.rowAt(list.viewport()->height() / 2);
+        road.save(acted);
         settle(list);
 
         for (const auto& [id, y] : before) {

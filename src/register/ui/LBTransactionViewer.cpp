@@ -34,6 +34,10 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     rows().setFreesRowsBehind(true);
     horizontalHeader()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by the pixel, a reload puts every row back where it was,
+    // whatever rows it added or removed: scrolled by rows, a top row cut
+    // could stay cut only at the end of the range.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The check box column reports its toggles here; the row's mark is saved
     // at once.
     CellAction = [this](int row, int column) { RegisterCellAction(row, column); };

@@ -214,34 +214,11 @@ bool LBTransactionViewer::showRowAt(int row, int y) {
     QHeaderView& header = *verticalHeader();
     QScrollBar* bar = verticalScrollBar();
     const int offset = header.sectionPosition(row) - y;
-    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        bar->setValue(std::clamp(offset, 0, bar->maximum()));
-        placeEditors();
-        return bar->value() == offset;
-    }
-    // Scrolled by rows, the view starts at a row's top, or, at the end of
-    // its range, shows the last row whole at the bottom with the top row cut.
-    const int lastOffset = std::max(0, header.length() - viewport()->height());
-    const int top = std::max(0, header.logicalIndexAt(std::max(0, offset) - header.offset()));
-    const bool atRowTop = header.sectionPosition(top) == offset;
-    int value = top;
-    if (offset >= lastOffset)
-        value = bar->maximum();
-    else if (!atRowTop && offset - header.sectionPosition(top) > header.sectionSize(top) / 2)
-        value = top + 1;
-    bar->setValue(std::clamp(value, 0, bar->maximum()));
-    // setValue leaves a view already at that value where it was, though
-    // the rows below changed how far the end of the range reaches.
-    const int shown = bar->value() == bar->maximum() && bar->maximum() > 0 ? lastOffset
-                                                                           : header.sectionPosition(bar->value());
-    if (header.offset() != shown) {
-        header.setOffset(shown);
-        viewport()->update();
-    }
+    // The list scrolls by the pixel: the rows below the place may still be
+    // coming, and short of them the view cannot yet reach it.
+    bar->setValue(std::clamp(offset, 0, bar->maximum()));
     placeEditors();
-    // The rows below the place may still be coming; short of them the end
-    // of the range is not yet where the user was.
-    return offset >= lastOffset ? offset == lastOffset : bar->value() == value;
+    return bar->value() == offset;
 }
 
 void LBTransactionViewer::chooseQuietly(int row) {
