@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -2412,4 +2413,56 @@ TEST_F(TypedRowOnLeavingTest, AClickThatSavesARowChoosesTheRowClicked) {
             ui.answers.clear();
         }
     }
+}
+
+// While the loader still reads after a save, the wheel turned over the list
+// scrolls the rows the user sees, and the loaded rows come in where it left
+// them; a double click meanwhile opens the transaction drawn under it.
+TEST_F(TypedRowOnLeavingTest, TheWheelAndADoubleClickWhileTheLoaderReadsActOnTheRowsShown) {
+    LBTransactionViewer& list = registerOfDays(400);
+    LoaderGate gate;
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    const auto rowsInView = [&] {
+        QList<std::pair<qint64, int>> shown;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0)); row >= 0 && row <= (last < 0 ? list.ListCount() - 1 : last); ++row)
+            shown.append({list.CellTag(row, 0).toLongLong(), list.rowViewportPosition(row)});
+        return shown;
+    };
+    list.scrollTo(list.rows().index(200, 1), QAbstractItemView::PositionAtCenter);
+    const int saved = list.rowAt(list.viewport()->height() / 2);
+    Clock::stepTicks(1000);
+    clickCell(list, saved, 5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    gate.holdAt(100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForWork([&] { return gate.held(); }));
+
+    const auto before = rowsInView();
+    const QPoint middle = list.viewport()->rect().center();
+    QWheelEvent wheel(middle, list.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &wheel);
+    const auto shown = rowsInView();
+    ASSERT_GT(shown.size(), 5);
+    EXPECT_NE(shown, before) << "the wheel moved nothing";
+    const int opened = list.rowAt(middle.y()) + 2;
+    const qint64 openedId = list.CellTag(opened, 0).toLongLong();
+    Clock::stepTicks(1000);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                       list.viewport()->mapTo(window.data(), cellOf(opened, 2)));
+    WinNewTransaction* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+            editor = found;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->TransIDHere, openedId);
+    QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(window);
+
+    gate.letGo();
+    settle(list);
+    EXPECT_EQ(rowsInView(), shown);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
 }
