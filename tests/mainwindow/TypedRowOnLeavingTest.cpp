@@ -2417,8 +2417,10 @@ TEST_F(TypedRowOnLeavingTest, AClickThatSavesARowChoosesTheRowClicked) {
 
 // While the loader still reads after a save, the wheel turned over the list
 // scrolls the rows the user sees, and the loaded rows come in where it left
-// them; a double click meanwhile opens the transaction drawn under it.
-TEST_F(TypedRowOnLeavingTest, TheWheelAndADoubleClickWhileTheLoaderReadsActOnTheRowsShown) {
+// them; a double click meanwhile opens the transaction drawn under it, and
+// the down arrow (set to move between rows) takes the open cell to the row
+// drawn below.
+TEST_F(TypedRowOnLeavingTest, TheWheelADoubleClickAndAnArrowWhileTheLoaderReadsActOnTheRowsShown) {
     LBTransactionViewer& list = registerOfDays(400);
     LoaderGate gate;
     const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
@@ -2460,6 +2462,14 @@ TEST_F(TypedRowOnLeavingTest, TheWheelAndADoubleClickWhileTheLoaderReadsActOnThe
     QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::setActiveWindow(window);
+    ModPrefs::ArrowKeyFunction = 1;
+    Clock::stepTicks(1000);
+    clickCell(list, opened, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ModPrefs::ArrowKeyFunction = 0;
+    EXPECT_EQ(list.CurrentlyEditingRecord, list.CellTag(opened + 1, 0).toLongLong());
+    EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     gate.letGo();
     settle(list);
