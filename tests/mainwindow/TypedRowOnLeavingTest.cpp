@@ -2239,7 +2239,7 @@ private:
 // Ctrl+Delete answered Delete deletes it and nothing else. No paint meanwhile
 // shows a stored row far from the ones in view before the save.
 TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) {
-    LBTransactionViewer& list = registerOfDays(400);
+    LBTransactionViewer& list = registerOfDays(250);
     LoaderGate gate;
     const auto storedIds = [&] {
         QSet<qint64> out;
@@ -2262,6 +2262,7 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
         int deletes;  // stored rows the save itself removes (the row acted on)
         int adds;     // and adds
         std::function<void(int row)> save;
+        int rowsUp = 0;  // rows in view move up so many rows (a new blank row below)
     };
     const auto returnSave = [&](int row) {
         clickAt(cellOf(row, 5));
@@ -2274,6 +2275,12 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
     };
     const Road roads[] = {
         {"Return, at the end", true, 0, 0, returnSave},
+        {"a new row, Return", true, 0, 1,
+         [&](int) {
+             typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+             press(Qt::Key_Return);
+         },
+         1},
         {"Return, in the middle", false, 0, 0, returnSave},
         {"the transaction editor's OK", false, 0, 0,
          [&](int row) {
@@ -2300,7 +2307,7 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
     const Moment moments[] = {
         {"at once", 0, [] {}},
         {"after one pass", -1, [] { QCoreApplication::processEvents(); }},
-        {"while the loader reads", 100,
+        {"while the loader reads", 60,
          [&] {
              EXPECT_TRUE(waitForWork([&] { return gate.held(); }));
              QCoreApplication::processEvents();
@@ -2323,7 +2330,7 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
             QCoreApplication::processEvents();
             const int acted = list.rowAt(list.viewport()->height() / 2);
             const int clicked = acted - 3;
-            const qint64 clickedId = idOf(clicked);
+            const qint64 clickedId = idOf(clicked + road.rowsUp);
             const QPoint at = cellOf(clicked, 2);
             // The rows the user sees, and the next ones beyond, which a row
             // deleted or added in view brings in.
