@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -252,11 +253,12 @@ protected:
         settle(*window->ListTransactions);
         return *window->ListTransactions;
     }
-    // The transaction drawn at `at` in the main window's register opened in
-    // the transaction editor by a double click, and OK clicked there.
+    // The transaction drawn at `at` in the register opened in the
+    // transaction editor by a double click, and OK clicked there.
     void okInTransactionEditor(LBTransactionViewer& list, const QPoint& at) {
+        QWidget* const host = list.window();
         Clock::stepTicks(1000);
-        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(window.data(), at));
+        QTest::mouseDClick(host->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(host, at));
         WinNewTransaction* editor = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
@@ -265,7 +267,7 @@ protected:
         QApplication::setActiveWindow(editor);
         QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::setActiveWindow(window);
+        QApplication::setActiveWindow(host);
     }
     // The questions and messages shown, by their texts.
     QStringList asked() const {
@@ -2231,6 +2233,11 @@ private:
 
 }  // namespace
 
+// One test a road and window, so that they run side by side: the road's
+// name, and whether the register is a separate window's.
+class AClickAtAnyMomentOfAReload : public TypedRowOnLeavingTest,
+                                   public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
 // On a long register, a save of every kind starts a reload; a click on
 // another row, where it was drawn before the save, at each moment of that
 // reload (at once, after one pass, while the loader still reads, once it has
@@ -2238,8 +2245,13 @@ private:
 // settled) chooses that row: the key typed next reaches it or nothing, and
 // Ctrl+Delete answered Delete deletes it and nothing else. No paint meanwhile
 // shows a stored row far from the ones in view before the save.
-TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) {
-    LBTransactionViewer& list = registerOfDays(250);
+TEST_P(AClickAtAnyMomentOfAReload, ActsOnTheRowDrawnThere) {
+    const auto [roadName, separately] = GetParam();
+    registerOfDays(250);
+    WinViewDorivorIeparate* const separate = separately ? separateWindowOf(bank) : nullptr;
+    ASSERT_TRUE(separate || !separately);
+    LBTransactionViewer& list = separate ? *separate->ListTransactions : *window->ListTransactions;
+    QApplication::setActiveWindow(list.window());
     LoaderGate gate;
     const auto storedIds = [&] {
         QSet<qint64> out;
@@ -2274,19 +2286,19 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
         press(Qt::Key_Escape);
     };
     const Road roads[] = {
-        {"Return, at the end", true, 0, 0, returnSave},
-        {"a new row, Return", true, 0, 1,
+        {"ReturnAtTheEnd", true, 0, 0, returnSave},
+        {"ANewRowReturnAtTheEnd", true, 0, 1,
          [&](int) {
              typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
              press(Qt::Key_Return);
          },
          1},
-        {"Return, in the middle", false, 0, 0, returnSave},
-        {"the transaction editor's OK", false, 0, 0,
+        {"ReturnInTheMiddle", false, 0, 0, returnSave},
+        {"TheTransactionEditorsOK", false, 0, 0,
          [&](int row) {
              okInTransactionEditor(list, cellOf(row, 2));
          }},
-        {"Ctrl+Delete", false, 1, 0,
+        {"CtrlDelete", false, 1, 0,
          [&](int row) {
              choose(row);
              ui.answers << "Delete";
@@ -2320,52 +2332,63 @@ TEST_F(TypedRowOnLeavingTest, AClickAtAnyMomentOfAReloadActsOnTheRowDrawnThere) 
          }},
         {"settled", -1, [&] { settle(list); }},
     };
-    for (const Road& road : roads) {
-        for (const Moment& moment : moments) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(road.name, moment.name).toStdString());
-            if (road.atEnd)
-                list.scrollToBottom();
-            else
-                list.scrollTo(list.rows().index(list.ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
-            QCoreApplication::processEvents();
-            const int acted = list.rowAt(list.viewport()->height() / 2);
-            const int clicked = acted - 3;
-            const qint64 clickedId = idOf(clicked + road.rowsUp);
-            const QPoint at = cellOf(clicked, 2);
-            // The rows the user sees, and the next ones beyond, which a row
-            // deleted or added in view brings in.
-            QSet<qint64> seen;
-            const int last = list.rowAt(list.viewport()->height() - 1);
-            for (int row = std::max(0, list.rowAt(0) - 2); row <= std::min(list.ListCount() - 1, last + 2); ++row)
-                seen.insert(idOf(row));
-            const QSet<qint64> before = storedIds();
-            ui.shown.clear();
-            StrayRowWatch watch(list, seen);
+    const Road* found = std::find_if(std::begin(roads), std::end(roads),
+                                     [name = roadName](const Road& road) { return qstrcmp(road.name, name) == 0; });
+    ASSERT_NE(found, std::end(roads));
+    const Road& road = *found;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        if (road.atEnd)
+            list.scrollToBottom();
+        else
+            list.scrollTo(list.rows().index(list.ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        const int acted = list.rowAt(list.viewport()->height() / 2);
+        const int clicked = acted - 3;
+        const qint64 clickedId = idOf(clicked + road.rowsUp);
+        const QPoint at = cellOf(clicked, 2);
+        // The rows the user sees, and the next ones beyond, which a row
+        // deleted or added in view brings in.
+        QSet<qint64> seen;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0) - 2); row <= std::min(list.ListCount() - 1, last + 2); ++row)
+            seen.insert(idOf(row));
+        const QSet<qint64> before = storedIds();
+        ui.shown.clear();
+        StrayRowWatch watch(list, seen);
 
-            gate.holdAt(moment.holdAt);
-            road.save(acted);
-            moment.reach();
-            clickAt(at);
-            press(Qt::Key_7);
-            EXPECT_TRUE(!list.IsEditing || list.CurrentlyEditingRecord == clickedId);
-            press(Qt::Key_Escape);
-            gate.letGo();
-            ui.answers << "Delete";
-            press(Qt::Key_Delete, Qt::ControlModifier);
-            settle(list);
+        gate.holdAt(moment.holdAt);
+        road.save(acted);
+        moment.reach();
+        clickAt(at);
+        press(Qt::Key_7);
+        EXPECT_TRUE(!list.IsEditing || list.CurrentlyEditingRecord == clickedId);
+        press(Qt::Key_Escape);
+        gate.letGo();
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        settle(list);
 
-            const QSet<qint64> after = storedIds();
-            EXPECT_FALSE(after.contains(clickedId));
-            EXPECT_EQ((before - after).size(), 1 + road.deletes);
-            EXPECT_EQ((after - before).size(), road.adds);
-            EXPECT_TRUE(ui.answers.isEmpty());
-            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
-            EXPECT_TRUE((watch.strays - (after - before)).isEmpty())
-                << (watch.strays - (after - before)).size() << " rows shown that were not in view";
-            ui.answers.clear();
-        }
+        const QSet<qint64> after = storedIds();
+        EXPECT_FALSE(after.contains(clickedId));
+        EXPECT_EQ((before - after).size(), 1 + road.deletes);
+        EXPECT_EQ((after - before).size(), road.adds);
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE((watch.strays - (after - before)).isEmpty())
+            << (watch.strays - (after - before)).size() << " rows shown that were not in view";
+        ui.answers.clear();
     }
 }
+INSTANTIATE_TEST_SUITE_P(Roads, AClickAtAnyMomentOfAReload,
+                         ::testing::Combine(::testing::Values("ReturnAtTheEnd", "ANewRowReturnAtTheEnd",
+                                                              "ReturnInTheMiddle", "TheTransactionEditorsOK",
+                                                              "CtrlDelete", "Duplicate"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "InASeparateWindow" : "InTheMainWindow");
+                         });
 
 // A stored row changed and saved by a click on another row: the row
 // clicked is chosen, the keys typed next reach it, and Ctrl+Delete deletes
