@@ -197,12 +197,15 @@ public:
     // pixel (a deleted one leaves its place to the rows around it), and the
     // chosen row stays chosen. Until the load has every row, the rows it
     // replaces stay in view, and they go in one step: no frame shows another
-    // place. A step the user takes on the list meanwhile (a click, the wheel,
-    // a key that leaves the row) brings the load's rows in first. An editor
-    // the reload closes hands the keys to the list, never to another control
-    // of the window. A
-    // reload nobody asked of the row (a save elsewhere, a refresh of the
-    // figures, the account changed) leaves what the user typed theirs: when
+    // place. A step the user takes on the list meanwhile (a click, a double
+    // click, the wheel, a key, a command) acts on the rows on the screen:
+    // while the loader still reads, on the kept rows, by their transactions,
+    // and the loaded rows then come in where the step left the user; once
+    // it has read them all, the loaded rows come in first, at the user's
+    // place. An editor the reload closes hands the keys to the list, never
+    // to another control of the window. A reload nobody asked of the row (a
+    // save elsewhere, a refresh of the figures, the account changed) leaves
+    // what the user typed theirs: when
     // the register shows the same account again, the row being typed, its
     // editor, the caret and the keyboard focus stay as they are, and the
     // reloaded rows come in around the row, which takes its place among them
