@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -250,6 +252,22 @@ protected:
         window->IRFLoadTransactions();
         settle(*window->ListTransactions);
         return *window->ListTransactions;
+    }
+    // The transaction drawn at `at` in the register opened in the
+    // transaction editor by a double click, and OK clicked there.
+    void okInTransactionEditor(LBTransactionViewer& list, const QPoint& at) {
+        QWidget* const host = list.window();
+        Clock::stepTicks(1000);
+        QTest::mouseDClick(host->windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(host, at));
+        WinNewTransaction* editor = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+                editor = found;
+        ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(editor);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(host);
     }
     // The questions and messages shown, by their texts.
     QStringList asked() const {
@@ -1943,9 +1961,10 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
 }
 
 // A register opened at its blank row shows its top row cut. A stored row
-// saved in it, or rewritten through the transaction editor's OK, leaves
-// every row in view where it was on the screen, the cut one cut as much,
-// and a click where a row was chooses that same transaction.
+// saved in it, rewritten through the transaction editor's OK, or the last
+// one duplicated, leaves every row in view where it was on the screen (but
+// those below the copy), the cut one cut as much, and a click where a row
+// was chooses that same transaction.
 TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
     LBTransactionViewer& list = registerOfDays(300);
     const auto rowOf = [&](qint64 id) {
@@ -1970,6 +1989,7 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
     struct Road {
         const char* name;
         std::function<void(int row)> save;
+        bool onLastRow = false;  // acts on the last stored row, not the middle one
     };
     const Road roads[] = {
         {"saved with Return",
@@ -1980,29 +2000,30 @@ TEST_F(TypedRowOnLeavingTest, ASaveLeavesEveryRowInViewWhereItWasToThePixel) {
          }},
         {"rewritten through the transaction editor",
          [&](int row) {
-             Clock::stepTicks(100);
-             QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
-                                list.viewport()->mapTo(window.data(), cellOf(row, 2)));
-             WinNewTransaction* editor = nullptr;
-             for (QWidget* w : QApplication::topLevelWidgets())
-                 if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
-                     editor = found;
-             ASSERT_NE(editor, nullptr);
-             QApplication::setActiveWindow(editor);
-             QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
-             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-             QApplication::setActiveWindow(window);
+             okInTransactionEditor(list, cellOf(row, 2));
          }},
+        {"duplicated with Ctrl+D",
+         [&](int row) {
+             clickAt(cellOf(row, 2));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ui.answers << "Duplicate";
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+             EXPECT_TRUE(ui.answers.isEmpty());
+         },
+         true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         // At the blank row, as the register opens.
         list.scrollToBottom();
-        const auto before = rowsInView();
+        auto before = rowsInView();
         ASSERT_GT(before.size(), 5);
         ASSERT_LT(before.front().second, 0) << "the top row is shown whole";
-        const int middle = list.rowAt(list.viewport()->height() / 2);
-        road.save(middle);
+        // The copy goes in below its row, and the blank row below it.
+        if (road.onLastRow)
+            before.removeLast();
+        const int acted = road.onLastRow ? rowOf(before.back().first) : list.rowAt(list.viewport()->height() / 2);
+        road.save(acted);
         settle(list);
 
         for (const auto& [id, y] : before) {
@@ -2127,4 +2148,361 @@ TEST_F(TypedRowOnLeavingTest, NoFrameOfTheReloadAfterASaveShowsAnotherPlace) {
         EXPECT_TRUE(strays.isEmpty()) << strays.size() << " rows shown that were not in view";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
+}
+
+namespace {
+
+// Holds the register's loader, in every load started while it is set, once
+// it has read a number of rows, until it is let go: a test reaches a moment
+// of the reading as it means to, however fast the machine.
+class LoaderGate {
+public:
+    LoaderGate() {
+        MyTransLoadThread::builder() = [state = state_](db::Database& db, const RegisterRows::LoadInputs& in,
+                                                        RegisterRows::RowSink& sink,
+                                                        const std::function<bool()>& cancelled) {
+            struct Through : RegisterRows::RowSink {
+                State* state = nullptr;
+                RegisterRows::RowSink* sink = nullptr;
+                const std::function<bool()>* cancelled = nullptr;
+                int read = 0;
+                void addRow(RegisterRows::Row&& row) override {
+                    if (read++ == state->holdAt) {
+                        state->held = true;
+                        while (state->holdAt >= 0 && !(*cancelled)())
+                            QThread::msleep(1);
+                    }
+                    sink->addRow(std::move(row));
+                }
+                void loadFailed() override { sink->loadFailed(); }
+            } through;
+            through.state = state.get();
+            through.sink = &sink;
+            through.cancelled = &cancelled;
+            return RegisterRows::DoActualAccountLoad(db, in, RegisterRows::kAllTransactions, through, cancelled);
+        };
+    }
+    ~LoaderGate() { letGo(); }
+    // -1: no hold.
+    void holdAt(int rows) {
+        state_->held = false;
+        state_->holdAt = rows;
+    }
+    void letGo() { state_->holdAt = -1; }
+    bool held() const { return state_->held; }
+
+private:
+    struct State {
+        std::atomic<int> holdAt{-1};
+        std::atomic<bool> held{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Every stored row painted in the list, or in view after a pass of the
+// event loop, that the user had not seen before.
+class StrayRowWatch : public QObject {
+public:
+    StrayRowWatch(LBTransactionViewer& list, QSet<qint64> seen) : list_(list), seen_(std::move(seen)) {
+        list_.viewport()->installEventFilter(this);
+        eachPass_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                            [this] { look(); });
+    }
+    ~StrayRowWatch() override {
+        disconnect(eachPass_);
+        list_.viewport()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            look();
+        return false;
+    }
+    QSet<qint64> strays;
+
+private:
+    void look() {
+        const int last = list_.rowAt(list_.viewport()->height() - 1);
+        for (int row = std::max(0, list_.rowAt(0)); row < list_.ListCount() && (last < 0 || row <= last); ++row)
+            if (const qint64 id = list_.CellTag(row, 0).toLongLong(); id > 0 && !seen_.contains(id))
+                strays.insert(id);
+    }
+    LBTransactionViewer& list_;
+    QSet<qint64> seen_;
+    QMetaObject::Connection eachPass_;
+};
+
+}  // namespace
+
+// One test a road and window, so that they run side by side: the road's
+// name, and whether the register is a separate window's.
+class AClickAtAnyMomentOfAReload : public TypedRowOnLeavingTest,
+                                   public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+// On a long register, a save of every kind starts a reload; a click on
+// another row, where it was drawn before the save, at each moment of that
+// reload (at once, after one pass, while the loader still reads, once it has
+// read everything and nothing is in yet, while the balances are copied,
+// settled) chooses that row: the key typed next reaches it or nothing, and
+// Ctrl+Delete answered Delete deletes it and nothing else. No paint meanwhile
+// shows a stored row far from the ones in view before the save.
+TEST_P(AClickAtAnyMomentOfAReload, ActsOnTheRowDrawnThere) {
+    const auto [roadName, separately] = GetParam();
+    registerOfDays(250);
+    WinViewDorivorIeparate* const separate = separately ? separateWindowOf(bank) : nullptr;
+    ASSERT_TRUE(separate || !separately);
+    LBTransactionViewer& list = separate ? *separate->ListTransactions : *window->ListTransactions;
+    QApplication::setActiveWindow(list.window());
+    LoaderGate gate;
+    const auto storedIds = [&] {
+        QSet<qint64> out;
+        for (const db::Row& r : file->db().query(QStringLiteral("SELECT ID FROM Transactions")))
+            out.insert(r.value(QStringLiteral("ID")).toLongLong());
+        return out;
+    };
+    const auto idOf = [&](int row) { return list.CellTag(row, 0).toLongLong(); };
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    const auto clickAt = [&](const QPoint& at) {
+        Clock::stepTicks(1000);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    struct Road {
+        const char* name;
+        bool atEnd;   // the list at its end, the top row cut; else in its middle
+        int deletes;  // stored rows the save itself removes (the row acted on)
+        int adds;     // and adds
+        std::function<void(int row)> save;
+        int rowsUp = 0;  // rows in view move up so many rows (a new blank row below)
+    };
+    const auto returnSave = [&](int row) {
+        clickAt(cellOf(row, 5));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+        press(Qt::Key_Return);
+    };
+    const auto choose = [&](int row) {
+        clickAt(cellOf(row, 1));
+        press(Qt::Key_Escape);
+    };
+    const Road roads[] = {
+        {"ReturnAtTheEnd", true, 0, 0, returnSave},
+        {"ANewRowReturnAtTheEnd", true, 0, 1,
+         [&](int) {
+             typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+             press(Qt::Key_Return);
+         },
+         1},
+        {"ReturnInTheMiddle", false, 0, 0, returnSave},
+        {"TheTransactionEditorsOK", false, 0, 0,
+         [&](int row) {
+             okInTransactionEditor(list, cellOf(row, 2));
+         }},
+        {"CtrlDelete", false, 1, 0,
+         [&](int row) {
+             choose(row);
+             ui.answers << "Delete";
+             press(Qt::Key_Delete, Qt::ControlModifier);
+         }},
+        {"Duplicate", false, 0, 1,
+         [&](int row) {
+             choose(row);
+             ui.answers << "Duplicate";
+             press(Qt::Key_D, Qt::ControlModifier);
+         }},
+    };
+    struct Moment {
+        const char* name;
+        int holdAt;  // rows the loader reads before it waits, -1 none
+        std::function<void()> reach;
+    };
+    const Moment moments[] = {
+        {"at once", 0, [] {}},
+        {"after one pass", -1, [] { QCoreApplication::processEvents(); }},
+        {"while the loader reads", 60,
+         [&] {
+             EXPECT_TRUE(waitForWork([&] { return gate.held(); }));
+             QCoreApplication::processEvents();
+         }},
+        {"read whole, not yet in", -1, [&] { list.mythr->waitForAll(); }},
+        {"while the balances are copied", -1,
+         [&] {
+             EXPECT_TRUE(waitForWork([&] { return list.mythr->HasEnded(); }));
+             EXPECT_FALSE(list.MBalThr->HasEnded());
+         }},
+        {"settled", -1, [&] { settle(list); }},
+    };
+    const Road* found = std::find_if(std::begin(roads), std::end(roads),
+                                     [name = roadName](const Road& road) { return qstrcmp(road.name, name) == 0; });
+    ASSERT_NE(found, std::end(roads));
+    const Road& road = *found;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        if (road.atEnd)
+            list.scrollToBottom();
+        else
+            list.scrollTo(list.rows().index(list.ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        const int acted = list.rowAt(list.viewport()->height() / 2);
+        const int clicked = acted - 3;
+        const qint64 clickedId = idOf(clicked + road.rowsUp);
+        const QPoint at = cellOf(clicked, 2);
+        // The rows the user sees, and the next ones beyond, which a row
+        // deleted or added in view brings in.
+        QSet<qint64> seen;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0) - 2); row <= std::min(list.ListCount() - 1, last + 2); ++row)
+            seen.insert(idOf(row));
+        const QSet<qint64> before = storedIds();
+        ui.shown.clear();
+        StrayRowWatch watch(list, seen);
+
+        gate.holdAt(moment.holdAt);
+        road.save(acted);
+        moment.reach();
+        clickAt(at);
+        press(Qt::Key_7);
+        EXPECT_TRUE(!list.IsEditing || list.CurrentlyEditingRecord == clickedId);
+        press(Qt::Key_Escape);
+        gate.letGo();
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        settle(list);
+
+        const QSet<qint64> after = storedIds();
+        EXPECT_FALSE(after.contains(clickedId));
+        EXPECT_EQ((before - after).size(), 1 + road.deletes);
+        EXPECT_EQ((after - before).size(), road.adds);
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE((watch.strays - (after - before)).isEmpty())
+            << (watch.strays - (after - before)).size() << " rows shown that were not in view";
+        ui.answers.clear();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Roads, AClickAtAnyMomentOfAReload,
+                         ::testing::Combine(::testing::Values("ReturnAtTheEnd", "ANewRowReturnAtTheEnd",
+                                                              "ReturnInTheMiddle", "TheTransactionEditorsOK",
+                                                              "CtrlDelete", "Duplicate"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "InASeparateWindow" : "InTheMainWindow");
+                         });
+
+// A stored row changed and saved by a click on another row: the row
+// clicked is chosen, the keys typed next reach it, and Ctrl+Delete deletes
+// it and nothing else; in the main window and in a separate register window,
+// the save question on and off.
+TEST_F(TypedRowOnLeavingTest, AClickThatSavesARowChoosesTheRowClicked) {
+    registerOfDays(200);
+    const auto amountOf = [&](qint64 id) {
+        return file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id}).toDouble();
+    };
+    const auto count = [&] { return file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toInt(); };
+    for (const bool confirmation : {false, true}) {
+        for (const bool separately : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, confirmation %2")
+                             .arg(separately ? "a separate register window" : "the main window")
+                             .arg(confirmation)
+                             .toStdString());
+            LBTransactionViewer* list = freshRegister(separately);
+            ASSERT_TRUE(list);
+            ModPrefs::ConfirmSavingChanges = confirmation;
+            list->scrollTo(list->rows().index(100, 1), QAbstractItemView::PositionAtCenter);
+            const int changed = list->rowAt(list->viewport()->height() / 2);
+            const qint64 changedId = list->CellTag(changed, 0).toLongLong();
+            const qint64 clickedId = list->CellTag(changed + 2, 0).toLongLong();
+            const QPoint at = list->visualRect(list->rows().index(changed + 2, 2)).center();
+            Clock::stepTicks(1000);
+            clickCell(*list, changed, 5);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+            if (confirmation)
+                ui.answers << "Save";
+            Clock::stepTicks(1000);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_DOUBLE_EQ(amountOf(changedId), 42);
+            ASSERT_GE(list->ListIndex(), 0);
+            EXPECT_EQ(list->CellTag(list->ListIndex(), 0).toLongLong(), clickedId);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+            EXPECT_TRUE(!list->IsEditing || list->CurrentlyEditingRecord == clickedId);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            settle(*list);
+            ASSERT_GE(list->ListIndex(), 0);
+            EXPECT_EQ(list->CellTag(list->ListIndex(), 0).toLongLong(), clickedId);
+
+            const int before = count();
+            ui.answers << "Delete";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+            settle(*list);
+            EXPECT_EQ(count(), before - 1);
+            EXPECT_EQ(file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ID = ?"), {clickedId}).toInt(), 0);
+            EXPECT_DOUBLE_EQ(amountOf(changedId), 42);
+            EXPECT_TRUE(ui.answers.isEmpty());
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+            ui.answers.clear();
+        }
+    }
+}
+
+// While the loader still reads after a save, the wheel turned over the list
+// scrolls the rows the user sees, and the loaded rows come in where it left
+// them; a double click meanwhile opens the transaction drawn under it, and
+// the down arrow (set to move between rows) takes the open cell to the row
+// drawn below.
+TEST_F(TypedRowOnLeavingTest, TheWheelADoubleClickAndAnArrowWhileTheLoaderReadsActOnTheRowsShown) {
+    LBTransactionViewer& list = registerOfDays(400);
+    LoaderGate gate;
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    const auto rowsInView = [&] {
+        QList<std::pair<qint64, int>> shown;
+        const int last = list.rowAt(list.viewport()->height() - 1);
+        for (int row = std::max(0, list.rowAt(0)); row >= 0 && row <= (last < 0 ? list.ListCount() - 1 : last); ++row)
+            shown.append({list.CellTag(row, 0).toLongLong(), list.rowViewportPosition(row)});
+        return shown;
+    };
+    list.scrollTo(list.rows().index(200, 1), QAbstractItemView::PositionAtCenter);
+    const int saved = list.rowAt(list.viewport()->height() / 2);
+    Clock::stepTicks(1000);
+    clickCell(list, saved, 5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    gate.holdAt(100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForWork([&] { return gate.held(); }));
+
+    const auto before = rowsInView();
+    const QPoint middle = list.viewport()->rect().center();
+    QWheelEvent wheel(middle, list.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &wheel);
+    const auto shown = rowsInView();
+    ASSERT_GT(shown.size(), 5);
+    EXPECT_NE(shown, before) << "the wheel moved nothing";
+    const int opened = list.rowAt(middle.y()) + 2;
+    const qint64 openedId = list.CellTag(opened, 0).toLongLong();
+    Clock::stepTicks(1000);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                       list.viewport()->mapTo(window.data(), cellOf(opened, 2)));
+    WinNewTransaction* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+            editor = found;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->TransIDHere, openedId);
+    QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(window);
+    ModPrefs::ArrowKeyFunction = 1;
+    Clock::stepTicks(1000);
+    clickCell(list, opened, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ModPrefs::ArrowKeyFunction = 0;
+    EXPECT_EQ(list.CurrentlyEditingRecord, list.CellTag(opened + 1, 0).toLongLong());
+    EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    gate.letGo();
+    settle(list);
+    EXPECT_EQ(rowsInView(), shown);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
 }

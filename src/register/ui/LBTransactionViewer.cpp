@@ -34,6 +34,10 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     rows().setFreesRowsBehind(true);
     horizontalHeader()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by the pixel, a reload puts every row back where it was,
+    // whatever rows it added or removed: scrolled by rows, a top row cut
+    // could stay cut only at the end of the range.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The check box column reports its toggles here; the row's mark is saved
     // at once.
     CellAction = [this](int row, int column) { RegisterCellAction(row, column); };
@@ -214,21 +218,31 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         EditRecord(rowID(row), row, column, false);
         return true;
     }
-    const quint64 loads = loadsStarted_;
+    // The row clicked is its transaction: the save, its question and the
+    // reload after it may move the rows.
+    const qint64 clicked = rowID(row);
     if (!SaveRecord(true, true)) {
         // The row stays typed: the keys go on to it, not to the list.
         if (IsEditing && ChangedCurrent)
             focusEditor();
         return true;
     }
-    // A reload after the save has put back the user's place (the new blank
-    // entry row open, or the saved row chosen); the row clicked is another
-    // row of the list it emptied.
-    if (loadsStarted_ != loads)
+    // The click goes on as one that saved nothing: the row clicked is chosen
+    // and open, where the screen shows it now, so the next keys and commands
+    // reach it and not the row saved (the reload's choice).
+    bringInWholeLoad();
+    int now = rowAt(at.y());
+    if (now < 0 || rowID(now) != clicked) {
+        now = -1;
+        for (int r = 0; r < ListCount() && now < 0; ++r)
+            if (rowID(r) == clicked)
+                now = r;
+    }
+    if (now < 0)
         return true;
     ChangedCurrent = false;
-    if (row < ListCount())
-        setListIndex(row);
+    setListIndex(now);
+    EditRecord(clicked, now, column, false);
     return true;
 }
 
@@ -318,6 +332,8 @@ void LBTransactionViewer::setAutoHideScrollbars(bool hide) {
 }
 
 void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool editthatblank) {
+    if (!keptForNextLoad_)
+        finishSwap();
     ++loadsStarted_;
     // The place as the host's reload found it, before it emptied the list;
     // a load called by itself takes it now.
@@ -366,6 +382,7 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     place_ = kept.place;
     endSwap();
     rowsKeptUntilLoaded_ = keepRows;
+    keptRowsUsed_ = false;
     if (myprogressWheel)
         myprogressWheel->setVisible(true);
     AddedFuturesLine = -1;
@@ -406,6 +423,7 @@ void LBTransactionViewer::CancelLoad() {
     place_.reset();
     loading_ = false;
     rowsKeptUntilLoaded_ = false;
+    keptRowsUsed_ = false;
     endSwap();
     mythr->Kill();
     MBalThr->Kill();

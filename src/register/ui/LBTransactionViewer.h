@@ -200,12 +200,15 @@ public:
     // pixel (a deleted one leaves its place to the rows around it), and the
     // chosen row stays chosen. Until the load has every row, the rows it
     // replaces stay in view, and they go in one step: no frame shows another
-    // place. A step the user takes on the list meanwhile (a click, the wheel,
-    // a key that leaves the row) brings the load's rows in first. An editor
-    // the reload closes hands the keys to the list, never to another control
-    // of the window. A
-    // reload nobody asked of the row (a save elsewhere, a refresh of the
-    // figures, the account changed) leaves what the user typed theirs: when
+    // place. A step the user takes on the list meanwhile (a click, a double
+    // click, the wheel, a key, a command) acts on the rows on the screen:
+    // while the loader still reads, on the kept rows, by their transactions,
+    // and the loaded rows then come in where the step left the user; once
+    // it has read them all, the loaded rows come in first, at the user's
+    // place. An editor the reload closes hands the keys to the list, never
+    // to another control of the window. A reload nobody asked of the row (a
+    // save elsewhere, a refresh of the figures, the account changed) leaves
+    // what the user typed theirs: when
     // the register shows the same account again, the row being typed, its
     // editor, the caret and the keyboard focus stay as they are, and the
     // reloaded rows come in around the row, which takes its place among them
@@ -373,10 +376,21 @@ private:
     // A reload's host is running: an emptying it asks for waits for the load.
     bool emptyingWaits_ = false;
     bool emptyingAsked_ = false;
-    // The rows of such a reload come in now, so a step the user takes on
-    // the list acts on them, not on the rows they replace: all of them when
-    // the load has them, else those read so far.
+    // A step the user takes on the list acts on what the screen shows: the
+    // rows of such a reload come in now when the load has them all; while
+    // they are still read, the kept rows take the step and the place is
+    // taken from them when the loaded rows replace them.
     void bringInWholeLoad();
+    // The user acted on the kept rows of the running load.
+    bool keptRowsUsed_ = false;
+    // The rows on the screen, not the place the load looks for, are the
+    // user's place: the kept rows took input, or the load had no place.
+    bool keptRowsAreThePlace() const;
+    // The rows in view at their height, and the chosen row.
+    void placeOnScreen(Place& place) const;
+    // A swap under way ends now, whole, so what follows acts on the rows
+    // the user sees at their place.
+    void finishSwap();
     // The next blank entry row opened just below the saved one, among the
     // rows the reload replaces.
     void openBelowSavedRow(const HeldRow& blank);

@@ -282,7 +282,11 @@ bool LBTransactionViewer::MoveEdit(const QString& direction) {
         return false;
     if (rowsKeptUntilLoaded_ || swapping_) {
         bringInWholeLoad();
-        return MoveEdit(direction);
+        // The loaded rows came in: the move starts again from where the
+        // edited row stands among them. Still being read, the rows on the
+        // screen take it.
+        if (!rowsKeptUntilLoaded_)
+            return MoveEdit(direction);
     }
     const bool newRow = rowID(row) == -1;
     const quint64 loads = loadsStarted_;

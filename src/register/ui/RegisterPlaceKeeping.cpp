@@ -36,6 +36,7 @@ LBTransactionViewer::HeldRow LBTransactionViewer::rowAsShown(int row) const {
 void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, row.tags, row.rowTag, row.checks); }
 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace) {
+    finishSwap();
     Kept kept = takePlace();
     if (!keepPlace)
         kept.place.reset();
@@ -113,7 +114,7 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         // The stored row just saved, wherever its new date puts it.
         place.anchors.append({CurrentlyEditingRecord, viewY(row)});
         place.chosen = CurrentlyEditingRecord;
-    } else if (loading_ && !(place_ && place_->reached)) {
+    } else if (loading_ && !(place_ && place_->reached) && !keptRowsAreThePlace()) {
         // Rows still coming, not yet brought to the user's place, are no
         // place of the user's: the place the load is looking for goes on to
         // the next load, and an opening goes on as one.
@@ -128,19 +129,30 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
     } else {
         if (ListCount() == 0)
             return kept;
-        const int top = std::max(0, rowAt(0));
-        int bottom = rowAt(viewport()->height() - 1);
-        if (bottom < 0)
-            bottom = ListCount() - 1;
-        for (int r = top; r <= bottom && r < ListCount(); ++r)
-            if (rowID(r) != 0)
-                place.anchors.append({rowID(r), viewY(r)});
-        const int chosen = ListIndex();
-        if (chosen >= 0 && chosen < ListCount())
-            chooseIn(place, chosen);
+        placeOnScreen(place);
     }
     kept.place = place;
     return kept;
+}
+
+void LBTransactionViewer::placeOnScreen(Place& place) const {
+    const int top = std::max(0, rowAt(0));
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = ListCount() - 1;
+    for (int r = top; r <= bottom && r < ListCount(); ++r)
+        if (rowID(r) != 0)
+            place.anchors.append({rowID(r), rowViewportPosition(r)});
+    const int chosen = ListIndex();
+    if (chosen >= 0 && chosen < ListCount())
+        chooseIn(place, chosen);
+}
+
+bool LBTransactionViewer::keptRowsAreThePlace() const {
+    // The rows a load replaces stay on the screen and take the input until
+    // its own come: where the user clicked, scrolled or chose among them is
+    // the place; left alone, they stand where the load's place puts them.
+    return rowsKeptUntilLoaded_ && (keptRowsUsed_ || !place_);
 }
 
 void LBTransactionViewer::chooseIn(Place& place, int row) const {
@@ -202,34 +214,11 @@ bool LBTransactionViewer::showRowAt(int row, int y) {
     QHeaderView& header = *verticalHeader();
     QScrollBar* bar = verticalScrollBar();
     const int offset = header.sectionPosition(row) - y;
-    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        bar->setValue(std::clamp(offset, 0, bar->maximum()));
-        placeEditors();
-        return bar->value() == offset;
-    }
-    // Scrolled by rows, the view starts at a row's top, or, at the end of
-    // its range, shows the last row whole at the bottom with the top row cut.
-    const int lastOffset = std::max(0, header.length() - viewport()->height());
-    const int top = std::max(0, header.logicalIndexAt(std::max(0, offset) - header.offset()));
-    const bool atRowTop = header.sectionPosition(top) == offset;
-    int value = top;
-    if (offset >= lastOffset)
-        value = bar->maximum();
-    else if (!atRowTop && offset - header.sectionPosition(top) > header.sectionSize(top) / 2)
-        value = top + 1;
-    bar->setValue(std::clamp(value, 0, bar->maximum()));
-    // setValue leaves a view already at that value where it was, though
-    // the rows below changed how far the end of the range reaches.
-    const int shown = bar->value() == bar->maximum() && bar->maximum() > 0 ? lastOffset
-                                                                           : header.sectionPosition(bar->value());
-    if (header.offset() != shown) {
-        header.setOffset(shown);
-        viewport()->update();
-    }
+    // The list scrolls by the pixel: the rows below the place may still be
+    // coming, and short of them the view cannot yet reach it.
+    bar->setValue(std::clamp(offset, 0, bar->maximum()));
     placeEditors();
-    // The rows below the place may still be coming; short of them the end
-    // of the range is not yet where the user was.
-    return offset >= lastOffset ? offset == lastOffset : bar->value() == value;
+    return bar->value() == offset;
 }
 
 void LBTransactionViewer::chooseQuietly(int row) {
@@ -281,6 +270,7 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
 }
 
 void LBTransactionViewer::RowsArriveWhole() {
+    const bool placeOnTheScreen = keptRowsAreThePlace();
     rowsKeptUntilLoaded_ = false;
     // The row being typed (the new blank entry row too) goes on among the
     // loaded rows where the user sees it now.
@@ -292,6 +282,15 @@ void LBTransactionViewer::RowsArriveWhole() {
         held->accountType = MYAccountType;
         held->viewY = rowViewportPosition(row);
     }
+    // Input taken by the kept rows moved the place the load looks for.
+    if (!held && placeOnTheScreen && ListCount() > 0) {
+        Place place;
+        place.account = MyAccountFrom;
+        place.accountType = MYAccountType;
+        placeOnScreen(place);
+        place_ = place;
+    }
+    keptRowsUsed_ = false;
     // The rows come in a bounded batch a pass; until the last is in, the
     // screen keeps the rows the user saw rather than paint a list still
     // filling from its first rows.
@@ -315,20 +314,25 @@ void LBTransactionViewer::bringInWholeLoad() {
     // Input acts on the list: a click or a key must find every row where the
     // user sees it, not a list half filled behind a still picture.
     if (swapping_) {
-        mythr->MoveQueuedRows(true);
+        finishSwap();
         return;
     }
     if (!rowsKeptUntilLoaded_)
         return;
+    // Read whole: the rows come in now, at the user's place.
     mythr->MoveQueuedRows(true);
     if (!rowsKeptUntilLoaded_)
         return;
-    // Still being read (a slow disk): the list never waits for it. The rows
-    // read so far come in now and the rest as they come, around the row
-    // being typed, the place brought back as far as they allow.
-    RowsArriveWhole();
-    endSwap();
-    mythr->MoveQueuedRows(true);
+    // Still being read: the list never waits for it, and shows no row the
+    // reading has reached so far. The rows on the screen take the input, by
+    // their transactions; the loaded ones replace them where the input left
+    // the user.
+    keptRowsUsed_ = true;
+}
+
+void LBTransactionViewer::finishSwap() {
+    if (swapping_)
+        mythr->MoveQueuedRows(true);
 }
 
 void LBTransactionViewer::holdInPlace(const HeldRow& held) {
