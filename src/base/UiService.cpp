@@ -83,4 +83,23 @@ void tellLater(const QString& text, const QString& explanation) {
     QMetaObject::invokeMethod(app, &showToldLater, Qt::QueuedConnection);
 }
 
+namespace {
+KeysKept::Keeper& keeper() {
+    static KeysKept::Keeper kept;
+    return kept;
+}
+}  // namespace
+
+KeysKept::KeysKept() {
+    if (keeper())
+        giveBack_ = keeper()();
+}
+
+KeysKept::~KeysKept() {
+    if (giveBack_)
+        giveBack_();
+}
+
+void KeysKept::setKeeper(Keeper kept) { keeper() = std::move(kept); }
+
 }  // namespace Ui

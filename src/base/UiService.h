@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
 // What core code may ask of the person at the screen. The application answers
@@ -76,4 +78,26 @@ void install(UiService* service);  // not owned; nullptr restores the default
 // application object there is no loop to wait for, and it shows at once.
 // Installing another seam drops the messages still waiting for this one.
 void tellLater(const QString& text, const QString& explanation = {});
+
+// The field that has the keys when a message is told or a question asked
+// gets them back once it is answered, its text selected, in the window the
+// user was working in: the value typed next replaces the one refused, and no
+// key reaches the window behind or a button. A caller whose refusal is about
+// another field moves the keys there after the answer. Every seam holds one
+// over each message and question; whoever draws the windows says how the
+// keys are kept (a seam with no windows keeps none).
+class KeysKept {
+public:
+    KeysKept();
+    ~KeysKept();
+    KeysKept(const KeysKept&) = delete;
+    KeysKept& operator=(const KeysKept&) = delete;
+
+    // Takes note of where the keys are now; answers what gives them back.
+    using Keeper = std::function<std::function<void()>()>;
+    static void setKeeper(Keeper keeper);
+
+private:
+    std::function<void()> giveBack_;
+};
 }  // namespace Ui
