@@ -59,7 +59,7 @@ QWidget* keysNow() {
 
 // Every message and question keeps the keys where they were.
 const bool kept = [] {
-    Ui::KeysKept::setKeeper([] { return keepKeys(); });
+    Ui::KeysKept::setKeeper([](bool select) { return keepKeys(select); });
     return true;
 }();
 
@@ -100,15 +100,19 @@ bool blockedBy(QWidget* window, QWidget* modal) {
     return modal->windowModality() != Qt::NonModal;
 }
 
-std::function<void()> keepKeys() {
+std::function<void()> keepKeys(bool select) {
     const QPointer<QWidget> field = keysNow();
     const QPointer<QWidget> window = field ? field->window() : nullptr;
-    return [field, window] {
+    return [field, window, select] {
         if (!window || !window->isVisible() || blockedBy(window, QApplication::activeModalWidget()))
             return;
         giveKeysBack(window);
-        if (field && field->isVisible() && field->isEnabled())
+        if (!field || !field->isVisible() || !field->isEnabled())
+            return;
+        if (select)
             TypingFocus::moveInto(field);
+        else
+            field->setFocus(Qt::OtherFocusReason);
     };
 }
 

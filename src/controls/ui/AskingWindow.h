@@ -33,11 +33,12 @@ QWidget* current();
 void giveKeysBack(QWidget* over);
 
 // Takes note of the control that has the keys now (in the window that has
-// them) and answers what gives them back to it, its text selected, once a
-// message, a question or a modal window opened from it is done: its window
-// activated again where no modal window blocks it. Nothing is given back
-// to a control gone or hidden meanwhile; its window still gets the keys.
-std::function<void()> keepKeys();
+// them) and answers what gives them back to it, its text selected unless
+// `select` is false, once a message, a question or a modal window opened
+// from it is done: its window activated again where no modal window blocks
+// it. Nothing is given back to a control gone or hidden meanwhile; its
+// window still gets the keys.
+std::function<void()> keepKeys(bool select = true);
 
 // Runs `run` (the own loop of a modal window made without a parent) with the
 // window over the asking one, kept in front of it by the window system, and
