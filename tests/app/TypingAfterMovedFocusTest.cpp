@@ -1,5 +1,6 @@
 #include "MainWindowHomeTest.h"
 
+#include "app/ui/QtUiService.h"
 #include "bills/BillEntry.h"
 #include "bills/ui/WinNewBill.h"
 #include "companyfile/APARAccounts.h"
@@ -24,6 +25,7 @@
 #include "base/EditorOpeners.h"
 #include "controls/ui/TypingFocus.h"
 #include "support/Pins.h"
+#include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/TopLevels.h"
 #include "support/ui/WindowSystemInput.h"
 #include "support/Waits.h"
@@ -40,6 +42,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -367,7 +370,7 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
          "Acme Supplies"},
         {"bill window, a due date that cannot be read",
          [this]() -> QWidget* {
-             WinNewBill* w = newBill(QStringLiteral("CompanyNewPayableBill"));
+             const QPointer<WinNewBill> w = newBill(QStringLiteral("CompanyNewPayableBill"));
              if (!w) return nullptr;
              typeNow(QStringLiteral("Rent"));
              tab();
@@ -377,23 +380,11 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
              QTest::keyClick(w->DateField, Qt::Key_A, Qt::ControlModifier);
              typeNow(QStringLiteral("15 Jna 2027"));
              clickThroughWindowSystem(w->PushButton1);
-             return w->DateField;
+             EXPECT_TRUE(w) << "the bill was saved and its window closed";
+             return w ? w->DateField : nullptr;
          },
          "2/20/2025"},
-        {"register, a stored row's new date, the save question answered Cancel",
-         [this]() -> QWidget* {
-             ModPrefs::ConfirmSavingChanges = true;
-             LBTransactionViewer& list = registerOf(checking);
-             clickCell(list, rowOf(list, stored), 1);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-             typeNow(QStringLiteral("2/16/2025"));
-             ui.answers << QStringLiteral("Cancel");
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-             return list.textEditor();
-         },
-         "2/3/2025"},
     };
-    const bool confirmed = ModPrefs::ConfirmSavingChanges;
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         ui.shown.clear();
@@ -420,7 +411,6 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
         // A row a road left in editing is let go.
         if (WinMain* main = WinMain::existing(); main && main->ListTransactions->IsEditing)
             main->ListTransactions->InputCancelled(false);
-        ModPrefs::ConfirmSavingChanges = confirmed;
         ui.answers.clear();
         settle();
     }
@@ -429,6 +419,49 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
 // Previous and Next load the neighbouring stored transaction as opening it
 // does: the keys are in the first field with its text selected, so a name
 // typed at once (a space in it) lands there and presses no button again.
+// The register's question about a changed row answered Cancel, in the real
+// message box by Escape or a click: the date cell keeps the keys with its
+// text selected, so the date typed at once through the window system
+// replaces the one typed before instead of being glued to it.
+TEST_F(TypingAfterMovedFocusTest, TheRegistersSaveQuestionAnsweredCancelLeavesTheDateToBeTypedAgain) {
+    const bool confirmed = ModPrefs::ConfirmSavingChanges;
+    ModPrefs::ConfirmSavingChanges = true;
+    QtUiService real;
+    Ui::install(&real);
+    const auto restore = qScopeGuard([this, confirmed] {
+        Ui::install(&ui);
+        ModPrefs::ConfirmSavingChanges = confirmed;
+    });
+    Clock::pinTicks(0);
+    const auto unpin = qScopeGuard([] { Clock::unpinTicks(); });
+    const struct {
+        const char* name;
+        std::optional<Qt::Key> key;  // none: Cancel clicked
+    } answers[] = {{"Escape", Qt::Key_Escape}, {"a click on Cancel", std::nullopt}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        Clock::stepTicks(60);
+        LBTransactionViewer& list = registerOf(checking);
+        clickCell(list, rowOf(list, stored), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeNow(QStringLiteral("2/16/2025"));
+        MessageBoxAnswerer boxes({QStringLiteral("Cancel")});
+        if (answer.key)
+            boxes.keys << *answer.key;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("2/3/2025"))) << "no window has the keys";
+        ASSERT_NE(list.textEditor(), nullptr);
+        EXPECT_TRUE(list.textEditor()->isVisible());
+        EXPECT_EQ(list.textEditor()->text(), QStringLiteral("2/3/2025"));
+        EXPECT_EQ(rows(), 3) << "nothing saved";
+        list.InputCancelled(false);
+        settle();
+    }
+}
+
 // A modal window closed by OK, Cancel or Escape gives the keys back to the
 // window and the control that had them when it opened. Where no window
 // manager hands them back, none had them: Ctrl+N in the main window did
@@ -522,6 +555,12 @@ TEST_F(TypingAfterMovedFocusTest, AModalWindowOpenedFromACellGivesItTheKeysBackH
     // Each road's click a second after the one before: never a double click.
     Clock::pinTicks(0);
     const auto unpin = qScopeGuard([] { Clock::unpinTicks(); });
+    // The question is a real message box: as it closes, the window system
+    // has yet to give the register's window the keys back when the window
+    // it opens shows.
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
     for (const Case& c : cases) {
         for (const Road road : {OK, Cancel, Escape}) {
             SCOPED_TRACE(std::string(c.name) + ", " + name(road));
@@ -538,16 +577,16 @@ TEST_F(TypingAfterMovedFocusTest, AModalWindowOpenedFromACellGivesItTheKeysBackH
             typeNow(QString::fromLatin1(c.accounts[road]));
             tab();
             typeNow(QStringLiteral("12"));
-            ui.answers << QString::fromLatin1(c.answer);
+            MessageBoxAnswerer boxes({QString::fromLatin1(c.answer)});
             int closed = 0;
             const auto closing = c.closeWhenUp(road, closed);
             const qint64 before = rows();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             settle();
             EXPECT_EQ(closed, 1);
-            EXPECT_TRUE(ui.answers.isEmpty()) << told().toStdString();
+            EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
             const bool saved = road == OK;
-            EXPECT_EQ(rows(), before + (saved ? 1 : 0)) << told().toStdString();
+            EXPECT_EQ(rows(), before + (saved ? 1 : 0)) << boxes.seen.join(" | ").toStdString();
             settleRegister(list);
             // Saved: the next blank row's date; else the refused cell.
             QWidget* field = saved ? static_cast<QWidget*>(list.textEditor()) : list.comboEditor();
@@ -559,9 +598,9 @@ TEST_F(TypingAfterMovedFocusTest, AModalWindowOpenedFromACellGivesItTheKeysBackH
             ASSERT_NE(line, nullptr);
             EXPECT_EQ(line->text(), corrected);
             EXPECT_EQ(QGuiApplication::focusWindow(), WinMain::instance()->windowHandle());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (list.IsEditing)
+                list.InputCancelled(false);
             closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
-            ui.answers.clear();
             core().db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID NOT IN (?, ?, ?)"),
                                 {stored, middle, last});
             core().db().commit();

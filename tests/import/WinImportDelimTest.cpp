@@ -375,7 +375,7 @@ TEST_F(WinImportDelimTest, NextAndReturnStayOnARefusedStartRow) {
                 QTest::keyClick(w->windowHandle(), Qt::Key_Return);
             else
                 clickThroughWindowSystem(w->PushButton1);
-            EXPECT_EQ(w->step(), 3);
+            ASSERT_EQ(w->step(), 3);
             EXPECT_EQ(column(w->ListBox3, 0).first(), QStringLiteral("Rent"));
             w->close();
             settle();
