@@ -609,6 +609,40 @@ TEST_F(TypingAfterMovedFocusTest, AModalWindowOpenedFromACellGivesItTheKeysBackH
     }
 }
 
+// In the transaction editor, a line's account that names nothing on file,
+// its account window opened by the real question and closed by Cancel or
+// Escape: the line's account cell has the keys again, and the account typed
+// at once replaces the refused one there, never another line's.
+TEST_F(TypingAfterMovedFocusTest, TheLineAccountWindowGivesTheLineItsKeysBackHoweverItCloses) {
+    using namespace ClosingRoads;
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    for (const Road road : {Cancel, Escape}) {
+        SCOPED_TRACE(name(road));
+        WinNewTransaction* w = newTransaction();
+        ASSERT_NE(w, nullptr);
+        settle();
+        typeTransaction(w, QStringLiteral("Rent"), QStringLiteral("Zinc"));
+        MessageBoxAnswerer boxes({QStringLiteral("Yes")});
+        int closed = 0;
+        const auto closing = closeWhenUp<WinNewAccount>(road, closed);
+        const qint64 before = rows();
+        clickThroughWindowSystem(w->PushButton1);
+        settle();
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        EXPECT_EQ(rows(), before) << "nothing saved";
+        ASSERT_TRUE(w->SPLCOMB->isVisible());
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("Checking"))) << "no window has the keys";
+        EXPECT_EQ(w->SPLCOMB->currentText(), QStringLiteral("Checking"));
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
+        EXPECT_EQ(w->CombAccountTo->currentText(), QStringLiteral("Rent"));
+        closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+        settle();
+    }
+}
+
 TEST_F(TypingAfterMovedFocusTest, ANameTypedAfterPreviousOrNextLandsInTheFirstField) {
     const struct {
         const char* name;
