@@ -42,11 +42,13 @@ std::function<void()> keepKeys(bool select = true);
 
 // Runs `run` (the own loop of a modal window made without a parent) with the
 // window over the asking one, kept in front of it by the window system, and
-// gives that window the keys back once it closes. The window may be gone
-// when `run` returns; what `run` answers is answered.
+// gives that window, and the control in it that had them, the keys back once
+// it closes. The window may be gone when `run` returns; what `run` answers
+// is answered.
 template <typename Run>
 auto runOver(QWidget& window, Run run) {
     const QPointer<QWidget> over = current();
+    const std::function<void()> keysBack = keepKeys();
     if (over && over != &window && !window.parentWidget()) {
         window.winId();
         if (QWindow* own = window.windowHandle())
@@ -54,6 +56,7 @@ auto runOver(QWidget& window, Run run) {
     }
     auto answer = run();
     giveKeysBack(over);
+    keysBack();
     return answer;
 }
 
