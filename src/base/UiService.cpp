@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QList>
-#include <QPair>
+
+#include <optional>
 
 QColor UiService::chooseColor(const QColor&, const QString&) { return {}; }
 
@@ -43,9 +44,24 @@ UiService& service() { return current ? *current : silentUi; }
 
 namespace {
 
-QList<QPair<QString, QString>> waiting;
+struct Told {
+    QString text;
+    QString explanation;
+    bool aside = false;
+    bool operator==(const Told&) const = default;
+};
+
+QList<Told> waiting;
 bool showPosted = false;
 bool showing = false;
+int asideDepth = 0;
+
+void tell(const Told& told) {
+    std::optional<Aside> aside;
+    if (told.aside)
+        aside.emplace();
+    service().message(told.text, told.explanation);
+}
 
 void showToldLater() {
     showPosted = false;
@@ -54,11 +70,23 @@ void showToldLater() {
     if (showing)
         return;
     showing = true;
-    while (!waiting.isEmpty()) {
-        const QPair<QString, QString> next = waiting.takeFirst();
-        service().message(next.first, next.second);
-    }
+    while (!waiting.isEmpty())
+        tell(waiting.takeFirst());
     showing = false;
+}
+
+void tellLater(const Told& told) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        tell(told);
+        return;
+    }
+    if (!waiting.contains(told))
+        waiting.append(told);
+    if (showPosted || showing)
+        return;
+    showPosted = true;
+    QMetaObject::invokeMethod(app, &showToldLater, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -68,19 +96,31 @@ void install(UiService* service) {
     waiting.clear();
 }
 
-void tellLater(const QString& text, const QString& explanation) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        service().message(text, explanation);
-        return;
-    }
-    const QPair<QString, QString> told{text, explanation};
-    if (!waiting.contains(told))
-        waiting.append(told);
-    if (showPosted || showing)
-        return;
-    showPosted = true;
-    QMetaObject::invokeMethod(app, &showToldLater, Qt::QueuedConnection);
+void tellLater(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, false}); }
+
+void tellLaterAside(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, true}); }
+
+namespace {
+KeysKept::Keeper& keeper() {
+    static KeysKept::Keeper kept;
+    return kept;
 }
+}  // namespace
+
+KeysKept::KeysKept() {
+    if (keeper())
+        giveBack_ = keeper()(asideDepth == 0);
+}
+
+KeysKept::~KeysKept() {
+    if (giveBack_)
+        giveBack_();
+}
+
+void KeysKept::setKeeper(Keeper kept) { keeper() = std::move(kept); }
+
+Aside::Aside() { ++asideDepth; }
+
+Aside::~Aside() { --asideDepth; }
 
 }  // namespace Ui

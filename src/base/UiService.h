@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
 // What core code may ask of the person at the screen. The application answers
@@ -76,4 +78,41 @@ void install(UiService* service);  // not owned; nullptr restores the default
 // application object there is no loop to wait for, and it shows at once.
 // Installing another seam drops the messages still waiting for this one.
 void tellLater(const QString& text, const QString& explanation = {});
+// The same for a message about work behind the user (see Aside).
+void tellLaterAside(const QString& text, const QString& explanation = {});
+
+// The field that has the keys when a message is told or a question asked
+// gets them back once it is answered, its text selected, in the window the
+// user was working in: the value typed next replaces the one refused, and no
+// key reaches the window behind or a button. A caller whose refusal is about
+// another field moves the keys there after the answer. Every seam holds one
+// over each message and question; whoever draws the windows says how the
+// keys are kept (a seam with no windows keeps none).
+class KeysKept {
+public:
+    KeysKept();
+    ~KeysKept();
+    KeysKept(const KeysKept&) = delete;
+    KeysKept& operator=(const KeysKept&) = delete;
+
+    // Takes note of where the keys are now; answers what gives them back,
+    // the text selected or not.
+    using Keeper = std::function<std::function<void()>(bool select)>;
+    static void setKeeper(Keeper keeper);
+
+private:
+    std::function<void()> giveBack_;
+};
+
+// Held over a message about work behind the user, no field's value (a timed
+// backup, the company file, stored balances, a row gone in a reload): the
+// keys go back where they were with nothing selected, so the key typed next
+// does not replace what the user was typing.
+class Aside {
+public:
+    Aside();
+    ~Aside();
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+};
 }  // namespace Ui

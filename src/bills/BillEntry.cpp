@@ -56,9 +56,13 @@ std::optional<double> typedAmount(const QString& typed) {
 
 qint64 ActuallySave(const Bill& bill) {
     const Form& f = bill.form;
+    // A date that cannot be read is refused: stored as today, the bill fell
+    // due on a day the user never typed.
     QDateTime date;
-    if (!ModDataDoers::parsedateb(f.date, date, false))
-        date = Clock::now();
+    if (!ModDataDoers::parsedateb(f.date, date, false) || !date.isValid()) {
+        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        return 0;
+    }
     const std::optional<double> typed = typedAmount(f.amount);
     if (!typed)
         return 0;
@@ -97,7 +101,15 @@ qint64 ActuallySave(const Bill& bill) {
     return id;
 }
 
-bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount) {
+bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount,
+            const std::function<void()>& focusDate) {
+    QDateTime date;
+    if (!ModDataDoers::parsedateb(form.date, date, false) || !date.isValid()) {
+        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        if (focusDate)
+            focusDate();
+        return false;
+    }
     const std::optional<double> amount = typedAmount(form.amount);
     if (amount == 0.0)
         Ui::service().message(lookup("Please enter an Amount."));

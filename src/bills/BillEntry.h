@@ -48,15 +48,17 @@ struct Bill {
 
 // Inserts the row and commits it with its two accounts owed to the stored
 // balances, has their recalculation asked for and open registers reload the
-// row: the new row's ID. An amount refused, an account or person no longer
-// on file (or one the file could not give) is told; that and a refusal are
-// rolled back and shown; 0 then, and nothing is written.
+// row: the new row's ID. A date or an amount refused, an account or person
+// no longer on file (or one the file could not give) is told; that and a
+// refusal are rolled back and shown; 0 then, and nothing is written.
 qint64 ActuallySave(const Bill& bill);
 
 // The whole save: the amount, the account check, the payee check, the row,
 // then the two accounts' stored balances. True once the row is committed;
 // false when a check or the database refused it (the user has been told).
-// focusAmount is called when the amount is refused.
-bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount);
+// A date that cannot be read is refused first. focusAmount is called when
+// the amount is refused, focusDate when the date is.
+bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std::function<void()>& focusAmount,
+            const std::function<void()>& focusDate = {});
 
 }  // namespace BillEntry

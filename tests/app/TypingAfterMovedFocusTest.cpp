@@ -1,5 +1,6 @@
 #include "MainWindowHomeTest.h"
 
+#include "app/ui/QtUiService.h"
 #include "bills/BillEntry.h"
 #include "bills/ui/WinNewBill.h"
 #include "companyfile/APARAccounts.h"
@@ -14,23 +15,34 @@
 #include "editors/ui/WinNewAccount.h"
 #include "editors/ui/WinNewPerson.h"
 #include "editors/ui/WinNewTransaction.h"
+#include "editors/ui/WinQuickAddPerson.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/LBTransactionViewer.h"
+#include "data/ModPrefs.h"
 #include "register/ui/TRNSComboEditor.h"
+#include "register/ui/TRNSTextEditor.h"
+#include "base/Clock.h"
 #include "base/EditorOpeners.h"
 #include "controls/ui/TypingFocus.h"
 #include "support/Pins.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/TopLevels.h"
 #include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -346,6 +358,32 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
              return list.comboEditor();
          },
          "Rent"},
+        {"person editor, OK with no name",
+         [this]() -> QWidget* {
+             auto* w = openFromMenu<WinNewPerson>(QStringLiteral("FileNewPerson"));
+             if (!w) return nullptr;
+             QApplication::setActiveWindow(w);
+             settle();
+             clickThroughWindowSystem(w->PushButton1);
+             return w->CombCompany;
+         },
+         "Acme Supplies"},
+        {"bill window, a due date that cannot be read",
+         [this]() -> QWidget* {
+             const QPointer<WinNewBill> w = newBill(QStringLiteral("CompanyNewPayableBill"));
+             if (!w) return nullptr;
+             typeNow(QStringLiteral("Rent"));
+             tab();
+             tab();
+             typeNow(QStringLiteral("40"));
+             QTest::mouseClick(w->DateField, Qt::LeftButton);
+             QTest::keyClick(w->DateField, Qt::Key_A, Qt::ControlModifier);
+             typeNow(QStringLiteral("15 Jna 2027"));
+             clickThroughWindowSystem(w->PushButton1);
+             EXPECT_TRUE(w) << "the bill was saved and its window closed";
+             return w ? w->DateField : nullptr;
+         },
+         "2/20/2025"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -370,6 +408,9 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
         EXPECT_EQ(line->text(), QString::fromLatin1(road.corrected)) << "refused: " << refused.toStdString();
         EXPECT_EQ(QApplication::activeWindow(), field->window()) << "the window that asked has the keys";
         closeTopLevels([](QWidget* w) { return w->isVisible() && w != WinMain::existing(); });
+        // A row a road left in editing is let go.
+        if (WinMain* main = WinMain::existing(); main && main->ListTransactions->IsEditing)
+            main->ListTransactions->InputCancelled(false);
         ui.answers.clear();
         settle();
     }
@@ -378,6 +419,230 @@ TEST_F(TypingAfterMovedFocusTest, TheValueTypedAtOnceAfterARefusalReplacesTheRef
 // Previous and Next load the neighbouring stored transaction as opening it
 // does: the keys are in the first field with its text selected, so a name
 // typed at once (a space in it) lands there and presses no button again.
+// The register's question about a changed row answered Cancel, in the real
+// message box by Escape or a click: the date cell keeps the keys with its
+// text selected, so the date typed at once through the window system
+// replaces the one typed before instead of being glued to it.
+TEST_F(TypingAfterMovedFocusTest, TheRegistersSaveQuestionAnsweredCancelLeavesTheDateToBeTypedAgain) {
+    const bool confirmed = ModPrefs::ConfirmSavingChanges;
+    ModPrefs::ConfirmSavingChanges = true;
+    QtUiService real;
+    Ui::install(&real);
+    const auto restore = qScopeGuard([this, confirmed] {
+        Ui::install(&ui);
+        ModPrefs::ConfirmSavingChanges = confirmed;
+    });
+    Clock::pinTicks(0);
+    const auto unpin = qScopeGuard([] { Clock::unpinTicks(); });
+    const struct {
+        const char* name;
+        std::optional<Qt::Key> key;  // none: Cancel clicked
+    } answers[] = {{"Escape", Qt::Key_Escape}, {"a click on Cancel", std::nullopt}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        Clock::stepTicks(60);
+        LBTransactionViewer& list = registerOf(checking);
+        clickCell(list, rowOf(list, stored), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeNow(QStringLiteral("2/16/2025"));
+        MessageBoxAnswerer boxes({QStringLiteral("Cancel")});
+        if (answer.key)
+            boxes.keys << *answer.key;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("2/3/2025"))) << "no window has the keys";
+        ASSERT_NE(list.textEditor(), nullptr);
+        EXPECT_TRUE(list.textEditor()->isVisible());
+        EXPECT_EQ(list.textEditor()->text(), QStringLiteral("2/3/2025"));
+        EXPECT_EQ(rows(), 3) << "nothing saved";
+        list.InputCancelled(false);
+        settle();
+    }
+}
+
+// A modal window closed by OK, Cancel or Escape gives the keys back to the
+// window and the control that had them when it opened. Where no window
+// manager hands them back, none had them: Ctrl+N in the main window did
+// nothing, and the account typed at once after the register's account
+// window was lost.
+namespace ClosingRoads {
+enum Road { OK, Cancel, Escape };
+const char* name(Road road) { return road == OK ? "OK" : road == Cancel ? "Cancel" : "Escape"; }
+
+// Closes the first visible modal window of type W by the road, from inside
+// its own loop, once it is up; counts the windows closed.
+template <typename W>
+std::unique_ptr<QTimer> closeWhenUp(Road road, int& closed) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(0);
+    QObject::connect(timer.get(), &QTimer::timeout, [road, &closed] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible() || !QTest::qWaitForWindowActive(w, kWorkDeadlineMs))
+            return;
+        ++closed;
+        if (road == Escape)
+            QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        else
+            clickThroughWindowSystem(road == OK ? w->PushButton1 : w->PushButton2);
+    });
+    timer->start();
+    return timer;
+}
+}  // namespace ClosingRoads
+
+TEST_F(TypingAfterMovedFocusTest, TheMainWindowTakesItsShortcutsAfterTheAccountWindowCloses) {
+    using namespace ClosingRoads;
+    for (const Road road : {OK, Cancel, Escape}) {
+        SCOPED_TRACE(name(road));
+        WinMain* main = WinMain::instance();
+        LBTransactionViewer& list = registerOf(checking);
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kWorkDeadlineMs));
+        list.setFocus();
+        settle();
+        const QPointer<WinNewAccount> w = openFromMenu<WinNewAccount>(QStringLiteral("FileNewAccount"));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
+        if (road == OK) {
+            EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("Savings %1").arg(int(road))));
+            clickThroughWindowSystem(w->PushButton1);
+        } else if (road == Cancel) {
+            clickThroughWindowSystem(w->PushButton2);
+        } else {
+            QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_TRUE(!w || !w->isVisible()) << "the account window closed";
+        ASSERT_TRUE(waitForWork([] { return QGuiApplication::focusWindow() != nullptr; })) << "no window has the keys";
+        EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+        EXPECT_EQ(QApplication::focusWidget(), &list);
+        pressControlChord(QGuiApplication::focusWindow(), Qt::Key_N);
+        settle();
+        WinNewTransaction* opened = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(top); found && found->isVisible()) opened = found;
+        EXPECT_NE(opened, nullptr) << "Ctrl+N opened no transaction";
+        closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+        settle();
+    }
+}
+
+// The register's account or payee that names nothing on file, its window
+// opened by the question and closed by each road: the value typed at once
+// through the window system lands in the field the keys came back to (the
+// refused cell when the window closed unsaved, the next row's date once the
+// row was saved), replacing what it holds.
+TEST_F(TypingAfterMovedFocusTest, AModalWindowOpenedFromACellGivesItTheKeysBackHoweverItCloses) {
+    using namespace ClosingRoads;
+    // A name of its own for each road, none the start of another: one an
+    // earlier road set up is on file (or completes what is typed) and asks
+    // nothing.
+    struct Case {
+        const char* name;
+        std::array<const char*, 3> payees;    // by road
+        std::array<const char*, 3> accounts;  // by road
+        const char* answer;                   // to the question that opens the window
+        std::function<std::unique_ptr<QTimer>(Road, int&)> closeWhenUp;
+    };
+    const Case cases[] = {
+        {"the account window of \"does not exist?\"", {"", "", ""}, {"Zinc", "Yarrow", "Xylo"}, "Yes",
+         &closeWhenUp<WinNewAccount>},
+        {"Quick Add of a payee", {"Zed Bikes", "Yew Tools", "Xu Cafe"}, {"Rent", "Rent", "Rent"}, "Quick Add",
+         &closeWhenUp<WinQuickAddPerson>},
+    };
+    // Each road's click a second after the one before: never a double click.
+    Clock::pinTicks(0);
+    const auto unpin = qScopeGuard([] { Clock::unpinTicks(); });
+    // The question is a real message box: as it closes, the window system
+    // has yet to give the register's window the keys back when the window
+    // it opens shows.
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    for (const Case& c : cases) {
+        for (const Road road : {OK, Cancel, Escape}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name(road));
+            Clock::stepTicks(60);
+            ui.shown.clear();
+            LBTransactionViewer& list = registerOf(checking);
+            const int blank = list.ListCount() - 1;
+            clickCell(list, blank, 1);
+            typeNow(QStringLiteral("2/16/2025"));
+            tab();
+            tab();
+            if (*c.payees[road]) typeNow(QString::fromLatin1(c.payees[road]));
+            tab();
+            typeNow(QString::fromLatin1(c.accounts[road]));
+            tab();
+            typeNow(QStringLiteral("12"));
+            MessageBoxAnswerer boxes({QString::fromLatin1(c.answer)});
+            int closed = 0;
+            const auto closing = c.closeWhenUp(road, closed);
+            const qint64 before = rows();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(closed, 1);
+            EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+            const bool saved = road == OK;
+            EXPECT_EQ(rows(), before + (saved ? 1 : 0)) << boxes.seen.join(" | ").toStdString();
+            settleRegister(list);
+            // Saved: the next blank row's date; else the refused cell.
+            QWidget* field = saved ? static_cast<QWidget*>(list.textEditor()) : list.comboEditor();
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->isVisible());
+            const QString corrected = saved ? QStringLiteral("2/17/2025") : QStringLiteral("Rent");
+            EXPECT_TRUE(typeThroughWindowSystem(corrected)) << "no window has the keys";
+            QLineEdit* line = TypingFocus::lineOf(field);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), corrected);
+            EXPECT_EQ(QGuiApplication::focusWindow(), WinMain::instance()->windowHandle());
+            if (list.IsEditing)
+                list.InputCancelled(false);
+            closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+            core().db().execute(QStringLiteral("DELETE FROM Transactions WHERE ID NOT IN (?, ?, ?)"),
+                                {stored, middle, last});
+            core().db().commit();
+            settle();
+        }
+    }
+}
+
+// In the transaction editor, a line's account that names nothing on file,
+// its account window opened by the real question and closed by Cancel or
+// Escape: the line's account cell has the keys again, and the account typed
+// at once replaces the refused one there, never another line's.
+TEST_F(TypingAfterMovedFocusTest, TheLineAccountWindowGivesTheLineItsKeysBackHoweverItCloses) {
+    using namespace ClosingRoads;
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    for (const Road road : {Cancel, Escape}) {
+        SCOPED_TRACE(name(road));
+        WinNewTransaction* w = newTransaction();
+        ASSERT_NE(w, nullptr);
+        settle();
+        typeTransaction(w, QStringLiteral("Rent"), QStringLiteral("Zinc"));
+        MessageBoxAnswerer boxes({QStringLiteral("Yes")});
+        int closed = 0;
+        const auto closing = closeWhenUp<WinNewAccount>(road, closed);
+        const qint64 before = rows();
+        clickThroughWindowSystem(w->PushButton1);
+        settle();
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        EXPECT_EQ(rows(), before) << "nothing saved";
+        ASSERT_TRUE(w->SPLCOMB->isVisible());
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("Checking"))) << "no window has the keys";
+        EXPECT_EQ(w->SPLCOMB->currentText(), QStringLiteral("Checking"));
+        EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
+        EXPECT_EQ(w->CombAccountTo->currentText(), QStringLiteral("Rent"));
+        closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+        settle();
+    }
+}
+
 TEST_F(TypingAfterMovedFocusTest, ANameTypedAfterPreviousOrNextLandsInTheFirstField) {
     const struct {
         const char* name;

@@ -166,6 +166,31 @@ TEST_F(WinExportAccountToTextTest, ExportPaths) {
     EXPECT_EQ(WinExportAccountToText::openInstance(), w);
 }
 
+// A date that cannot be read is refused in its field before the file is
+// asked for: exported, it would have been no bound and every row written.
+// The date typed at once replaces it.
+TEST_F(WinExportAccountToTextTest, ADateThatCannotBeReadIsRefusedInItsField) {
+    mainList.index = 0;
+    mainList.tag = checking;
+    WinExportAccountToText* w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    for (SelectAllEditField* field : {w->datefromfield, w->datetofield}) {
+        SCOPED_TRACE(field == w->datefromfield ? "from" : "to");
+        ui.shown.clear();
+        w->PopupDateSelector->setCurrentIndex(0);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("15 Jna 2027"));
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        ASSERT_EQ(ui.shown.size(), 1) << "no file is asked for";
+        EXPECT_EQ(ui.shown[0].kind, QStringLiteral("message"));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1/2/2025"));
+        EXPECT_EQ(field->text(), QStringLiteral("1/2/2025"));
+    }
+}
+
 // With the program's own save dialog: the file written has the name the
 // dialog showed, whatever the account's name holds (quotes, which Qt's
 // dialog reads as a list of names, or a slash).

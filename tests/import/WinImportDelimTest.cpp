@@ -351,7 +351,9 @@ TEST_F(WinImportDelimTest, AfterARefusedStartRowBackAndNextAnswerTheMouse) {
 // A start row the field refuses, or one past the file's last line, keeps
 // the window on the split step whether the user presses Return in the field
 // or clicks Next: the reason stays on the status line, the columns step
-// never opens on nothing, and nothing is imported or asked.
+// never opens on nothing, and nothing is imported or asked. The field has
+// the keys with the refused row selected: the row typed at once through the
+// window system replaces it ("50" then "2" is row 2, never 502).
 TEST_F(WinImportDelimTest, NextAndReturnStayOnARefusedStartRow) {
     const QString path = write(QStringLiteral("bank.csv"), QByteArray("To\tFrom\tAmount\nRent\tChecking\t12\n"));
     const struct {
@@ -392,13 +394,13 @@ TEST_F(WinImportDelimTest, NextAndReturnStayOnARefusedStartRow) {
             EXPECT_TRUE(shownOf(QStringLiteral("ask")).isEmpty());
             EXPECT_TRUE(rows().empty());
             // A row that reads goes on, by the same key.
-            QTest::keyClick(w->EditField1, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(w->EditField1, QStringLiteral("2"));
+            EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("2")));
+            EXPECT_EQ(w->EditField1->text(), QStringLiteral("2"));
             if (byReturn)
-                QTest::keyClick(w->EditField1, Qt::Key_Return);
+                QTest::keyClick(w->windowHandle(), Qt::Key_Return);
             else
                 clickThroughWindowSystem(w->PushButton1);
-            EXPECT_EQ(w->step(), 3);
+            ASSERT_EQ(w->step(), 3);
             EXPECT_EQ(column(w->ListBox3, 0).first(), QStringLiteral("Rent"));
             w->close();
             settle();

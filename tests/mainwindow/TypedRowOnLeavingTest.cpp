@@ -1601,8 +1601,9 @@ TEST_F(TypedRowOnLeavingTest, AStepAwayDuringAReloadAsksAboutTheTypedRow) {
         EXPECT_TRUE(list.ChangedCurrent);
         EXPECT_EQ(QApplication::focusWidget(), list.textEditor());
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    // The question answered leaves the amount selected: what is typed
+    // replaces it.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7.78"));
     Clock::stepTicks(100);
     reloadUntilRowsRead();
     ui.shown.clear();

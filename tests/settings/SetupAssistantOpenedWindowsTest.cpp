@@ -1,5 +1,12 @@
 #include "CompanySettingsFixture.h"
 
+#include "app/ui/QtUiService.h"
+#include "controls/ui/B11ComboBox.h"
+#include "controls/ui/LBmainwin.h"
+#include "editors/ui/WinNewPerson.h"
+#include "support/LedgerBuilder.h"
+#include "support/ui/MessageBoxAnswerer.h"
+
 #include "base/AppServices.h"
 #include "base/EditorOpeners.h"
 #include "companion/ui/WinImportFromBrannoscope.h"
@@ -17,7 +24,9 @@
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -25,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -152,6 +163,127 @@ TEST_F(SetupAssistantOpenedWindowsTest, WindowsOpenedFromTheAssistantTakeInput) 
         }
     });
     EXPECT_EQ(checked, 5);
+}
+
+// A value refused in a window opened over the assistant, told in a real
+// message box answered by Return, Escape or a click: the window the user
+// was working in keeps the keys, and the value typed at once through the
+// window system replaces the refused one in its field. No key reaches the
+// assistant behind: a space there pressed "Create New Person..." again, a
+// Return its Next.
+TEST_F(SetupAssistantOpenedWindowsTest, ARefusalInAWindowOverTheAssistantKeepsTheKeysInThatWindow) {
+    LedgerBuilder ledger;
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    Globals::SaveCompanySetting("HistoricalDataStartYear", 2005);
+    Globals::SaveCompanySetting("HistoricalDataStartMonth", 1);
+    db().commit();
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+
+    const auto typeNow = [](const QString& text) {
+        // What the window system had queued before the keys (the activation
+        // a closed message box gives back) comes first, as it does for a user.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(typeThroughWindowSystem(text)) << "no window has the keys";
+    };
+    const auto pressNow = [](Qt::Key key) {
+        QCoreApplication::processEvents();
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_NE(window, nullptr) << "no window has the keys";
+        QTest::keyClick(window, key);
+    };
+    struct Case {
+        const char* window;
+        int section;
+        QPushButton* WinCompanySettings::*button;
+        // Reaches the refusal in the window opened, the message answered
+        // by `boxes`; then types the corrected value at once and checks it.
+        std::function<void(QWidget*)> refuse;
+        std::function<void(QWidget*)> correct;
+    };
+    const Case cases[] = {
+        {"WinNewPerson", 5, &WinCompanySettings::PushButton8,
+         [](QWidget* window) { clickThroughWindowSystem(static_cast<WinNewPerson*>(window)->PushButton1); },
+         [&](QWidget* window) {
+             auto* person = static_cast<WinNewPerson*>(window);
+             typeNow(QStringLiteral("Acme Supplies"));
+             EXPECT_EQ(person->CombCompany->currentText(), QStringLiteral("Acme Supplies"));
+             clickThroughWindowSystem(person->PushButton1);
+             QCoreApplication::processEvents();
+             EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(Company) FROM People")).toString(),
+                       QStringLiteral("Acme Supplies"));
+             db().execute(QStringLiteral("DELETE FROM People"));
+             db().commit();
+         }},
+        {"WinEditHistoricalData", 6, &WinCompanySettings::PushButton11,
+         [sales](QWidget* window) {
+             auto* history = static_cast<WinEditHistoricalData*>(window);
+             const auto click = [history](LocalizedListBox* list, int row, int column) {
+                 const QRect cell = list->visualRect(list->rows().index(row, column));
+                 QTest::mouseClick(history->windowHandle(), Qt::LeftButton, {},
+                                   list->viewport()->mapTo(history, cell.center()));
+             };
+             int account = -1;
+             for (int row = 0; row < history->ListDorivori->ListCount(); ++row)
+                 if (history->ListDorivori->CellTag(row, 0).toLongLong() == sales)
+                     account = row;
+             ASSERT_GE(account, 0);
+             click(history->ListDorivori, account, 0);
+             ASSERT_EQ(history->ListBox2->Cell(0, 0), "January 2005");
+             click(history->ListBox2, 0, 1);
+             ASSERT_NE(history->ListBox2->cellEditor(), nullptr);
+             ASSERT_TRUE(typeThroughWindowSystem(QStringLiteral("12abc")));
+             QTest::keyClick(history->windowHandle(), Qt::Key_Return);
+         },
+         [&](QWidget* window) {
+             auto* history = static_cast<WinEditHistoricalData*>(window);
+             typeNow(QStringLiteral("25"));
+             ASSERT_NE(history->ListBox2->cellEditor(), nullptr);
+             EXPECT_EQ(history->ListBox2->cellEditor()->text(), QStringLiteral("25"));
+             pressNow(Qt::Key_Return);
+             clickThroughWindowSystem(history->PushButton1);
+             QCoreApplication::processEvents();
+             EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(DateInfo || '|' || Amount) FROM HistoricalData"))
+                           .toString(),
+                       QStringLiteral("2005-1|25.0"));
+             db().execute(QStringLiteral("DELETE FROM HistoricalData"));
+             db().commit();
+         }},
+    };
+    const struct {
+        const char* name;
+        std::optional<Qt::Key> key;  // none: OK clicked
+    } answers[] = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}, {"a click on OK", std::nullopt}};
+    int walked = 0;
+    runAssistant([&](WinCompanySettings* w) {
+        for (const Case& c : cases) {
+            for (const auto& answer : answers) {
+                SCOPED_TRACE(std::string(c.window) + ", answered by " + answer.name);
+                w->ListBox8->setListIndex(c.section);
+                clickThroughWindowSystem(w->*c.button);
+                QWidget* window = shownWindow(QString::fromLatin1(c.window));
+                ASSERT_NE(window, nullptr);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWorkDeadlineMs));
+                MessageBoxAnswerer boxes;
+                if (answer.key)
+                    boxes.keys << *answer.key;
+                c.refuse(window);
+                ASSERT_EQ(boxes.seen.size(), 1);
+                c.correct(window);
+                EXPECT_EQ(boxes.seen.size(), 1) << "told again: " << boxes.seen.join(" | ").toStdString();
+                EXPECT_EQ(w->ListBox8->ListIndex(), c.section) << "the assistant moved on";
+                int windows = 0;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    windows += top->objectName() == QLatin1String(c.window) && top->isVisible();
+                EXPECT_LE(windows, 1) << "the assistant opened another";
+                closeTopLevels([&c](QWidget* top) { return top->objectName() == QLatin1String(c.window); });
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ++walked;
+            }
+        }
+    });
+    EXPECT_EQ(walked, 6);
 }
 
 TEST_F(SetupAssistantOpenedWindowsTest, ReturnPressesNextWhereverTheFocusIs) {

@@ -9,6 +9,7 @@ ScriptedUi::ScriptedUi() { Ui::install(this); }
 ScriptedUi::~ScriptedUi() { Ui::install(nullptr); }
 
 void ScriptedUi::message(const QString& text, const QString& explanation) {
+    const Ui::KeysKept kept;
     shown.append({QStringLiteral("message"), text, explanation, {}, {}});
     if (modalLoops)
         QCoreApplication::processEvents();
@@ -16,6 +17,7 @@ void ScriptedUi::message(const QString& text, const QString& explanation) {
 
 int ScriptedUi::ask(const QString& text, const QString& explanation, const QStringList& buttons, int,
                     int cancelIndex) {
+    const Ui::KeysKept kept;
     shown.append({QStringLiteral("ask"), text, explanation, buttons, {}});
     if (whenAsked)
         whenAsked(shown.last());

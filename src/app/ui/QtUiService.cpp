@@ -147,6 +147,7 @@ void showMessage(QWidget* parent, const QString& text) {
 }  // namespace
 
 void QtUiService::message(const QString& text, const QString& explanation) {
+    const Ui::KeysKept kept;
     MessageBox box(text, explanation);
     box->setStandardButtons(QMessageBox::Ok);
     box.run();
@@ -154,6 +155,7 @@ void QtUiService::message(const QString& text, const QString& explanation) {
 
 int QtUiService::ask(const QString& text, const QString& explanation, const QStringList& buttons, int defaultIndex,
                      int cancelIndex) {
+    const Ui::KeysKept kept;
     MessageBox box(text, explanation);
     QList<QPushButton*> made;
     for (int i = 0; i < buttons.size(); ++i) {

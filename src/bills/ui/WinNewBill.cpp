@@ -219,7 +219,8 @@ bool WinNewBill::CheckPayee() {
 bool WinNewBill::DoSave() {
     BillComboChecks account(CombAccountTo);
     BillComboChecks payee(CombPayee);
-    return BillEntry::DoSave(form(), account, payee, [this] { TypingFocus::moveInto(EditField1); });
+    return BillEntry::DoSave(form(), account, payee, [this] { TypingFocus::moveInto(EditField1); },
+                             [this] { TypingFocus::moveInto(DateField); });
 }
 
 void WinNewBill::PushButton1_Action() {

@@ -23,13 +23,15 @@ public:
 
     D* operator->() const { return dialog_; }
     D& operator*() const { return *dialog_; }
-    // Accepted, and still there to be read. The window it was run over gets
-    // the keys back: where no window manager hands them back (a bare X
-    // display), the next keys went nowhere.
+    // Accepted, and still there to be read. The window it was run over, and
+    // the control in it that had the keys, get them back: where no window
+    // manager hands them back (a bare X display), the next keys went nowhere.
     bool exec() {
         const QPointer<QWidget> over = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+        const std::function<void()> keysBack = AskingWindow::keepKeys();
         const bool accepted = dialog_->exec() == QDialog::Accepted && dialog_;
         AskingWindow::giveKeysBack(over);
+        keysBack();
         return accepted;
     }
     bool isAlive() const { return !dialog_.isNull(); }

@@ -4,6 +4,7 @@
 #include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/KeyEventText.h"
 #include "controls/Localizing.h"
 #include "controls/ui/TypingFocus.h"
@@ -13,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+
+#include <utility>
 
 LocalizedWindow::LocalizedWindow(QWidget* parent, Frame frame) : QDialog(parent), frame_(frame) {
     setFrame(frame);
@@ -91,8 +94,16 @@ void LocalizedWindow::centerme() {
 
 void LocalizedWindow::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
+    const bool hiding = !visible && isVisible();
     const QPointer<QWidget> chosen = opening ? focusWidget() : nullptr;
+    if (opening && (windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal)))
+        keysBack_ = AskingWindow::keepKeys();
     QDialog::setVisible(visible);
+    if (hiding && !isVisible()) {
+        if (const std::function<void()> back = std::exchange(keysBack_, {}))
+            back();
+        return;
+    }
     if (!opening || !isVisible())
         return;
     // A dialog without a default button hands the focus to its first

@@ -41,6 +41,10 @@ public:
     // Showing keeps the field the window gave the focus to, or, when it
     // gave none, puts it in the first field of its Tab order: Qt would
     // otherwise start on a button or a tab bar, which takes no typing.
+    // A modal window (a sheet too) gives the keys back, as it hides, to the
+    // field and window that had them when it showed, however it closes (OK,
+    // Cancel, Escape, the window manager): where no window manager hands
+    // them back, none had them and the next keys were lost.
     void setVisible(bool visible) override;
 
 protected:
@@ -55,4 +59,5 @@ protected:
 
 private:
     Frame frame_;
+    std::function<void()> keysBack_;
 };

@@ -287,6 +287,10 @@ void WinNewPerson::PushButton1_Action() {
     if (!PersonEditing::nameCheckPasses(clientfirstnamefield->text(), clientlastnamefield->text(),
                                         CombCompany->currentText())) {
         Ui::service().message(PersonEditing::nameCheckMessage());
+        // The keys were on OK (clicked, or pressed by the space): the name
+        // typed next goes where the window opened, not to OK again.
+        TabPanel1->setCurrentIndex(0);
+        TypingFocus::openOn(this);
         return;
     }
     CombCompany->setEditText(PersonEditing::companyRule(CombCompany->currentText()));

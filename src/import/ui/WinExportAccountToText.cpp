@@ -7,10 +7,13 @@
 #include "base/localizations.h"
 #include "controls/ui/DateSelectorPopup.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "data/ui/ComboPickerTarget.h"
+#include "format/ModDataDoers.h"
 #include "import/AccountExport.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -141,6 +144,16 @@ bool WinExportAccountToText::datetofield_KeyDown(const QString&) {
 }
 
 void WinExportAccountToText::PushButton1_Action() {
+    // A date that cannot be read would export every row, where the user
+    // asked for some: it is refused in its field before the file is asked.
+    for (SelectAllEditField* field : {datefromfield, datetofield}) {
+        QDateTime date;
+        if (!field->text().trimmed().isEmpty() && !ModDataDoers::parsedateb(field->text(), date, false)) {
+            Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+            TypingFocus::moveInto(field);
+            return;
+        }
+    }
     const QString suggested = PopupMenu1->currentText() + QStringLiteral(" ") + lookup("Report");
     const QString file = Ui::service().chooseSaveFile(QString(), QString(), suggested, QString(), {});
     // Asked after the dialog, as the dialog's return may have reloaded the list.

@@ -8,6 +8,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/TypingFocus.h"
 #include "controls/ui/TextRoom.h"
 #include "controls/ui/alternatelistbox.h"
 
@@ -359,6 +360,10 @@ void WinImportDelim::PushButton1_Action() {
                                     : DelimitedImport::columnsStepProblem(EditField1->text(), values);
         if (!problem.isEmpty()) {
             StatusText->setText(problem);
+            // A start row refused: the row typed next replaces it ("8"
+            // then "2" is row 2, not 82). A line too wide is no field's.
+            if (splitProblem.isEmpty() || !DelimitedImport::readStartRow(EditField1->text()))
+                TypingFocus::moveInto(EditField1);
             return;
         }
     }
