@@ -378,6 +378,69 @@ TEST_F(CurrenciesPageTest, ARefusedRateIsSelectedAfterTheMessageHoweverItIsAnswe
     }
 }
 
+// A rate refused as the user clicks another section of the window holds
+// its place: the click goes nowhere, and after the message, however it is
+// answered, the Currencies page is still shown with the keys in the rate and
+// the kept rate selected. The rate typed at once is the one stored; no other
+// setting is written, and no other field takes a key.
+TEST_F(CurrenciesPageTest, ARefusedRateHoldsItsPageAgainstAClickOnAnotherSection) {
+    WinCompanySettings* w = openCurrenciesPage();
+    ASSERT_TRUE(w);
+    QWindow* window = w->windowHandle();
+    QLineEdit* field = w->EDcurexchange;
+    alternatelistbox* sections = w->ListBox8;
+    const int currencies = sections->ListIndex();
+    QWidget* const page = w->PagePanel1->currentWidget();
+    ASSERT_TRUE(page->isAncestorOf(field));
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    const QString name = w->EDcompanyname->text();
+    const QString currencyText = w->EDcurstring->text();
+    int correction = 10;
+    for (int section = 0; section < sections->ListCount(); ++section) {
+        if (section == currencies)
+            continue;
+        for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_unknown}) {
+            SCOPED_TRACE(QStringLiteral("%1, answered by %2").arg(sections->Cell(section, 0)).arg(answer).toStdString());
+            ModCurrency::setcurrencyrate(1, 1.20);
+            w->loadcurrencylistbox();
+            w->LBcurrencies->setListIndex(1);
+            const QString kept = field->text();
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(w, field->rect().center()));
+            ASSERT_TRUE(field->hasFocus());
+            pressControlChord(window, Qt::Key_A);
+            ASSERT_TRUE(typeThroughWindowSystem("abc"));
+            db().execute(QStringLiteral("DELETE FROM SettingsLog"));
+            MessageBoxAnswerer boxes;
+            if (answer != Qt::Key_unknown)
+                boxes.keys << answer;
+            const QRect row = sections->visualRect(sections->rows().index(section, 0));
+            QTest::mouseClick(window, Qt::LeftButton, {}, sections->viewport()->mapTo(w, row.center()));
+            ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+            EXPECT_EQ(sections->ListIndex(), currencies);
+            EXPECT_EQ(w->PagePanel1->currentWidget(), page);
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(field->selectedText(), kept);
+            const QString typed = QStringLiteral("1.%1").arg(++correction);
+            ASSERT_TRUE(typeThroughWindowSystem(typed));
+            QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_EQ(field->text(), typed);
+            EXPECT_EQ(rateOf(1), ModDataDoers::FRMtostdblfromdouble(typed.toDouble()));
+            EXPECT_EQ(boxes.seen.size(), 1);
+            // The currency table is stored whole with its settings; nothing else.
+            const QStringList others = writes().filter(QRegularExpression("^(?!CURRENCIESSTRING=|CURRENCYSETTINGS=)"));
+            EXPECT_TRUE(others.isEmpty()) << others.join(" | ").toStdString();
+            EXPECT_EQ(w->EDcompanyname->text(), name);
+            EXPECT_EQ(w->EDcurstring->text(), currencyText);
+        }
+    }
+    EXPECT_EQ(titleUpdates, 0);
+}
+
 TEST_F(CurrenciesPageTest, ASignTypedMidTextIsStoredAndTheCaretStaysWhereItWas) {
     WinCompanySettings* w = open(false);
     w->show();

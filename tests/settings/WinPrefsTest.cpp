@@ -9,6 +9,8 @@
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 #include "data/ModPrefs.h"
+#include "app/ui/QtUiService.h"
+#include "support/ui/MessageBoxAnswerer.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
@@ -20,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QEnterEvent>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -430,6 +433,68 @@ TEST_F(WinPrefsTest, AnEmptiedLimitGivesBackTheOneItHeldOnEntering) {
             EXPECT_EQ(ModPrefs::BackupLimitAmount, 50);
             EXPECT_TRUE(fileBytes().contains(line("ModPrefs.BackupLimitAmount", "50"))) << fileBytes().toStdString();
         }
+}
+
+// The limit refused as the user clicks another section holds its place:
+// the click goes nowhere, and after the message, however it is answered,
+// the General section is still shown with the keys in the limit and the
+// kept limit selected. The limit typed at once is the one used and stored;
+// nothing else is written, in the preferences or the company.
+TEST_F(WinPrefsTest, ARefusedLimitHoldsItsSectionAgainstAClickOnAnotherOne) {
+    company.emplace();
+    load(line("ModPrefs.BackupLimitAmount", "50"));
+    WinPrefs& w = open();
+    QApplication::setActiveWindow(&w);
+    QWindow* window = w.windowHandle();
+    SelectAllEditField* field = w.EditField4();
+    alternatelistbox* sections = w.ListBox8();
+    ASSERT_TRUE(field->isVisible() && field->isEnabled());
+    const int general = sections->ListIndex();
+    const int page = w.PagePanel1()->currentIndex();
+    const auto companyWrites = [this] {
+        return company->db().scalar(QStringLiteral("SELECT COUNT(*) FROM CompanySettings")).toLongLong();
+    };
+    const qint64 storedInCompany = companyWrites();
+    const int interval = w.PopupMenu1()->currentIndex();
+    ModPrefs::SavePreferences();
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    int correction = 60;
+    for (int section = 0; section < sections->ListCount(); ++section) {
+        if (section == general)
+            continue;
+        for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_unknown}) {
+            SCOPED_TRACE(QStringLiteral("%1, answered by %2").arg(sections->Cell(section, 0)).arg(answer).toStdString());
+            const QByteArray held = field->text().toLatin1();
+            const QByteArray before = fileBytes();
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(&w, field->rect().center()));
+            ASSERT_TRUE(field->hasFocus());
+            pressControlChord(window, Qt::Key_A);
+            ASSERT_TRUE(typeThroughWindowSystem("abc"));
+            MessageBoxAnswerer boxes;
+            if (answer != Qt::Key_unknown)
+                boxes.keys << answer;
+            QTest::mouseClick(window, Qt::LeftButton, {}, sections->viewport()->mapTo(&w, cellCentre(sections, section, 0)));
+            ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+            EXPECT_EQ(sections->ListIndex(), general);
+            EXPECT_EQ(w.PagePanel1()->currentIndex(), page);
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(field->selectedText(), QString::fromLatin1(held));
+            const QByteArray typed = QByteArray::number(++correction);
+            ASSERT_TRUE(typeThroughWindowSystem(QString::fromLatin1(typed)));
+            QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_EQ(boxes.seen.size(), 1);
+            EXPECT_EQ(ModPrefs::BackupLimitAmount, typed.toLongLong());
+            EXPECT_EQ(fileBytes(), QByteArray(before).replace(line("ModPrefs.BackupLimitAmount", held.constData()),
+                                                              line("ModPrefs.BackupLimitAmount", typed.constData())));
+            EXPECT_EQ(w.PopupMenu1()->currentIndex(), interval);
+            EXPECT_EQ(companyWrites(), storedInCompany);
+        }
+    }
 }
 
 TEST_F(WinPrefsTest, TheReminderIntervalIsCommittedToTheCompanyFile) {

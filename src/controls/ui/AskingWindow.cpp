@@ -1,9 +1,11 @@
 #include "controls/ui/AskingWindow.h"
 
 #include "base/UiService.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/ui/TypingFocus.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace AskingWindow {
@@ -46,6 +48,14 @@ void watchKeysGiven(QWidget* over) {
     QTimer::singleShot(kMomentMs, watch, [watch] { watch->deleteLater(); });
 }
 
+// The window of a field whose value was refused as the user left it for
+// another window: what is asked then is that field's, over its window.
+QWidget* refusedWindow(QWidget* modal) {
+    QWidget* about = RefusalHold::subject();
+    QWidget* window = about ? about->window() : nullptr;
+    return window && window->isVisible() && !blockedBy(window, modal) ? window : nullptr;
+}
+
 // The control the keys are in: the focus of the window that has them, which
 // Qt knows before the window system has made it active.
 QWidget* keysNow() {
@@ -67,6 +77,8 @@ const bool kept = [] {
 
 QWidget* current() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (QWidget* about = refusedWindow(modal))
+        return about;
     QWidget* active = QApplication::activeWindow();
     if (active && !blockedBy(active, modal))
         return active;
@@ -101,15 +113,21 @@ bool blockedBy(QWidget* window, QWidget* modal) {
 }
 
 std::function<void()> keepKeys(bool select) {
-    const QPointer<QWidget> field = keysNow();
+    // A refused field, or the control whose edit ended as the user went to
+    // another window, takes the keys back in its window, brought to the front.
+    const QPointer<QWidget> about = RefusalHold::subject();
+    const QPointer<QWidget> field = about ? about.data() : keysNow();
     const QPointer<QWidget> window = field ? field->window() : nullptr;
-    return [field, window, select] {
+    return [field, window, select, about] {
+        const auto answered = qScopeGuard([about] { RefusalHold::answered(about); });
         if (!window || !window->isVisible() || blockedBy(window, QApplication::activeModalWidget()))
             return;
+        if (about)
+            window->raise();
         giveKeysBack(window);
         if (!field || !field->isVisible() || !field->isEnabled())
             return;
-        if (select)
+        if (select || about)
             TypingFocus::moveInto(field);
         else
             field->setFocus(Qt::OtherFocusReason);

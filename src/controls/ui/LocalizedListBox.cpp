@@ -8,6 +8,7 @@
 #include "controls/ControlKeys.h"
 #include "controls/ui/KeyEventText.h"
 #include "controls/ui/AppMenuBar.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/TypingFocus.h"
 
@@ -510,6 +511,9 @@ bool LocalizedListBox::finishEdit(bool keep) {
         return true;
     setCell(cell.row(), cell.column(), text);
     editRefused_ = false;
+    // What is told as the cell is confirmed is about it, in this window,
+    // wherever the click that ended the edit went.
+    const RefusalHold::Ending ending(this);
     if (CellAction)
         CellAction(cell.row(), cell.column());
     if (!std::exchange(editRefused_, false))
@@ -520,6 +524,8 @@ bool LocalizedListBox::finishEdit(bool keep) {
         cellEditor_->setText(text);
         cellEditor_->selectAll();
     }
+    // The click on its way (on any control, in any window) does nothing.
+    RefusalHold::refused(cellEditor_ ? static_cast<QWidget*>(cellEditor_) : this);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/NewContMenu.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
@@ -500,6 +501,10 @@ void WinCompanySettings::EDcurexchange_EditingDone() {
     }
     if (!refused)
         return;
+    // The click that left the rate (another section, another window) does
+    // nothing: the rate's page stays, its window in front, until the message
+    // is answered.
+    RefusalHold::refused(EDcurexchange);
     CurrencyEdits::tellRateRefused(rate, typed);
     // However the field was left and the message answered, the keys come
     // back to it with the kept rate selected: the next ones replace it.

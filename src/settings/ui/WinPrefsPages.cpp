@@ -9,6 +9,7 @@
 #include "base/localizations.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
@@ -157,6 +158,9 @@ void WinPrefs::EditField4_EditingFinished() {
         QSignalBlocker quiet(editField4_);
         editField4_->setText(QString::number(kept));
     }
+    // The click that left the limit (another section, another window) does
+    // nothing: the General section stays, its window in front.
+    RefusalHold::refused(editField4_);
     WinPrefsRules::TellBackupLimitRefused(limit, typed);
     // However the field was left, the keys come back to it with the kept
     // value selected: the next ones replace it, never join it.

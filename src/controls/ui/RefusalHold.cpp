@@ -1,0 +1,133 @@
+#include "controls/ui/RefusalHold.h"
+
+#include "controls/ui/AskingWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QTimer>
+
+namespace RefusalHold {
+
+namespace {
+
+struct Pending {
+    QPointer<QWidget> field;
+    // The modal window up when it was refused: the message is another.
+    QPointer<QWidget> modalBefore;
+    bool answered = false;
+    int generation = 0;
+};
+
+Pending& pending() {
+    static Pending held;
+    return held;
+}
+
+// The controls whose edit is being ended, the innermost last.
+QList<QPointer<QWidget>>& endings() {
+    static QList<QPointer<QWidget>> open;
+    return open;
+}
+
+bool holding() {
+    const Pending& held = pending();
+    return held.field && held.field->isVisible();
+}
+
+// Keeps every mouse button, and every key meant for another window, from the
+// controls while a refusal holds: only the message's window takes them.
+class Keeper : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                            type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu;
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        if ((!button && !key) || !receiver->isWidgetType() || !holding())
+            return false;
+        QWidget* window = static_cast<QWidget*>(receiver)->window();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != pending().modalBefore && !AskingWindow::blockedBy(window, modal))
+            return false;
+        if (key && window == pending().field->window())
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+Keeper* keeper() {
+    static QPointer<Keeper> made;
+    if (!made && qApp) {
+        made = new Keeper;
+        made->setParent(qApp);
+    }
+    return made;
+}
+
+void release() {
+    Pending& held = pending();
+    held.field = nullptr;
+    held.modalBefore = nullptr;
+    held.answered = false;
+    if (Keeper* k = keeper())
+        qApp->removeEventFilter(k);
+}
+
+// The press and release on their way when the message was answered come
+// before the loop turns.
+void releaseOnceTheLoopTurns() {
+    const int generation = ++pending().generation;
+    QTimer::singleShot(0, qApp, [generation] {
+        if (pending().generation == generation)
+            release();
+    });
+}
+
+}  // namespace
+
+void refused(QWidget* field) {
+    if (!field || !qApp)
+        return;
+    Pending& held = pending();
+    held.field = field;
+    held.modalBefore = QApplication::activeModalWidget();
+    // An edit ending tells its refusal there and then (a list's cell): the
+    // message was answered already, or none was told. Either way nothing is
+    // left to wait for but the click on its way.
+    held.answered = !endings().isEmpty();
+    ++held.generation;
+    if (Keeper* k = keeper()) {
+        qApp->removeEventFilter(k);
+        qApp->installEventFilter(k);
+    }
+    if (held.answered)
+        releaseOnceTheLoopTurns();
+}
+
+Ending::Ending(QWidget* control) { endings().append(control); }
+
+Ending::~Ending() { endings().removeLast(); }
+
+QWidget* subject() {
+    if (holding() && !pending().answered)
+        return pending().field;
+    if (endings().isEmpty())
+        return nullptr;
+    QWidget* control = endings().last();
+    if (!control || !control->isVisible())
+        return nullptr;
+    QWidget* keys = QApplication::focusWidget();
+    return keys && keys->window() == control->window() ? nullptr : control;
+}
+
+void answered(QWidget* subject) {
+    Pending& held = pending();
+    if (!subject || held.field != subject || held.answered)
+        return;
+    held.answered = true;
+    releaseOnceTheLoopTurns();
+}
+
+}  // namespace RefusalHold
