@@ -100,7 +100,7 @@ bool LoadListFromText(const QString& text, const QString& lengthText, QVector<QS
             notation.see(buffer, int(at + 1));
         else if (inBounds && !(notation.readAmount(buffer, value) && std::isfinite(value))) {
             inBounds = false;
-            problem = notation.amountProblem(int(at + 1), lines[at].in(text).toString());
+            problem = notation.amountProblem(int(at + 1), buffer, lines[at].in(text).toString());
         }
         return std::isfinite(value) ? value : 0.0;
     };

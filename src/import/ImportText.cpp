@@ -357,6 +357,29 @@ bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& 
 
 double signedNumber(const Written& written) { return written.negated ? -written.number : written.number; }
 
+// Whether a reading writes more decimals than cents: no sum of money in that
+// notation. "1,234" read with a "," decimal is 1.234, where a "." decimal
+// reads a thousands group; rounding it to 1.23 would store a thousandth of
+// what the file means. Decimals are counted as written, so "2.500" is three.
+bool beyondCents(const Written& written, const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    if (const qsizetype at = point.isEmpty() ? -1 : written.digits.lastIndexOf(point); at >= 0) {
+        int decimals = 0;
+        for (qsizetype i = at + point.size(); i < written.digits.size() && written.digits[i].isDigit(); ++i)
+            ++decimals;
+        if (decimals > 2)
+            return true;
+    }
+    // An exponent writes its decimals elsewhere: the value tells.
+    return std::isfinite(written.number) && std::fabs(written.number) < 1e13 &&
+           std::round(written.number * 100.0) / 100.0 != written.number;
+}
+
+// A reading in one notation alone that is a sum of money there.
+bool centsOf(const QString& text, const LocaleNumber::Reader& reader, Written& written) {
+    return numberOf(text, reader, written, false) && !beyondCents(written, reader.locale());
+}
+
 }  // namespace
 
 bool readNumber(const QString& text, double& number, const LocaleNumber::Reader& reader) {
@@ -372,31 +395,32 @@ bool readAmount(const QString& text, double& amount) {
 
 namespace {
 
-bool amountOf(const QString& text, double& amount, const LocaleNumber::Reader& reader, bool orC) {
+Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& reader, bool orC,
+                  const QString& shown = {}) {
+    const QString& told = shown.isEmpty() ? text : shown;
     Written written;
-    if (!numberOf(text, reader, written, orC)) {
-        amount = 0;
-        return false;
+    if (numberOf(text, reader, written, orC)) {
+        if (!orC && beyondCents(written, reader.locale()))
+            return {line, tr("The amount \"%1\" has more than two decimal places.").arg(told)};
+        return {line, tr("The amount \"%1\" is out of range.").arg(told)};
     }
-    // Kept as the cents it will show, by the rule typed amounts follow: on
-    // the digits of the file, which 1.005 as a double lies just under.
-    const double cents =
-        LocaleNumber::toCents(written.digits, written.number, written.cWritten ? QLocale::c() : reader.locale());
-    amount = written.negated ? 0.0 - cents : cents;
-    return std::fabs(amount) <= kMaxAmount;
-}
-
-Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& reader, bool orC) {
-    Written written;
-    if (numberOf(text, reader, written, orC))
-        return {line, tr("The amount \"%1\" is out of range.").arg(text)};
-    return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
+    return {line, tr("The amount \"%1\" cannot be read as a number.").arg(told)};
 }
 
 }  // namespace
 
 bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader& reader) {
-    return amountOf(text, amount, reader, true);
+    Written written;
+    if (!numberOf(text, reader, written)) {
+        amount = 0;
+        return false;
+    }
+    // Kept as the cents it will show, by the rule typed amounts follow: on
+    // the digits of the text, which 1.005 as a double lies just under.
+    const double cents =
+        LocaleNumber::toCents(written.digits, written.number, written.cWritten ? QLocale::c() : reader.locale());
+    amount = written.negated ? 0.0 - cents : cents;
+    return std::fabs(amount) <= kMaxAmount;
 }
 
 Problem amountProblem(int line, const QString& text) {
@@ -410,8 +434,8 @@ void Notation::see(const QString& text, int line) {
     if (userOnly_.line > 0 && cOnly_.line > 0)
         return;
     Written written;
-    const bool user = numberOf(text, user_, written, false);
-    const bool c = numberOf(text, c_, written, false);
+    const bool user = centsOf(text, user_, written);
+    const bool c = centsOf(text, c_, written);
     Seen& only = user ? userOnly_ : cOnly_;
     if (user != c && only.line == 0)
         only = {line, text};
@@ -433,7 +457,14 @@ bool Notation::settle(Problem& problem) {
 }
 
 bool Notation::readAmount(const QString& text, double& amount) const {
-    return amountOf(text, amount, reader(), false);
+    // Never rounded: a reading past the cent is no amount in this notation.
+    Written written;
+    if (!centsOf(text, reader(), written)) {
+        amount = 0;
+        return false;
+    }
+    amount = signedNumber(written) + 0.0;
+    return std::fabs(amount) <= kMaxAmount;
 }
 
 bool Notation::readAmount(const QString& text, int line, double& amount, Problem& problem) const {
@@ -443,7 +474,9 @@ bool Notation::readAmount(const QString& text, int line, double& amount, Problem
     return false;
 }
 
-Problem Notation::amountProblem(int line, const QString& text) const { return problemOf(line, text, reader(), false); }
+Problem Notation::amountProblem(int line, const QString& text, const QString& shown) const {
+    return problemOf(line, text, reader(), false, shown);
+}
 
 void FileAmounts::note(const QString& text, int line, qsizetype index) {
     notation_.see(text, line);

@@ -121,8 +121,9 @@ private:
 // under a "," decimal). An amount in parentheses is negative ("(5.00)" is
 // -5.00). The whole text must be the number: "12abc" or "1,0049999" is no
 // amount, nor is "0,005" under a "," grouping, nor a currency sign alone;
-// an empty text is 0. A file's amounts are read with its Notation. The
-// amount is kept to the cent, half away from zero on the digits written.
+// an empty text is 0. A file's amounts are read with its Notation, which
+// never rounds; a text read alone (a sum the program wrote) is kept to the
+// cent, half away from zero on the digits written.
 // False (and 0) when the text is no amount, false when the amount lies
 // beyond kMaxAmount: either way the import refuses it with amountProblem,
 // never storing a part of it.
@@ -141,12 +142,16 @@ Problem amountProblem(int line, const QString& text);
 // The notation of one file's amounts, the user's locale or the C locale
 // ("1,234.56"), decided from all of them before any is read: a file is
 // written in one notation, and a cell that happens to fit the other ("2,500"
-// in a file of "1,234.56") is never read in it. An amount that reads whole
-// in only one of the two decides the file; where every amount reads whole in
-// both or in neither, the user's locale reads it. A file with amounts that
-// only the user's notation reads and others that only the C notation reads
-// has no one notation and is refused. Each amount is then read as
-// readAmount reads it, in the file's notation alone.
+// in a file of "1,234.56") is never read in it. An amount reads as money in
+// a notation when it reads whole there with at most two decimals written: a
+// reading with more decimals than cents ("1,234" under a "," decimal) is no
+// sum of money there, and counts for the other notation, where it is a
+// whole grouped number. An amount that reads as money in only one of the
+// two decides the file; where every amount reads in both or in neither, the
+// user's locale reads it. A file with amounts that only the user's notation
+// reads and others that only the C notation reads has no one notation and
+// is refused. Each amount is then read in the file's notation alone, as
+// written, never rounded: one it does not read as money is refused.
 class Notation {
 public:
     Notation();
@@ -155,12 +160,14 @@ public:
     // Decides the file's notation from the amounts seen; false, with the
     // problem naming the line of an amount written in the other notation.
     bool settle(Problem& problem);
-    // The amount in the file's notation, as readAmount gives it.
+    // The amount in the file's notation; false (and 0) for text it does not
+    // read as money, or an amount beyond kMaxAmount.
     bool readAmount(const QString& text, double& amount) const;
     // The same, or false with the problem naming the line.
     bool readAmount(const QString& text, int line, double& amount, Problem& problem) const;
-    // The problem of an amount the file's notation refused.
-    Problem amountProblem(int line, const QString& text) const;
+    // The problem of an amount the file's notation refused; `shown`, when
+    // given, is the cell the text was taken from.
+    Problem amountProblem(int line, const QString& text, const QString& shown = {}) const;
     // The file's notation, for numbers of the file that are no amounts.
     const LocaleNumber::Reader& reader() const { return inC_ ? c_ : user_; }
 

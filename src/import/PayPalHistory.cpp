@@ -246,9 +246,10 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
             if (amountColumns[k] < 0)
                 continue;
             const QString cell = rows[r].value(amountColumns[k]);
-            read = notation.readAmount(amountText(cell), amounts[r][k]) && std::isfinite(amounts[r][k]);
+            const QString amount = amountText(cell);
+            read = notation.readAmount(amount, amounts[r][k]) && std::isfinite(amounts[r][k]);
             if (!read)
-                problem = notation.amountProblem(int(r + 1), cell);
+                problem = notation.amountProblem(int(r + 1), amount, cell);
         }
     }
     if (!read) {

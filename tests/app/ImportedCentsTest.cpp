@@ -47,15 +47,16 @@ protected:
     qint64 checking = 0;
 };
 
-// Each import stores "1.005" and "2.675" as the cents they show (never the
-// double under 1.005, shown as 1.00), and the register's shown amounts then
-// add up to its shown balance.
-TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegisterAddsUp) {
+// Each import refuses "1.005" and "2.675", naming the line: an amount past
+// the cent is no sum of money, and rounding it (or the double under 1.005,
+// shown as 1.00) would store another amount than the file's. Nothing is
+// stored, and the register shows no row and no balance of them.
+TEST_F(ImportedCentsTest, ImportedAmountsPastTheCentAreRefusedAndTheRegisterShowsNone) {
     PinnedLocale locale{"en_US"};
     struct Case {
         const char* road;
         std::function<void()> import;
-        QList<double> kept;
+        const char* told;
     };
     const QString iifHeaders = QStringLiteral("!TRNS\tDATE\tACCNT\n!SPL\tACCNT\tAMOUNT\tMEMO\tNAME\n!ENDTRNS\n");
     const Case cases[] = {
@@ -67,7 +68,7 @@ TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegist
                                                           .arg(Clock::now().date().toString(QStringLiteral("M/d/yyyy")))),
                  QString());
          },
-         {-1.01, -1.01}},
+         "Line 3: The amount \"-1.005\" has more than two decimal places."},
         {"IIF",
          [this, &iifHeaders] {
              const QString day = Clock::now().date().toString(QStringLiteral("M/d/yyyy"));
@@ -76,7 +77,7 @@ TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegist
                  text += QStringLiteral("TRNS\t%1\tChecking\nSPL\tRent\t-2.675\t\t\nENDTRNS\n").arg(day);
              ModDataDoers::importQuickBooksFile(write(QStringLiteral("books.iif"), text), QString());
          },
-         {2.68, 2.68}},
+         "Line 5: The amount \"-2.675\" has more than two decimal places."},
         {"delimited",
          [this] {
              ui.answers << QStringLiteral("OK");  // the direction of the first row, as read
@@ -86,7 +87,7 @@ TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegist
                   {{day, "Checking", "Rent", "1.005"}, {day, "Checking", "Rent", "1.005"}}},
                  DelimitedImport::TransactionChoices{});
          },
-         {1.01, 1.01}},
+         "Line 1: The amount \"1.005\" has more than two decimal places."},
     };
     int company = 0;
     for (const Case& c : cases) {
@@ -99,8 +100,10 @@ TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegist
         Globals::setSelectAccountByNamePrompt([this](const QString&, int) { return checking; });
         c.import();
         QStringList told;
-        for (const ScriptedUi::Shown& shown : ui.shown) told << shown.text;
-        EXPECT_EQ(stored(), c.kept) << told.join(" | ").toStdString();
+        for (const ScriptedUi::Shown& shown : ui.shown) told << shown.text + QLatin1Char(' ') + shown.explanation;
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_TRUE(told.contains(QStringLiteral("There was an error importing the file. ") + c.told))
+            << told.join(" | ").toStdString();
 
         WinMain& window = *WinMain::instance();
         selectRow([this](LBmainwinCanv& l, int row) { return AccountListCommands::rowOfAccount(l, checking) == row; });
@@ -117,8 +120,8 @@ TEST_F(ImportedCentsTest, ImportedAmountsAreStoredAsTheCentsTheyShowAndTheRegist
             }
             return LedgerMoney::moneyText(sum) + QLatin1Char('|') + running;
         };
-        const QString kept = LedgerMoney::moneyText(c.kept.value(0) + c.kept.value(1));
-        EXPECT_TRUE(waitFor([&] { return shown() == kept + QLatin1Char('|') + kept; })) << shown().toStdString();
+        EXPECT_TRUE(waitFor([&] { return shown() == LedgerMoney::moneyText(0) + QLatin1Char('|'); }))
+            << shown().toStdString();
     }
 }
 

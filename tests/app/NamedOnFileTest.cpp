@@ -31,6 +31,7 @@
 #include "support/Pins.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -540,3 +541,79 @@ TEST_F(NamedOnFileTest, EveryAmountFieldKeepsTextThatIsNoAmountAndOKRefusesIt) {
 }
 
 }  // namespace
+
+// A receivable payment split whose second line names an account not yet in
+// the file: OK refuses it, as a name of no account pairs with no receivable.
+// The account is then made with File > New Account and picked from that
+// line's list: the line is that account, though its text already read the
+// name, and OK saves it.
+TEST_F(NamedOnFileTest, AnAccountPickedFromALinesListIsThatLinesAccount) {
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    qint64 receivable = 0;
+    const Company c = open(QStringLiteral("picked.rudo"),
+         [&](const Company&) { receivable = APARAccounts::CheckForAndCreateAPAR(BillEntry::Receivable); });
+    const QString receivableName =
+        core().db().scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {receivable}).toString();
+    QPointer<WinNewTransaction> w = typeTransaction(receivableName, "Ann Lee", "-60.00", "Sales 1");
+    ASSERT_TRUE(w);
+    LBSplitEditor* list = w->ListBox1;
+    // The second line, typed after the first.
+    QTest::keyClick(w->SPLTEXT, Qt::Key_Tab);  // no number
+    QTest::keyClick(w->SPLTEXT, Qt::Key_Tab);  // no memo
+    QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);  // the end of the last line adds one
+    QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
+    QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);  // its payee
+    ASSERT_EQ(list->ListCount(), 2);
+    w->SPLTEXT->selectAll();
+    QTest::keyClicks(w->SPLTEXT, QStringLiteral("-40.00"));
+    QTest::keyClick(w->SPLTEXT, Qt::Key_Tab);
+    QTest::keyClicks(w->SPLCOMB, QStringLiteral("Consulting"));
+    QTest::keyClick(w->SPLCOMB, Qt::Key_Tab);
+
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(told().startsWith(QStringLiteral("This transaction cannot be saved!"))) << told().toStdString();
+    EXPECT_EQ(transactionCount(), 2);
+
+    auto* made = openFromMenu<WinNewAccount>(QStringLiteral("FileNewAccount"));
+    ASSERT_TRUE(made);
+    made->POPAccountType->setCurrentIndex(made->POPAccountType->findText(QStringLiteral("Income")));
+    ASSERT_EQ(made->POPAccountType->currentText(), QStringLiteral("Income"));
+    QTest::keyClicks(made->EDAccountName, QStringLiteral("Consulting"));
+    QTest::mouseClick(made->PushButton1, Qt::LeftButton);
+    settle();
+    const qint64 consulting =
+        core().db().scalar(QStringLiteral("SELECT ID FROM Dorivori WHERE Name = 'Consulting'")).toLongLong();
+    ASSERT_GT(consulting, 0);
+
+    // The line's account cell clicked, its list opened and the account
+    // chosen in it with the keys.
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->rows().index(1, LBSplitEditor::FromAccount)).center());
+    ASSERT_TRUE(w->SPLCOMB->isVisible());
+    ASSERT_EQ(w->SPLCOMB->currentText(), QStringLiteral("Consulting"));
+    QTest::keyClick(w->SPLCOMB, Qt::Key_F4);
+    QAbstractItemView* view = w->SPLCOMB->view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int k = 0; k < w->SPLCOMB->count() && view->currentIndex().data().toString() != QLatin1String("Consulting");
+         ++k)
+        QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(view->currentIndex().data().toString(), QStringLiteral("Consulting"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(list->CellTag(1, LBSplitEditor::FromAccount).toLongLong(), consulting);
+
+    ui.shown.clear();
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w.isNull() || !w->isVisible()) << told().toStdString();
+    const auto rows = core().db().query(QStringLiteral(
+        "SELECT AccountTo, AccountFrom, Amount FROM Transactions WHERE AccountTo = ? ORDER BY ID"), {receivable});
+    ASSERT_EQ(rows.size(), 2u) << told().toStdString();
+    EXPECT_EQ(rows[0].value("AccountFrom").toLongLong(), c.sales1);
+    EXPECT_EQ(rows[1].value("AccountFrom").toLongLong(), consulting);
+    EXPECT_DOUBLE_EQ(rows[1].value("Amount").toDouble(), -40);
+}

@@ -31,11 +31,12 @@
 
 namespace {
 
-enum class Road { Delimited, QIF, IIF, PayPal, Statement };
+enum class Road { Delimited, Accounts, QIF, IIF, PayPal, Statement };
 
 const char* roadName(Road road) {
     switch (road) {
     case Road::Delimited: return "delimited window";
+    case Road::Accounts: return "delimited accounts window";
     case Road::QIF: return "QIF command";
     case Road::IIF: return "IIF command";
     case Road::PayPal: return "payment history window";
@@ -43,6 +44,16 @@ const char* roadName(Road road) {
     }
     return "";
 }
+
+// A file under a locale, and what its import stores or tells.
+struct FileCase {
+    const char* locale;
+    QStringList amounts;
+    std::vector<double> meant;  // none: refused
+    int refusedAt = -1;         // the amount whose line is named
+    const char* told = "";      // "%1": the line of amount `otherAt`
+    int otherAt = -1;
+};
 
 class FileNotations : public PaymentFixture {
 protected:
@@ -66,7 +77,8 @@ protected:
     // The line of the file that holds its `index`th amount.
     static int lineOf(Road road, int index) {
         switch (road) {
-        case Road::Delimited: return index + 2;       // after the heading line
+        case Road::Delimited:
+        case Road::Accounts: return index + 2;        // after the heading line
         case Road::QIF: return 4 * index + 3;         // the type line, then D, T, L, ^ a record
         case Road::IIF: return 3 * index + 5;         // three header lines, then TRNS, SPL, ENDTRNS a group
         case Road::PayPal: return index + 1;          // a row a line
@@ -79,16 +91,20 @@ protected:
     // in the file's order and as the file writes them.
     std::vector<double> import(Road road, const QStringList& amounts) {
         db().execute(QStringLiteral("DELETE FROM Transactions"));
+        db().execute(QStringLiteral("DELETE FROM Dorivori WHERE Name LIKE 'Imported %'"));
         EXPECT_TRUE(db().commit());
         ui.shown.clear();
         ui.answers.clear();
         answers.clear();
         switch (road) {
-        case Road::Delimited: {
-            QString text = QStringLiteral("To,From,Amount\n");
-            for (const QString& amount : amounts)
-                text += QStringLiteral("Rent,Checking,\"%1\"\n").arg(amount);
-            AppServices::instance().ShowDelimitedImport(1);
+        case Road::Delimited:
+        case Road::Accounts: {
+            const bool accounts = road == Road::Accounts;
+            QString text = accounts ? QStringLiteral("Name,Opening Balance\n") : QStringLiteral("To,From,Amount\n");
+            for (int k = 0; k < amounts.size(); ++k)
+                text += accounts ? QStringLiteral("Imported %1,\"%2\"\n").arg(k).arg(amounts[k])
+                                 : QStringLiteral("Rent,Checking,\"%1\"\n").arg(amounts[k]);
+            AppServices::instance().ShowDelimitedImport(accounts ? 0 : 1);
             WinImportDelim* w = WinImportDelim::openInstance();
             ui.files << write(QStringLiteral("bank.csv"), text);
             w->PushButton3_Action();
@@ -99,7 +115,8 @@ protected:
                 w->delimitercheckbox[2]->click();
             w->EditField1->setText(QStringLiteral("2"));
             w->PushButton1->click();
-            const QStringList roles{"Account To", "Account From", "Amount"};
+            const QStringList roles = accounts ? QStringList{"Name", "Opening Balance"}
+                                               : QStringList{"Account To", "Account From", "Amount"};
             for (int column = 0; column < roles.size(); ++column) {
                 w->ListBox3->highlightedcolumn = column;
                 w->ListBox3_ColumnSelectionChanged(column);
@@ -108,6 +125,14 @@ protected:
             ui.answers << "OK";
             w->PushButton1->click();
             closeWindows();
+            if (accounts) {
+                std::vector<double> balances;
+                auto st = db().prepare(QStringLiteral(
+                    "SELECT StartingBalance FROM Dorivori WHERE Name LIKE 'Imported %' ORDER BY ID"));
+                while (st.step())
+                    balances.push_back(st.doubleValue(0));
+                return balances;
+            }
             return stored([](const ImportedRow&) { return true; }, 1);
         }
         case Road::QIF: {
@@ -192,6 +217,19 @@ protected:
         return false;
     }
 
+    void expectCases(std::initializer_list<Road> roads, const std::vector<FileCase>& cases) {
+        for (const Road road : roads) {
+            for (const FileCase& c : cases) {
+                PinnedLocale pinned(c.locale);
+                const std::string name = std::string(roadName(road)) + " under " + c.locale + ": " +
+                                         c.amounts.join(QStringLiteral(" ")).toStdString();
+                const QString told = c.otherAt < 0 ? QString::fromUtf8(c.told)
+                                                   : QString::fromUtf8(c.told).arg(lineOf(road, c.otherAt));
+                expect(road, c.amounts, c.meant, c.refusedAt, told, name);
+            }
+        }
+    }
+
     // Checks one import: the amounts stored, or nothing stored and the line
     // and the text told.
     void expect(Road road, const QStringList& amounts, const std::vector<double>& meant, int refusedAt,
@@ -213,19 +251,11 @@ protected:
 
 const QStringList kUsFile{"1,234.56", "1,234", "2,500", "$1,000", "1.5", "-12.34"};
 const std::vector<double> kUsAmounts{1234.56, 1234, 2500, 1000, 1.5, -12.34};
-const QStringList kGermanFile{"1.234,56", "1.234", "2,500", "\u20AC1.000", "1,5", "-12,34"};
+const QStringList kGermanFile{"1.234,56", "1.234", "2,50", "\u20AC1.000", "1,5", "-12,34"};
 const std::vector<double> kGermanAmounts{1234.56, 1234, 2.5, 1000, 1.5, -12.34};
 
 TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
-    struct Case {
-        const char* locale;
-        QStringList amounts;
-        std::vector<double> meant;  // none: refused
-        int refusedAt = -1;         // the amount whose line is named
-        const char* told = "";      // "%1": the line of amount `otherAt`
-        int otherAt = -1;
-    };
-    const Case cases[] = {
+    expectCases({Road::Delimited, Road::QIF, Road::IIF}, {
         {"de_DE", kUsFile, kUsAmounts},
         {"en_US", kUsFile, kUsAmounts},
         {"de_DE", kGermanFile, kGermanAmounts},
@@ -236,22 +266,12 @@ TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
          {"2,500", "1,234.56", "7", "1.234,56"},
          {},
          3,
-         "The amount \"1.234,56\" is written in another number format than the amount \"1,234.56\" on line %1.",
-         1},
+         "The amount \"1.234,56\" is written in another number format than the amount \"2,500\" on line %1.",
+         0},
         // A currency sign alone is no amount.
         {"en_US", {"5.00", "$"}, {}, 1, "The amount \"$\" cannot be read as a number."},
         {"de_DE", {"5,00", "\u20AC"}, {}, 1, "The amount \"\u20AC\" cannot be read as a number."},
-    };
-    for (const Road road : {Road::Delimited, Road::QIF, Road::IIF}) {
-        for (const Case& c : cases) {
-            PinnedLocale pinned(c.locale);
-            const std::string name = std::string(roadName(road)) + " under " + c.locale + ": " +
-                                     c.amounts.join(QStringLiteral(" ")).toStdString();
-            const QString told = c.otherAt < 0 ? QString::fromUtf8(c.told)
-                                               : QString::fromUtf8(c.told).arg(lineOf(road, c.otherAt));
-            expect(road, c.amounts, c.meant, c.refusedAt, told, name);
-        }
-    }
+    });
     // The payment imports: a currency sign alone too.
     PinnedLocale pinned("en_US");
     for (const Road road : {Road::PayPal, Road::Statement}) {
@@ -260,6 +280,52 @@ TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
         expect(road, {"$5.00", "$"}, {}, 1, QStringLiteral("The amount \"$\" cannot be read as a number."),
                name + " sign alone");
     }
+}
+
+// Whole dollars ("1,234") under a "," decimal and whole euros ("1.234")
+// under a "." decimal: a reading with more decimals than cents is no amount
+// in that notation, so each file is stored whole or refused naming a line,
+// never rounded to cents. Files in the user's notation read as before.
+const std::vector<FileCase>& thousandsFiles() {
+    static const QStringList usWhole{"1,234", "2,500", "-3,000", "12"};
+    static const QStringList germanWhole{"1.234", "2.500", "-3.000", "12"};
+    static const std::vector<double> whole{1234, 2500, -3000, 12};
+    static const std::vector<double> cents{1234.56, -12.34, 7};
+    static const std::vector<FileCase> cases{
+        {"de_DE", usWhole, whole},
+        {"fr_FR", usWhole, whole},
+        {"en_US", usWhole, whole},
+        {"en_US", germanWhole, {}, 0, "The amount \"1.234\" has more than two decimal places."},
+        {"de_DE", germanWhole, whole},
+        // "1.500" is German, "1,234" is not: no one notation.
+        {"de_DE",
+         {"1,234", "2,500", "1.500"},
+         {},
+         2,
+         "The amount \"1.500\" is written in another number format than the amount \"1,234\" on line %1.",
+         0},
+        // A fraction of a cent is not rounded away.
+        {"en_US", {"5.25", "1.005"}, {}, 1, "The amount \"1.005\" has more than two decimal places."},
+        {"de_DE",
+         {"5,25", "1,005"},
+         {},
+         1,
+         "The amount \"1,005\" is written in another number format than the amount \"5,25\" on line %1.",
+         0},
+        // In the user's notation, as before.
+        {"en_US", {"1,234.56", "-12.34", "7"}, cents},
+        {"de_DE", {"1.234,56", "-12,34", "7"}, cents},
+        {"fr_FR", {"1 234,56", "-12,34", "7"}, cents},
+    };
+    return cases;
+}
+
+TEST_F(FileNotations, AThousandsGroupIsNeverReadAsDecimalsInAFile) {
+    expectCases({Road::Delimited, Road::Accounts, Road::QIF, Road::IIF}, thousandsFiles());
+}
+
+TEST_F(FileNotations, AThousandsGroupIsNeverReadAsDecimalsInAPaymentImport) {
+    expectCases({Road::PayPal, Road::Statement}, thousandsFiles());
 }
 
 // A payment history's Gross cell read whole, a currency code or sign beside

@@ -100,10 +100,11 @@ TEST(PaymentSums, ShowCentsWithoutTrailingZerosAndReadBack) {
     }
 }
 
-// Every import reads an amount as the cents it will show, by the rule typed
-// amounts follow (half away from zero on the digits of the file, in the
-// user's locale), never the double under
-// 1.005: the files, the payment statements and the companion alike.
+// An amount read outside a file's one notation (the statement's own sums,
+// the companion's replies) is kept as the cents it will show, by the rule
+// typed amounts follow (half away from zero on the digits written, in the
+// user's locale), never the double under 1.005. A file's amount past the
+// cent is refused instead (FileNotationTest).
 TEST(ImportedAmounts, AreKeptAsTheCentsOfTheirDigits) {
     for (const ThirdDecimal& d : kThirdDecimals) {
         for (const auto& [localeName, text] : {std::pair{"en_US", d.english}, std::pair{"de_DE", d.german}}) {

@@ -17,10 +17,15 @@ namespace {
 const QStringList kPlainAmountTexts{QStringLiteral("12.00"), QStringLiteral("-3.50"), QStringLiteral("1,234.56")};
 const std::vector<double> kPlainAmountValues{12.00, -3.50, 1234.56};
 
+const char* const kUnreadable = "cannot be read as a number.";
+const char* const kPastCents = "has more than two decimal places.";
+
 struct TriedAmount {
     const char* text;
-    // The amount the text means; none: the import refuses it.
+    // The amount the text means; none: the import refuses it, saying why.
     std::optional<double> delimited, pasted;
+    const char* delimitedTold = kUnreadable;
+    const char* pastedTold = kUnreadable;
 };
 
 // The program in English (United States), as the fixture pins it.
@@ -29,9 +34,11 @@ const TriedAmount kTriedAmounts[] = {
     {"1,0049999", std::nullopt, std::nullopt},
     {"1.234,565", std::nullopt, std::nullopt},
     {"-0,005", std::nullopt, std::nullopt},
-    {"(5.005)", -5.01, -5.01},
+    // A fraction of a cent is no amount of money: never rounded away.
+    {"(5.005)", std::nullopt, std::nullopt, kPastCents, kPastCents},
     // A payment history writes its currency after the amount.
-    {"($5.005) USD", std::nullopt, -5.01},
+    {"($5.005) USD", std::nullopt, std::nullopt, kUnreadable, kPastCents},
+    {"($5.25) USD", std::nullopt, -5.25},
 };
 
 enum class AmountFile { DelimitedTransactions, OpeningBalances, IIF, QIF, PastedHistory };
@@ -149,9 +156,11 @@ TEST_F(WholeAmounts, EachAmountIsReadWholeOrItsLineIsNamed) {
                 ASSERT_FALSE(ui.shown.isEmpty()) << name;
                 EXPECT_EQ(ui.shown.last().text.toStdString(), "There was an error importing the file.") << name;
                 EXPECT_EQ(ui.shown.last().explanation.toStdString(),
-                          QStringLiteral("Line %1: The amount \"%2\" cannot be read as a number.")
+                          QStringLiteral("Line %1: The amount \"%2\" %3")
                               .arg(triedLine(format))
-                              .arg(text)
+                              .arg(text,
+                                   QString::fromUtf8(format == AmountFile::PastedHistory ? tried.pastedTold
+                                                                                         : tried.delimitedTold))
                               .toStdString())
                     << name;
             }

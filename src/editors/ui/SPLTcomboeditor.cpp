@@ -19,6 +19,15 @@ SPLTcomboeditor::SPLTcomboeditor(QWidget* parent) : QComboBox(parent) {
     // rewrite the typed text under it.
     setCompleter(nullptr);
     connect(this, &QComboBox::editTextChanged, this, [this] { TextChanged(); });
+    // An entry picked from the list is the line's, with its own ID, also
+    // when the line's text already read its name: an account created after
+    // the name was typed, or one of two of one name.
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (loadingme || !mylisttrns || row < 0)
+            return;
+        const QVariant tag = itemData(row);
+        mylisttrns->UpdateFromInput(column, itemText(row), tag.isValid() ? tag.toLongLong() : 0);
+    });
 }
 
 bool SPLTcomboeditor::findrowfromname(qint64& id, QString& name) const {
@@ -29,7 +38,8 @@ bool SPLTcomboeditor::findrowfromname(qint64& id, QString& name) const {
     entries.reserve(count());
     for (int i = 0; i < count(); ++i)
         entries << itemText(i);
-    const int row = ComboCompletion::completionRow(entries, typed);
+    // A row picked from the list keeps its own ID among rows of equal text.
+    const int row = ComboCompletion::completionRow(entries, typed, currentIndex());
     if (row < 0)
         return false;
     const QVariant tag = itemData(row);
