@@ -6,6 +6,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportSurface.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QPointer>
@@ -137,23 +138,28 @@ Outcome run(const ReportSettings& settings, const Target& target) {
         ~Hide() { ui.hideProgress(); }
     } hide{ui};
 
-    // What the window shows, changed only when the print moved on.
+    // What the window shows, changed only when the print moved on, and at
+    // most once a look: the window's own drawing is not to take the main
+    // thread's time from the user.
     int shownPages = 1;
     bool shownSending = false;
+    QElapsedTimer lastShown;
     const auto show = [&] {
         progress->movePending = false;
         const int pages = progress->pages.load();
         const bool sending = progress->sending.load();
-        if (pages == shownPages && sending == shownSending)
+        if (progress->stop || (pages == shownPages && sending == shownSending) ||
+            (lastShown.isValid() && !lastShown.hasExpired(kLookMs)))
             return;
         // Cancel is looked at before the window is shown again: showing
         // it offers Cancel afresh.
-        if (!sending && !progress->stop && ui.progressCancelled()) {
+        if (!sending && ui.progressCancelled()) {
             progress->stop = true;
             return;
         }
         shownPages = pages;
         shownSending = sending;
+        lastShown.start();
         const QString page = tr("page") + QLatin1Char(' ') + QString::number(pages);
         // Pages on their way to the printer cannot be called back.
         if (sending)
@@ -195,6 +201,7 @@ Outcome run(const ReportSettings& settings, const Target& target) {
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         if (!progress->sending && !progress->stop && ui.progressCancelled())
             progress->stop = true;
+        show();
         // A run the program dropped delivers nothing; its queued result,
         // if any, has had a look of time to arrive.
         if (!job.isRunning() && ++idle > 1)

@@ -126,7 +126,7 @@ TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
             std::unique_ptr<ScriptedUi> ui;
             if (c.toFile) {
                 auto toFile = std::make_unique<PrintToFileUi>(pdf);
-                toFile->cancelAtPage = 3;
+                toFile->cancelAtPage = 2;
                 ui = std::move(toFile);
             } else {
                 auto paper = std::make_unique<PdfUi>(pdf);
