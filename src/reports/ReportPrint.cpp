@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPdfWriter>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
