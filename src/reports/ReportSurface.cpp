@@ -86,49 +86,114 @@ PageGeometry geometryOf(const QPagedPaintDevice& device) {
 
 }  // namespace
 
-PagedSurface::PagedSurface(QPagedPaintDevice& device) : device_(device), own_(&device) {
+PagedSurface::PagedSurface(QPagedPaintDevice& device, PageCount counted)
+    : device_(device), own_(&device), counted_(std::move(counted)) {
     const PageGeometry g = geometryOf(device);
     own_.scale(g.scaleX, g.scaleY);
     attach(&own_, g.width, g.height);
     setPageSetup(g.page);
+    if (counted_)
+        counted_(pages_);
 }
 
 void PagedSurface::NextPage() {
     device_.newPage();
     ++pages_;
+    if (counted_)
+        counted_(pages_);
 }
 
-HeldPages::HeldPages(QPagedPaintDevice& device)
-    : device_(device), scratch_(1, 1, QImage::Format_RGB32), own_(&scratch_) {
+HeldPages::HeldPages(QPagedPaintDevice& device, PageCount counted)
+    : device_(device), scratch_(1, 1, QImage::Format_RGB32), own_(&scratch_), counted_(std::move(counted)) {
     const PageGeometry g = geometryOf(device);
     attach(&own_, g.width, g.height);
     setPageSetup(g.page);
+    if (spool_.open())
+        out_.setDevice(&spool_);
+    if (counted_)
+        counted_(pages_);
 }
 
-void HeldPages::hold(Step::Kind kind, const QString& text, const QLine& line) {
-    steps_.push_back({kind, text, line, font(), foreColor()});
-}
+bool HeldPages::good() const { return out_.device() && out_.status() == QDataStream::Ok; }
 
-void HeldPages::fillWhite() { hold(Step::Kind::Fill); }
-
-void HeldPages::DrawString(const QString& text, int x, int y) { hold(Step::Kind::Text, text, QLine(x, y, x, y)); }
-
-void HeldPages::DrawLine(int x1, int y1, int x2, int y2) { hold(Step::Kind::Line, {}, QLine(x1, y1, x2, y2)); }
-
-void HeldPages::NextPage() { hold(Step::Kind::Page); }
-
-void HeldPages::release() {
-    PagedSurface pages(device_);
-    for (const Step& step : std::exchange(steps_, {})) {
-        pages.setFont(step.font);
-        pages.setForeColor(step.colour);
-        switch (step.kind) {
-        case Step::Kind::Fill: pages.fillWhite(); break;
-        case Step::Kind::Text: pages.DrawString(step.text, step.line.x1(), step.line.y1()); break;
-        case Step::Kind::Line: pages.DrawLine(step.line.x1(), step.line.y1(), step.line.x2(), step.line.y2()); break;
-        case Step::Kind::Page: pages.NextPage(); break;
-        }
+namespace {
+// The place of `value` in `known`, added when new.
+template <typename T>
+qsizetype placeOf(QList<T>& known, const T& value) {
+    qsizetype at = known.indexOf(value);
+    if (at < 0) {
+        known.append(value);
+        at = known.size() - 1;
     }
+    return at;
+}
+}  // namespace
+
+void HeldPages::hold(Kind kind) {
+    if (kind != Kind::Page) {
+        const qsizetype fontAt = placeOf(fonts_, font());
+        if (fontAt != heldFont_)
+            out_ << quint8(Kind::Font) << qint32(heldFont_ = fontAt);
+        const qsizetype colourAt = placeOf(colours_, foreColor());
+        if (colourAt != heldColour_)
+            out_ << quint8(Kind::Colour) << qint32(heldColour_ = colourAt);
+    }
+    out_ << quint8(kind);
+}
+
+void HeldPages::fillWhite() { hold(Kind::Fill); }
+
+void HeldPages::DrawString(const QString& text, int x, int y) {
+    hold(Kind::Text);
+    out_ << qint32(x) << qint32(y) << text;
+}
+
+void HeldPages::DrawLine(int x1, int y1, int x2, int y2) {
+    hold(Kind::Line);
+    out_ << qint32(x1) << qint32(y1) << qint32(x2) << qint32(y2);
+}
+
+void HeldPages::NextPage() {
+    hold(Kind::Page);
+    ++pages_;
+    if (counted_)
+        counted_(pages_);
+}
+
+bool HeldPages::release(const PageCount& sent) {
+    if (!good() || !spool_.flush() || !spool_.seek(0))
+        return false;
+    QDataStream in(&spool_);
+    PagedSurface pages(device_, sent);
+    quint8 kind = 0;
+    qint32 a = 0, b = 0, c = 0, d = 0;
+    QString text;
+    while (!in.atEnd()) {
+        in >> kind;
+        switch (Kind(kind)) {
+        case Kind::Font:
+            in >> a;
+            pages.setFont(fonts_.value(a));
+            break;
+        case Kind::Colour:
+            in >> a;
+            pages.setForeColor(colours_.value(a));
+            break;
+        case Kind::Fill: pages.fillWhite(); break;
+        case Kind::Text:
+            in >> a >> b >> text;
+            pages.DrawString(text, a, b);
+            break;
+        case Kind::Line:
+            in >> a >> b >> c >> d;
+            pages.DrawLine(a, b, c, d);
+            break;
+        case Kind::Page: pages.NextPage(); break;
+        }
+        if (in.status() != QDataStream::Ok)
+            return false;
+    }
+    return true;
 }
 
 PainterSurface::PainterSurface(QPainter& painter, int width, int height) { attach(&painter, width, height); }

@@ -1,17 +1,24 @@
 #pragma once
 
 #include <QColor>
+#include <QDataStream>
 #include <QFont>
 #include <QImage>
 #include <QLine>
+#include <QList>
 #include <QPainter>
 #include <QString>
+#include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QPagedPaintDevice;
+
+// Told the number of pages started, at the first page and every new one:
+// how far a long print has come, for whoever watches it.
+using PageCount = std::function<void(int pages)>;
 
 // What a report draws on: the on-screen report picture or printed pages.
 // Units are points. On the picture one point is one pixel and a text size is
@@ -86,44 +93,54 @@ private:
 // origin at the top of the printable area. The pages go out when it ends.
 class PagedSurface : public ReportSurface {
 public:
-    explicit PagedSurface(QPagedPaintDevice& device);
+    explicit PagedSurface(QPagedPaintDevice& device, PageCount counted = {});
     void NextPage() override;
     int pagesStarted() const { return pages_; }
 
 private:
     QPagedPaintDevice& device_;
     QPainter own_;
+    PageCount counted_;
     int pages_ = 1;
 };
 
 // Printed pages held back: laid out on the device's pages as PagedSurface
 // lays them out, but nothing reaches the device until release(). A drawing
-// found wanting part way (a read of the company file that failed) leaves
-// nothing of itself on paper.
+// found wanting part way (a read of the company file that failed, a Cancel)
+// leaves nothing of itself on paper. What is drawn waits in a temporary
+// file, not in memory: a report of thousands of pages holds only the page
+// being sent.
 class HeldPages : public ReportSurface {
 public:
-    explicit HeldPages(QPagedPaintDevice& device);
+    explicit HeldPages(QPagedPaintDevice& device, PageCount counted = {});
     void fillWhite() override;
     void DrawString(const QString& text, int x, int y) override;
     void DrawLine(int x1, int y1, int x2, int y2) override;
     void NextPage() override;
-    // Prints what was drawn, page by page, on the device.
-    void release();
+    // False when the held pages could not be written down: nothing can be
+    // released then.
+    bool good() const;
+    // Prints what was drawn, page by page, on the device, telling the
+    // pages sent; false when the held pages could not be read back.
+    bool release(const PageCount& sent = {});
 
 private:
-    struct Step {
-        enum class Kind { Fill, Text, Line, Page } kind;
-        QString text;
-        QLine line;
-        QFont font;
-        QColor colour;
-    };
-    void hold(Step::Kind kind, const QString& text = {}, const QLine& line = {});
+    enum class Kind : quint8 { Fill, Text, Line, Page, Font, Colour };
+    void hold(Kind kind);
     QPagedPaintDevice& device_;
     // Keeps the pen and font between the steps; nothing is drawn on it.
     QImage scratch_;
     QPainter own_;
-    std::vector<Step> steps_;
+    PageCount counted_;
+    int pages_ = 1;
+    QTemporaryFile spool_;
+    QDataStream out_;
+    // The few fonts and colours a report uses, named in the spool by their
+    // place here; the last ones the spool named.
+    QList<QFont> fonts_;
+    QList<QColor> colours_;
+    qsizetype heldFont_ = -1;
+    qsizetype heldColour_ = -1;
 };
 
 // An active painter of someone else's, a widget's on screen, as a surface of

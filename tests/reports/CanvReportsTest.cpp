@@ -68,7 +68,8 @@ TEST_F(CanvasTest, APrintDuringARunLeavesTheScreensExtent) {
     canvas.redraw();
     canvas.doprint();
     EXPECT_EQ(ui.asked, 1);
-    EXPECT_EQ(ui.progressShown, 1);
+    // Shown again as the pages go.
+    EXPECT_GE(ui.progressShown, 1);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(canvas.mypictheight, 0);
     ASSERT_TRUE(finished(ended));

@@ -7,11 +7,13 @@
 #include "data/BalanceCache.h"
 #include "data/CompanySettings.h"
 #include "format/ModCurrency.h"
+#include "reports/ReportPrint.h"
 #include "reports/ReportScroll.h"
 #include "reports/ReportSurface.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QWheelEvent>
 
 CanvReports::CanvReports(QWidget* parent) : QWidget(parent) {}
@@ -153,26 +155,26 @@ void CanvReports::doprint() {
     QPagedPaintDevice* device = Ui::service().choosePrinter();
     if (!device)
         return;
-    Ui::service().showProgress(localizations::getlocalstring(QStringLiteral("Printing")),
-                               localizations::getlocalstring(QStringLiteral("Printing...")));
-    struct Hide {
-        ~Hide() { Ui::service().hideProgress(); }
-    } hide;
+    // A printer turned to a PDF file gets the file written whole or not at
+    // all; paper gets its pages once the report is known whole.
+    ReportPrint::Target target;
+    auto* printer = dynamic_cast<QPrinter*>(device);
+    if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        target.pdf = {printer->outputFileName(), printer->pageLayout(), printer->resolution(), printer->docName(),
+                      printer->creator(), printer->pdfVersion()};
+    else
+        target.device = device;
     // The printed copy is drawn from its own copy of the choices; the
     // screen's picture, its extent and a drawing under way are left alone.
-    // Its pages are held until the drawing is known whole: paper cannot be
-    // taken back.
-    HeldPages held(*device);
-    ReportEngine engine(OpenCompany::instance().db(), BalanceCache::ForCurrentThread(), snapshot());
-    const ReportOutcome drawn = engine.StartDrawWhole(held, false);
-    if (drawn.failure)
-        std::rethrow_exception(drawn.failure);
-    if (drawn.couldNotBeRead) {
-        PagedSurface page(*device);
-        ReportEngine::DrawCouldNotBeRead(page, fontadjust);
-        return;
-    }
-    held.release();
+    const QPointer<CanvReports> self(this);
+    ReportPrint::Outcome printed = ReportPrint::run(snapshot(), target);
+    if (printed.failure)
+        std::rethrow_exception(printed.failure);
+    if (printed.notWritten)
+        Ui::service().message(localizations::getlocalstring(QStringLiteral("The report could not be printed.")),
+                              target.pdf.path);
+    if (self)
+        BalanceCache::Store({std::move(printed.cacheWrites), printed.asked, {}, {}, {}}, this);
 }
 
 void CanvReports::updatemyscrollbar() {

@@ -73,8 +73,10 @@ public:
     QString GetChartDescription() const;
     bool nextpagecheck(bool drawtocanv, ReportSurface& g, int& y);
     // Asks for a printer and prints the current choices on as many pages as
-    // they need; pages that could not be read whole are not printed, one
-    // saying that the report could not be read is.
+    // they need, on a worker behind a window with Cancel that tells the pages
+    // done; pages that could not be read whole are not printed, one saying
+    // that the report could not be read is, and a print cancelled leaves
+    // nothing of itself.
     void doprint();
     void updatemyscrollbar() override;
     void scrollto(int x, int y);

@@ -1,0 +1,174 @@
+// A report of many pages printed from the report canvas: the window keeps
+// answering and tells the pages done, Cancel leaves nothing of the printout,
+// and the pages are those drawn straight onto paper.
+
+#include "ReportFixture.h"
+
+#include "data/AccountType.h"
+#include "reports/ui/CanvReports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace ReportTypes;
+
+namespace {
+
+// The print dialog answered with the printer turned to a PDF file, as the
+// system's dialog leaves it for "Print to File".
+class PrintToFileUi : public ScriptedUi {
+public:
+    explicit PrintToFileUi(const QString& path) : file(QPrinter::HighResolution) {
+        file.setOutputFormat(QPrinter::PdfFormat);
+        file.setOutputFileName(path);
+        file.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                       QMarginsF(36, 36, 36, 36), QPageLayout::Point));
+        printer = &file;
+    }
+    // Cancel is pressed once the window tells this page.
+    void showCancellableProgress(const QString& caption, const QString& label) override {
+        ScriptedUi::showCancellableProgress(caption, label);
+        if (cancelAtPage > 0 && pageOf(label) >= cancelAtPage)
+            pressCancel = true;
+    }
+    static int pageOf(const QString& label) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("page (\\d+)")).match(label);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // The pages the window told, in order.
+    QList<int> toldPages() const {
+        QList<int> pages;
+        for (const Shown& s : shown)
+            if (s.kind == QLatin1String("progress") && pageOf(s.explanation) > 0)
+                pages << pageOf(s.explanation);
+        return pages;
+    }
+    QPrinter file;
+    int cancelAtPage = 0;
+};
+
+class LongPrintTest : public ReportTest {
+protected:
+    void SetUp() override {
+        const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Checking"});
+        for (int a = 0; a < 8; ++a) {
+            const qint64 expense =
+                ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Expense %1").arg(a)});
+            for (int r = 0; r < 60; ++r)
+                ledger.transaction({.from = bank, .to = expense, .amount = 1, .date = "2025-02-01 00:00:00"});
+        }
+        file.db().commit();
+        canvas.resize(800, 400);
+        canvas.reporttype = GeneralLedger;
+        canvas.DrawEachItem = true;
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    CanvReports canvas;
+    QTemporaryDir dir;
+};
+
+TEST_F(LongPrintTest, TheWindowAnswersAndTellsThePagesDoneWhileTheReportPrints) {
+    const QString pdf = path("ledger.pdf");
+    PrintToFileUi ui(pdf);
+    // Events taken by the main thread while the printing window is up.
+    int eventsDuring = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (ui.progressVisible)
+            ++eventsDuring;
+    });
+    tick.start();
+    canvas.doprint();
+    tick.stop();
+
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 10);
+    EXPECT_GT(eventsDuring, 0);
+    // The window had Cancel all along, and is gone.
+    EXPECT_TRUE(ui.progressCancellable);
+    EXPECT_FALSE(ui.progressVisible);
+    // The count moves forward, and never past the pages printed.
+    const QList<int> told = ui.toldPages();
+    ASSERT_FALSE(told.isEmpty());
+    for (int i = 1; i < told.size(); ++i)
+        EXPECT_GT(told.at(i), told.at(i - 1));
+    EXPECT_LE(told.last(), pages.size());
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Expense 7")));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A print stopped part way leaves what had the file's name before as it
+// was, and nothing at all where there was nothing; the printer road gets no
+// page.
+TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        bool toFile;
+    };
+    for (const Case& c : {Case{"new.pdf", false, true}, Case{"kept.pdf", true, true}, Case{"paper.pdf", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = path(c.name);
+        if (c.fileBefore) {
+            QFile before(pdf);
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+            before.write("what was there");
+        }
+        {
+            std::unique_ptr<ScriptedUi> ui;
+            if (c.toFile) {
+                auto toFile = std::make_unique<PrintToFileUi>(pdf);
+                toFile->cancelAtPage = 2;
+                ui = std::move(toFile);
+            } else {
+                auto paper = std::make_unique<PdfUi>(pdf);
+                paper->pressCancel = true;
+                ui = std::move(paper);
+            }
+            canvas.doprint();
+            EXPECT_TRUE(ui->messages().isEmpty());
+            EXPECT_FALSE(ui->progressVisible);
+            EXPECT_GT(ui->cancelLooks, 0);
+        }
+        if (c.fileBefore) {
+            QFile after(pdf);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), QByteArray("what was there"));
+        } else {
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.fileBefore ? 1 : 0);
+        if (c.fileBefore)
+            QFile::remove(pdf);
+    }
+}
+
+// The printout to a file has the pages the report draws straight onto the
+// same printer's pages, text for text.
+TEST_F(LongPrintTest, TheFileHasThePagesDrawnOnPaper) {
+    const QString pdf = path("printed.pdf");
+    const QString direct = path("direct.pdf");
+    {
+        PrintToFileUi ui(pdf);
+        canvas.doprint();
+    }
+    {
+        PrintToFileUi ui(direct);
+        PagedSurface paper(ui.file);
+        ReportEngine straight(file.db(), sink, canvas.snapshot());
+        straight.StartDraw(paper, false);
+    }
+    const QStringList expected = pdfPages(direct);
+    ASSERT_GE(expected.size(), 10);
+    EXPECT_EQ(pdfPages(pdf), expected);
+}
+
+}  // namespace
