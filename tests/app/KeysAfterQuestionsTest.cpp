@@ -13,6 +13,9 @@
 #include "companyfile/APARAccounts.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "data/ModPrefs.h"
+#include "data/RecurringDue.h"
+#include "editors/ui/RecurringWindows.h"
+#include "editors/ui/WinAlertRecur.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/TRNSTextEditor.h"
@@ -345,6 +348,36 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysIn
         list.InputCancelled(false);
         settle();
     }
+}
+
+// The recurring items due, found by the timer while a register cell is
+// typed into: the sheet over the main window waits and the keys stay in the
+// cell (on the old code the sheet opened and took them, and the rest of the
+// amount was lost); once the cell is left, the sheet opens with the item.
+TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitWhileACellIsTypedIn) {
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> sheet = recurReminderWindow().current();
+    EXPECT_FALSE(sheet && sheet->isVisible()) << "it waits for the cell";
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("67"))) << "no window has the keys";
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), QStringLiteral("4567"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    sheet = recurReminderWindow().current();
+    ASSERT_TRUE(sheet && sheet->isVisible()) << "it opens once the cell is left";
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 1);
+    sheet->close();
+    settle();
 }
 
 }  // namespace
