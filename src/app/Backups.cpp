@@ -306,7 +306,6 @@ void CheckDoBackup() {
         static quint64 toldFor = 0;
         if (toldFor != company.opening()) {
             toldFor = company.opening();
-            const Ui::Aside aside;
             Ui::service().message(
                 localizations::getlocalstring(QStringLiteral("Timed backups are stopped.")),
                 localizations::getlocalstring(QStringLiteral(
@@ -362,7 +361,6 @@ void BackupData() {
                             ? Backups::copyCompanyFile(company.OrdersDB->path(), destination, &error)
                             : Backups::copyCompanyFile(*company.OrdersDB, destination, &error);
     if (!copied) {
-        const Ui::Aside aside;
         ui.message(localizations::getlocalstring(QStringLiteral("The backup could not be saved.")), error);
     }
 }

@@ -207,8 +207,8 @@ bool OpenCompany::followMove(const QString& to) {
         if (db.isOpen() && db.errorKind() == db::FailureKind::FolderReadOnly &&
             unwritableFolderToldFor_ != opening()) {
             unwritableFolderToldFor_ = opening();
-            Ui::tellLaterAside(FileFailureTexts::movedToUnwritableFolderText(QFileInfo(to).fileName()),
-                               FileFailureTexts::movedToUnwritableFolderExplanation());
+            Ui::tellLater(FileFailureTexts::movedToUnwritableFolderText(QFileInfo(to).fileName()),
+                          FileFailureTexts::movedToUnwritableFolderExplanation());
         }
         return false;
     }
@@ -261,7 +261,6 @@ void OpenCompany::tellCompanyFileGone(bool saveStopped) {
         companyFileLost(saveStopped);
         return;
     }
-    const Ui::Aside aside;
     Ui::service().message(FileFailureTexts::goneText(QFileInfo(OrdersDB->path()).fileName(), saveStopped),
                           FileFailureTexts::goneExplanation());
 }
@@ -330,7 +329,6 @@ void OpenCompany::tellLater(quint64 opening) {
             if (told.told.contains(int(kind)))
                 continue;
             told.told.insert(int(kind));
-            const Ui::Aside aside;
             Ui::service().message(FileFailureTexts::readFailedText(kind),
                                   FileFailureTexts::readFailedExplanation(kind, code, message));
             // The message's event loop may have closed the file or opened
@@ -375,7 +373,6 @@ void OpenCompany::tellReadOnly() {
         return;
     told.told.insert(int(db::FailureKind::ReadOnly));
     qCWarning(lcBase).noquote() << "The company file" << OrdersDB->path() << "is read-only";
-    const Ui::Aside aside;
     Ui::service().message(FileFailureTexts::readOnlyText(), FileFailureTexts::readOnlyExplanation());
 }
 

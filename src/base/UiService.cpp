@@ -4,7 +4,9 @@
 #include <QDebug>
 #include <QList>
 
-#include <optional>
+#include <QScopeGuard>
+
+#include <utility>
 
 QColor UiService::chooseColor(const QColor&, const QString&) { return {}; }
 
@@ -47,20 +49,21 @@ namespace {
 struct Told {
     QString text;
     QString explanation;
-    bool aside = false;
+    bool refusal = false;
     bool operator==(const Told&) const = default;
 };
 
 QList<Told> waiting;
 bool showPosted = false;
 bool showing = false;
-int asideDepth = 0;
+// Set by refuse() for the message it shows: the seam's KeysKept takes it.
+bool refusing = false;
 
 void tell(const Told& told) {
-    std::optional<Aside> aside;
-    if (told.aside)
-        aside.emplace();
-    service().message(told.text, told.explanation);
+    if (told.refusal)
+        refuse(told.text, told.explanation);
+    else
+        service().message(told.text, told.explanation);
 }
 
 void showToldLater() {
@@ -98,7 +101,14 @@ void install(UiService* service) {
 
 void tellLater(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, false}); }
 
-void tellLaterAside(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, true}); }
+void tellLaterRefusal(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, true}); }
+
+void refuse(const QString& text, const QString& explanation) {
+    refusing = true;
+    // Taken by the message's KeysKept; a seam that holds none leaves it.
+    const auto done = qScopeGuard([] { refusing = false; });
+    service().message(text, explanation);
+}
 
 namespace {
 KeysKept::Keeper& keeper() {
@@ -108,8 +118,11 @@ KeysKept::Keeper& keeper() {
 }  // namespace
 
 KeysKept::KeysKept() {
+    // Only the refusal's own message selects: another one told from its
+    // event loop (a timed backup's) gives the keys back as they were.
+    const bool select = std::exchange(refusing, false);
     if (keeper())
-        giveBack_ = keeper()(asideDepth == 0);
+        giveBack_ = keeper()(select);
 }
 
 KeysKept::~KeysKept() {
@@ -118,9 +131,5 @@ KeysKept::~KeysKept() {
 }
 
 void KeysKept::setKeeper(Keeper kept) { keeper() = std::move(kept); }
-
-Aside::Aside() { ++asideDepth; }
-
-Aside::~Aside() { --asideDepth; }
 
 }  // namespace Ui

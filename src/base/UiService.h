@@ -78,15 +78,25 @@ void install(UiService* service);  // not owned; nullptr restores the default
 // application object there is no loop to wait for, and it shows at once.
 // Installing another seam drops the messages still waiting for this one.
 void tellLater(const QString& text, const QString& explanation = {});
-// The same for a message about work behind the user (see Aside).
-void tellLaterAside(const QString& text, const QString& explanation = {});
+// The same for a message that refuses a field's value (see refuse).
+void tellLaterRefusal(const QString& text, const QString& explanation = {});
+
+// A message that refuses the value of the field that has the keys: once it
+// is answered, the keys go back to that field with its text selected, so the
+// value typed next replaces the one refused. Every other message and
+// question gives the keys back with the text, caret and selection exactly as
+// they were, so the next key continues what was being typed: a question
+// about a command (delete, quit, a file gone), work behind the user (a
+// backup, a failed read), a reply. A caller whose refusal is about another
+// field than the one with the keys moves the keys there after the answer;
+// one whose question's answer refuses (Cancel, No) does so too.
+void refuse(const QString& text, const QString& explanation = {});
 
 // The field that has the keys when a message is told or a question asked
-// gets them back once it is answered, its text selected, in the window the
-// user was working in: the value typed next replaces the one refused, and no
-// key reaches the window behind or a button. A caller whose refusal is about
-// another field moves the keys there after the answer. Every seam holds one
-// over each message and question; whoever draws the windows says how the
+// gets them back once it is answered, in the window the user was working
+// in, so that no key reaches the window behind or a button: its text
+// selected after a refusal (refuse), else exactly as it was. Every seam holds
+// one over each message and question; whoever draws the windows says how the
 // keys are kept (a seam with no windows keeps none).
 class KeysKept {
 public:
@@ -104,15 +114,4 @@ private:
     std::function<void()> giveBack_;
 };
 
-// Held over a message about work behind the user, no field's value (a timed
-// backup, the company file, stored balances, a row gone in a reload): the
-// keys go back where they were with nothing selected, so the key typed next
-// does not replace what the user was typing.
-class Aside {
-public:
-    Aside();
-    ~Aside();
-    Aside(const Aside&) = delete;
-    Aside& operator=(const Aside&) = delete;
-};
 }  // namespace Ui

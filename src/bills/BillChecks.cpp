@@ -26,7 +26,7 @@ QString missingNameQuestion(const char* before, const QString& name) {
 }
 
 void refuseType(CheckedBox& box) {
-    Ui::service().message(lookup("This is not a compatible Account Type."));
+    Ui::refuse(lookup("This is not a compatible Account Type."));
     box.takeFocus();
 }
 
@@ -74,7 +74,7 @@ bool checkAccount(CheckedBox& box, const std::function<bool(qint64 accountID)>& 
     }
     const QString typed = box.text();
     if (typed.isEmpty()) {
-        Ui::service().message(lookup("You must select an Account for this item."));
+        Ui::refuse(lookup("You must select an Account for this item."));
         box.takeFocus();
         return false;
     }

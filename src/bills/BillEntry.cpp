@@ -60,7 +60,7 @@ qint64 ActuallySave(const Bill& bill) {
     // due on a day the user never typed.
     QDateTime date;
     if (!ModDataDoers::parsedateb(f.date, date, false) || !date.isValid()) {
-        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        Ui::refuse(lookup(ModDataDoers::UnreadableDateMessage));
         return 0;
     }
     const std::optional<double> typed = typedAmount(f.amount);
@@ -105,14 +105,14 @@ bool DoSave(const Form& form, CheckedBox& account, CheckedBox& payee, const std:
             const std::function<void()>& focusDate) {
     QDateTime date;
     if (!ModDataDoers::parsedateb(form.date, date, false) || !date.isValid()) {
-        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        Ui::refuse(lookup(ModDataDoers::UnreadableDateMessage));
         if (focusDate)
             focusDate();
         return false;
     }
     const std::optional<double> amount = typedAmount(form.amount);
     if (amount == 0.0)
-        Ui::service().message(lookup("Please enter an Amount."));
+        Ui::refuse(lookup("Please enter an Amount."));
     if (amount.value_or(0) == 0) {
         if (focusAmount)
             focusAmount();

@@ -264,8 +264,8 @@ CellEdit cellAfterEdit(int column, const QString& typed) {
         if (ModDataDoers::parsedateb(typed, date, false))
             return {CellEdit::Taken, ModDataDoers::FRMDate(date), date};
         // Paid on a date the user never saw is worse than a word now.
-        Ui::service().message(lookup("\"%1\" cannot be read as a date.").arg(typed),
-                              lookup("The payment date takes a date such as %1.").arg(ModDataDoers::FRMDate(Clock::now())));
+        Ui::refuse(lookup("\"%1\" cannot be read as a date.").arg(typed),
+                   lookup("The payment date takes a date such as %1.").arg(ModDataDoers::FRMDate(Clock::now())));
         return {CellEdit::Refused};
     }
     case 4: {
@@ -277,8 +277,8 @@ CellEdit cellAfterEdit(int column, const QString& typed) {
         // Empty, the cell keeps its number; 0 typed is no number at all.
         if (typed.trimmed().isEmpty()) return {CellEdit::Unchanged};
         if (reading.value == 0) {
-            Ui::service().message(lookup("0 is no check number."),
-                                  lookup("Leave the Num cell as it is to keep the number it shows."));
+            Ui::refuse(lookup("0 is no check number."),
+                       lookup("Leave the Num cell as it is to keep the number it shows."));
             return {CellEdit::Refused};
         }
         return {CellEdit::Taken, QString::number(reading.value), reading.value};
@@ -290,8 +290,8 @@ CellEdit cellAfterEdit(int column, const QString& typed) {
         // the item away for nothing.
         const double amount = LedgerMoney::toCents(LocaleNumber::readBounded(typed, LocaleNumber::kLargestAmount).value);
         if (amount == 0) {
-            Ui::service().message(noCentRefusal(typed), LocaleNumber::amountFieldTakes(lookup("The amount"),
-                                                                                        LocaleNumber::kLargestAmount));
+            Ui::refuse(noCentRefusal(typed),
+                       LocaleNumber::amountFieldTakes(lookup("The amount"), LocaleNumber::kLargestAmount));
             return {CellEdit::Refused};
         }
         return {CellEdit::Taken, moneyText(amount), amount};
@@ -572,7 +572,7 @@ Paid PayItems(int type, qint64 payingAccount, const QString& payingName, const Q
     if (!committed) {
         if (!refusedAmounts.isEmpty()) {
             refusedAmounts << lookup("Nothing was saved.");
-            Ui::service().message(refusedAmounts.join(QStringLiteral("\r\r")));
+            Ui::refuse(refusedAmounts.join(QStringLiteral("\r\r")));
         } else if (!changes.told.isEmpty() || !stillOwedIn.isEmpty()) {
             QStringList told = changes.told;
             result.changed = changes.changed;

@@ -124,13 +124,13 @@ ChangeResult applyChange(const QString& current, const QString& newPassword, con
     using localizations::getlocalstring;
     auto& ui = Ui::service();
     if (!toMatch.isEmpty() && !matches(current, toMatch)) {
-        ui.message(getlocalstring(QStringLiteral(
+        Ui::refuse(getlocalstring(QStringLiteral(
             "You've entered an incorrect Current Password. You must enter the current file password in order to "
             "change the password.")));
         return ChangeResult::WrongCurrent;
     }
     if (QString::compare(newPassword, repeat, Qt::CaseInsensitive) != 0) {
-        ui.message(getlocalstring(
+        Ui::refuse(getlocalstring(
             QStringLiteral("The New Password and Repeat New Password fields must match. Please try again.")));
         return ChangeResult::Mismatch;
     }

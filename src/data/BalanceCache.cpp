@@ -61,7 +61,6 @@ void dropOwnStore(db::Database& db, const char* where) {
             : QStringLiteral("What was saved is kept: only the balances worked out from it could not be stored. They "
                              "are worked out again when they are next needed."));
     const QString cause = FileFailureTexts::causeAndRemedy(error.kind());
-    const Ui::Aside aside;
     Ui::service().message(text, cause.isEmpty() ? kept : kept + QLatin1Char(' ') + cause);
 }
 

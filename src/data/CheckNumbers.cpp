@@ -54,7 +54,7 @@ QString CheckNumberTakes() {
 }
 
 void TellCheckNumberRefused(const LocaleNumber::WholeReading& reading, const QString& typed) {
-    Ui::service().message(CheckNumberRefusal(reading, typed), CheckNumberTakes());
+    Ui::refuse(CheckNumberRefusal(reading, typed), CheckNumberTakes());
 }
 
 bool TypedAmountTaken(const QString& typed, const QString& field) {
@@ -62,8 +62,8 @@ bool TypedAmountTaken(const QString& typed, const QString& field) {
     const AmountReading reading = readBounded(typed, kLargestAmount);
     if (reading.ok())
         return true;
-    Ui::service().message(refusalMessage(reading.problem, typed, kLargestAmount),
-                          amountFieldTakes(field, kLargestAmount));
+    Ui::refuse(refusalMessage(reading.problem, typed, kLargestAmount),
+               amountFieldTakes(field, kLargestAmount));
     return false;
 }
 

@@ -177,7 +177,7 @@ bool CheckSaveAccount(const QString& name, qint64 id, bool showMessage) {
     if (owner == id) return true;
     if (showMessage) {
         const QString cr = QStringLiteral("\r");
-        Ui::service().message(
+        Ui::refuse(
             localizations::getlocalstring(QStringLiteral("That name is already in use!")) + cr + cr +
             localizations::getlocalstring(QStringLiteral("Another Account in this file already has the name ")) +
             QLatin1Char('"') + name + QStringLiteral(".\"") +

@@ -57,7 +57,7 @@ std::optional<Opening> openingFieldsRead(const Entries& e, RefusedEntry& refused
     UiService& ui = Ui::service();
     const QDateTime start = openingDate(e.openingDate);
     if (!e.openingDate.trimmed().isEmpty() && !start.isValid()) {
-        ui.message(getlocalstring(QStringLiteral("The opening date \"%1\" cannot be read as a date."))
+        Ui::refuse(getlocalstring(QStringLiteral("The opening date \"%1\" cannot be read as a date."))
                        .arg(e.openingDate.trimmed()),
                    getlocalstring(QStringLiteral("The opening date takes a date such as %1."))
                        .arg(DateHelper::shortDateText(Clock::today())));

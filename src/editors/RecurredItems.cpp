@@ -113,10 +113,10 @@ bool create(const QVector<Row>& rows, RefusedCell* refused) {
         if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
             if (refused)
                 *refused = RefusedCell{at, true};
-            Ui::service().message(
+            Ui::refuse(
                 localizations::getlocalstring(QStringLiteral("The date \"%1\" cannot be read as a date.")).arg(row.date),
                 localizations::getlocalstring(QStringLiteral("No transaction was entered. Change the date of the "
-                                                             "recurring transaction from %1 to %2, or choose Later."))
+                                                  "recurring transaction from %1 to %2, or choose Later."))
                     .arg(row.from, row.to));
             return false;
         }

@@ -149,12 +149,12 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
         !typedOnFile(entries.payee, Kind::Person, entries.payeeName))
         return SaveResult::Refused;
     if (!entries.from || !entries.to) {
-        ui.message(getlocalstring(QStringLiteral("You must first select an Account To and an Account From.")));
+        Ui::refuse(getlocalstring(QStringLiteral("You must first select an Account To and an Account From.")));
         about = entries.from ? Entry::To : Entry::From;
         return SaveResult::Refused;
     }
     if (*entries.to == *entries.from) {
-        ui.message(getlocalstring(QStringLiteral("You cannot create a transaction from an Account to itself.")) +
+        Ui::refuse(getlocalstring(QStringLiteral("You cannot create a transaction from an Account to itself.")) +
                    QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select a different Account To or Account From.")));
         about = Entry::To;
@@ -166,7 +166,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
         return SaveResult::Refused;
     }
     if (!Globals::CheckAccountToAccount(*entries.to, *entries.from, -1)) {
-        ui.message(getlocalstring(QStringLiteral("The Account To and Account From are not compatible Dorivori!")) +
+        Ui::refuse(getlocalstring(QStringLiteral("The Account To and Account From are not compatible Dorivori!")) +
                    QStringLiteral("\r\r") +
                    getlocalstring(QStringLiteral("Please select a different Account To or Account From. Expense "
                                                  "Dorivori and Income Dorivori, for example, are not compatible.")));
@@ -175,7 +175,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
     }
     QDateTime parsed;
     if (!ModDataDoers::parsedateb(entries.date, parsed, false)) {
-        ui.message(getlocalstring(QStringLiteral(
+        Ui::refuse(getlocalstring(QStringLiteral(
             "The Date format is not compatible with your system setup. Please try entering another date.")));
         about = Entry::Date;
         return SaveResult::DateRefused;
@@ -187,7 +187,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
     // is refused with a word, never stored as another number.
     const LocaleNumber::WholeReading countRead = LocaleNumber::readWholeIn(entries.count, kCounts);
     if (!countRead.ok()) {
-        ui.message(LocaleNumber::refusalMessage(countRead.problem, entries.count, kCounts),
+        Ui::refuse(LocaleNumber::refusalMessage(countRead.problem, entries.count, kCounts),
                    LocaleNumber::wholeFieldTakes(getlocalstring(QStringLiteral("The number of years, months or days")),
                                                  kCounts));
         about = Entry::Count;
@@ -195,7 +195,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
     }
     const LocaleNumber::AmountReading amountRead = LocaleNumber::readBounded(entries.amount, LocaleNumber::kLargestAmount);
     if (!amountRead.ok()) {
-        ui.message(LocaleNumber::refusalMessage(amountRead.problem, entries.amount, LocaleNumber::kLargestAmount),
+        Ui::refuse(LocaleNumber::refusalMessage(amountRead.problem, entries.amount, LocaleNumber::kLargestAmount),
                    LocaleNumber::amountFieldTakes(getlocalstring(QStringLiteral("The amount")),
                                                   LocaleNumber::kLargestAmount));
         about = Entry::Amount;
@@ -210,7 +210,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
         // No count at all steps back from it: the date is what is wrong.
         QDateTime earliest(QDate(DateHelper::kFirstYearRead, 1, 1), QTime(0, 0));
         ModDataDoers::StepRecur(entries.unit, kCounts.smallest, 0, earliest);
-        ui.message(getlocalstring(QStringLiteral("The date %1 is too early.")).arg(DateHelper::shortDateText(day.date())),
+        Ui::refuse(getlocalstring(QStringLiteral("The date %1 is too early.")).arg(DateHelper::shortDateText(day.date())),
                    getlocalstring(QStringLiteral("A new item is kept one step before its date, and no date before %1 "
                                                  "is read: the date takes a day from %2 on."))
                        .arg(DateHelper::shortDateText(QDate(DateHelper::kFirstYearRead, 1, 1)),
@@ -222,7 +222,7 @@ SaveResult save(qint64 recurID, const Entries& typed, Entry* refused) {
         const LocaleNumber::WholeRange fits{kCounts.smallest, largestStepBack(day.date(), entries.unit)};
         const char* units[] = {"The number of years before %1", "The number of months before %1",
                                "The number of days before %1"};
-        ui.message(LocaleNumber::refusalMessage(LocaleNumber::Problem::TooLarge, entries.count, fits),
+        Ui::refuse(LocaleNumber::refusalMessage(LocaleNumber::Problem::TooLarge, entries.count, fits),
                    LocaleNumber::wholeFieldTakes(
                        getlocalstring(QString::fromLatin1(units[entries.unit])).arg(DateHelper::shortDateText(day.date())),
                        fits));

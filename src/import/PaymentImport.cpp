@@ -78,7 +78,7 @@ void showPasteProblem(const ImportText::Problem& problem) {
     QString explanation = problem.what;
     if (problem.line > 0)
         explanation = tr("Line %1: ").arg(problem.line) + problem.what;
-    Ui::service().message(tr("The pasted text cannot be imported."), explanation);
+    Ui::refuse(tr("The pasted text cannot be imported."), explanation);
 }
 
 int requiredType(int slot) {
@@ -108,7 +108,7 @@ bool checkAccounts(const Choice& choice, std::array<bool, kSlots>& statusesokay,
         if (!pass) {
             allPass = false;
             if (showMessages)
-                Ui::service().message(localizations::getlocalstring(slotMessage(slot)));
+                Ui::refuse(localizations::getlocalstring(slotMessage(slot)));
         }
     }
     return allPass;

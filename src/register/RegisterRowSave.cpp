@@ -171,7 +171,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     }
     // 2. no account chosen
     if (row.accountTag <= 0 && isPrompt(row.accountText, "Account...")) {
-        ui.message(tr("You must select an account for this transaction.") + QStringLiteral("\r\r") +
+        Ui::refuse(tr("You must select an account for this transaction.") + QStringLiteral("\r\r") +
                    tr("A transaction must move money from from one account to another. Please select an account "
                       "for this transaction."));
         return refusedAt(4);
@@ -199,7 +199,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     }
     // 4. the two account types must pair
     if (!Globals::CheckAccountToAccount(row.accountTag, row.account, -1)) {
-        ui.message(tr("These account types are not compatible!") + QStringLiteral("\r\r") +
+        Ui::refuse(tr("These account types are not compatible!") + QStringLiteral("\r\r") +
                    tr("You cannot create a transaction between these two account types. Check the help "
                       "documentation for more information."));
         return refusedAt(4);
@@ -225,7 +225,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     // A date that does not read back would store a row no fiscal year shows.
     QDateTime parsed;
     if (!ModDataDoers::parsedateb(row.date, parsed, false)) {
-        ui.message(tr(ModDataDoers::UnreadableDateMessage));
+        Ui::refuse(tr(ModDataDoers::UnreadableDateMessage));
         return refusedAt(1);
     }
     // 6. the confirmation the preferences ask for
@@ -241,8 +241,11 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
                 list.restoreRow();
             return Outcome::Declined;
         }
+        // Cancel leaves the user in the cell they were typing, its text
+        // selected, whatever road asked (Return, a click on another row or
+        // another list): the correction typed next replaces it.
         if (answer != 0)
-            return Outcome::Refused;
+            return refusedAt(row.typedColumn);
     }
     if (ended())
         return Outcome::Ended;

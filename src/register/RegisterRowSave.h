@@ -24,6 +24,9 @@ struct Row {
     QString column5;
     QString column7;
     bool reconciled = false;
+    // The cell the user is typing in when the save starts (-1 for none): a
+    // Cancel of the save question leaves the keys there.
+    int typedColumn = -1;
 };
 
 // What the save asks of the register while it runs.

@@ -78,7 +78,7 @@ LocaleNumber::AmountReading typedRate(const QString& text) {
 void tellRateRefused(const LocaleNumber::AmountReading& reading, const QString& typed) {
     // Told once the field has let the focus go: a message box opened from
     // inside the focus change would take events meant for the window.
-    Ui::tellLater(LocaleNumber::refusalMessage(reading.problem, typed, CurrencyTable::kMinRate, CurrencyTable::kMaxRate),
+    Ui::tellLaterRefusal(LocaleNumber::refusalMessage(reading.problem, typed, CurrencyTable::kMinRate, CurrencyTable::kMaxRate),
                   LocaleNumber::rangeFieldTakes(localizations::getlocalstring(QStringLiteral("The exchange rate")),
                                                 CurrencyTable::kMinRate, CurrencyTable::kMaxRate));
 }

@@ -94,8 +94,8 @@ LocaleNumber::WholeReading BackupLimitFromText(const QString& text) {
 }
 
 void TellBackupLimitRefused(const LocaleNumber::WholeReading& reading, const QString& typed) {
-    Ui::service().message(LocaleNumber::refusalMessage(reading.problem, typed, BackupLimits),
-                          LocaleNumber::wholeFieldTakes(lookup("The backup folder limit"), BackupLimits));
+    Ui::refuse(LocaleNumber::refusalMessage(reading.problem, typed, BackupLimits),
+               LocaleNumber::wholeFieldTakes(lookup("The backup folder limit"), BackupLimits));
 }
 
 QString ConfirmSavingNote(bool confirm) {

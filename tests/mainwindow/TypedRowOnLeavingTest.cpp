@@ -843,8 +843,10 @@ TEST_F(TypedRowOnLeavingTest, AClickOnAnotherRowsMarkLeavesTheKeysWithTheTypedRo
 
 // A click that chooses no row (a column heading, the scroll bar, the totals
 // bar, the space below the rows answered with Cancel) leaves the keys with
-// the row being typed: "9" and Return after it complete the amount, in the
-// main window and in a separate register window alike.
+// the row being typed, in the main window and in a separate register window
+// alike: "9" and Return after it complete the amount; after the save
+// question's Cancel the amount is selected, as after every Cancel of it, and
+// the whole amount typed again replaces it.
 TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow) {
     const auto savedBarMenu = CANVtotalsbar::popUpMenu;
     CANVtotalsbar::popUpMenu = [](QMenu&, const QPoint&) -> QAction* { return nullptr; };  // dismissed
@@ -852,6 +854,7 @@ TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow
         const char* name;
         std::function<void(LBTransactionViewer&, CANVtotalsbar&)> click;
         QStringList answers;  // to the question of saving the row
+        const char* typedNext = "9";
     };
     const Where places[] = {
         {"a column heading",
@@ -876,7 +879,8 @@ TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow
          [](LBTransactionViewer& list, CANVtotalsbar&) {
              QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 3));
          },
-         {"Cancel", "Save"}},
+         {"Cancel", "Save"},
+         "12.39"},
     };
     QList<double> expected;
     for (const bool separately : {false, true}) {
@@ -896,7 +900,7 @@ TEST_F(TypedRowOnLeavingTest, AClickThatChoosesNoRowLeavesTheKeysWithTheTypedRow
             settle(*list);
             EXPECT_TRUE(list->HoldsTypedRow());
             EXPECT_EQ(QApplication::focusWidget(), list->textEditor());
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(where.typedNext));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             settle(*list);
             expected << 12.39;

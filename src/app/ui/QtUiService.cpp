@@ -138,10 +138,14 @@ public:
     }
 };
 
-void showMessage(QWidget* parent, const QString& text) {
+// A refusal of what was typed in a dialog of the program (a file's name):
+// the field gets the keys back with its text selected.
+void refuseIn(QWidget* parent, const QString& text) {
+    const std::function<void()> keysBack = AskingWindow::keepKeys(true);
     MessageBox box(text, {}, parent);
     box->setStandardButtons(QMessageBox::Ok);
     box.run();
+    keysBack();
 }
 
 }  // namespace
@@ -301,8 +305,8 @@ public:
     void accept() override {
         // Qt's own dialog does nothing at all for a name too long for a file.
         if (acceptMode() == AcceptSave && nameField() && tooLongForAFile(QFileInfo(nameField()->text()).fileName())) {
-            showMessage(this, localizations::getlocalstring(
-                                  QStringLiteral("This name is too long for a file. Please choose a shorter one.")));
+            refuseIn(this, localizations::getlocalstring(
+                               QStringLiteral("This name is too long for a file. Please choose a shorter one.")));
             return;
         }
         if (fileMode() != Directory && nameField() && nameField()->text().contains(QLatin1Char('"'))) {
@@ -365,8 +369,8 @@ private:
         if (acceptMode() != AcceptSave) {
             // As Qt's own dialog tells of a file that is not there.
             if (!QFileInfo(path).isFile()) {
-                showMessage(this, QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                      .arg(QFileInfo(path).fileName()));
+                refuseIn(this, QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                   .arg(QFileInfo(path).fileName()));
                 return;
             }
             wholeName_ = path;
@@ -398,8 +402,8 @@ private:
     bool refusedAsCompanyFile(const QString& path) {
         if (!OpenCompany::instance().isCompanyFile(path))
             return false;
-        showMessage(this,
-                    localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced.")));
+        refuseIn(this,
+                 localizations::getlocalstring(QStringLiteral("The company file that is open can't be replaced.")));
         return true;
     }
 
@@ -429,7 +433,7 @@ private:
         else if (!here.mkdir(name))
             refusal = QStringLiteral("The folder could not be made here.");
         if (!refusal.isEmpty()) {
-            showMessage(this, localizations::getlocalstring(refusal));
+            refuseIn(this, localizations::getlocalstring(refusal));
             return;
         }
         setDirectory(here.filePath(name));

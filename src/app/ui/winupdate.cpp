@@ -106,7 +106,7 @@ winupdate* winupdate::showOffer(const UpdateCheck::Announcement& offer) {
     QPointer<winupdate>& w = instance();
     if (!w)
         w = new winupdate(WinMain::existing());
-    LocalizedWindow::bringForward(w);
+    LocalizedWindow::bringForwardUnasked(w);
     w->StaticText1->setText(offer.label);
     if (offer.newMajor)
         w->warningtext->show();

@@ -204,7 +204,7 @@ void WinImportFromBrannoscope::showReply(const QString& payload, int dataType, i
     w->MyDataType = dataType;
     w->ForCompanySetup = forSetup;
     w->ParseMyData();
-    LocalizedWindow::bringForward(w);
+    LocalizedWindow::bringForwardUnasked(w);
 }
 
 void WinImportFromBrannoscope::install() {

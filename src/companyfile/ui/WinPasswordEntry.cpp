@@ -85,7 +85,7 @@ void WinPasswordEntry::ok() {
         return;
     }
     Ui::service().beep();
-    Ui::service().message(localizations::getlocalstring(QStringLiteral("You've entered an incorrect password.")));
+    Ui::refuse(localizations::getlocalstring(QStringLiteral("You've entered an incorrect password.")));
     // The message box may not hand activation back on every platform.
     TypingFocus::moveInto(textField1_);
 }

@@ -5,8 +5,14 @@
 #include "controls/ui/TypingFocus.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <memory>
 
 namespace AskingWindow {
 
@@ -56,9 +62,23 @@ QWidget* refusedWindow(QWidget* modal) {
     return window && window->isVisible() && !blockedBy(window, modal) ? window : nullptr;
 }
 
+// The window an About names, while it can still be asked over.
+QPointer<QWidget>& aboutWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QWidget* askedAbout() {
+    QWidget* about = aboutWindow();
+    return about && about->isVisible() && !blockedBy(about, QApplication::activeModalWidget()) ? about : nullptr;
+}
+
 // The control the keys are in: the focus of the window that has them, which
-// Qt knows before the window system has made it active.
+// Qt knows before the window system has made it active; that of the window
+// asked about, which is the user's once the question is answered.
 QWidget* keysNow() {
+    if (QWidget* about = askedAbout())
+        return about->focusWidget() ? about->focusWidget() : about;
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
     QWidget* window = current();
@@ -73,9 +93,96 @@ const bool kept = [] {
     return true;
 }();
 
+// What a control that takes text holds, put back exactly after a message
+// that does not refuse it: the window's activation and Qt's focus events may
+// move the caret or drop the selection on the way.
+class TypingState {
+public:
+    explicit TypingState(QWidget* control) : line_(TypingFocus::lineOf(control)) {
+        if (line_) {
+            text_ = line_->text();
+            caret_ = line_->cursorPosition();
+            anchor_ = !line_->hasSelectedText() ? caret_
+                      : caret_ == line_->selectionStart() ? line_->selectionEnd()
+                                                          : line_->selectionStart();
+        } else if (auto* text = qobject_cast<QTextEdit*>(control)) {
+            cursor_ = text->textCursor();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+            cursor_ = plain->textCursor();
+        }
+    }
+    void restore(QWidget* control) const {
+        if (line_) {
+            // A text changed meanwhile (a reload) keeps Qt's caret.
+            if (line_->text() != text_)
+                return;
+            if (anchor_ == caret_)
+                line_->setCursorPosition(caret_);
+            else
+                line_->setSelection(anchor_, caret_ - anchor_);
+        } else if (auto* text = qobject_cast<QTextEdit*>(control); text && !cursor_.isNull()) {
+            text->setTextCursor(cursor_);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control); plain && !cursor_.isNull()) {
+            plain->setTextCursor(cursor_);
+        }
+    }
+
+private:
+    QPointer<QLineEdit> line_;
+    QString text_;
+    int caret_ = 0;
+    int anchor_ = 0;
+    QTextCursor cursor_;  // follows the document's changes by itself
+};
+
 }  // namespace
 
+About::About(QWidget* window) : before_(aboutWindow()) {
+    window = window ? window->window() : nullptr;
+    if (window && window->isVisible() && QApplication::activeWindow() != window) {
+        window->raise();
+        window->activateWindow();
+    }
+    aboutWindow() = window;
+}
+
+About::~About() { aboutWindow() = before_; }
+
+void showUnasked(QWidget* window, const std::function<void()>& show) {
+    const auto shown = [window, &show] {
+        if (show)
+            show();
+        else
+            window->show();
+        window->raise();
+    };
+    QWidget* focus = QApplication::focusWidget();
+    if (!QApplication::activeModalWidget() && !(focus && TypingFocus::takesText(focus))) {
+        shown();
+        window->activateWindow();
+        return;
+    }
+    const std::function<void()> keysBack = keepKeys(false);
+    const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    shown();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    // Only the activation that comes with the showing: past that moment the
+    // user may have gone into the window.
+    constexpr int kMomentMs = 500;
+    auto* watch = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [watch, window, keysBack](QWindow* now) {
+        if (now && now == window->windowHandle()) {
+            keysBack();
+            watch->deleteLater();
+        }
+    });
+    QTimer::singleShot(kMomentMs, watch, [watch] { watch->deleteLater(); });
+}
+
 QWidget* current() {
+    if (QWidget* about = askedAbout())
+        return about;
     QWidget* modal = QApplication::activeModalWidget();
     if (QWidget* about = refusedWindow(modal))
         return about;
@@ -118,7 +225,8 @@ std::function<void()> keepKeys(bool select) {
     const QPointer<QWidget> about = RefusalHold::subject();
     const QPointer<QWidget> field = about ? about.data() : keysNow();
     const QPointer<QWidget> window = field ? field->window() : nullptr;
-    return [field, window, select, about] {
+    const auto typed = std::make_shared<const TypingState>(field);
+    return [field, window, select, about, typed] {
         const auto answered = qScopeGuard([about] { RefusalHold::answered(about); });
         if (!window || !window->isVisible() || blockedBy(window, QApplication::activeModalWidget()))
             return;
@@ -127,10 +235,12 @@ std::function<void()> keepKeys(bool select) {
         giveKeysBack(window);
         if (!field || !field->isVisible() || !field->isEnabled())
             return;
-        if (select || about)
+        if (select || about) {
             TypingFocus::moveInto(field);
-        else
-            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        typed->restore(field);
     };
 }
 

@@ -33,12 +33,39 @@ QWidget* current();
 void giveKeysBack(QWidget* over);
 
 // Takes note of the control that has the keys now (in the window that has
-// them) and answers what gives them back to it, its text selected unless
-// `select` is false, once a message, a question or a modal window opened
-// from it is done: its window activated again where no modal window blocks
-// it. Nothing is given back to a control gone or hidden meanwhile; its
-// window still gets the keys.
+// them) and answers what gives them back to it once a message, a question or
+// a modal window opened from it is done: its window activated again where no
+// modal window blocks it. With `select` its text is selected (a refusal of
+// its value, a window opened from it); without, its text, caret and
+// selection are as they were, so the next key continues what was typed.
+// Nothing is given back to a control gone or hidden meanwhile; its window
+// still gets the keys.
 std::function<void()> keepKeys(bool select = true);
+
+// Shows `window`, which the program opens by itself (a companion's reply, an
+// update offer, the recurring items due), by `show` (the plain show when
+// none), in front of the others. While a field takes typed text or a message
+// is up, it opens without the keys, and a window system that makes it active
+// anyway gives them back at once, text, caret and selection as they were:
+// the rest of a word never lands in it.
+void showUnasked(QWidget* window, const std::function<void()>& show = {});
+
+// Held while the program asks about a window that need not be the one in
+// front (a row typed in a separate register window, settled by a command of
+// the main window): the messages and questions asked meanwhile are that
+// window's, opened over it, which is brought in front; the keys it holds are
+// the ones given back. A window manager delivers the activation later than
+// the question opens, so the active window cannot tell.
+class About {
+public:
+    explicit About(QWidget* window);
+    ~About();
+    About(const About&) = delete;
+    About& operator=(const About&) = delete;
+
+private:
+    QPointer<QWidget> before_;
+};
 
 // Runs `run` (the own loop of a modal window made without a parent) with the
 // window over the asking one, kept in front of it by the window system, and

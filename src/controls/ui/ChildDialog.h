@@ -24,11 +24,13 @@ public:
     D* operator->() const { return dialog_; }
     D& operator*() const { return *dialog_; }
     // Accepted, and still there to be read. The window it was run over, and
-    // the control in it that had the keys, get them back: where no window
-    // manager hands them back (a bare X display), the next keys went nowhere.
+    // the control in it that had the keys, get them back, its text, caret and
+    // selection as they were (a refusal selects it after, where it is asked):
+    // where no window manager hands them back (a bare X display), the next
+    // keys went nowhere.
     bool exec() {
         const QPointer<QWidget> over = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
-        const std::function<void()> keysBack = AskingWindow::keepKeys();
+        const std::function<void()> keysBack = AskingWindow::keepKeys(false);
         const bool accepted = dialog_->exec() == QDialog::Accepted && dialog_;
         AskingWindow::giveKeysBack(over);
         keysBack();

@@ -96,11 +96,15 @@ void LocalizedWindow::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
     const bool hiding = !visible && isVisible();
     const QPointer<QWidget> chosen = opening ? focusWidget() : nullptr;
-    if (opening && (windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal)))
-        keysBack_ = AskingWindow::keepKeys();
+    if (opening && (unasked_ || windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal)))
+        keysBack_ = AskingWindow::keepKeys(!unasked_);
+    // A window that opened by itself and never got the keys leaves them
+    // where the user has them now.
+    const bool hadKeys = hiding && (!unasked_ || QApplication::activeWindow() == this);
     QDialog::setVisible(visible);
     if (hiding && !isVisible()) {
-        if (const std::function<void()> back = std::exchange(keysBack_, {}))
+        unasked_ = false;
+        if (const std::function<void()> back = std::exchange(keysBack_, {}); back && hadKeys)
             back();
         return;
     }
@@ -143,6 +147,15 @@ void LocalizedWindow::keyPressEvent(QKeyEvent* event) {
 void LocalizedWindow::mouseMoveEvent(QMouseEvent* event) {
     raiseMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
     QDialog::mouseMoveEvent(event);
+}
+
+void LocalizedWindow::bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show) {
+    Windows::service().keepUsableUnderModal(window);
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (!window->isVisible())
+        window->unasked_ = true;
+    AskingWindow::showUnasked(window, show);
 }
 
 void LocalizedWindow::bringForward(QWidget* window) {

@@ -37,6 +37,13 @@ public:
     // and usable over a modal window running: what opening an already open
     // shared window does.
     static void bringForward(QWidget* window);
+    // The same for a window the program opens by itself, not the user (a
+    // companion's reply, an update offer, the recurring items due), by
+    // `show` when given: it does not take the keys from a field being typed
+    // in or a message that is up (AskingWindow::showUnasked), and once closed
+    // gives them back, as they were, to where they were when it opened if
+    // it has them then.
+    static void bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show = {});
 
     // Showing keeps the field the window gave the focus to, or, when it
     // gave none, puts it in the first field of its Tab order: Qt would
@@ -60,4 +67,6 @@ protected:
 private:
     Frame frame_;
     std::function<void()> keysBack_;
+    // Opened by the program itself (bringForwardUnasked), until it closes.
+    bool unasked_ = false;
 };

@@ -41,9 +41,9 @@ qint64 tagOf(const LBSplitEditor* list, int row, int column) {
 
 // The message of an account field left empty or at its placeholder.
 void tellAccountMissing() {
-    Ui::service().message(lookup("You must select an account for this transaction.") + kTwoLineEnds +
-                          lookup("A transaction must move money from from one account to another. Please select an "
-                                 "account for this transaction."));
+    Ui::refuse(lookup("You must select an account for this transaction.") + kTwoLineEnds +
+               lookup("A transaction must move money from from one account to another. Please select an "
+                      "account for this transaction."));
 }
 
 // "The Account named "X" does not exist?" with Yes and No: true on Yes.
@@ -270,10 +270,10 @@ bool WinNewTransaction::ClearBlanksAndCheckDorivori(int row) {
     }
     if (unpaired == -1)
         return true;
-    Ui::service().message(lookup("This transaction cannot be saved!") + kTwoLineEnds +
-                          lookup("You must select Dorivori for all parts of this transaction that are compatible "
-                                 "with \"") +
-                          CombAccountTo->currentText() + QStringLiteral(".\""));
+    Ui::refuse(lookup("This transaction cannot be saved!") + kTwoLineEnds +
+               lookup("You must select Dorivori for all parts of this transaction that are compatible "
+                      "with \"") +
+               CombAccountTo->currentText() + QStringLiteral(".\""));
     ListBox1->updateallcells();
     return handBack(ListBox1, unpaired, LBSplitEditor::FromAccount);
 }
@@ -305,7 +305,7 @@ bool DoSave(WinNewTransaction& w, bool) {
     // One date for every row and for the recalculation.
     QDateTime date;
     if (!ModDataDoers::parsedateb(w.DateField->text(), date, true) || !date.isValid()) {
-        Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+        Ui::refuse(lookup(ModDataDoers::UnreadableDateMessage));
         TypingFocus::moveInto(w.DateField);
         return false;
     }

@@ -61,5 +61,8 @@ public:
 
 private:
     QPointer<WinAlertRecur> sheet_;
+    // Set while the sheet waits for the keys to leave a field of the main
+    // window: a sheet over it would take them from the field mid-word.
+    QMetaObject::Connection waiting_;
 };
 RecurReminderWindow& recurReminderWindow();

@@ -286,7 +286,7 @@ PersonEditing::Fields WinNewPerson::fields() const {
 void WinNewPerson::PushButton1_Action() {
     if (!PersonEditing::nameCheckPasses(clientfirstnamefield->text(), clientlastnamefield->text(),
                                         CombCompany->currentText())) {
-        Ui::service().message(PersonEditing::nameCheckMessage());
+        Ui::refuse(PersonEditing::nameCheckMessage());
         // The keys were on OK (clicked, or pressed by the space): the name
         // typed next goes where the window opened, not to OK again.
         TabPanel1->setCurrentIndex(0);

@@ -149,7 +149,7 @@ void WinExportAccountToText::PushButton1_Action() {
     for (SelectAllEditField* field : {datefromfield, datetofield}) {
         QDateTime date;
         if (!field->text().trimmed().isEmpty() && !ModDataDoers::parsedateb(field->text(), date, false)) {
-            Ui::service().message(lookup(ModDataDoers::UnreadableDateMessage));
+            Ui::refuse(lookup(ModDataDoers::UnreadableDateMessage));
             TypingFocus::moveInto(field);
             return;
         }

@@ -183,7 +183,7 @@ void WinImportBraintree::PushButton1_Action() {
         // length or no rows the window stays on the paste, and says why.
         const QString problem = BraintreeStatement::pasteStepProblem(TextField1->text(), Listbox1->ListCount());
         if (!problem.isEmpty()) {
-            Ui::service().message(problem);
+            Ui::refuse(problem);
             return;
         }
         PagePanel1->setCurrentIndex(1);

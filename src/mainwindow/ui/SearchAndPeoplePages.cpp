@@ -75,9 +75,9 @@ void TIMERSearch::Event_Action() {
         if (myContactLB)
             myContactLB->DeleteAllRows();
         if (const QString why = MyThread->Refusal(); !why.isEmpty())
-            Ui::tellLaterAside(localizations::getlocalstring(QStringLiteral("The search could not be run.")),
-                               localizations::getlocalstring(QStringLiteral(
-                                   "The company file refused to search for this text: ")) + why);
+            Ui::tellLater(localizations::getlocalstring(QStringLiteral("The search could not be run.")),
+                          localizations::getlocalstring(QStringLiteral(
+                              "The company file refused to search for this text: ")) + why);
         else if (myNoResultsLabel)
             // As the overview and the reports say it.
             showOnLabel(FileFailureTexts::readFailedText(db::FailureKind::DiskUnavailable));

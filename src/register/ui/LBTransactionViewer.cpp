@@ -499,7 +499,7 @@ void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<Balanc
             // user is told once the load that ended here is off the stack.
             resetEdit();
             HideInputs();
-            Ui::tellLaterAside(
+            Ui::tellLater(
                 localizations::getlocalstring(
                     QStringLiteral("The transaction being changed in the register is no longer listed in it.")) +
                 QStringLiteral("\r\r") +

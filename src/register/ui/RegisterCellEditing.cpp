@@ -1,4 +1,6 @@
 #include "register/ui/LBTransactionViewer.h"
+
+#include "controls/ui/AskingWindow.h"
 #include "controls/ui/TypingFocus.h"
 
 #include "base/Clock.h"
@@ -615,6 +617,8 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     values.column5 = Cell(row, 5);
     values.column7 = Cell(row, 7);
     values.reconciled = rows().CellCheck(row, 6);
+    if (isTextColumn(CurrentEditColumn) || isComboColumn(CurrentEditColumn))
+        values.typedColumn = CurrentEditColumn;
     const quint64 edit = editsEnded_;
     const quint64 loads = loadsStarted_;
     RegisterRowSave::Register hooks;
@@ -627,6 +631,10 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     hooks.refused = [&refusedColumn](int column) { refusedColumn = column; };
     const auto outcome = [&] {
         const QScopedValueRollback written(rowWritten_, false);
+        // Asked over this register's window, whatever window's command
+        // settles the row: the user answers where the row is, and goes on
+        // typing there.
+        const AskingWindow::About about(this);
         return RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
                                            PreviousFiscalYear, hooks);
     }();

@@ -77,7 +77,7 @@ void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& loa
     // later, it would land where nobody typed it, or nowhere. The user is
     // told once the reload's caller is done: it may be a refresh of every
     // window, and the message's events may close this one.
-    Ui::tellLaterAside(
+    Ui::tellLater(
         localizations::getlocalstring(gone ? QStringLiteral("The account a transaction was being typed for was deleted.")
                                            : QStringLiteral("The register no longer shows the account a transaction "
                                                             "was being typed for.")) +

@@ -1,0 +1,383 @@
+#include "MainWindowHomeTest.h"
+
+#include "app/ui/App.h"
+#include "app/ui/QtUiService.h"
+#include "base/Clock.h"
+#include "base/EditorOpeners.h"
+#include "base/OpenCompany.h"
+#include "bills/BillEntry.h"
+#include "bills/ui/WinNewBill.h"
+#include "companion/CompanionSeams.h"
+#include "companion/MyBranSyncer.h"
+#include "companion/ui/WinImportFromBrannoscope.h"
+#include "companyfile/APARAccounts.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "data/ModPrefs.h"
+#include "data/RecurringDue.h"
+#include "editors/ui/RecurringWindows.h"
+#include "editors/ui/WinAlertRecur.h"
+#include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/WinMain.h"
+#include "register/ui/TRNSTextEditor.h"
+#include "register/ui/WinViewDorivorIeparate.h"
+#include "support/FakeCompanion.h"
+#include "support/Pins.h"
+#include "support/Waits.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/WindowSystemInput.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The keys after a message or question, with the program's real message
+// boxes: only a refusal selects the field's text, so the correction typed
+// next replaces it; after any other question the text, caret and selection
+// are as they were, and the next keys go on with what was typed.
+class KeysAfterQuestionsTest : public MainWindowHomeTest {
+protected:
+    void SetUp() override {
+        MainWindowHomeTest::SetUp();
+        openShown(QStringLiteral("Keys.rudo"), [this](LedgerBuilder& ledger) {
+            checking = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
+            rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
+            APARAccounts::CheckForAndCreateAPAR(BillEntry::Payable);
+            APARAccounts::CheckForAndCreateAPAR(BillEntry::Receivable);
+            Globals::SaveCompanySetting(QStringLiteral("UseDorivoriPayable"), true);
+            first = ledger.transaction({.from = checking, .to = rent, .amount = 850, .date = "2025-02-01 00:00:00"});
+            second = ledger.transaction({.from = checking, .to = rent, .amount = 60, .date = "2025-02-05 00:00:00"});
+        });
+        Ui::install(&real);
+        // Each click a second after the one before: never a double click.
+        Clock::pinTicks(0);
+    }
+    void TearDown() override {
+        Ui::install(&ui);
+        Clock::unpinTicks();
+        ModPrefs::ConfirmSavingChanges = confirmed;
+        MainWindowHomeTest::TearDown();
+    }
+
+    qint64 rows() { return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong(); }
+    // The window that has the keys made the active one, as the window system
+    // delivers its activation.
+    static void toFront(QWidget* window) {
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no control holds the focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+    // The payment cell of the row opened with a click, its text typed anew.
+    static QLineEdit* typedPayment(LBTransactionViewer& list, int row, const QString& text) {
+        Clock::stepTicks(60);
+        clickCell(list, row, 5);
+        QLineEdit* cell = list.textEditor();
+        EXPECT_TRUE(cell && cell->hasFocus()) << "the payment cell has the keys";
+        if (!cell)
+            return nullptr;
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cell, text);
+        return cell;
+    }
+
+    QtUiService real;
+    const bool confirmed = ModPrefs::ConfirmSavingChanges;
+    PinnedLocale locale{"en_US"};
+    PinnedClock now{2025, 2, 15};
+    qint64 checking = 0, rent = 0, first = 0, second = 0;
+};
+
+// Typed text in a register cell, a bill's memo and the Search field, a
+// caret or a selection inside it, then a question that refuses nothing
+// answered Cancel or otherwise: the keys typed next through the window
+// system go on with the text where the caret was (on the old code the
+// question's box selected the whole text, and the next key replaced it).
+TEST_F(KeysAfterQuestionsTest, AQuestionThatRefusesNothingLeavesTheTypedTextToGoOn) {
+    struct Field {
+        const char* name;
+        // Types into the field, leaves its caret or selection, and answers it.
+        std::function<QLineEdit*()> type;
+        const char* next;
+        const char* expected;
+    };
+    const Field fields[] = {
+        {"a register cell",
+         [this]() -> QLineEdit* {
+             LBTransactionViewer& list = registerOf(checking);
+             QLineEdit* cell = typedPayment(list, rowOf(list, first), QStringLiteral("4567"));
+             press(Qt::Key_Left);
+             press(Qt::Key_Left);
+             return cell;
+         },
+         "8", "45867"},
+        {"a bill's memo",
+         []() -> QLineEdit* {
+             EXPECT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
+             WinNewBill* bill = WinNewBill::existing();
+             if (!bill)
+                 return nullptr;
+             toFront(bill);
+             clickThroughWindowSystem(bill->EditField11);
+             QTest::keyClicks(bill->EditField11, QStringLiteral("Half typed memo"));
+             for (int i = 0; i < 4; ++i)
+                 press(Qt::Key_Left, Qt::ShiftModifier);
+             return bill->EditField11;
+         },
+         "note", "Half typed note"},
+        {"the Search field",
+         []() -> QLineEdit* {
+             WinMain* main = WinMain::instance();
+             toFront(main);
+             EXPECT_TRUE(chooseFromMenu(QStringLiteral("EditFind")));
+             QTest::keyClicks(main->NSSearchFieldControlMBS1, QStringLiteral("B"));
+             return main->NSSearchFieldControlMBS1;
+         },
+         "ella", "Bella"},
+    };
+    enum { Cell = 1, Memo = 2, Search = 4 };
+    struct Question {
+        const char* name;
+        int fields;
+        QStringList answers;
+        // Asks it from where the keys are.
+        std::function<void()> ask;
+    };
+    const QString file = core().OrdersDB->path();
+    const Question questions[] = {
+        {"the delete question, Cancel", Cell, {QStringLiteral("Cancel")},
+         [] { press(Qt::Key_Backspace, Qt::ControlModifier); }},
+        {"the duplicate question, Cancel", Cell, {QStringLiteral("Cancel")},
+         [] { EXPECT_TRUE(chooseFromMenu(QStringLiteral("EditDuplicate"))); }},
+        // Told once for the company; the file stays gone after it.
+        {"the file found gone, Don't Save, and its follow-up", Search, {QStringLiteral("Don't Save")},
+         [file] {
+             ASSERT_TRUE(QFile::remove(file));
+             // As a search or a register's read starting finds it.
+             OpenCompany::instance().checkCompanyFile();
+             waitFor([] { return false; }, 100);
+         }},
+        {"the quit question with the file gone, Cancel", Memo | Search, {QStringLiteral("Cancel")},
+         [] { EXPECT_TRUE(chooseFromMenu(QStringLiteral("FileQuit"))); }},
+    };
+    for (const Question& question : questions) {
+        for (int f = 0; f < 3; ++f) {
+            const Field& field = fields[f];
+            if (!(question.fields & (1 << f)))
+                continue;
+            SCOPED_TRACE(std::string(field.name) + ", " + question.name);
+            QPointer<QLineEdit> typed = field.type();
+            ASSERT_TRUE(typed);
+            const QString before = typed->text();
+            MessageBoxAnswerer boxes(question.answers);
+            question.ask();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(boxes.seen.isEmpty()) << "asked";
+            ASSERT_TRUE(typed);
+            EXPECT_EQ(typed->text(), before) << "the question changed nothing";
+            EXPECT_TRUE(typeThroughWindowSystem(QString::fromLatin1(field.next))) << "no window has the keys";
+            EXPECT_EQ(typed->text(), QString::fromLatin1(field.expected));
+            EXPECT_EQ(quits, 0);
+            EXPECT_EQ(rows(), 2) << "nothing deleted or duplicated";
+            if (WinNewBill* bill = WinNewBill::existing())
+                bill->close();
+            if (LBTransactionViewer& list = *WinMain::instance()->ListTransactions; list.textEditor())
+                list.InputCancelled(false);
+            QApplication::setActiveWindow(WinMain::instance());
+            settle();
+        }
+    }
+}
+
+// The register's question about a changed row answered Cancel, by Escape or
+// a click, after a click on another row or on an account in the account
+// list: the typed cell comes back with its text selected, so the correction
+// typed at once replaces the value (on the old code it was added to it:
+// "285290").
+TEST_F(KeysAfterQuestionsTest, TheSaveQuestionAnsweredCancelAfterAClickAwayLeavesTheCellToBeTypedAgain) {
+    ModPrefs::ConfirmSavingChanges = true;
+    struct Away {
+        const char* name;
+        std::function<void(LBTransactionViewer&)> click;
+    };
+    const Away aways[] = {
+        {"a click on another row",
+         [this](LBTransactionViewer& list) {
+             Clock::stepTicks(60);
+             clickCell(list, rowOf(list, second), 5);
+         }},
+        {"a click on an account in the account list",
+         [this](LBTransactionViewer&) {
+             WinMain* main = WinMain::instance();
+             LBmainwinCanv& accounts = *main->ListDorivori;
+             const qint64 row = AccountListCommands::rowOfAccount(accounts, rent);
+             ASSERT_GE(row, 0);
+             // Where the list draws the account's row.
+             const int x = accounts.width() / 3;
+             int y = 0;
+             while (y < accounts.height() && accounts.hitRow(x, y) != row)
+                 ++y;
+             ASSERT_LT(y, accounts.height()) << "the account's row is in view";
+             QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, accounts.mapTo(main, QPoint(x, y + 2)));
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Away& away : aways) {
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(std::string(away.name) + (byEscape ? ", Escape" : ", a click on Cancel"));
+            LBTransactionViewer& list = registerOf(checking);
+            QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("285"));
+            ASSERT_TRUE(cell);
+            MessageBoxAnswerer boxes({QStringLiteral("Cancel")});
+            if (byEscape)
+                boxes.keys << Qt::Key_Escape;
+            away.click(list);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.seen.size(), 1);
+            EXPECT_TRUE(boxes.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+            ASSERT_NE(list.textEditor(), nullptr);
+            EXPECT_TRUE(list.textEditor()->isVisible());
+            EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("290"))) << "no window has the keys";
+            EXPECT_EQ(list.textEditor()->text(), QStringLiteral("290"));
+            EXPECT_EQ(list.CellTag(list.CurrentEditRow, 0).toLongLong(), first) << "still the row typed";
+            list.InputCancelled(false);
+            settle();
+        }
+    }
+}
+
+// A row typed in a separate account window, then the main window made the
+// active one and a command of it that settles the row (Quit): the question
+// is the separate window's, opened over it, and after Cancel the keys are in
+// its row, where the correction typed at once replaces the value. On the
+// old code the question opened over the main window, which kept the keys.
+TEST_F(KeysAfterQuestionsTest, AQuestionAboutASeparateWindowsRowIsThatWindows) {
+    ModPrefs::ConfirmSavingChanges = true;
+    Globals::ViewAccountInNewWindow(checking);
+    QPointer<WinViewDorivorIeparate> separate;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<WinViewDorivorIeparate*>(w); found && found->isVisible())
+            separate = found;
+    ASSERT_TRUE(separate);
+    LBTransactionViewer& list = *separate->ListTransactions;
+    settleRegister(list);
+    ASSERT_TRUE(typedPayment(list, rowOf(list, first), QStringLiteral("285")));
+    WinMain* main = WinMain::instance();
+    toFront(main);
+    MessageBoxAnswerer boxes({QStringLiteral("Cancel")});
+    QPointer<QWidget> over;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&over] {
+        if (QWidget* box = QApplication::activeModalWidget(); box && !over && box->parentWidget())
+            over = box->parentWidget()->window();
+    });
+    look.start();
+    EXPECT_TRUE(chooseFromMenu(QStringLiteral("FileQuit")));
+    QCoreApplication::processEvents();
+    look.stop();
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_TRUE(boxes.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+    EXPECT_EQ(over, separate.data()) << "asked over " << (over ? over->metaObject()->className() : "nothing");
+    EXPECT_EQ(quits, 0);
+    ASSERT_NE(list.textEditor(), nullptr);
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("290"))) << "no window has the keys";
+    EXPECT_EQ(list.textEditor()->text(), QStringLiteral("290"));
+    EXPECT_EQ(main->NSSearchFieldControlMBS1->text(), QString()) << "nothing typed in the main window";
+    list.InputCancelled(false);
+    separate->close();
+    settle();
+}
+
+// The companion's people arriving while a register cell is typed into: its
+// import window opens in front without taking the keys (on the old code it
+// took them, and the rest of the amount went into its list), the typed text
+// whole and the caret where it was; closed, the keys are where they were,
+// also once the user went into it.
+TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysInTheCell) {
+    const QString socket = MyBranSyncer::socketPath();
+    const auto restore = qScopeGuard([socket] {
+        MyBranSyncer::socketPath() = socket;
+        CompanionSeams::instance().reset();
+    });
+    FakeCompanion companion;
+    MyBranSyncer::socketPath() = companion.path();
+    WinImportFromBrannoscope::install();
+    MyBranSyncer link;
+    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
+    ASSERT_TRUE(companion.waitForClient());
+    FakeCompanion::settle();
+    const QByteArray people = FakeCompanion::reply(
+        "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"
+                          "<CLIENTCONTACT1></ID/>CL2</ID/></FirstName/>Bo</FirstName/><CLIENTCONTACT1>");
+    for (const bool wentIn : {false, true}) {
+        SCOPED_TRACE(wentIn ? "the user went into the window, then Cancel" : "closed by Cancel unvisited");
+        LBTransactionViewer& list = registerOf(checking);
+        QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+        ASSERT_TRUE(cell);
+        companion.send(people);
+        FakeCompanion::settle();
+        QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
+        ASSERT_TRUE(window && window->isVisible()) << "the window opened";
+        waitFor([] { return false; }, 100);
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("67"))) << "no window has the keys";
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->text(), QStringLiteral("4567"));
+        EXPECT_TRUE(cell->hasFocus());
+        if (wentIn) {
+            toFront(window);
+            EXPECT_NE(QGuiApplication::focusWindow(), WinMain::instance()->windowHandle());
+        }
+        clickThroughWindowSystem(window->PushButton2);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window && window->isVisible());
+        waitFor([] { return false; }, 100);
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("8"))) << "no window has the keys";
+        EXPECT_EQ(cell->text(), QStringLiteral("45678"));
+        list.InputCancelled(false);
+        settle();
+    }
+}
+
+// The recurring items due, found by the timer while a register cell is
+// typed into: the sheet over the main window waits and the keys stay in the
+// cell (on the old code the sheet opened and took them, and the rest of the
+// amount was lost); once the cell is left, the sheet opens with the item.
+TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitWhileACellIsTypedIn) {
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> sheet = recurReminderWindow().current();
+    EXPECT_FALSE(sheet && sheet->isVisible()) << "it waits for the cell";
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("67"))) << "no window has the keys";
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), QStringLiteral("4567"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    sheet = recurReminderWindow().current();
+    ASSERT_TRUE(sheet && sheet->isVisible()) << "it opens once the cell is left";
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 1);
+    sheet->close();
+    settle();
+}
+
+}  // namespace
