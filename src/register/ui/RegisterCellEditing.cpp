@@ -623,10 +623,13 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     hooks.PutAccountInfoIn = [this](qint64 id) { PutAccountInfoIn(id); };
     hooks.restoreRow = [this] { LoadRecordBack(-10, false); };
     hooks.writing = [this] { rowWritten_ = true; };
+    qint64 storedId = 0;
+    hooks.stored = [this, &storedId](qint64 id) { savedNewRow_ = storedId = id; };
     int refusedColumn = -1;
     hooks.refused = [&refusedColumn](int column) { refusedColumn = column; };
     const auto outcome = [&] {
         const QScopedValueRollback written(rowWritten_, false);
+        const QScopedValueRollback stored(savedNewRow_, qint64(0));
         return RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
                                            PreviousFiscalYear, hooks);
     }();
@@ -647,6 +650,7 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         if (values.id == -1) {
             if (loadsStarted_ == loads && IsEditing && editsEnded_ == edit) {
                 const QScopedValueRollback written(rowWritten_, true);
+                const QScopedValueRollback stored(savedNewRow_, storedId);
                 ReloadKeepingTypedRow([this] { LoadAccount(MyAccountFrom, true, false); });
             }
             return true;
