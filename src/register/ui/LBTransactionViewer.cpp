@@ -307,13 +307,14 @@ void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
         // The wheel turns the rows the user saw: the row drawn under the
         // pointer goes back where it was drawn, then the wheel moves it.
         const int y = event->position().toPoint().y();
-        for (const DrawnRow& drawn : std::as_const(*picture_)) {
-            if (y < drawn.top || y >= drawn.top + drawn.height)
-                continue;
-            if (const int row = rowOf(drawn.id, drawn.row); row >= 0 && drawn.id != 0)
-                showRowAt(row, drawn.top);
-            break;
-        }
+        std::optional<DrawnRow> under;
+        for (const DrawnRow& drawn : std::as_const(*picture_))
+            if (y >= drawn.top && y < drawn.top + drawn.height && drawn.id != 0)
+                under = drawn;
+        // Placing it may paint, and the picture goes with that paint.
+        if (under)
+            if (const int row = rowOf(under->id, under->row); row >= 0)
+                showRowAt(row, under->top);
     }
     if (IsEditing) {
         delete MyFixerTimerHere.data();
