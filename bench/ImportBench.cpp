@@ -4,6 +4,7 @@
 //
 // The shared large company file (support/LargeCompany.h). Run with scripts/bench.
 
+#include "support/AnsweringUi.h"
 #include "support/LargeCompany.h"
 
 #include "app/AppCore.h"
@@ -290,21 +291,8 @@ void BM_SplitDelimited(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitDelimited)->Unit(benchmark::kMillisecond);
 
-// Answers the direction question; every other question is cancelled.
-class ConfirmingUi : public UiService {
-public:
-    void message(const QString&, const QString&) override {}
-    int ask(const QString&, const QString&, const QStringList&, int defaultIndex, int) override { return defaultIndex; }
-    void beep() override {}
-    QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
-                           bool) override {
-        return {};
-    }
-    void showProgress(const QString&, const QString&) override { ++progress; }
-    void hideProgress() override {}
-    int progress = 0;
-};
+// Answers the direction question with its default.
+using ConfirmingUi = AnsweringUi;
 
 void BM_ImportDelimitedTransactions(benchmark::State& state) {
     BenchCompany::NoRecalculation recalc;

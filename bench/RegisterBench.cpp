@@ -7,6 +7,7 @@
 // file is copied once, with that account topped up to 100,000 rows:
 //   TALLYMOOR_REGISTER_BENCH_FILE  where to keep it (default in the temp folder)
 
+#include "support/AnsweringUi.h"
 #include "support/BenchMain.h"
 #include "support/LargeCompany.h"
 
@@ -23,9 +24,13 @@
 #include "register/RegisterRowSave.h"
 #include "register/RunningBalances.h"
 #include "data/ModPrefs.h"
+#include "base/UiService.h"
+#include "register/ui/LBTransactionViewer.h"
+#include "register/ui/WinViewDorivorIeparate.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,6 +134,30 @@ double mainThreadMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+
+// The main thread's passes of the event loop until `done` holds: their work,
+// the longest, and the longest while `loading` held and after it.
+struct Passes {
+    double work = 0;
+    double longest = 0;
+    double longestLoad = 0;
+    double longestBalance = 0;
+    double count = 0;
+    template <typename Done, typename Loading>
+    void runUntil(Done done, Loading loading) {
+        while (!done()) {
+            const bool load = loading();
+            const double started = mainThreadMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            const double pass = mainThreadMs() - started;
+            work += pass;
+            longest = std::max(longest, pass);
+            double& kind = load ? longestLoad : longestBalance;
+            kind = std::max(kind, pass);
+            ++count;
+        }
+    }
+};
 
 RegisterCompany& registerCompany() {
     static RegisterCompany c;
@@ -271,9 +300,7 @@ void BM_SaveMainThread(benchmark::State& state) {
     double behind = 0;
     double longest = 0;
     double saving = 0;
-    double longestLoad = 0;
-    double longestBalance = 0;
-    double passes = 0;
+    Passes passes;
     for (auto _ : state) {
         row.column5 = QString::number(10 + (++n % 2)) + QStringLiteral(".00");
         qint64 year = 0;
@@ -289,33 +316,23 @@ void BM_SaveMainThread(benchmark::State& state) {
         else
             list.balances.RunOver(list.model, bank, 0);
         // The save's own pass, then every pass until the balances are in.
-        double work = mainThreadMs() - saveStarted;
+        const double work = mainThreadMs() - saveStarted;
         saving += work;
-        double longestHere = work;
+        longest = std::max(longest, work);
         list.done = false;
-        while (!list.done) {
-            const bool loading = reloaded && !list.loaded;
-            const double passStarted = mainThreadMs();
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            const double pass = mainThreadMs() - passStarted;
-            work += pass;
-            longestHere = std::max(longestHere, pass);
-            double& kind = loading ? longestLoad : longestBalance;
-            kind = std::max(kind, pass);
-            ++passes;
-        }
+        const double before = passes.work;
+        passes.runUntil([&] { return list.done; }, [&] { return reloaded && !list.loaded; });
         behind += wall.nsecsElapsed() / 1e6;
-        longest = std::max(longest, longestHere);
-        state.SetIterationTime(work / 1000.0);
+        state.SetIterationTime((work + passes.work - before) / 1000.0);
     }
     state.counters["list_rows"] = double(list.model.ListCount());
     state.counters["write_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
     state.counters["back_ms"] = benchmark::Counter(behind, benchmark::Counter::kAvgIterations);
-    state.counters["pass_max_ms"] = longest;
+    state.counters["pass_max_ms"] = std::max(longest, passes.longest);
     state.counters["save_ms"] = benchmark::Counter(saving, benchmark::Counter::kAvgIterations);
-    state.counters["load_pass_ms"] = longestLoad;
-    state.counters["balance_pass_ms"] = longestBalance;
-    state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
+    state.counters["load_pass_ms"] = passes.longestLoad;
+    state.counters["balance_pass_ms"] = passes.longestBalance;
+    state.counters["passes"] = benchmark::Counter(passes.count, benchmark::Counter::kAvgIterations);
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
@@ -329,6 +346,85 @@ BENCHMARK(BM_SaveMainThread)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// What the main thread does after a delete or a duplicate is answered on the
+// busiest Bank account's register (All Time, every row listed, at its end),
+// in a register window as the user has it: the answer's own pass (the write,
+// its commit and the refresh that reloads the register; the recalculation of
+// the stored figures runs elsewhere and is not measured), then every pass of
+// the event loop until the rows and their balances are back. pass_max_ms is
+// the longest single pass, the one that keeps the program from painting
+// (answer_ms the answer's own, load_pass_ms the longest while the rows come
+// back, balance_pass_ms the longest after); the time reported is the main
+// thread's work over all of them, on its own clock. The row acted on: the
+// third in view for a duplicate (the copy goes in above the rows below it),
+// the third from the end for a delete (the rows above it move down).
+void BM_CommandMainThread(benchmark::State& state) {
+    const bool duplicate = state.range(0) != 0;
+    const qint64 bank = BenchCompany::company().bank;
+    BenchCompany::ScratchCopy copy;
+    BenchCompany::NoRecalculation none;
+    AfterChange::setRecalculator(&none);
+    AnsweringUi answering;
+    Ui::install(&answering);
+    const qint64 savedYear = ModYearSplit::CurrentSelectedFiscalYear;
+    ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
+    ModPrefs::DisplayOrder = 0;
+    ModPrefs::ConfirmSavingChanges = false;
+    WinViewDorivorIeparate::install();
+    auto* window = new WinViewDorivorIeparate;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    AfterChange::setSeparateWindows([window] { return QList<SeparateAccountView*>{&window->view()}; });
+    window->myaccountviewing = bank;
+    window->show();
+    window->IRFLoadTransactions();
+    LBTransactionViewer& list = *window->ListTransactions;
+    const auto settled = [&] { return list.mythr->HasEnded() && list.MBalThr->HasEnded(); };
+    while (!settled())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    double longest = 0;
+    double answered = 0;
+    Passes passes;
+    for (auto _ : state) {
+        list.scrollToBottom();
+        QCoreApplication::processEvents();
+        const int row = duplicate ? list.rowAt(0) + 2 : list.ListCount() - 3;
+        list.setListIndex(row);
+        QCoreApplication::processEvents();
+        const double started = mainThreadMs();
+        if (duplicate)
+            list.DoDuplicate();
+        else
+            list.TellDeleteTransaction();
+        const double work = mainThreadMs() - started;
+        answered += work;
+        longest = std::max(longest, work);
+        const double before = passes.work;
+        passes.runUntil(settled, [&] { return !list.mythr->HasEnded(); });
+        state.SetIterationTime((work + passes.work - before) / 1000.0);
+    }
+    state.counters["list_rows"] = double(list.ListCount());
+    state.counters["pass_max_ms"] = std::max(longest, passes.longest);
+    state.counters["answer_ms"] = benchmark::Counter(answered, benchmark::Counter::kAvgIterations);
+    state.counters["load_pass_ms"] = passes.longestLoad;
+    state.counters["balance_pass_ms"] = passes.longestBalance;
+    state.counters["passes"] = benchmark::Counter(passes.count, benchmark::Counter::kAvgIterations);
+    list.CancelLoad();
+    list.mythr->waitForAll();
+    list.MBalThr->waitForAll();
+    AfterChange::setSeparateWindows(nullptr);
+    delete window;
+    Ui::install(nullptr);
+    ModYearSplit::CurrentSelectedFiscalYear = savedYear;
+    AfterChange::setRecalculator(nullptr);
+}
+BENCHMARK(BM_CommandMainThread)
+    ->ArgName("duplicate")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,5 +433,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load failed: %s\n", e ? e->what() : "?");
         std::abort();
     };
-    return runBenchmarksWith<QCoreApplication>(argc, argv);
+    return runBenchmarksWith<QApplication>(argc, argv);
 }

@@ -254,7 +254,7 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
     if (list.writing)
         list.writing();
     // 7. the write
-    return DoActualSave(row, previousAccountFrom, previousFiscalYear);
+    return DoActualSave(row, previousAccountFrom, previousFiscalYear, list.stored);
 }
 
 void tellAccountUnread(Unread what) {
@@ -274,9 +274,10 @@ void tellAccountUnread(Unread what) {
         Ui::service().message(text, explanation);
 }
 
-Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear) {
+Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear,
+                     const std::function<void(qint64 id)>& stored) {
     qint64 fiscalYear = 0;
-    switch (Write(row, fiscalYear, previousAccountFrom, previousFiscalYear)) {
+    switch (Write(row, fiscalYear, previousAccountFrom, previousFiscalYear, stored)) {
     case WriteResult::Failed: return Outcome::Failed;
     case WriteResult::Gone:
         Ui::service().message(
@@ -300,7 +301,8 @@ QVector<BalanceCall> balanceCalls(qint64 previousAccountFrom, qint64 account, qi
     return calls;
 }
 
-WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear) {
+WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear,
+                  const std::function<void(qint64 id)>& stored) {
     QDateTime date;
     if (!ModDataDoers::parsedateb(row.date, date, false))
         return WriteResult::Failed;
@@ -325,8 +327,8 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
             QString currency;
             std::optional<double> rate;
             currencyOf(row.account, currency, rate);
-            QVariantList values{row.account, row.accountTag, payee, check, amount, currency, date, fiscalYear,
-                                RecordIds::Next(db, RecordIds::Table::Transactions)};
+            const qint64 id = RecordIds::Next(db, RecordIds::Table::Transactions);
+            QVariantList values{row.account, row.accountTag, payee, check, amount, currency, date, fiscalYear, id};
             QString sql = QStringLiteral(
                 "INSERT INTO Transactions (AccountFrom, AccountTo, Payee, CheckNumber, Amount, Currency, DateCreated, "
                 "FiscalYear, ID");
@@ -337,6 +339,8 @@ WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom
                 sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
             }
             db.execute(sql, values);
+            if (stored)
+                stored(id);
             return true;
         }
         if (!db.scalar(QStringLiteral("SELECT ID FROM Transactions WHERE ID = ?"), {row.id}).isValid()) {

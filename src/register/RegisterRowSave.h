@@ -41,6 +41,9 @@ struct Register {
     // Called once every check has passed, just before the row is written:
     // the refresh the write starts reaches the register with its row saved.
     std::function<void()> writing;
+    // A new row's ID as it is written, before the refresh the write starts
+    // reaches the register: the row is that transaction from then on.
+    std::function<void(qint64 id)> stored;
     // The register's column a refusal is about (a message, or a question
     // answered so that the row stays typed), told before the save stops:
     // the register hands that cell the keys.
@@ -77,7 +80,9 @@ Outcome SaveRecord(Row& row, bool askConfirmation, bool restoreOnDecline, qint64
 // Writes the checked row and commits, then has the balances of every account
 // it touches (or touched before the edit) recalculated: Written, or Failed
 // after the error was shown and nothing was kept.
-Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear);
+// A new row's ID goes to `stored` as it is written.
+Outcome DoActualSave(const Row& row, qint64 previousAccountFrom, qint64 previousFiscalYear,
+                     const std::function<void(qint64 id)>& stored = {});
 
 // One account the save owes a recalculation (LedgerAction::Owed).
 struct BalanceCall {
@@ -95,6 +100,7 @@ enum class WriteResult { Written, Failed, Gone };
 // Inserts (id -1) or updates the row and commits it with the balances it
 // owes (balanceCalls), then has them recalculated; fiscalYear gets the row's
 // fiscal year. The date must read back (the caller checked it).
-WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear);
+WriteResult Write(const Row& row, qint64& fiscalYear, qint64 previousAccountFrom, qint64 previousFiscalYear,
+                  const std::function<void(qint64 id)>& stored = {});
 
 }  // namespace RegisterRowSave

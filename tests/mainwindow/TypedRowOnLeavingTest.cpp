@@ -29,6 +29,7 @@
 #include "support/Waits.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -2511,3 +2512,251 @@ TEST_F(TypedRowOnLeavingTest, TheWheelADoubleClickAndAnArrowWhileTheLoaderReadsA
     EXPECT_EQ(rowsInView(), shown);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
 }
+
+namespace {
+
+// The rows of the list's last picture: every paint of its rows records the
+// transaction drawn at each height (the blank entry row's -1), as the user
+// then sees it until the next paint.
+class LastPicture : public QObject {
+public:
+    explicit LastPicture(LBTransactionViewer& list) : list_(list) {
+        take();
+        list_.viewport()->installEventFilter(this);
+    }
+    ~LastPicture() override { list_.viewport()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            take();
+        return false;
+    }
+    // The transaction drawn at y, 0 where none was.
+    qint64 idAt(int y) const {
+        for (const auto& [id, rect] : rows_)
+            if (y >= rect.top() && y <= rect.bottom())
+                return id;
+        return 0;
+    }
+    // Where the transaction was drawn; empty where it was not.
+    QRect rectOf(qint64 id) const {
+        for (const auto& [drawn, rect] : rows_)
+            if (drawn == id)
+                return rect;
+        return {};
+    }
+
+private:
+    void take() {
+        rows_.clear();
+        const int count = list_.verticalHeader()->count();
+        const int last = list_.rowAt(list_.viewport()->height() - 1);
+        for (int row = std::max(0, list_.rowAt(0)); row < count && (last < 0 || row <= last); ++row)
+            rows_.append({list_.CellTag(row, 0).toLongLong(),
+                          QRect(0, list_.rowViewportPosition(row), list_.viewport()->width(), list_.rowHeight(row))});
+    }
+    LBTransactionViewer& list_;
+    QList<std::pair<qint64, QRect>> rows_;
+};
+
+// A click made at each moment of a reload of the register.
+class AClickDuringAReloadOfTheMainWindow : public TypedRowOnLeavingTest {
+protected:
+    struct Moment {
+        const char* name;
+        int holdAt;  // rows the loader reads before it waits, -1 none
+        std::function<void()> reach;
+    };
+    std::vector<Moment> moments(LBTransactionViewer& list, LoaderGate& gate) {
+        return {
+            {"at once", 0, [] {}},
+            {"after one pass", -1, [] { QCoreApplication::processEvents(); }},
+            {"the first rows handed over, not yet painted", 60,
+             [&gate] {
+                 QDeadlineTimer deadline(kWorkDeadlineMs);
+                 while (!gate.held() && !deadline.hasExpired())
+                     QThread::msleep(1);
+                 EXPECT_TRUE(gate.held());
+                 // The loader's call to take its first rows runs; the paint
+                 // that would show them has not come yet.
+                 QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+             }},
+            {"while the loader reads", 60,
+             [&gate] {
+                 EXPECT_TRUE(waitForWork([&] { return gate.held(); }));
+                 QCoreApplication::processEvents();
+             }},
+            {"after the read ends", -1, [&list] { list.mythr->waitForAll(); }},
+            {"settled", -1, [&list] { settle(list); }},
+        };
+    }
+    LBTransactionViewer& registerOfDaysIn(bool separately) {
+        registerOfDays(250);
+        LBTransactionViewer* list = window->ListTransactions;
+        if (separately)
+            if (WinViewDorivorIeparate* separate = separateWindowOf(bank))
+                list = separate->ListTransactions;
+        QApplication::setActiveWindow(list->window());
+        return *list;
+    }
+    QSet<qint64> storedIds() {
+        QSet<qint64> out;
+        for (const db::Row& r : file->db().query(QStringLiteral("SELECT ID FROM Transactions")))
+            out.insert(r.value(QStringLiteral("ID")).toLongLong());
+        return out;
+    }
+    static void clickAt(LBTransactionViewer& list, const QPoint& at) {
+        Clock::stepTicks(1000);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+};
+
+// The same, in the main window or in a separate register window.
+class AClickDuringAReload : public AClickDuringAReloadOfTheMainWindow, public ::testing::WithParamInterface<bool> {};
+
+// At the end of a long register (its top row cut), a row above the pointer
+// duplicated, or one below it deleted, moves the rows in view once the
+// loaded rows come in; a click at each moment of that reload, at the pixel
+// of a row, acts on the transaction drawn there in the last picture: Ctrl+
+// Delete answered Delete deletes exactly that one.
+TEST_P(AClickDuringAReload, AfterADeleteOrDuplicateActsOnTheRowDrawnThere) {
+    LBTransactionViewer& list = registerOfDaysIn(GetParam());
+    LoaderGate gate;
+    const auto cellOf = [&](int row, int column) { return list.visualRect(list.rows().index(row, column)).center(); };
+    const struct Road {
+        const char* name;
+        bool below;  // the row acted on is below the pointer, else above
+        const char* answer;
+        Qt::Key key;
+        int deletes;
+        int adds;
+    } roads[] = {{"Ctrl+D of a row above the pointer", false, "Duplicate", Qt::Key_D, 0, 1},
+                 {"Ctrl+Delete of a row below the pointer", true, "Delete", Qt::Key_Delete, 1, 0}};
+    for (const Road& road : roads) {
+        for (const Moment& moment : moments(list, gate)) {
+            SCOPED_TRACE(std::string(road.name) + ", " + moment.name);
+            list.scrollToBottom();
+            QCoreApplication::processEvents();
+            const int pointed = list.rowAt(list.viewport()->height() / 2);
+            const int acted = road.below ? std::min(pointed + 3, list.ListCount() - 2) : list.rowAt(0) + 2;
+            ASSERT_TRUE(road.below ? acted > pointed : acted < pointed);
+            clickAt(list, cellOf(acted, 1));
+            press(Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            const QPoint at = cellOf(pointed, 1);
+            const QSet<qint64> before = storedIds();
+            LastPicture picture(list);
+            ui.shown.clear();
+
+            gate.holdAt(moment.holdAt);
+            ui.answers << road.answer;
+            press(road.key, Qt::ControlModifier);
+            moment.reach();
+            const qint64 drawn = picture.idAt(at.y());
+            ASSERT_GT(drawn, 0);
+            clickAt(list, at);
+            gate.letGo();
+            ui.answers << "Delete";
+            press(Qt::Key_Delete, Qt::ControlModifier);
+            settle(list);
+
+            const QSet<qint64> after = storedIds();
+            EXPECT_FALSE(after.contains(drawn));
+            EXPECT_EQ((before - after).size(), 1 + road.deletes);
+            EXPECT_EQ((after - before).size(), road.adds);
+            EXPECT_TRUE(ui.answers.isEmpty());
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+            ui.answers.clear();
+        }
+    }
+}
+
+// A new row saved by Return at the end of the list is its transaction at
+// once: clicked where it is drawn at each moment of the reload, it takes the
+// payment typed into it and saved, Ctrl+Delete asks about it and deletes it,
+// and no message calls it unsaved.
+TEST_P(AClickDuringAReload, OnANewRowJustSavedReachesItsTransaction) {
+    LBTransactionViewer& list = registerOfDaysIn(GetParam());
+    LoaderGate gate;
+    const auto amountOf = [&](qint64 id) {
+        return file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id});
+    };
+    for (const Moment& moment : moments(list, gate)) {
+        SCOPED_TRACE(moment.name);
+        list.scrollToBottom();
+        QCoreApplication::processEvents();
+        typePayment(list, QStringLiteral("Cost"), QStringLiteral("7.50"));
+        QCoreApplication::processEvents();
+        const QSet<qint64> before = storedIds();
+        LastPicture picture(list);
+        ui.shown.clear();
+
+        gate.holdAt(moment.holdAt);
+        press(Qt::Key_Return);
+        const QSet<qint64> added = storedIds() - before;
+        ASSERT_EQ(added.size(), 1);
+        const qint64 saved = *added.begin();
+        moment.reach();
+        // Where the user sees it: the row typed, until a paint shows it saved.
+        QRect drawn = picture.rectOf(saved);
+        if (drawn.isEmpty())
+            drawn = picture.rectOf(-1);
+        ASSERT_FALSE(drawn.isEmpty());
+        clickAt(list, QPoint(list.visualRect(list.rows().index(0, 5)).center().x(), drawn.center().y()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999.99"));
+        press(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(amountOf(saved).toDouble(), 999.99);
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(ui.answers.isEmpty()) << "Ctrl+Delete asked nothing";
+        gate.letGo();
+        settle(list);
+
+        EXPECT_FALSE(amountOf(saved).isValid());
+        EXPECT_EQ(storedIds(), before);
+        EXPECT_TRUE(asked().filter(QStringLiteral("999.99")).size() == 1) << asked().join(" | ").toStdString();
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+// A click on the account shown in the account list reloads the register
+// from its first rows; a click in the register at each moment after it acts
+// on the row drawn there in the last picture, or on nothing, never on a row
+// the reload put there unseen.
+TEST_F(AClickDuringAReloadOfTheMainWindow, AfterTheAccountShownIsClickedActsOnARowDrawnThereOrNothing) {
+    LBTransactionViewer& list = registerOfDaysIn(false);
+    LoaderGate gate;
+    for (const Moment& moment : moments(list, gate)) {
+        SCOPED_TRACE(moment.name);
+        QApplication::setActiveWindow(window);
+        settle(list);
+        const QPoint at(list.visualRect(list.rows().index(0, 1)).center().x(), list.viewport()->height() / 2);
+        const QSet<qint64> before = storedIds();
+        LastPicture picture(list);
+
+        gate.holdAt(moment.holdAt);
+        clickAccountRow(bank, Qt::LeftButton);
+        moment.reach();
+        const qint64 drawn = picture.idAt(at.y());
+        clickAt(list, at);
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        gate.letGo();
+        settle(list);
+
+        const QSet<qint64> gone = before - storedIds();
+        EXPECT_TRUE(gone.isEmpty() || gone == QSet<qint64>{drawn}) << gone.size() << " deleted, drawn " << drawn;
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AClickDuringAReload, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InASeparateWindow" : "InTheMainWindow");
+                         });
+
+}  // namespace

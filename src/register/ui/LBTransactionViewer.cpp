@@ -46,6 +46,18 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     followingFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
     for (QWidget* part : noRowParts()) part->installEventFilter(this);
+    // Rows are added, removed and emptied only by the program (a load, a
+    // save's reload, a delete or duplicate): what the user saw is kept
+    // before the first such change after a paint.
+    const ListBoxModel* model = &rows();
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { keepPicture(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { keepPicture(); });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keepPicture(); });
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { keepPicture(); });
+    // A view left with fewer rows scrolls back within them only at its next
+    // layout, which may come after a paint: it scrolls now, with the change.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometries(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometries(); });
 }
 
 QList<QWidget*> LBTransactionViewer::noRowParts() const {
@@ -182,23 +194,42 @@ bool LBTransactionViewer::raiseCellBackgroundPaint(ListCellGraphics& g, int row,
 bool LBTransactionViewer::raiseHeaderPressed(int) { return true; }
 
 bool LBTransactionViewer::raiseMouseDown(int x, int y) {
-    // What is under the pointer is what the user saw there: the rows come
-    // back to the pixel.
+    // What is under the pointer is what the user saw there: the row drawn
+    // under it in the last picture, found again by its transaction wherever
+    // the load, a copy added or a row gone has put it since.
     bringInWholeLoad();
+    rows().flushPendingRows();
     mouseDownTaken_ = false;
+    releaseDropped_ = false;
     const QPoint at = viewport()->mapFrom(this, QPoint(x, y));
     if (at.y() < 0) {
         mouseDownTaken_ = true;
         return true;
     }
     const int column = columnAt(at.x());
+    bool gone = false;
+    const int row = rowDrawnAt(at.y(), gone);
+    if (gone) {
+        // The transaction drawn there is gone: the press acts on nothing,
+        // and a row being typed keeps the keys.
+        releaseDropped_ = true;
+        keysToTypedRow();
+        return true;
+    }
     if (column == 6) {
         // The mark is stored by itself: the press gave the list the keys, but
         // a row being typed stays the user's to type into.
         keysToTypedRow();
-        return false;
+        if (row < 0 || row == rowAt(at.y()))
+            return false;
+        // The row drawn there has moved: its own mark changes, not the one of
+        // the row the pointer is over now.
+        releaseDropped_ = true;
+        if (rows().IsCheckable(row, 6))
+            rows().setData(rows().index(row, 6), rows().CellCheck(row, 6) ? Qt::Unchecked : Qt::Checked,
+                           Qt::CheckStateRole);
+        return true;
     }
-    const int row = rowAt(at.y());
     if (row < 0) {
         if (IsEditing) {
             if (ChangedCurrent && !SaveRecord(true, true)) {
@@ -209,6 +240,12 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
             }
             resetEdit();
             HideInputs();
+        }
+        // Rows that came where the picture showed none were never seen: the
+        // view's own press would choose one.
+        if (picture_) {
+            releaseDropped_ = true;
+            return true;
         }
         return false;
     }
@@ -231,13 +268,7 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
     // and open, where the screen shows it now, so the next keys and commands
     // reach it and not the row saved (the reload's choice).
     bringInWholeLoad();
-    int now = rowAt(at.y());
-    if (now < 0 || rowID(now) != clicked) {
-        now = -1;
-        for (int r = 0; r < ListCount() && now < 0; ++r)
-            if (rowID(r) == clicked)
-                now = r;
-    }
+    const int now = rowOf(clicked, rowAt(at.y()));
     if (now < 0)
         return true;
     ChangedCurrent = false;
@@ -247,15 +278,24 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
 }
 
 void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(releaseDropped_, false)) {
+        // The press acted on nothing, so no click ends here.
+        event->accept();
+        return;
+    }
     if (mouseDownTaken_) {
         mouseDownTaken_ = false;
         const qint64 now = Clock::ticks();
         const int column = columnAt(event->position().toPoint().x());
         const int row = ListIndex();
-        if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && row == LastClickRow && column == LastClickColumn)
+        // Two clicks on one transaction, wherever a reload between them put it.
+        const qint64 id = row >= 0 && row < ListCount() ? rowID(row) : 0;
+        if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && id == lastClickId_ &&
+            (id != 0 || row == LastClickRow) && column == LastClickColumn)
             EditSelectedTransactionInSeparateWindow();
         lastClickTicks = now;
         LastClickRow = row;
+        lastClickId_ = id;
         LastClickColumn = column;
     }
     alternatelistbox::mouseReleaseEvent(event);
@@ -263,6 +303,19 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
 
 void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
     bringInWholeLoad();
+    if (picture_) {
+        // The wheel turns the rows the user saw: the row drawn under the
+        // pointer goes back where it was drawn, then the wheel moves it.
+        const int y = event->position().toPoint().y();
+        std::optional<DrawnRow> under;
+        for (const DrawnRow& drawn : std::as_const(*picture_))
+            if (y >= drawn.top && y < drawn.top + drawn.height && drawn.id != 0)
+                under = drawn;
+        // Placing it may paint, and the picture goes with that paint.
+        if (under)
+            if (const int row = rowOf(under->id, under->row); row >= 0)
+                showRowAt(row, under->top);
+    }
     if (IsEditing) {
         delete MyFixerTimerHere.data();
         auto* timer = new QTimer(this);
@@ -276,6 +329,8 @@ void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
         timer->start();
     }
     alternatelistbox::wheelEvent(event);
+    // What the wheel brought is what the user looks at next.
+    picture_.reset();
 }
 
 void LBTransactionViewer::scrollContentsBy(int dx, int dy) {
@@ -434,6 +489,8 @@ void LBTransactionViewer::CancelLoad() {
 }
 
 void LBTransactionViewer::AddBlankLine() {
+    // The row goes in and the view may scroll to it.
+    keepPicture();
     // The blank entry row being typed is the one the load brings.
     if (holding_ && !holding_->placed && CurrentlyEditingRecord == -1) {
         moveHeldRowToEnd(nullptr);

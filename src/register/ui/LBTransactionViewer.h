@@ -255,6 +255,7 @@ protected:
     bool raiseHeaderPressed(int column) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -275,6 +276,30 @@ private:
     void placeEditors();
     qint64 rowID(int row) const;
     bool mouseDownTaken_ = false;
+    // The press acted on nothing: its release is no click either.
+    bool releaseDropped_ = false;
+    // The transaction of the last mouse-up, for the double click.
+    qint64 lastClickId_ = 0;
+    // ---- the picture the pointer is read against
+    // The rows the user last saw, each by its transaction where it was
+    // drawn. The program moves rows between two paints (a reload bringing
+    // its rows in, a copy added, a row gone, a scroll to a place): a click,
+    // a double click or the wheel made meanwhile was aimed at the picture on
+    // the screen, not at the rows as they stand.
+    struct DrawnRow {
+        qint64 id = 0;
+        int row = 0;
+        int top = 0;
+        int height = 0;
+    };
+    std::optional<QVector<DrawnRow>> picture_;
+    // The rows as the screen shows them, kept before the program first moves
+    // them after a paint; the next paint lets the picture go.
+    void keepPicture();
+    // The row now of the transaction drawn at y in the view: -1 when it is
+    // gone (`gone` true) or nothing was drawn there.
+    int rowDrawnAt(int y, bool& gone) const;
+    int rowOf(qint64 id, int near) const;
     // The load asked for its blank entry row to be edited once it arrives.
     bool editBlankOnAdd_ = false;
     // Counts ended edits, so a save can tell that its edit ended meanwhile.
@@ -394,6 +419,9 @@ private:
     // The next blank entry row opened just below the saved one, among the
     // rows the reload replaces.
     void openBelowSavedRow(const HeldRow& blank);
+    // The new row the running save wrote, 0 while none: from the write on,
+    // the row is that transaction.
+    qint64 savedNewRow_ = 0;
     HeldRow rowAsShown(int row) const;
     void addRow(const HeldRow& row);
     // A load is coming in around the edited row: `placed` once the row has

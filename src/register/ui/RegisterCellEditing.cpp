@@ -627,6 +627,8 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
     hooks.PutAccountInfoIn = [this](qint64 id) { PutAccountInfoIn(id); };
     hooks.restoreRow = [this] { LoadRecordBack(-10, false); };
     hooks.writing = [this] { rowWritten_ = true; };
+    qint64 storedId = 0;
+    hooks.stored = [this, &storedId](qint64 id) { savedNewRow_ = storedId = id; };
     int refusedColumn = -1;
     hooks.refused = [&refusedColumn](int column) { refusedColumn = column; };
     const auto outcome = [&] {
@@ -635,6 +637,7 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         // settles the row: the user answers where the row is, and goes on
         // typing there.
         const AskingWindow::About about(this);
+        const QScopedValueRollback stored(savedNewRow_, qint64(0));
         return RegisterRowSave::SaveRecord(values, askConfirmation, restoreOnDecline, PreviousAccountFrom,
                                            PreviousFiscalYear, hooks);
     }();
@@ -655,6 +658,7 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         if (values.id == -1) {
             if (loadsStarted_ == loads && IsEditing && editsEnded_ == edit) {
                 const QScopedValueRollback written(rowWritten_, true);
+                const QScopedValueRollback stored(savedNewRow_, storedId);
                 ReloadKeepingTypedRow([this] { LoadAccount(MyAccountFrom, true, false); });
             }
             return true;

@@ -204,6 +204,7 @@ void LBTransactionViewer::findPlace() {
 }
 
 bool LBTransactionViewer::showRowAt(int row, int y) {
+    keepPicture();
     rows().flushPendingRows();
     // The scroll bar's range takes the rows just added.
     updateGeometries();
@@ -257,9 +258,17 @@ void LBTransactionViewer::hideEditor(QWidget* editor) {
 
 void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
     const int saved = CurrentEditRow;
-    // The saved row is no blank entry row now, and until the load brings it
-    // with its ID no row to find the user's place by.
-    setCellTag(saved, 0, qint64(0));
+    // The saved row is its transaction from the write on: drawn where the
+    // user typed it, a click, the keys and every command reach it while the
+    // load still reads, and the load's own row takes its place.
+    keepPicture();
+    setCellTag(saved, 0, savedNewRow_);
+    if (picture_)
+        for (DrawnRow& drawn : *picture_)
+            if (drawn.id == -1)
+                drawn.id = savedNewRow_;
+    if (savedNewRow_ > 0)
+        DoActualAccountLoad(MyAccountFrom, savedNewRow_, saved);
     const int row = saved + 1;
     rows().InsertRow(row, blank.cells);
     for (int column = 0; column < blank.tags.size(); ++column)
@@ -391,3 +400,56 @@ void LBTransactionViewer::DropLoadedRows() {
     placeEditors();
 }
 
+
+// ---- the picture the pointer is read against
+
+void LBTransactionViewer::keepPicture() {
+    // A list nobody sees showed nothing to aim at.
+    if (picture_ || !viewport()->isVisible())
+        return;
+    picture_.emplace();
+    const int last = verticalHeader()->count() - 1;
+    if (last < 0)
+        return;
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = last;
+    for (int r = std::max(0, rowAt(0)); r <= bottom && r <= last; ++r)
+        if (!isRowHidden(r))
+            picture_->append({rowID(r), r, rowViewportPosition(r), rowHeight(r)});
+}
+
+int LBTransactionViewer::rowOf(qint64 id, int near) const {
+    // Rows move by a few at a time: the search starts where the row was.
+    const int count = ListCount();
+    near = std::clamp(near, 0, std::max(0, count - 1));
+    for (int step = 0; near - step >= 0 || near + step < count; ++step) {
+        if (near + step < count && rowID(near + step) == id)
+            return near + step;
+        if (step > 0 && near - step >= 0 && rowID(near - step) == id)
+            return near - step;
+    }
+    return -1;
+}
+
+int LBTransactionViewer::rowDrawnAt(int y, bool& gone) const {
+    gone = false;
+    if (!picture_)
+        return rowAt(y);
+    for (const DrawnRow& drawn : std::as_const(*picture_)) {
+        if (y < drawn.top || y >= drawn.top + drawn.height)
+            continue;
+        // A row that stands for no transaction (0) is none to act on.
+        const int now = drawn.id != 0 ? rowOf(drawn.id, drawn.row) : -1;
+        gone = now < 0;
+        return now;
+    }
+    // No row was drawn there: rows that came since were never seen.
+    return -1;
+}
+
+void LBTransactionViewer::paintEvent(QPaintEvent* event) {
+    alternatelistbox::paintEvent(event);
+    // The user sees the rows as they stand now.
+    picture_.reset();
+}
