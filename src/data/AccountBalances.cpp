@@ -754,6 +754,12 @@ const IndexDefinition kIndexes[] = {
      false},
     {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)",
      false},
+    // A changed rate moves the figures of the accounts holding rows in that
+    // currency: they are found by a few look-ups per currency here, never by
+    // reading every row (a rate is stored at each key typed).
+    {"TransactionsCurrencyAccounts",
+     "CREATE INDEX IF NOT EXISTS TransactionsCurrencyAccounts ON Transactions (Currency, AccountTo, AccountFrom)",
+     false},
     // A split's parts are found, changed and removed through their head.
     {"TransactionsTransactionAttachedTo",
      "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)", false},
