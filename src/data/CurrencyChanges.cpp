@@ -78,8 +78,8 @@ Difference differenceOf(CurrencyTable before, CurrencyTable after) {
 QHash<qint64, QSet<QString>> currenciesHeld(db::Database& db, const QString& defaultCurrency) {
     QHash<qint64, QSet<QString>> held;
     const auto add = [&held](const QVariant& stored, qint64 account, const QString& defaultCurrency) {
-        held[account].insert((stored.isNull() || CurrencyTable::namesNone(stored.toString())) ? key(defaultCurrency)
-                                                                                                : key(stored.toString()));
+        const bool none = stored.isNull() || CurrencyTable::namesNone(stored.toString());
+        held[account].insert(none ? key(defaultCurrency) : key(stored.toString()));
     };
     // A file whose indexes could not be built yet (one only read) answers
     // from one pass over the rows, rather than from look-ups that would each
