@@ -8,8 +8,10 @@
 #include "support/LargeCompany.h"
 
 #include "app/AppCore.h"
+#include "base/AppServices.h"
 #include "base/UserLocale.h"
 #include "data/BalancesPending.h"
+#include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "db/Database.h"
@@ -149,6 +151,8 @@ void BM_TypedRateStore(benchmark::State& state) {
     BenchCompany::ScratchCopy copy;
     BenchCompany::NoRecalculation none;
     AfterChange::setRecalculator(&none);
+    // The store the application hands the currency module.
+    AppServices::instance().SaveCompanySetting = Globals::SaveCompanySetting;
     const QList<QStringList> before = ModCurrency::currencies();
     const bool held = state.range(0) != 0;
     if (!held) {
@@ -159,6 +163,7 @@ void BM_TypedRateStore(benchmark::State& state) {
         ModCurrency::savecurrenciestodb();
     }
     const int spot = held ? ModCurrency::findcurrencyspot(QStringLiteral("CU-2222")) : int(before.size());
+    const auto owed = [] { return BalancesPending::MarkedAccounts(AppCore::instance().db()).size(); };
     int n = 0;
     for (auto _ : state) {
         // "1.1" and "1.15" in turn: each store changes the rate.
@@ -166,8 +171,11 @@ void BM_TypedRateStore(benchmark::State& state) {
             std::abort();
         ModCurrency::savecurrenciestodb();
     }
+    // The accounts the last store left owed (nothing recomputes them here).
+    state.counters["accounts owed"] = double(owed());
     ModCurrency::setcurrencies(before);
     ModCurrency::savecurrenciestodb();
+    AppServices::instance().SaveCompanySetting = nullptr;
     AfterChange::setRecalculator(nullptr);
 }
 BENCHMARK(BM_TypedRateStore)->ArgName("rows_in_currency")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -752,9 +752,12 @@ const IndexDefinition kIndexes[] = {
     {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"},
     // A changed rate moves the figures of the accounts holding rows in that
     // currency: they are found by a few look-ups per currency here, never by
-    // reading every row (a rate is stored at each key typed).
+    // reading every row (a rate is stored at each key typed). Rows without a
+    // currency or in the first currency every company has are left out, so
+    // building it sorts only the rows in other currencies.
     {"TransactionsCurrencyAccounts",
-     "CREATE INDEX IF NOT EXISTS TransactionsCurrencyAccounts ON Transactions (Currency, AccountTo, AccountFrom)"},
+     "CREATE INDEX IF NOT EXISTS TransactionsCurrencyAccounts ON Transactions (Currency, AccountTo, AccountFrom) "
+     "WHERE Currency > '' AND Currency <> 'CU-1111'"},
     // A split's parts are found, changed and removed through their head.
     {"TransactionsTransactionAttachedTo",
      "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)"},

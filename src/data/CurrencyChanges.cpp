@@ -70,16 +70,30 @@ Difference differenceOf(CurrencyTable before, CurrencyTable after) {
     return d;
 }
 
-// Every currency each account holds rows in, as conversions read a row's
-// currency (one without a currency is the default's), upper-cased. Read by
-// look-ups in the index over each row's currency and accounts: one per
-// distinct currency, account and pair of accounts, whatever the number of
-// rows, so a rate typed key by key never reads the rows themselves.
-QHash<qint64, QSet<QString>> currenciesHeld(db::Database& db, const QString& defaultCurrency) {
-    QHash<qint64, QSet<QString>> held;
-    const auto add = [&held](const QVariant& stored, qint64 account, const QString& defaultCurrency) {
+// The ID the first currency of every company has: rows stored with it, or
+// with no currency at all, are most rows of most files, and the index over
+// the rows' currencies leaves them out (building it at an opening then sorts
+// only the rows in other currencies). Its condition is repeated, word for
+// word, by every query that reads it.
+const QString kFirstCurrency = QStringLiteral("CU-1111");
+const QString kListedRows = QStringLiteral(" Currency > '' AND Currency <> 'CU-1111' ");
+
+// The currencies each account holds rows in, as conversions read a row's
+// currency (one without a currency is the default's), upper-cased: all of
+// them when `complete`, else those of the rows the index lists.
+struct Held {
+    QHash<qint64, QSet<QString>> byAccount;
+    bool complete = false;
+};
+
+// Read by look-ups in the index over each row's currency and accounts: one
+// per distinct currency, account and pair of accounts, whatever the number
+// of rows, so a rate typed key by key never reads the rows themselves.
+Held currenciesHeld(db::Database& db, const QString& defaultCurrency) {
+    Held held;
+    const auto add = [&held, &defaultCurrency](const QVariant& stored, qint64 account) {
         const bool none = stored.isNull() || CurrencyTable::namesNone(stored.toString());
-        held[account].insert(none ? key(defaultCurrency) : key(stored.toString()));
+        held.byAccount[account].insert(none ? key(defaultCurrency) : key(stored.toString()));
     };
     // A file whose indexes could not be built yet (one only read) answers
     // from one pass over the rows, rather than from look-ups that would each
@@ -91,35 +105,38 @@ QHash<qint64, QSet<QString>> currenciesHeld(db::Database& db, const QString& def
         while (rows.step())
             for (const int side : {1, 2})
                 if (!rows.isNull(side))
-                    add(rows.value(0), rows.intValue(side), defaultCurrency);
+                    add(rows.value(0), rows.intValue(side));
+        held.complete = true;
         return held;
     }
-    // Each stored form of a currency in turn (NULL first), then within it
-    // each To account, then each From account of that pair: every step
-    // seeks the next value past the last one.
-    auto nextCurrency = db.prepare(QStringLiteral(
-        "SELECT Currency FROM Transactions WHERE Currency > ?1 ORDER BY Currency LIMIT 1"));
-    auto firstCurrency = db.prepare(QStringLiteral(
-        "SELECT Currency FROM Transactions WHERE Currency IS NOT NULL ORDER BY Currency LIMIT 1"));
-    auto anyWithout = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE Currency IS NULL LIMIT 1"));
-    auto nextTo = db.prepare(QStringLiteral(
-        "SELECT AccountTo FROM Transactions WHERE Currency IS ?1 AND AccountTo > ?2 ORDER BY AccountTo LIMIT 1"));
-    auto nextFrom = db.prepare(QStringLiteral(
-        "SELECT AccountFrom FROM Transactions WHERE Currency IS ?1 AND AccountTo IS ?2 AND AccountFrom > ?3 "
-        "ORDER BY AccountFrom LIMIT 1"));
-    auto toWithout = db.prepare(QStringLiteral(
-        "SELECT 1 FROM Transactions WHERE Currency IS ?1 AND AccountTo IS NULL LIMIT 1"));
+    // Each stored form of a currency in turn, then within it each To
+    // account, then each From account of that pair: every step seeks the
+    // next value past the last one.
+    auto nextCurrency = db.prepare(QStringLiteral("SELECT Currency FROM Transactions WHERE Currency > ?1 AND") +
+                                   kListedRows + QStringLiteral("ORDER BY Currency LIMIT 1"));
+    auto nextTo = db.prepare(QStringLiteral("SELECT AccountTo FROM Transactions WHERE Currency = ?1 AND") +
+                             kListedRows + QStringLiteral("AND AccountTo > ?2 ORDER BY AccountTo LIMIT 1"));
+    auto nextFrom = db.prepare(QStringLiteral("SELECT AccountFrom FROM Transactions WHERE Currency = ?1 AND") +
+                               kListedRows +
+                               QStringLiteral("AND AccountTo IS ?2 AND AccountFrom > ?3 ORDER BY AccountFrom LIMIT 1"));
+    auto toWithout = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE Currency = ?1 AND") + kListedRows +
+                                QStringLiteral("AND AccountTo IS NULL LIMIT 1"));
     constexpr qint64 kBelowEvery = std::numeric_limits<qint64>::min();
-    const auto walkAccounts = [&](const QVariant& stored) {
+    for (QVariant stored = QString();;) {
+        nextCurrency.reset();
+        nextCurrency.bind(1, stored);
+        if (!nextCurrency.step())
+            break;
+        stored = nextCurrency.value(0);
         QVector<QVariant> tos;
         for (qint64 after = kBelowEvery;;) {
             nextTo.reset();
             nextTo.bind(1, stored).bindInt(2, after);
-            if (!nextTo.step() || nextTo.isNull(0))
+            if (!nextTo.step())
                 break;
             after = nextTo.intValue(0);
             tos.append(after);
-            add(stored, after, defaultCurrency);
+            add(stored, after);
         }
         toWithout.reset();
         toWithout.bind(1, stored);
@@ -129,20 +146,12 @@ QHash<qint64, QSet<QString>> currenciesHeld(db::Database& db, const QString& def
             for (qint64 after = kBelowEvery;;) {
                 nextFrom.reset();
                 nextFrom.bind(1, stored).bind(2, to).bindInt(3, after);
-                if (!nextFrom.step() || nextFrom.isNull(0))
+                if (!nextFrom.step())
                     break;
                 after = nextFrom.intValue(0);
-                add(stored, after, defaultCurrency);
+                add(stored, after);
             }
         }
-    };
-    if (anyWithout.step())
-        walkAccounts(QVariant());
-    for (QVariant stored = firstCurrency.step() ? firstCurrency.value(0) : QVariant(); !stored.isNull();) {
-        walkAccounts(stored);
-        nextCurrency.reset();
-        nextCurrency.bind(1, stored);
-        stored = nextCurrency.step() ? nextCurrency.value(0) : QVariant();
     }
     return held;
 }
@@ -151,22 +160,34 @@ QVector<qint64> touchedBy(db::Database& db, const Difference& d) {
     QVector<qint64> touched;
     if (!d.any())
         return touched;
-    const QHash<qint64, QSet<QString>> held = currenciesHeld(db, d.defaultCurrency);
+    const Held held = currenciesHeld(db, d.defaultCurrency);
+    // The currencies of the rows the index leaves out: an account holding
+    // any row may hold some in them, and moves with them.
+    QSet<QString> unlisted;
+    if (!held.complete)
+        unlisted = {key(d.defaultCurrency), key(kFirstCurrency)};
+    auto anyRow = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Transactions WHERE AccountTo = ?1) OR "
+                                            "EXISTS (SELECT 1 FROM Transactions WHERE AccountFrom = ?1)"));
+    const auto holdsRows = [&anyRow](qint64 account) {
+        anyRow.reset();
+        anyRow.bindInt(1, account);
+        return anyRow.step() && anyRow.intValue(0) != 0;
+    };
     auto list = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
     while (list.step()) {
         const qint64 account = list.intValue(0);
-        const auto found = held.constFind(account);
-        if (found == held.constEnd())
-            continue;
+        const QSet<QString> listed = held.byAccount.value(account);
         // An account without a currency is the default currency's.
         const QString own =
             key(CurrencyTable::namesNone(list.textValue(1)) ? d.defaultCurrency : list.textValue(1));
         bool moves = false;
         if (d.everything || d.changed.contains(own)) {
             // Every row in another currency converts through the change.
-            moves = found->size() > 1 || !found->contains(own);
+            const bool otherListed = listed.size() > 1 || (!listed.isEmpty() && !listed.contains(own));
+            const bool otherUnlisted = unlisted.size() > 1 || (!unlisted.isEmpty() && !unlisted.contains(own));
+            moves = otherListed || (otherUnlisted && holdsRows(account));
         } else {
-            moves = found->intersects(d.changed);
+            moves = listed.intersects(d.changed) || (unlisted.intersects(d.changed) && holdsRows(account));
         }
         if (moves)
             touched.append(account);

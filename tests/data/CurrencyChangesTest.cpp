@@ -3,6 +3,7 @@
 #include "data/CurrencyChanges.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -58,12 +59,16 @@ TEST_F(CurrencyChangesTest, AChangeMovesTheAccountsThatConvertARowThroughIt) {
                                 "'None')"),
                  {euroBank, fees});
     commit();
-    Q_UNUSED(idle);
+    Q_UNUSED(idle);  // no row: never moves
     const CurrencyTable now = tableWith(QStringLiteral("CU-1111"), 1.1, 1.3);
     const struct Case {
         const char* what;
         CurrencyTable after;
         QVector<qint64> moved;
+        // Where it differs, read from every row: the index leaves out the
+        // rows without a currency or in the first currency, and an account
+        // holding any row may hold some of them.
+        std::optional<QVector<qint64>> fromEveryRow{};
     } cases[] = {
         // The euro bank holds a dollar row; sales hold euro rows.
         {"the euro's rate", tableWith(QStringLiteral("CU-1111"), 1.2, 1.3), {euroBank, sales}},
@@ -71,7 +76,8 @@ TEST_F(CurrencyChangesTest, AChangeMovesTheAccountsThatConvertARowThroughIt) {
         // Every account holding a row in a currency other than its own: rows
         // and accounts without one are now the euro's, the row naming the
         // dollar is not.
-        {"the default", tableWith(QStringLiteral("482913"), 1.1, 1.3), {bank, rent}},
+        {"the default", tableWith(QStringLiteral("482913"), 1.1, 1.3), {bank, rent, euroBank, sales, fees},
+         QVector<qint64>{bank, rent}},
         {"nothing", now, {}},
     };
     for (const bool indexed : {true, false}) {
@@ -80,7 +86,7 @@ TEST_F(CurrencyChangesTest, AChangeMovesTheAccountsThatConvertARowThroughIt) {
             commit();
         }
         for (const Case& c : cases) {
-            QVector<qint64> moved = c.moved;
+            QVector<qint64> moved = !indexed && c.fromEveryRow ? *c.fromEveryRow : c.moved;
             std::sort(moved.begin(), moved.end());
             EXPECT_EQ(touched(now, c.after), moved) << c.what << (indexed ? "" : " (without the index)");
         }

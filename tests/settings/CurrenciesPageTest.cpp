@@ -734,14 +734,15 @@ TEST_F(CurrenciesPageTest, AKeyInTheRateFieldFindsTheAccountsItMovesWithoutReadi
     EXPECT_EQ(w->EDcurexchange->text(), "1.15");
     EXPECT_EQ(rateOf(1), "stdbl/\\1/\\15");
     EXPECT_EQ(stored("CURRENCIESSTRING", "string").toString(), ModCurrency::toorfromstring(QString()));
-    // The sales, in dollars, hold euro rows; the euro bank's rows are all in
-    // its own euros, the bank's in its dollars.
-    EXPECT_EQ(recalc.accounts, QList<qint64>({sales}));
+    // The sales, in dollars, hold euro rows; the euro bank holds rows, and
+    // those in the first currency are not looked up one by one; the bank's
+    // rows are all in its own dollars.
+    EXPECT_EQ(recalc.accounts, QList<qint64>({euroBank, sales}));
 
     addRows(20000);
     const qint64 many = typedWork("1.16");
     EXPECT_EQ(rateOf(1), "stdbl/\\1/\\16");
-    EXPECT_EQ(recalc.accounts, QList<qint64>({sales}));
+    EXPECT_EQ(recalc.accounts, QList<qint64>({euroBank, sales}));
     EXPECT_LE(many, few + 2) << few;
 }
 
