@@ -357,6 +357,42 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         // seconds in one statement. An undated row keeps its year; a row
         // whose year is already right is not written again, so the first
         // opening of a file whose rows carry their years writes nothing.
+        //
+        // Whether a row's year changes depends on its date and its stored
+        // year alone, and a ledger holds a few thousand such pairs: one pass
+        // collecting them tells, with the rule read once per pair rather
+        // than once per row, and stops at the first pair that changes (a new
+        // first month moves many). The first opening of a file written
+        // elsewhere, whose rows carry their years already, then writes
+        // nothing and reads no row twice: the pairs list the years, and
+        // SQLite reads them from a balance index, in less time than the rows.
+        // The pairs come as they are first met, so the window takes its
+        // events between them.
+        UiService& ui = Ui::service();
+        QVector<qint64> years;
+        {
+            auto pairs = db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
+            auto changes =
+                db.prepare(QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+            QElapsedTimer sinceEvents;
+            sinceEvents.start();
+            bool anyChanges = false;
+            while (!anyChanges && pairs.step()) {
+                changes.reset();
+                changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
+                anyChanges = changes.step() && changes.intValue(0) != 0;
+                addYear(years, pairs.value(1));
+                if (sinceEvents.elapsed() >= db::RowSlices::kTargetMs) {
+                    ui.progressMoved(0, 0);
+                    if (ui.progressCancelled())
+                        return false;  // undone whole
+                    sinceEvents.restart();
+                }
+            }
+            if (!anyChanges)
+                return rowsDone(withThisYear(years));
+            years.clear();
+        }
         auto update = db.prepare(QStringLiteral(
             "UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2) WHERE ID BETWEEN ?3 AND "
             "?4 AND FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), FiscalYear)"));
@@ -371,8 +407,6 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
                 last = ends.intValue(1);
             }
         }
-        QVector<qint64> years;
-        UiService& ui = Ui::service();
         db::RowSlices slices;
         for (qint64 from = first; from <= last;) {
             const qint64 to = std::min(last, from + slices.next() - 1);
