@@ -8,11 +8,14 @@
 #include "support/LargeCompany.h"
 
 #include "app/AppCore.h"
+#include "base/AppServices.h"
 #include "base/UserLocale.h"
 #include "data/BalancesPending.h"
+#include "data/CompanySettings.h"
 #include "data/LedgerAction.h"
 #include "data/ModYearSplit.h"
 #include "db/Database.h"
+#include "format/ModCurrency.h"
 #include "register/RegisterRowSave.h"
 
 #include <benchmark/benchmark.h>
@@ -136,5 +139,45 @@ void BM_HundredRowAction(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HundredRowAction)->Unit(benchmark::kMicrosecond);
+
+// One key typed in a currency's rate field, as the settings page stores it:
+// the table with the new rate written, and the accounts whose figures
+// convert through it owed in the same commit (their recomputation, in the
+// background, is not measured). Argument 0 is a currency no row is in (a
+// new one), 1 the second currency of the file, whose rows most accounts
+// hold.
+void BM_TypedRateStore(benchmark::State& state) {
+    company();
+    BenchCompany::ScratchCopy copy;
+    BenchCompany::NoRecalculation none;
+    AfterChange::setRecalculator(&none);
+    // The store the application hands the currency module.
+    AppServices::instance().SaveCompanySetting = Globals::SaveCompanySetting;
+    const QList<QStringList> before = ModCurrency::currencies();
+    const bool held = state.range(0) != 0;
+    if (!held) {
+        QList<QStringList> table = before;
+        table.append({QStringLiteral("731846"), QStringLiteral("F"), QStringLiteral("CHF"), QStringLiteral("1.00"),
+                      QStringLiteral("0"), {}, {}});
+        ModCurrency::setcurrencies(table);
+        ModCurrency::savecurrenciestodb();
+    }
+    const int spot = held ? ModCurrency::findcurrencyspot(QStringLiteral("CU-2222")) : int(before.size());
+    const auto owed = [] { return BalancesPending::MarkedAccounts(AppCore::instance().db()).size(); };
+    int n = 0;
+    for (auto _ : state) {
+        // "1.1" and "1.15" in turn: each store changes the rate.
+        if (!ModCurrency::setcurrencyrate(spot, ++n % 2 ? 1.15 : 1.1))
+            std::abort();
+        ModCurrency::savecurrenciestodb();
+    }
+    // The accounts the last store left owed (nothing recomputes them here).
+    state.counters["accounts owed"] = double(owed());
+    ModCurrency::setcurrencies(before);
+    ModCurrency::savecurrenciestodb();
+    AppServices::instance().SaveCompanySetting = nullptr;
+    AfterChange::setRecalculator(nullptr);
+}
+BENCHMARK(BM_TypedRateStore)->ArgName("rows_in_currency")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,10 +32,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -215,6 +217,32 @@ BENCHMARK_CAPTURE(BM_OpenCompany, large, largeCompany)
     ->UseRealTime()
     ->Iterations(8);
 
+// The longest the event loop went without a turn while it was watched: a
+// timer due every few milliseconds notes when it fires, and the longest
+// time between two firings is the longest the window did not answer.
+class LoopWatch {
+public:
+    LoopWatch() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start() {
+        clock_.start();
+        timer_.start();
+    }
+    void stop() {
+        turn();
+        timer_.stop();
+    }
+    double longestMs() const { return double(longest_); }
+
+private:
+    void turn() { longest_ = std::max(longest_, clock_.restart()); }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
 // A fresh copy of `company` each time: the one-time work runs at every
 // iteration.
 void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
@@ -222,6 +250,7 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
     const QString file = scratch().filePath(QStringLiteral("Written elsewhere.rudo"));
     openToMainWindow(emptyCompany());
     closeCompany(settleMsFor(emptyCompany()));
+    LoopWatch loop;
     for (auto _ : state) {
         state.PauseTiming();
         // A worker of the last iteration may still be ending; its log and
@@ -232,11 +261,14 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
         if (!QFile::copy(source, file))
             std::abort();
         state.ResumeTiming();
+        loop.start();
         openToMainWindow(file);
+        loop.stop();
         state.PauseTiming();
         closeCompany(4000);
         state.ResumeTiming();
     }
+    state.counters["longest main-thread pass ms"] = loop.longestMs();
 }
 void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

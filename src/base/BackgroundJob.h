@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -156,8 +157,11 @@ void reportFailure(const std::exception_ptr& failure);
 // side, and returns the results in the works' order once all have ended. The
 // works see only what is committed, so the caller commits first. An exception
 // thrown by a work is rethrown here once every work has ended.
+// `whileWaiting`, when given, is called every few hundredths of a second
+// until they have.
 template <typename Result>
-std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works) {
+std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context&)>>& works,
+                                  const std::function<void()>& whileWaiting = {}) {
     const QString path = openCompanyPath();
     const quint64 opening = openCompanyOpening();
     const std::pair<quint64, quint64> file = openCompanyIdentity();
@@ -178,8 +182,16 @@ std::vector<Result> runSideBySide(const std::vector<std::function<Result(Context
         }));
         threads.back()->start();
     }
-    for (const auto& t : threads)
-        t->wait();
+    // The caller's window may take its events meanwhile (whileWaiting, every
+    // few hundredths of a second).
+    for (const auto& t : threads) {
+        if (!whileWaiting) {
+            t->wait();
+            continue;
+        }
+        while (!t->wait(QDeadlineTimer(40)))
+            whileWaiting();
+    }
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -49,6 +49,16 @@ public:
         showProgress(caption, label);
     }
     virtual bool progressCancelled() { return false; }
+    // From here on the work can no longer be stopped: the window shown with
+    // Cancel keeps going without it.
+    virtual void progressCancelTakenAway() {}
+    // Work done in slices on the main thread tells how far it has come
+    // after each slice: the window shows it, and takes its events as
+    // progressCancelled() does, so it moves and answers between slices.
+    virtual void progressMoved(qint64 done, qint64 total) {
+        Q_UNUSED(done);
+        Q_UNUSED(total);
+    }
 
     // The system colour picker, opened on `initial` with a prompt; an
     // invalid colour means the user cancelled. The default answers cancel.

@@ -738,32 +738,35 @@ namespace {
 struct IndexDefinition {
     const char* name;
     const char* create;
-    bool carriesYear;  // the covering indexes hold each row's fiscal year
 };
 
 const IndexDefinition kIndexes[] = {
     {"TransactionsAccountToDate",
      "CREATE INDEX IF NOT EXISTS TransactionsAccountToDate ON Transactions "
-     "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)",
-     true},
+     "(AccountTo, DateCreated, Amount, Currency, ExchangeRate, FiscalYear)"},
     {"TransactionsAccountFromDate",
      "CREATE INDEX IF NOT EXISTS TransactionsAccountFromDate ON Transactions "
-     "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)",
-     true},
-    {"DorivoriAccountAttachedTo", "CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)",
-     false},
-    {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)",
-     false},
+     "(AccountFrom, DateCreated, AccountTo, Amount, Currency, ExchangeRate, FiscalYear)"},
+    {"DorivoriAccountAttachedTo",
+     "CREATE INDEX IF NOT EXISTS DorivoriAccountAttachedTo ON Dorivori (AccountAttachedTo)"},
+    {"HistoricalDataAccountFor", "CREATE INDEX IF NOT EXISTS HistoricalDataAccountFor ON HistoricalData (AccountFor)"},
+    // A changed rate moves the figures of the accounts holding rows in that
+    // currency: they are found by a few look-ups per currency here, never by
+    // reading every row (a rate is stored at each key typed). Rows without a
+    // currency or in the first currency every company has are left out, so
+    // building it sorts only the rows in other currencies.
+    {"TransactionsCurrencyAccounts",
+     "CREATE INDEX IF NOT EXISTS TransactionsCurrencyAccounts ON Transactions (Currency, AccountTo, AccountFrom) "
+     "WHERE Currency > '' AND Currency <> 'CU-1111'"},
     // A split's parts are found, changed and removed through their head.
     {"TransactionsTransactionAttachedTo",
-     "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)", false},
+     "CREATE INDEX IF NOT EXISTS TransactionsTransactionAttachedTo ON Transactions (TransactionAttachedTo)"},
     // Companion items and invoices are found by the companion's ID, which
     // few rows have: only those are kept, and building it sorts only them
     // (a look-up by a value implies one is there).
     {"TransactionsBrannoscopeID",
      "CREATE INDEX IF NOT EXISTS TransactionsBrannoscopeID ON Transactions (BrannoscopeID) "
-     "WHERE BrannoscopeID IS NOT NULL",
-     false},
+     "WHERE BrannoscopeID IS NOT NULL"},
 };
 
 // Whether the table has every column the index is built over: a file from an
@@ -814,17 +817,5 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
 
 void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64)> hook) { g_beforeRows = std::move(hook); }
 
-void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change) {
-    // What these indexes hold stays in the table, so their freed pages need
-    // not be overwritten; overwriting them would also journal every page.
-    const QVariant secureDelete = db.scalar(QStringLiteral("PRAGMA secure_delete"));
-    db.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
-    for (const IndexDefinition& index : kIndexes)
-        if (index.carriesYear)
-            db.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
-    db.execute(QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toLongLong()));
-    change();
-    EnsureBalanceIndexes(db);
-}
 
 }  // namespace AccountBalances

@@ -92,11 +92,5 @@ void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64 accountID)> h
 // built; nothing runs when all are there. Nothing is committed here; a
 // failed build throws db::DatabaseError.
 void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {});
-// Runs `change`, which gives many rows another fiscal year, with the indexes
-// that carry the year dropped, and builds them again after it: keeping them
-// up row by row costs more than building them anew once a large part of the
-// rows changes. Inside the caller's transaction; throws what the statements
-// throw.
-void WithYearIndexesSetAside(db::Database& db, const std::function<void()>& change);
 
 }  // namespace AccountBalances

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 #include <utility>
 
 namespace CurrencyChanges {
@@ -68,44 +70,124 @@ Difference differenceOf(CurrencyTable before, CurrencyTable after) {
     return d;
 }
 
+// The ID the first currency of every company has: rows stored with it, or
+// with no currency at all, are most rows of most files, and the index over
+// the rows' currencies leaves them out (building it at an opening then sorts
+// only the rows in other currencies). Its condition is repeated, word for
+// word, by every query that reads it.
+const QString kFirstCurrency = QStringLiteral("CU-1111");
+const QString kListedRows = QStringLiteral(" Currency > '' AND Currency <> 'CU-1111' ");
+
+// The currencies each account holds rows in, as conversions read a row's
+// currency (one without a currency is the default's), upper-cased: all of
+// them when `complete`, else those of the rows the index lists.
+struct Held {
+    QHash<qint64, QSet<QString>> byAccount;
+    bool complete = false;
+};
+
+// Read by look-ups in the index over each row's currency and accounts: one
+// per distinct currency, account and pair of accounts, whatever the number
+// of rows, so a rate typed key by key never reads the rows themselves.
+Held currenciesHeld(db::Database& db, const QString& defaultCurrency) {
+    Held held;
+    const auto add = [&held, &defaultCurrency](const QVariant& stored, qint64 account) {
+        const bool none = stored.isNull() || CurrencyTable::namesNone(stored.toString());
+        held.byAccount[account].insert(none ? key(defaultCurrency) : key(stored.toString()));
+    };
+    // A file whose indexes could not be built yet (one only read) answers
+    // from one pass over the rows, rather than from look-ups that would each
+    // read them all.
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                   {QStringLiteral("TransactionsCurrencyAccounts")})
+             .isValid()) {
+        auto rows = db.prepare(QStringLiteral("SELECT DISTINCT Currency, AccountTo, AccountFrom FROM Transactions"));
+        while (rows.step())
+            for (const int side : {1, 2})
+                if (!rows.isNull(side))
+                    add(rows.value(0), rows.intValue(side));
+        held.complete = true;
+        return held;
+    }
+    // Each stored form of a currency in turn, then within it each To
+    // account, then each From account of that pair: every step seeks the
+    // next value past the last one.
+    auto nextCurrency = db.prepare(QStringLiteral("SELECT Currency FROM Transactions WHERE Currency > ?1 AND") +
+                                   kListedRows + QStringLiteral("ORDER BY Currency LIMIT 1"));
+    auto nextTo = db.prepare(QStringLiteral("SELECT AccountTo FROM Transactions WHERE Currency = ?1 AND") +
+                             kListedRows + QStringLiteral("AND AccountTo > ?2 ORDER BY AccountTo LIMIT 1"));
+    auto nextFrom = db.prepare(QStringLiteral("SELECT AccountFrom FROM Transactions WHERE Currency = ?1 AND") +
+                               kListedRows +
+                               QStringLiteral("AND AccountTo IS ?2 AND AccountFrom > ?3 ORDER BY AccountFrom LIMIT 1"));
+    auto toWithout = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE Currency = ?1 AND") + kListedRows +
+                                QStringLiteral("AND AccountTo IS NULL LIMIT 1"));
+    constexpr qint64 kBelowEvery = std::numeric_limits<qint64>::min();
+    for (QVariant stored = QString();;) {
+        nextCurrency.reset();
+        nextCurrency.bind(1, stored);
+        if (!nextCurrency.step())
+            break;
+        stored = nextCurrency.value(0);
+        QVector<QVariant> tos;
+        for (qint64 after = kBelowEvery;;) {
+            nextTo.reset();
+            nextTo.bind(1, stored).bindInt(2, after);
+            if (!nextTo.step())
+                break;
+            after = nextTo.intValue(0);
+            tos.append(after);
+            add(stored, after);
+        }
+        toWithout.reset();
+        toWithout.bind(1, stored);
+        if (toWithout.step())
+            tos.append(QVariant());
+        for (const QVariant& to : std::as_const(tos)) {
+            for (qint64 after = kBelowEvery;;) {
+                nextFrom.reset();
+                nextFrom.bind(1, stored).bind(2, to).bindInt(3, after);
+                if (!nextFrom.step())
+                    break;
+                after = nextFrom.intValue(0);
+                add(stored, after);
+            }
+        }
+    }
+    return held;
+}
+
 QVector<qint64> touchedBy(db::Database& db, const Difference& d) {
     QVector<qint64> touched;
     if (!d.any())
         return touched;
-    const bool everything = d.everything;
-    const QSet<QString>& changed = d.changed;
-    const QString& defaultCurrency = d.defaultCurrency;
-    // Read through each account's own indexes, which carry the currency; a
-    // row or an account without a currency is the default currency's.
-    const QString rowCurrency =
-        QStringLiteral("upper(COALESCE(%1, ?2))").arg(CurrencyTable::storedIdSql(QStringLiteral("Currency")));
-    auto other = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND %1 <> ?3 UNION ALL "
-                                           "SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND %1 <> ?3 LIMIT 1")
-                                .arg(rowCurrency));
-    auto inCurrency = db.prepare(QStringLiteral("SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND %1 = ?3 UNION "
-                                                "ALL SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND %1 = ?3 "
-                                                "LIMIT 1")
-                                     .arg(rowCurrency));
-    const auto holds = [&](db::Statement& query, qint64 account, const QString& currency) {
-        query.reset();
-        query.bindInt(1, account).bindText(2, key(defaultCurrency)).bindText(3, currency);
-        return query.step();
+    const Held held = currenciesHeld(db, d.defaultCurrency);
+    // The currencies of the rows the index leaves out: an account holding
+    // any row may hold some in them, and moves with them.
+    QSet<QString> unlisted;
+    if (!held.complete)
+        unlisted = {key(d.defaultCurrency), key(kFirstCurrency)};
+    auto anyRow = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Transactions WHERE AccountTo = ?1) OR "
+                                            "EXISTS (SELECT 1 FROM Transactions WHERE AccountFrom = ?1)"));
+    const auto holdsRows = [&anyRow](qint64 account) {
+        anyRow.reset();
+        anyRow.bindInt(1, account);
+        return anyRow.step() && anyRow.intValue(0) != 0;
     };
-    QVector<std::pair<qint64, QString>> accounts;
     auto list = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
     while (list.step()) {
-        const QString own = CurrencyTable::namesNone(list.textValue(1)) ? defaultCurrency : list.textValue(1);
-        accounts.append({list.intValue(0), key(own)});
-    }
-    for (const auto& [account, own] : accounts) {
+        const qint64 account = list.intValue(0);
+        const QSet<QString> listed = held.byAccount.value(account);
+        // An account without a currency is the default currency's.
+        const QString own =
+            key(CurrencyTable::namesNone(list.textValue(1)) ? d.defaultCurrency : list.textValue(1));
         bool moves = false;
-        if (everything || changed.contains(own)) {
+        if (d.everything || d.changed.contains(own)) {
             // Every row in another currency converts through the change.
-            moves = holds(other, account, own);
+            const bool otherListed = listed.size() > 1 || (!listed.isEmpty() && !listed.contains(own));
+            const bool otherUnlisted = unlisted.size() > 1 || (!unlisted.isEmpty() && !unlisted.contains(own));
+            moves = otherListed || (otherUnlisted && holdsRows(account));
         } else {
-            for (const QString& currency : changed)
-                if ((moves = holds(inCurrency, account, currency)))
-                    break;
+            moves = listed.intersects(d.changed) || (unlisted.intersects(d.changed) && holdsRows(account));
         }
         if (moves)
             touched.append(account);

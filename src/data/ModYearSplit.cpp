@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "base/Clock.h"
 #include "base/FailureLog.h"
+#include "base/UiService.h"
 #include "data/AccountBalances.h"
 #include "data/BalanceCache.h"
 #include "data/BalanceKinds.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -347,61 +349,81 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         // message and the action is rolled back.
         db::defineFunction(db, QStringLiteral("TallymoorFiscalYear"), 3, fiscalYear);
         const db::BulkWorkScope bulk(db);
-        const QString changing = QStringLiteral(" WHERE FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), "
-                                                "FiscalYear)");
-        const auto update = [&] {
-            db.execute(QStringLiteral("UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2)") +
-                           changing,
-                       {m, d});
-        };
+        // A range of IDs at a time, each a few hundredths of a second, with
+        // the progress window told between them: the window moves and takes
+        // its events, and Cancel there undoes the whole pass (the new start
+        // with it). The indexes that carry the year are kept up as the rows
+        // change rather than built anew afterwards, which would take
+        // seconds in one statement. An undated row keeps its year; a row
+        // whose year is already right is not written again, so the first
+        // opening of a file whose rows carry their years writes nothing.
+        //
         // Whether a row's year changes depends on its date and its stored
         // year alone, and a ledger holds a few thousand such pairs: one pass
         // collecting them tells, with the rule read once per pair rather
-        // than once per row. The first opening of a file written elsewhere,
-        // whose rows carry their years already, then writes nothing, and
-        // the same pairs list the years. Where a balance index is built,
-        // SQLite reads them from it, in less time than from the rows.
-        bool anyChanges = false;
+        // than once per row, and stops at the first pair that changes (a new
+        // first month moves many). The first opening of a file written
+        // elsewhere, whose rows carry their years already, then writes
+        // nothing and reads no row twice: the pairs list the years, and
+        // SQLite reads them from a balance index, in less time than the rows.
+        // The pairs come as they are first met, so the window takes its
+        // events between them.
+        UiService& ui = Ui::service();
         QVector<qint64> years;
         {
             auto pairs = db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
-            auto changes = db.prepare(
-                QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+            auto changes =
+                db.prepare(QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+            QElapsedTimer sinceEvents;
+            sinceEvents.start();
+            bool anyChanges = false;
             while (!anyChanges && pairs.step()) {
                 changes.reset();
                 changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
                 anyChanges = changes.step() && changes.intValue(0) != 0;
                 addYear(years, pairs.value(1));
+                if (sinceEvents.elapsed() >= db::RowSlices::kTargetMs) {
+                    ui.progressMoved(0, 0);
+                    if (ui.progressCancelled())
+                        return false;  // undone whole
+                    sinceEvents.restart();
+                }
             }
+            if (!anyChanges)
+                return rowsDone(withThisYear(years));
+            years.clear();
         }
-        if (!anyChanges)
-            return rowsDone(withThisYear(years));
-        // Each changed row costs a removal and an insertion in both indexes
-        // that carry the year; once a fifth of the rows change (a new start
-        // month moves up to half of them), building those indexes anew after
-        // the update is cheaper. On a large ledger one row in 16 tells which
-        // way to go (looking at every row cost a fifth of the update); when
-        // none of those changes, the update in place finds any other.
-        const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM Transactions")).toLongLong();
-        const qint64 every = rows >= 16384 ? 16 : 1;
-        qint64 sampled = 0, changed = 0;
+        auto update = db.prepare(QStringLiteral(
+            "UPDATE Transactions SET FiscalYear = TallymoorFiscalYear(DateCreated, ?1, ?2) WHERE ID BETWEEN ?3 AND "
+            "?4 AND FiscalYear IS NOT coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), FiscalYear)"));
+        // The slice's years, read while its pages are at hand.
+        auto sliceYears = db.prepare(
+            QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions WHERE ID BETWEEN ?1 AND ?2"));
+        qint64 first = 0, last = -1;
         {
-            auto sample = db.prepare(QStringLiteral("SELECT count(*), count(CASE WHEN FiscalYear IS NOT "
-                                                    "coalesce(TallymoorFiscalYear(DateCreated, ?1, ?2), FiscalYear) "
-                                                    "THEN 1 END) FROM Transactions WHERE ID % ?3 = 0"));
-            sample.bindAll({m, d, every});
-            if (sample.step()) {
-                sampled = sample.intValue(0);
-                changed = sample.intValue(1);
+            auto ends = db.prepare(QStringLiteral("SELECT min(ID), max(ID) FROM Transactions"));
+            if (ends.step() && !ends.isNull(0)) {
+                first = ends.intValue(0);
+                last = ends.intValue(1);
             }
         }
-        if (changed == 0 && every == 1)
-            return rowsDone(yearsOfTheRows(db));
-        if (changed > 0 && changed * 5 >= sampled)
-            AccountBalances::WithYearIndexesSetAside(db, update);
-        else
-            update();
-        return rowsDone(yearsOfTheRows(db));
+        db::RowSlices slices;
+        for (qint64 from = first; from <= last;) {
+            const qint64 to = std::min(last, from + slices.next() - 1);
+            update.reset();
+            update.bindAll({m, d, from, to});
+            update.run();
+            sliceYears.reset();
+            sliceYears.bindAll({from, to});
+            while (sliceYears.step())
+                addYear(years, sliceYears.value(0));
+            slices.done(to - from + 1);
+            from = to + 1;
+            ui.progressMoved(from - first, last - first + 1);
+            if (ui.progressCancelled())
+                return false;  // undone whole
+        }
+        return rowsDone(withThisYear(years));
     });
     if (done && listedOn)
         s_listed = {listedOn, listedOn->path(), listedOn->transactionsBegun()};
@@ -439,21 +461,27 @@ std::optional<std::vector<BalanceCache::Write>> sumEveryYearSideBySide(const QVe
     const int groups = std::min(int(ids.size()), std::max(1, QThread::idealThreadCount()));
     using Writes = std::vector<std::pair<int, std::vector<BalanceCache::Write>>>;
     std::vector<std::function<Writes(BackgroundJob::Context&)>> works;
+    std::atomic<qint64> summed{0};
     for (int g = 0; g < groups; ++g) {
-        works.push_back([&ids, g, groups](BackgroundJob::Context& ctx) {
+        works.push_back([&ids, &summed, g, groups](BackgroundJob::Context& ctx) {
             Writes writes;
             for (int i = g; i < ids.size(); i += groups) {
                 BalanceCache::CollectingSink sink;
                 AccountBalances::CalculateMyBalance(ctx.db(), sink, ids[i], BalanceKinds::Balance, QDateTime(),
                                                     QDateTime(), QDateTime(), false, QString(), EveryYear);
                 writes.emplace_back(i, sink.take());
+                ++summed;
             }
             return writes;
         });
     }
     std::vector<std::vector<BalanceCache::Write>> byAccount(ids.size());
+    // The progress window moves with the accounts summed and takes its
+    // events while the workers sum.
+    UiService& ui = Ui::service();
+    const auto moved = [&ui, &summed, &ids] { ui.progressMoved(summed.load(), ids.size()); };
     try {
-        for (Writes& group : BackgroundJob::runSideBySide(works))
+        for (Writes& group : BackgroundJob::runSideBySide(works, moved))
             for (auto& [i, writes] : group)
                 byAccount[i] = std::move(writes);
     } catch (const std::exception& e) {

@@ -51,34 +51,26 @@ struct Plan {
     QSet<qint64> changed;                      // accounts of rows that get a currency
     QSet<qint64> converted;                    // accounts that hold rows in another currency
     bool rowsMayChange = false;                // some rows may get a currency
+    bool everyAccountMarked = false;           // `changed` holds every account already
 };
 
-// The accounts whose figures the step changes: both accounts of every row
-// that gets a currency, and every account holding a converted row.
-void collectChangedAccounts(db::Database& db, Plan& p, const QHash<qint64, QString>& own) {
-    const QSet<qint64> foreign(p.foreign.cbegin(), p.foreign.cend());
-    // One pass over the table in its own order, which needs no index (a
-    // file written elsewhere has none of ours yet): such rows lie all over
-    // the file, and reaching them through the accounts' indexes would read
-    // every page of it again and again. A ledger holds few such pairs, and
-    // collecting them distinct costs no sort of its rows.
-    auto pairs = db.prepare(
-        QStringLiteral("SELECT DISTINCT AccountFrom, AccountTo, Currency FROM Transactions NOT INDEXED"));
-    while (pairs.step()) {
-        const qint64 from = pairs.intValue(0), to = pairs.intValue(1);
-        const QString currency = pairs.textValue(2);
-        if (CurrencyTable::namesNone(currency)) {
-            // Both accounts of a row read in another currency from now on
-            // sum it differently.
-            if (foreign.contains(from) || foreign.contains(to)) {
-                p.changed.insert(from);
-                p.changed.insert(to);
-            }
-            continue;
-        }
+// The accounts holding converted rows. Rows that get a currency tell their
+// accounts as the update writes them, so only the rows already in one are
+// read here: one pass over the table in its own order, which needs no index
+// (a file written elsewhere has none of ours yet; such rows lie all over the
+// file, and reaching them through the accounts' indexes would read every
+// page of it again and again). A ledger holds few such triples, and leaving
+// out the rows without a currency (most of a ledger) keeps their collection
+// small.
+void collectConvertedAccounts(db::Database& db, Plan& p, const QHash<qint64, QString>& own) {
+    auto triples = db.prepare(QStringLiteral("SELECT DISTINCT AccountFrom, AccountTo, Currency FROM Transactions "
+                                             "NOT INDEXED WHERE NOT (") +
+                              kWithout + QLatin1Char(')'));
+    while (triples.step()) {
+        const QString currency = triples.textValue(2);
         // A converted row now counts to the cent: the balance an account
         // stored of such rows may be a cent off what it sums now.
-        for (const qint64 account : {from, to}) {
+        for (const qint64 account : {triples.intValue(0), triples.intValue(1)}) {
             const auto found = own.constFind(account);
             if (found != own.constEnd() && !LedgerMoney::sameCurrency(currency, *found))
                 p.converted.insert(account);
@@ -105,11 +97,11 @@ Plan plan(db::Database& db, const QString& defaultCurrency, bool everyAccountSum
         // finds the rows by itself.
         for (auto it = own.constBegin(); it != own.constEnd(); ++it)
             p.changed.insert(it.key());
-        p.rowsMayChange = !p.foreign.isEmpty();
+        p.everyAccountMarked = true;
     } else {
-        collectChangedAccounts(db, p, own);
-        p.rowsMayChange = !p.changed.isEmpty();
+        collectConvertedAccounts(db, p, own);
     }
+    p.rowsMayChange = !p.foreign.isEmpty();
     return p;
 }
 
@@ -140,11 +132,6 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
         FailureLog::swallowed(lcData(), "RowCurrencies::WriteWhereMissing", e);
         return false;  // asked again at the next opening
     }
-    QSet<qint64> marked = p.changed;
-    marked.unite(p.converted);
-    marked.remove(0);
-    const QVector<qint64> accounts(marked.begin(), marked.end());
-
     // The progress window counts the rows as each currency's are written,
     // and goes away even when the step fails.
     UiService& ui = Ui::service();
@@ -171,7 +158,8 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                 kWithout +
                 QStringLiteral(" AND (AccountFrom IN (SELECT value FROM json_each(?3)) OR (AccountTo IN (SELECT "
                                "value FROM json_each(?3)) AND AccountFrom NOT IN (SELECT value FROM json_each(?4)))) "
-                               "AND ID BETWEEN ?5 AND ?6"));
+                               "AND ID BETWEEN ?5 AND ?6") +
+                (p.everyAccountMarked ? QString() : QStringLiteral(" RETURNING AccountFrom, AccountTo")));
             // Counted from what each update changed: a count of its own
             // would read every row once more. Each currency's rows are
             // written a range of IDs at a time, in the file's order, so the
@@ -201,8 +189,19 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                         .bindText(4, foreign)
                         .bindInt(5, from)
                         .bindInt(6, from > last - kIdsPerPiece ? last : from + kIdsPerPiece - 1);
-                    update.run();
-                    const qint64 changed = db.scalar(QStringLiteral("SELECT changes()")).toLongLong();
+                    // Both accounts of a row that gets a currency, read in it
+                    // from now on, sum it differently.
+                    qint64 changed = 0;
+                    if (p.everyAccountMarked) {
+                        update.run();
+                        changed = db.scalar(QStringLiteral("SELECT changes()")).toLongLong();
+                    } else {
+                        while (update.step()) {
+                            p.changed.insert(update.intValue(0));
+                            p.changed.insert(update.intValue(1));
+                            ++changed;
+                        }
+                    }
                     if (changed > 0) {
                         given += changed;
                         ui.showProgress(QString(), countText(given));
@@ -211,8 +210,11 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                 }
             }
         }
-        if (!accounts.isEmpty())
-            BalancesPending::MarkAccounts(db, accounts);
+        QSet<qint64> marked = p.changed;
+        marked.unite(p.converted);
+        marked.remove(0);
+        if (!marked.isEmpty())
+            BalancesPending::MarkAccounts(db, QVector<qint64>(marked.begin(), marked.end()));
         Globals::WriteCompanySetting(db, kWrittenName, true);
         return true;
     });

@@ -2,6 +2,10 @@
 
 #include "db/Database.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace db {
 
 // For one pass over every row of a large table. Within the scope SQLite's
@@ -61,6 +65,30 @@ private:
     QVariant cacheSize_;
     QVariant threads_;
     QVariant tempStore_;
+};
+
+// Work over every row of a large table, done a range of IDs at a time on
+// the main thread so that the window can take its events between ranges:
+// the first range is small, and each next one is sized from the time the
+// last one took, to about kTargetMs, never more than twice as large.
+class RowSlices {
+public:
+    static constexpr qint64 kFirst = 1024;
+    static constexpr qint64 kTargetMs = 40;
+    // The IDs the next range covers; its time is counted from here.
+    qint64 next() {
+        clock_.start();
+        return size_;
+    }
+    // The range just done covered `ids` IDs.
+    void done(qint64 ids) {
+        const qint64 took = std::max<qint64>(1, clock_.elapsed());
+        size_ = std::clamp<qint64>(ids * kTargetMs / took, 256, std::max<qint64>(256, 2 * ids));
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 size_ = kFirst;
 };
 
 }  // namespace db

@@ -109,8 +109,12 @@ bool SetUseDorivoriPayable(bool useReceivables) {
     });
 }
 
-bool RunFiscalYearPass(const QDateTime& newStart) {
-    if (!ModYearSplit::PutYearsIntoTransactions(newStart) || !ModYearSplit::ProcessAndSplitYears(true))
+bool RunFiscalYearPass(const QDateTime& newStart, const std::function<void()>& yearsWritten) {
+    if (!ModYearSplit::PutYearsIntoTransactions(newStart))
+        return false;
+    if (yearsWritten)
+        yearsWritten();
+    if (!ModYearSplit::ProcessAndSplitYears(true))
         return false;
     // The year pass chose today's fiscal year: every window follows it.
     Globals::FiscalYearsChanged();

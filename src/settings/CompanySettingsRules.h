@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // What the company settings window decides without a control: its page
 // lists, the page of a tag, the stored form of a start month, the last-import
 // label and the receivable/payable switch.
@@ -54,7 +56,10 @@ bool SetUseDorivoriPayable(bool useReceivables);
 // newStart, stored in the same commit) with the year list, then today's year
 // selected and the year starts recomputed; the second step runs only when
 // the first committed. True when both did. A failure has been shown; a new
-// start that failed is not stored.
-bool RunFiscalYearPass(const QDateTime& newStart = QDateTime());
+// start that failed is not stored. Under a progress window with Cancel the
+// first step may be cancelled: nothing of it stays, and the result is
+// false; `yearsWritten` runs once it is committed, from where the change
+// stands (the window's Cancel is taken away there).
+bool RunFiscalYearPass(const QDateTime& newStart = QDateTime(), const std::function<void()>& yearsWritten = {});
 
 }  // namespace CompanySettingsRules

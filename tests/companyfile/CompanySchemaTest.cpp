@@ -85,11 +85,12 @@ TEST(CompanySchema, NewFileHasTheTwelveTablesWithTheirColumnsInOrder) {
               5);
     // The only triggers keep those (two for each table); the program keeps
     // the links itself. The only indexes are the ones the upgrade adds for the
-    // balance queries, split parts and the rows found by their companion ID.
+    // balance queries, the accounts holding rows in a currency, split parts
+    // and the rows found by their companion ID.
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 12);
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
                   .toInt(),
-              6);
+              7);
 }
 
 TEST(CompanySchema, NewFileSeedsTheFiveCheckPrintFormats) {

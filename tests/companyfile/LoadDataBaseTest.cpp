@@ -166,7 +166,8 @@ TEST_F(LoadDataBaseTest, UpToDateFileHasItsUpgradeAndIndexesCommittedRightAfterO
     EXPECT_EQ(namesIn(file, QStringLiteral("index")),
               (QStringList{QStringLiteral("DorivoriAccountAttachedTo"), QStringLiteral("HistoricalDataAccountFor"),
                            QStringLiteral("TransactionsAccountFromDate"), QStringLiteral("TransactionsAccountToDate"),
-                           QStringLiteral("TransactionsBrannoscopeID"), QStringLiteral("TransactionsTransactionAttachedTo")}));
+                           QStringLiteral("TransactionsBrannoscopeID"), QStringLiteral("TransactionsCurrencyAccounts"),
+                           QStringLiteral("TransactionsTransactionAttachedTo")}));
     db::Database other;
     ASSERT_TRUE(other.open(file));
     EXPECT_TRUE(other.columnNames(QStringLiteral("Dorivori")).contains(QStringLiteral("Currency")));

@@ -287,8 +287,8 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
         }
     }
     file.db().commit();
-    // A pass that moves many rows builds the indexes carrying the year anew;
-    // they must come back as they were, and agree with the rows.
+    // The indexes that carry the year are kept up as the rows change: they
+    // stay as they were, and agree with the rows.
     const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
     const auto indexesBefore = file.db().query(indexes);
     ASSERT_FALSE(indexesBefore.empty());
@@ -328,9 +328,10 @@ TEST_F(FiscalYearSplitTest, EveryRowGetsTheYearOfTheRowByRowRule) {
     }
 }
 
-// A large ledger decides between the two ways of updating on a sample of
-// its rows; whichever way it takes, every row must end with its year.
-TEST_F(FiscalYearSplitTest, ALargeLedgerGetsEveryYearRightWhateverItsSampleShows) {
+// A large ledger is written a range of IDs at a time, the ranges growing as
+// the work goes: every row must end with its year, many rows moving or a
+// few scattered over the ranges.
+TEST_F(FiscalYearSplitTest, ALargeLedgerGetsEveryYearRightAcrossItsRanges) {
     setFiscalStart(1);
     auto insert = file.db().prepare(QStringLiteral("INSERT INTO Transactions (ID, DateCreated, FiscalYear) "
                                                    "VALUES (?, ?, ?)"));
@@ -350,11 +351,11 @@ TEST_F(FiscalYearSplitTest, ALargeLedgerGetsEveryYearRightWhateverItsSampleShows
         return years;
     };
     const QString stored = QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID");
-    // Half the rows move: the sample sees it and the indexes are built anew.
+    // Half the rows move.
     setFiscalStart(7);
     ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
     EXPECT_EQ(yearsIn(file.db(), stored), expectedYears(7));
-    // Only rows the sample skips are wrong: the update in place finds them.
+    // A row in sixteen is wrong, in every range.
     file.db().execute(QStringLiteral("UPDATE Transactions SET FiscalYear = 1999 WHERE ID % 16 = 3"));
     file.db().commit();
     ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
@@ -460,10 +461,9 @@ TEST_F(FiscalYearSplitTest, ANewFirstMonthGoesInWithItsYearsOrNotAtAll) {
         bool endsTransaction;
     };
     const Case cases[] = {
-        {"setting a year index aside", "DROP INDEX", false},
-        {"setting a year index aside on a full disk", "DROP INDEX", true},
-        {"building a year index again", "CREATE INDEX", false},
-        {"building a year index again on a full disk", "CREATE INDEX", true},
+        {"writing a range of rows' years", "UPDATE Transactions SET FiscalYear", false},
+        {"writing a range of rows' years on a full disk", "UPDATE Transactions SET FiscalYear", true},
+        {"reading a range's years", "SELECT DISTINCT FiscalYear FROM Transactions WHERE ID BETWEEN", false},
         {"listing the years", "INSERT INTO FiscalYears", false},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "base/AppServices.h"
 #include "base/UserLocale.h"
 #include "companyfile/SampleData.h"
+#include "data/AfterChange.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
@@ -13,6 +14,7 @@
 #include "import/CompanionLookups.h"
 #include "base/HTTPSocket.h"
 #include "settings/CompanySettingsPages.h"
+#include "support/LedgerBuilder.h"
 #include "support/LocalHttpServer.h"
 #include "support/Pictures.h"
 #include "support/Waits.h"
@@ -744,6 +746,69 @@ TEST_F(CurrencyServiceTest, ANewRequestGivesUpTheOneStillOutstanding) {
 }
 
 // ---- pictures ---------------------------------------------------------------------------
+
+// A key typed in the rate field shows and stores the rate at once and owes
+// the accounts whose figures convert through it (the stored-balance workers
+// then recompute them); finding those accounts reads no more on a company
+// with many rows than on one with a few, for it looks them up rather than
+// reading every row (a key took over a second on a million rows). The work
+// is SQLite's on the company's connection while the key is handled,
+// counted in thousands of its steps.
+TEST_F(CurrenciesPageTest, AKeyInTheRateFieldFindsTheAccountsItMovesWithoutReadingTheRows) {
+    struct Recorder : BalanceRecalculator {
+        void recalculate(qint64 account, qint64) override { accounts << account; }
+        QList<qint64> accounts;
+    } recalc;
+    AfterChange::setRecalculator(&recalc);
+    const auto restore = qScopeGuard([] { AfterChange::setRecalculator(nullptr); });
+    LedgerBuilder ledger;
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Bank"});
+    const qint64 euroBank = ledger.account({.type = AccountType::Bank, .name = "Euro Bank", .currency = "482913"});
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    // Euro sales into the euro bank and dollar sales into the bank.
+    const auto addRows = [&](int rows) {
+        for (const auto& [to, currency] : {std::pair{euroBank, "482913"}, std::pair{bank, "CU-1111"}})
+            db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+                         "Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, DateCreated, "
+                         "Amount, Currency) SELECT 0, 2025, ?, ?, '2025-01-10 00:00:00', 1, ? FROM n",
+                         {rows, sales, to, QString::fromLatin1(currency)});
+        ASSERT_TRUE(db().commit());
+    };
+    addRows(10);
+    ModCurrency::savecurrenciestodb();
+    WinCompanySettings* w = open(false);
+    w->show();
+    w->LBcurrencies->setListIndex(1);
+    const auto typedWork = [&](const QString& text) {
+        w->EDcurexchange->setFocus();
+        w->EDcurexchange->selectAll();
+        QTest::keyClicks(w->EDcurexchange, text.chopped(1));
+        recalc.accounts.clear();
+        qint64 thousands = 0;
+        db().setInterruptCheck([&thousands] {
+            ++thousands;
+            return false;
+        });
+        QTest::keyClick(w->EDcurexchange, text.back().toLatin1());
+        db().setInterruptCheck({});
+        return thousands;
+    };
+    const qint64 few = typedWork("1.15");
+    EXPECT_EQ(w->EDcurexchange->text(), "1.15");
+    EXPECT_EQ(rateOf(1), "stdbl/\\1/\\15");
+    EXPECT_EQ(stored("CURRENCIESSTRING", "string").toString(), ModCurrency::toorfromstring(QString()));
+    // The sales, in dollars, hold euro rows; the euro bank holds rows, and
+    // those in the first currency are not looked up one by one; the bank's
+    // rows are all in its own dollars.
+    EXPECT_EQ(recalc.accounts, QList<qint64>({euroBank, sales}));
+
+    addRows(20000);
+    const qint64 many = typedWork("1.16");
+    EXPECT_EQ(rateOf(1), "stdbl/\\1/\\16");
+    EXPECT_EQ(recalc.accounts, QList<qint64>({euroBank, sales}));
+    EXPECT_LE(many, few + 2) << few;
+}
+
 
 TEST_F(CurrenciesPageTest, RendersTheThreePagesOfASampleCompany) {
     SampleData::Insert(db(), [](int low, int high) { return (low + high) / 2; });

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -459,6 +460,76 @@ TEST_F(WinCompanySettingsTest, SaveResplitsEveryTransactionUnderTheNewStart) {
     EXPECT_EQ(w->PopFYStart->currentText(), "July");
 }
 
+// A new first month over a ledger of some thousands of rows writes the rows'
+// years a range at a time: after each range the progress window is told how
+// far the work has come, and the event loop runs there, so a timer due
+// meanwhile fires while the rows are still being written. Cancel, pressed
+// on the window while the rows are written, leaves every row's year, the
+// month and the year list as they were; from the rows' commit on, the
+// window offers no Cancel.
+TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBeCancelled) {
+    PinnedClock clock(2024, 5, 10);
+    LedgerBuilder ledger;
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 rent = ledger.account(AccountType::Expense);
+    // Every other row dated in July, which a July start puts in 2024.
+    constexpr int kRows = 8000;
+    db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+                 "Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, DateCreated, Amount) "
+                 "SELECT 0, 2023, ?, ?, CASE WHEN i % 2 = 0 THEN '2023-06-30 00:00:00' ELSE '2023-07-01 00:00:00' "
+                 "END, 5 FROM n",
+                 {kRows, bank, rent});
+    db().execute("INSERT INTO FiscalYears (YearNumber) VALUES (2023), (2024)");
+    db().commit();
+    const auto inYear = [&](int year) {
+        return db().scalar("SELECT count(*) FROM Transactions WHERE FiscalYear = ?", {year}).toLongLong();
+    };
+    // The moves told while the rows were written (the balances' count the
+    // accounts).
+    const auto rowMoves = [&] {
+        QList<std::pair<qint64, qint64>> out;
+        for (const auto& move : std::as_const(ui.progressMoves))
+            if (move.second >= kRows) out << move;
+        return out;
+    };
+    WinCompanySettings* w = open(false);
+
+    ui.answers << "Save";
+    ui.pressCancel = true;
+    w->PopFYStart->setCurrentIndex(6);
+    EXPECT_EQ(w->PopFYStart->currentText(), "January");
+    EXPECT_EQ(inYear(2023), kRows);
+    EXPECT_TRUE(writesOf("FiscalYearStartDate").isEmpty());
+    EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), QVector<qint64>({2023, 2024}));
+    EXPECT_FALSE(ui.progressVisible);
+    ASSERT_FALSE(rowMoves().isEmpty());
+    EXPECT_LT(rowMoves().back().first, rowMoves().back().second) << "cancelled before the last range";
+
+    ui.pressCancel = false;
+    ui.progressMoves.clear();
+    qsizetype movesWhenTheTimerFired = -1;
+    bool cancellableThen = false;
+    QTimer::singleShot(0, [&] {
+        movesWhenTheTimerFired = rowMoves().size();
+        cancellableThen = ui.progressCancellable;
+    });
+    ui.answers << "Save";
+    w->PopFYStart->setCurrentIndex(6);
+    EXPECT_EQ(w->PopFYStart->currentText(), "July");
+    EXPECT_EQ(inYear(2024), kRows / 2);
+    // At least a range of a thousand rows, then ranges twice as large at most.
+    const auto moves = rowMoves();
+    ASSERT_GE(moves.size(), 4);
+    for (qsizetype i = 1; i < moves.size(); ++i) EXPECT_GT(moves[i].first, moves[i - 1].first);
+    EXPECT_EQ(moves.back().first, moves.back().second);
+    EXPECT_GE(movesWhenTheTimerFired, 1);
+    EXPECT_LT(movesWhenTheTimerFired, moves.size());
+    EXPECT_TRUE(cancellableThen);
+    EXPECT_FALSE(ui.progressCancellable);
+    EXPECT_EQ(ui.progressShown, 2);
+    EXPECT_FALSE(ui.progressVisible);
+}
+
 // After a new first month every account's stored figures follow the new
 // years in the same session, Income and Expense included: their registers
 // start a chosen year from the stored year start as well. Nothing stays owed.
@@ -521,10 +592,9 @@ TEST_F(WinCompanySettingsTest, AFailedStoreOrPassKeepsTheMonthAndPutsThePopUpBac
                           "'FiscalYearStartDate' BEGIN SELECT RAISE(ABORT, 'refused'); END");
              db().commit();
          }},
-        // Half the rows move, so the indexes that carry the year are built
-        // anew, where a full disk shows.
-        {"the year index's build on a full disk",
-         [this] { db().plantFailure(db::Database::PlantedFailure{"CREATE INDEX", 13, true}); }},
+        // The rows' years are written where a full disk shows.
+        {"the rows' years written on a full disk",
+         [this] { db().plantFailure(db::Database::PlantedFailure{"UPDATE Transactions SET FiscalYear", 13, true}); }},
     };
     PinnedClock clock(2024, 5, 10);
     LedgerBuilder ledger;

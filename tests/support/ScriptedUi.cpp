@@ -69,6 +69,11 @@ bool ScriptedUi::progressCancelled() {
     return progressVisible && progressCancellable && pressCancel;
 }
 
+void ScriptedUi::progressMoved(qint64 done, qint64 total) {
+    progressMoves.append({done, total});
+    QCoreApplication::processEvents();
+}
+
 QColor ScriptedUi::chooseColor(const QColor& initial, const QString& prompt) {
     shown.append({QStringLiteral("color"), prompt, {}, {}, {}});
     initialColors << initial;

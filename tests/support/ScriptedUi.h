@@ -50,6 +50,10 @@ public:
     void hideProgress() override;
     void showCancellableProgress(const QString& caption, const QString& label) override;
     bool progressCancelled() override;
+    // Recorded, and the event loop runs, as the real window takes its
+    // events after each slice of work.
+    void progressMoved(qint64 done, qint64 total) override;
+    void progressCancelTakenAway() override { progressCancellable = false; }
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
     QPagedPaintDevice* choosePrinter() override { return printer; }
@@ -66,6 +70,7 @@ public:
     bool progressCancellable = false;  // the shown window has Cancel
     bool pressCancel = false;          // Cancel is pressed on a cancellable window
     int cancelLooks = 0;               // the work's looks at Cancel
+    QList<std::pair<qint64, qint64>> progressMoves;  // done and total, as told
     // message() and ask() let the event loop run while they are up, as a
     // real dialog's own loop does: timers and queued calls fire under them.
     bool modalLoops = false;

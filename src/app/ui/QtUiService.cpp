@@ -24,11 +24,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -538,6 +540,8 @@ void showWaitingWindow(const QString& caption, const QString& label, bool cancel
     if (!label.isEmpty())
         window->Label1->setText(label);
     window->offerCancel(cancellable);
+    // Busy until the work says how far it has come.
+    window->ProgressWheel1->setRange(0, 0);
     // Work on the main thread runs under it: nothing else may start.
     window->setWindowModality(Qt::ApplicationModal);
     window->showNow();
@@ -566,6 +570,24 @@ bool QtUiService::progressCancelled() {
     // The events may have closed the window.
     const WinProcessYears* window = WinProcessYears::existing();
     return window && window->isVisible() && window->cancelPressed();
+}
+
+void QtUiService::progressMoved(qint64 done, qint64 total) {
+    WinProcessYears* window = WinProcessYears::existing();
+    if (!window)
+        return;
+    // A slice is a few hundredths of a second: its events are taken after
+    // every one, so the bar moves and the window answers between them.
+    if (total > 0) {
+        window->ProgressWheel1->setRange(0, 1000);
+        window->ProgressWheel1->setValue(int(std::clamp<qint64>(done, 0, total) * 1000 / total));
+    }
+    QApplication::processEvents();
+}
+
+void QtUiService::progressCancelTakenAway() {
+    if (WinProcessYears* window = WinProcessYears::existing())
+        window->offerCancel(false);
 }
 
 void QtUiService::hideProgress() {

@@ -18,6 +18,8 @@ public:
     void hideProgress() override;
     void showCancellableProgress(const QString& caption, const QString& label) override;
     bool progressCancelled() override;
+    void progressMoved(qint64 done, qint64 total) override;
+    void progressCancelTakenAway() override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
     QPagedPaintDevice* choosePrinter() override;

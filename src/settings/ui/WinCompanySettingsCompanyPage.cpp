@@ -105,13 +105,16 @@ void WinCompanySettings::PopFYStart_Change() {
         restoreFiscalMonth();
         return;
     }
-    ui.showProgress(QString(), L(QStringLiteral("Updating Database. This may take several minutes depending on the "
-                                                "size of your database.")));
+    // Until the rows' years are committed, Cancel leaves everything as it
+    // was; from there the change stands and only the balances follow.
+    ui.showCancellableProgress(QString(), L(QStringLiteral("Updating Database. This may take several minutes "
+                                                           "depending on the size of your database.")));
     struct HideProgress {
         UiService& ui;
         ~HideProgress() { ui.hideProgress(); }
     } hide{ui};
-    // The month is stored with the years it gives: a pass that fails leaves
-    // the month as it was, and the pop-up shows it again.
-    if (!CompanySettingsRules::RunFiscalYearPass(start)) restoreFiscalMonth();
+    // The month is stored with the years it gives: a pass that fails or is
+    // cancelled leaves the month as it was, and the pop-up shows it again.
+    if (!CompanySettingsRules::RunFiscalYearPass(start, [&ui] { ui.progressCancelTakenAway(); }))
+        restoreFiscalMonth();
 }
