@@ -178,7 +178,7 @@ public:
     void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
     void LoadEnded(int, std::shared_ptr<BalanceRows> records) override {
         loaded = true;
-        balances.Run(*records, loader.balances);
+        balances.Run(std::move(*records), loader.balances);
     }
     void BalancesLoaded() override { done = true; }
 
