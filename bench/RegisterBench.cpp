@@ -27,6 +27,9 @@
 #include "base/UiService.h"
 #include "register/ui/LBTransactionViewer.h"
 #include "register/ui/WinViewDorivorIeparate.h"
+#include "mainwindow/AccountListCommands.h"
+#include "mainwindow/ui/WinMain.h"
+#include "data/THRcalculateAccountBalance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,7 +178,7 @@ public:
     void AddBlankLine() override { model.AddRow(QStringList{QString()}); }
     void LoadEnded(int, std::shared_ptr<BalanceRows> records) override {
         loaded = true;
-        balances.Run(*records, loader.balances);
+        balances.Run(std::move(*records), loader.balances);
     }
     void BalancesLoaded() override { done = true; }
 
@@ -348,7 +351,11 @@ BENCHMARK(BM_SaveMainThread)
 
 // What the main thread does after a delete or a duplicate is answered on the
 // busiest Bank account's register (All Time, every row listed, at its end),
-// in a register window as the user has it: the answer's own pass (the write,
+// as the user has it: in a register window (main 0), or in the main window
+// with the account chosen in its list (main 1), where the refresh after the
+// write re-reads the account list, the totals bar and the overview too, and
+// the stored balances are recalculated by the program's own worker. For the
+// register window: the answer's own pass (the write,
 // its commit and the refresh that reloads the register; the recalculation of
 // the stored figures runs elsewhere and is not measured), then every pass of
 // the event loop until the rows and their balances are back. pass_max_ms is
@@ -360,25 +367,43 @@ BENCHMARK(BM_SaveMainThread)
 // the third from the end for a delete (the rows above it move down).
 void BM_CommandMainThread(benchmark::State& state) {
     const bool duplicate = state.range(0) != 0;
+    const bool inMain = state.range(1) != 0;
     const qint64 bank = BenchCompany::company().bank;
     BenchCompany::ScratchCopy copy;
     BenchCompany::NoRecalculation none;
-    AfterChange::setRecalculator(&none);
+    AfterChange::setRecalculator(inMain ? nullptr : &none);
     AnsweringUi answering;
     Ui::install(&answering);
     const qint64 savedYear = ModYearSplit::CurrentSelectedFiscalYear;
     ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllTime;
     ModPrefs::DisplayOrder = 0;
     ModPrefs::ConfirmSavingChanges = false;
-    WinViewDorivorIeparate::install();
-    auto* window = new WinViewDorivorIeparate;
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    AfterChange::setSeparateWindows([window] { return QList<SeparateAccountView*>{&window->view()}; });
-    window->myaccountviewing = bank;
-    window->show();
-    window->IRFLoadTransactions();
-    LBTransactionViewer& list = *window->ListTransactions;
-    const auto settled = [&] { return list.mythr->HasEnded() && list.MBalThr->HasEnded(); };
+    WinViewDorivorIeparate* window = nullptr;
+    LBTransactionViewer* shown = nullptr;
+    if (inMain) {
+        WinMain* main = WinMain::instance();
+        main->show();
+        main->IRFLoadDorivori();
+        main->ListDorivori->waitForBalances();
+        main->ListDorivori->setListIndex(AccountListCommands::rowOfAccount(*main->ListDorivori, bank));
+        shown = main->ListTransactions;
+    } else {
+        WinViewDorivorIeparate::install();
+        window = new WinViewDorivorIeparate;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        AfterChange::setSeparateWindows([window] { return QList<SeparateAccountView*>{&window->view()}; });
+        window->myaccountviewing = bank;
+        window->show();
+        window->IRFLoadTransactions();
+        shown = window->ListTransactions;
+    }
+    LBTransactionViewer& list = *shown;
+    // The program's own recalculation of the stored balances ends too: its
+    // hand-back to the main thread is part of what the user waits for.
+    const auto settled = [&] {
+        return list.mythr && list.mythr->HasEnded() && list.MBalThr && list.MBalThr->HasEnded() &&
+               (!inMain || !StoredBalanceWorkers::instance().isRunning());
+    };
     while (!settled())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     double longest = 0;
@@ -411,16 +436,21 @@ void BM_CommandMainThread(benchmark::State& state) {
     list.CancelLoad();
     list.mythr->waitForAll();
     list.MBalThr->waitForAll();
-    AfterChange::setSeparateWindows(nullptr);
-    delete window;
+    if (inMain) {
+        StoredBalanceWorkers::instance().waitForAll();
+        QCoreApplication::processEvents();
+        WinMain::destroyInstance();
+    } else {
+        AfterChange::setSeparateWindows(nullptr);
+        delete window;
+    }
     Ui::install(nullptr);
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
 BENCHMARK(BM_CommandMainThread)
-    ->ArgName("duplicate")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"duplicate", "main"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -149,8 +149,8 @@ THRLoadBalancesForListbox::THRLoadBalancesForListbox(BalanceListTarget* list)
 
 THRLoadBalancesForListbox::~THRLoadBalancesForListbox() { Kill(); }
 
-void THRLoadBalancesForListbox::Run(const BalanceRows& records, const RunningBalances::Inputs& inputs) {
-    start([records = BalanceRows(records)](BackgroundJob::Context&) mutable { return std::move(records); }, inputs);
+void THRLoadBalancesForListbox::Run(BalanceRows records, const RunningBalances::Inputs& inputs) {
+    start([records = std::move(records)](BackgroundJob::Context&) mutable { return std::move(records); }, inputs);
 }
 
 namespace {

@@ -123,9 +123,11 @@ public:
     BalanceListTarget* mylbfor = nullptr;
     ThreadedBalanceLoadTimer* MyThreadedBalanceLoadTimer = nullptr;
 
-    // Starts a run over the records (copied: the run owns them) with a new
-    // timer; the run going is cancelled.
-    void Run(const BalanceRows& records, const RunningBalances::Inputs& inputs);
+    // Starts a run over the records (the run owns them: a caller done with
+    // its rows moves them in, as a copy of a whole register held the main
+    // thread for tens of milliseconds) with a new timer; the run going is
+    // cancelled.
+    void Run(BalanceRows records, const RunningBalances::Inputs& inputs);
     // A run over the list's rows in their order (the blank entry row none),
     // with the account's inputs as the main thread sees them now; their
     // amounts, as stored, are read and the starting figure is summed on the

@@ -565,11 +565,13 @@ void LBTransactionViewer::LoadEnded(int addedFuturesLine, std::shared_ptr<Balanc
             holding_.reset();
         }
     }
-    PutInBalancesThreaded(balanceRows ? *balanceRows : BalanceRows());
+    // The ended load has no more use for its rows: they are handed over,
+    // not copied.
+    PutInBalancesThreaded(balanceRows ? std::move(*balanceRows) : BalanceRows());
 }
 
-void LBTransactionViewer::PutInBalancesThreaded(const BalanceRows& balanceRows) {
-    MBalThr->Run(balanceRows, mythr->balances);
+void LBTransactionViewer::PutInBalancesThreaded(BalanceRows balanceRows) {
+    MBalThr->Run(std::move(balanceRows), mythr->balances);
 }
 
 void LBTransactionViewer::BalancesLoaded() {

@@ -90,7 +90,7 @@ public:
     // and selects it.
     void AddBlankLine() override;
     // Starts the running-balance worker over a load's records.
-    void PutInBalancesThreaded(const BalanceRows& balanceRows);
+    void PutInBalancesThreaded(BalanceRows balanceRows);
     // Recomputes column 9 at once from the rows; a threaded run still going
     // is cancelled, and the totals it had yet to reload are reloaded here.
     void PutInBalances();
