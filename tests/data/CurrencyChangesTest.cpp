@@ -50,14 +50,13 @@ TEST_F(CurrencyChangesTest, AChangeMovesTheAccountsThatConvertARowThroughIt) {
     for (const QVariant& stored : {QVariant(), QVariant(QString()), QVariant(QStringLiteral(" none ")),
                                    QVariant(QStringLiteral("cu-1111"))})
         db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, "
-                                    "AccountTo, DateCreated, Amount, Currency) VALUES (0, 2025, ?, ?, "
-                                    "'2025-01-10 00:00:00', 5, ?)"),
-                     {bank, rent, stored});
-    db().execute(QStringLiteral("UPDATE Transactions SET Currency = '482913' WHERE AccountTo = ?"), {euroBank});
+                                    "AccountTo, DateCreated, Amount, Currency) VALUES (0, 2025, ?, ?, ?, ?, ?)"),
+                     {bank, rent, QStringLiteral("2025-01-10 00:00:00"), 5, stored});
+    db().execute(QStringLiteral("UPDATE Transactions SET Currency = ? WHERE AccountTo = ?"),
+                 {QStringLiteral("482913"), euroBank});
     db().execute(QStringLiteral("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
-                                "DateCreated, Amount, Currency) VALUES (0, 2025, ?, ?, '2025-01-10 00:00:00', 2, "
-                                "'None')"),
-                 {euroBank, fees});
+                                "DateCreated, Amount, Currency) VALUES (0, 2025, ?, ?, ?, ?, ?)"),
+                 {euroBank, fees, QStringLiteral("2025-01-10 00:00:00"), 2, QStringLiteral("None")});
     commit();
     Q_UNUSED(idle);  // no row: never moves
     const CurrencyTable now = tableWith(QStringLiteral("CU-1111"), 1.1, 1.3);
