@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,6 +207,8 @@ void Statement::release() {
     if (!stmt_)
         return;
     const auto cache = cache_.lock();
+    if (cache && db_)
+        db_->waitForAside();
     if (!cache || !cache->give(sql_, stmt_))
         sqlite3_finalize(stmt_);
     stmt_ = nullptr;
@@ -301,6 +307,7 @@ void Statement::run() {
 }
 
 void Statement::reset() {
+    db_->waitForAside();
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     hasRow_ = false;
@@ -539,6 +546,7 @@ void Database::clearError() {
 }
 
 void Database::beginIfNeeded(sqlite3_stmt* stmt) {
+    waitForAside();
     if (!db_ || sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(db_))
         return;
     // Statements that manage transactions themselves or must run outside one.
@@ -558,6 +566,7 @@ void Database::beginIfNeeded(sqlite3_stmt* stmt) {
 bool Database::begin() {
     if (!db_)
         return false;
+    waitForAside();
     const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         recordError(rc);
@@ -608,9 +617,72 @@ bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
 
 qsizetype Database::idleStatements() const { return cache_ ? cache_->idle.size() : 0; }
 
+namespace {
+// The connection this thread runs work for through runAside, if any.
+thread_local const Database* t_asideOf = nullptr;
+}  // namespace
+
+struct Database::Aside {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr error;
+    std::thread thread;
+};
+
 void Database::checkThread() const {
+    if (t_asideOf == this)
+        return;
+    waitForAside();
     Q_ASSERT_X(owner_ == std::this_thread::get_id(), "db::Database",
                "a connection is used only by the thread that opened it");
+}
+
+void Database::waitForAside() const {
+    if (!aside_ || t_asideOf == this)
+        return;
+    const std::shared_ptr<Aside> aside = std::exchange(aside_, nullptr);
+    {
+        std::unique_lock lock(aside->mutex);
+        aside->ended.wait(lock, [&aside] { return aside->done; });
+    }
+    aside->thread.join();
+}
+
+void Database::runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn) {
+    checkThread();
+    auto aside = std::make_shared<Aside>();
+    aside_ = aside;
+    // `work` outlives the thread: this call returns only once it has ended,
+    // here or in a waitForAside() of a caller that `turn` let in.
+    aside->thread = std::thread([this, aside, &work] {
+        t_asideOf = this;
+        try {
+            work(*this);
+        } catch (...) {
+            aside->error = std::current_exception();
+        }
+        t_asideOf = nullptr;
+        {
+            const std::lock_guard lock(aside->mutex);
+            aside->done = true;
+        }
+        aside->ended.notify_all();
+    });
+    constexpr auto kTurnEvery = std::chrono::milliseconds(20);
+    for (;;) {
+        {
+            std::unique_lock lock(aside->mutex);
+            if (aside->ended.wait_for(lock, kTurnEvery, [&aside] { return aside->done; }))
+                break;
+        }
+        if (turn)
+            turn();
+    }
+    if (aside_ == aside)
+        waitForAside();
+    if (aside->error)
+        std::rethrow_exception(aside->error);
 }
 
 Statement Database::prepare(const QString& sql) {
@@ -688,6 +760,7 @@ bool Database::commit() {
     if (sqlite3_get_autocommit(db_)) {
         // SQLite ended the transaction itself: its work went with it.
         beforeCommit_.clear();
+        commitTurn_ = {};
         return true;
     }
     if (refusedInAction("commit"))
@@ -706,15 +779,22 @@ bool Database::commit() {
     const bool wrote = sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE;
     if (commitGuard() && wrote && !commitGuard()(*this))
         return false;
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    const auto commitAndFold = [&rc, wrote](Database& db) {
+        rc = sqlite3_exec(db.db_, "COMMIT", nullptr, nullptr, nullptr);
+        // Before the program waits for the user again, whatever becomes of
+        // the file's name meanwhile.
+        if (rc == SQLITE_OK && (wrote || db.foldWaiting_))
+            db.foldLog();
+    };
+    if (std::function<void()> turn = std::exchange(commitTurn_, {}))
+        runAside(commitAndFold, turn);
+    else
+        commitAndFold(*this);
     if (rc != SQLITE_OK) {
         recordError(rc);
         return false;
     }
-    // Before the program waits for the user again, whatever becomes of the
-    // file's name meanwhile.
-    if (wrote || foldWaiting_)
-        foldLog();
     if (committedHook())
         committedHook()(*this);
     return true;
@@ -724,6 +804,7 @@ bool Database::rollback() {
     if (!db_)
         return false;
     checkThread();
+    commitTurn_ = {};
     if (sqlite3_get_autocommit(db_)) {
         beforeCommit_.clear();
         return true;

@@ -317,6 +317,20 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Runs `work` with this connection on a thread of its own and waits for
+    // it, calling `turn` every few hundredths of a second meanwhile: one
+    // statement that runs for seconds (an index built over a million rows,
+    // the commit of a pass that rewrote them) then leaves the calling
+    // thread free to take its window's events. Whatever that thread does
+    // with the connection meanwhile waits for the work to end, so the work
+    // never shares it. A DatabaseError of the work is thrown here.
+    void runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn);
+    // The open transaction's commit, and the fold of the log after it, run
+    // so when it comes (through commit(), from whichever caller commits):
+    // for a transaction that changed most of the file, whose commit writes
+    // and syncs it all. Dropped by a rollback or a close.
+    void commitAside(std::function<void()> turn) { commitTurn_ = std::move(turn); }
+
     // Hands the connection to the calling thread, for a connection that one
     // thread has finished with and another takes over; never while the first
     // still uses it.
@@ -330,6 +344,10 @@ private:
     void recordKind(FailureKind kind, bool read);
     void beginIfNeeded(sqlite3_stmt* stmt);
     void checkThread() const;
+    // The connection's thread meets work it gave to runAside still running:
+    // it waits for it to end.
+    void waitForAside() const;
+    struct Aside;
     bool refusedInAction(const char* what);
     bool firePlantedFailure(sqlite3_stmt* stmt);
     // Prepared statements kept for reuse, none of them held by a caller.
@@ -342,6 +360,8 @@ private:
     std::function<bool()> interruptCheck_;
     std::shared_ptr<StatementCache> cache_;
     std::thread::id owner_;
+    mutable std::shared_ptr<Aside> aside_;
+    std::function<void()> commitTurn_;
     QString path_;
     QString fileName_;
     int busyTimeoutMs_ = kBusyTimeoutMs;

@@ -21,6 +21,8 @@ namespace db {
 void Database::close() {
     if (!db_)
         return;
+    waitForAside();
+    commitTurn_ = {};
     // Anything not committed is discarded, as quitting without a commit does.
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatementThreads.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace {
@@ -284,6 +290,65 @@ TEST_F(DatabaseTest, ACommitLeavesTheFileWholeByItselfUnlessAnOlderReaderHoldsTh
     EXPECT_TRUE(db.foldLog());
     EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     EXPECT_EQ(rowsInFileAlone(), 2);
+}
+
+// A statement of seconds runs on a thread of its own while the caller takes
+// its events: the caller's own use of the connection meanwhile waits for the
+// work, which leaves the connection as a statement of the caller's would.
+TEST_F(DatabaseTest, WorkRunAsideLeavesTheCallerTurningAndHasTheConnectionToItself) {
+    std::thread::id ranOn;
+    std::atomic<bool> turned{false};
+    int turns = 0;
+    qint64 seenByTheTurn = -1;
+    db.runAside(
+        [&](db::Database& db) {
+            ranOn = std::this_thread::get_id();
+            db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('first')"));
+            // In flight until the caller has turned.
+            while (!turned)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('second')"));
+        },
+        [&] {
+            ++turns;
+            if (!turned.exchange(true))
+                seenByTheTurn = db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong();
+        });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_GE(turns, 1);
+    EXPECT_EQ(seenByTheTurn, 2) << "the caller's read waited for the work";
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(countFromOtherConnection(), 0);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(countFromOtherConnection(), 2);
+
+    EXPECT_THROW(db.runAside([](db::Database& db) { db.execute(QStringLiteral("INSERT INTO Missing VALUES (1)")); },
+                             {}),
+                 db::DatabaseError);
+    EXPECT_TRUE(db.hasError());
+    db.clearError();
+
+    // The commit asked aside, and the fold of the log after it; the next
+    // commit is the caller's own again.
+    StatementThreads threads(db);
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('third')"));
+    db.commitAside([] {});
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(threads.byThread(QStringLiteral("COMMIT")).first, QStringList());
+    EXPECT_EQ(threads.byThread(QStringLiteral("COMMIT")).second.size(), 1);
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(countFromOtherConnection(), 3);
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('fourth')"));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(threads.byThread(QStringLiteral("COMMIT")).first.size(), 1);
+    // A rollback drops it with the transaction.
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('dropped')"));
+    db.commitAside([] {});
+    ASSERT_TRUE(db.rollback());
+    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('fifth')"));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(threads.byThread(QStringLiteral("COMMIT")).first.size(), 2);
+    EXPECT_EQ(countFromOtherConnection(), 5);
 }
 
 TEST_F(DatabaseTest, AFunctionOfOurOwnRunsInsideAStatementAndItsFailureFailsIt) {
