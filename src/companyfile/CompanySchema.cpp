@@ -9,6 +9,8 @@
 #include "data/ModYearSplit.h"
 #include "data/RecordIds.h"
 
+#include <QElapsedTimer>
+
 namespace CompanySchema {
 
 const QStringList& createStatements() {
@@ -138,6 +140,31 @@ bool CreateDatabaseFile() {
 
 namespace {
 
+// The waiting window over the opening's long statements, which run on a
+// thread of their own (db::Database::runAside) while it takes its events:
+// shown once the work has gone on for a moment, so work that ends within
+// one shows none and takes no events, as before.
+struct WaitingWindow {
+    static constexpr qint64 kMomentMs = 100;
+    bool shown = false;
+    QElapsedTimer since;
+    WaitingWindow() { since.start(); }
+    void show() {
+        if (!shown) Ui::service().showProgress(QString(), processYearsLabel());
+        shown = true;
+    }
+    std::function<void()> turn() {
+        return [this] {
+            if (!shown && !since.hasExpired(kMomentMs)) return;
+            show();
+            Ui::service().progressMoved(0, 0);
+        };
+    }
+    ~WaitingWindow() {
+        if (shown) Ui::service().hideProgress();
+    }
+};
+
 // Indexes for the balance queries, committed on their own: they change no
 // row, so every reader still opens the file, and a build that fails (a
 // full disk, where its sort lands) costs this session only speed and is
@@ -149,26 +176,32 @@ namespace {
 // the log and again when it is folded in. A file another program holds open
 // keeps its log, and the build only takes longer.
 void buildBalanceIndexes(db::Database& db) {
-    struct Progress {
-        bool shown = false;
-        bool logSetAside = false;
-        db::Database* db = nullptr;
-        ~Progress() {
-            if (logSetAside) db->enableWal();
-            if (shown) Ui::service().hideProgress();
+    WaitingWindow window;
+    // Back to the log before the window goes.
+    struct Log {
+        db::Database& db;
+        bool setAside = false;
+        ~Log() {
+            if (setAside) db.enableWal();
         }
-    } progress;
-    progress.db = &db;
+    } log{db};
     try {
-        AccountBalances::EnsureBalanceIndexes(db, [&progress, &db] {
-            Ui::service().showProgress(QString(), processYearsLabel());
-            progress.shown = true;
-            if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
-                                                                                     Qt::CaseInsensitive) == 0)
-                progress.logSetAside =
-                    db.scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().compare(
-                        QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-        });
+        // Each build is one statement of a second or more, and its commit
+        // syncs the new pages to the disk.
+        const std::function<void()> turn = window.turn();
+        AccountBalances::EnsureBalanceIndexes(
+            db,
+            [&window, &log, &db, &turn] {
+                window.show();
+                if (db.scalar(QStringLiteral("PRAGMA journal_mode"))
+                        .toString()
+                        .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+                    log.setAside = db.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                                       .toString()
+                                       .compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+                db.commitAside(turn);
+            },
+            turn);
         if (db.commit()) return;
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcCompanyFile(), "CompanySchema::UpdateDataBaseFile", e);
@@ -181,10 +214,14 @@ void buildBalanceIndexes(db::Database& db) {
 // given twice, in one commit of their own; the marks are their own sign of
 // having been brought. A file that cannot take them (read-only, a full
 // disk) is asked again at the next opening, and the first insert of the
-// session brings them in its own action.
+// session brings them in its own action. Seeding them finds the highest ID
+// every table refers to, a pass over the rows where a column has no index.
 void keepRecordIds(db::Database& db) {
+    WaitingWindow window;
+    const std::function<void()> turn = window.turn();
     try {
-        RecordIds::Ensure(db);
+        db.runAside([](db::Database& db) { RecordIds::Ensure(db); }, turn);
+        db.commitAside(turn);
         if (db.commit()) return;
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcCompanyFile(), "CompanySchema::keepRecordIds", e);

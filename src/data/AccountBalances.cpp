@@ -786,7 +786,8 @@ bool schemaCarries(db::Database& db, const IndexDefinition& index) {
 
 }  // namespace
 
-void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding) {
+void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding,
+                          const std::function<void()>& turn) {
     std::vector<const char*> missing;
     for (const IndexDefinition& index : kIndexes) {
         bool present = false;
@@ -811,8 +812,14 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
     // A build is where a full disk shows (it sorts into temporary files);
     // SQLite may then have rolled the caller's whole transaction back, so
     // the failure goes to the caller.
-    for (const char* create : missing)
-        db.execute(QString::fromLatin1(create));
+    const auto build = [&missing](db::Database& db) {
+        for (const char* create : missing)
+            db.execute(QString::fromLatin1(create));
+    };
+    if (turn)
+        db.runAside(build, turn);
+    else
+        build(db);
 }
 
 void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64)> hook) { g_beforeRows = std::move(hook); }

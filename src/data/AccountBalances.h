@@ -90,7 +90,9 @@ void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64 accountID)> h
 // ledger find a split's parts, without a scan. They change no row; the upgrade
 // creates them. beforeBuilding runs once, before the first missing one is
 // built; nothing runs when all are there. Nothing is committed here; a
-// failed build throws db::DatabaseError.
-void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {});
+// failed build throws db::DatabaseError. Given `turn`, the builds run on a
+// thread of their own (db::Database::runAside), `turn` called meanwhile.
+void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding = {},
+                          const std::function<void()>& turn = {});
 
 }  // namespace AccountBalances

@@ -366,28 +366,42 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         // elsewhere, whose rows carry their years already, then writes
         // nothing and reads no row twice: the pairs list the years, and
         // SQLite reads them from a balance index, in less time than the rows.
-        // The pairs come as they are first met, so the window takes its
-        // events between them.
+        // Most pairs are met early, and the read then goes on over the
+        // rest of the rows without finding another: on a large ledger most
+        // of a second in one step, so it runs on a thread of its own while
+        // the window takes its events (and its Cancel, which stops the read).
         UiService& ui = Ui::service();
         QVector<qint64> years;
         {
-            auto pairs = db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
-            auto changes =
-                db.prepare(QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
-            QElapsedTimer sinceEvents;
-            sinceEvents.start();
             bool anyChanges = false;
-            while (!anyChanges && pairs.step()) {
-                changes.reset();
-                changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
-                anyChanges = changes.step() && changes.intValue(0) != 0;
-                addYear(years, pairs.value(1));
-                if (sinceEvents.elapsed() >= db::RowSlices::kTargetMs) {
-                    ui.progressMoved(0, 0);
-                    if (ui.progressCancelled())
-                        return false;  // undone whole
-                    sinceEvents.restart();
-                }
+            std::atomic<bool> stopped{false};
+            try {
+                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+                db.runAside(
+                    [&](db::Database& db) {
+                        auto pairs =
+                            db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
+                        auto changes = db.prepare(
+                            QStringLiteral("SELECT ?4 IS NOT coalesce(TallymoorFiscalYear(?3, ?1, ?2), ?4)"));
+                        while (!anyChanges && pairs.step()) {
+                            changes.reset();
+                            changes.bindAll({m, d, pairs.value(0), pairs.value(1)});
+                            anyChanges = changes.step() && changes.intValue(0) != 0;
+                            addYear(years, pairs.value(1));
+                        }
+                    },
+                    [&ui, &stopped] {
+                        ui.progressMoved(0, 0);
+                        if (ui.progressCancelled())
+                            stopped = true;
+                    });
+            } catch (const db::DatabaseError&) {
+                if (!stopped)
+                    throw;
+            }
+            if (stopped) {
+                db.clearError();
+                return false;  // undone whole
             }
             if (!anyChanges)
                 return rowsDone(withThisYear(years));
@@ -399,14 +413,7 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         // The slice's years, read while its pages are at hand.
         auto sliceYears = db.prepare(
             QStringLiteral("SELECT DISTINCT FiscalYear FROM Transactions WHERE ID BETWEEN ?1 AND ?2"));
-        qint64 first = 0, last = -1;
-        {
-            auto ends = db.prepare(QStringLiteral("SELECT min(ID), max(ID) FROM Transactions"));
-            if (ends.step() && !ends.isNull(0)) {
-                first = ends.intValue(0);
-                last = ends.intValue(1);
-            }
-        }
+        const auto [first, last] = db::RowSlices::transactionIds(db);
         db::RowSlices slices;
         for (qint64 from = first; from <= last;) {
             const qint64 to = std::min(last, from + slices.next() - 1);
@@ -423,6 +430,12 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
             if (ui.progressCancelled())
                 return false;  // undone whole
         }
+        // The commit writes and syncs the rows' pages and their indexes,
+        // most of the file, and folds the log into it: on a large ledger
+        // that is most of a second, spent while the window keeps taking its
+        // events. It can no longer be stopped.
+        ui.progressCancelTakenAway();
+        db.commitAside([&ui] { ui.progressMoved(0, 0); });
         return rowsDone(withThisYear(years));
     });
     if (done && listedOn)

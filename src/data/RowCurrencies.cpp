@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -31,9 +32,6 @@ namespace {
 
 // Every stored form of "no currency".
 const QString kWithout = CurrencyTable::storedIdSql(QStringLiteral("Currency")) + QStringLiteral(" IS NULL");
-// The IDs one piece of the step's update covers: a few hundredths of a
-// second of writing on a large file between two counts shown.
-constexpr qint64 kIdsPerPiece = 65536;
 
 // Account IDs as one bound value: a JSON array the statements read with
 // json_each, so a list of any length is never joined into SQL text.
@@ -164,15 +162,7 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
             // would read every row once more. Each currency's rows are
             // written a range of IDs at a time, in the file's order, so the
             // count grows while the step runs rather than only at its end.
-            qint64 first = 0;
-            qint64 last = -1;
-            {
-                auto ends = db.prepare(QStringLiteral("SELECT min(ID), max(ID) FROM Transactions"));
-                if (ends.step() && !ends.isNull(0)) {
-                    first = ends.intValue(0);
-                    last = ends.intValue(1);
-                }
-            }
+            const auto [first, last] = db::RowSlices::transactionIds(db);
             qint64 given = 0;
             for (auto it = p.accountsOf.constBegin(); it != p.accountsOf.constEnd(); ++it) {
                 // The currency as its accounts name it.
@@ -181,14 +171,18 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                         .toString();
                 const QVariant rate = LedgerMoney::entryRate(currency);
                 const QString accountsKept = idList(it.value());
-                for (qint64 from = first; from <= last; from += kIdsPerPiece) {
+                // A few hundredths of a second of writing between two
+                // counts shown, the window taking its events at each.
+                db::RowSlices slices;
+                for (qint64 from = first; from <= last;) {
+                    const qint64 to = std::min(last, from + slices.next() - 1);
                     update.reset();
                     update.bindText(1, currency)
                         .bind(2, rate)
                         .bindText(3, accountsKept)
                         .bindText(4, foreign)
                         .bindInt(5, from)
-                        .bindInt(6, from > last - kIdsPerPiece ? last : from + kIdsPerPiece - 1);
+                        .bindInt(6, to);
                     // Both accounts of a row that gets a currency, read in it
                     // from now on, sum it differently.
                     qint64 changed = 0;
@@ -202,14 +196,22 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                             ++changed;
                         }
                     }
-                    if (changed > 0) {
-                        given += changed;
+                    slices.done(to - from + 1);
+                    from = to + 1;
+                    given += changed;
+                    if (changed > 0 || !hide.shown) {
                         ui.showProgress(QString(), countText(given));
                         hide.shown = true;
+                    } else {
+                        ui.progressMoved(0, 0);
                     }
                 }
             }
         }
+        // Rows given their currency lie all over the file: the commit
+        // writes and syncs most of it while the window takes its events.
+        if (hide.shown)
+            db.commitAside([&ui] { ui.progressMoved(0, 0); });
         QSet<qint64> marked = p.changed;
         marked.unite(p.converted);
         marked.remove(0);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -73,6 +74,16 @@ private:
 // last one took, to about kTargetMs, never more than twice as large.
 class RowSlices {
 public:
+    // The first and last ID of the Transactions table; last < first when it
+    // is empty. Asked apart: SQLite reaches the ends of the table at once
+    // for one min() or max() alone, and reads every row for both together.
+    static std::pair<qint64, qint64> transactionIds(Database& db) {
+        auto ends = db.prepare(
+            QStringLiteral("SELECT (SELECT min(ID) FROM Transactions), (SELECT max(ID) FROM Transactions)"));
+        if (ends.step() && !ends.isNull(0))
+            return {ends.intValue(0), ends.intValue(1)};
+        return {0, -1};
+    }
     static constexpr qint64 kFirst = 1024;
     static constexpr qint64 kTargetMs = 40;
     // The IDs the next range covers; its time is counted from here.

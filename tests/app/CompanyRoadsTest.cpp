@@ -12,6 +12,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "reports/ui/WinReport.h"
 #include "settings/ui/WinCompanySettings.h"
+#include "support/Waits.h"
 #include "support/LedgerBuilder.h"
 
 #include <QAction>
@@ -114,12 +115,16 @@ protected:
     }
     // The setup assistant of a new company is left as soon as it shows.
     static void leaveTheAssistantWhenItShows() {
-        QTimer::singleShot(0, [] {
-            if (WinCompanySettings* w = WinCompanySettings::existing(); w && w->isVisible()) {
+        whenReady(
+            [] {
+                const WinCompanySettings* w = WinCompanySettings::existing();
+                return w && w->isVisible();
+            },
+            [] {
+                WinCompanySettings* w = WinCompanySettings::existing();
                 w->IsFinished = true;
                 w->close();
-            }
-        });
+            });
     }
     static void settle() {
         for (int i = 0; i < 5; ++i)

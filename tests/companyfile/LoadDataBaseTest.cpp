@@ -2,7 +2,9 @@
 
 #include "companyfile/CompanyPassword.h"
 #include "format/ModCurrency.h"
+#include "companyfile/CompanySchema.h"
 #include "support/LedgerBuilder.h"
+#include "support/StatementThreads.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -188,6 +190,34 @@ TEST_F(LoadDataBaseTest, UpToDateFileHasItsUpgradeAndIndexesCommittedRightAfterO
     EXPECT_FALSE(core().db().inTransaction());
     EXPECT_EQ(ui.progressShown, progressBefore + 1);
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// The one-time work of a file written elsewhere is a few statements of
+// seconds each on a large file (the indexes' builds and their commit, the
+// seeding of the ID marks): each runs on a thread of its own while the
+// waiting window takes its events.
+TEST_F(LoadDataBaseTest, TheFirstOpeningsLongStatementsRunOffTheWindowsThread) {
+    const QString file = makeCompany(QStringLiteral("Elsewhere.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    db::Database& db = core().db();
+    const QStringList indexes = namesIn(file, QStringLiteral("index"));
+    for (const QString& index : indexes) db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+    for (const QString& trigger : namesIn(file, QStringLiteral("trigger")))
+        db.executeScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
+    db.executeScript(QStringLiteral("DROP TABLE RecordIDs"));
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(namesIn(file, QStringLiteral("index")).isEmpty());
+
+    const StatementThreads threads(db);
+    CompanySchema::FinishDataBaseFile();
+    for (const char* head : {"CREATE INDEX", "CREATE TABLE RecordIDs", "CREATE TRIGGER", "COMMIT"})
+        EXPECT_EQ(threads.byThread(QString::fromLatin1(head)).first, QStringList()) << head;
+    EXPECT_EQ(threads.byThread(QStringLiteral("CREATE INDEX")).second.size(), indexes.size());
+    EXPECT_EQ(threads.byThread(QStringLiteral("COMMIT")).second.size(), 2);
+    EXPECT_EQ(namesIn(file, QStringLiteral("index")), indexes);
+    EXPECT_FALSE(namesIn(file, QStringLiteral("trigger")).isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(LoadDataBaseTest, FileLockedByAnotherProgramIsReportedAsOneThatCannotBeOpened) {

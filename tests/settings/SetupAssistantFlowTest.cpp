@@ -8,6 +8,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "data/ModPrefs.h"
 #include "settings/ui/WinCompanySettings.h"
+#include "support/Waits.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
@@ -63,17 +64,22 @@ protected:
     void runFlow(const std::function<void(WinCompanySettings&)>& drive) {
         reached = false;
         ui.files << QDir(home.path()).filePath(QStringLiteral("New %1.rudo").arg(++files));
-        QTimer::singleShot(0, [this, drive] {
-            QPointer<WinCompanySettings> w = WinCompanySettings::existing();
-            if (w && w->isVisible()) {
+        // The opening may take its events before the assistant shows (its
+        // long work runs aside while a waiting window answers).
+        whenReady(
+            [] {
+                const WinCompanySettings* w = WinCompanySettings::existing();
+                return w && w->isVisible();
+            },
+            [this, drive] {
+                QPointer<WinCompanySettings> w = WinCompanySettings::existing();
                 drive(*w);
                 reached = true;
-            }
-            if (w && w->isVisible()) {
-                w->IsFinished = true;
-                w->close();
-            }
-        });
+                if (w && w->isVisible()) {
+                    w->IsFinished = true;
+                    w->close();
+                }
+            });
         core().DoNewCompany(false, false);
     }
 

@@ -13,6 +13,7 @@
 #include "settings/CompanySettingsRules.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
+#include "support/StatementThreads.h"
 #include "support/Waits.h"
 
 #include <QAction>
@@ -507,6 +508,9 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
 
     ui.pressCancel = false;
     ui.progressMoves.clear();
+    // The read of the rows' dates and the commit of their new years run on
+    // a thread of their own, the window taking its events meanwhile.
+    const StatementThreads threads(db());
     qsizetype movesWhenTheTimerFired = -1;
     bool cancellableThen = false;
     QTimer::singleShot(0, [&] {
@@ -527,6 +531,10 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
     EXPECT_TRUE(cancellableThen);
     EXPECT_FALSE(ui.progressCancellable);
     EXPECT_EQ(ui.progressShown, 2);
+    EXPECT_EQ(threads.byThread(QStringLiteral("SELECT DISTINCT DateCreated")).first, QStringList());
+    EXPECT_EQ(threads.byThread(QStringLiteral("SELECT DISTINCT DateCreated")).second.size(), 1);
+    EXPECT_EQ(threads.byThread(QStringLiteral("UPDATE Transactions SET FiscalYear")).second, QStringList());
+    EXPECT_GE(threads.byThread(QStringLiteral("COMMIT")).second.size(), 1) << "the rows' commit";
     EXPECT_FALSE(ui.progressVisible);
 }
 
