@@ -263,7 +263,8 @@ void MyTransLoadThread::MoveQueuedRows(bool whole) {
     // the same batch takes longer.
     QElapsedTimer pass;
     pass.start();
-    if (mylbfor->TakesRowsWhole())
+    const bool emptied = mylbfor->TakesRowsWhole();
+    if (emptied)
         mylbfor->RowsArriveWhole();
     if (!rows.empty())
         run->taken.push_back(std::move(rows));
@@ -277,7 +278,10 @@ void MyTransLoadThread::MoveQueuedRows(bool whole) {
         model.reserveRows(model.ListCount() + int(coming - run->next));
     }
     const QElapsedTimer* timed = whole ? nullptr : &pass;
-    const int most = whole ? std::numeric_limits<int>::max() : kRowsPerPass;
+    // The views' first look at a list just emptied (the rows in sight
+    // measured afresh) is most of a pass: the pass that empties it brings
+    // only the first rows.
+    const int most = whole ? std::numeric_limits<int>::max() : emptied ? kRowsPerCheck : kRowsPerPass;
     for (int left = most; left > 0 && !run->taken.empty();) {
         if (timed && left < most && pass.hasExpired(kPassMs))
             break;
