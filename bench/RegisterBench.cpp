@@ -30,6 +30,12 @@
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/ui/WinMain.h"
 #include "data/THRcalculateAccountBalance.h"
+#include "editors/TransactionEditorRules.h"
+#include "editors/ui/LBSplitEditor.h"
+#include "editors/ui/TransactionSaveSteps.h"
+#include "editors/ui/WinNewTransaction.h"
+#include "base/EditorOpeners.h"
+#include "controls/ui/LocalizedControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -365,9 +371,9 @@ BENCHMARK(BM_SaveMainThread)
 // thread's work over all of them, on its own clock. The row acted on: the
 // third in view for a duplicate (the copy goes in above the rows below it),
 // the third from the end for a delete (the rows above it move down).
-void BM_CommandMainThread(benchmark::State& state) {
-    const bool duplicate = state.range(0) != 0;
-    const bool inMain = state.range(1) != 0;
+enum class Command { Delete, Duplicate, EditorOk };
+
+void commandMainThread(benchmark::State& state, Command command, bool inMain) {
     const qint64 bank = BenchCompany::company().bank;
     BenchCompany::ScratchCopy copy;
     BenchCompany::NoRecalculation none;
@@ -408,19 +414,47 @@ void BM_CommandMainThread(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     double longest = 0;
     double answered = 0;
+    int n = 0;
     Passes passes;
     for (auto _ : state) {
         list.scrollToBottom();
         QCoreApplication::processEvents();
-        const int row = duplicate ? list.rowAt(0) + 2 : list.ListCount() - 3;
+        const int row = command == Command::Duplicate ? list.rowAt(0) + 2 : list.ListCount() - 3;
         list.setListIndex(row);
         QCoreApplication::processEvents();
+        WinNewTransaction* editor = nullptr;
+        if (command == Command::EditorOk) {
+            // Opened as a double click opens it, its amount changed as
+            // typing changes it; the opening is not timed.
+            const qint64 id = list.CellTag(row, 0).toLongLong();
+            Globals::EditTransaction(id, bank);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->TransIDHere == id)
+                    editor = found;
+            // The application's window service shows it; the benchmark has none.
+            if (editor)
+                editor->show();
+            if (!editor || editor->ListBox1->ListCount() == 0) {
+                std::fprintf(stderr, "the transaction editor did not open\n");
+                std::abort();
+            }
+            editor->ListBox1->setCell(0, LBSplitEditor::State, QStringLiteral("change"));
+            editor->ListBox1->setCell(0, LBSplitEditor::Amount,
+                                      TransactionEditorRules::moneyText(10 + (++n % 2)));
+            QCoreApplication::processEvents();
+        }
         const double started = mainThreadMs();
-        if (duplicate)
+        if (command == Command::Duplicate)
             list.DoDuplicate();
-        else
+        else if (command == Command::Delete)
             list.TellDeleteTransaction();
+        else
+            editor->PushButton1->click();
         const double work = mainThreadMs() - started;
+        if (editor && editor->isVisible()) {
+            std::fprintf(stderr, "the transaction editor did not save\n");
+            std::abort();
+        }
         answered += work;
         longest = std::max(longest, work);
         const double before = passes.work;
@@ -448,9 +482,28 @@ void BM_CommandMainThread(benchmark::State& state) {
     ModYearSplit::CurrentSelectedFiscalYear = savedYear;
     AfterChange::setRecalculator(nullptr);
 }
+
+void BM_CommandMainThread(benchmark::State& state) {
+    commandMainThread(state, state.range(0) != 0 ? Command::Duplicate : Command::Delete, state.range(1) != 0);
+}
 BENCHMARK(BM_CommandMainThread)
     ->ArgNames({"duplicate", "main"})
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The same after the transaction editor's OK on a row near the end of the
+// register, its amount changed: the save, its refresh and every pass until
+// the rows and balances are back (answer_ms the OK's own pass).
+void BM_EditorOkMainThread(benchmark::State& state) {
+    TransactionSaveSteps::install();
+    commandMainThread(state, Command::EditorOk, state.range(0) != 0);
+}
+BENCHMARK(BM_EditorOkMainThread)
+    ->ArgName("main")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -1,9 +1,9 @@
 #include "controls/ListBoxModel.h"
 
 #include "base/Exceptions.h"
+#include "base/FreeBehind.h"
 
 #include <QScopedValueRollback>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
@@ -118,23 +118,25 @@ void ListBoxModel::RemoveRow(int row) {
 void ListBoxModel::DeleteAllRows() {
     constexpr size_t kFreedHereUpTo = 2000;
     const bool behind = freesRowsBehind_ && rows_.size() > kFreedHereUpTo;
-    std::vector<Row> gone;
-    const auto drop = [&](std::vector<Row>::iterator from) {
-        if (behind)
-            gone.insert(gone.end(), std::make_move_iterator(from), std::make_move_iterator(rows_.end()));
-        rows_.erase(from, rows_.end());
-    };
     // Rows the views never heard of go quietly first, so that nobody asking
     // for one while the reset runs can announce it in the middle of it.
-    drop(rows_.begin() + reported_);
+    std::vector<Row> unheard(std::make_move_iterator(rows_.begin() + reported_), std::make_move_iterator(rows_.end()));
+    rows_.erase(rows_.begin() + reported_, rows_.end());
     beginResetModel();
-    drop(rows_.begin());
+    // The store itself goes, not row by row: moving a hundred thousand rows
+    // out touched megabytes of fresh memory.
+    std::vector<Row> gone;
+    gone.swap(rows_);
     lastIndex_ = -1;
     reported_ = 0;
     endResetModel();
     if (behind)
-        QThreadPool::globalInstance()->start(
-            [rows = std::make_shared<std::vector<Row>>(std::move(gone))]() mutable { rows.reset(); });
+        freeBehind(std::pair(std::move(gone), std::move(unheard)));
+}
+
+void ListBoxModel::reserveRows(int count) {
+    if (count > 0)
+        rows_.reserve(size_t(count));
 }
 
 void ListBoxModel::checkRow(int row) const {

@@ -53,6 +53,9 @@ public:
     // sharing atomically, and nothing of the GUI) may have the rows it
     // empties freed on another thread.
     void setFreesRowsBehind(bool behind) { freesRowsBehind_ = behind; }
+    // Makes room for this many rows at once: a list growing by doubling
+    // moved all its rows, and touched twice their memory, in one step.
+    void reserveRows(int count);
     void InsertRow(int row, const QStringList& cells);
     void RemoveRow(int row);
     void DeleteAllRows();

@@ -1,7 +1,10 @@
 #include "register/RegisterLoad.h"
 
+#include "base/FreeBehind.h"
 #include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <deque>
@@ -52,6 +55,7 @@ struct MyTransLoadThread::LoadRun {
     std::deque<std::vector<ThreadedRow>> taken;
     size_t next = 0;
     bool moveAsked = false;
+    bool reserved = false;  // the list made room for every row read
 };
 
 ThreadedLoadTimer::ThreadedLoadTimer(QObject* parent) : QTimer(parent) {
@@ -62,7 +66,7 @@ ThreadedLoadTimer::ThreadedLoadTimer(QObject* parent) : QTimer(parent) {
 void ThreadedLoadTimer::Event_Action() {
     if (!MyThread || !MyLB)
         return;
-    MyThread->MoveQueuedRows();
+    MyThread->moveSoon();
 }
 
 MyTransLoadThread::RowBuilder& MyTransLoadThread::builder() {
@@ -217,10 +221,21 @@ void MyTransLoadThread::askMove(const std::shared_ptr<LoadRun>& run) {
     QMetaObject::invokeMethod(
         receiver_.get(),
         [this, run] {
-            if (run_ == run)
-                MoveQueuedRows();
+            if (run_ != run)
+                return;
+            run->moveAsked = false;
+            MoveQueuedRows();
         },
         Qt::QueuedConnection);
+}
+
+void MyTransLoadThread::moveSoon() {
+    // A move already on its way is the one: a second, run in the same pass
+    // of the event loop, would hold the pass twice as long.
+    if (!run_ || run_->moveAsked)
+        return;
+    run_->moveAsked = true;
+    askMove(run_);
 }
 
 void MyTransLoadThread::MoveQueuedRows(bool whole) {
@@ -242,30 +257,51 @@ void MyTransLoadThread::MoveQueuedRows(bool whole) {
             return;
         rows.swap(run->MyPendingRows);
     }
-    if (mylbfor->TakesRowsWhole())
+    // A pass of a bounded time, the old rows' emptying counted in it: a
+    // batch of a set size of a hundred thousand rows held the main thread
+    // over 50 ms, the keys and the painting with it, and on a busy machine
+    // the same batch takes longer.
+    QElapsedTimer pass;
+    pass.start();
+    const bool emptied = mylbfor->TakesRowsWhole();
+    if (emptied)
         mylbfor->RowsArriveWhole();
-    run->moveAsked = false;
     if (!rows.empty())
         run->taken.push_back(std::move(rows));
-    // A bounded batch a pass: a tick's worth of a hundred thousand rows
-    // held the main thread over 50 ms, the keys and the painting with it.
-    for (int left = whole ? std::numeric_limits<int>::max() : kRowsPerPass; left > 0 && !run->taken.empty();) {
+    ListBoxModel& model = mylbfor->LoadedRows();
+    if (finished && !run->reserved) {
+        // Every row is read: the list makes room for them once.
+        run->reserved = true;
+        size_t coming = 0;
+        for (const std::vector<ThreadedRow>& batch : run->taken)
+            coming += batch.size();
+        model.reserveRows(model.ListCount() + int(coming - run->next));
+    }
+    const QElapsedTimer* timed = whole ? nullptr : &pass;
+    // The views' first look at a list just emptied (the rows in sight
+    // measured afresh) is most of a pass: the pass that empties it brings
+    // only the first rows.
+    const int most = whole ? std::numeric_limits<int>::max() : emptied ? kRowsPerCheck : kRowsPerPass;
+    for (int left = most; left > 0 && !run->taken.empty();) {
+        if (timed && left < most && pass.hasExpired(kPassMs))
+            break;
         std::vector<ThreadedRow>& batch = run->taken.front();
         const size_t from = run->next;
-        run->next = std::min(batch.size(), from + size_t(left));
-        left -= int(run->next - from);
-        if (!addRows(std::span(batch).subspan(from, run->next - from), run))
+        const size_t to = std::min(batch.size(), from + size_t(left));
+        const std::optional<size_t> added = addRows(std::span(batch).subspan(from, to - from), run, timed);
+        if (!added)
             return;
+        run->next = from + *added;
+        left -= int(*added);
         if (run->next == batch.size()) {
+            if (batch.size() > size_t(kRowsPerCheck))
+                freeBehind(std::move(batch));
             run->taken.pop_front();
             run->next = 0;
         }
     }
     if (!run->taken.empty()) {
-        if (!run->moveAsked) {
-            run->moveAsked = true;
-            askMove(run);
-        }
+        moveSoon();
         return;
     }
     if (!finished)
@@ -273,7 +309,6 @@ void MyTransLoadThread::MoveQueuedRows(bool whole) {
     run->ended = true;
     if (MyThreadedLoadTimer)
         MyThreadedLoadTimer->stop();
-    ListBoxModel& model = mylbfor->LoadedRows();
     if (failed) {
         // Part of a register is not the register: it shows empty, and no
         // running balance is drawn from the part.
@@ -292,7 +327,8 @@ void MyTransLoadThread::MoveQueuedRows(bool whole) {
     mylbfor->LoadEnded(line, run->MyBalanceRows);
 }
 
-bool MyTransLoadThread::addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run) {
+std::optional<size_t> MyTransLoadThread::addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run,
+                                                 const QElapsedTimer* pass) {
     ListBoxModel& model = mylbfor->LoadedRows();
     const int columns = model.ColumnCount();
     // The rows of a batch wait unannounced while they take their tags, then
@@ -303,13 +339,17 @@ bool MyTransLoadThread::addRows(std::span<ThreadedRow> rows, const std::shared_p
             model.flushPendingRows();
         batch = 0;
     };
+    size_t added = 0;
     for (ThreadedRow& row : rows) {
+        if (pass && added > 0 && added % kRowsPerCheck == 0 && pass->hasExpired(kPassMs))
+            break;
+        ++added;
         if (row.IsBlankRow) {
             flush();
             mylbfor->AddBlankLine();
             // Selecting the row may have started another load.
             if (run_ != run)
-                return false;
+                return std::nullopt;
             continue;
         }
         // A buffer made for another column count is widened or cut.
@@ -322,7 +362,9 @@ bool MyTransLoadThread::addRows(std::span<ThreadedRow> rows, const std::shared_p
         ++batch;
     }
     flush();
-    if (!rows.empty())
+    if (added > 0)
         mylbfor->LoadedRowsAdded();
-    return run_ == run;
+    if (run_ != run)
+        return std::nullopt;
+    return added;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class ListBoxModel;
+class QElapsedTimer;
 
 // One register row on its way from the loader to the register list. It is
 // queued only when complete, so the list never sees half a row; the blank
@@ -67,9 +68,10 @@ public:
 
 class MyTransLoadThread;
 
-// The load's polling timer: every 250 ms it moves the finished rows into the
-// list, and once the load has ended and every row is in, it runs the end
-// steps and stops. One timer per load; a newer load's timer replaces it.
+// The load's polling timer: every 250 ms it asks for the finished rows to be
+// moved into the list, and once the load has ended and every row is in, the
+// end steps run and it stops. One timer per load; a newer load's timer
+// replaces it.
 class ThreadedLoadTimer : public QTimer {
     Q_OBJECT
 public:
@@ -123,12 +125,18 @@ public:
     // ---- what the timer reads (main thread)
     ThreadedLoadTimer* MyThreadedLoadTimer = nullptr;
     // Moves the queued rows of the current load into the list, at most
-    // kRowsPerPass a call; the rest follow in the next passes of the event
-    // loop. Once the load has ended and every row is in, runs the end steps
-    // once. Whole moves every queued row at once: input that acts on the list
-    // must find every row in it.
+    // kRowsPerPass a call and for about kPassMs (at least kRowsPerCheck rows
+    // whatever the clock says); the rest follow in the next passes of the
+    // event loop. Once the load has ended and every row is in, runs the end
+    // steps once. Whole moves every queued row at once: input that acts on
+    // the list must find every row in it.
     void MoveQueuedRows(bool whole = false);
     static constexpr int kRowsPerPass = 16384;
+    static constexpr int kPassMs = 6;
+    static constexpr int kRowsPerCheck = 256;
+    // Asks for a move in a coming pass of the event loop, unless one is
+    // asked already.
+    void moveSoon();
     // Whether the current load has ended and its end steps ran.
     bool HasEnded() const;
 
@@ -139,8 +147,10 @@ public:
 
 private:
     struct LoadRun;
-    // Moves the rows in; false when another load took over meanwhile.
-    bool addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run);
+    // Moves the rows in, the first of them until the pass's time is up;
+    // how many it took, none when another load took over meanwhile.
+    std::optional<size_t> addRows(std::span<ThreadedRow> rows, const std::shared_ptr<LoadRun>& run,
+                                  const QElapsedTimer* pass);
     // Asks the main thread to move the rows of the run, if it is still the
     // current one.
     void askMove(const std::shared_ptr<LoadRun>& run);

@@ -289,10 +289,12 @@ TEST_F(BackgroundLoadTest, ALongLoadAndItsBalancesComeABoundedPartAPass) {
         return -1;
     };
     list.LoadAccount(bank, true, false);
-    // Every row is queued before the list takes any: a move takes one batch.
+    // Every row is queued before the list takes any: a move takes one batch,
+    // cut short when its time is up, never before its first rows.
     list.mythr->waitForAll();
     list.mythr->MoveQueuedRows();
-    EXPECT_EQ(list.ListCount(), MyTransLoadThread::kRowsPerPass);
+    EXPECT_GE(list.ListCount(), MyTransLoadThread::kRowsPerCheck);
+    EXPECT_LE(list.ListCount(), MyTransLoadThread::kRowsPerPass);
     while (!list.mythr->HasEnded())
         list.mythr->MoveQueuedRows();
     ASSERT_EQ(list.ListCount(), rows + 1);
