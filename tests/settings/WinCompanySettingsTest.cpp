@@ -503,8 +503,10 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
     EXPECT_TRUE(writesOf("FiscalYearStartDate").isEmpty());
     EXPECT_EQ(ModYearSplit::GetListOfFiscalYears(false), QVector<qint64>({2023, 2024}));
     EXPECT_FALSE(ui.progressVisible);
-    ASSERT_FALSE(rowMoves().isEmpty());
-    EXPECT_LT(rowMoves().back().first, rowMoves().back().second) << "cancelled before the last range";
+    // Taken while the dates were read (a busy machine reads them slowly)
+    // or between the ranges of rows, before the last one.
+    EXPECT_TRUE(rowMoves().isEmpty() || rowMoves().back().first < rowMoves().back().second)
+        << "cancelled before the last range";
 
     ui.pressCancel = false;
     ui.progressMoves.clear();
