@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -655,20 +656,27 @@ void Database::runAside(const std::function<void(Database&)>& work, const std::f
     aside_ = aside;
     // `work` outlives the thread: this call returns only once it has ended,
     // here or in a waitForAside() of a caller that `turn` let in.
-    aside->thread = std::thread([this, aside, &work] {
-        t_asideOf = this;
-        try {
-            work(*this);
-        } catch (...) {
-            aside->error = std::current_exception();
-        }
-        t_asideOf = nullptr;
-        {
-            const std::lock_guard lock(aside->mutex);
-            aside->done = true;
-        }
-        aside->ended.notify_all();
-    });
+    try {
+        aside->thread = std::thread([this, aside, &work] {
+            t_asideOf = this;
+            try {
+                work(*this);
+            } catch (...) {
+                aside->error = std::current_exception();
+            }
+            t_asideOf = nullptr;
+            {
+                const std::lock_guard lock(aside->mutex);
+                aside->done = true;
+            }
+            aside->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the work runs here, the window waiting.
+        aside_.reset();
+        work(*this);
+        return;
+    }
     constexpr auto kTurnEvery = std::chrono::milliseconds(20);
     for (;;) {
         {
