@@ -11,11 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -618,79 +613,12 @@ bool Database::firePlantedFailure(sqlite3_stmt* stmt) {
 
 qsizetype Database::idleStatements() const { return cache_ ? cache_->idle.size() : 0; }
 
-namespace {
-// The connection this thread runs work for through runAside, if any.
-thread_local const Database* t_asideOf = nullptr;
-}  // namespace
-
-struct Database::Aside {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr error;
-    std::thread thread;
-};
-
 void Database::checkThread() const {
-    if (t_asideOf == this)
+    if (isAsideThread())
         return;
     waitForAside();
     Q_ASSERT_X(owner_ == std::this_thread::get_id(), "db::Database",
                "a connection is used only by the thread that opened it");
-}
-
-void Database::waitForAside() const {
-    if (!aside_ || t_asideOf == this)
-        return;
-    const std::shared_ptr<Aside> aside = std::exchange(aside_, nullptr);
-    {
-        std::unique_lock lock(aside->mutex);
-        aside->ended.wait(lock, [&aside] { return aside->done; });
-    }
-    aside->thread.join();
-}
-
-void Database::runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn) {
-    checkThread();
-    auto aside = std::make_shared<Aside>();
-    aside_ = aside;
-    // `work` outlives the thread: this call returns only once it has ended,
-    // here or in a waitForAside() of a caller that `turn` let in.
-    try {
-        aside->thread = std::thread([this, aside, &work] {
-            t_asideOf = this;
-            try {
-                work(*this);
-            } catch (...) {
-                aside->error = std::current_exception();
-            }
-            t_asideOf = nullptr;
-            {
-                const std::lock_guard lock(aside->mutex);
-                aside->done = true;
-            }
-            aside->ended.notify_all();
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the work runs here, the window waiting.
-        aside_.reset();
-        work(*this);
-        return;
-    }
-    constexpr auto kTurnEvery = std::chrono::milliseconds(20);
-    for (;;) {
-        {
-            std::unique_lock lock(aside->mutex);
-            if (aside->ended.wait_for(lock, kTurnEvery, [&aside] { return aside->done; }))
-                break;
-        }
-        if (turn)
-            turn();
-    }
-    if (aside_ == aside)
-        waitForAside();
-    if (aside->error)
-        std::rethrow_exception(aside->error);
 }
 
 Statement Database::prepare(const QString& sql) {

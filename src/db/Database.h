@@ -347,6 +347,8 @@ private:
     // The connection's thread meets work it gave to runAside still running:
     // it waits for it to end.
     void waitForAside() const;
+    // This thread runs work given aside with this connection.
+    bool isAsideThread() const;
     struct Aside;
     bool refusedInAction(const char* what);
     bool firePlantedFailure(sqlite3_stmt* stmt);

@@ -1,0 +1,85 @@
+#include "db/Database.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+// Work given a thread of its own with the connection (runAside), and the
+// waits of the connection's own thread for it to end.
+
+namespace db {
+
+namespace {
+// The connection this thread runs work for through runAside, if any.
+thread_local const Database* t_asideOf = nullptr;
+}  // namespace
+
+bool Database::isAsideThread() const { return t_asideOf == this; }
+
+struct Database::Aside {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr error;
+    std::thread thread;
+};
+
+void Database::waitForAside() const {
+    if (!aside_ || t_asideOf == this)
+        return;
+    const std::shared_ptr<Aside> aside = std::exchange(aside_, nullptr);
+    {
+        std::unique_lock lock(aside->mutex);
+        aside->ended.wait(lock, [&aside] { return aside->done; });
+    }
+    aside->thread.join();
+}
+
+void Database::runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn) {
+    checkThread();
+    auto aside = std::make_shared<Aside>();
+    aside_ = aside;
+    // `work` outlives the thread: this call returns only once it has ended,
+    // here or in a waitForAside() of a caller that `turn` let in.
+    try {
+        aside->thread = std::thread([this, aside, &work] {
+            t_asideOf = this;
+            try {
+                work(*this);
+            } catch (...) {
+                aside->error = std::current_exception();
+            }
+            t_asideOf = nullptr;
+            {
+                const std::lock_guard lock(aside->mutex);
+                aside->done = true;
+            }
+            aside->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the work runs here, the window waiting.
+        aside_.reset();
+        work(*this);
+        return;
+    }
+    constexpr auto kTurnEvery = std::chrono::milliseconds(20);
+    for (;;) {
+        {
+            std::unique_lock lock(aside->mutex);
+            if (aside->ended.wait_for(lock, kTurnEvery, [&aside] { return aside->done; }))
+                break;
+        }
+        if (turn)
+            turn();
+    }
+    if (aside_ == aside)
+        waitForAside();
+    if (aside->error)
+        std::rethrow_exception(aside->error);
+}
+
+}  // namespace db
