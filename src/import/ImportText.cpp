@@ -357,27 +357,42 @@ bool numberOf(const QString& text, const LocaleNumber::Reader& reader, Written& 
 
 double signedNumber(const Written& written) { return written.negated ? -written.number : written.number; }
 
-// Whether a reading writes more decimals than cents: no sum of money in that
-// notation. "1,234" read with a "," decimal is 1.234, where a "." decimal
-// reads a thousands group; rounding it to 1.23 would store a thousandth of
-// what the file means. Decimals are counted as written, so "2.500" is three.
-bool beyondCents(const Written& written, const QLocale& locale) {
+// Whether a reading is no sum of money in its notation. Digits past the
+// cent that are not all zeros are a fraction of a cent, never rounded away;
+// zeros there are no decimals ("-45.6700", written by a four-decimal cell
+// format, is -45.67). Three digits after the one separator the text has,
+// where the other notation groups with that separator, may be a thousands
+// group: "2,500" under a "," decimal is 2500 to whoever wrote it with a ","
+// grouping, and rounding "1,234" to 1.23 would store a thousandth of it.
+bool beyondCents(const Written& written, const QLocale& locale, const QLocale& other) {
     const QString point = locale.decimalPoint();
-    if (const qsizetype at = point.isEmpty() ? -1 : written.digits.lastIndexOf(point); at >= 0) {
-        int decimals = 0;
-        for (qsizetype i = at + point.size(); i < written.digits.size() && written.digits[i].isDigit(); ++i)
-            ++decimals;
-        if (decimals > 2)
-            return true;
+    const QString& digits = written.digits;
+    if (const qsizetype at = point.isEmpty() ? -1 : digits.lastIndexOf(point); at >= 0) {
+        qsizetype end = at + point.size();
+        while (end < digits.size() && digits[end].isDigit())
+            ++end;
+        const qsizetype decimals = end - (at + point.size());
+        for (qsizetype i = at + point.size() + 2; i < end; ++i)
+            if (digits[i].digitValue() != 0)
+                return true;
+        if (decimals == 3 && end == digits.size() && other.groupSeparator() == point) {
+            bool single = true;
+            for (qsizetype i = 0; i < at && single; ++i)
+                single = digits[i].isDigit() || isSignChar(digits[i]) ||
+                         locale.negativeSign().contains(digits[i]) || locale.positiveSign().contains(digits[i]);
+            if (single)
+                return true;
+        }
     }
     // An exponent writes its decimals elsewhere: the value tells.
     return std::isfinite(written.number) && std::fabs(written.number) < 1e13 &&
            std::round(written.number * 100.0) / 100.0 != written.number;
 }
 
-// A reading in one notation alone that is a sum of money there.
-bool centsOf(const QString& text, const LocaleNumber::Reader& reader, Written& written) {
-    return numberOf(text, reader, written, false) && !beyondCents(written, reader.locale());
+// A reading in one notation alone that is a sum of money there; `other` is
+// the notation the file could be written in instead.
+bool centsOf(const QString& text, const LocaleNumber::Reader& reader, const QLocale& other, Written& written) {
+    return numberOf(text, reader, written, false) && !beyondCents(written, reader.locale(), other);
 }
 
 }  // namespace
@@ -395,15 +410,32 @@ bool readAmount(const QString& text, double& amount) {
 
 namespace {
 
-Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& reader, bool orC,
-                  const QString& shown = {}) {
+QString pastCentsText(const QString& told) {
+    return tr("The amount \"%1\" has more than two decimal places.").arg(told);
+}
+
+Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& reader) {
+    Written written;
+    if (numberOf(text, reader, written))
+        return {line, tr("The amount \"%1\" is out of range.").arg(text)};
+    return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
+}
+
+// The problem of an amount a file's notation (`reader`) refused. What reads
+// whole in either notation with digits past the cent is told as such,
+// whichever notation the file has: "12,3456" in a file of "1,234.56" is no
+// number in the file's notation, but the user's sees four decimals in it.
+Problem fileProblemOf(int line, const QString& text, const LocaleNumber::Reader& reader,
+                      const LocaleNumber::Reader& other, const QString& shown) {
     const QString& told = shown.isEmpty() ? text : shown;
     Written written;
-    if (numberOf(text, reader, written, orC)) {
-        if (!orC && beyondCents(written, reader.locale()))
-            return {line, tr("The amount \"%1\" has more than two decimal places.").arg(told)};
+    if (numberOf(text, reader, written, false)) {
+        if (beyondCents(written, reader.locale(), other.locale()))
+            return {line, pastCentsText(told)};
         return {line, tr("The amount \"%1\" is out of range.").arg(told)};
     }
+    if (numberOf(text, other, written, false) && beyondCents(written, other.locale(), reader.locale()))
+        return {line, pastCentsText(told)};
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(told)};
 }
 
@@ -424,7 +456,7 @@ bool readAmount(const QString& text, double& amount, const LocaleNumber::Reader&
 }
 
 Problem amountProblem(int line, const QString& text) {
-    return problemOf(line, text, LocaleNumber::Reader(UserLocale::get()), true);
+    return problemOf(line, text, LocaleNumber::Reader(UserLocale::get()));
 }
 
 Notation::Notation() : user_(UserLocale::get()), c_(QLocale::c()) {}
@@ -434,8 +466,8 @@ void Notation::see(const QString& text, int line) {
     if (userOnly_.line > 0 && cOnly_.line > 0)
         return;
     Written written;
-    const bool user = centsOf(text, user_, written);
-    const bool c = centsOf(text, c_, written);
+    const bool user = centsOf(text, user_, c_.locale(), written);
+    const bool c = centsOf(text, c_, user_.locale(), written);
     Seen& only = user ? userOnly_ : cOnly_;
     if (user != c && only.line == 0)
         only = {line, text};
@@ -459,7 +491,7 @@ bool Notation::settle(Problem& problem) {
 bool Notation::readAmount(const QString& text, double& amount) const {
     // Never rounded: a reading past the cent is no amount in this notation.
     Written written;
-    if (!centsOf(text, reader(), written)) {
+    if (!centsOf(text, reader(), other().locale(), written)) {
         amount = 0;
         return false;
     }
@@ -475,7 +507,7 @@ bool Notation::readAmount(const QString& text, int line, double& amount, Problem
 }
 
 Problem Notation::amountProblem(int line, const QString& text, const QString& shown) const {
-    return problemOf(line, text, reader(), false, shown);
+    return fileProblemOf(line, text, reader(), other(), shown);
 }
 
 void FileAmounts::note(const QString& text, int line, qsizetype index) {

@@ -143,10 +143,11 @@ Problem amountProblem(int line, const QString& text);
 // ("1,234.56"), decided from all of them before any is read: a file is
 // written in one notation, and a cell that happens to fit the other ("2,500"
 // in a file of "1,234.56") is never read in it. An amount reads as money in
-// a notation when it reads whole there with at most two decimals written: a
-// reading with more decimals than cents ("1,234" under a "," decimal) is no
-// sum of money there, and counts for the other notation, where it is a
-// whole grouped number. An amount that reads as money in only one of the
+// a notation when it reads whole there with nothing but zeros past the cent
+// ("-45.6700" is -45.67), and is no thousands group of the other notation:
+// three digits after the one separator it has, where the other notation
+// groups with it ("1,234" under a "," decimal), may be a whole grouped
+// number there, and count for it. An amount that reads as money in only one of the
 // two decides the file; where every amount reads in both or in neither, the
 // user's locale reads it. A file with amounts that only the user's notation
 // reads and others that only the C notation reads has no one notation and
@@ -172,6 +173,7 @@ public:
     const LocaleNumber::Reader& reader() const { return inC_ ? c_ : user_; }
 
 private:
+    const LocaleNumber::Reader& other() const { return inC_ ? user_ : c_; }
     struct Seen {
         int line = 0;
         QString text;

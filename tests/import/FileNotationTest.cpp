@@ -268,6 +268,11 @@ TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
          3,
          "The amount \"1.234,56\" is written in another number format than the amount \"2,500\" on line %1.",
          0},
+        // Zeros past the cent in parentheses, as a four-decimal cell format
+        // writes a debit.
+        {"en_US", {"(45.6700)", "1.5"}, {-45.67, 1.5}},
+        {"de_DE", {"(45,6700)", "1,5"}, {-45.67, 1.5}},
+        {"fr_FR", {"(45,6700)", "1,5"}, {-45.67, 1.5}},
         // A currency sign alone is no amount.
         {"en_US", {"5.00", "$"}, {}, 1, "The amount \"$\" cannot be read as a number."},
         {"de_DE", {"5,00", "\u20AC"}, {}, 1, "The amount \"\u20AC\" cannot be read as a number."},
@@ -283,9 +288,11 @@ TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
 }
 
 // Whole dollars ("1,234") under a "," decimal and whole euros ("1.234")
-// under a "." decimal: a reading with more decimals than cents is no amount
-// in that notation, so each file is stored whole or refused naming a line,
-// never rounded to cents. Files in the user's notation read as before.
+// under a "." decimal: a reading that may be a thousands group of the other
+// notation, or has digits past the cent, is no amount in that notation, so
+// each file is stored whole or refused naming a line, never rounded to
+// cents. Zeros past the cent are no decimals. Files in the user's notation
+// read as before.
 const std::vector<FileCase>& thousandsFiles() {
     static const QStringList usWhole{"1,234", "2,500", "-3,000", "12"};
     static const QStringList germanWhole{"1.234", "2.500", "-3.000", "12"};
@@ -316,6 +323,22 @@ const std::vector<FileCase>& thousandsFiles() {
         {"en_US", {"1,234.56", "-12.34", "7"}, cents},
         {"de_DE", {"1.234,56", "-12,34", "7"}, cents},
         {"fr_FR", {"1 234,56", "-12,34", "7"}, cents},
+        // Zeros past the cent are no decimals, in either notation: a
+        // four-decimal cell format reads at its value.
+        {"en_US", {"-45.6700", "12.5000", "1,234.5600", "0.100"}, {-45.67, 12.5, 1234.56, 0.1}},
+        {"de_DE", {"-45,6700", "12,5000", "1.234,5600"}, {-45.67, 12.5, 1234.56}},
+        {"fr_FR", {"-45,6700", "12,5000", "1 234,5600"}, {-45.67, 12.5, 1234.56}},
+        {"de_DE", {"-45.6700", "12.5000", "1,234.5600", "7"}, {-45.67, 12.5, 1234.56, 7}},
+        {"fr_FR", {"-45.6700", "12.5000", "1,234.5600", "7"}, {-45.67, 12.5, 1234.56, 7}},
+        // A real digit past the cent is refused, and said to be one in
+        // whichever notation the file is read.
+        {"en_US", {"5.25", "12.3456"}, {}, 1, "The amount \"12.3456\" has more than two decimal places."},
+        {"en_US", {"5.25", "1.0050"}, {}, 1, "The amount \"1.0050\" has more than two decimal places."},
+        {"de_DE", {"5,25", "12,3456"}, {}, 1, "The amount \"12,3456\" has more than two decimal places."},
+        {"fr_FR", {"5,25", "12,3456"}, {}, 1, "The amount \"12,3456\" has more than two decimal places."},
+        {"de_DE", {"5.25", "12,3456"}, {}, 1, "The amount \"12,3456\" has more than two decimal places."},
+        {"fr_FR", {"5.25", "12,3456"}, {}, 1, "The amount \"12,3456\" has more than two decimal places."},
+        {"de_DE", {"5.25", "12.3456"}, {}, 1, "The amount \"12.3456\" has more than two decimal places."},
     };
     return cases;
 }
