@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -23,18 +24,23 @@ bool Database::isAsideThread() const { return t_asideOf == this; }
 struct Database::Aside {
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false;
+    // Also read as a waiter wakes: a timed wait of this library on the
+    // steady clock goes by a call the race checkers do not follow, so the
+    // mutex alone would not show them the order.
+    std::atomic<bool> done{false};
     std::exception_ptr error;
     std::thread thread;
 };
 
 void Database::waitForAside() const {
-    if (!aside_ || t_asideOf == this)
+    // Asked first: the handle belongs to the connection's own thread, which
+    // swaps it out while the work runs, and the work's thread never reads it.
+    if (t_asideOf == this || !aside_)
         return;
     const std::shared_ptr<Aside> aside = std::exchange(aside_, nullptr);
     {
         std::unique_lock lock(aside->mutex);
-        aside->ended.wait(lock, [&aside] { return aside->done; });
+        aside->ended.wait(lock, [&aside] { return aside->done.load(); });
     }
     aside->thread.join();
 }
@@ -70,7 +76,7 @@ void Database::runAside(const std::function<void(Database&)>& work, const std::f
     for (;;) {
         {
             std::unique_lock lock(aside->mutex);
-            if (aside->ended.wait_for(lock, kTurnEvery, [&aside] { return aside->done; }))
+            if (aside->ended.wait_for(lock, kTurnEvery, [&aside] { return aside->done.load(); }))
                 break;
         }
         if (turn)
