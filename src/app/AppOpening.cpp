@@ -159,7 +159,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // below.
     const std::optional<int> version = CompanySchema::ReadVersion(*OrdersDB);
     RowCurrencies::WriteWhereMissing(version && *version < CompanySchema::kCurrentVersion);
-    CompanySchema::FinishDataBaseFile();
+    if (!CompanySchema::FinishDataBaseFile()) return false;
     CheckForDBVersionFunctions();
     startStep();
     // Rests of part payments an earlier version kept inside the payment's
@@ -320,9 +320,10 @@ bool AppCore::SaveLostCompanyElsewhere(bool saveStopped, bool leaving) {
                leaving ? FileFailureTexts::goneLeavingExplanation() : FileFailureTexts::goneExplanation(), buttons, 0,
                leaving ? 2 : 1);
     if (answer == 2) return false;
-    // What is still pending can never be committed to the file, and a
-    // pending write would stop the copy.
-    if (answer == 0 && OrdersDB->inTransaction() && !OrdersDB->inAction()) OrdersDB->rollback();
+    // What is still pending can never be committed to the file, and the copy
+    // holds only what was: the half of an action under way (a pass whose
+    // window took this question) goes too, and the action fails.
+    if (answer == 0 && OrdersDB->inTransaction()) OrdersDB->abandonTransaction();
     QString place;
     while (answer == 0) {
         place = ui.chooseSaveFile({}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), name,

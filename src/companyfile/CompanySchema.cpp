@@ -203,6 +203,9 @@ void buildBalanceIndexes(db::Database& db) {
             },
             turn);
         if (db.commit()) return;
+    } catch (const db::ClosedUnderWork&) {
+        // The close undid the build: the opening stops (FinishDataBaseFile).
+        throw;
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcCompanyFile(), "CompanySchema::UpdateDataBaseFile", e);
     }
@@ -223,6 +226,8 @@ void keepRecordIds(db::Database& db) {
         db.runAside([](db::Database& db) { RecordIds::Ensure(db); }, turn);
         db.commitAside(turn);
         if (db.commit()) return;
+    } catch (const db::ClosedUnderWork&) {
+        throw;
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcCompanyFile(), "CompanySchema::keepRecordIds", e);
     }
@@ -232,10 +237,20 @@ void keepRecordIds(db::Database& db) {
 
 }  // namespace
 
-void FinishDataBaseFile() {
+bool FinishDataBaseFile() {
     db::Database& db = OpenCompany::instance().db();
-    buildBalanceIndexes(db);
-    keepRecordIds(db);
+    try {
+        buildBalanceIndexes(db);
+        keepRecordIds(db);
+    } catch (const db::ClosedUnderWork& e) {
+        // An event the waiting window took closed the company, or opened
+        // another: the opening of this one ends here, told once, as the
+        // close (what the builds met on their way out says less).
+        db.setError(e.code(), e.message());
+        OpenCompany::instance().DisplayDatabaseError(false);
+        return false;
+    }
+    return true;
 }
 
 void UpdateDataBaseFile(Indexes indexes) {

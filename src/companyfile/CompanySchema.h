@@ -50,8 +50,10 @@ void UpdateDataBaseFile(Indexes indexes = Indexes::Now);
 // What UpdateDataBaseFile(Indexes::Later) left: the missing balance indexes,
 // then the ID marks, whose seeds read the indexed columns through them.
 // Either failing costs this session only speed; both are tried again at the
-// next opening.
-void FinishDataBaseFile();
+// next opening. False, told, where the waiting window's events closed the
+// company meanwhile (or opened another with its connection): the opening
+// goes no further.
+bool FinishDataBaseFile();
 // The version the file is stamped with; 0 for a file never stamped (no
 // row). Nothing when the version could not be read: that is no version.
 std::optional<int> ReadVersion(db::Database& db);

@@ -35,12 +35,14 @@ void Owed::addEveryAccount(qint64 fiscalYear) {
 
 void Fail() {
     OpenCompany& app = OpenCompany::instance();
-    if (!app.hasOpenCompany())
+    if (!app.OrdersDB)
         return;
     // A successful rollback leaves the connection's last error in place, so
     // the message still names what stopped the action. Inside an action the
-    // action itself undoes everything once its statements give up.
-    if (!app.OrdersDB->inAction())
+    // action itself undoes everything once its statements give up. A company
+    // closed under the action (an event its window took) took the pending
+    // half with it, and the connection keeps why the action stopped.
+    if (app.hasOpenCompany() && !app.OrdersDB->inAction())
         app.OrdersDB->rollback();
     app.DisplayDatabaseError(false);
 }
@@ -162,6 +164,14 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
             return false;
         }
         marks.keep();
+    } catch (const db::ClosedUnderWork& e) {
+        scope.leave();
+        marks.undo();
+        // The close is what stopped the action; what the statements' scopes
+        // met on their way out (a closed connection) says less.
+        db.setError(e.code(), e.message());
+        Fail();
+        return false;
     } catch (const db::DatabaseError&) {
         scope.leave();
         marks.undo();

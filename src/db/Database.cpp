@@ -279,6 +279,13 @@ Statement& Statement::bindAll(const QVariantList& values) {
 }
 
 bool Statement::step() {
+    // Its connection was closed, or opened on another file, since: what the
+    // statement belongs to is gone (an event taken between its steps did
+    // it), and the connection under the name is another one.
+    if (cache_.expired()) {
+        db_->setError(SQLITE_MISUSE, QStringLiteral("No company file is open."));
+        throw db_->lastError();
+    }
     db_->beginIfNeeded(stmt_);
     if (!hasRow_ && db_->firePlantedFailure(stmt_)) {
         sqlite3_reset(stmt_);
@@ -756,6 +763,22 @@ bool Database::rollback() {
     return true;
 }
 
+bool Database::abandonTransaction() {
+    if (!db_)
+        return false;
+    checkThread();
+    commitTurn_ = {};
+    beforeCommit_.clear();
+    if (sqlite3_get_autocommit(db_))
+        return true;
+    const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        return false;
+    }
+    return true;
+}
+
 ReadScope::ReadScope(Database& db) : db_(db) {
     if (db.db_ && sqlite3_get_autocommit(db.db_))
         began_ = sqlite3_exec(db.db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -768,7 +791,11 @@ ReadScope::~ReadScope() {
         sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Database::inTransaction() const {
+    // Work given aside may be opening or ending one.
+    waitForAside();
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
 qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 

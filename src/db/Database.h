@@ -64,6 +64,14 @@ private:
     FailureKind kind_;
 };
 
+// Work given aside (Database::runAside) whose connection was closed, or
+// opened on another file, while it was waited for: its caller goes on with
+// neither. What the work left pending went with the close.
+class ClosedUnderWork : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class Database;
 struct StatementCache;
 
@@ -214,6 +222,11 @@ public:
     // the error kept, and reported to the misuse handler.
     bool commit();
     bool rollback();
+    // Undoes the open transaction, inside an action too: for a company that
+    // is being left while an action runs (saved elsewhere, its file gone),
+    // whose pending half must go nowhere. The action finds its transaction
+    // lost (transactionsBegun) or its connection closed, and fails.
+    bool abandonTransaction();
     bool inTransaction() const;
 
     // ---- all-or-nothing actions -------------------------------------------
@@ -323,12 +336,16 @@ public:
     // the commit of a pass that rewrote them) then leaves the calling
     // thread free to take its window's events. Whatever that thread does
     // with the connection meanwhile waits for the work to end, so the work
-    // never shares it. A DatabaseError of the work is thrown here.
+    // never shares it. A DatabaseError of the work is thrown here; where
+    // `turn` closed the connection meanwhile, or opened another file with
+    // it, ClosedUnderWork is, and the connection keeps it as its error.
     void runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn);
+    static constexpr const char* kClosedUnderWork = "The company file was closed before the work on it was done.";
     // The open transaction's commit, and the fold of the log after it, run
     // so when it comes (through commit(), from whichever caller commits):
     // for a transaction that changed most of the file, whose commit writes
-    // and syncs it all. Dropped by a rollback or a close.
+    // and syncs it all. Dropped by a rollback or a close. A commit so run
+    // throws ClosedUnderWork as runAside does.
     void commitAside(std::function<void()> turn) { commitTurn_ = std::move(turn); }
 
     // Hands the connection to the calling thread, for a connection that one

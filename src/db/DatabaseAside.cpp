@@ -1,5 +1,7 @@
 #include "db/Database.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +49,9 @@ void Database::waitForAside() const {
 
 void Database::runAside(const std::function<void(Database&)>& work, const std::function<void()>& turn) {
     checkThread();
+    // What `turn` lets in may close the connection or open another file
+    // with it; the work's caller must not go on with either.
+    const quint64 opening = opening_;
     auto aside = std::make_shared<Aside>();
     aside_ = aside;
     // `work` outlives the thread: this call returns only once it has ended,
@@ -84,6 +89,12 @@ void Database::runAside(const std::function<void(Database&)>& work, const std::f
     }
     if (aside_ == aside)
         waitForAside();
+    if (opening_ != opening) {
+        // The close waited for the work and undid what it left pending; a
+        // failure of the work itself says less than the close does.
+        setError(SQLITE_ABORT, QString::fromLatin1(kClosedUnderWork));
+        throw ClosedUnderWork(lastErrorCode_, lastErrorMessage_);
+    }
     if (aside->error)
         std::rethrow_exception(aside->error);
 }

@@ -1,9 +1,11 @@
 #include "OpeningFixture.h"
 
+#include "base/OpenCompany.h"
 #include "companyfile/CompanyPassword.h"
 #include "format/ModCurrency.h"
 #include "companyfile/CompanySchema.h"
 #include "support/LedgerBuilder.h"
+#include "support/AsideGate.h"
 #include "support/StatementThreads.h"
 
 #include <QCoreApplication>
@@ -218,6 +220,35 @@ TEST_F(LoadDataBaseTest, TheFirstOpeningsLongStatementsRunOffTheWindowsThread) {
     EXPECT_FALSE(namesIn(file, QStringLiteral("trigger")).isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_FALSE(db.inTransaction());
+}
+
+// An event the waiting window takes during an index build closes the
+// company: the opening goes no further, says why once, and the file keeps
+// nothing of the build.
+TEST_F(LoadDataBaseTest, ACloseWhileAnIndexIsBuiltEndsTheOpeningOnceWithNothingOfTheBuild) {
+    const QString file = makeCompany(QStringLiteral("Elsewhere.rudo"));
+    ASSERT_TRUE(core().LoadDataBase(file, false, false));
+    db::Database& db = core().db();
+    for (const QString& index : namesIn(file, QStringLiteral("index")))
+        db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(namesIn(file, QStringLiteral("index")).isEmpty());
+    ui.shown.clear();
+
+    bool closed = false;
+    std::unique_ptr<AsideGate> gate;
+    gate = std::make_unique<AsideGate>(db, QStringLiteral("CREATE INDEX"), [&] {
+        gate->open();
+        OpenCompany::instance().CloseCompanyFile();
+        closed = true;
+    });
+    EXPECT_FALSE(CompanySchema::FinishDataBaseFile());
+    gate.reset();
+    ASSERT_TRUE(closed) << "the waiting window took no event during the build";
+    EXPECT_FALSE(core().hasOpenCompany());
+    EXPECT_EQ(ui.messages(),
+              QStringList{QStringLiteral("Database Error: 4\n\n") + QString::fromLatin1(db::Database::kClosedUnderWork)});
+    EXPECT_TRUE(namesIn(file, QStringLiteral("index")).isEmpty());
 }
 
 TEST_F(LoadDataBaseTest, FileLockedByAnotherProgramIsReportedAsOneThatCannotBeOpened) {

@@ -4,6 +4,9 @@
 #include "format/DateHelper.h"
 #include "data/ModYearSplit.h"
 
+#include "base/OpenCompany.h"
+
+#include "support/AsideGate.h"
 #include "support/LedgerBuilder.h"
 #include "support/Pins.h"
 #include "support/ScriptedUi.h"
@@ -491,4 +494,57 @@ TEST_F(FiscalYearSplitTest, ANewFirstMonthGoesInWithItsYearsOrNotAtAll) {
               (QVector<qint64>{2024, 2024, 2024, 2024, 2024, 2024, 2025, 2025, 2025, 2025, 2025, 2025}));
     EXPECT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024, 2025}));
     EXPECT_EQ(file.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The pass's read of the rows' dates runs aside while its window takes its
+// events; one of them closes the company, or opens its file again (a Save
+// As answered meanwhile goes on with another file the same way). The pass
+// stops with one message saying why, and the file holds what was committed
+// before it: not its new first month, nor a year of its rows or its list.
+TEST_F(FiscalYearSplitTest, ACompanyClosedWhileThePassReadsStopsItWithOneErrorAndNothingOfIt) {
+    PinnedClock clock(2024, 3, 15);
+    setFiscalStart(1);
+    const qint64 bank = ledger.account({.type = AccountType::Bank});
+    const qint64 income = ledger.account({.type = AccountType::Income});
+    for (int month = 1; month <= 12; ++month)
+        ledger.transaction({.from = income,
+                            .to = bank,
+                            .amount = 10,
+                            .date = QStringLiteral("2024-%1-10 00:00:00").arg(month, 2, 10, QLatin1Char('0'))});
+    file.db().commit();
+    ASSERT_TRUE(ModYearSplit::PutYearsIntoTransactions());
+    ASSERT_TRUE(ModYearSplit::ProcessAndSplitYears(true));
+    const QString rows = QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID");
+    const QString list = QStringLiteral("SELECT YearNumber FROM FiscalYears ORDER BY YearNumber");
+    const QVector<qint64> rowsBefore = yearsIn(file.db(), rows);
+    ASSERT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024}));
+
+    OpenCompany& company = OpenCompany::instance();
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "opened again" : "closed");
+        ui.shown.clear();
+        bool closed = false;
+        std::unique_ptr<AsideGate> gate;
+        gate = std::make_unique<AsideGate>(
+            *company.OrdersDB, QStringLiteral("SELECT DISTINCT DateCreated"), [&] {
+                gate->open();
+                company.CloseCompanyFile();
+                closed = true;
+                if (reopen)
+                    ASSERT_TRUE(company.OrdersDB->open(file.path()) && company.OrdersDB->enableWal());
+            });
+        EXPECT_FALSE(ModYearSplit::PutYearsIntoTransactions(at(2020, 7, 1)));
+        gate.reset();
+        ASSERT_TRUE(closed) << "the window took no event while the dates were read";
+        EXPECT_EQ(company.hasOpenCompany(), reopen);
+        ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(ui.messages().first(), QStringLiteral("Database Error: 4\n\n") +
+                                             QString::fromLatin1(db::Database::kClosedUnderWork));
+        if (!reopen)
+            ASSERT_TRUE(company.OrdersDB->open(file.path()) && company.OrdersDB->enableWal());
+        EXPECT_FALSE(file.db().inTransaction());
+        EXPECT_EQ(storedStartMonth(), 1);
+        EXPECT_EQ(yearsIn(file.db(), rows), rowsBefore);
+        EXPECT_EQ(yearsIn(file.db(), list), (QVector<qint64>{2024}));
+    }
 }

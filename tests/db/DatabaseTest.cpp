@@ -482,3 +482,63 @@ TEST_F(DatabaseTest, AReadThatFailsForTheFileOrTheMachineIsReportedWithItsKind) 
     }
     db::Database::setFailureHandler({});
 }
+
+// The turn taken while work runs aside closes the connection, or opens a
+// file with it again (an event of the caller's window: a Save As, a switch
+// to another company): the close waits for the work and undoes what it left
+// pending, and the work's caller stops with one error instead of going on
+// against a connection that is no longer its own. A statement of the old
+// opening is not run on the new one either.
+TEST_F(DatabaseTest, WorkRunAsideStopsItsCallerWhenTheTurnClosesTheConnection) {
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "opened again" : "closed");
+        if (!db.isOpen())
+            ASSERT_TRUE(db.open(path));
+        db.execute(QStringLiteral("DELETE FROM T"));
+        db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('kept')"));
+        ASSERT_TRUE(db.commit());
+        auto fromBefore = db.prepare(QStringLiteral("SELECT Name FROM T"));
+
+        std::atomic<bool> inFlight{false}, closing{false};
+        bool gaveUp = false;
+        int turns = 0, thrown = 0;
+        try {
+            db.runAside(
+                [&](db::Database& db) {
+                    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('half')"));
+                    inFlight = true;
+                    // Held until the caller's turn has begun the close.
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (!closing && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    gaveUp = !closing;
+                    db.execute(QStringLiteral("INSERT INTO T (Name) VALUES ('rest')"));
+                },
+                [&] {
+                    ++turns;
+                    if (!inFlight || closing)
+                        return;
+                    closing = true;
+                    db.close();
+                    if (reopen)
+                        ASSERT_TRUE(db.open(path));
+                });
+        } catch (const db::ClosedUnderWork& e) {
+            ++thrown;
+            EXPECT_EQ(e.message(), QString::fromLatin1(db::Database::kClosedUnderWork));
+        }
+        ASSERT_FALSE(gaveUp) << "the turn never came while the work ran";
+        EXPECT_EQ(thrown, 1);
+        EXPECT_GE(turns, 1);
+        EXPECT_EQ(db.isOpen(), reopen);
+        EXPECT_EQ(db.errorMessage(), QString::fromLatin1(db::Database::kClosedUnderWork));
+        EXPECT_THROW(fromBefore.step(), db::DatabaseError);
+        if (!reopen)
+            ASSERT_TRUE(db.open(path));
+        EXPECT_FALSE(db.inTransaction());
+        const auto rows = db.query(QStringLiteral("SELECT Name FROM T"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].value(QStringLiteral("Name")).toString(), QStringLiteral("kept"));
+        EXPECT_EQ(countFromOtherConnection(), 1);
+    }
+}
