@@ -273,13 +273,8 @@ bool RecomputeIfMarked(QVector<qint64>* later) {
                        accounts.end());
     if (!whole && accounts.isEmpty())
         return true;
-    UiService& ui = Ui::service();
-    ui.showProgress(QString(), localizations::getlocalstring(QStringLiteral("Updating account balances...")));
     // The progress window goes away even when the recomputation fails.
-    struct HideProgress {
-        UiService& ui;
-        ~HideProgress() { ui.hideProgress(); }
-    } hide{ui};
+    const Ui::Waiting window(localizations::getlocalstring(QStringLiteral("Updating account balances...")));
     return whole ? RecomputeAll() : RecomputeAccounts(accounts);
 }
 
