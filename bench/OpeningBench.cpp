@@ -16,6 +16,7 @@
 #include "base/BackgroundJob.h"
 #include "base/OpenCompany.h"
 #include "controls/ListBoxModel.h"
+#include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
 #include "data/RowCurrencies.h"
 #include "mainwindow/AccountListCommands.h"
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <functional>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -228,29 +230,76 @@ public:
     }
     void start() {
         clock_.start();
+        whole_.start();
         timer_.start();
     }
     void stop() {
         turn();
         timer_.stop();
+        elapsed_ = whole_.elapsed();
     }
     double longestMs() const { return double(longest_); }
+    // From the last start() to its stop().
+    qint64 elapsedMs() const { return elapsed_; }
 
 private:
     void turn() { longest_ = std::max(longest_, clock_.restart()); }
     QTimer timer_;
     QElapsedTimer clock_;
+    QElapsedTimer whole_;
     qint64 longest_ = 0;
+    qint64 elapsed_ = 0;
 };
 
+// When the waiting window first showed, counted from start().
+class WaitingWindowWatch : public QObject {
+public:
+    void start() {
+        clock_.start();
+        shownMs_ = -1;
+    }
+    double shownMs() const { return double(shownMs_); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && shownMs_ < 0 &&
+            watched->objectName() == QLatin1String("WinProcessYears"))
+            shownMs_ = clock_.elapsed();
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 shownMs_ = -1;
+};
+
+// The processor time of the whole process (every thread), in ms.
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The median of what the iterations measured.
+double median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // A fresh copy of `company` each time: the one-time work runs at every
-// iteration.
+// iteration. Beside the wall time to the main window's first painting:
+// when the waiting window showed (-1: never), the processor time of the
+// whole process over the opening, and the longest the main thread went
+// without taking events.
 void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
     const QString source = company();
     const QString file = scratch().filePath(QStringLiteral("Written elsewhere.rudo"));
     openToMainWindow(emptyCompany());
     closeCompany(settleMsFor(emptyCompany()));
     LoopWatch loop;
+    WaitingWindowWatch waiting;
+    std::vector<double> toWindow, processor, wall;
     for (auto _ : state) {
         state.PauseTiming();
         // A worker of the last iteration may still be ending; its log and
@@ -260,15 +309,25 @@ void BM_FirstOpening(benchmark::State& state, QString (*company)()) {
             QFile::remove(file + QLatin1String(end));
         if (!QFile::copy(source, file))
             std::abort();
+        qApp->installEventFilter(&waiting);
         state.ResumeTiming();
+        waiting.start();
+        const double processorBefore = processorMs();
         loop.start();
         openToMainWindow(file);
         loop.stop();
+        processor.push_back(processorMs() - processorBefore);
         state.PauseTiming();
+        wall.push_back(double(loop.elapsedMs()));
+        toWindow.push_back(waiting.shownMs());
+        qApp->removeEventFilter(&waiting);
         closeCompany(4000);
         state.ResumeTiming();
     }
     state.counters["longest main-thread pass ms"] = loop.longestMs();
+    state.counters["median ms to the waiting window"] = median(toWindow);
+    state.counters["median ms to the main window"] = median(wall);
+    state.counters["median processor ms"] = median(processor);
 }
 void BM_FirstOpeningWithoutIndexes(benchmark::State& state) { BM_FirstOpening(state, largeCompanyWithoutIndexes); }
 BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -302,6 +361,47 @@ BENCHMARK_CAPTURE(BM_FirstOpening, olderVersion, largeCompanyOfAnOlderVersion)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// ---- removing the busiest account
+
+// The large file opened to its main window, then its busiest account (about
+// 130,000 rows) removed as the account list's Delete does once the user has
+// confirmed, the program's own recalculation started after it: the time the
+// removal takes and the longest the main thread went without taking events
+// meanwhile. A fresh copy each time.
+void BM_RemoveBusiestAccount(benchmark::State& state) {
+    const QString source = largeCompany();
+    const QString file = scratch().filePath(QStringLiteral("Removal.rudo"));
+    const qint64 bank = BenchCompany::company().bank;
+    std::vector<double> passes, wall;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* end : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(end));
+        if (!QFile::copy(source, file))
+            std::abort();
+        openToMainWindow(file);
+        // What the opening started in the background ends first.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        LoopWatch loop;
+        state.ResumeTiming();
+        loop.start();
+        if (!Globals::RemoveAccount(bank))
+            std::abort();
+        loop.stop();
+        state.PauseTiming();
+        passes.push_back(loop.longestMs());
+        wall.push_back(double(loop.elapsedMs()));
+        closeCompany(4000);
+        state.ResumeTiming();
+    }
+    state.counters["median longest main-thread pass ms"] = median(passes);
+    state.counters["median removal ms"] = median(wall);
+}
+BENCHMARK(BM_RemoveBusiestAccount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // ---- the busiest register in the main window
 

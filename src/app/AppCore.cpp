@@ -110,7 +110,8 @@ bool AppCore::CheckIfDebugComp() const {
 }
 
 void AppCore::startStep() {
-    if (!startingUp_ || startProgressShown_)
+    // A window up already (the opening's own) stands for it.
+    if (!startingUp_ || startWaiting_ || Ui::Waiting::up())
         return;
     if (!startClock_.isValid()) {
         startClock_.start();
@@ -118,16 +119,12 @@ void AppCore::startStep() {
     }
     if (startClock_.elapsed() < slowStartAfterMs)
         return;
-    startProgressShown_ = true;
-    Ui::service().showProgress(QString(), CompanySchema::processYearsLabel());
+    startWaiting_.emplace(CompanySchema::processYearsLabel());
 }
 
 void AppCore::startPause() {
     startClock_.invalidate();
-    if (!startProgressShown_)
-        return;
-    startProgressShown_ = false;
-    Ui::service().hideProgress();
+    startWaiting_.reset();
 }
 
 void AppCore::Event_Open(const QString& companyFile) {
@@ -436,7 +433,7 @@ void AppCore::resetForTests() {
     quitRequested_ = false;
     openingDepth_ = 0;
     startingUp_ = false;
-    startProgressShown_ = false;
+    startWaiting_.reset();
     slowStartAfterMs = 1000;
     handlingDocuments_ = false;
     pendingDocuments_.clear();

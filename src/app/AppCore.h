@@ -4,6 +4,7 @@
 #include "base/OpenCompany.h"
 #include "base/OpeningHooks.h"
 #include "base/RunState.h"
+#include "base/UiService.h"
 #include "base/WindowService.h"
 #include "db/Database.h"
 
@@ -18,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MenuBar1;
 class MenuItem;
@@ -254,7 +256,8 @@ private:
     bool settleTypedRows();
     int openingDepth_ = 0;
     bool startingUp_ = false;
-    bool startProgressShown_ = false;
+    // The progress window of a slow start, while it shows.
+    std::optional<Ui::Waiting> startWaiting_;
     QElapsedTimer startClock_;
     bool handlingDocuments_ = false;
     QStringList pendingDocuments_;

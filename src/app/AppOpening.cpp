@@ -8,6 +8,7 @@
 #include "companyfile/CompanyOpener.h"
 #include "companyfile/CompanyPassword.h"
 #include "companyfile/CompanySchema.h"
+#include "data/AccountBalances.h"
 #include "data/BalancesPending.h"
 #include "data/AfterChange.h"
 #include "data/CompanySettings.h"
@@ -52,6 +53,22 @@ void commitAndClose(AppCore& core) {
 
 void closeAllWindows(AppCore& core, bool keepOpenFileWindows) {
     if (core.opening.closeAllWindows) core.opening.closeAllWindows(keepOpenFileWindows);
+}
+
+// Whether this opening has one-time work to do on the file (an older
+// version's pass, indexes or ID marks to build, rows to give a currency):
+// a few look-ups in the schema and the settings, no row read.
+bool oneTimeWorkAhead(db::Database& db) {
+    if (OpenCompany::instance().companyReadOnly()) return false;
+    try {
+        const std::optional<int> version = CompanySchema::ReadVersion(db);
+        return (version && *version < CompanySchema::kCurrentVersion) || AccountBalances::BalanceIndexesMissing(db) ||
+               !db.tableNames().contains(QStringLiteral("RecordIDs"), Qt::CaseInsensitive) ||
+               (!ModCurrency::defaultcurrency().isEmpty() &&
+                !Globals::GetCompanySetting(RowCurrencies::kWrittenName, QStringLiteral("boolean"), -1).toBool());
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -148,6 +165,10 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
         Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 13).toString());
     ModCurrency::loadsettings(
         Globals::GetCompanySetting(QStringLiteral("CURRENCYSETTINGS"), QStringLiteral("string"), 14).toString());
+    // One waiting window over the whole of a first opening's one-time work,
+    // on screen before any of it starts.
+    std::optional<Ui::Waiting> oneTimeWork;
+    if (oneTimeWorkAhead(*OrdersDB)) oneTimeWork.emplace(CompanySchema::processYearsLabel());
 
     // Rows an earlier version stored without a currency get theirs first:
     // on a file that still lacks the balance indexes (one written elsewhere)
@@ -160,6 +181,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     const std::optional<int> version = CompanySchema::ReadVersion(*OrdersDB);
     RowCurrencies::WriteWhereMissing(version && *version < CompanySchema::kCurrentVersion);
     if (!CompanySchema::FinishDataBaseFile()) return false;
+    RowCurrencies::MarkConvertedAccounts();
     CheckForDBVersionFunctions();
     startStep();
     // Rests of part payments an earlier version kept inside the payment's
@@ -189,6 +211,7 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     for (const QString& folder : {ModPrefs::BackupFolderLocation, Backups::defaultFolder()})
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) Backups::tidyLeftovers(folder, company);
 
+    oneTimeWork.reset();
     if (!refreshMain) {
         recountInBackground();
         return true;

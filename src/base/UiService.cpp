@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <QScopeGuard>
@@ -43,6 +44,76 @@ UiService* current = nullptr;
 namespace Ui {
 
 UiService& service() { return current ? *current : silentUi; }
+
+namespace {
+// Waiting scopes open now, and the label their window shows; the main
+// thread's only.
+int waitingDepth = 0;
+QString waitingLabel;
+}  // namespace
+
+Waiting::Waiting(const QString& label, Cancel cancel, const QString& caption) : outermost_(waitingDepth == 0) {
+    ++waitingDepth;
+    if (outermost_) {
+        waitingLabel = label;
+        if (cancel == Cancel::Offered)
+            service().showCancellableProgress(caption, label);
+        else
+            service().showProgress(caption, label);
+    } else if (label.isEmpty() || label == waitingLabel) {
+        // The same words: the window only goes back to its busy bar.
+        service().progressMoved(0, 0);
+    } else {
+        waitingLabel = label;
+        service().progressStep(label);
+    }
+}
+
+Waiting::~Waiting() {
+    --waitingDepth;
+    if (outermost_)
+        service().hideProgress();
+}
+
+bool Waiting::up() { return waitingDepth > 0; }
+
+namespace {
+qint64 nowMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+}  // namespace
+
+WaitingAfterAMoment::WaitingAfterAMoment(QString label, Waiting::Cancel cancel)
+    : label_(std::move(label)), cancel_(cancel), startedMs_(nowMs()) {}
+
+WaitingAfterAMoment::~WaitingAfterAMoment() = default;
+
+void WaitingAfterAMoment::show() {
+    if (!window_)
+        window_ = std::make_unique<Waiting>(label_, cancel_);
+}
+
+bool WaitingAfterAMoment::shown() const { return window_ != nullptr; }
+
+void WaitingAfterAMoment::turn() {
+    // Under a window up already, the step shows at once: nothing flickers.
+    if (!window_ && !Waiting::up() && nowMs() - startedMs_ < kMomentMs)
+        return;
+    show();
+    service().progressMoved(0, 0);
+}
+
+bool WaitingAfterAMoment::cancelled() { return window_ && service().progressCancelled(); }
+
+void Waiting::step(const QString& label) {
+    waitingLabel = label;
+    service().progressStep(label);
+}
 
 namespace {
 

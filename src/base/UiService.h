@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
 
@@ -59,6 +60,10 @@ public:
         Q_UNUSED(done);
         Q_UNUSED(total);
     }
+    // The window shown goes on to another step of the same work (see
+    // Ui::Waiting): it shows the step's label and waits, busy, for the
+    // step's own figures, and neither goes nor comes back.
+    virtual void progressStep(const QString& label) { Q_UNUSED(label); }
 
     // The system colour picker, opened on `initial` with a prompt; an
     // invalid colour means the user cancelled. The default answers cancel.
@@ -78,6 +83,56 @@ public:
 namespace Ui {
 UiService& service();
 void install(UiService* service);  // not owned; nullptr restores the default
+
+// One waiting window over work done in steps (an opening's one-time steps,
+// a removal): the outermost scope shows it and hides it as it ends; a step
+// that begins inside shows its label in that same window. A user sees one
+// window from the first step to the last, never one that goes and comes
+// back between them.
+class Waiting {
+public:
+    enum class Cancel { NotOffered, Offered };
+    explicit Waiting(const QString& label, Cancel cancel = Cancel::NotOffered, const QString& caption = {});
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+    // A scope is up: work that would show a window of its own shows a step
+    // in this one.
+    static bool up();
+    // The window goes on to another step, or another count, of this work.
+    void step(const QString& label);
+
+private:
+    bool outermost_;
+};
+
+// The waiting window over work run on a thread of its own
+// (db::Database::runAside) or in bounded passes: shown once the work has
+// gone on for a moment, so work that ends within one shows none and takes
+// no events; under a Waiting already up, a step of it from the work's
+// first turn.
+class WaitingAfterAMoment {
+public:
+    static constexpr qint64 kMomentMs = 100;
+    explicit WaitingAfterAMoment(QString label, Waiting::Cancel cancel = Waiting::Cancel::NotOffered);
+    ~WaitingAfterAMoment();
+    WaitingAfterAMoment(const WaitingAfterAMoment&) = delete;
+    WaitingAfterAMoment& operator=(const WaitingAfterAMoment&) = delete;
+    // Shows it now, whatever the time.
+    void show();
+    bool shown() const;
+    // For runAside's turn: the window once the moment is over, then its
+    // events and its busy bar.
+    void turn();
+    // Cancel was pressed in the window (always false before it shows).
+    bool cancelled();
+
+private:
+    QString label_;
+    Waiting::Cancel cancel_;
+    qint64 startedMs_;
+    std::unique_ptr<Waiting> window_;
+};
 
 // A message shown by service() once the event loop is back from the work that
 // raised it. A message box runs an event loop of its own, and the events it

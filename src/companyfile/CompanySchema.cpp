@@ -9,7 +9,6 @@
 #include "data/ModYearSplit.h"
 #include "data/RecordIds.h"
 
-#include <QElapsedTimer>
 
 namespace CompanySchema {
 
@@ -140,31 +139,6 @@ bool CreateDatabaseFile() {
 
 namespace {
 
-// The waiting window over the opening's long statements, which run on a
-// thread of their own (db::Database::runAside) while it takes its events:
-// shown once the work has gone on for a moment, so work that ends within
-// one shows none and takes no events, as before.
-struct WaitingWindow {
-    static constexpr qint64 kMomentMs = 100;
-    bool shown = false;
-    QElapsedTimer since;
-    WaitingWindow() { since.start(); }
-    void show() {
-        if (!shown) Ui::service().showProgress(QString(), processYearsLabel());
-        shown = true;
-    }
-    std::function<void()> turn() {
-        return [this] {
-            if (!shown && !since.hasExpired(kMomentMs)) return;
-            show();
-            Ui::service().progressMoved(0, 0);
-        };
-    }
-    ~WaitingWindow() {
-        if (shown) Ui::service().hideProgress();
-    }
-};
-
 // Indexes for the balance queries, committed on their own: they change no
 // row, so every reader still opens the file, and a build that fails (a
 // full disk, where its sort lands) costs this session only speed and is
@@ -176,7 +150,7 @@ struct WaitingWindow {
 // the log and again when it is folded in. A file another program holds open
 // keeps its log, and the build only takes longer.
 void buildBalanceIndexes(db::Database& db) {
-    WaitingWindow window;
+    Ui::WaitingAfterAMoment window(processYearsLabel());
     // Back to the log before the window goes.
     struct Log {
         db::Database& db;
@@ -188,7 +162,7 @@ void buildBalanceIndexes(db::Database& db) {
     try {
         // Each build is one statement of a second or more, and its commit
         // syncs the new pages to the disk.
-        const std::function<void()> turn = window.turn();
+        const std::function<void()> turn = [&window] { window.turn(); };
         AccountBalances::EnsureBalanceIndexes(
             db,
             [&window, &log, &db, &turn] {
@@ -220,8 +194,8 @@ void buildBalanceIndexes(db::Database& db) {
 // session brings them in its own action. Seeding them finds the highest ID
 // every table refers to, a pass over the rows where a column has no index.
 void keepRecordIds(db::Database& db) {
-    WaitingWindow window;
-    const std::function<void()> turn = window.turn();
+    Ui::WaitingAfterAMoment window(processYearsLabel());
+    const std::function<void()> turn = [&window] { window.turn(); };
     try {
         db.runAside([](db::Database& db) { RecordIds::Ensure(db); }, turn);
         db.commitAside(turn);
@@ -301,11 +275,8 @@ void CheckForDBVersionFunctions() {
     if (version == kCurrentVersion) return;
 
     if (version < kCurrentVersion) {
-        Ui::service().showProgress(QString(), processYearsLabel());
         // The progress window goes away even when the pass fails.
-        struct HideProgress {
-            ~HideProgress() { Ui::service().hideProgress(); }
-        } hide;
+        const Ui::Waiting window(processYearsLabel());
         if (pass) {
             pass();
         } else {

@@ -784,10 +784,8 @@ bool schemaCarries(db::Database& db, const IndexDefinition& index) {
     return true;
 }
 
-}  // namespace
-
-void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding,
-                          const std::function<void()>& turn) {
+// The create statements of the indexes the file lacks and can carry.
+std::vector<const char*> missingIndexes(db::Database& db) {
     std::vector<const char*> missing;
     for (const IndexDefinition& index : kIndexes) {
         bool present = false;
@@ -802,6 +800,16 @@ void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeB
         if (!present && schemaCarries(db, index))
             missing.push_back(index.create);
     }
+    return missing;
+}
+
+}  // namespace
+
+bool BalanceIndexesMissing(db::Database& db) { return !missingIndexes(db).empty(); }
+
+void EnsureBalanceIndexes(db::Database& db, const std::function<void()>& beforeBuilding,
+                          const std::function<void()>& turn) {
+    const std::vector<const char*> missing = missingIndexes(db);
     if (missing.empty())
         return;
     // Building an index reads the whole table, seconds on a large file,

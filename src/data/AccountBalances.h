@@ -86,6 +86,10 @@ double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QS
 // the way a damaged or vanished file would.
 void SetBeforeRowsAreRead(std::function<void(db::Database&, qint64 accountID)> hook);
 
+// Whether the file lacks one of the indexes below (a file written
+// elsewhere): a few look-ups in the schema.
+bool BalanceIndexesMissing(db::Database& db);
+
 // Indexes that let the balance queries read one account's rows, and the
 // ledger find a split's parts, without a scan. They change no row; the upgrade
 // creates them. beforeBuilding runs once, before the first missing one is

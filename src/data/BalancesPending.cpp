@@ -215,12 +215,20 @@ bool recompute(bool every, QVector<qint64> ids) {
     // year starts and current balance too. The writes stay pending so that
     // the cleared mark is committed with them, never before. An account
     // removed since it was listed has nothing to recompute.
+    //
+    // Under a waiting window (an opening's), the window is told after each
+    // account how many are done and takes its events there: one account's
+    // rows a pass, never every account's in one.
     BalanceCache::DirectSink sink(db, /*commitEach=*/false);
+    const bool waiting = Ui::Waiting::up();
+    qsizetype done = 0;
     for (const qint64 id : ids) {
         AccountBalances::CalculateMyBalance(db, sink, id, 0, QDateTime(), QDateTime(), QDateTime(), false, QString(),
                                             -2);
         if (sink.failed())
             return false;  // rolled back and shown by the sink
+        if (waiting)
+            Ui::service().progressMoved(++done, ids.size());
     }
     if (!BalanceCache::StoreAllowed()) {
         LedgerAction::Fail();
@@ -273,13 +281,8 @@ bool RecomputeIfMarked(QVector<qint64>* later) {
                        accounts.end());
     if (!whole && accounts.isEmpty())
         return true;
-    UiService& ui = Ui::service();
-    ui.showProgress(QString(), localizations::getlocalstring(QStringLiteral("Updating account balances...")));
     // The progress window goes away even when the recomputation fails.
-    struct HideProgress {
-        UiService& ui;
-        ~HideProgress() { ui.hideProgress(); }
-    } hide{ui};
+    const Ui::Waiting window(localizations::getlocalstring(QStringLiteral("Updating account balances...")));
     return whole ? RecomputeAll() : RecomputeAccounts(accounts);
 }
 

@@ -5,9 +5,15 @@
 #include "data/LedgerAction.h"
 #include "data/RecordIds.h"
 #include "data/ShownTransaction.h"
+#include "db/BulkWork.h"
 #include "db/Database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QVector>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -106,46 +112,83 @@ bool RemoveTransaction(qint64 transactionID, bool removePartAlone, bool skipBala
 }
 
 bool RemoveAccount(qint64 accountID) {
+    // The rows of a busy account are a large part of the file: they are
+    // gathered on a thread of their own and deleted a bounded part a pass,
+    // the waiting window taking its events between parts. Until the commit,
+    // its Cancel leaves everything as it was.
+    Ui::WaitingAfterAMoment window(tr("Deleting the account and its transactions..."), Ui::Waiting::Cancel::Offered);
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         QVector<qint64> accounts;
-        // The accounts of the rows that name the account, in the order the
-        // rows were written, then the other accounts of the splits those rows
-        // belong to, which change too.
-        {
-            auto st = db.prepare(QStringLiteral(
-                "SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM Transactions "
-                "WHERE AccountTo = ?1 OR AccountFrom = ?1 GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
-            st.bindInt(1, accountID);
-            while (st.step()) {
-                AddOnce(accounts, st.intValue(0));
-                AddOnce(accounts, st.intValue(1));
-            }
+        QVector<qint64> rows;
+        std::atomic<bool> stopped{false};
+        try {
+            const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+            db.runAside(
+                [&](db::Database& db) {
+                    // Whole splits go: a row that names the account stands
+                    // for its split's head (itself, unless it is a part), and
+                    // a head takes its parts. The removed rows are gathered
+                    // first: grouped straight from the table, SQLite would
+                    // walk a whole account index for the grouping and look up
+                    // every row of the file.
+                    auto st = db.prepare(QStringLiteral(
+                        "WITH Heads AS (SELECT CASE WHEN TransactionAttachedTo > 0 THEN TransactionAttachedTo ELSE "
+                        "ID END AS ID FROM Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1), Removed AS "
+                        "MATERIALIZED (SELECT ID, AccountTo, AccountFrom FROM Transactions WHERE ID IN (SELECT ID "
+                        "FROM Heads) OR TransactionAttachedTo IN (SELECT ID FROM Heads)) SELECT ID, AccountTo, "
+                        "AccountFrom FROM Removed ORDER BY ID"));
+                    st.bindInt(1, accountID);
+                    // The accounts of the rows that name the account, in the
+                    // order the rows were written, then the other accounts of
+                    // the splits those rows belong to, which change too.
+                    QVector<qint64> splitAccounts;
+                    while (st.step()) {
+                        rows.append(st.intValue(0));
+                        const qint64 to = st.intValue(1), from = st.intValue(2);
+                        if (to == accountID || from == accountID) {
+                            AddOnce(accounts, to);
+                            AddOnce(accounts, from);
+                        }
+                        AddOnce(splitAccounts, from);
+                        AddOnce(splitAccounts, to);
+                    }
+                    for (const qint64 other : std::as_const(splitAccounts))
+                        AddOnce(accounts, other);
+                },
+                [&window, &stopped] {
+                    window.turn();
+                    if (window.cancelled())
+                        stopped = true;
+                });
+        } catch (const db::DatabaseError&) {
+            if (!stopped)
+                throw;
         }
-        // Whole splits go: a row that names the account stands for its split's
-        // head (itself, unless it is a part), and a head takes its parts.
-        const QString heads = QStringLiteral(
-            "WITH Heads AS (SELECT CASE WHEN TransactionAttachedTo > 0 THEN TransactionAttachedTo ELSE ID END AS ID "
-            "FROM Transactions WHERE AccountTo = ?1 OR AccountFrom = ?1) ");
-        const QString removedRows =
-            QStringLiteral("ID IN (SELECT ID FROM Heads) OR TransactionAttachedTo IN (SELECT ID FROM Heads)");
-        if (!accounts.isEmpty()) {
-            // The removed rows are gathered first: grouped straight from the
-            // table, SQLite would walk a whole account index for the grouping
-            // and look up every row of the file.
-            auto st = db.prepare(heads + QStringLiteral(", Removed AS MATERIALIZED (SELECT ID, AccountTo, AccountFrom "
-                                                        "FROM Transactions WHERE ") +
-                                 removedRows +
-                                 QStringLiteral(") SELECT AccountTo, AccountFrom, MIN(ID) AS FirstRow FROM Removed "
-                                                "GROUP BY AccountTo, AccountFrom ORDER BY FirstRow"));
-            st.bindInt(1, accountID);
-            QVector<qint64> splitAccounts;
-            while (st.step()) {
-                AddOnce(splitAccounts, st.intValue(1));
-                AddOnce(splitAccounts, st.intValue(0));
+        if (stopped) {
+            db.clearError();
+            return false;  // nothing written yet
+        }
+        // A part at a time, each a few hundredths of a second, the bar
+        // telling how many of the rows are gone.
+        if (rows.size() > db::RowSlices::kFirst)
+            window.show();
+        auto remove = db.prepare(QStringLiteral("DELETE FROM Transactions WHERE ID IN (SELECT value FROM json_each(?))"));
+        db::RowSlices slices;
+        for (qsizetype done = 0; done < rows.size();) {
+            const qsizetype part = qsizetype(std::min<qint64>(slices.next(), rows.size() - done));
+            QJsonArray ids;
+            for (qsizetype i = done; i < done + part; ++i)
+                ids.append(double(rows[i]));
+            remove.reset();
+            remove.bindText(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+            remove.run();
+            slices.done(part);
+            done += part;
+            if (window.shown()) {
+                Ui::service().progressMoved(done, rows.size());
+                if (window.cancelled())
+                    return false;  // undone whole
             }
-            for (qint64 other : splitAccounts)
-                AddOnce(accounts, other);
-            db.execute(heads + QStringLiteral("DELETE FROM Transactions WHERE ") + removedRows, {accountID});
         }
         db.execute(QStringLiteral("DELETE FROM Dorivori WHERE ID = ?"), {accountID});
         db.execute(QStringLiteral("UPDATE Dorivori SET AccountAttachedTo = ? WHERE AccountAttachedTo = ? "),
@@ -160,6 +203,13 @@ bool RemoveAccount(qint64 accountID) {
             db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ? AND SettingNumberValue = ?"),
                        {setting, accountID});
         owed.add(accounts, -2);
+        // The commit writes the pages of every row gone and of their
+        // indexes, and folds the log: it runs aside while the window takes
+        // its events, and can no longer be stopped.
+        if (window.shown()) {
+            Ui::service().progressCancelTakenAway();
+            db.commitAside([&window] { window.turn(); });
+        }
         return true;
     });
 }

@@ -47,47 +47,71 @@ struct Plan {
     QMap<QString, QVector<qint64>> accountsOf;  // a currency other than the default -> its accounts
     QVector<qint64> foreign;                   // every account kept in one
     QSet<qint64> changed;                      // accounts of rows that get a currency
-    QSet<qint64> converted;                    // accounts that hold rows in another currency
-    bool rowsMayChange = false;                // some rows may get a currency
     bool everyAccountMarked = false;           // `changed` holds every account already
 };
 
-// The accounts holding converted rows. Rows that get a currency tell their
-// accounts as the update writes them, so only the rows already in one are
-// read here: one pass over the table in its own order, which needs no index
-// (a file written elsewhere has none of ours yet; such rows lie all over the
-// file, and reaching them through the accounts' indexes would read every
-// page of it again and again). A ledger holds few such triples, and leaving
-// out the rows without a currency (most of a ledger) keeps their collection
-// small.
-void collectConvertedAccounts(db::Database& db, Plan& p, const QHash<qint64, QString>& own) {
+// The first currency every company has: the rows in it are the ones the
+// index over the rows' currencies leaves out.
+const QString kFirstCurrency = QStringLiteral("CU-1111");
+
+// Every account -> the currency it is kept in.
+QHash<qint64, QString> accountCurrencies(db::Database& db, const QString& defaultCurrency) {
+    QHash<qint64, QString> own;
+    auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
+    while (st.step())
+        own.insert(st.intValue(0), CurrencyTable::namesNone(st.textValue(1)) ? defaultCurrency : st.textValue(1));
+    return own;
+}
+
+// The accounts holding converted rows: a converted row now counts to the
+// cent, and the balance an account stored of such rows may be a cent off
+// what it sums now. Asked once the indexes are there (a file written
+// elsewhere has none of ours before): the rows in a currency other than the
+// first are read from the index over the rows' currencies, which holds only
+// them (a ledger has few), and the rows in the first currency, which it
+// leaves out, only for the accounts not kept in it, through the account
+// indexes, which carry the currency. Never a pass over every row.
+QSet<qint64> convertedAccounts(db::Database& db, const QHash<qint64, QString>& own) {
+    QSet<qint64> converted;
+    // The terms of the index's own condition, written as it is: SQLite
+    // reads a partial index only for a query that states them.
     auto triples = db.prepare(QStringLiteral("SELECT DISTINCT AccountFrom, AccountTo, Currency FROM Transactions "
-                                             "NOT INDEXED WHERE NOT (") +
+                                             "WHERE Currency > '' AND Currency <> 'CU-1111' AND NOT (") +
                               kWithout + QLatin1Char(')'));
     while (triples.step()) {
         const QString currency = triples.textValue(2);
-        // A converted row now counts to the cent: the balance an account
-        // stored of such rows may be a cent off what it sums now.
         for (const qint64 account : {triples.intValue(0), triples.intValue(1)}) {
             const auto found = own.constFind(account);
             if (found != own.constEnd() && !LedgerMoney::sameCurrency(currency, *found))
-                p.converted.insert(account);
+                converted.insert(account);
         }
     }
+    auto inFirst = db.prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM Transactions WHERE AccountTo = ?1 AND Currency = ?2) OR "
+        "EXISTS (SELECT 1 FROM Transactions WHERE AccountFrom = ?1 AND Currency = ?2)"));
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        if (LedgerMoney::sameCurrency(kFirstCurrency, *it) || converted.contains(it.key()))
+            continue;
+        inFirst.reset();
+        inFirst.bindInt(1, it.key()).bindText(2, kFirstCurrency);
+        if (inFirst.step() && inFirst.intValue(0) != 0)
+            converted.insert(it.key());
+    }
+    return converted;
 }
 
-Plan plan(db::Database& db, const QString& defaultCurrency, bool everyAccountSummedNext) {
+Plan plan(const QHash<qint64, QString>& own, const QString& defaultCurrency, bool everyAccountSummedNext) {
     Plan p;
-    QHash<qint64, QString> own;  // every account -> the currency it is kept in
-    auto st = db.prepare(QStringLiteral("SELECT ID, Currency FROM Dorivori"));
-    while (st.step()) {
-        const QString currency = CurrencyTable::namesNone(st.textValue(1)) ? defaultCurrency : st.textValue(1);
-        own.insert(st.intValue(0), currency);
-        if (!LedgerMoney::sameCurrency(currency, defaultCurrency)) {
-            p.accountsOf[currency.toUpper()].append(st.intValue(0));
-            p.foreign.append(st.intValue(0));
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        if (!LedgerMoney::sameCurrency(*it, defaultCurrency)) {
+            p.accountsOf[it->toUpper()].append(it.key());
+            p.foreign.append(it.key());
         }
     }
+    // In the order the accounts were listed before: by ID.
+    for (QVector<qint64>& accounts : p.accountsOf)
+        std::sort(accounts.begin(), accounts.end());
+    std::sort(p.foreign.begin(), p.foreign.end());
     if (everyAccountSummedNext) {
         // Every account is marked: the pass that follows sums each one
         // anyway and settles them with its figures, so no pass over the
@@ -96,11 +120,16 @@ Plan plan(db::Database& db, const QString& defaultCurrency, bool everyAccountSum
         for (auto it = own.constBegin(); it != own.constEnd(); ++it)
             p.changed.insert(it.key());
         p.everyAccountMarked = true;
-    } else {
-        collectConvertedAccounts(db, p, own);
     }
-    p.rowsMayChange = !p.foreign.isEmpty();
     return p;
+}
+
+bool stepDone() {
+    OpenCompany& company = OpenCompany::instance();
+    return !company.hasOpenCompany() || company.companyReadOnly() ||
+           Globals::GetCompanySetting(kWrittenName, QStringLiteral("boolean"), -1).toBool() ||
+           // Without a currency table every row is the one currency there is.
+           ModCurrency::defaultcurrency().isEmpty();
 }
 
 QString countText(qint64 rows) {
@@ -111,21 +140,19 @@ QString countText(qint64 rows) {
 }  // namespace
 
 bool WriteWhereMissing(bool everyAccountSummedNext) {
+    if (stepDone())
+        return true;
     OpenCompany& company = OpenCompany::instance();
-    if (!company.hasOpenCompany() || company.companyReadOnly() ||
-        Globals::GetCompanySetting(kWrittenName, QStringLiteral("boolean"), -1).toBool())
-        return true;
     const QString defaultCurrency = ModCurrency::defaultcurrency();
-    // Without a currency table every row is the one currency there is.
-    if (defaultCurrency.isEmpty())
-        return true;
-    // The plan's pass, where there is one, and the update read the same
-    // pages: both under one scope, the update finds them still in the cache.
-    std::optional<db::BulkWorkScope> bulk;
     Plan p;
+    std::optional<db::BulkWorkScope> bulk;
     try {
+        p = plan(accountCurrencies(company.db(), defaultCurrency), defaultCurrency, everyAccountSummedNext);
+        // No account kept in another currency: no row gets one, and nothing
+        // here reads a row. The converted rows are told after the indexes.
+        if (p.foreign.isEmpty() && !p.everyAccountMarked)
+            return true;
         bulk.emplace(company.db());
-        p = plan(company.db(), defaultCurrency, everyAccountSummedNext);
     } catch (const db::DatabaseError& e) {
         FailureLog::swallowed(lcData(), "RowCurrencies::WriteWhereMissing", e);
         return false;  // asked again at the next opening
@@ -133,17 +160,16 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
     // The progress window counts the rows as each currency's are written,
     // and goes away even when the step fails.
     UiService& ui = Ui::service();
-    struct HideProgress {
-        UiService& ui;
-        bool shown = false;
-        ~HideProgress() {
-            if (shown)
-                ui.hideProgress();
-        }
-    } hide{ui};
+    std::optional<Ui::Waiting> window;
+    const auto tell = [&window](qint64 given) {
+        if (window)
+            window->step(countText(given));
+        else
+            window.emplace(countText(given));
+    };
 
     return LedgerAction::Run([&](db::Database& db) {
-        if (p.rowsMayChange) {
+        if (!p.foreign.isEmpty()) {
             // By the rule every writer follows: the From account's currency
             // when it is kept in one other than the default, else the To
             // account's. Each row gets that currency's rate where rates are
@@ -199,24 +225,50 @@ bool WriteWhereMissing(bool everyAccountSummedNext) {
                     slices.done(to - from + 1);
                     from = to + 1;
                     given += changed;
-                    if (changed > 0 || !hide.shown) {
-                        ui.showProgress(QString(), countText(given));
-                        hide.shown = true;
-                    } else {
+                    if (changed > 0 || !window)
+                        tell(given);
+                    else
                         ui.progressMoved(0, 0);
-                    }
                 }
             }
         }
         // Rows given their currency lie all over the file: the commit
         // writes and syncs most of it while the window takes its events.
-        if (hide.shown)
+        if (window)
             db.commitAside([&ui] { ui.progressMoved(0, 0); });
         QSet<qint64> marked = p.changed;
-        marked.unite(p.converted);
         marked.remove(0);
         if (!marked.isEmpty())
             BalancesPending::MarkAccounts(db, QVector<qint64>(marked.begin(), marked.end()));
+        // Every account marked leaves none for the converted rows to tell.
+        if (p.everyAccountMarked)
+            Globals::WriteCompanySetting(db, kWrittenName, true);
+        return true;
+    });
+}
+
+bool MarkConvertedAccounts() {
+    if (stepDone())
+        return true;
+    OpenCompany& company = OpenCompany::instance();
+    db::Database& db = company.db();
+    QSet<qint64> converted;
+    try {
+        const QHash<qint64, QString> own = accountCurrencies(db, ModCurrency::defaultcurrency());
+        const auto read = [&converted, &own](db::Database& db) { converted = convertedAccounts(db, own); };
+        // Under the opening's window the reads take their moment aside.
+        if (Ui::Waiting::up())
+            db.runAside(read, [] { Ui::service().progressMoved(0, 0); });
+        else
+            read(db);
+    } catch (const db::DatabaseError& e) {
+        FailureLog::swallowed(lcData(), "RowCurrencies::MarkConvertedAccounts", e);
+        return false;  // asked again at the next opening
+    }
+    converted.remove(0);
+    return LedgerAction::Run([&](db::Database& db) {
+        if (!converted.isEmpty())
+            BalancesPending::MarkAccounts(db, QVector<qint64>(converted.begin(), converted.end()));
         Globals::WriteCompanySetting(db, kWrittenName, true);
         return true;
     });

@@ -21,6 +21,14 @@ extern const QString kWrittenName;
 // everyAccountSummedNext: the opening sums every account next (the version
 // pass of an older file); every account is then marked, and the rows are not
 // read to tell which accounts the step changes.
+// Without an account kept in another currency it reads no row.
 bool WriteWhereMissing(bool everyAccountSummedNext);
+
+// The rest of the same step, once the opening's indexes are built: the
+// accounts holding rows in a currency other than their own (converted
+// rows, which now count to the cent) are marked for the opening's
+// recomputation, and the step is noted done. Reads the indexes, never every
+// row; nothing when the step is done already.
+bool MarkConvertedAccounts();
 
 }  // namespace RowCurrencies

@@ -58,6 +58,7 @@ protected:
         core().OrdersDB.reset();
         ModCurrency::reset();
         ui.shown.clear();
+        ui.progressShown = 0;
         return core().LoadDataBase(file, false, false);
     }
     static double storedOnDisk(const QString& file, qint64 id) {
@@ -162,11 +163,16 @@ TEST_F(BalancesPendingOpeningTest, RowsWithoutACurrencyGetTheirAccountsAndTheirB
     ModCurrency::reset();
 
     ui.progressShown = 0;
+    ui.shown.clear();
     ASSERT_TRUE(core().LoadDataBase(file, false, false));
-    // One window counts the rows given a currency, one the balances recomputed.
-    EXPECT_EQ(ui.progressShown, 2);
-    ASSERT_FALSE(ui.shown.isEmpty());
-    EXPECT_EQ(ui.shown.front().explanation, QStringLiteral("Transactions given the currency of their accounts: 1"));
+    // One window, shown once: it counts the rows given a currency, then
+    // tells the balances recomputed.
+    EXPECT_EQ(ui.progressShown, 1);
+    EXPECT_EQ(windowsShown(), (QStringList{CompanySchema::processYearsLabel(),
+                                           QStringLiteral("Transactions given the currency of their accounts: 1"),
+                                           QStringLiteral("Updating account balances...")})
+                                  .join(QStringLiteral(" | "))
+                                  .toStdString());
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 72.0);
     EXPECT_DOUBLE_EQ(storedOnDisk(file, dollars), 72.0);
@@ -199,7 +205,7 @@ TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceI
         QStringList windows;
     };
     const std::vector<Case> cases{
-        {"rows still without a currency", false, {count, years}},
+        {"rows still without a currency", false, {years, count, years}},
         {"every row with its currency", true, {years}},
     };
     int n = 0;
@@ -224,6 +230,9 @@ TEST_F(BalancesPendingOpeningTest, AnOlderFilesFirstOpeningSumsEveryAccountOnceI
                          {RowCurrencies::kWrittenName});
         db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
         ASSERT_TRUE(openedAgain(file));
+        // One window for the opening, shown once, going from step to step.
+        EXPECT_EQ(ui.progressShown, 1);
+        EXPECT_FALSE(ui.progressVisible);
         EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
         EXPECT_DOUBLE_EQ(storedOnDisk(file, canadian), 172.0);
         EXPECT_TRUE(mark(file).isEmpty());
@@ -249,8 +258,8 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
         QStringList windows;
     };
     const std::vector<Case> cases{
-        {"this version", false, {given(2), given(3), given(4), balances}},
-        {"an older version", true, {given(2), given(3), given(4), years}},
+        {"this version", false, {years, given(2), given(3), given(4), balances}},
+        {"an older version", true, {years, given(2), given(3), given(4), years}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -285,6 +294,7 @@ TEST_F(BalancesPendingOpeningTest, TheCountGrowsAsEachCurrencysRowsAreWritten) {
             db().execute(QStringLiteral("DELETE FROM DatabaseVersion"));
         ASSERT_TRUE(openedAgain(file));
         EXPECT_EQ(windowsShown(), c.windows.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(ui.progressShown, 1);
         EXPECT_FALSE(ui.progressVisible);
         EXPECT_EQ(readFrom(file, QStringLiteral("SELECT group_concat(coalesce(Currency, '-'), ' ') FROM (SELECT "
                                                 "Currency FROM Transactions ORDER BY ID)"))

@@ -5,6 +5,9 @@
 
 #include "data/CompanySettings.h"
 #include "support/CompanyFileChecks.h"
+#include "support/StatementThreads.h"
+
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -353,4 +356,89 @@ TEST_F(LedgerRemovalsTest, AFailureHalfWayLeavesNothingHalfDone) {
         db().execute(QStringLiteral("DROP TRIGGER injected"));
         commit();
     }
+}
+
+// An account of some thousands of rows goes a bounded part a pass: the rows
+// are gathered and committed on a thread of their own, and between the parts
+// the waiting window is told how many rows are gone and takes its events,
+// so a timer due meanwhile fires while rows are still being deleted. Cancel,
+// pressed while the rows go, leaves everything as it was; from the commit
+// on, the window offers no Cancel.
+TEST_F(LedgerRemovalsTest, ALargeAccountGoesWithItsProgressShownTakingEventsAndMayBeCancelled) {
+    constexpr qint64 kAccountRows = 5000;
+    const qint64 bank = ledger.account(AccountType::Bank);
+    const qint64 income = ledger.account(AccountType::Income), cash = ledger.account(AccountType::Cash),
+                 card = ledger.account(AccountType::CreditCard);
+    db().execute(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+                     "Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, DateCreated, Amount) "
+                     "SELECT 0, 2025, ?, ?, '2025-01-02 00:00:00', 1 FROM n"),
+                 {kAccountRows, income, bank});
+    // A split one part of which names the account goes whole.
+    std::vector<qint64> parts;
+    const qint64 head = split(cash, card, {bank, income}, &parts);
+    const qint64 untouched = ledger.transaction({.from = income, .to = cash, .amount = 7});
+    commit();
+    const qint64 rowsBefore = transactions();
+    const qint64 removedRows = kAccountRows + 1 + qint64(parts.size());
+    const auto rowMoves = [&] {
+        QList<std::pair<qint64, qint64>> out;
+        for (const auto& move : std::as_const(ui.progressMoves))
+            if (move.second == removedRows) out << move;
+        return out;
+    };
+
+    ui.pressCancel = true;
+    EXPECT_FALSE(Globals::RemoveAccount(bank));
+    EXPECT_EQ(ui.progressShown, 1);
+    EXPECT_FALSE(ui.progressVisible);
+    // Taken while the rows were gathered (a busy machine gathers them
+    // slowly) or between the parts, before the last one.
+    EXPECT_TRUE(rowMoves().isEmpty() || rowMoves().back().first < rowMoves().back().second);
+    EXPECT_EQ(transactions(), rowsBefore);
+    EXPECT_TRUE(exists("Dorivori", bank));
+    EXPECT_TRUE(exists("Transactions", head));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(recalc.calls.empty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    ui.pressCancel = false;
+    ui.progressMoves.clear();
+    const StatementThreads threads(db());
+    qsizetype movesWhenTheTimerFired = -1;
+    bool cancellableThen = false;
+    // Held until the rows are going: a timer due at every turn of the loop
+    // looks once the first part has been told.
+    QTimer whileRemoved;
+    whileRemoved.setInterval(0);
+    QObject::connect(&whileRemoved, &QTimer::timeout, [&] {
+        if (rowMoves().isEmpty()) return;
+        whileRemoved.stop();
+        movesWhenTheTimerFired = rowMoves().size();
+        cancellableThen = ui.progressCancellable;
+    });
+    whileRemoved.start();
+    ASSERT_TRUE(Globals::RemoveAccount(bank));
+    EXPECT_EQ(transactions(), rowsBefore - removedRows);
+    EXPECT_TRUE(exists("Transactions", untouched));
+    EXPECT_FALSE(exists("Dorivori", bank));
+    // A thousand rows first, then parts twice as large at most.
+    const auto moves = rowMoves();
+    ASSERT_GE(moves.size(), 3);
+    for (qsizetype i = 1; i < moves.size(); ++i) EXPECT_GT(moves[i].first, moves[i - 1].first);
+    EXPECT_EQ(moves.back().first, moves.back().second);
+    EXPECT_GE(movesWhenTheTimerFired, 1);
+    EXPECT_LT(movesWhenTheTimerFired, moves.size());
+    EXPECT_TRUE(cancellableThen);
+    EXPECT_FALSE(ui.progressCancellable);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(ui.progressShown, 2);
+    EXPECT_EQ(threads.byThread(QStringLiteral("WITH Heads")).first, QStringList());
+    EXPECT_EQ(threads.byThread(QStringLiteral("WITH Heads")).second.size(), 1);
+    EXPECT_GE(threads.byThread(QStringLiteral("COMMIT")).second.size(), 1) << "the removal's commit";
+    EXPECT_EQ(recalc.calls, (std::vector<RecalcCall>{{bank, ModYearSplit::EveryYear},
+                                                     {income, ModYearSplit::EveryYear},
+                                                     {card, ModYearSplit::EveryYear},
+                                                     {cash, ModYearSplit::EveryYear}}));
+    EXPECT_TRUE(ui.messages().isEmpty());
 }

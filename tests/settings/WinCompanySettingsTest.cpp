@@ -515,10 +515,19 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
     const StatementThreads threads(db());
     qsizetype movesWhenTheTimerFired = -1;
     bool cancellableThen = false;
-    QTimer::singleShot(0, [&] {
+    // Held until the rows are being written: a timer due at every turn of
+    // the loop looks once the first range has been told (the read of the
+    // dates before takes events as well, for as long as a busy machine
+    // makes it last), and fires again only if the loop turns again.
+    QTimer whileWritten;
+    whileWritten.setInterval(0);
+    QObject::connect(&whileWritten, &QTimer::timeout, [&] {
+        if (rowMoves().isEmpty()) return;
+        whileWritten.stop();
         movesWhenTheTimerFired = rowMoves().size();
         cancellableThen = ui.progressCancellable;
     });
+    whileWritten.start();
     ui.answers << "Save";
     w->PopFYStart->setCurrentIndex(6);
     EXPECT_EQ(w->PopFYStart->currentText(), "July");

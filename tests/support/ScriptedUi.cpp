@@ -69,6 +69,11 @@ bool ScriptedUi::progressCancelled() {
     return progressVisible && progressCancellable && pressCancel;
 }
 
+void ScriptedUi::progressStep(const QString& label) {
+    shown.append({QStringLiteral("progress step"), {}, label, {}, {}});
+    QCoreApplication::processEvents();
+}
+
 void ScriptedUi::progressMoved(qint64 done, qint64 total) {
     progressMoves.append({done, total});
     QCoreApplication::processEvents();

@@ -27,7 +27,7 @@ public:
     };
 
     struct Shown {
-        QString kind;  // "message", "ask", "beep", "open", "save", "progress", "color", "folder"
+        QString kind;  // "message", "ask", "beep", "open", "save", "progress", "progress step", "color", "folder"
         QString text;
         QString explanation;
         QStringList buttons;
@@ -54,6 +54,9 @@ public:
     // events after each slice of work.
     void progressMoved(qint64 done, qint64 total) override;
     void progressCancelTakenAway() override { progressCancellable = false; }
+    // Listed among what was shown, as kind "progress step": the label the
+    // window went on to, in the same window.
+    void progressStep(const QString& label) override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
     QPagedPaintDevice* choosePrinter() override { return printer; }

@@ -581,7 +581,22 @@ void QtUiService::progressMoved(qint64 done, qint64 total) {
     if (total > 0) {
         window->ProgressWheel1->setRange(0, 1000);
         window->ProgressWheel1->setValue(int(std::clamp<qint64>(done, 0, total) * 1000 / total));
+    } else {
+        // Work that cannot say how far it has come (a statement run aside,
+        // a commit) shows the busy bar, which moves by itself: a bar left at
+        // the last figure would look stuck for as long as it runs.
+        window->ProgressWheel1->setRange(0, 0);
     }
+    QApplication::processEvents();
+}
+
+void QtUiService::progressStep(const QString& label) {
+    WinProcessYears* window = WinProcessYears::existing();
+    if (!window)
+        return;
+    if (!label.isEmpty())
+        window->Label1->setText(label);
+    window->ProgressWheel1->setRange(0, 0);
     QApplication::processEvents();
 }
 

@@ -20,6 +20,7 @@ public:
     bool progressCancelled() override;
     void progressMoved(qint64 done, qint64 total) override;
     void progressCancelTakenAway() override;
+    void progressStep(const QString& label) override;
     QColor chooseColor(const QColor& initial, const QString& prompt) override;
     QString chooseFolder(const QString& caption, const QString& folder) override;
     QPagedPaintDevice* choosePrinter() override;
