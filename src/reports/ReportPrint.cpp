@@ -210,6 +210,13 @@ Outcome run(const ReportSettings& settings, const Target& target) {
     if (!ended)
         loop.exec();
     look.stop();
+    // The wait ended with no result: the program is quitting (every event
+    // loop is told to end). The print stops where it is, its file left as
+    // it was, and the process does not outlive its windows for its sake.
+    if (!ended) {
+        progress->stop = true;
+        job.cancel();
+    }
     job.waitForAll();
     if (!ended) {
         Outcome dropped;
