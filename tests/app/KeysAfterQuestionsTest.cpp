@@ -387,41 +387,66 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitWhileACellIsTypedIn) {
 
 namespace {
 
+// The message box up, whether or not a window opened since is the modal one.
+QMessageBox* messageBoxUp() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 // Runs `during` once from inside the event loop of the first message box
 // that comes up (once it has the keys, or has been up a few turns), then
-// answers the box with `answer` pressed on its window,
-// as a person's keyboard does; keeps the box's text.
+// answers the box with `answer` pressed on its window, as a person's
+// keyboard does; keeps the box's text. A box the key did not close is
+// closed a while later, so a failing test ends.
 class WhileTheBoxIsUp : public QObject {
 public:
     WhileTheBoxIsUp(Qt::Key answer, std::function<void()> during) : answer_(answer), during_(std::move(during)) {
         timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || busy_ || !seen.isEmpty())
-                return;
-            // Once up a few turns, as a person answers: whatever was queued
-            // before it showed has run by then.
-            if (++turnsUp_ < kTurnsUp && QGuiApplication::focusWindow() != box->windowHandle())
-                return;
-            busy_ = true;
-            seen << box->text();
-            if (during_)
-                during_();
-            if (box == QApplication::activeModalWidget())
-                QTest::keyClick(box->windowHandle(), answer_);
-            busy_ = false;
-        });
+        connect(&timer_, &QTimer::timeout, this, [this] { look(); });
         timer_.start();
     }
     QStringList seen;
 
 private:
+    void look() {
+        QMessageBox* box = messageBoxUp();
+        if (!box || busy_)
+            return;
+        if (box == answered_) {
+            if (++stuck_ > kStuckTurns) {
+                ADD_FAILURE() << "the box took no key: " << box->text().toStdString();
+                box->reject();
+            }
+            return;
+        }
+        if (!seen.isEmpty())
+            return;
+        // Once up a few turns, as a person answers: whatever was queued
+        // before it showed has run by then.
+        if (++turnsUp_ < kTurnsUp && QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        busy_ = true;
+        seen << box->text();
+        if (during_)
+            during_();
+        if (box->isVisible()) {
+            answered_ = box;
+            QTest::keyClick(box->windowHandle(), answer_);
+        }
+        busy_ = false;
+    }
+
     Qt::Key answer_;
     std::function<void()> during_;
     QTimer timer_;
     bool busy_ = false;
     int turnsUp_ = 0;
+    int stuck_ = 0;
+    QPointer<QMessageBox> answered_;
     static constexpr int kTurnsUp = 5;
+    static constexpr int kStuckTurns = 1000;
 };
 
 // The recurring items due, found by the timer while a register amount is
@@ -450,20 +475,19 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueOpenOnlyAfterTheSaveQuestionI
     QTimer look;
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if (sheet && sheet->isVisible() && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if (sheet && sheet->isVisible() && messageBoxUp())
             overAQuestion = true;
     });
     look.start();
     bool inFront = false;
     WhileTheBoxIsUp box(Qt::Key_Return, [&] {
-        auto* question = QApplication::activeModalWidget();
+        QMessageBox* question = messageBoxUp();
         inFront = question && QGuiApplication::focusWindow() == question->windowHandle();
         EXPECT_FALSE(sheet && sheet->isVisible()) << "the sheet came over the question";
     });
     QTest::keyClick(WinMain::instance()->windowHandle(), Qt::Key_Return);
     // The sheet is window-modal itself once it is up.
-    ASSERT_TRUE(waitForWork(
-        [&] { return !box.seen.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); }));
     ASSERT_TRUE(waitForWork([&] { return sheet && sheet->isVisible(); })) << "it opens once the question is answered";
     look.stop();
     EXPECT_TRUE(box.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
@@ -521,7 +545,7 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsReplyWaitsForARefusalToBeAnswered) {
         EXPECT_EQ(persons(), personsBefore) << "imported while the refusal waited";
     });
     QTest::keyClick(main->windowHandle(), Qt::Key_Return);
-    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); }));
     ASSERT_TRUE(waitForWork([&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
