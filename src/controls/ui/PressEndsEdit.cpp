@@ -32,6 +32,13 @@ bool ordinaryWindow(const QWidget* window) {
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
 
+// A window a press on which takes the keys: not a floating one (the month
+// calendar works for the field being typed in) nor one that never takes them.
+bool takesTheKeys(const QWidget* window) {
+    return ordinaryWindow(window) && window->windowType() != Qt::Tool &&
+           !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 class Watcher : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -51,21 +58,26 @@ protected:
             AskingWindow::blockedBy(window, QApplication::activeModalWidget()))
             return false;
         const bool elsewhere = window != own;
-        if (!elsewhere && !noFocusButton(pressed))
+        if (elsewhere ? !takesTheKeys(window) : !noFocusButton(pressed))
             return false;
+        const QPointer<QWidget> target = pressed;
+        const QPointer<QWidget> fieldWindow = own;
         busy_ = true;
         if (elsewhere)
             QApplication::setActiveWindow(window);
         else
             field->clearFocus();
         busy_ = false;
-        if (RefusalHold::holding()) {
+        // Refused, or what was pressed went with the edit's end (a row's
+        // reload): the press goes nowhere.
+        if (RefusalHold::holding() || !target) {
             event->accept();
             return true;
         }
         // The button acts on the value finished; the keys stay where they
         // were going, the field's text selected as Tab leaves it.
-        if (!elsewhere && field && field->isVisible() && field->isEnabled() && !own->focusWidget())
+        if (!elsewhere && field && fieldWindow && field->isVisible() && field->isEnabled() &&
+            !fieldWindow->focusWidget())
             TypingFocus::moveInto(field);
         return false;
     }
