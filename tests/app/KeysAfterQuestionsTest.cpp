@@ -501,6 +501,54 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueOpenOnlyAfterTheSaveQuestionI
     settle();
 }
 
+// The recurring items due gathered in a sheet that waits for a cell being
+// typed, then the company closed and opened again before the cell is left
+// (or as the reload closes it): the sheet is
+// that earlier opening's and never opens; the items found for the company
+// now open a sheet of their own. On the old code the earlier sheet opened
+// as the cell was left, over whatever company was open by then.
+TEST_F(KeysAfterQuestionsTest, ARecurringSheetWaitingForACellGoesWithItsCompany) {
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> earlier = recurReminderWindow().current();
+    ASSERT_TRUE(earlier);
+    ASSERT_FALSE(earlier->isVisible()) << "it waits for the cell";
+    // The company closed and opened again, the program's way.
+    const quint64 opening = OpenCompany::instance().opening();
+    const QString file = core().OrdersDB->fileName();
+    // The register tells that the row typed for the earlier opening is gone.
+    MessageBoxAnswerer boxes;
+    OpenCompany::instance().CloseCompanyFile();
+    core().OrdersDB.reset();
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    ASSERT_NE(OpenCompany::instance().opening(), opening);
+    if (cell)
+        QTest::keyClick(cell, Qt::Key_Escape);
+    EXPECT_TRUE(waitForWork([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !earlier || earlier->isVisible();
+    }));
+    EXPECT_FALSE(earlier && earlier->isVisible()) << "the earlier opening's sheet opened";
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> now = recurReminderWindow().current();
+    ASSERT_TRUE(now && now->isVisible()) << "the items found now open at once";
+    EXPECT_NE(now.data(), earlier.data());
+    EXPECT_EQ(now->ListBox1->ListCount(), 1);
+    now->close();
+    settle();
+}
+
 // The companion's people arriving while a register amount's refusal is up:
 // nothing opens over the message and nothing is imported, the main window
 // takes no click, until the message is answered. Then the import window
