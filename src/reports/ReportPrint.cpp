@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -120,6 +121,16 @@ Outcome print(db::Database& db, const ReportSettings& settings, const Target& ta
 }
 
 Outcome run(const ReportSettings& settings, const Target& target) {
+    // One print at a time: a print asked while another waits for its worker
+    // (its events are taken meanwhile) would write beside it, into the same
+    // file, with a second worker.
+    static bool aPrintRuns = false;
+    if (aPrintRuns) {
+        Outcome refused;
+        refused.cancelled = true;
+        return refused;
+    }
+    const QScopedValueRollback<bool> oneAtATime(aPrintRuns, true);
     auto progress = std::make_shared<Progress>();
     QObject receiver;
     QEventLoop loop;
@@ -210,6 +221,13 @@ Outcome run(const ReportSettings& settings, const Target& target) {
     if (!ended)
         loop.exec();
     look.stop();
+    // The wait ended with no result: the program is quitting (every event
+    // loop is told to end). The print stops where it is, its file left as
+    // it was, and the process does not outlive its windows for its sake.
+    if (!ended) {
+        progress->stop = true;
+        job.cancel();
+    }
     job.waitForAll();
     if (!ended) {
         Outcome dropped;

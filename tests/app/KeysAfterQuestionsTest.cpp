@@ -29,9 +29,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -377,6 +380,243 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitWhileACellIsTypedIn) {
     ASSERT_TRUE(sheet && sheet->isVisible()) << "it opens once the cell is left";
     EXPECT_EQ(sheet->ListBox1->ListCount(), 1);
     sheet->close();
+    settle();
+}
+
+}  // namespace
+
+namespace {
+
+// The message box up, whether or not a window opened since is the modal one.
+QMessageBox* messageBoxUp() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Runs `during` once from inside the event loop of the first message box
+// that comes up (once it has the keys, or has been up a few turns), then
+// answers the box with `answer` pressed on its window, as a person's
+// keyboard does; keeps the box's text. A box the key did not close is
+// closed a while later, so a failing test ends.
+class WhileTheBoxIsUp : public QObject {
+public:
+    WhileTheBoxIsUp(Qt::Key answer, std::function<void()> during) : answer_(answer), during_(std::move(during)) {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+        timer_.start();
+    }
+    QStringList seen;
+
+private:
+    void look() {
+        QMessageBox* box = messageBoxUp();
+        if (!box || busy_)
+            return;
+        if (box == answered_) {
+            if (++stuck_ > kStuckTurns) {
+                ADD_FAILURE() << "the box took no key: " << box->text().toStdString();
+                box->reject();
+            }
+            return;
+        }
+        if (!seen.isEmpty())
+            return;
+        // Once up a few turns, as a person answers: whatever was queued
+        // before it showed has run by then.
+        if (++turnsUp_ < kTurnsUp && QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        busy_ = true;
+        seen << box->text();
+        if (during_)
+            during_();
+        if (box->isVisible()) {
+            answered_ = box;
+            QTest::keyClick(box->windowHandle(), answer_);
+        }
+        busy_ = false;
+    }
+
+    Qt::Key answer_;
+    std::function<void()> during_;
+    QTimer timer_;
+    bool busy_ = false;
+    int turnsUp_ = 0;
+    int stuck_ = 0;
+    QPointer<QMessageBox> answered_;
+    static constexpr int kTurnsUp = 5;
+    static constexpr int kStuckTurns = 1000;
+};
+
+// The recurring items due, found by the timer while a register amount is
+// typed; then Return: the question about saving the row is shown in front,
+// and answered by its key; the sheet opens only once it has been answered,
+// never over it. On the old code the sheet opened over the question as the
+// keys moved into it.
+TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueOpenOnlyAfterTheSaveQuestionIsAnswered) {
+    ModPrefs::ConfirmSavingChanges = true;
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> sheet = recurReminderWindow().current();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isVisible()) << "it waits for the cell";
+    // Whether the sheet was ever up while a question was.
+    bool overAQuestion = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (sheet && sheet->isVisible() && messageBoxUp())
+            overAQuestion = true;
+    });
+    look.start();
+    bool inFront = false;
+    WhileTheBoxIsUp box(Qt::Key_Return, [&] {
+        QMessageBox* question = messageBoxUp();
+        inFront = question && QGuiApplication::focusWindow() == question->windowHandle();
+        EXPECT_FALSE(sheet && sheet->isVisible()) << "the sheet came over the question";
+    });
+    QTest::keyClick(WinMain::instance()->windowHandle(), Qt::Key_Return);
+    // The sheet is window-modal itself once it is up.
+    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); }));
+    ASSERT_TRUE(waitForWork([&] { return sheet && sheet->isVisible(); })) << "it opens once the question is answered";
+    look.stop();
+    EXPECT_TRUE(box.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+    EXPECT_TRUE(inFront) << "the question had the keys";
+    EXPECT_FALSE(overAQuestion);
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble(),
+              45.0)
+        << "the row was saved by the key that answered";
+    EXPECT_EQ(sheet->ListBox1->ListCount(), 1);
+    sheet->close();
+    settle();
+}
+
+// The recurring items due gathered in a sheet that waits for a cell being
+// typed, then the company closed and opened again before the cell is left
+// (or as the reload closes it): the sheet is
+// that earlier opening's and never opens; the items found for the company
+// now open a sheet of their own. On the old code the earlier sheet opened
+// as the cell was left, over whatever company was open by then.
+TEST_F(KeysAfterQuestionsTest, ARecurringSheetWaitingForACellGoesWithItsCompany) {
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> earlier = recurReminderWindow().current();
+    ASSERT_TRUE(earlier);
+    ASSERT_FALSE(earlier->isVisible()) << "it waits for the cell";
+    // The company closed and opened again, the program's way.
+    const quint64 opening = OpenCompany::instance().opening();
+    const QString file = core().OrdersDB->fileName();
+    // The register tells that the row typed for the earlier opening is gone.
+    MessageBoxAnswerer boxes;
+    OpenCompany::instance().CloseCompanyFile();
+    core().OrdersDB.reset();
+    ASSERT_TRUE(core().LoadDataBase(file, true, false));
+    ASSERT_NE(OpenCompany::instance().opening(), opening);
+    if (cell)
+        QTest::keyClick(cell, Qt::Key_Escape);
+    EXPECT_TRUE(waitForWork([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !earlier || earlier->isVisible();
+    }));
+    EXPECT_FALSE(earlier && earlier->isVisible()) << "the earlier opening's sheet opened";
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    WinMain::instance()->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> now = recurReminderWindow().current();
+    ASSERT_TRUE(now && now->isVisible()) << "the items found now open at once";
+    EXPECT_NE(now.data(), earlier.data());
+    EXPECT_EQ(now->ListBox1->ListCount(), 1);
+    now->close();
+    settle();
+}
+
+// The companion's people arriving while a register amount's refusal is up:
+// nothing opens over the message and nothing is imported, the main window
+// takes no click, until the message is answered. Then the import window
+// opens without the keys and takes clicks, and after its Cancel the keys are
+// back in the corrected amount. On the old code the import window opened
+// in front of the message and its OK imported while the refusal waited.
+TEST_F(KeysAfterQuestionsTest, TheCompanionsReplyWaitsForARefusalToBeAnswered) {
+    const QString socket = MyBranSyncer::socketPath();
+    const auto restore = qScopeGuard([socket] {
+        MyBranSyncer::socketPath() = socket;
+        CompanionSeams::instance().reset();
+    });
+    FakeCompanion companion;
+    MyBranSyncer::socketPath() = companion.path();
+    WinImportFromBrannoscope::install();
+    MyBranSyncer link;
+    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
+    ASSERT_TRUE(companion.waitForClient());
+    FakeCompanion::settle();
+    const QByteArray people = FakeCompanion::reply(
+        "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>");
+    const auto persons = [this] { return core().db().scalar(QStringLiteral("SELECT COUNT(*) FROM People")).toLongLong(); };
+    const qint64 personsBefore = persons();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("8q8"));
+    ASSERT_TRUE(cell);
+    WinMain* main = WinMain::instance();
+    const int page = main->PagePanel1->currentIndex();
+    WhileTheBoxIsUp box(Qt::Key_Return, [&] {
+        companion.send(people);
+        FakeCompanion::settle();
+        QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
+        ASSERT_TRUE(window) << "the reply arrived";
+        EXPECT_FALSE(window->isVisible()) << "it opened over the message";
+        if (window->isVisible()) {
+            clickThroughWindowSystem(window->PushButton1);
+            QCoreApplication::processEvents();
+        }
+        // A click on the main window's account list goes nowhere.
+        clickThroughWindowSystem(main->ListDorivori);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(persons(), personsBefore) << "imported while the refusal waited";
+    });
+    QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); }));
+    ASSERT_TRUE(waitForWork([&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(main->PagePanel1->currentIndex(), page);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(QApplication::focusWidget(), cell.data());
+    EXPECT_EQ(cell->selectedText(), QStringLiteral("8q8"));
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("88"))) << "no window has the keys";
+    EXPECT_EQ(cell->text(), QStringLiteral("88"));
+    QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitForWork([&] { return window && window->isVisible(); })) << "it opens once the refusal is answered";
+    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle()) << "it opened without the keys";
+    EXPECT_TRUE(takesPress(window->PushButton1)) << "it takes clicks";
+    clickThroughWindowSystem(window->PushButton2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window && window->isVisible());
+    EXPECT_EQ(persons(), personsBefore);
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("5"))) << "no window has the keys";
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), QStringLiteral("885"));
+    list.InputCancelled(false);
     settle();
 }
 

@@ -1,5 +1,6 @@
 #include "editors/ui/WinNewTransaction.h"
 
+#include "app/ui/QtUiService.h"
 #include "controls/MenuBar1.h"
 #include "base/EditorOpeners.h"
 #include "controls/ui/B11ComboBox.h"
@@ -23,6 +24,9 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/WindowSystemInput.h"
+#include "support/Waits.h"
 #include "support/ui/TopLevels.h"
 
 #include <QApplication>
@@ -34,6 +38,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,6 +316,63 @@ TEST_F(WinNewTransactionTest, TheAmountTypedAfterItsRefusalReplacesItInItsLine) 
     EXPECT_EQ(ui.shown.size(), 1) << ui.messages().join(" | ").toStdString();
     EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {id}).toDouble(), 75.0);
     settle();
+}
+
+// A date that does not read, refused at OK while another tab is shown (the
+// notes being typed, or the picture looked at): the answer, given by a key
+// in the real message box, brings the date's tab to the front with the keys
+// in the date and its text selected, so the correction typed at once is the
+// date stored and the notes are as they were. On the old code the keys
+// stayed on the tab shown: the correction went into the notes, or to a
+// field nobody could see.
+TEST_F(WinNewTransactionTest, TheDateRefusedAtOKIsShownAndTakesTheCorrectionTypedAtOnce) {
+    const qint64 id = ledger.transaction({.from = rent, .to = bank, .amount = 50, .date = "2025-02-01 00:00:00"});
+    file.db().commit();
+    QtUiService real;
+    Ui::install(&real);
+    const auto scripted = qScopeGuard([this] { Ui::install(&ui); });
+    for (const int tab : {1, 2}) {
+        SCOPED_TRACE(tab == 1 ? "the Notes tab shown" : "the Picture tab shown");
+        WinNewTransaction* w = openStored(id, static_cast<int>(bank));
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
+        QWindow* window = w->windowHandle();
+        clickThroughWindowSystem(w->DateField);
+        ASSERT_EQ(QApplication::focusWidget(), w->DateField);
+        pressControlChord(window, Qt::Key_A);
+        ASSERT_TRUE(typeThroughWindowSystem(QStringLiteral("3/x/2025")));
+        QTabBar* tabs = w->TabPanel1->tabBar();
+        QTest::mouseClick(window, Qt::LeftButton, {}, tabs->mapTo(w, tabs->tabRect(tab).center()));
+        ASSERT_EQ(w->TabPanel1->currentIndex(), tab);
+        if (tab == 1) {
+            clickThroughWindowSystem(w->EDnotes);
+            ASSERT_TRUE(typeThroughWindowSystem(QStringLiteral("Call Ann")));
+        }
+        MessageBoxAnswerer boxes;
+        boxes.keys << Qt::Key_Return;
+        clickThroughWindowSystem(w->PushButton1);
+        ASSERT_TRUE(waitForWork([&] { return !boxes.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(waitForWork([&] { return QGuiApplication::focusWindow() == window; }));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        EXPECT_EQ(w->TabPanel1->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), w->DateField);
+        EXPECT_EQ(w->DateField->selectedText(), QStringLiteral("3/x/2025"));
+        ASSERT_TRUE(typeThroughWindowSystem(QStringLiteral("3/9/2025")));
+        // Typed on the Notes tab, then stored with the first save.
+        const QString notes = QStringLiteral("Call Ann");
+        EXPECT_EQ(w->EDnotes->toPlainText(), notes);
+        QPointer<WinNewTransaction> open = w;
+        clickThroughWindowSystem(w->PushButton1);
+        settle();
+        EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join(" | ").toStdString();
+        EXPECT_FALSE(open && open->isVisible());
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT DateCreated FROM Transactions WHERE ID = ?"), {id}).toString(),
+                  QStringLiteral("2025-03-09 00:00:00"));
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT ExtraNotes FROM Transactions WHERE ID = ?"), {id}).toString(),
+                  notes);
+    }
 }
 
 TEST_F(WinNewTransactionTest, OpenedFromTheOtherSideTheLineIsTurnedAround) {

@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace ReportTypes;
 
@@ -149,6 +151,34 @@ TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
         if (c.fileBefore)
             QFile::remove(pdf);
     }
+}
+
+// Print asked again while a print runs (its window takes events, so a
+// command can reach the report): one print at a time, the second starts no
+// worker of its own, and the file holds the first print whole. On the old
+// code a second print ran nested in the first, into the same file.
+TEST_F(LongPrintTest, APrintAskedWhileOneRunsStartsNothing) {
+    const QString pdf = path("once.pdf");
+    struct AgainUi : PrintToFileUi {
+        using PrintToFileUi::PrintToFileUi;
+        void showCancellableProgress(const QString& caption, const QString& label) override {
+            PrintToFileUi::showCancellableProgress(caption, label);
+            if (again && pageOf(label) > 0)
+                std::exchange(again, nullptr)();
+        }
+        std::function<void()> again;
+    } ui(pdf);
+    ui.again = [this] { canvas.doprint(); };
+    canvas.doprint();
+    int starts = 0;
+    for (const ScriptedUi::Shown& s : ui.shown)
+        starts += s.kind == QLatin1String("progress") && PrintToFileUi::pageOf(s.explanation) == 0;
+    EXPECT_FALSE(ui.again) << "asked again while the first printed";
+    EXPECT_EQ(starts, 1) << "one print started";
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 10);
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Expense 7")));
+    EXPECT_FALSE(ui.progressVisible);
 }
 
 // The printout to a file has the pages the report draws straight onto the

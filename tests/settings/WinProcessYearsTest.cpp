@@ -9,11 +9,14 @@
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +134,33 @@ TEST_F(WinProcessYearsTest, CancelOnTheWaitingWindowReachesTheWork) {
     EXPECT_FALSE(WinProcessYears::existing()->CancelButton->isVisible());
     EXPECT_FALSE(ui.progressCancelled());
     ui.hideProgress();
+}
+
+// The window system's close (a window manager's close button, Alt+F4) on the
+// waiting window is Cancel where Cancel is offered, and asks nothing where
+// it is not: either way the window stays up over the work, which alone
+// closes it. On the old code the window went and the work ran on unseen.
+TEST_F(WinProcessYearsTest, TheWindowSystemsCloseIsCancelOrNothing) {
+    QtUiService ui;
+    for (const bool cancellable : {true, false}) {
+        SCOPED_TRACE(cancellable ? "Cancel offered" : "no Cancel");
+        if (cancellable)
+            ui.showCancellableProgress(QStringLiteral("Printing"), QStringLiteral("Printing..."));
+        else
+            ui.showProgress(QStringLiteral("Opening"), QStringLiteral("Updating Database."));
+        QPointer<WinProcessYears> w = WinProcessYears::existing();
+        ASSERT_TRUE(w && w->isVisible());
+        ASSERT_TRUE(w->windowHandle());
+        // As the platform delivers a window manager's close: an event on
+        // the window, not a call of close().
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);
+        QCoreApplication::sendEvent(w->windowHandle(), &request);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible()) << "the window stays up over the work";
+        EXPECT_EQ(ui.progressCancelled(), cancellable);
+        ui.hideProgress();
+        EXPECT_TRUE(gone(w)) << "the work closes it";
+    }
 }

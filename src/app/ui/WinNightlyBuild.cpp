@@ -55,8 +55,9 @@ WinNightlyBuild* WinNightlyBuild::showShared() {
     QPointer<WinNightlyBuild>& w = instance();
     if (!w)
         w = new WinNightlyBuild();
-    w->show();
-    w->raise();
+    // Shown by itself as the main window first opens: by the rule of every
+    // window the program opens unasked.
+    LocalizedWindow::bringForwardUnasked(w);
     return w;
 }
 

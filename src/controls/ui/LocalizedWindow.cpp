@@ -6,18 +6,23 @@
 #include "controls/ControlKeys.h"
 #include "controls/ui/AskingWindow.h"
 #include "controls/ui/KeyEventText.h"
+#include "controls/ui/PressEndsEdit.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/Localizing.h"
 #include "controls/ui/TypingFocus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <utility>
 
 LocalizedWindow::LocalizedWindow(QWidget* parent, Frame frame) : QDialog(parent), frame_(frame) {
+    PressEndsEdit::install();
     setFrame(frame);
     setMouseTracking(true);
 }
@@ -149,13 +154,93 @@ void LocalizedWindow::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
+namespace {
+
+// Whether the user is in the middle of something a window opening by itself
+// would come over: a refusal waiting for its answer or the press after it,
+// a question or message up, or, for a sheet, typing in a field of the
+// window the sheet would cover (it would take the keys mid-word).
+bool userBusy(const LocalizedWindow* window) {
+    if (RefusalHold::holding())
+        return true;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && qobject_cast<QMessageBox*>(modal))
+        return true;
+    if (window->frame() != LocalizedWindow::Sheet || window->isVisible() || !window->parentWidget())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window->parentWidget()->window() && TypingFocus::takesText(focus);
+}
+
+// A window the program asked to open by itself, held until the user is free:
+// looked at again whenever the keys move (a question answered, a field left)
+// and every moment meanwhile (a refusal's hold ends with no move of the
+// keys). The company it was asked for is noted: once that company is closed
+// the window is dropped, never shown over another.
+class UnaskedWait : public QObject {
+public:
+    UnaskedWait(LocalizedWindow* window, std::function<void()> open)
+        : QObject(window), window_(window), open_(std::move(open)), opening_(OpenCompany::instance().opening()) {
+        setObjectName(QLatin1String(kName));
+        connect(qApp, &QApplication::focusChanged, this, [this] {
+            look();
+            // The question whose box hands the keys back is still up as
+            // they move.
+            QTimer::singleShot(0, this, [this] { look(); });
+        });
+        connect(&poll_, &QTimer::timeout, this, [this] { look(); });
+        poll_.start(kPollMs);
+    }
+    static constexpr const char* kName = "UnaskedWait";
+    void replace(std::function<void()> open) { open_ = std::move(open); }
+    void look() {
+        if (done_ || userBusy(window_))
+            return;
+        done_ = true;
+        poll_.stop();
+        deleteLater();
+        if (opening_ != 0 && opening_ != OpenCompany::instance().opening()) {
+            if (!window_->isVisible() && window_->testAttribute(Qt::WA_DeleteOnClose))
+                window_->deleteLater();
+            return;
+        }
+        open_();
+    }
+
+private:
+    static constexpr int kPollMs = 200;
+    LocalizedWindow* window_;
+    std::function<void()> open_;
+    quint64 opening_;
+    QTimer poll_;
+    bool done_ = false;
+};
+
+}  // namespace
+
 void LocalizedWindow::bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show) {
-    Windows::service().keepUsableUnderModal(window);
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    if (!window->isVisible())
-        window->unasked_ = true;
-    AskingWindow::showUnasked(window, show);
+    const QPointer<LocalizedWindow> guarded = window;
+    const auto open = [guarded, show] {
+        if (!guarded)
+            return;
+        LocalizedWindow* w = guarded;
+        Windows::service().keepUsableUnderModal(w);
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        if (!w->isVisible())
+            w->unasked_ = true;
+        AskingWindow::showUnasked(w, show);
+    };
+    // One wait per window: a later request (more rows found) takes the
+    // earlier's place.
+    if (auto* waiting = window->findChild<UnaskedWait*>(QLatin1String(UnaskedWait::kName), Qt::FindDirectChildrenOnly)) {
+        waiting->replace(open);
+        return;
+    }
+    if (!userBusy(window)) {
+        open();
+        return;
+    }
+    new UnaskedWait(window, open);
 }
 
 void LocalizedWindow::bringForward(QWidget* window) {

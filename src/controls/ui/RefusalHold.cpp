@@ -1,7 +1,5 @@
 #include "controls/ui/RefusalHold.h"
 
-#include "controls/ui/AskingWindow.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QList>
@@ -30,9 +28,17 @@ QList<QPointer<QWidget>>& endings() {
     return open;
 }
 
-bool holding() {
+bool fieldHeld() {
     const Pending& held = pending();
     return held.field && held.field->isVisible();
+}
+
+// Whether `window` is `owner` or one of the windows it made itself.
+bool ownedBy(QWidget* window, QWidget* owner) {
+    for (QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == owner)
+            return true;
+    return false;
 }
 
 // Keeps every mouse button, and every key meant for another window, from the
@@ -44,11 +50,14 @@ protected:
         const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                             type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu;
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-        if ((!button && !key) || !receiver->isWidgetType() || !holding())
+        if ((!button && !key) || !receiver->isWidgetType() || !fieldHeld())
             return false;
         QWidget* window = static_cast<QWidget*>(receiver)->window();
+        // Only the message itself, and what it opens, is answered meanwhile:
+        // a window shown over it since (one the program opened by itself)
+        // is as held as any other.
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != pending().modalBefore && !AskingWindow::blockedBy(window, modal))
+        if (modal && modal != pending().modalBefore && ownedBy(window, modal->window()))
             return false;
         if (key && window == pending().field->window())
             return false;
@@ -110,8 +119,10 @@ Ending::Ending(QWidget* control) { endings().append(control); }
 
 Ending::~Ending() { endings().removeLast(); }
 
+bool holding() { return fieldHeld(); }
+
 QWidget* subject() {
-    if (holding() && !pending().answered)
+    if (fieldHeld() && !pending().answered)
         return pending().field;
     if (endings().isEmpty())
         return nullptr;

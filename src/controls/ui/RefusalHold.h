@@ -34,6 +34,10 @@ public:
     Ending& operator=(const Ending&) = delete;
 };
 
+// Whether a refused field holds its place now: from its refusal until its
+// message has been answered and the press on its way has come.
+bool holding();
+
 // The control a message asked now is about: the refused field while its
 // refusal waits for its message; else the control whose edit is Ending, when
 // the keys have gone to another window; else null.

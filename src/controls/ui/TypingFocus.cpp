@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace TypingFocus {
@@ -85,9 +87,26 @@ bool takesText(const QWidget* control) {
     return false;
 }
 
+namespace {
+
+// Brings the tab a control lies on to the front, at every level: a field
+// the program gives the keys to (a refusal's) is one the user can see, and
+// the keys typed next land in it, not in a hidden page's field.
+void reveal(QWidget* control) {
+    for (QWidget* page = control; page && !page->isWindow(); page = page->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0 && tabs->currentWidget() != page)
+            tabs->setCurrentWidget(page);
+    }
+}
+
+}  // namespace
+
 void moveInto(QWidget* control) {
     if (!control || !control->isEnabled())
         return;
+    reveal(control);
     QWidget* window = control->window();
     disarm(window);
     QWidget* receiver = focusReceiver(control);

@@ -21,7 +21,8 @@ QLineEdit* lineOf(QWidget* control);
 // editable combo box, a spin box or a multi-line text that can be edited.
 bool takesText(const QWidget* control);
 
-// Gives `control` the focus with its text selected. When its window is not
+// Gives `control` the focus with its text selected, its tab brought to the
+// front where it lies on a hidden one. When its window is not
 // active yet (being opened, or coming back from a message), the selection is
 // made when the focus really arrives, so a text filled in meanwhile (the
 // account an opener presets) is the one selected.

@@ -5,11 +5,9 @@
 #include "controls/LayoutFont.h"
 #include "base/WindowService.h"
 #include "controls/ui/LocalizedControls.h"
-#include "controls/ui/TypingFocus.h"
 #include "controls/ui/alternatelistbox.h"
 #include "data/CompanySettings.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -169,33 +167,24 @@ void WinAlertRecur::PushButton1_Action() {
 void RecurReminderWindow::ShowOnMainWindow() {
     if (sheet_ && sheet_->isVisible())
         return;
+    // A sheet gathered for a company closed since it was made is that
+    // company's: the rows found now start a sheet of their own.
+    if (sheet_ && sheetOpening_ != OpenCompany::instance().opening())
+        std::exchange(sheet_, nullptr)->deleteLater();
     QWidget* main = AppServices::instance().mainWindow();
     if (!sheet_) {
         sheet_ = new WinAlertRecur(main);
+        sheetOpening_ = OpenCompany::instance().opening();
         // Closed sheets are forgotten at once, before their deletion.
         QObject::connect(sheet_, &QDialog::finished, sheet_, [this] { sheet_ = nullptr; });
     }
-    // The sheet opens by itself, on the timer: over a field of the main
-    // window being typed in it waits until the keys leave that field, and
-    // the rows found meanwhile gather in it. A field of another window keeps
-    // its keys as the sheet opens.
-    const auto typingIn = [main](const QWidget* focus) {
-        return main && focus && focus->window() == main && TypingFocus::takesText(focus);
-    };
-    if (typingIn(QApplication::focusWidget())) {
-        if (!waiting_)
-            waiting_ = QObject::connect(qApp, &QApplication::focusChanged, sheet_,
-                                        [this, typingIn](QWidget*, QWidget* now) {
-                                            if (typingIn(now))
-                                                return;
-                                            QObject::disconnect(std::exchange(waiting_, {}));
-                                            ShowOnMainWindow();
-                                        });
-        return;
-    }
-    QObject::disconnect(std::exchange(waiting_, {}));
-    // A sheet that did not wait on exec(): the check goes on adding rows.
-    LocalizedWindow::bringForwardUnasked(sheet_, [this, main] { Windows::service().showAsSheet(sheet_, main); });
+    // The sheet opens by itself, on the timer, once the user is free (see
+    // bringForwardUnasked): the rows found meanwhile gather in it. A sheet
+    // that did not wait on exec(): the check goes on adding rows.
+    LocalizedWindow::bringForwardUnasked(sheet_, [this, main] {
+        if (sheet_)
+            Windows::service().showAsSheet(sheet_, main);
+    });
 }
 
 void RecurReminderWindow::AddItem(const QDateTime& date, qint64 recurringID) {

@@ -61,8 +61,7 @@ public:
 
 private:
     QPointer<WinAlertRecur> sheet_;
-    // Set while the sheet waits for the keys to leave a field of the main
-    // window: a sheet over it would take them from the field mid-word.
-    QMetaObject::Connection waiting_;
+    // The opening of the company the sheet was made for.
+    quint64 sheetOpening_ = 0;
 };
 RecurReminderWindow& recurReminderWindow();

@@ -4,6 +4,7 @@
 #include "base/WindowService.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
+#include "controls/ui/PressEndsEdit.h"
 #include "base/RunState.h"
 #include "mainwindow/AccountListCommands.h"
 #include "mainwindow/MainWindowFrame.h"
@@ -97,6 +98,7 @@ bool WinMain::appIsQuitting() { return s_quitting || RunState::instance().quitRe
 // ---- construction ----------------------------------------------------------------------
 
 WinMain::WinMain() {
+    PressEndsEdit::install();
     setObjectName(QStringLiteral("WinMain"));
     setProperty("isMainWindow", true);
     setWindowTitle(QString());

@@ -6,6 +6,7 @@
 #include "data/ModYearSplit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -92,6 +93,16 @@ void WinProcessYears::offerCancel(bool offered) {
     cancelPressed_ = false;
     CancelButton->setEnabled(true);
     CancelButton->setVisible(offered);
+}
+
+void WinProcessYears::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        if (CancelButton->isVisible() && CancelButton->isEnabled())
+            CancelButton->click();
+        return;
+    }
+    LocalizedWindow::closeEvent(event);
 }
 
 void WinProcessYears::showNow() {

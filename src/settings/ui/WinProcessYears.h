@@ -53,6 +53,13 @@ public:
     static Work& work();
     static void resetWork();
 
+protected:
+    // The window system's close (a window manager's close, Alt+F4) is the
+    // Cancel button where Cancel is offered, and otherwise asks nothing: the
+    // work under the window goes on, and so does the window, taking events,
+    // until the work closes it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     WinProcessYears();
     bool cancelPressed_ = false;
