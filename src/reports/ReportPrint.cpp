@@ -72,6 +72,11 @@ bool writeCouldNotBeRead(const Target& target, int fontadjust) {
 
 }  // namespace
 
+std::function<void(int)>& pageDrawnProbe() {
+    static std::function<void(int)> probe;
+    return probe;
+}
+
 void Progress::tell() {
     if (!movePending.exchange(true) && moved)
         moved();
@@ -87,6 +92,8 @@ Outcome print(db::Database& db, const ReportSettings& settings, const Target& ta
         outcome.pages = pages;
         progress.pages = pages;
         progress.tell();
+        if (!progress.sending && pageDrawnProbe())
+            pageDrawnProbe()(pages);
     };
     ReportOutcome drawn;
     if (target.device) {

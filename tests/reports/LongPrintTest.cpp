@@ -5,15 +5,20 @@
 #include "ReportFixture.h"
 
 #include "data/AccountType.h"
+#include "reports/ReportPrint.h"
 #include "reports/ui/CanvReports.h"
+#include "support/Waits.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -53,6 +58,41 @@ public:
     }
     QPrinter file;
     int cancelAtPage = 0;
+};
+
+// Holds the print's worker once it has drawn `page` pages, until let go or
+// the work deadline passes: the test acts while the report is surely still
+// being drawn, however fast the machine.
+class PageGate {
+public:
+    explicit PageGate(int page) {
+        ReportPrint::pageDrawnProbe() = [this, page](int pages) {
+            if (pages != page)
+                return;
+            const QDeadlineTimer deadline(kWorkDeadlineMs);
+            while (!letGo_ && !deadline.hasExpired())
+                QThread::msleep(1);
+        };
+    }
+    // The print has ended (its run waits for its worker) before a gate goes.
+    ~PageGate() { ReportPrint::pageDrawnProbe() = nullptr; }
+    PageGate(const PageGate&) = delete;
+    PageGate& operator=(const PageGate&) = delete;
+    void letGo() { letGo_ = true; }
+    // Lets go once the window has been asked for Cancel and found it
+    // pressed, a turn of the event loop later: the print has been told to
+    // stop by then.
+    void letGoOnceCancelled(const ScriptedUi& ui) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, &ui] {
+            if (ui.cancelsAnswered > 0)
+                QTimer::singleShot(0, [this] { letGo(); });
+        });
+        poll_.start(1);
+    }
+
+private:
+    std::atomic<bool> letGo_{false};
+    QTimer poll_;
 };
 
 class LongPrintTest : public ReportTest {
@@ -125,6 +165,9 @@ TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
             before.write("what was there");
         }
         {
+            // Cancel is pressed while the second page is told (or, on paper,
+            // from the start), before the drawing can end.
+            PageGate gate(2);
             std::unique_ptr<ScriptedUi> ui;
             if (c.toFile) {
                 auto toFile = std::make_unique<PrintToFileUi>(pdf);
@@ -135,6 +178,7 @@ TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
                 paper->pressCancel = true;
                 ui = std::move(paper);
             }
+            gate.letGoOnceCancelled(*ui);
             canvas.doprint();
             EXPECT_TRUE(ui->messages().isEmpty());
             EXPECT_FALSE(ui->progressVisible);
@@ -168,7 +212,11 @@ TEST_F(LongPrintTest, APrintAskedWhileOneRunsStartsNothing) {
         }
         std::function<void()> again;
     } ui(pdf);
-    ui.again = [this] { canvas.doprint(); };
+    PageGate gate(2);
+    ui.again = [this, &gate] {
+        canvas.doprint();
+        gate.letGo();
+    };
     canvas.doprint();
     int starts = 0;
     for (const ScriptedUi::Shown& s : ui.shown)

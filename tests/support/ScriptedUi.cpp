@@ -66,7 +66,9 @@ void ScriptedUi::showCancellableProgress(const QString& caption, const QString& 
 
 bool ScriptedUi::progressCancelled() {
     ++cancelLooks;
-    return progressVisible && progressCancellable && pressCancel;
+    const bool cancelled = progressVisible && progressCancellable && pressCancel;
+    cancelsAnswered += cancelled;
+    return cancelled;
 }
 
 void ScriptedUi::progressStep(const QString& label) {
