@@ -1,6 +1,7 @@
 #include "controls/ui/EventClock.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <qpa/qplatformnativeinterface.h>
 
 namespace {
@@ -19,9 +20,11 @@ std::optional<quint64> windowSystemNow() {
     if (!underX())
         return std::nullopt;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (!native)
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!native || !screen)
         return std::nullopt;
-    const auto stamp = quint64(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("gettimestamp")));
+    // The platform answers it per screen: asked of the integration it says 0.
+    const auto stamp = quint64(reinterpret_cast<quintptr>(native->nativeResourceForScreen("gettimestamp", screen)));
     if (stamp == 0)
         return std::nullopt;
     return stamp;
