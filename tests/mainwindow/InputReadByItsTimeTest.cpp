@@ -178,8 +178,9 @@ TEST_F(InputReadByItsTimeTest, ANewRowSavedThenClickedTakesThePaymentTypedIntoIt
         file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {saved}).toDouble(), 999.99);
 }
 
-// The account shown clicked in the account list (straight away, or after
-// another account): until the register settles, every picture painted shows
+// The account shown clicked in the account list (straight away, after
+// another account, or while another one clicked still loads): until the
+// register settles, every picture painted shows
 // the rows shown before or the rows at its end, never an empty list or its
 // first rows; a click made on the rows shown before acts on the row drawn
 // there, read while the load still reads or after the end was painted.
@@ -189,11 +190,13 @@ TEST_F(InputReadByItsTimeTest, AnAccountOpenedGoesFromTheOldRowsStraightToItsEnd
         const char* name;
         bool fromAnother;       // another account shown first
         bool readWhileLoading;  // the click read while the loader still reads
+        bool anotherLoading = false;  // another account clicked first, still loading
     };
     const Case cases[] = {
         {"the account shown, the click read after the end was painted", false, false},
         {"the account shown, the click read while the load reads", false, true},
         {"after another account, the click read after the end was painted", true, false},
+        {"while another account loads, the click read after the end was painted", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +215,11 @@ TEST_F(InputReadByItsTimeTest, AnAccountOpenedGoesFromTheOldRowsStraightToItsEnd
         LoaderGate gate;
         gate.holdAt(60);
         std::optional<FrameWatch> watch(std::in_place, list(), [this] { return inView(); });
+        if (c.anotherLoading) {
+            ASSERT_NO_FATAL_FAILURE(clickAccountRow(cost, Qt::LeftButton));
+            EXPECT_TRUE(workWhileInputWaits([&] { return gate.held(); }));
+            gate.holdAt(60);
+        }
 
         commandThenClick([&] { clickAccountRow(bank, Qt::LeftButton); }, at);
         EXPECT_TRUE(workWhileInputWaits([&] { return gate.held(); }));
@@ -233,8 +241,9 @@ TEST_F(InputReadByItsTimeTest, AnAccountOpenedGoesFromTheOldRowsStraightToItsEnd
             EXPECT_TRUE(frame == old || frame == end)
                 << frame.size() << " rows painted, from " << (frame.isEmpty() ? 0 : frame.first());
         }
-        if (!c.readWhileLoading)
+        if (!c.readWhileLoading) {
             EXPECT_EQ(end.last(), -1) << "the account opens at its blank entry row";
+        }
         EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
     }
 }

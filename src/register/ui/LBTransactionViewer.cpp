@@ -405,6 +405,9 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
+    // The screen may still hold the pixels of the rows before the running
+    // load: they, not that load's rows so far, are what it shows.
+    const QPixmap shown = swapping_ ? heldPixels_ : QPixmap();
     // A new load supersedes the running one and its balances outright.
     CancelLoad();
     std::optional<HeldRow>& held = kept.held;
@@ -429,10 +432,10 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     // showing them until the load has put the new ones at their place: no
     // frame shows an empty list or the first rows of a register opened at
     // its end. Input meanwhile reads that picture, by transaction.
-    const bool freeze = !keepRows && loadblank && !held && ListCount() > 0 && viewport()->isVisible() &&
-                        OpenCompany::instance().hasOpenCompany();
+    const bool freeze = !keepRows && loadblank && !held && (ListCount() > 0 || !shown.isNull()) &&
+                        viewport()->isVisible() && OpenCompany::instance().hasOpenCompany();
     if (freeze)
-        holdPicture();
+        holdPicture(shown);
     if ((loadblank || emptyingAsked) && !keepRows)
         alternatelistbox::DeleteAllRows();
     if (held && held->fresh) {

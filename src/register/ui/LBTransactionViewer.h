@@ -421,8 +421,9 @@ private:
     bool rowsKeptUntilLoaded_ = false;
     // The loaded rows replace the kept ones over a few passes, painted once whole.
     bool swapping_ = false;
-    // The screen keeps the pixels it shows until the swap ends.
-    void holdPicture();
+    // The screen keeps the pixels it shows (`shown`, else taken now) until
+    // the swap ends.
+    void holdPicture(const QPixmap& shown = QPixmap());
     QPixmap heldPixels_;
     bool grabbing_ = false;
     void endSwap();

@@ -331,14 +331,16 @@ void LBTransactionViewer::RowsArriveWhole() {
         holdInPlace(*held);
 }
 
-void LBTransactionViewer::holdPicture() {
+void LBTransactionViewer::holdPicture(const QPixmap& shown) {
     if (swapping_)
         return;
     swapping_ = true;
     // The pixels as the user sees them: a paint the window asks for while
     // the rows are swapped (a neighbour repainted at once, a scroll range
     // changed) shows them, never a list half filled from its first rows.
-    if (viewport()->isVisible()) {
+    if (!shown.isNull()) {
+        heldPixels_ = shown;
+    } else if (viewport()->isVisible()) {
         const QScopedValueRollback grabbing(grabbing_, true);
         heldPixels_ = viewport()->grab();
     }
