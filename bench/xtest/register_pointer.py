@@ -111,10 +111,12 @@ class Session:
         if not self.window:
             raise RuntimeError("the main window never came up")
         time.sleep(2.0)
-        geometry = dict(line.split("=") for line in self.xdo("getwindowgeometry", "--shell", self.window).split())
-        self.ox, self.oy = int(geometry["X"]), int(geometry["Y"])
         self.x = xdisplay.Display(display)
         self.root = self.x.screen().root
+        # Where the window's inside is on the screen, whatever frame a window
+        # manager put around it.
+        origin = self.root.translate_coords(self.x.create_resource_object("window", int(self.window)), 0, 0)
+        self.ox, self.oy = origin.x, origin.y
 
     def picture(self):
         """The register's pixels as the screen shows them now."""
