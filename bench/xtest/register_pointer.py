@@ -38,7 +38,7 @@ python3-xlib) and a Release build:
 Run from the source folder:
   bench/xtest/register_pointer.py [--build build/release] [--work /tmp/xtest]
                                   [--transactions 220000] [--wm none,openbox]
-                                  [--delays 0,20,50,100,200,300]
+                                  [--delays 0,20,50,100,200,300] [--kinds new-row,...]
 The company is made once by the benchmarks' generator (RegisterBench makes
 it on first use) and copied afresh for each window-manager run; screenshots
 of each run's start are left in the work folder.
@@ -353,7 +353,7 @@ def ensure_company(build, work, transactions):
     return path
 
 
-def run(binary, source, work, wm, delays, display):
+def run(binary, source, work, wm, delays, display, only):
     company_path = os.path.join(work, "run-%s.rudo" % wm)
     for suffix in ("", "-wal", "-shm"):
         if os.path.exists(company_path + suffix):
@@ -383,6 +383,8 @@ def run(binary, source, work, wm, delays, display):
             ("account", lambda d: trial_account(s, company, d)),
         ]
         for name, trial in kinds:
+            if only and name not in only:
+                continue
             for delay in delays:
                 right, said = trial(delay)
                 results.append((wm, name, delay, right))
@@ -400,6 +402,7 @@ def main():
     parser.add_argument("--transactions", type=int, default=220000)
     parser.add_argument("--wm", default="none,openbox")
     parser.add_argument("--delays", default="0,20,50,100,200,300")
+    parser.add_argument("--kinds", default="", help="trials to run, by name (all when empty)")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
@@ -410,7 +413,8 @@ def main():
     delays = [int(d) for d in args.delays.split(",")]
     results = []
     for number, wm in enumerate(args.wm.split(",")):
-        results += run(binary, source, args.work, wm, delays, ":%d" % (170 + number))
+        results += run(binary, source, args.work, wm, delays, ":%d" % (170 + number),
+                       [k for k in args.kinds.split(",") if k])
     for wm in args.wm.split(","):
         mine = [r for r in results if r[0] == wm]
         print("%s: %d trials, %d acted on a row other than the one drawn at the click's time"

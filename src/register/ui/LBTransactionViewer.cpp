@@ -66,6 +66,8 @@ QList<QWidget*> LBTransactionViewer::noRowParts() const {
 }
 
 bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest && watched == paintedIn_ && picture_)
+        return paintThenTime(watched, event);
     // The press has given the list the keys already; it chooses no row, so
     // a row being typed keeps them.
     if (event->type() == QEvent::MouseButtonPress && noRowParts().contains(qobject_cast<QWidget*>(watched)))

@@ -309,6 +309,12 @@ private:
     };
     std::deque<ShownPicture> shown_;
     static constexpr size_t kShownKept = 64;
+    // Pictures painted over whose pixels may not be on the screen yet, and
+    // the window whose updates put them there.
+    QVector<QVector<DrawnRow>> paintedOver_;
+    QPointer<QWidget> paintedIn_;
+    bool paintThenTime(QObject* window, QEvent* update);
+    void timePaintedOver();
     // The time the pointer input being read was made; none when its clock
     // is not the window system's one the paints were timed by.
     std::optional<quint64> inputTime_;

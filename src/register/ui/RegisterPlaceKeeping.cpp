@@ -286,6 +286,8 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
     };
     if (picture_)
         nowSaved(*picture_);
+    for (QVector<DrawnRow>& painted : paintedOver_)
+        nowSaved(painted);
     // A click made on an earlier picture of the row, still unread, reaches it too.
     for (ShownPicture& shown : shown_)
         nowSaved(shown.rows);
@@ -471,6 +473,7 @@ int LBTransactionViewer::rowOf(qint64 id, int near) const {
 }
 
 const QVector<LBTransactionViewer::DrawnRow>* LBTransactionViewer::pictureAtInput() {
+    timePaintedOver();
     if (inputTime_) {
         // Input comes in the order it was made: a picture gone before this
         // input was made was gone for every input after it too.
@@ -508,15 +511,41 @@ void LBTransactionViewer::paintEvent(QPaintEvent* event) {
     // A picture taken for the screen is no paint the user saw.
     if (!picture_ || grabbing_)
         return;
-    // The user sees the rows as they stand from now on; input made before
-    // is still read against the picture it was made on, where the window
-    // system's clock tells when that was.
-    if (const std::optional<quint64> now = EventClock::now()) {
-        shown_.push_back({std::move(*picture_), *now});
-        if (shown_.size() > kShownKept)
-            shown_.pop_front();
-    }
+    // The user sees the rows as they stand once the window puts its pixels
+    // on the screen, after every widget of it painted: the picture painted
+    // over is timed then (paintThenTime), or, where the paint came by
+    // another road, at the next pass of the event loop or input, whichever
+    // is first.
+    paintedOver_.push_back(std::move(*picture_));
     picture_.reset();
+    if (QWidget* top = window(); top != paintedIn_) {
+        if (paintedIn_)
+            paintedIn_->removeEventFilter(this);
+        paintedIn_ = top;
+        top->installEventFilter(this);
+    }
+    QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
+}
+
+bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
+    // The window's own handling paints its widgets and hands the pixels to
+    // the window system; the server answers the time after it has them.
+    const bool handled = window->event(update);
+    timePaintedOver();
+    return handled;
+}
+
+void LBTransactionViewer::timePaintedOver() {
+    if (paintedOver_.empty())
+        return;
+    // Input made before is still read against the picture it was made on,
+    // where the window system's clock tells when that was.
+    if (const std::optional<quint64> now = EventClock::now())
+        for (QVector<DrawnRow>& rows : paintedOver_)
+            shown_.push_back({std::move(rows), *now});
+    paintedOver_.clear();
+    while (shown_.size() > kShownKept)
+        shown_.pop_front();
 }
 
 bool LBTransactionViewer::viewportEvent(QEvent* event) {
