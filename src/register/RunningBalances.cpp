@@ -215,6 +215,11 @@ void THRLoadBalancesForListbox::RunOver(const ListBoxModel& rows, qint64 account
         in);
 }
 
+THRLoadBalancesForListbox::Hold& THRLoadBalancesForListbox::beforeLastHand() {
+    static Hold hold;
+    return hold;
+}
+
 void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::Context&)> makeRecords, const RunningBalances::Inputs& inputs) {
     Kill();
     auto run = std::make_shared<BalanceRun>();
@@ -226,8 +231,8 @@ void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::C
     MyThreadedBalanceLoadTimer = timer;
     timer->start();
     QObject* receiver = receiver_.get();
-    const quint64 started = job_.start([this, run, receiver, makeRecords = std::move(makeRecords),
-                                        inputs](BackgroundJob::Context& ctx) mutable {
+    const quint64 started = job_.start([this, run, receiver, makeRecords = std::move(makeRecords), inputs,
+                                        hold = beforeLastHand()](BackgroundJob::Context& ctx) mutable {
         BalanceRows records = makeRecords(ctx);
         // Oldest to newest: the records come in the register's order.
         const int n = int(records.size());
@@ -307,6 +312,8 @@ void THRLoadBalancesForListbox::start(std::function<BalanceRows(BackgroundJob::C
             if (int(chunk.size()) == kChunk)
                 hand(false);
         }
+        if (hold)
+            hold([&ctx] { return ctx.cancelled(); });
         hand(true);
         return true;
     });

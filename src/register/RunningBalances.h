@@ -147,6 +147,12 @@ public:
     static constexpr int kCopySlice = 4096;
     // Whether the current run finished and its totals were reloaded.
     bool HasEnded() const;
+    // Runs on a run's own thread before it hands its last balances, with
+    // the run's cancel flag: tests hold a run there to act while the
+    // balances of a load that has ended are still coming, however fast the
+    // machine. Read when a run starts.
+    using Hold = std::function<void(const std::function<bool()>& cancelled)>;
+    static Hold& beforeLastHand();
 
 private:
     // The run, its records made on its own thread first.

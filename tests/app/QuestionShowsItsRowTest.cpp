@@ -1,5 +1,6 @@
 #include "MainWindowHomeTest.h"
 
+#include "base/Clock.h"
 #include "base/EditorOpeners.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "data/ModPrefs.h"
@@ -48,11 +49,16 @@ protected:
                     middle = id;
             }
         });
+        // The register times its double clicks by this clock: pinned, so
+        // that no two clicks of the test fall within one however fast the
+        // machine runs them.
+        Clock::pinTicks(1000);
         main = WinMain::instance();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         registerOf(checking);
     }
     void TearDown() override {
+        Clock::unpinTicks();
         ModYearSplit::CurrentSelectedFiscalYear = ModYearSplit::AllYears;
         MainWindowHomeTest::TearDown();
     }
@@ -95,6 +101,9 @@ protected:
             << "row " << rowOf(list, id) << " of " << list.ListCount();
         const int row = rowOf(list, id);
         QWidget* top = list.window();
+        // A second after the last click: a click on the cell clicked last is
+        // no double click.
+        Clock::stepTicks(60);
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
                           list.viewport()->mapTo(top, list.visualRect(list.rows().index(row, column)).center()));
         QCoreApplication::processEvents();

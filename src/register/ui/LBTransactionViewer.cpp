@@ -9,6 +9,7 @@
 #include "format/DateHelper.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "controls/MenuBar1.h"
+#include "controls/ui/EventClock.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterEditRules.h"
 #include "register/RegisterModel.h"
@@ -65,6 +66,8 @@ QList<QWidget*> LBTransactionViewer::noRowParts() const {
 }
 
 bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest && watched == paintedIn_ && picture_)
+        return paintThenTime(watched, event);
     // The press has given the list the keys already; it chooses no row, so
     // a row being typed keeps them.
     if (event->type() == QEvent::MouseButtonPress && noRowParts().contains(qobject_cast<QWidget*>(watched)))
@@ -220,12 +223,12 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         // The mark is stored by itself: the press gave the list the keys, but
         // a row being typed stays the user's to type into.
         keysToTypedRow();
-        if (row < 0 || row == rowAt(at.y()))
+        if (row < 0 ? !pictureAtInput() : row == rowAt(at.y()))
             return false;
         // The row drawn there has moved: its own mark changes, not the one of
-        // the row the pointer is over now.
+        // the row the pointer is over now. Where none was drawn, none changes.
         releaseDropped_ = true;
-        if (rows().IsCheckable(row, 6))
+        if (row >= 0 && rows().IsCheckable(row, 6))
             rows().setData(rows().index(row, 6), rows().CellCheck(row, 6) ? Qt::Unchecked : Qt::Checked,
                            Qt::CheckStateRole);
         return true;
@@ -243,7 +246,7 @@ bool LBTransactionViewer::raiseMouseDown(int x, int y) {
         }
         // Rows that came where the picture showed none were never seen: the
         // view's own press would choose one.
-        if (picture_) {
+        if (pictureAtInput()) {
             releaseDropped_ = true;
             return true;
         }
@@ -285,7 +288,11 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (mouseDownTaken_) {
         mouseDownTaken_ = false;
-        const qint64 now = Clock::ticks();
+        // Two clicks are a double click by the times the user made them: a
+        // reload may hold the first one until the second is made, or hand
+        // on two made apart at one moment.
+        const quint64 stamp = event->timestamp();
+        const qint64 now = stamp != 0 && EventClock::related() ? qint64(stamp * 60 / 1000) : Clock::ticks();
         const int column = columnAt(event->position().toPoint().x());
         const int row = ListIndex();
         // Two clicks on one transaction, wherever a reload between them put it.
@@ -303,12 +310,12 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
 
 void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
     bringInWholeLoad();
-    if (picture_) {
+    if (const QVector<DrawnRow>* picture = pictureAtInput()) {
         // The wheel turns the rows the user saw: the row drawn under the
         // pointer goes back where it was drawn, then the wheel moves it.
         const int y = event->position().toPoint().y();
         std::optional<DrawnRow> under;
-        for (const DrawnRow& drawn : std::as_const(*picture_))
+        for (const DrawnRow& drawn : *picture)
             if (y >= drawn.top && y < drawn.top + drawn.height && drawn.id != 0)
                 under = drawn;
         // Placing it may paint, and the picture goes with that paint.
@@ -400,6 +407,9 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         load(*this, accountID, loadblank, editthatblank);
         return;
     }
+    // The screen may still hold the pixels of the rows before the running
+    // load: they, not that load's rows so far, are what it shows.
+    const QPixmap shown = swapping_ ? heldPixels_ : QPixmap();
     // A new load supersedes the running one and its balances outright.
     CancelLoad();
     std::optional<HeldRow>& held = kept.held;
@@ -420,6 +430,14 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
         keysFromEditorsToList();
         InputCancelled(true);
     }
+    // Rows of another account or layout go at once, but the screen keeps
+    // showing them until the load has put the new ones at their place: no
+    // frame shows an empty list or the first rows of a register opened at
+    // its end. Input meanwhile reads that picture, by transaction.
+    const bool freeze = !keepRows && loadblank && !held && (ListCount() > 0 || !shown.isNull()) &&
+                        viewport()->isVisible() && OpenCompany::instance().hasOpenCompany();
+    if (freeze)
+        holdPicture(shown);
     if ((loadblank || emptyingAsked) && !keepRows)
         alternatelistbox::DeleteAllRows();
     if (held && held->fresh) {
@@ -434,8 +452,14 @@ void LBTransactionViewer::LoadAccount(qint64 accountID, bool loadblank, bool edi
     } else if (held && !keepRows) {
         holdInPlace(*held);
     }
+    // An account opened anew starts at its blank row, not at the place of
+    // the rows it keeps on the screen meanwhile.
+    opening_ = keepRows && kept.place && kept.place->opening;
+    if (opening_)
+        kept.place.reset();
     place_ = kept.place;
-    endSwap();
+    if (!freeze)
+        endSwap();
     rowsKeptUntilLoaded_ = keepRows;
     keptRowsUsed_ = false;
     if (myprogressWheel)

@@ -7,11 +7,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -294,11 +296,36 @@ private:
     };
     std::optional<QVector<DrawnRow>> picture_;
     // The rows as the screen shows them, kept before the program first moves
-    // them after a paint; the next paint lets the picture go.
+    // them after a paint; the next paint puts the picture among those shown.
     void keepPicture();
+    // A click the window system already holds is handed to the program
+    // after the paints that follow it: input is read against the picture
+    // the screen showed when the user made it, by its time in the window
+    // system's clock. Each picture painted over is kept with the time it
+    // went, for as long as input made on it may still be unread.
+    struct ShownPicture {
+        QVector<DrawnRow> rows;
+        quint64 until = 0;
+    };
+    std::deque<ShownPicture> shown_;
+    static constexpr size_t kShownKept = 64;
+    // Pictures painted over whose pixels may not be on the screen yet, and
+    // the window whose updates put them there.
+    QVector<QVector<DrawnRow>> paintedOver_;
+    QPointer<QWidget> paintedIn_;
+    bool paintThenTime(QObject* window, QEvent* update);
+    void timePaintedOver();
+    // The time the pointer input being read was made; none when its clock
+    // is not the window system's one the paints were timed by.
+    std::optional<quint64> inputTime_;
+    bool viewportEvent(QEvent* event) override;
+    // The picture the input being read was aimed at: one painted over since
+    // it was made, else the rows kept since the last paint; none when the
+    // screen shows the rows as they stand.
+    const QVector<DrawnRow>* pictureAtInput();
     // The row now of the transaction drawn at y in the view: -1 when it is
     // gone (`gone` true) or nothing was drawn there.
-    int rowDrawnAt(int y, bool& gone) const;
+    int rowDrawnAt(int y, bool& gone);
     int rowOf(qint64 id, int near) const;
     // The load asked for its blank entry row to be edited once it arrives.
     bool editBlankOnAdd_ = false;
@@ -360,6 +387,9 @@ private:
         int anchoredRow = -1;
         int anchoredY = 0;
         bool reached = false;  // the anchored row stands at its y
+        // The account opened anew: no place of the user's, only the rows
+        // shown kept until the load's own stand at the blank row.
+        bool opening = false;
     };
     struct Kept {
         std::optional<HeldRow> held;
@@ -397,6 +427,11 @@ private:
     bool rowsKeptUntilLoaded_ = false;
     // The loaded rows replace the kept ones over a few passes, painted once whole.
     bool swapping_ = false;
+    // The screen keeps the pixels it shows (`shown`, else taken now) until
+    // the swap ends.
+    void holdPicture(const QPixmap& shown = QPixmap());
+    QPixmap heldPixels_;
+    bool grabbing_ = false;
     void endSwap();
     // A reload's host is running: an emptying it asks for waits for the load.
     bool emptyingWaits_ = false;
@@ -408,6 +443,8 @@ private:
     void bringInWholeLoad();
     // The user acted on the kept rows of the running load.
     bool keptRowsUsed_ = false;
+    // The running load opens the account anew over the rows it keeps.
+    bool opening_ = false;
     // The rows on the screen, not the place the load looks for, are the
     // user's place: the kept rows took input, or the load had no place.
     bool keptRowsAreThePlace() const;

@@ -5,6 +5,7 @@
 #include "base/WindowService.h"
 #include "base/localizations.h"
 #include "controls/ListBoxModel.h"
+#include "controls/ui/EventClock.h"
 #include "controls/ui/TypingFocus.h"
 #include "data/AccountInfo.h"
 #include "data/ModPrefs.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -38,8 +41,15 @@ void LBTransactionViewer::addRow(const HeldRow& row) { rows().AddRow(row.cells, 
 void LBTransactionViewer::ReloadKeepingTypedRow(const std::function<void()>& load, bool keepPlace) {
     finishSwap();
     Kept kept = takePlace();
-    if (!keepPlace)
-        kept.place.reset();
+    if (!keepPlace && kept.place) {
+        // The account opened anew: only the rows on the screen are kept,
+        // until the load's own stand at its blank row.
+        Place opening;
+        opening.account = kept.place->account;
+        opening.accountType = kept.place->accountType;
+        opening.opening = true;
+        kept.place = opening;
+    }
     const std::optional<HeldRow>& held = kept.held;
     const quint64 loads = loadsStarted_;
     keptForNextLoad_ = kept;
@@ -118,8 +128,14 @@ LBTransactionViewer::Kept LBTransactionViewer::takePlace() const {
         // Rows still coming, not yet brought to the user's place, are no
         // place of the user's: the place the load is looking for goes on to
         // the next load, and an opening goes on as one.
-        if (!place_)
+        if (!place_) {
+            // An opening still reading goes on as one, over the same rows.
+            if (opening_ && rowsKeptUntilLoaded_ && ListCount() > 0) {
+                place.opening = true;
+                kept.place = place;
+            }
             return kept;
+        }
         place.anchors = place_->anchors;
         place.chosen = place_->chosen;
         place.below = place_->below;
@@ -152,7 +168,7 @@ bool LBTransactionViewer::keptRowsAreThePlace() const {
     // The rows a load replaces stay on the screen and take the input until
     // its own come: where the user clicked, scrolled or chose among them is
     // the place; left alone, they stand where the load's place puts them.
-    return rowsKeptUntilLoaded_ && (keptRowsUsed_ || !place_);
+    return rowsKeptUntilLoaded_ && (keptRowsUsed_ || (!place_ && !opening_));
 }
 
 void LBTransactionViewer::chooseIn(Place& place, int row) const {
@@ -263,10 +279,18 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
     // load still reads, and the load's own row takes its place.
     keepPicture();
     setCellTag(saved, 0, savedNewRow_);
-    if (picture_)
-        for (DrawnRow& drawn : *picture_)
+    const auto nowSaved = [this](QVector<DrawnRow>& picture) {
+        for (DrawnRow& drawn : picture)
             if (drawn.id == -1)
                 drawn.id = savedNewRow_;
+    };
+    if (picture_)
+        nowSaved(*picture_);
+    for (QVector<DrawnRow>& painted : paintedOver_)
+        nowSaved(painted);
+    // A click made on an earlier picture of the row, still unread, reaches it too.
+    for (ShownPicture& shown : shown_)
+        nowSaved(shown.rows);
     if (savedNewRow_ > 0)
         DoActualAccountLoad(MyAccountFrom, savedNewRow_, saved);
     const int row = saved + 1;
@@ -303,17 +327,33 @@ void LBTransactionViewer::RowsArriveWhole() {
     // The rows come in a bounded batch a pass; until the last is in, the
     // screen keeps the rows the user saw rather than paint a list still
     // filling from its first rows.
-    swapping_ = true;
-    viewport()->setUpdatesEnabled(false);
+    holdPicture();
     alternatelistbox::DeleteAllRows();
     if (held)
         holdInPlace(*held);
+}
+
+void LBTransactionViewer::holdPicture(const QPixmap& shown) {
+    if (swapping_)
+        return;
+    swapping_ = true;
+    // The pixels as the user sees them: a paint the window asks for while
+    // the rows are swapped (a neighbour repainted at once, a scroll range
+    // changed) shows them, never a list half filled from its first rows.
+    if (!shown.isNull()) {
+        heldPixels_ = shown;
+    } else if (viewport()->isVisible()) {
+        const QScopedValueRollback grabbing(grabbing_, true);
+        heldPixels_ = viewport()->grab();
+    }
+    viewport()->setUpdatesEnabled(false);
 }
 
 void LBTransactionViewer::endSwap() {
     if (!swapping_)
         return;
     swapping_ = false;
+    heldPixels_ = QPixmap();
     viewport()->setUpdatesEnabled(true);
     if (IsEditing)
         placeEditors();
@@ -432,11 +472,25 @@ int LBTransactionViewer::rowOf(qint64 id, int near) const {
     return -1;
 }
 
-int LBTransactionViewer::rowDrawnAt(int y, bool& gone) const {
+const QVector<LBTransactionViewer::DrawnRow>* LBTransactionViewer::pictureAtInput() {
+    timePaintedOver();
+    if (inputTime_) {
+        // Input comes in the order it was made: a picture gone before this
+        // input was made was gone for every input after it too.
+        while (!shown_.empty() && shown_.front().until <= *inputTime_)
+            shown_.pop_front();
+        if (!shown_.empty())
+            return &shown_.front().rows;
+    }
+    return picture_ ? &*picture_ : nullptr;
+}
+
+int LBTransactionViewer::rowDrawnAt(int y, bool& gone) {
     gone = false;
-    if (!picture_)
+    const QVector<DrawnRow>* picture = pictureAtInput();
+    if (!picture)
         return rowAt(y);
-    for (const DrawnRow& drawn : std::as_const(*picture_)) {
+    for (const DrawnRow& drawn : *picture) {
         if (y < drawn.top || y >= drawn.top + drawn.height)
             continue;
         // A row that stands for no transaction (0) is none to act on.
@@ -449,7 +503,64 @@ int LBTransactionViewer::rowDrawnAt(int y, bool& gone) const {
 }
 
 void LBTransactionViewer::paintEvent(QPaintEvent* event) {
+    if (swapping_ && !heldPixels_.isNull()) {
+        QPainter(viewport()).drawPixmap(0, 0, heldPixels_);
+        return;
+    }
     alternatelistbox::paintEvent(event);
-    // The user sees the rows as they stand now.
+    // A picture taken for the screen is no paint the user saw.
+    if (!picture_ || grabbing_)
+        return;
+    // The user sees the rows as they stand once the window puts its pixels
+    // on the screen, after every widget of it painted: the picture painted
+    // over is timed then (paintThenTime), or, where the paint came by
+    // another road, at the next pass of the event loop or input, whichever
+    // is first.
+    paintedOver_.push_back(std::move(*picture_));
     picture_.reset();
+    if (QWidget* top = window(); top != paintedIn_) {
+        if (paintedIn_)
+            paintedIn_->removeEventFilter(this);
+        paintedIn_ = top;
+        top->installEventFilter(this);
+    }
+    QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
+}
+
+bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
+    // The window's own handling paints its widgets and hands the pixels to
+    // the window system; the server answers the time after it has them.
+    const bool handled = window->event(update);
+    timePaintedOver();
+    return handled;
+}
+
+void LBTransactionViewer::timePaintedOver() {
+    if (paintedOver_.empty())
+        return;
+    // Input made before is still read against the picture it was made on,
+    // where the window system's clock tells when that was.
+    if (const std::optional<quint64> now = EventClock::now())
+        for (QVector<DrawnRow>& rows : paintedOver_)
+            shown_.push_back({std::move(rows), *now});
+    paintedOver_.clear();
+    while (shown_.size() > kShownKept)
+        shown_.pop_front();
+}
+
+bool LBTransactionViewer::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel: {
+        // Every road of the pointer reads the row under it from here on; a
+        // stamp of 0 is an event the program made itself, read as it comes.
+        const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp();
+        inputTime_ = stamp != 0 ? std::optional<quint64>(stamp) : std::nullopt;
+        break;
+    }
+    default: break;
+    }
+    return alternatelistbox::viewportEvent(event);
 }

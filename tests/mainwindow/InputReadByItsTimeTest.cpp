@@ -1,0 +1,251 @@
+#include "TypedRowOnLeavingFixture.h"
+
+#include "support/ui/QueuedInput.h"
+
+#include <QEventLoop>
+
+namespace {
+
+// The register read the user's pointer by the time it was made: a click the
+// window system holds while the program paints a change is read against
+// the picture the screen showed when the user made it.
+class InputReadByItsTimeTest : public TypedRowOnLeavingTest {
+protected:
+    LBTransactionViewer& list() { return *window->ListTransactions; }
+    QPoint cellOf(int row, int column) { return list().visualRect(list().rows().index(row, column)).center(); }
+    qint64 idOf(int row) { return list().CellTag(row, 0).toLongLong(); }
+    // The rows in view, by transaction (-1 the blank entry row).
+    QList<qint64> inView() {
+        QList<qint64> out;
+        const int last = list().rowAt(list().viewport()->height() - 1);
+        for (int row = std::max(0, list().rowAt(0)); row < list().ListCount() && (last < 0 || row <= last); ++row)
+            out << idOf(row);
+        return out;
+    }
+    // The screen shows the list as it stands, painted now.
+    void paintNow() {
+        QCoreApplication::processEvents();
+        list().viewport()->repaint();
+    }
+    // A click the user made at `madeAt` on the list's view, held in the
+    // window system's queue.
+    void queueClick(const QPoint& at, quint64 madeAt) {
+        Clock::stepTicks(1000);
+        QWidget* top = list().window();
+        QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, at), madeAt);
+    }
+    void clickNow(const QPoint& at) {
+        queueClick(at, clock.step(1000));
+        QueuedInput::deliver();
+    }
+    // The command, and a click at `at` made while the program works on it,
+    // before it paints what the command changed: the click waits in the
+    // window system's queue meanwhile.
+    void commandThenClick(const std::function<void()>& command, const QPoint& at) {
+        const quint64 clicked = clock.step(500);
+        clock.step(500);
+        command();
+        queueClick(at, clicked);
+    }
+    // Later, the program works (its loads, balances and paints) while the
+    // input queued meanwhile waits to be read.
+    void workWhileInputWaits() {
+        clock.step(1000);
+        EXPECT_TRUE(workWhileInputWaits([&] {
+            list().mythr->waitForAll();
+            list().MBalThr->waitForAll();
+            return list().mythr->HasEnded() && list().MBalThr->HasEnded();
+        }));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        list().viewport()->repaint();
+    }
+    // The same until `done`: false when it never was.
+    template <typename Done>
+    [[nodiscard]] bool workWhileInputWaits(Done done) {
+        QDeadlineTimer deadline(kWorkDeadlineMs);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        return done();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    QSet<qint64> storedIds() {
+        QSet<qint64> out;
+        for (const db::Row& r : file->db().query(QStringLiteral("SELECT ID FROM Transactions")))
+            out.insert(r.value(QStringLiteral("ID")).toLongLong());
+        return out;
+    }
+
+    PinnedEventClock clock{1'000'000};
+};
+
+// Every picture the list's view paints, by the transactions in view.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(LBTransactionViewer& list, std::function<QList<qint64>()> inView)
+        : list_(list), inView_(std::move(inView)), shown_(inView_()) {
+        list_.viewport()->installEventFilter(this);
+    }
+    ~FrameWatch() override { list_.viewport()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        // While its updates are off, the list paints the pixels it held:
+        // the last picture painted.
+        if (event->type() == QEvent::Paint) {
+            if (list_.viewport()->updatesEnabled())
+                shown_ = inView_();
+            frames << shown_;
+        }
+        return false;
+    }
+    QList<QList<qint64>> frames;
+
+private:
+    LBTransactionViewer& list_;
+    std::function<QList<qint64>()> inView_;
+    QList<qint64> shown_;
+};
+
+// At the end of a long register, a row below the pointer deleted
+// (Ctrl+Delete answered Delete); a click on a row above it, made while the
+// screen still shows the old rows and read after the rows that moved down
+// were painted, then Ctrl+Delete answered Delete: the transaction deleted
+// is the one drawn at the click's pixel when it was made.
+TEST_F(InputReadByItsTimeTest, ADeleteAfterAClickMadeBeforeARowGoneWasPaintedTakesTheRowDrawnThen) {
+    registerOfDays(300);
+    for (const int above : {1, 4}) {
+        SCOPED_TRACE(above);
+        list().scrollToBottom();
+        paintNow();
+        const int gone = list().ListCount() - 2;  // the last stored row, above the blank entry row
+        const qint64 goneId = idOf(gone);
+        clickNow(cellOf(gone, 1));
+        press(Qt::Key_Escape);
+        paintNow();
+        const QPoint at = cellOf(gone - above, 2);
+        const qint64 drawn = idOf(gone - above);
+        const QSet<qint64> before = storedIds();
+
+        ui.answers << "Delete";
+        commandThenClick([&] { press(Qt::Key_Delete, Qt::ControlModifier); }, at);
+        workWhileInputWaits();
+        ASSERT_NE(idOf(list().rowAt(at.y())), drawn) << "the rows moved under the pointer before the click was read";
+        QueuedInput::deliver();
+        press(Qt::Key_Escape);
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        settle(list());
+
+        EXPECT_EQ(before - storedIds(), (QSet<qint64>{goneId, drawn}));
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+// A payment typed on the blank entry row and saved by Return; a click on
+// its Payment cell, made while the screen still shows it there and read
+// after the new blank entry row below it was painted in its place: the
+// amount typed there is stored on the saved transaction, with no refusal.
+TEST_F(InputReadByItsTimeTest, ANewRowSavedThenClickedTakesThePaymentTypedIntoIt) {
+    registerOfDays(300);
+    list().scrollToBottom();
+    paintNow();
+    const int blank = list().ListCount() - 1;
+    clickNow(cellOf(blank, 4));
+    QTest::keyClicks(list().comboEditor()->lineEdit(), QStringLiteral("Cost"));
+    clickNow(cellOf(blank, 5));
+    QTest::keyClicks(list().textEditor(), QStringLiteral("7.50"));
+    paintNow();
+    const QPoint at = cellOf(blank, 5);
+    const QSet<qint64> before = storedIds();
+
+    commandThenClick([&] { press(Qt::Key_Return); }, at);
+    const QSet<qint64> added = storedIds() - before;
+    ASSERT_EQ(added.size(), 1);
+    const qint64 saved = *added.begin();
+    workWhileInputWaits();
+    ASSERT_NE(idOf(list().rowAt(at.y())), saved) << "the saved row moved from under the pointer before the click was read";
+    QueuedInput::deliver();
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999.99"));
+    press(Qt::Key_Return);
+    settle(list());
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(storedIds() - before, QSet<qint64>{saved});
+    EXPECT_DOUBLE_EQ(
+        file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {saved}).toDouble(), 999.99);
+}
+
+// The account shown clicked in the account list (straight away, after
+// another account, or while another one clicked still loads): until the
+// register settles, every picture painted shows
+// the rows shown before or the rows at its end, never an empty list or its
+// first rows; a click made on the rows shown before acts on the row drawn
+// there, read while the load still reads or after the end was painted.
+TEST_F(InputReadByItsTimeTest, AnAccountOpenedGoesFromTheOldRowsStraightToItsEnd) {
+    registerOfDays(600);
+    struct Case {
+        const char* name;
+        bool fromAnother;       // another account shown first
+        bool readWhileLoading;  // the click read while the loader still reads
+        bool anotherLoading = false;  // another account clicked first, still loading
+    };
+    const Case cases[] = {
+        {"the account shown, the click read after the end was painted", false, false},
+        {"the account shown, the click read while the load reads", false, true},
+        {"after another account, the click read after the end was painted", true, false},
+        {"while another account loads, the click read after the end was painted", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fromAnother) {
+            ASSERT_NO_FATAL_FAILURE(clickAccountRow(cost, Qt::LeftButton));
+            settle(list());
+            list().scrollTo(list().rows().index(list().ListCount() / 3, 1), QAbstractItemView::PositionAtCenter);
+        } else {
+            list().scrollTo(list().rows().index(list().ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
+        }
+        paintNow();
+        const QList<qint64> old = inView();
+        const int row = list().rowAt(list().viewport()->height() / 2);
+        const QPoint at = cellOf(row, 2);
+        const qint64 drawn = idOf(row);
+        LoaderGate gate;
+        gate.holdAt(60);
+        std::optional<FrameWatch> watch(std::in_place, list(), [this] { return inView(); });
+        if (c.anotherLoading) {
+            ASSERT_NO_FATAL_FAILURE(clickAccountRow(cost, Qt::LeftButton));
+            EXPECT_TRUE(workWhileInputWaits([&] { return gate.held(); }));
+            gate.holdAt(60);
+        }
+
+        commandThenClick([&] { clickAccountRow(bank, Qt::LeftButton); }, at);
+        EXPECT_TRUE(workWhileInputWaits([&] { return gate.held(); }));
+        if (c.readWhileLoading)
+            QueuedInput::deliver();
+        gate.letGo();
+        workWhileInputWaits();
+        const QList<QList<qint64>> frames = watch->frames;
+        watch.reset();
+        const QList<qint64> end = inView();
+        QueuedInput::deliver();
+
+        EXPECT_TRUE(list().IsEditing);
+        EXPECT_EQ(list().CurrentlyEditingRecord, drawn);
+        press(Qt::Key_Escape);
+        settle(list());
+        EXPECT_FALSE(frames.isEmpty());
+        for (const QList<qint64>& frame : frames) {
+            EXPECT_TRUE(frame == old || frame == end)
+                << frame.size() << " rows painted, from " << (frame.isEmpty() ? 0 : frame.first());
+        }
+        if (!c.readWhileLoading) {
+            EXPECT_EQ(end.last(), -1) << "the account opens at its blank entry row";
+        }
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    }
+}
+
+}  // namespace
