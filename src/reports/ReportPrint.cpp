@@ -72,8 +72,8 @@ bool writeCouldNotBeRead(const Target& target, int fontadjust) {
 
 }  // namespace
 
-std::function<void(int)>& pageDrawnProbe() {
-    static std::function<void(int)> probe;
+PageProbe& pageDrawnProbe() {
+    static PageProbe probe;
     return probe;
 }
 
@@ -93,7 +93,7 @@ Outcome print(db::Database& db, const ReportSettings& settings, const Target& ta
         progress.pages = pages;
         progress.tell();
         if (!progress.sending && pageDrawnProbe())
-            pageDrawnProbe()(pages);
+            pageDrawnProbe()(pages, stopped);
     };
     ReportOutcome drawn;
     if (target.device) {

@@ -68,10 +68,12 @@ struct Outcome {
 };
 
 // Called on the print's thread each time a page is drawn, with the pages
-// drawn so far (not while they are sent): a test holds a print there to act
-// at a moment of its drawing, however fast the machine. Empty in the program;
-// set only while no print runs.
-std::function<void(int pages)>& pageDrawnProbe();
+// drawn so far (not while they are sent) and whether the print has been told
+// to stop: a test holds a print there to act at a moment of its drawing,
+// however fast the machine. Empty in the program; set only while no print
+// runs.
+using PageProbe = std::function<void(int pages, const std::function<bool()>& stopped)>;
+PageProbe& pageDrawnProbe();
 
 // The print itself, on the calling thread, reading through `db`. A report
 // that could not be read whole prints the one page saying so instead.

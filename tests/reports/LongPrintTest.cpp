@@ -60,17 +60,18 @@ public:
     int cancelAtPage = 0;
 };
 
-// Holds the print's worker once it has drawn `page` pages, until let go or
-// the work deadline passes: the test acts while the report is surely still
-// being drawn, however fast the machine.
+// Holds the print's worker once it has drawn `page` pages, until the print is
+// told to stop, the test lets it go or the work deadline passes: the test
+// acts while the report is surely still being drawn, however fast the
+// machine.
 class PageGate {
 public:
     explicit PageGate(int page) {
-        ReportPrint::pageDrawnProbe() = [this, page](int pages) {
+        ReportPrint::pageDrawnProbe() = [this, page](int pages, const std::function<bool()>& stopped) {
             if (pages != page)
                 return;
             const QDeadlineTimer deadline(kWorkDeadlineMs);
-            while (!letGo_ && !deadline.hasExpired())
+            while (!letGo_ && !stopped() && !deadline.hasExpired())
                 QThread::msleep(1);
         };
     }
@@ -79,20 +80,9 @@ public:
     PageGate(const PageGate&) = delete;
     PageGate& operator=(const PageGate&) = delete;
     void letGo() { letGo_ = true; }
-    // Lets go once the window has been asked for Cancel and found it
-    // pressed, a turn of the event loop later: the print has been told to
-    // stop by then.
-    void letGoOnceCancelled(const ScriptedUi& ui) {
-        QObject::connect(&poll_, &QTimer::timeout, [this, &ui] {
-            if (ui.cancelsAnswered > 0)
-                QTimer::singleShot(0, [this] { letGo(); });
-        });
-        poll_.start(1);
-    }
 
 private:
     std::atomic<bool> letGo_{false};
-    QTimer poll_;
 };
 
 class LongPrintTest : public ReportTest {
@@ -178,7 +168,6 @@ TEST_F(LongPrintTest, CancelLeavesNothingOfThePrintout) {
                 paper->pressCancel = true;
                 ui = std::move(paper);
             }
-            gate.letGoOnceCancelled(*ui);
             canvas.doprint();
             EXPECT_TRUE(ui->messages().isEmpty());
             EXPECT_FALSE(ui->progressVisible);
@@ -227,6 +216,45 @@ TEST_F(LongPrintTest, APrintAskedWhileOneRunsStartsNothing) {
     ASSERT_GE(pages.size(), 10);
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Expense 7")));
     EXPECT_FALSE(ui.progressVisible);
+}
+
+// Quitting while a report prints stops the print where it is: what had the
+// file's name before is left as it was, and the print's wait does not keep
+// the process going after its windows.
+TEST_F(LongPrintTest, QuittingStopsThePrintAndLeavesTheFileAsItWas) {
+    const QString pdf = path("quit.pdf");
+    {
+        QFile before(pdf);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("what was there");
+    }
+    struct QuitUi : PrintToFileUi {
+        using PrintToFileUi::PrintToFileUi;
+        // The program's quit ends every event loop, the print's wait too.
+        void showCancellableProgress(const QString& caption, const QString& label) override {
+            PrintToFileUi::showCancellableProgress(caption, label);
+            if (!quit && pageOf(label) >= 2) {
+                quit = true;
+                QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            }
+        }
+        bool quit = false;
+    } ui(pdf);
+    {
+        PageGate gate(2);
+        canvas.doprint();
+    }
+    // The quit's mark on the event loops is taken back for the tests that
+    // follow in this process.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(ui.quit);
+    EXPECT_FALSE(ui.progressVisible);
+    QFile after(pdf);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("what was there"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 // The printout to a file has the pages the report draws straight onto the

@@ -66,9 +66,7 @@ void ScriptedUi::showCancellableProgress(const QString& caption, const QString& 
 
 bool ScriptedUi::progressCancelled() {
     ++cancelLooks;
-    const bool cancelled = progressVisible && progressCancellable && pressCancel;
-    cancelsAnswered += cancelled;
-    return cancelled;
+    return progressVisible && progressCancellable && pressCancel;
 }
 
 void ScriptedUi::progressStep(const QString& label) {

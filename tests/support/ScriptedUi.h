@@ -73,7 +73,6 @@ public:
     bool progressCancellable = false;  // the shown window has Cancel
     bool pressCancel = false;          // Cancel is pressed on a cancellable window
     int cancelLooks = 0;               // the work's looks at Cancel
-    int cancelsAnswered = 0;           // those looks that found it pressed
     QList<std::pair<qint64, qint64>> progressMoves;  // done and total, as told
     // message() and ask() let the event loop run while they are up, as a
     // real dialog's own loop does: timers and queued calls fire under them.
