@@ -44,8 +44,8 @@ protected:
         Held held;
         if (!QFileInfo::exists(file) || !db.open(file, db::Database::Mode::ReadOnly))
             return held;
-        held.start = db.scalar(QStringLiteral("SELECT SettingDateValue FROM CompanySettings WHERE SettingName = "
-                                              "'FiscalYearStartDate'"))
+        held.start = db.scalar(QStringLiteral("SELECT SettingDateValue FROM CompanySettings WHERE SettingName = ?"),
+                               {QStringLiteral("FiscalYearStartDate")})
                          .toString();
         for (const db::Row& r : db.query(QStringLiteral("SELECT FiscalYear FROM Transactions ORDER BY ID")))
             held.rowYears << r.values.value(0).toLongLong();
