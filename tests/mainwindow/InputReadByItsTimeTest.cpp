@@ -1,8 +1,10 @@
 #include "TypedRowOnLeavingFixture.h"
 
+#include "controls/ui/EventClock.h"
 #include "support/ui/QueuedInput.h"
 
 #include <QEventLoop>
+#include <QWindow>
 
 namespace {
 
@@ -77,6 +79,32 @@ protected:
         return out;
     }
 
+    // At the end of a long register, the last stored row chosen by a click
+    // (the row a Ctrl+Delete will take), and the row `above` it in view.
+    struct LastRowChosen {
+        qint64 goneId = 0;
+        QPoint at;
+        qint64 drawn = 0;
+        QSet<qint64> before;
+    };
+    LastRowChosen chooseLastRow(int above) {
+        list().scrollToBottom();
+        paintNow();
+        const int gone = list().ListCount() - 2;  // above the blank entry row
+        const qint64 goneId = idOf(gone);
+        clickNow(cellOf(gone, 1));
+        press(Qt::Key_Escape);
+        paintNow();
+        return {goneId, cellOf(gone - above, 2), idOf(gone - above), storedIds()};
+    }
+    // The row the last click chose deleted: Ctrl+Delete answered Delete.
+    void deleteClicked() {
+        press(Qt::Key_Escape);
+        ui.answers << "Delete";
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        settle(list());
+    }
+
     PinnedEventClock clock{1'000'000};
 };
 
@@ -115,28 +143,99 @@ TEST_F(InputReadByItsTimeTest, ADeleteAfterAClickMadeBeforeARowGoneWasPaintedTak
     registerOfDays(300);
     for (const int above : {1, 4}) {
         SCOPED_TRACE(above);
-        list().scrollToBottom();
-        paintNow();
-        const int gone = list().ListCount() - 2;  // the last stored row, above the blank entry row
-        const qint64 goneId = idOf(gone);
-        clickNow(cellOf(gone, 1));
-        press(Qt::Key_Escape);
-        paintNow();
-        const QPoint at = cellOf(gone - above, 2);
-        const qint64 drawn = idOf(gone - above);
-        const QSet<qint64> before = storedIds();
+        const LastRowChosen chosen = chooseLastRow(above);
 
         ui.answers << "Delete";
-        commandThenClick([&] { press(Qt::Key_Delete, Qt::ControlModifier); }, at);
+        commandThenClick([&] { press(Qt::Key_Delete, Qt::ControlModifier); }, chosen.at);
         workWhileInputWaits();
-        ASSERT_NE(idOf(list().rowAt(at.y())), drawn) << "the rows moved under the pointer before the click was read";
+        ASSERT_NE(idOf(list().rowAt(chosen.at.y())), chosen.drawn)
+            << "the rows moved under the pointer before the click was read";
         QueuedInput::deliver();
-        press(Qt::Key_Escape);
-        ui.answers << "Delete";
-        press(Qt::Key_Delete, Qt::ControlModifier);
-        settle(list());
+        deleteClicked();
 
-        EXPECT_EQ(before - storedIds(), (QSet<qint64>{goneId, drawn}));
+        EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, chosen.drawn}));
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+// The window system reaches the program later than the user's input: it
+// moves its clock on when it hands the program a press.
+class InputReachedLate : public QObject {
+public:
+    InputReachedLate(PinnedEventClock& clock, quint64 late) : clock_(clock), late_(late) {
+        qApp->installEventFilter(this);
+    }
+    ~InputReachedLate() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous())
+            clock_.step(late_);
+        return false;
+    }
+
+private:
+    PinnedEventClock& clock_;
+    quint64 late_;
+};
+
+// A row below the pointer deleted, and the change painted not by the
+// program's own update but by an expose, as a window manager's unmapping of
+// the question brings, which puts the new rows on the screen at once; a
+// click made after they were there, read later: it acts on the row drawn
+// at its pixel in the new picture, the row that moved under the pointer.
+TEST_F(InputReadByItsTimeTest, AClickMadeAfterAnExposePaintedAChangeTakesTheRowDrawnThen) {
+    registerOfDays(300);
+    const LastRowChosen chosen = chooseLastRow(1);
+
+    ui.answers << "Delete";
+    clock.step(500);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(chosen.before - storedIds(), QSet<qint64>{chosen.goneId});
+    // Nothing painted yet: the expose comes first, then the click, made
+    // after the expose's pixels and reached 20 ms after it was made.
+    QueuedInput::expose(list().window()->windowHandle());
+    queueClick(chosen.at, clock.now() + 5);
+    FrameWatch watch(list(), [this] { return inView(); });
+    {
+        InputReachedLate late(clock, 20);
+        QueuedInput::deliver();
+    }
+    ASSERT_FALSE(watch.frames.isEmpty()) << "the expose painted nothing";
+    const qint64 drawnThen = idOf(list().rowAt(chosen.at.y()));
+    ASSERT_NE(drawnThen, chosen.drawn);
+    deleteClicked();
+
+    EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, drawnThen}));
+    EXPECT_TRUE(ui.answers.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+}
+
+// A click made in the same millisecond as the pixels of a row gone: its
+// stamp cannot tell which picture it was made on, the place the window
+// system handed it on at can: handed on before the program's mark after
+// the pixels, it was made on the old rows; else its stamp, as late as the
+// pixels', takes the new ones.
+TEST_F(InputReadByItsTimeTest, AClickInTheMillisecondOfAPaintIsOrderedByWhereTheWindowSystemHandedItOn) {
+    registerOfDays(300);
+    for (const bool handedOnBefore : {true, false}) {
+        SCOPED_TRACE(handedOnBefore ? "handed on before the pixels" : "handed on after them");
+        const LastRowChosen chosen = chooseLastRow(1);
+
+        ui.answers << "Delete";
+        const quint64 millisecond = clock.step(500);
+        press(Qt::Key_Delete, Qt::ControlModifier);
+        const quint32 handedOn = *EventClock::mark() + (handedOnBefore ? 0 : 1000);
+        Clock::stepTicks(1000);
+        QWidget* top = list().window();
+        QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, chosen.at), millisecond, handedOn);
+        list().viewport()->repaint();
+        const qint64 drawnAfter = idOf(list().rowAt(chosen.at.y()));
+        ASSERT_NE(drawnAfter, chosen.drawn);
+        QueuedInput::deliver();
+        deleteClicked();
+
+        EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, handedOnBefore ? chosen.drawn : drawnAfter}));
         EXPECT_TRUE(ui.answers.isEmpty());
         EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
         ui.answers.clear();

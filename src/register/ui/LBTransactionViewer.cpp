@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 LBTransactionViewer::Seams& LBTransactionViewer::seams() {
     static Seams seams;
@@ -67,6 +68,8 @@ QList<QWidget*> LBTransactionViewer::noRowParts() const {
 
 bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::UpdateRequest && watched == paintedIn_ && picture_)
+        return paintThenTime(watched, event);
+    if (event->type() == QEvent::Expose && watched == paintedInHandle_ && picture_)
         return paintThenTime(watched, event);
     // The press has given the list the keys already; it chooses no row, so
     // a row being typed keeps them.

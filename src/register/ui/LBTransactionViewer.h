@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/CommandRouter.h"
+#include "controls/ui/EventClock.h"
 #include "controls/ui/alternatelistbox.h"
 #include "register/RegisterLoad.h"
 #include "register/RunningBalances.h"
@@ -21,6 +22,7 @@
 
 class CANVtotalsbar;
 class QTimer;
+class QWindow;
 namespace Globals {
 struct ShownTransaction;
 }
@@ -305,19 +307,29 @@ private:
     // went, for as long as input made on it may still be unread.
     struct ShownPicture {
         QVector<DrawnRow> rows;
-        quint64 until = 0;
+        EventClock::Moment until;
     };
     std::deque<ShownPicture> shown_;
     static constexpr size_t kShownKept = 64;
     // Pictures painted over whose pixels may not be on the screen yet, and
-    // the window whose updates put them there.
-    QVector<QVector<DrawnRow>> paintedOver_;
+    // the window whose updates and exposes put them there. A paint that
+    // came by neither is timed as it is made: its pixels follow within the
+    // same pass, while input may wait in the queue far longer.
+    struct PaintedOver {
+        QVector<DrawnRow> rows;
+        std::optional<quint64> paintedAt;
+        std::optional<quint32> order;
+    };
+    QVector<PaintedOver> paintedOver_;
     QPointer<QWidget> paintedIn_;
+    QPointer<QWindow> paintedInHandle_;
+    bool timingRoad_ = false;
+    void watchPaintsOf(QWidget* top);
     bool paintThenTime(QObject* window, QEvent* update);
     void timePaintedOver();
-    // The time the pointer input being read was made; none when its clock
+    // The moment the pointer input being read was made; none when its clock
     // is not the window system's one the paints were timed by.
-    std::optional<quint64> inputTime_;
+    std::optional<EventClock::Moment> inputMade_;
     bool viewportEvent(QEvent* event) override;
     // The picture the input being read was aimed at: one painted over since
     // it was made, else the rows kept since the last paint; none when the

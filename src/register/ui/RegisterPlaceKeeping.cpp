@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QWindow>
 
 // The user's place in the register kept through a reload: the rows in view at
 // their height, the row being typed held where it is, the keys with it.
@@ -286,8 +287,8 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
     };
     if (picture_)
         nowSaved(*picture_);
-    for (QVector<DrawnRow>& painted : paintedOver_)
-        nowSaved(painted);
+    for (PaintedOver& painted : paintedOver_)
+        nowSaved(painted.rows);
     // A click made on an earlier picture of the row, still unread, reaches it too.
     for (ShownPicture& shown : shown_)
         nowSaved(shown.rows);
@@ -474,10 +475,10 @@ int LBTransactionViewer::rowOf(qint64 id, int near) const {
 
 const QVector<LBTransactionViewer::DrawnRow>* LBTransactionViewer::pictureAtInput() {
     timePaintedOver();
-    if (inputTime_) {
+    if (inputMade_) {
         // Input comes in the order it was made: a picture gone before this
         // input was made was gone for every input after it too.
-        while (!shown_.empty() && shown_.front().until <= *inputTime_)
+        while (!shown_.empty() && !EventClock::madeBefore(*inputMade_, shown_.front().until))
             shown_.pop_front();
         if (!shown_.empty())
             return &shown_.front().rows;
@@ -513,24 +514,48 @@ void LBTransactionViewer::paintEvent(QPaintEvent* event) {
         return;
     // The user sees the rows as they stand once the window puts its pixels
     // on the screen, after every widget of it painted: the picture painted
-    // over is timed then (paintThenTime), or, where the paint came by
-    // another road, at the next pass of the event loop or input, whichever
-    // is first.
-    paintedOver_.push_back(std::move(*picture_));
+    // over is timed then, where the paint came by the window's update or
+    // the window system's expose (paintThenTime). Any other road puts its
+    // pixels there within this pass: it is timed now, before them, since a
+    // click read later may well have been made before them.
+    PaintedOver painted{std::move(*picture_), std::nullopt, std::nullopt};
     picture_.reset();
-    if (QWidget* top = window(); top != paintedIn_) {
+    if (!timingRoad_) {
+        painted.order = EventClock::mark();
+        painted.paintedAt = EventClock::now();
+    }
+    paintedOver_.push_back(std::move(painted));
+    watchPaintsOf(window());
+    QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
+}
+
+void LBTransactionViewer::watchPaintsOf(QWidget* top) {
+    if (top != paintedIn_) {
         if (paintedIn_)
             paintedIn_->removeEventFilter(this);
         paintedIn_ = top;
         top->installEventFilter(this);
     }
-    QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
+    // A window manager's unmapping of a question over the list exposes it,
+    // and the expose paints what changed under it and puts it on the screen
+    // at once, ahead of any update the change asked for.
+    if (QWindow* handle = top->windowHandle(); handle != paintedInHandle_) {
+        if (paintedInHandle_)
+            paintedInHandle_->removeEventFilter(this);
+        paintedInHandle_ = handle;
+        if (handle)
+            handle->installEventFilter(this);
+    }
 }
 
 bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
     // The window's own handling paints its widgets and hands the pixels to
     // the window system; the server answers the time after it has them.
-    const bool handled = window->event(update);
+    bool handled = false;
+    {
+        const QScopedValueRollback<bool> road(timingRoad_, true);
+        handled = window->event(update);
+    }
     timePaintedOver();
     return handled;
 }
@@ -539,10 +564,13 @@ void LBTransactionViewer::timePaintedOver() {
     if (paintedOver_.empty())
         return;
     // Input made before is still read against the picture it was made on,
-    // where the window system's clock tells when that was.
-    if (const std::optional<quint64> now = EventClock::now())
-        for (QVector<DrawnRow>& rows : paintedOver_)
-            shown_.push_back({std::move(rows), *now});
+    // where the window system's clock tells when that was; input it handed
+    // on before it reached the mark had been made before the pixels too.
+    const std::optional<quint32> order = EventClock::mark();
+    const std::optional<quint64> now = EventClock::now();
+    for (PaintedOver& painted : paintedOver_)
+        if (const std::optional<quint64> until = painted.paintedAt ? painted.paintedAt : now)
+            shown_.push_back({std::move(painted.rows), {*until, painted.paintedAt ? painted.order : order}});
     paintedOver_.clear();
     while (shown_.size() > kShownKept)
         shown_.pop_front();
@@ -557,7 +585,8 @@ bool LBTransactionViewer::viewportEvent(QEvent* event) {
         // Every road of the pointer reads the row under it from here on; a
         // stamp of 0 is an event the program made itself, read as it comes.
         const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp();
-        inputTime_ = stamp != 0 ? std::optional<quint64>(stamp) : std::nullopt;
+        inputMade_ = stamp != 0 ? std::optional(EventClock::input(stamp, event->type() != QEvent::MouseButtonRelease))
+                                : std::nullopt;
         break;
     }
     default: break;

@@ -5,7 +5,11 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
-void QueuedInput::click(QWindow* window, QPoint at, quint64 madeAt) {
+void QueuedInput::click(QWindow* window, QPoint at, quint64 madeAt, std::optional<quint32> handedOnAt) {
+    if (handedOnAt) {
+        EventClock::noteInput(madeAt, true, *handedOnAt);
+        EventClock::noteInput(madeAt + 1, false, *handedOnAt);
+    }
     const QPointF local(at);
     const QPointF global = window->mapToGlobal(local);
     using Queued = QWindowSystemInterface::AsynchronousDelivery;
@@ -14,6 +18,11 @@ void QueuedInput::click(QWindow* window, QPoint at, quint64 madeAt) {
     // The release follows within the same moment the screen showed.
     QWindowSystemInterface::handleMouseEvent<Queued>(window, ulong(madeAt + 1), local, global, Qt::NoButton,
                                                      Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+void QueuedInput::expose(QWindow* window) {
+    QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QRect(QPoint(), window->size()));
 }
 
 void QueuedInput::deliver() { QWindowSystemInterface::flushWindowSystemEvents(); }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -13,8 +14,12 @@ class QWindow;
 namespace QueuedInput {
 
 // A press and its release of the left button at `at` in the window, made
-// at `madeAt` in the window system's clock.
-void click(QWindow* window, QPoint at, quint64 madeAt);
+// at `madeAt` in the window system's clock; `handedOnAt`, where given, is
+// the place among the program's requests the window system hands it on at.
+void click(QWindow* window, QPoint at, quint64 madeAt, std::optional<quint32> handedOnAt = std::nullopt);
+// The whole window exposed, as a window manager's unmapping of a window
+// over it brings: its handling paints what changed and puts it on the screen.
+void expose(QWindow* window);
 // The program reads the window system's queue now.
 void deliver();
 
