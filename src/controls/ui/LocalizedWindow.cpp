@@ -103,11 +103,17 @@ void LocalizedWindow::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
     const bool hiding = !visible && isVisible();
     const QPointer<QWidget> chosen = opening ? focusWidget() : nullptr;
-    if (opening && (unasked_ || windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal)))
-        keysBack_ = AskingWindow::keepKeys(!unasked_);
+    const bool modal = windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal);
+    // A document window (an editor, the settings) the user opened and
+    // closes hands the keys back too, as they were: no window manager does
+    // on a bare X display, and the next keys went to no window.
+    const bool document = !modal && frame_ == Document;
+    if (opening && (unasked_ || modal || document))
+        keysBack_ = AskingWindow::keepKeys(modal && !unasked_);
     // A window that opened by itself and never got the keys leaves them
-    // where the user has them now.
-    const bool hadKeys = hiding && (!unasked_ || QApplication::activeWindow() == this);
+    // where the user has them now; so does a document window closed from
+    // another one.
+    const bool hadKeys = hiding && ((modal && !unasked_) || QApplication::activeWindow() == this);
     QDialog::setVisible(visible);
     if (hiding && !isVisible()) {
         unasked_ = false;

@@ -53,7 +53,9 @@ public:
     // A modal window (a sheet too) gives the keys back, as it hides, to the
     // field and window that had them when it showed, however it closes (OK,
     // Cancel, Escape, the window manager): where no window manager hands
-    // them back, none had them and the next keys were lost.
+    // them back, none had them and the next keys were lost. A document
+    // window does the same when it has the keys as it closes, with the
+    // field's text, caret and selection as they were.
     void setVisible(bool visible) override;
 
 protected:
