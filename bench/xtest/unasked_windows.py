@@ -24,14 +24,28 @@ and 100 ms:
                  "3x" typed, then, the delay after the last key, a click on
                  New Currency (or Set as Default); the refusal answered: the
                  rate is still 1.50, 3 is never stored and no currency added;
-  close-pass     the fiscal-year pass of Company Settings > Dates on a larger
-                 company, its progress window closed by the window system
-                 (xdotool windowclose, Alt+F4, wmctrl -c where installed),
-                 the delay after it appeared: the window stays or the pass is
-                 cancelled, and the program answers a key afterwards;
-  quit-print     a report printed to a PDF file, Ctrl+Q the delay after its
-                 progress window appeared: the process ends within a few
-                 seconds, and a PDF that was there before is left as it was.
+  close-print    a report printed to a PDF file (the General Ledger of all
+                 dates with its items, some hundreds of pages, on a larger
+                 company), its progress window asked to close by the window
+                 system the delay after it appeared: a WM_DELETE_WINDOW
+                 message as a window manager sends it, and under openbox
+                 Alt+F4 and wmctrl -c (where installed). The window stays up
+                 over the print, or the print is cancelled with it; never a
+                 print going on with no window. Then Ctrl+P opens the print
+                 dialog again;
+  quit-print     the same print over a PDF already there, Ctrl+Q the delay
+                 after its progress window appeared: the process ends within
+                 20 s and the PDF is left as it was; or, the progress window
+                 being modal, the quit is not taken and every window stays up
+                 over the print (never windows gone and a print going on).
+  recurring      a recurring item due in the small company; as the main
+                 window's 10-minute look comes, a register payment is being
+                 typed (a key every 0.2 s from 25 s before it to 30 s after):
+                 the due items' sheet does not open meanwhile; Return asks
+                 whether to save the row and Return answers it; the sheet
+                 opens after, never over the question, and the payment is
+                 stored. One trial per window manager, about 11 minutes each
+                 (not in the default roads).
 After each trial the company file is read (it runs in WAL mode, so a reader
 never waits for the program) and compared with what was aimed at.
 
@@ -44,7 +58,7 @@ python3-xlib; wmctrl is used where installed) and a Release build:
 Run from the source folder:
   bench/xtest/unasked_windows.py [--build build/release] [--work /tmp/xtest-unasked]
                                  [--wm none,openbox] [--delays 0,20,50,100]
-                                 [--roads refusal-mark,...] [--trials 1]
+                                 [--roads refusal-mark,...] [--trials 1] [--display 190]
 The companies are made by the generator of register_pointer.py, beside this
 script, whose Session this script drives; places are measured on the
 program's default windows and taken relative to each window wherever the
@@ -52,14 +66,17 @@ window manager puts it.
 """
 
 import argparse
+import datetime
 import os
 import shutil
 import sqlite3
+import subprocess
 import sys
 import tempfile
 import time
 
 from Xlib import X
+from Xlib.protocol import event as Xevent
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -80,7 +97,11 @@ SETTINGS_DATES = (66, 53)
 NEW_CURRENCY = (751, 257)
 SET_AS_DEFAULT = (294, 257)
 RATE_FIELD = (406, 327)
+REPORTS_MENU = (174, 9)     # in the main window's menu bar
+SHOW_ITEMS = (679, 46)      # "Show Individual Items", in the report window
+REPORT_BLANK = (400, 300)   # the report's page, which takes no focus: gives its window the keys
 SECOND_CURRENCY = (521, 196)  # the second row of the currency list
+RECUR_PERIOD_S = 600        # the main window looks for recurring items due this often
 ONLINE_TAG = (506, 358)     # its pop-up: "None" frees the rate of a currency priced as the default
 
 
@@ -270,6 +291,138 @@ def trial_rate(s, company, settings, delay, button):
                                                      len(currency_rows(kept)), "; 3 STORED" if three else "")
 
 
+def open_ledger(s):
+    """The General Ledger of all dates with its items: a print of some
+    hundreds of pages."""
+    s.click(*REPORTS_MENU)
+    time.sleep(1.0)
+    s.xdo("key", "Down")
+    s.xdo("key", "Down")
+    s.xdo("key", "Return")
+    report = s.find("^Tallymoor Report$")
+    if not report:
+        raise RuntimeError("the report did not open")
+    time.sleep(2.0)
+    s.click_in(report, *SHOW_ITEMS)
+    time.sleep(3.0)
+    return report
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def working(s, span=1.0):
+    """Whether the program is busy (a print going on) over `span` seconds."""
+    before = cpu_seconds(s.app.pid)
+    time.sleep(span)
+    return cpu_seconds(s.app.pid) - before > 0.3 * span
+
+
+def ask_to_close(s, window, how):
+    """A window system's close request, as a window manager makes it."""
+    if how == "delete":
+        # What a window manager sends: WM_DELETE_WINDOW in a WM_PROTOCOLS
+        # message (xdotool's windowclose destroys the window instead).
+        target = s.x.create_resource_object("window", int(window))
+        protocols = s.x.intern_atom("WM_PROTOCOLS")
+        delete = s.x.intern_atom("WM_DELETE_WINDOW")
+        event = Xevent.ClientMessage(window=target, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        target.send_event(event)
+        s.x.sync()
+    elif how == "alt+F4":
+        s.xdo("windowactivate", "--sync", window, check=False)
+        s.xdo("key", "alt+F4")
+    elif how == "wmctrl":
+        subprocess.run(["wmctrl", "-i", "-c", window], env=s.env, capture_output=True)
+
+
+def start_print(s, report, replace):
+    s.click_in(report, *REPORT_BLANK)
+    time.sleep(0.3)
+    s.xdo("key", "ctrl+p")
+    if not s.find("^Print$"):
+        return None
+    time.sleep(0.8)
+    s.xdo("key", "Return")
+    if replace:
+        # Qt's question whether to replace the file: Yes.
+        time.sleep(1.0)
+        s.xdo("key", "alt+y")
+    return s.find("^Printing", 10)
+
+
+def trial_close_print(s, report, delay, how):
+    pdf = os.path.join(s.home, "print.pdf")
+    if os.path.exists(pdf):
+        os.remove(pdf)
+    printing = start_print(s, report, False)
+    if not printing:
+        return False, "no print started"
+    if delay > 0:
+        time.sleep(delay / 1000.0)
+    ask_to_close(s, printing, how)
+    time.sleep(1.0)
+    shown = bool(s.find("^Printing", 0.2))
+    busy = working(s)
+    # Cancel where it is offered: the window goes and the work stops. Ignored:
+    # the window stays up over the work going on.
+    right = shown or not busy
+    said = "%s, %s" % ("the window stayed" if shown else "the window went",
+                       "the print going on" if busy else "no print going on")
+    if shown:
+        s.xdo("key", "Escape")
+        for _ in range(120):
+            if not s.find("^Printing", 0.2):
+                break
+            time.sleep(0.5)
+    # The program answers afterwards: Ctrl+P opens the print dialog again.
+    s.click_in(report, *REPORT_BLANK)
+    time.sleep(0.3)
+    s.xdo("key", "ctrl+p")
+    again = s.find("^Print$")
+    if again:
+        s.xdo("key", "Escape")
+        time.sleep(0.5)
+    return right and bool(again), said + ("" if again else "; Ctrl+P then opened NOTHING")
+
+
+def trial_quit_print(binary, source, work, wm, display, delay):
+    path = os.path.join(work, "print-%s.rudo" % wm)
+    copy_company(source, path)
+    s = Unasked(binary, path, display, wm, work)
+    try:
+        report = open_ledger(s)
+        pdf = os.path.join(s.home, "print.pdf")
+        with open(pdf, "wb") as f:
+            f.write(b"the PDF printed before")
+        printing = start_print(s, report, True)
+        if not printing:
+            return False, "no print started"
+        if delay > 0:
+            time.sleep(delay / 1000.0)
+        s.xdo("key", "ctrl+q")
+        for _ in range(200):
+            if s.app.poll() is not None:
+                break
+            time.sleep(0.1)
+        ended = s.app.poll() is not None
+        with open(pdf, "rb") as f:
+            kept = f.read() == b"the PDF printed before"
+        if ended:
+            return kept, "the process ended; the PDF %s" % ("as it was" if kept else "REPLACED")
+        # The progress window is modal: Qt gives the keys' shortcuts of the
+        # windows it holds (the menu bar's Quit) nothing. Not taken is no
+        # quit at all, as long as every window is still up over the print.
+        shown = bool(s.find("^Printing", 0.2)) and bool(s.find("^Tallymoor$", 0.2))
+        return shown, ("Ctrl+Q not taken under the modal progress window, the print going on in view" if shown else
+                       "the process STILL RUNS after 20 s with its windows gone")
+    finally:
+        s.close()
+
+
 def copy_company(source, path):
     for suffix in ("", "-wal", "-shm"):
         if os.path.exists(path + suffix):
@@ -291,6 +444,8 @@ def show_register(s):
 
 
 def run_small(binary, source, work, wm, delays, display, roads, trials):
+    if not {"rate", "refusal-mark", "refusal-list", "editor-date"} & set(roads):
+        return []
     path = os.path.join(work, "small-%s.rudo" % wm)
     copy_company(source, path)
     company = Company(path)
@@ -336,15 +491,98 @@ def run_small(binary, source, work, wm, delays, display, roads, trials):
     return results
 
 
+def trial_recurring(binary, source, work, wm, display):
+    """A recurring item comes due (the main window looks every 10 minutes)
+    while a register payment is being typed: the sheet waits; Return asks
+    whether to save the row, Return answers it, and the sheet opens after."""
+    path = os.path.join(work, "recurring-%s.rudo" % wm)
+    copy_company(source, path)
+    db = sqlite3.connect(path)
+    db.execute("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, RecurInterval, RecurValue, "
+               "Amount, Memo) VALUES (1, 6, ?, 1, 1, 25, 'Lease')",
+               ((datetime.date.today() - datetime.timedelta(days=3)).strftime("%Y-%m-%d 00:00:00"),))
+    db.commit()
+    db.close()
+    company = Company(path)
+    s = Unasked(binary, path, display, wm, work)
+    try:
+        # The main window's timer started as it was made, before it showed.
+        started = time.time() - 2.0
+        show_register(s)
+        aimed = company.rows()[-3]
+        windows = s.windows()
+        time.sleep(max(0.0, started + RECUR_PERIOD_S - 25 - time.time()))
+        s.click(X_PAYMENT, row_y(3))
+        time.sleep(0.5)
+        s.xdo("key", "ctrl+a")
+        early = False
+        while time.time() < started + RECUR_PERIOD_S + 30:
+            s.key_now("5")
+            time.sleep(0.2)
+            s.key_now("BackSpace")
+            time.sleep(0.2)
+            early = early or bool(s.find("^Recurred Items$", 0.01))
+        s.key_now("5")
+        time.sleep(0.3)
+        early = early or bool(s.find("^Recurred Items$", 0.01))
+        s.key_now("Return")
+        asked = s.wait_more_windows(windows, 3.0)
+        over_question = bool(s.find("^Recurred Items$", 0.01))
+        if asked:
+            s.key_now("Return")
+        sheet = bool(s.find("^Recurred Items$", 10.0))
+        time.sleep(1.0)
+        amount = company.amount(aimed)
+        s.screenshot(os.path.join(work, "recurring-%s.png" % wm))
+        right = not early and asked and not over_question and sheet and amount == 5
+        return right, "%s; %s; %s; row %d amount %s" % (
+            "the sheet OPENED WHILE TYPING" if early else "the sheet waited while typing",
+            ("the save question asked" + (", the sheet OVER IT" if over_question else "")) if asked else "NO QUESTION",
+            "the sheet opened after" if sheet else "the sheet NEVER OPENED", aimed, amount)
+    finally:
+        s.close()
+
+
+def run_long(binary, source, small, work, wm, delays, display, roads, trials):
+    results = []
+
+    def note(road, delay, right, said):
+        results.append((wm, road, delay, right))
+        print("%-8s %-13s %4d ms  %-5s %s" % (wm, road, delay, "right" if right else "WRONG", said), flush=True)
+
+    if "close-print" in roads:
+        path = os.path.join(work, "long-%s.rudo" % wm)
+        copy_company(source, path)
+        s = Unasked(binary, path, display, wm, work)
+        try:
+            report = open_ledger(s)
+            hows = ["delete"] + (["alt+F4"] + (["wmctrl"] if shutil.which("wmctrl") else []) if wm != "none" else [])
+            for delay in delays:
+                for _ in range(trials):
+                    for how in hows:
+                        note("close-print/" + how, delay, *trial_close_print(s, report, delay, how))
+        finally:
+            s.close()
+    if "recurring" in roads:
+        note("recurring", 0, *trial_recurring(binary, small, work, wm, display))
+    if "quit-print" in roads:
+        for delay in delays:
+            for _ in range(trials):
+                note("quit-print", delay, *trial_quit_print(binary, source, work, wm, display, delay))
+    return results
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "tallymoor-xtest-unasked"))
     parser.add_argument("--wm", default="none,openbox")
     parser.add_argument("--delays", default="0,20,50,100")
-    parser.add_argument("--roads", default="refusal-mark,refusal-list,editor-date,rate")
+    parser.add_argument("--roads", default="refusal-mark,refusal-list,editor-date,rate,close-print,quit-print")
     parser.add_argument("--trials", type=int, default=1, help="trials of each road at each delay")
     parser.add_argument("--transactions", type=int, default=3000, help="the small company's transactions")
+    parser.add_argument("--display", type=int, default=190, help="the first X display number to use")
+    parser.add_argument("--large", type=int, default=100000, help="the printing company's transactions")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
@@ -354,9 +592,14 @@ def main():
     roads = [r for r in args.roads.split(",") if r]
     delays = [int(d) for d in args.delays.split(",")]
     small = ensure_company(args.build, args.work, args.transactions)
+    large = ensure_company(args.build, args.work, args.large) if {"close-print", "quit-print"} & set(roads) else None
+    # The recurring road waits for the main window's 10-minute look.
     results = []
     for number, wm in enumerate(args.wm.split(",")):
-        results += run_small(binary, small, args.work, wm, delays, ":%d" % (190 + number), roads, args.trials)
+        display = ":%d" % (args.display + number)
+        results += run_small(binary, small, args.work, wm, delays, display, roads, args.trials)
+        if large or "recurring" in roads:
+            results += run_long(binary, large, small, args.work, wm, delays, display, roads, args.trials)
     print()
     print("%-14s %-8s %-16s %6s %6s" % ("road", "wm", "delays (ms)", "trials", "wrong"))
     for road in sorted({r[1] for r in results}):
