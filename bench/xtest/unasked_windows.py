@@ -38,7 +38,8 @@ and 100 ms:
                  20 s and the PDF is left as it was; or, the progress window
                  being modal, the quit is not taken and every window stays up
                  over the print (never windows gone and a print going on).
-  recurring      a recurring item due in the small company; as the main
+  recurring      a recurring item due in the small company, its reminder
+                 interval (RecurRemindTime) 5 seconds; as the main
                  window's 10-minute look comes, a register payment is being
                  typed (a key every 0.2 s from 25 s before it to 30 s after):
                  the due items' sheet does not open meanwhile; Return asks
@@ -498,9 +499,14 @@ def trial_recurring(binary, source, work, wm, display):
     path = os.path.join(work, "recurring-%s.rudo" % wm)
     copy_company(source, path)
     db = sqlite3.connect(path)
+    # Every day (interval 2), last on three days ago: three occurrences due.
     db.execute("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, RecurInterval, RecurValue, "
-               "Amount, Memo) VALUES (1, 6, ?, 1, 1, 25, 'Lease')",
+               "Amount, Memo) VALUES (1, 6, ?, 2, 1, 25, 'Lease')",
                ((datetime.date.today() - datetime.timedelta(days=3)).strftime("%Y-%m-%d 00:00:00"),))
+    # Reminded again after 5 seconds (the setting's own default is a day,
+    # counted from the look made as the company opens).
+    db.execute("DELETE FROM CompanySettings WHERE SettingName = 'RecurRemindTime'")
+    db.execute("INSERT INTO CompanySettings (SettingName, SettingNumberValue) VALUES ('RecurRemindTime', 5)")
     db.commit()
     db.close()
     company = Company(path)
