@@ -1,6 +1,10 @@
 #include "MainWindowHomeTest.h"
 
 #include "app/ui/App.h"
+#include "app/ui/VersionWindowServices.h"
+#include "app/ui/WinNightlyBuild.h"
+#include "app/ui/winupdate.h"
+#include "base/AppServices.h"
 #include "app/ui/QtUiService.h"
 #include "base/Clock.h"
 #include "base/EditorOpeners.h"
@@ -17,10 +21,12 @@
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinAlertRecur.h"
 #include "mainwindow/AccountListCommands.h"
+#include "mainwindow/MainWindowSeams.h"
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/TRNSTextEditor.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 #include "support/FakeCompanion.h"
+#include "support/LocalHttpServer.h"
 #include "support/Pins.h"
 #include "support/Waits.h"
 #include "support/ui/MessageBoxAnswerer.h"
@@ -303,11 +309,12 @@ TEST_F(KeysAfterQuestionsTest, AQuestionAboutASeparateWindowsRowIsThatWindows) {
     settle();
 }
 
-// The companion's people arriving while a register cell is typed into: its
-// import window opens in front without taking the keys (on the old code it
-// took them, and the rest of the amount went into its list), the typed text
-// whole and the caret where it was; closed, the keys are where they were,
-// also once the user went into it.
+// The companion's people arriving while a register cell has the keys, its
+// text selected and nothing typed yet: its import window opens in front
+// without taking the keys (on the old code it took them, and the amount
+// typed next went into its list), and the amount typed next lands whole in
+// the cell; closed, the keys are where they were, also once the user went
+// into it.
 TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysInTheCell) {
     const QString socket = MyBranSyncer::socketPath();
     const auto restore = qScopeGuard([socket] {
@@ -327,14 +334,14 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysIn
     for (const bool wentIn : {false, true}) {
         SCOPED_TRACE(wentIn ? "the user went into the window, then Cancel" : "closed by Cancel unvisited");
         LBTransactionViewer& list = registerOf(checking);
-        QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+        QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QString());
         ASSERT_TRUE(cell);
         companion.send(people);
         FakeCompanion::settle();
         QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
         ASSERT_TRUE(window && window->isVisible()) << "the window opened";
         waitFor([] { return false; }, 100);
-        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("67"))) << "no window has the keys";
+        EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("4567"))) << "no window has the keys";
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->text(), QStringLiteral("4567"));
         EXPECT_TRUE(cell->hasFocus());
@@ -348,6 +355,97 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysIn
         waitFor([] { return false; }, 100);
         EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("8"))) << "no window has the keys";
         EXPECT_EQ(cell->text(), QStringLiteral("45678"));
+        list.InputCancelled(false);
+        settle();
+    }
+}
+
+// A window the program opens by itself arriving while a register amount is
+// typed: the companion's people, an update offer from the site's reply, the
+// nightly-build notice. It does not open while the amount is being typed,
+// however long that takes; Return stores the amount, and only then does the
+// window open, never with the keys: the keys typed before Return all went
+// into the amount and the register keeps them after. On the old code each
+// window opened at once, mid-amount.
+TEST_F(KeysAfterQuestionsTest, AWindowOpeningByItselfWaitsForTheTypedAmountToBeStored) {
+    ModPrefs::ConfirmSavingChanges = false;
+    const QString socket = MyBranSyncer::socketPath();
+    const auto restore = qScopeGuard([socket] {
+        MyBranSyncer::socketPath() = socket;
+        CompanionSeams::instance().reset();
+        AppServices::instance().SiteBaseAddress = nullptr;
+    });
+    FakeCompanion companion;
+    MyBranSyncer::socketPath() = companion.path();
+    WinImportFromBrannoscope::install();
+    MyBranSyncer link;
+    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
+    ASSERT_TRUE(companion.waitForClient());
+    FakeCompanion::settle();
+    LocalHttpServer site;
+    AppServices::instance().SiteBaseAddress = [&site] { return site.base(); };
+    VersionWindowServices::install();
+    WinMain* main = WinMain::instance();
+    const struct {
+        const char* what;
+        std::function<void()> arrive;
+        std::function<QWidget*()> window;
+        const char* typedBefore;
+        const char* typedAfter;
+    } cases[] = {
+        {"the companion's people",
+         [&companion] {
+             companion.send(FakeCompanion::reply(
+                 "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
+             FakeCompanion::settle();
+         },
+         [] { return WinImportFromBrannoscope::existing(); }, "45", "67"},
+        {"an update offer",
+         [main] { main->TCPSocket1_PageReceived({false, 200, "<html><!--99.0--></html>"}); },
+         [] { return winupdate::shared(); }, "46", "78"},
+        {"the nightly-build notice", [] { MainWindowSeams::seams().ShowNightlyBuild(); },
+         [] { return WinNightlyBuild::shared(); }, "47", "89"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString amount = QString::fromLatin1(c.typedBefore) + QString::fromLatin1(c.typedAfter);
+        const auto stored = [this] {
+            return core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble();
+        };
+        LBTransactionViewer& list = registerOf(checking);
+        QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QString::fromLatin1(c.typedBefore));
+        ASSERT_TRUE(cell);
+        // Whether the window was ever up before the amount was stored.
+        bool upWhileTyping = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* w = c.window();
+            if (w && w->isVisible() && stored() != amount.toDouble())
+                upWhileTyping = true;
+        });
+        look.start();
+        c.arrive();
+        // Longer than the window's wait looks again.
+        waitFor([] { return false; }, 500);
+        EXPECT_TRUE(typeThroughWindowSystem(QString::fromLatin1(c.typedAfter))) << "no window has the keys";
+        waitFor([] { return false; }, 300);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->text(), amount);
+        QWidget* waiting = c.window();
+        EXPECT_FALSE(waiting && waiting->isVisible()) << "it opened while the amount was typed";
+        QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(waitForWork([&] { return c.window() && c.window()->isVisible(); }))
+            << "it opens once the amount is stored";
+        look.stop();
+        EXPECT_FALSE(upWhileTyping);
+        EXPECT_EQ(stored(), amount.toDouble());
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle()) << "it opened without the keys";
+        QWidget* keys = QApplication::focusWidget();
+        EXPECT_TRUE(keys && keys->window() == main) << "the register keeps the keys";
+        c.window()->close();
+        settle();
         list.InputCancelled(false);
         settle();
     }

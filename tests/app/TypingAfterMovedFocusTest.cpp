@@ -529,6 +529,56 @@ TEST_F(TypingAfterMovedFocusTest, TheMainWindowTakesItsShortcutsAfterTheAccountW
     }
 }
 
+// The transaction editor, a window of its own beside the main window, opened
+// by Ctrl+N from the register and closed by Cancel, Escape or the window
+// manager's close: the main window has the keys again, in the register, and
+// takes its shortcuts. On a display with no window manager the keys went to
+// no window, and Ctrl+N did nothing.
+TEST_F(TypingAfterMovedFocusTest, TheMainWindowTakesItsShortcutsAfterTheTransactionEditorCloses) {
+    enum Road { Cancel, Escape, WindowManager };
+    const auto shownEditor = []() -> WinNewTransaction* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(top); found && found->isVisible())
+                return found;
+        return nullptr;
+    };
+    for (const Road road : {Cancel, Escape, WindowManager}) {
+        SCOPED_TRACE(road == Cancel ? "Cancel" : road == Escape ? "Escape" : "the window manager's close");
+        WinMain* main = WinMain::instance();
+        LBTransactionViewer& list = registerOf(checking);
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kWorkDeadlineMs));
+        list.setFocus();
+        settle();
+        pressControlChord(main->windowHandle(), Qt::Key_N);
+        settle();
+        const QPointer<WinNewTransaction> w = shownEditor();
+        ASSERT_TRUE(w) << "Ctrl+N opened the editor";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWorkDeadlineMs));
+        if (road == Cancel)
+            clickThroughWindowSystem(w->PushButton2);
+        else if (road == Escape)
+            QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        else {
+            // As the platform delivers a window manager's close: an event on
+            // the window, not a call of close().
+            QCloseEvent request;
+            QSpontaneKeyEvent::setSpontaneous(&request);
+            QCoreApplication::sendEvent(w->windowHandle(), &request);
+        }
+        settle();
+        ASSERT_TRUE(!w || !w->isVisible()) << "the editor closed";
+        ASSERT_TRUE(waitForWork([] { return QGuiApplication::focusWindow() != nullptr; })) << "no window has the keys";
+        EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+        EXPECT_EQ(QApplication::focusWidget(), &list);
+        pressControlChord(QGuiApplication::focusWindow(), Qt::Key_N);
+        settle();
+        EXPECT_NE(shownEditor(), nullptr) << "Ctrl+N opened no transaction";
+        closeTopLevels([](QWidget* top) { return top->isVisible() && top != WinMain::existing(); });
+        settle();
+    }
+}
+
 // The register's account or payee that names nothing on file, its window
 // opened by the question and closed by each road: the value typed at once
 // through the window system lands in the field the keys came back to (the

@@ -56,12 +56,14 @@ protected:
     }
 };
 
-// A rate typed and left by a button that takes no focus ends as a click
-// elsewhere ends it: a rate that does not read is refused, the rate held on
-// entering kept and nothing of what was typed taken, and the press that left
-// it does nothing; a finished rate is stored before the button acts, and
-// the keys stay in the field. On the old code the button acted on the "3"
-// taken on the way, with no word.
+// A rate typed and left by a button a click gives no focus to ends as a
+// click elsewhere ends it: a rate that does not read is refused, the rate
+// held on entering kept and nothing of what was typed taken, and the press
+// that left it does nothing; a finished rate is stored before the button
+// acts, and the keys stay in the field. The buttons are laid out taking no
+// focus; the same buttons taking it by Tab only, as a tool button does of
+// its own, leave the field the same way. On the old code the button acted on
+// the "3" taken on the way, with no word.
 TEST_F(RateLeftByAPressTest, AButtonThatTakesNoFocusEndsTheTypedRateAsAClickElsewhereDoes) {
     WinCompanySettings* w = openCurrenciesPage();
     ASSERT_TRUE(w);
@@ -74,16 +76,26 @@ TEST_F(RateLeftByAPressTest, AButtonThatTakesNoFocusEndsTheTypedRateAsAClickElse
     const struct {
         const char* typed;
         QWidget* button;
+        Qt::FocusPolicy policy;
         const char* rateAfter;  // null: the rate held on entering
         int rowsAfter;
     } cases[] = {
-        {"3x", w->BBnewcurrency, nullptr, 3},
-        {"3x", w->BBdefaultcurrency, nullptr, 3},
-        {"3x", w->BBdeletecurrency, nullptr, 3},
-        {"2.75", w->BBnewcurrency, "2.75", 4},
+        {"3x", w->BBnewcurrency, Qt::NoFocus, nullptr, 3},
+        {"3x", w->BBdefaultcurrency, Qt::NoFocus, nullptr, 3},
+        {"3x", w->BBdeletecurrency, Qt::NoFocus, nullptr, 3},
+        {"2.75", w->BBnewcurrency, Qt::NoFocus, "2.75", 4},
+        {"3x", w->BBnewcurrency, Qt::TabFocus, nullptr, 3},
+        {"3x", w->BBdefaultcurrency, Qt::TabFocus, nullptr, 3},
+        {"3x", w->BBdeletecurrency, Qt::TabFocus, nullptr, 3},
+        {"2.75", w->BBnewcurrency, Qt::TabFocus, "2.75", 4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 then %2").arg(c.typed, c.button->objectName()).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 then %2, focus policy %3")
+                         .arg(c.typed, c.button->objectName())
+                         .arg(int(c.policy))
+                         .toStdString());
+        c.button->setFocusPolicy(c.policy);
+        const auto laidOut = qScopeGuard([&c] { c.button->setFocusPolicy(Qt::NoFocus); });
         ModCurrency::setcurrencies({{"CU-1111", "$", "USD", kRateOfOne, "", "", ""},
                                     {"482913", "\u20AC", "EUR", kept, "0", "", ""},
                                     {"555555", "\u00A3", "GBP", "stdbl/\\1/\\30", "0", "", ""}});

@@ -156,8 +156,12 @@ void showUnasked(QWidget* window, const std::function<void()>& show) {
             window->show();
         window->raise();
     };
+    // Only a sheet takes the keys, and only from no field: it holds its
+    // window, whose next keys would go nowhere. Any other window leaves them
+    // where the user has them (a register list, a field, another window).
     QWidget* focus = QApplication::focusWidget();
-    if (!QApplication::activeModalWidget() && !(focus && TypingFocus::takesText(focus))) {
+    if (window->windowModality() != Qt::NonModal && !QApplication::activeModalWidget() &&
+        !(focus && TypingFocus::takesText(focus))) {
         shown();
         window->activateWindow();
         return;

@@ -44,10 +44,11 @@ std::function<void()> keepKeys(bool select = true);
 
 // Shows `window`, which the program opens by itself (a companion's reply, an
 // update offer, the recurring items due), by `show` (the plain show when
-// none), in front of the others. While a field takes typed text or a message
-// is up, it opens without the keys, and a window system that makes it active
-// anyway gives them back at once, text, caret and selection as they were:
-// the rest of a word never lands in it.
+// none), in front of the others. It opens without the keys, and a window
+// system that makes it active anyway gives them back at once, text, caret
+// and selection as they were: the rest of a word never lands in it. Only a
+// window-modal or modal one (a sheet) takes them, when no field has them
+// and no message is up.
 void showUnasked(QWidget* window, const std::function<void()>& show = {});
 
 // Held while the program asks about a window that need not be the one in

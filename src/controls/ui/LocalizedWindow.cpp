@@ -5,6 +5,7 @@
 #include "base/localizations.h"
 #include "controls/ControlKeys.h"
 #include "controls/ui/AskingWindow.h"
+#include "controls/ui/EditUnderway.h"
 #include "controls/ui/KeyEventText.h"
 #include "controls/ui/PressEndsEdit.h"
 #include "controls/ui/RefusalHold.h"
@@ -23,6 +24,7 @@
 
 LocalizedWindow::LocalizedWindow(QWidget* parent, Frame frame) : QDialog(parent), frame_(frame) {
     PressEndsEdit::install();
+    EditUnderway::install();
     setFrame(frame);
     setMouseTracking(true);
 }
@@ -101,11 +103,17 @@ void LocalizedWindow::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
     const bool hiding = !visible && isVisible();
     const QPointer<QWidget> chosen = opening ? focusWidget() : nullptr;
-    if (opening && (unasked_ || windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal)))
-        keysBack_ = AskingWindow::keepKeys(!unasked_);
+    const bool modal = windowModality() != Qt::NonModal || testAttribute(Qt::WA_ShowModal);
+    // A document window (an editor, the settings) the user opened and
+    // closes hands the keys back too, as they were: no window manager does
+    // on a bare X display, and the next keys went to no window.
+    const bool document = !modal && frame_ == Document;
+    if (opening && (unasked_ || modal || document))
+        keysBack_ = AskingWindow::keepKeys(modal && !unasked_);
     // A window that opened by itself and never got the keys leaves them
-    // where the user has them now.
-    const bool hadKeys = hiding && (!unasked_ || QApplication::activeWindow() == this);
+    // where the user has them now; so does a document window closed from
+    // another one.
+    const bool hadKeys = hiding && ((modal && !unasked_) || QApplication::activeWindow() == this);
     QDialog::setVisible(visible);
     if (hiding && !isVisible()) {
         unasked_ = false;
@@ -158,12 +166,16 @@ namespace {
 
 // Whether the user is in the middle of something a window opening by itself
 // would come over: a refusal waiting for its answer or the press after it,
-// a question or message up, or, for a sheet, typing in a field of the
-// window the sheet would cover (it would take the keys mid-word).
+// a question or message up, a value being typed in any field (the window
+// opens once it is stored, left or refused and answered), or, for a sheet,
+// the keys in a field of the window the sheet would cover (it would keep
+// the next keys from it).
 bool userBusy(const LocalizedWindow* window) {
     if (RefusalHold::holding())
         return true;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && qobject_cast<QMessageBox*>(modal))
+        return true;
+    if (EditUnderway::underway())
         return true;
     if (window->frame() != LocalizedWindow::Sheet || window->isVisible() || !window->parentWidget())
         return false;
@@ -172,10 +184,12 @@ bool userBusy(const LocalizedWindow* window) {
 }
 
 // A window the program asked to open by itself, held until the user is free:
-// looked at again whenever the keys move (a question answered, a field left)
-// and every moment meanwhile (a refusal's hold ends with no move of the
-// keys). The company it was asked for is noted: once that company is closed
-// the window is dropped, never shown over another.
+// looked at again whenever the keys move (a question answered, a field left),
+// as soon as a refusal's hold ends (the refused field has the keys back with
+// nothing typed yet: the window opens before the correction is typed), and
+// every moment meanwhile (a list's editor moved on to another cell). The
+// company it was asked for is noted: once that company is closed the window
+// is dropped, never shown over another.
 class UnaskedWait : public QObject {
 public:
     UnaskedWait(LocalizedWindow* window, std::function<void()> open)
@@ -193,7 +207,16 @@ public:
     static constexpr const char* kName = "UnaskedWait";
     void replace(std::function<void()> open) { open_ = std::move(open); }
     void look() {
-        if (done_ || userBusy(window_))
+        if (done_)
+            return;
+        if (RefusalHold::holding() && !afterHold_) {
+            afterHold_ = true;
+            RefusalHold::afterHold(this, [this] {
+                afterHold_ = false;
+                look();
+            });
+        }
+        if (userBusy(window_))
             return;
         done_ = true;
         poll_.stop();
@@ -213,6 +236,7 @@ private:
     quint64 opening_;
     QTimer poll_;
     bool done_ = false;
+    bool afterHold_ = false;
 };
 
 }  // namespace

@@ -39,10 +39,12 @@ public:
     static void bringForward(QWidget* window);
     // The same for a window the program opens by itself, not the user (a
     // companion's reply, an update offer, the recurring items due), by
-    // `show` when given: it does not take the keys from a field being typed
-    // in or a message that is up (AskingWindow::showUnasked), and once closed
-    // gives them back, as they were, to where they were when it opened if
-    // it has them then.
+    // `show` when given. It opens only once the user is free: no refusal
+    // pending, no message up, no value being typed (EditUnderway), and for
+    // a sheet no field of the window it covers having the keys. It does not
+    // take the keys from a field or a message (AskingWindow::showUnasked),
+    // and once closed gives them back, as they were, to where they were when
+    // it opened if it has them then.
     static void bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show = {});
 
     // Showing keeps the field the window gave the focus to, or, when it
@@ -51,7 +53,9 @@ public:
     // A modal window (a sheet too) gives the keys back, as it hides, to the
     // field and window that had them when it showed, however it closes (OK,
     // Cancel, Escape, the window manager): where no window manager hands
-    // them back, none had them and the next keys were lost.
+    // them back, none had them and the next keys were lost. A document
+    // window does the same when it has the keys as it closes, with the
+    // field's text, caret and selection as they were.
     void setVisible(bool visible) override;
 
 protected:

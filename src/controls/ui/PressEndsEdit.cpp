@@ -14,14 +14,16 @@ namespace PressEndsEdit {
 
 namespace {
 
-// The button the press is on when it takes no focus, looking up from the
-// pressed control within its window; null for anything else.
-QWidget* noFocusButton(QWidget* pressed) {
+// The button the press is on when a click does not take the focus to it:
+// one that takes none, or takes it by Tab only (a tool button's own way).
+// Looking up from the pressed control within its window, as Qt looks for
+// the control a click gives the focus to; null where Qt finds one first.
+QWidget* buttonLeavingTheFocus(QWidget* pressed) {
     for (QWidget* w = pressed; w && !w->isWindow(); w = w->parentWidget()) {
         const bool button = qobject_cast<QAbstractButton*>(w) || qobject_cast<CANVimagebutton*>(w);
         if (button)
-            return w->focusPolicy() == Qt::NoFocus && w->isEnabled() ? w : nullptr;
-        if (w->focusPolicy() != Qt::NoFocus)
+            return !(w->focusPolicy() & Qt::ClickFocus) && w->isEnabled() ? w : nullptr;
+        if (w->focusPolicy() & Qt::ClickFocus)
             return nullptr;
     }
     return nullptr;
@@ -58,7 +60,7 @@ protected:
             AskingWindow::blockedBy(window, QApplication::activeModalWidget()))
             return false;
         const bool elsewhere = window != own;
-        if (elsewhere ? !takesTheKeys(window) : !noFocusButton(pressed))
+        if (elsewhere ? !takesTheKeys(window) : !buttonLeavingTheFocus(pressed))
             return false;
         const QPointer<QWidget> target = pressed;
         const QPointer<QWidget> fieldWindow = own;

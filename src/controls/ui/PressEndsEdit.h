@@ -6,9 +6,10 @@
 //    window is activated before the press arrives, which ends the edit; on a
 //    bare X server the press comes first and the activation after it, so the
 //    activation is made here, ahead of the press;
-//  - a press on a button of the field's window that takes no focus (New,
-//    Delete, Set as Default): Qt leaves the focus in the field and the
-//    button would act on half of what was typed.
+//  - a press on a button of the field's window that a click gives no focus
+//    to, whether it takes none (New, Delete, Set as Default) or takes it by
+//    Tab only (a tool button's own way): Qt leaves the focus in the field
+//    and the button would act on half of what was typed.
 // A value refused on the way holds its place: the press goes nowhere. A
 // finished value lets the press go on; after a button the keys stay in the
 // field, its text selected.

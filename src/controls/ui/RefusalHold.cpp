@@ -1,9 +1,13 @@
 #include "controls/ui/RefusalHold.h"
 
+#include "controls/ui/EditUnderway.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QList>
 #include <QTimer>
+
+#include <utility>
 
 namespace RefusalHold {
 
@@ -15,6 +19,8 @@ struct Pending {
     QPointer<QWidget> modalBefore;
     bool answered = false;
     int generation = 0;
+    // Waiting for the hold to end.
+    QList<QPair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
 Pending& pending() {
@@ -82,6 +88,9 @@ void release() {
     held.answered = false;
     if (Keeper* k = keeper())
         qApp->removeEventFilter(k);
+    for (const auto& [context, then] : std::exchange(held.waiting, {}))
+        if (context)
+            then();
 }
 
 // The press and release on their way when the message was answered come
@@ -99,6 +108,9 @@ void releaseOnceTheLoopTurns() {
 void refused(QWidget* field) {
     if (!field || !qApp)
         return;
+    // What was typed is over: refused, and once answered the field starts
+    // anew.
+    EditUnderway::ended();
     Pending& held = pending();
     held.field = field;
     held.modalBefore = QApplication::activeModalWidget();
@@ -139,6 +151,14 @@ void answered(QWidget* subject) {
         return;
     held.answered = true;
     releaseOnceTheLoopTurns();
+}
+
+void afterHold(QObject* context, std::function<void()> then) {
+    if (!fieldHeld()) {
+        then();
+        return;
+    }
+    pending().waiting.append({context, std::move(then)});
 }
 
 }  // namespace RefusalHold

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // A value refused as the user leaves its field holds its place. The click
 // that left it (on another section, page, cell or window) goes nowhere, and
 // the message about it is the field's: asked over the field's window, which
@@ -46,5 +48,9 @@ QWidget* subject();
 // Once the message about `subject` has been answered and the keys given
 // back: the hold ends as soon as the event loop has turned.
 void answered(QWidget* subject);
+
+// Runs `then` once the hold in force now has ended, at once when none is;
+// nothing once `context` is gone.
+void afterHold(QObject* context, std::function<void()> then);
 
 }  // namespace RefusalHold

@@ -4,6 +4,7 @@
 #include "base/WindowService.h"
 #include "controls/ui/AppMenuBar.h"
 #include "controls/ui/LocalizedControls.h"
+#include "controls/ui/EditUnderway.h"
 #include "controls/ui/PressEndsEdit.h"
 #include "base/RunState.h"
 #include "mainwindow/AccountListCommands.h"
@@ -99,6 +100,7 @@ bool WinMain::appIsQuitting() { return s_quitting || RunState::instance().quitRe
 
 WinMain::WinMain() {
     PressEndsEdit::install();
+    EditUnderway::install();
     setObjectName(QStringLiteral("WinMain"));
     setProperty("isMainWindow", true);
     setWindowTitle(QString());

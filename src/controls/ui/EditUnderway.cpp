@@ -1,0 +1,92 @@
+#include "controls/ui/EditUnderway.h"
+
+#include "controls/ui/TypingFocus.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace EditUnderway {
+
+namespace {
+
+class Follower : public QObject {
+public:
+    Follower() {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { moved(old, now); });
+        watch(QApplication::focusWidget());
+    }
+    QPointer<QWidget> edited;
+
+private:
+    void moved(QWidget* old, QWidget* now) {
+        if (edited && old == edited && leftWithinItsWindow(old, now))
+            edited = nullptr;
+        watch(now);
+    }
+    // Whether the keys left the field for another control of its window,
+    // not for a message, a pop-up or another window, which hand them back.
+    static bool leftWithinItsWindow(QWidget* old, QWidget* now) {
+        if (QApplication::activePopupWidget() || (now && now->window()->windowType() == Qt::Popup))
+            return false;
+        // Qt has made the window that takes the keys the active one before
+        // it moves them.
+        return QApplication::activeWindow() == old->window();
+    }
+    // Only the user's own changes count: a line edit tells them apart from
+    // the program's; a multi-line text counts the changes made while it has
+    // the keys.
+    void watch(QWidget* now) {
+        disconnect(changes_);
+        changes_ = {};
+        if (!now || !TypingFocus::takesText(now))
+            return;
+        const QPointer<QWidget> field = now;
+        const auto typed = [this, field] {
+            if (field && field->hasFocus())
+                edited = field;
+        };
+        if (QLineEdit* line = TypingFocus::lineOf(now))
+            changes_ = connect(line, &QLineEdit::textEdited, this, typed);
+        else if (auto* text = qobject_cast<QTextEdit*>(now))
+            changes_ = connect(text, &QTextEdit::textChanged, this, typed);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(now))
+            changes_ = connect(plain, &QPlainTextEdit::textChanged, this, typed);
+    }
+
+    QMetaObject::Connection changes_;
+};
+
+QPointer<Follower>& follower() {
+    static QPointer<Follower> made;
+    return made;
+}
+
+}  // namespace
+
+void install() {
+    if (follower() || !qApp)
+        return;
+    follower() = new Follower;
+    follower()->setParent(qApp);
+}
+
+bool underway() {
+    const Follower* f = follower();
+    QWidget* focus = QApplication::focusWidget();
+    if (!f || !focus || focus != f->edited || !TypingFocus::takesText(focus))
+        return false;
+    // A text the program set since is no longer what the user typed.
+    if (QLineEdit* line = TypingFocus::lineOf(focus))
+        return line->isModified();
+    return true;
+}
+
+void ended() {
+    if (Follower* f = follower())
+        f->edited = nullptr;
+}
+
+}  // namespace EditUnderway

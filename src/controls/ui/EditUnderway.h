@@ -1,0 +1,25 @@
+#pragma once
+
+// Whether the user is in the middle of typing a value: the field that has
+// the keys now has been changed by the user since they came into it. A
+// window the program opens by itself waits for that edit to end.
+//
+// The edit ends when the field is left within its window (Tab, a click on
+// another control, a list's cell closed by Return or Escape), when the
+// program puts a new text in it (a list's editor moved on to another cell),
+// or when its value is refused: once the refusal is answered the field has
+// the keys back with nothing typed since. A message, a question, a pop-up
+// or another window taking the keys meanwhile does not end it: they come
+// back to the same edit, which goes on.
+namespace EditUnderway {
+
+// Follows the keys from now on; once is enough.
+void install();
+
+// Whether the field that has the keys holds an edit of the user's.
+bool underway();
+
+// The edit under way, if any, is over (its value refused).
+void ended();
+
+}  // namespace EditUnderway
