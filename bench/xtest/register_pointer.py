@@ -25,9 +25,11 @@ What the screen showed at the click is known exactly: the answer and the
 click are sent through XTest by this script's own connection (python3-xlib),
 which holds the server while it reads the register's pixels and sends the
 click, so no paint of the program's can come between the picture read and
-the click the server stamps. That picture is set against the register as it
-was before the command and as it settled after it; the nearer one tells
-which row was drawn at the click's pixel.
+the click the server stamps. The row seen at the click's place is matched,
+by its pixels left of the Balance column, against the rows of the register
+as it was before the command: that tells which transaction was drawn there,
+whichever way the change moved the rows. Whether the click was made on the
+old picture or the new one (the one it is nearer to) is printed.
 
 Not run by CI. Needs Xvfb, xdotool, openbox, ImageMagick and python3-xlib for
 Debian's python3 (apt-get install -y xvfb xdotool openbox imagemagick
@@ -234,6 +236,29 @@ def nearer(seen, old, new):
     return differing(seen, old) <= differing(seen, new)
 
 
+TEXT_W = 640           # the register's columns left of Balance, in the pixels read
+
+
+def band(pic, k):
+    """The pixels of the k-th row from the bottom (0: the blank entry row)
+    left of the Balance column, which a change above it moves."""
+    x, y, w, h = REGISTER
+    top = row_y(k) - y - ROW_H // 2 + 3
+    return [pic[((top + r) * w) * 4:((top + r) * w + TEXT_W) * 4] for r in range(ROW_H - 6)]
+
+
+def drawn_as(seen, old, k):
+    """Which row of the old picture (by its place from the bottom) the row
+    seen at place k shows: the one drawn alike, the nearest to k where rows
+    look alike. A chosen row's shading is below the threshold."""
+    target = band(seen, k)
+
+    def differing(a, b):
+        return sum(1 for ra, rb in zip(a, b) for i in range(0, len(ra), 4 * 2)
+                   if abs(ra[i] - rb[i]) > 40 or abs(ra[i + 1] - rb[i + 1]) > 40)
+    return min((differing(target, band(old, j)), abs(j - k), j) for j in range(1, 16))[2]
+
+
 def trial_delete(s, company, delay, gone_k, click_k):
     rows = company.rows()
     s.click(X_BALANCE, row_y(gone_k))
@@ -244,9 +269,10 @@ def trial_delete(s, company, delay, gone_k, click_k):
     seen = s.answer_then_click(before, X_BALANCE, row_y(click_k), delay)
     time.sleep(SETTLE)
     new = s.picture()
-    between = company.rows()
     on_old = nearer(seen, old, new)
-    aimed = rows[-click_k] if on_old else between[-click_k]
+    # The row drawn at the click's place, found among the old picture's
+    # rows: the one aimed at, wherever the change has put it since.
+    aimed = rows[-drawn_as(seen, old, click_k)]
     delete_chosen(s)
     gone = set(rows) - set(company.rows())
     expected = {rows[-gone_k], aimed}
@@ -266,7 +292,9 @@ def trial_duplicate(s, company, delay):
     new = s.picture()
     between = company.rows()
     on_old = nearer(seen, old, new)
-    aimed = rows[-4] if on_old else between[-4]
+    # The copy lands below the pointer; whether the view then keeps its top
+    # or its blank entry row, the row drawn at the click is one of the old.
+    aimed = rows[-drawn_as(seen, old, 4)]
     delete_chosen(s)
     after = company.rows()
     gone = set(between) - set(after)
