@@ -307,28 +307,29 @@ private:
     // went, for as long as input made on it may still be unread.
     struct ShownPicture {
         QVector<DrawnRow> rows;
-        quint32 until = 0;  // the mark sent with the pixels that painted it over
+        EventClock::Moment until;
     };
     std::deque<ShownPicture> shown_;
     static constexpr size_t kShownKept = 64;
-    // Pictures painted over whose pixels may not be on the screen yet, each
-    // with the mark sent just ahead of those pixels, and the window whose
-    // updates and exposes put them there.
+    // Pictures painted over whose pixels may not be on the screen yet, and
+    // the window whose updates and exposes put them there. A paint that
+    // came by neither is timed as it is made: its pixels follow within the
+    // same pass, while input may wait in the queue far longer.
     struct PaintedOver {
         QVector<DrawnRow> rows;
-        std::optional<quint32> mark;
+        std::optional<quint64> paintedAt;
+        std::optional<quint32> order;
     };
     QVector<PaintedOver> paintedOver_;
     QPointer<QWidget> paintedIn_;
     QPointer<QWindow> paintedInHandle_;
-    std::optional<quint32> roadMark_;
     bool timingRoad_ = false;
     void watchPaintsOf(QWidget* top);
     bool paintThenTime(QObject* window, QEvent* update);
     void timePaintedOver();
     // The moment the pointer input being read was made; none when its clock
     // is not the window system's one the paints were timed by.
-    std::optional<EventClock::Input> inputMade_;
+    std::optional<EventClock::Moment> inputMade_;
     bool viewportEvent(QEvent* event) override;
     // The picture the input being read was aimed at: one painted over since
     // it was made, else the rows kept since the last paint; none when the

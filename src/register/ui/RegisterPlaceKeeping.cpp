@@ -513,12 +513,18 @@ void LBTransactionViewer::paintEvent(QPaintEvent* event) {
     if (!picture_ || grabbing_)
         return;
     // The user sees the rows as they stand once the window puts its pixels
-    // on the screen, after every widget of it painted. A mark goes to the
-    // window system in the same write, just ahead of them: sent before the
-    // window painted where its update or an expose paints it
-    // (paintThenTime), else now, the pixels following within this pass.
-    paintedOver_.push_back({std::move(*picture_), timingRoad_ ? roadMark_ : EventClock::mark()});
+    // on the screen, after every widget of it painted: the picture painted
+    // over is timed then, where the paint came by the window's update or
+    // the window system's expose (paintThenTime). Any other road puts its
+    // pixels there within this pass: it is timed now, before them, since a
+    // click read later may well have been made before them.
+    PaintedOver painted{std::move(*picture_), std::nullopt, std::nullopt};
     picture_.reset();
+    if (!timingRoad_) {
+        painted.order = EventClock::mark();
+        painted.paintedAt = EventClock::now();
+    }
+    paintedOver_.push_back(std::move(painted));
     watchPaintsOf(window());
     QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
 }
@@ -543,13 +549,11 @@ void LBTransactionViewer::watchPaintsOf(QWidget* top) {
 }
 
 bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
-    // The window's own handling paints its widgets into its buffer and hands
-    // the pixels to the window system at its end, in one write with the mark
-    // sent now.
+    // The window's own handling paints its widgets and hands the pixels to
+    // the window system; the server answers the time after it has them.
     bool handled = false;
     {
         const QScopedValueRollback<bool> road(timingRoad_, true);
-        const QScopedValueRollback<std::optional<quint32>> mark(roadMark_, EventClock::mark());
         handled = window->event(update);
     }
     timePaintedOver();
@@ -557,10 +561,16 @@ bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
 }
 
 void LBTransactionViewer::timePaintedOver() {
-    // Input made before a picture's pixels came is still read against it.
+    if (paintedOver_.empty())
+        return;
+    // Input made before is still read against the picture it was made on,
+    // where the window system's clock tells when that was; input it handed
+    // on before it reached the mark had been made before the pixels too.
+    const std::optional<quint32> order = EventClock::mark();
+    const std::optional<quint64> now = EventClock::now();
     for (PaintedOver& painted : paintedOver_)
-        if (painted.mark)
-            shown_.push_back({std::move(painted.rows), *painted.mark});
+        if (const std::optional<quint64> until = painted.paintedAt ? painted.paintedAt : now)
+            shown_.push_back({std::move(painted.rows), {*until, painted.paintedAt ? painted.order : order}});
     paintedOver_.clear();
     while (shown_.size() > kShownKept)
         shown_.pop_front();
