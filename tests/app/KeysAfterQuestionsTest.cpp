@@ -309,6 +309,26 @@ TEST_F(KeysAfterQuestionsTest, AQuestionAboutASeparateWindowsRowIsThatWindows) {
     settle();
 }
 
+// The companion linked to the program through a fake, its import window
+// installed; the socket and the seams are put back once the link is gone.
+struct CompanionLinked {
+    struct PutBack {
+        QString socket = MyBranSyncer::socketPath();
+        ~PutBack() {
+            MyBranSyncer::socketPath() = socket;
+            CompanionSeams::instance().reset();
+        }
+    } putBack;
+    FakeCompanion companion;
+    std::optional<MyBranSyncer> link;
+    CompanionLinked() {
+        MyBranSyncer::socketPath() = companion.path();
+        WinImportFromBrannoscope::install();
+        link.emplace();
+        link->DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
+    }
+};
+
 // The companion's people arriving while a register cell has the keys, its
 // text selected and nothing typed yet: its import window opens in front
 // without taking the keys (on the old code it took them, and the amount
@@ -316,17 +336,8 @@ TEST_F(KeysAfterQuestionsTest, AQuestionAboutASeparateWindowsRowIsThatWindows) {
 // the cell; closed, the keys are where they were, also once the user went
 // into it.
 TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysInTheCell) {
-    const QString socket = MyBranSyncer::socketPath();
-    const auto restore = qScopeGuard([socket] {
-        MyBranSyncer::socketPath() = socket;
-        CompanionSeams::instance().reset();
-    });
-    FakeCompanion companion;
-    MyBranSyncer::socketPath() = companion.path();
-    WinImportFromBrannoscope::install();
-    MyBranSyncer link;
-    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
-    ASSERT_TRUE(companion.waitForClient());
+    CompanionLinked linked;
+    ASSERT_TRUE(linked.companion.waitForClient());
     FakeCompanion::settle();
     const QByteArray people = FakeCompanion::reply(
         "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"
@@ -336,7 +347,7 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysIn
         LBTransactionViewer& list = registerOf(checking);
         QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QString());
         ASSERT_TRUE(cell);
-        companion.send(people);
+        linked.companion.send(people);
         FakeCompanion::settle();
         QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
         ASSERT_TRUE(window && window->isVisible()) << "the window opened";
@@ -369,18 +380,9 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowOpeningByItselfLeavesTheKeysIn
 // window opened at once, mid-amount.
 TEST_F(KeysAfterQuestionsTest, AWindowOpeningByItselfWaitsForTheTypedAmountToBeStored) {
     ModPrefs::ConfirmSavingChanges = false;
-    const QString socket = MyBranSyncer::socketPath();
-    const auto restore = qScopeGuard([socket] {
-        MyBranSyncer::socketPath() = socket;
-        CompanionSeams::instance().reset();
-        AppServices::instance().SiteBaseAddress = nullptr;
-    });
-    FakeCompanion companion;
-    MyBranSyncer::socketPath() = companion.path();
-    WinImportFromBrannoscope::install();
-    MyBranSyncer link;
-    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
-    ASSERT_TRUE(companion.waitForClient());
+    const auto restore = qScopeGuard([] { AppServices::instance().SiteBaseAddress = nullptr; });
+    CompanionLinked linked;
+    ASSERT_TRUE(linked.companion.waitForClient());
     FakeCompanion::settle();
     LocalHttpServer site;
     AppServices::instance().SiteBaseAddress = [&site] { return site.base(); };
@@ -394,8 +396,8 @@ TEST_F(KeysAfterQuestionsTest, AWindowOpeningByItselfWaitsForTheTypedAmountToBeS
         const char* typedAfter;
     } cases[] = {
         {"the companion's people",
-         [&companion] {
-             companion.send(FakeCompanion::reply(
+         [&linked] {
+             linked.companion.send(FakeCompanion::reply(
                  "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
              FakeCompanion::settle();
          },
@@ -654,17 +656,8 @@ TEST_F(KeysAfterQuestionsTest, ARecurringSheetWaitingForACellGoesWithItsCompany)
 // back in the corrected amount. On the old code the import window opened
 // in front of the message and its OK imported while the refusal waited.
 TEST_F(KeysAfterQuestionsTest, TheCompanionsReplyWaitsForARefusalToBeAnswered) {
-    const QString socket = MyBranSyncer::socketPath();
-    const auto restore = qScopeGuard([socket] {
-        MyBranSyncer::socketPath() = socket;
-        CompanionSeams::instance().reset();
-    });
-    FakeCompanion companion;
-    MyBranSyncer::socketPath() = companion.path();
-    WinImportFromBrannoscope::install();
-    MyBranSyncer link;
-    link.DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
-    ASSERT_TRUE(companion.waitForClient());
+    CompanionLinked linked;
+    ASSERT_TRUE(linked.companion.waitForClient());
     FakeCompanion::settle();
     const QByteArray people = FakeCompanion::reply(
         "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>");
@@ -676,7 +669,7 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsReplyWaitsForARefusalToBeAnswered) {
     WinMain* main = WinMain::instance();
     const int page = main->PagePanel1->currentIndex();
     WhileTheBoxIsUp box(Qt::Key_Return, [&] {
-        companion.send(people);
+        linked.companion.send(people);
         FakeCompanion::settle();
         QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
         ASSERT_TRUE(window) << "the reply arrived";
