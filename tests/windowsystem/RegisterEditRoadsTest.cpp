@@ -1,53 +1,16 @@
-#include "WindowSystemTest.h"
+#include "RegisterCompanyTest.h"
 
-#include "data/RecurringDue.h"
-#include "editors/ui/RecurringWindows.h"
-#include "editors/ui/WinAlertRecur.h"
-#include "register/ui/LBTransactionViewer.h"
-#include "register/ui/TRNSTextEditor.h"
+#include "base/EditorOpeners.h"
+#include "register/ui/WinViewDorivorIeparate.h"
+#include "controls/ui/CANVimagebutton.h"
 
-#include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 
 namespace {
 
-// The main window's register with a typed Payment cell, and the roads out
-// of it that the window system gives: keys and clicks made by the server.
-class RegisterEditRoadsTest : public WindowSystemTest {
-protected:
-    void SetUp() override {
-        WindowSystemTest::SetUp();
-        openCompany(QStringLiteral("Roads.rudo"), [this](LedgerBuilder& ledger) {
-            checking = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
-            rent = ledger.account({.type = AccountType::Expense, .name = QStringLiteral("Rent")});
-            first = ledger.transaction({.from = checking, .to = rent, .amount = 850, .date = "2025-02-01 00:00:00"});
-            ledger.transaction({.from = checking, .to = rent, .amount = 60, .date = "2025-02-05 00:00:00"});
-        });
-    }
-    double stored() {
-        return core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble();
-    }
-    // The first row's Payment cell opened by a click and its text typed anew
-    // by keys the server made.
-    QLineEdit* typedPayment(const QString& text) {
-        LBTransactionViewer& list = registerOf(checking);
-        clickCell(list, rowOf(list, first), 5);
-        QLineEdit* cell = nullptr;
-        EXPECT_TRUE(waitForWork([&] { return (cell = list.textEditor()) && cell->hasFocus(); }))
-            << "the click opened no Payment cell with the keys";
-        if (!cell)
-            return nullptr;
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(text);
-        EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == text; }))
-            << "the keys never reached the cell";
-        return list.textEditor();
-    }
-    static QMenu* menuUp() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
-
-    qint64 checking = 0, rent = 0, first = 0;
-};
+// The roads out of a typed register cell that the window system gives:
+// keys and clicks made by the server.
+using RegisterEditRoadsTest = RegisterCompanyTest;
 
 TEST_F(RegisterEditRoadsTest, KeysTypedThroughTheServerReachTheCellAndReturnStoresThem) {
     ASSERT_TRUE(typedPayment(QStringLiteral("42")));
@@ -105,6 +68,61 @@ TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
         EXPECT_TRUE(waitForWork([&] { return stored() == 7.0; })) << stored();
         settle();
     }
+}
+
+// The image buttons of an account's own register window: the gear's menu
+// acts on the amount stored, "3x" is refused by the gear and the plus alike
+// and neither acts, and the correction goes into the cell.
+TEST_F(RegisterEditRoadsTest, TheSeparateRegistersImageButtonsEndTheTypedCell) {
+    Globals::ViewAccountInNewWindow(checking);
+    auto* window = waitForWindow<WinViewDorivorIeparate>();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitForKeys(window));
+    LBTransactionViewer& list = *window->ListTransactions;
+    settleRegister(list);
+
+    ASSERT_TRUE(typedPayment(list, QStringLiteral("42")));
+    double storedWhenMenuUp = -1;
+    {
+        AnswerWhenUp menu(input, [] { return menuUp() != nullptr; }, Qt::Key_Escape,
+                          [&] { storedWhenMenuUp = stored(); });
+        click(static_cast<QWidget*>(window->CANVactions1));
+        EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the gear opened no menu";
+    }
+    EXPECT_EQ(storedWhenMenuUp, 42.0) << "the gear's menu acted with the amount neither stored nor refused";
+
+    const struct {
+        const char* name;
+        QWidget* button;
+    } buttons[] = {{"gear", static_cast<QWidget*>(window->CANVactions1)},
+                   {"plus", static_cast<QWidget*>(window->canvplusbutton1)}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const int rowsBefore = list.ListCount();
+        ASSERT_TRUE(typedPayment(list, QStringLiteral("3x")));
+        bool actedOverRefusal = false;
+        {
+            AnswerWhenUp refusal(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return,
+                                 [&] { actedOverRefusal = menuUp() != nullptr; });
+            AnswerWhenUp menu(input, [] { return menuUp() != nullptr && !messageBoxUp(); }, Qt::Key_Escape);
+            click(b.button);
+            EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
+            EXPECT_TRUE(refusal.answered()) << "\"3x\" was not refused";
+            EXPECT_FALSE(menu.answered()) << "the press acted: the menu opened";
+            EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
+            EXPECT_TRUE(stillNotAfter(200, [] { return menuUp() != nullptr; })) << "the press acted after the refusal";
+        }
+        EXPECT_FALSE(actedOverRefusal);
+        EXPECT_EQ(list.ListCount(), rowsBefore) << "the press added a row";
+        ASSERT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
+            << "the keys are not back in the cell";
+        type(QStringLiteral("9"));
+        EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("9"); }));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(waitForWork([&] { return stored() == 9.0; })) << stored();
+        settle();
+    }
+    window->close();
 }
 
 }  // namespace

@@ -30,10 +30,7 @@ int main(int argc, char** argv) {
         }
         qputenv("DISPLAY", server->display());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // No desktop session here: nothing of the host's may steer input.
         qunsetenv("WAYLAND_DISPLAY");
-        qunsetenv("XMODIFIERS");
-        qputenv("QT_IM_MODULE", "");
     }
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
