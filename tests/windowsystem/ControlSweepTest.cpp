@@ -2,6 +2,7 @@
 
 #include "base/EditorOpeners.h"
 #include "controls/ui/CANVimagebutton.h"
+#include "mainwindow/ui/LBmainwinCanv.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 
 #include <QAbstractButton>
@@ -75,6 +76,17 @@ protected:
                         }
                     }
                 out << Control{nameOf(view), w, at};
+                continue;
+            }
+            if (auto* accounts = qobject_cast<LBmainwinCanv*>(w)) {
+                // The first row drawn that is not the one chosen.
+                for (size_t row = 0; row < accounts->MyRows.size(); ++row)
+                    if (qint64(row) != accounts->ListIndex()) {
+                        const CanvRow& drawn = accounts->MyRows[row];
+                        out << Control{nameOf(w) + QStringLiteral(" row ") + accounts->Cell(qint64(row), 0), w,
+                                       QPoint(w->width() / 2, int(drawn.Y + drawn.Height / 2))};
+                        break;
+                    }
                 continue;
             }
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
