@@ -3,11 +3,16 @@
 #include "base/EditorOpeners.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
+#include "bills/ui/WinNewBill.h"
+#include "controls/ui/SelectAllEditField.h"
+#include "controls/ui/moneyfield.h"
+#include "editors/ui/WinNewTransaction.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSet>
@@ -16,10 +21,11 @@
 namespace {
 
 // Every control of a window that a click reaches and that is no text field,
-// each pressed with "3x" typed in a register cell of that window: the press
-// ends the cell's edit as leaving it by a key does. The amount is refused,
-// the keys are back in the cell with the text as typed, and no window the
-// press would have opened stays up.
+// each pressed with an unreadable value typed in a field of that window (a
+// register cell, an amount, a date): the press ends the field's edit as
+// leaving it by a key does. The value is refused, the keys are back in the
+// field with the text as typed, and no window the press would have opened
+// comes up.
 class ControlSweepTest : public RegisterCompanyTest {
 protected:
     struct Control {
@@ -47,7 +53,7 @@ protected:
     }
     // Every control of the window a click reaches that is no text field,
     // but for the list whose cell is typed in.
-    static QList<Control> controlsOf(QWidget* window, LBTransactionViewer& typedIn) {
+    static QList<Control> controlsOf(QWidget* window, QWidget* typedIn) {
         QList<Control> out;
         for (QWidget* w : window->findChildren<QWidget*>()) {
             // The menu bar's commands act on the field itself (Copy, Paste)
@@ -62,8 +68,12 @@ protected:
                                        tabs->tabRect(i).center()};
                 continue;
             }
+            // A header that sorts nothing takes no press.
+            if (auto* header = qobject_cast<QHeaderView*>(w->parentWidget());
+                header && w == header->viewport() && !header->sectionsClickable())
+                continue;
             if (auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget());
-                view && w == view->viewport() && view != &typedIn) {
+                view && w == view->viewport() && view != typedIn) {
                 // A row other than the one chosen, where there is one.
                 const QModelIndex current = view->currentIndex();
                 QPoint at = w->rect().center();
@@ -96,9 +106,19 @@ protected:
         return out;
     }
 
-    // Presses each control with "3x" typed in the list's Payment cell.
-    void sweep(QWidget* window, LBTransactionViewer& list) {
-        const QList<Control> controls = controlsOf(window, list);
+    // A field of a window with an unreadable text typed in it by keys the
+    // server made: `type` types it and answers the field, `now` the field
+    // that should have the keys again (a list makes a new cell editor).
+    struct TypedField {
+        QString unreadable;
+        std::function<QLineEdit*()> type;
+        std::function<QLineEdit*()> now;
+        std::function<void()> putBack;  // leaves the field as it was
+    };
+
+    // Presses each control of the window with the field typed.
+    void sweep(QWidget* window, const TypedField& field, QWidget* except = nullptr) {
+        const QList<Control> controls = controlsOf(window, except);
         ASSERT_FALSE(controls.isEmpty());
         QStringList walked;
         for (const Control& c : controls) {
@@ -106,7 +126,7 @@ protected:
             if (!c.widget || !c.widget->isVisible())
                 continue;
             const QSet<QWidget*> before = visibleTopLevels();
-            ASSERT_TRUE(typedPayment(list, QStringLiteral("3x")));
+            ASSERT_TRUE(field.type());
             {
                 AnswerWhenUp refusal(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return);
                 // Whatever the press opened that runs its own loop goes.
@@ -114,25 +134,55 @@ protected:
                 click(c.widget, c.at);
                 EXPECT_TRUE(waitForWork([&] { return refusal.answered() || popup.answered(); }))
                     << "the press ended nothing";
-                EXPECT_TRUE(refusal.answered()) << "\"3x\" was not refused";
+                EXPECT_TRUE(refusal.answered()) << field.unreadable.toStdString() << " was not refused";
                 EXPECT_FALSE(popup.answered()) << "the press acted: a pop-up opened";
                 EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
             }
-            EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
-                << "the keys are not back in the cell";
-            EXPECT_TRUE(list.textEditor() && list.textEditor()->text() == QStringLiteral("3x"));
+            EXPECT_TRUE(waitForWork([&] { return field.now() && field.now()->hasFocus(); }))
+                << "the keys are not back in the field";
+            EXPECT_TRUE(field.now() && field.now()->text() == field.unreadable);
             for (QWidget* w : visibleTopLevels())
                 if (!before.contains(w)) {
                     ADD_FAILURE() << "the press opened " << nameOf(w).toStdString();
                     w->close();
                 }
-            // The cell put back as it was before the next control.
-            if (list.textEditor() && list.textEditor()->hasFocus())
-                key(Qt::Key_Escape);
+            field.putBack();
             settle();
             walked << c.name;
         }
         RecordProperty("walked", walked.join(QStringLiteral("; ")).toStdString());
+    }
+    // A register's Payment cell with "3x".
+    TypedField paymentOf(LBTransactionViewer& list) {
+        return {QStringLiteral("3x"), [this, &list] { return typedPayment(list, QStringLiteral("3x")); },
+                [&list]() -> QLineEdit* { return list.textEditor(); },
+                [this, &list] {
+                    if (list.textEditor() && list.textEditor()->hasFocus())
+                        key(Qt::Key_Escape);
+                }};
+    }
+    // A text field of a window with `text` typed anew.
+    TypedField fieldOf(QLineEdit* edit, const QString& text) {
+        const QString was = edit->text();
+        return {text,
+                [this, edit, text]() -> QLineEdit* {
+                    click(edit);
+                    EXPECT_TRUE(waitForWork([edit] { return edit->hasFocus(); }));
+                    key(Qt::Key_A, Qt::ControlModifier);
+                    type(text);
+                    EXPECT_TRUE(waitForWork([edit, text] { return edit->text() == text; }));
+                    return edit;
+                },
+                [edit]() -> QLineEdit* { return edit; },
+                [this, edit, was] {
+                    if (!edit->hasFocus())
+                        click(edit);
+                    key(Qt::Key_A, Qt::ControlModifier);
+                    if (was.isEmpty())
+                        key(Qt::Key_Backspace);
+                    else
+                        type(was);
+                }};
     }
     static QSet<QWidget*> visibleTopLevels() {
         QSet<QWidget*> out;
@@ -145,7 +195,7 @@ protected:
 
 TEST_F(ControlSweepTest, EveryControlOfTheMainWindowEndsTheTypedCell) {
     LBTransactionViewer& list = registerOf(checking);
-    sweep(WinMain::instance(), list);
+    sweep(WinMain::instance(), paymentOf(list), &list);
 }
 
 TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCell) {
@@ -154,8 +204,29 @@ TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCe
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitForKeys(window));
     settleRegister(*window->ListTransactions);
-    sweep(window, *window->ListTransactions);
+    sweep(window, paymentOf(*window->ListTransactions), window->ListTransactions);
     window->close();
+}
+
+TEST_F(ControlSweepTest, EveryControlOfABillWindowEndsItsTypedAmount) {
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
+    WinNewBill* bill = waitForWindow<WinNewBill>();
+    ASSERT_TRUE(bill);
+    ASSERT_TRUE(waitForKeys(bill));
+    sweep(bill, fieldOf(bill->EditField1, QStringLiteral("3x")));
+    bill->close();
+}
+
+TEST_F(ControlSweepTest, EveryControlOfTheTransactionEditorEndsItsTypedDate) {
+    LBTransactionViewer& list = registerOf(checking);
+    const QModelIndex cell = list.rows().index(rowOf(list, first), 2);
+    input.doubleClick(list.viewport()->mapToGlobal(list.visualRect(cell).center()));
+    readInput();
+    WinNewTransaction* editor = waitForWindow<WinNewTransaction>();
+    ASSERT_TRUE(editor) << "a double click on the row opened no editor";
+    ASSERT_TRUE(waitForKeys(editor));
+    sweep(editor, fieldOf(editor->DateField, QStringLiteral("45/45/45")));
+    editor->close();
 }
 
 }  // namespace

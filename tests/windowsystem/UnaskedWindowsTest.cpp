@@ -6,6 +6,7 @@
 #include "controls/ui/moneyfield.h"
 #include "data/RecurringDue.h"
 #include "editors/ui/RecurringWindows.h"
+#include "editors/ui/WinNewPerson.h"
 #include "editors/ui/WinAlertRecur.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 
@@ -39,10 +40,11 @@ protected:
     }
 };
 
-// The companion's people arrive while an amount is typed in the main
-// register and in an account's own register window: the import window
-// waits, the keys typed next go on in the cell, and the window opens once
-// Return has stored the amount, leaving the keys where they were.
+// The companion's people arrive while a value is typed: in the main
+// register, in an account's own register window and in the person editor's
+// First Name. The import window waits, the keys typed next go on in the
+// field, and the window opens once the value is stored or left, leaving the
+// keys where they were.
 TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
     CompanionLinked linked;
     ASSERT_TRUE(linked.companion.waitForClient());
@@ -53,37 +55,71 @@ TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
         WinImportFromBrannoscope* w = WinImportFromBrannoscope::existing();
         return w && w->isVisible();
     };
-    for (const bool separate : {false, true}) {
-        SCOPED_TRACE(separate ? "an account's own register window" : "the main window's register");
-        QWidget* window = WinMain::instance();
-        LBTransactionViewer* list = &registerOf(checking);
-        if (separate) {
-            Globals::ViewAccountInNewWindow(checking);
-            auto* own = waitForWindow<WinViewDorivorIeparate>();
-            ASSERT_TRUE(own);
-            ASSERT_TRUE(waitForKeys(own));
-            window = own;
-            list = own->ListTransactions;
-            settleRegister(*list);
-        }
-        const QString before = separate ? QStringLiteral("31") : QStringLiteral("12");
-        ASSERT_TRUE(typedPayment(*list, before));
+    struct Field {
+        const char* where;
+        // Types `text` into the field and answers its window and the field.
+        std::function<std::pair<QWidget*, std::function<QLineEdit*()>>(const QString&)> type;
+        const char* before;
+        Qt::Key leave;
+        std::function<bool()> stored;
+    };
+    const auto registerCell = [this](LBTransactionViewer& list, QWidget* window, const QString& text) {
+        typedPayment(list, text);
+        return std::make_pair(window, std::function<QLineEdit*()>([&list]() -> QLineEdit* { return list.textEditor(); }));
+    };
+    QPointer<QWidget> opened;
+    const Field fields[] = {
+        {"the main window's register",
+         [&](const QString& text) { return registerCell(registerOf(checking), WinMain::instance(), text); }, "12",
+         Qt::Key_Return, [this] { return stored() == 123.0; }},
+        {"an account's own register window",
+         [&](const QString& text) {
+             Globals::ViewAccountInNewWindow(checking);
+             auto* own = waitForWindow<WinViewDorivorIeparate>();
+             EXPECT_TRUE(own && waitForKeys(own));
+             opened = own;
+             settleRegister(*own->ListTransactions);
+             return registerCell(*own->ListTransactions, own, text);
+         },
+         "31", Qt::Key_Return, [this] { return stored() == 313.0; }},
+        {"the person editor's First Name",
+         [&](const QString& text) {
+             EXPECT_TRUE(chooseFromMenu(QStringLiteral("FileNewPerson")));
+             auto* editor = waitForWindow<WinNewPerson>();
+             EXPECT_TRUE(editor && waitForKeys(editor));
+             opened = editor;
+             QLineEdit* first = editor->clientfirstnamefield;
+             click(first);
+             EXPECT_TRUE(waitForWork([first] { return first->hasFocus(); }));
+             type(text);
+             return std::make_pair(static_cast<QWidget*>(editor), std::function<QLineEdit*()>([first] { return first; }));
+         },
+         "An", Qt::Key_Tab, [] { return true; }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.where);
+        const QString before = QString::fromLatin1(f.before);
+        const auto [window, field] = f.type(before);
+        ASSERT_TRUE(window && field());
+        ASSERT_TRUE(waitForWork([&] { return field() && field()->text() == before; }));
         linked.companion.send(people);
         FakeCompanion::settle();
-        EXPECT_TRUE(stillNotAfter(500, companionUp)) << "it opened while the amount was typed";
-        type(QStringLiteral("3"));
-        EXPECT_TRUE(waitForWork([&] { return list->textEditor() && list->textEditor()->text() == before + "3"; }))
+        EXPECT_TRUE(stillNotAfter(500, companionUp)) << "it opened while the value was typed";
+        const QString last = before == QStringLiteral("An") ? QStringLiteral("n") : QStringLiteral("3");
+        type(last);
+        EXPECT_TRUE(waitForWork([&] { return field() && field()->text() == before + last; }))
             << "the keys typed after the reply were lost";
-        key(Qt::Key_Return);
-        EXPECT_TRUE(waitForWork([&] { return stored() == (before + "3").toDouble(); })) << stored();
-        EXPECT_TRUE(waitForWork(companionUp)) << "it opens once the amount is stored";
+        key(f.leave);
+        EXPECT_TRUE(waitForWork(f.stored)) << stored();
+        EXPECT_TRUE(waitForWork(companionUp)) << "it opens once the value is stored or left";
         EXPECT_TRUE(stillNotAfter(200, [window] { return QGuiApplication::focusWindow() != window->windowHandle(); }))
             << "it took the keys";
         if (WinImportFromBrannoscope* w = WinImportFromBrannoscope::existing())
             w->close();
         settle();
-        if (separate)
-            window->close();
+        if (opened)
+            opened->close();
+        settle();
     }
 }
 
