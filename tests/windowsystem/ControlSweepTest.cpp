@@ -128,9 +128,9 @@ protected:
             const QSet<QWidget*> before = visibleTopLevels();
             ASSERT_TRUE(field.type());
             {
-                AnswerWhenUp refusal(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return);
+                AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return);
                 // Whatever the press opened that runs its own loop goes.
-                AnswerWhenUp popup(input, [] { return popupUp() != nullptr && !messageBoxUp(); }, Qt::Key_Escape);
+                AnswerWhenUp popup(input, []() -> QWidget* { return messageBoxUp() ? nullptr : popupUp(); }, Qt::Key_Escape);
                 click(c.widget, c.at);
                 EXPECT_TRUE(waitForWork([&] { return refusal.answered() || popup.answered(); }))
                     << "the press ended nothing";

@@ -35,7 +35,7 @@ TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
         ASSERT_TRUE(typedPayment(QStringLiteral("42")));
         double storedWhenMenuUp = -1;
         {
-            AnswerWhenUp menu(input, [] { return menuUp() != nullptr; }, Qt::Key_Escape,
+            AnswerWhenUp menu(input, []() -> QWidget* { return menuUp(); }, Qt::Key_Escape,
                               [&] { storedWhenMenuUp = stored(); });
             click(b.button);
             EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the press opened no menu";
@@ -47,15 +47,15 @@ TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
         ASSERT_TRUE(typedPayment(QStringLiteral("8q8")));
         bool menuOverRefusal = false;
         {
-            AnswerWhenUp refusal(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return,
+            AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
                                  [&] { menuOverRefusal = menuUp() != nullptr; });
-            AnswerWhenUp menu(input, [] { return menuUp() != nullptr && !messageBoxUp(); }, Qt::Key_Escape);
+            AnswerWhenUp menu(input, []() -> QWidget* { return messageBoxUp() ? nullptr : menuUp(); }, Qt::Key_Escape);
             click(b.button);
             EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
             EXPECT_TRUE(refusal.answered()) << "the unreadable amount was not refused";
             EXPECT_FALSE(menu.answered()) << "the press acted: its menu opened";
             EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
-            EXPECT_TRUE(stillNotAfter(200, [] { return menuUp() != nullptr; })) << "the press acted after the refusal";
+            EXPECT_TRUE(stillNotAfter(200, []() -> QWidget* { return menuUp(); })) << "the press acted after the refusal";
         }
         EXPECT_FALSE(menuOverRefusal);
         EXPECT_EQ(stored(), 42.0);
@@ -84,7 +84,7 @@ TEST_F(RegisterEditRoadsTest, TheSeparateRegistersImageButtonsEndTheTypedCell) {
     ASSERT_TRUE(typedPayment(list, QStringLiteral("42")));
     double storedWhenMenuUp = -1;
     {
-        AnswerWhenUp menu(input, [] { return menuUp() != nullptr; }, Qt::Key_Escape,
+        AnswerWhenUp menu(input, []() -> QWidget* { return menuUp(); }, Qt::Key_Escape,
                           [&] { storedWhenMenuUp = stored(); });
         click(static_cast<QWidget*>(window->CANVactions1));
         EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the gear opened no menu";
@@ -102,15 +102,15 @@ TEST_F(RegisterEditRoadsTest, TheSeparateRegistersImageButtonsEndTheTypedCell) {
         ASSERT_TRUE(typedPayment(list, QStringLiteral("3x")));
         bool actedOverRefusal = false;
         {
-            AnswerWhenUp refusal(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return,
+            AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
                                  [&] { actedOverRefusal = menuUp() != nullptr; });
-            AnswerWhenUp menu(input, [] { return menuUp() != nullptr && !messageBoxUp(); }, Qt::Key_Escape);
+            AnswerWhenUp menu(input, []() -> QWidget* { return messageBoxUp() ? nullptr : menuUp(); }, Qt::Key_Escape);
             click(b.button);
             EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
             EXPECT_TRUE(refusal.answered()) << "\"3x\" was not refused";
             EXPECT_FALSE(menu.answered()) << "the press acted: the menu opened";
             EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
-            EXPECT_TRUE(stillNotAfter(200, [] { return menuUp() != nullptr; })) << "the press acted after the refusal";
+            EXPECT_TRUE(stillNotAfter(200, []() -> QWidget* { return menuUp(); })) << "the press acted after the refusal";
         }
         EXPECT_FALSE(actedOverRefusal);
         EXPECT_EQ(list.ListCount(), rowsBefore) << "the press added a row";

@@ -135,7 +135,7 @@ TEST_F(UnaskedWindowsTest, ASaveQuestionAnsweredCancelKeepsTheDueSheetWaiting) {
     dueItemsLookedFor();
     EXPECT_TRUE(stillNotAfter(300, sheetUp)) << "it opened while the amount was typed";
     {
-        AnswerWhenUp cancel(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Escape);
+        AnswerWhenUp cancel(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Escape);
         key(Qt::Key_Return);
         ASSERT_TRUE(waitForWork([&] { return cancel.answered() && !messageBoxUp(); })) << "no save question";
     }
@@ -145,7 +145,7 @@ TEST_F(UnaskedWindowsTest, ASaveQuestionAnsweredCancelKeepsTheDueSheetWaiting) {
     EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("456"); }))
         << "the key after Cancel did not reach the cell";
     {
-        AnswerWhenUp save(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return);
+        AnswerWhenUp save(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return);
         key(Qt::Key_Return);
         EXPECT_TRUE(waitForWork([&] { return save.answered(); }));
     }
@@ -200,7 +200,7 @@ TEST_F(UnaskedWindowsTest, ABillsAmountWithDigitsPastTheCentIsRefusedNamingIt) {
     ASSERT_TRUE(waitForWork([&] { return bill->EditField1->text() == QStringLiteral(".0012345"); }));
     QString refusal;
     {
-        AnswerWhenUp answer(input, [] { return messageBoxUp() != nullptr; }, Qt::Key_Return,
+        AnswerWhenUp answer(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
                             [&] { refusal = messageBoxUp()->text(); });
         key(Qt::Key_Tab);
         EXPECT_TRUE(waitForWork([&] { return answer.answered(); })) << "no refusal";

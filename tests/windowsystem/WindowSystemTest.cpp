@@ -25,10 +25,18 @@ private:
     uint32_t atom_;
 };
 
-AnswerWhenUp::AnswerWhenUp(XTestInput& input, std::function<bool()> up, Qt::Key key, std::function<void()> before) {
+AnswerWhenUp::AnswerWhenUp(XTestInput& input, std::function<QWidget*()> up, Qt::Key key,
+                           std::function<void()> before) {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this, &input, up = std::move(up), key, before = std::move(before)] {
-        if (answered_ || !up())
+        if (answered_)
+            return;
+        // Up is not enough: the keys reach a window once the server has
+        // given it the focus (a pop-up, once it has grabbed them).
+        QWidget* w = up();
+        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed())
+            return;
+        if (w != QApplication::activePopupWidget() && QGuiApplication::focusWindow() != w->windowHandle())
             return;
         answered_ = true;
         timer_.stop();
@@ -46,9 +54,30 @@ void WindowSystemTest::SetUp() {
     filter_ = new MarkFilter(input.markAtom());
     qApp->installNativeEventFilter(filter_);
     Ui::install(&real);
+    watchdog_.setInterval(500);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+        QWidget* up = QApplication::activePopupWidget();
+        if (!up)
+            up = QApplication::activeModalWidget();
+        if (up != held_) {
+            held_ = up;
+            heldSince_.start();
+            return;
+        }
+        if (up && heldSince_.hasExpired(kWorkDeadlineMs)) {
+            ADD_FAILURE() << "nothing answered " << up->metaObject()->className() << " \""
+                          << up->windowTitle().toStdString() << '"';
+            if (auto* dialog = qobject_cast<QDialog*>(up))
+                dialog->reject();
+            else
+                up->close();
+        }
+    });
+    watchdog_.start();
 }
 
 void WindowSystemTest::TearDown() {
+    watchdog_.stop();
     // A message box left up by a failed step would hold the teardown.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())

@@ -11,7 +11,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -19,13 +21,14 @@
 
 #include <functional>
 
-// While it lives, presses `key` through the server once `up` holds: the
-// answer to a window that runs its own loop (a menu, a question) while the
-// test's step that opened it has not returned. `before` looks at the
-// screen first. Gone with its scope, it answers nothing of a later step.
+// While it lives, presses `key` through the server once the window `up`
+// answers is up with the keys: the answer to a window that runs its own
+// loop (a menu, a question) while the test's step that opened it has not
+// returned. `before` looks at the screen first. Gone with its scope, it
+// answers nothing of a later step.
 class AnswerWhenUp {
 public:
-    AnswerWhenUp(XTestInput& input, std::function<bool()> up, Qt::Key key, std::function<void()> before = {});
+    AnswerWhenUp(XTestInput& input, std::function<QWidget*()> up, Qt::Key key, std::function<void()> before = {});
     bool answered() const { return answered_; }
 
 private:
@@ -107,6 +110,11 @@ protected:
 private:
     class MarkFilter;
     MarkFilter* filter_ = nullptr;
+    // A question or menu nothing answered would hold the test for ever:
+    // after the work deadline it is closed and the test fails.
+    QTimer watchdog_;
+    QPointer<QWidget> held_;
+    QElapsedTimer heldSince_;
     uint32_t marks_ = 0;
     const bool confirmed_ = ModPrefs::ConfirmSavingChanges;
 };
