@@ -384,6 +384,8 @@ bool centsOf(const QString& text, const LocaleNumber::Reader& reader, Written& w
 // thousands group where the separator groups, decimals with zeros past the
 // cent where it is the decimal point. False for any other text.
 bool twoWaysOf(const QString& text, double& asGroup, double& asDecimals) {
+    if (text.size() > 16 || (!text.contains(u'.') && !text.contains(u',')))
+        return false;
     QString digits = withoutSigns(text).trimmed();
     if (digits.size() > 12)
         return false;
@@ -446,12 +448,22 @@ Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& rea
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
 }
 
+QString otherFormatText(const QString& text, const QString& deciding, int line) {
+    return tr("The amount \"%1\" is written in another number format than the amount \"%2\" on line %3.")
+        .arg(text, deciding)
+        .arg(line);
+}
+
 // The problem of an amount a file's notation (`reader`) refused. What reads
-// whole in any notation with digits past the cent is told as such,
-// whichever notation the file has: "12,3456" in a file of "1,234.56" is no
-// number in the file's notation, but the user's sees four decimals in it.
+// whole in any notation the file may be in with digits past the cent is
+// told as such, whichever notation the file has: "12,3456" in a file of
+// "1,234.56" is no number in the file's notation, but the user's sees four
+// decimals in it. What another of them reads as money is written in another
+// notation than the amount that decided the file's (`deciding`, on
+// `decidingLine`; none: 0).
 Problem fileProblemOf(int line, const QString& text, const LocaleNumber::Reader& reader,
-                      std::initializer_list<const LocaleNumber::Reader*> others, const QString& shown) {
+                      std::initializer_list<const LocaleNumber::Reader*> others, const QString& shown,
+                      const QString& deciding, int decidingLine) {
     const QString& told = shown.isEmpty() ? text : shown;
     Written written;
     if (numberOf(text, reader, written, false)) {
@@ -459,9 +471,16 @@ Problem fileProblemOf(int line, const QString& text, const LocaleNumber::Reader&
             return {line, pastCentsText(told)};
         return {line, tr("The amount \"%1\" is out of range.").arg(told)};
     }
-    for (const LocaleNumber::Reader* other : others)
-        if (other && numberOf(text, *other, written, false) && beyondCents(written, other->locale()))
+    bool money = false;
+    for (const LocaleNumber::Reader* other : others) {
+        if (!other || !numberOf(text, *other, written, false))
+            continue;
+        if (beyondCents(written, other->locale()))
             return {line, pastCentsText(told)};
+        money = true;
+    }
+    if (money && decidingLine > 0)
+        return {line, otherFormatText(told, deciding, decidingLine)};
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(told)};
 }
 
@@ -489,6 +508,24 @@ namespace {
 
 // A "," decimal point with "." groups.
 QLocale commaLocale() { return QLocale(QLocale::German, QLocale::Germany); }
+
+// Whether the comma notation may read the text: one without a "," has
+// nothing but "." groups of three digits there. Most amounts of a file with
+// a "." decimal ("12.50") are so told apart without the locale's reading.
+bool commaMayRead(const QString& text) {
+    if (text.contains(u','))
+        return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'.')
+            continue;
+        qsizetype digits = 0;
+        while (i + 1 + digits < text.size() && text[i + 1 + digits] >= u'0' && text[i + 1 + digits] <= u'9')
+            ++digits;
+        if (digits != 3)
+            return false;
+    }
+    return true;
+}
 
 bool sameNotation(const QLocale& a, const QLocale& b) {
     return a.decimalPoint() == b.decimalPoint() && a.groupSeparator() == b.groupSeparator();
@@ -528,7 +565,7 @@ void Notation::see(const QString& text, int line) {
     bool readByPoint = false;  // read whole, money or not, with a "." decimal
     Written written;
     for (int n = 0; n < kNotations; ++n) {
-        if (!(present_ >> n & 1))
+        if (!(present_ >> n & 1) || (n == kComma && !commaMayRead(text)))
             continue;
         const LocaleNumber::Reader& reader = readerAt(n);
         if (!numberOf(text, reader, written, false))
@@ -575,16 +612,15 @@ bool Notation::decide(unsigned admitted, unsigned kind, Problem& problem) {
         if (readable == 0)
             continue;
         if ((candidates & readable) == 0) {
-            problem = {seen->line, tr("The amount \"%1\" is written in another number format than the amount \"%2\" "
-                                      "on line %3.")
-                                       .arg(seen->text, narrowedBy ? narrowedBy->text : QString())
-                                       .arg(narrowedBy ? narrowedBy->line : 0)};
+            problem = {seen->line, otherFormatText(seen->text, narrowedBy ? narrowedBy->text : QString(),
+                                                   narrowedBy ? narrowedBy->line : 0)};
             return false;
         }
         if ((candidates & readable) != candidates)
             narrowedBy = seen;
         candidates &= readable;
     }
+    decidedBy_ = narrowedBy ? *narrowedBy : Seen();
     if (kind == 0) {
         if (told == 0 && !twoWays_.isEmpty()) {
             refusedTwoWays_ = true;
@@ -651,7 +687,8 @@ Problem Notation::amountProblem(int line, const QString& text, const QString& sh
     const auto other = [this](int which) {
         return which != chosen_ && (admitted_ >> which & 1) ? &readerAt(which) : nullptr;
     };
-    return fileProblemOf(line, text, reader(), {other(kUser), other(kC), other(kComma)}, shown);
+    return fileProblemOf(line, text, reader(), {other(kUser), other(kC), other(kComma)}, shown, decidedBy_.text,
+                         decidedBy_.line);
 }
 
 void FileAmounts::note(const QString& text, int line, qsizetype index) {

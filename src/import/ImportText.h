@@ -222,6 +222,7 @@ private:
     unsigned present_ = 0;  // the notations there are: the comma one only where the user's is not it
     bool commaAdmitted_ = false;
     unsigned admitted_ = 0;  // the notations the file may be in, as last decided
+    Seen decidedBy_;         // the amount that last narrowed them
     // The first amount that decides, by the notations that read it as money.
     Seen deciding_[1u << kNotations];
     // The sets of notations that read an amount that reads two ways, a bit

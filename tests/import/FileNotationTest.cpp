@@ -444,6 +444,15 @@ std::vector<FileCase> twoWaysFiles(double negated = -45.67) {
                      "The amount \"2,500\" reads as 2,500.00 or 2.50, and no other amount of the file tells which is "
                      "meant."});
     cases.push_back({"en_US", {"7", "2,500", "-3,000", "1.5"}, {7, 2500, -3000, 1.5}});
+    // Where the others decide, an amount only the other notation reads is
+    // told as written in it.
+    cases.push_back({"de_DE",
+                     {"1,234.56", "0,100"},
+                     {},
+                     1,
+                     "The amount \"0,100\" is written in another number format than the amount \"1,234.56\" on line "
+                     "%1.",
+                     0});
     return cases;
 }
 
