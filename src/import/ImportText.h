@@ -152,9 +152,9 @@ Problem amountProblem(int line, const QString& text);
 // An amount reads as money in a notation when it reads whole there with
 // nothing but zeros past the cent ("-45.6700" is -45.67). The amounts that
 // read as money in one kind of decimal only ("12.50", "1,234", "1.234,56")
-// decide the file: its notation is the one (the user's first, then C) that
-// reads every one of them, and amounts that no one notation reads have two
-// notations and are refused. An amount with one "." or "," and three digits
+// decide the file: its notation is the one (the user's first, then C, then
+// the comma one) that reads every one of them; a file whose deciding amounts
+// no one notation reads all of has two notations and is refused. An amount with one "." or "," and three digits
 // after it, the last a zero ("2.500", "-3,000", "0,100"), is a thousands
 // group in one kind and decimals with zeros in the other: it decides
 // nothing, and is read in the notation the others decide. Where none decides
