@@ -1,7 +1,11 @@
 #include "CompanionLinked.h"
 #include "RegisterCompanyTest.h"
 
+#include "app/ui/VersionWindowServices.h"
+#include "app/ui/WinNightlyBuild.h"
+#include "app/ui/winupdate.h"
 #include "base/EditorOpeners.h"
+#include "mainwindow/MainWindowSeams.h"
 #include "bills/ui/WinNewBill.h"
 #include "controls/ui/moneyfield.h"
 #include "data/RecurringDue.h"
@@ -40,28 +44,44 @@ protected:
     }
 };
 
-// The companion's people arrive while a value is typed: in the main
-// register, in an account's own register window and in the person editor's
-// First Name. The import window waits, the keys typed next go on in the
-// field, and the window opens once the value is stored or left, leaving the
-// keys where they were.
-TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
+// A window the program opens by itself arrives while a value is typed (the
+// companion's people, an update offer, the nightly-build notice), in the
+// main register, in an account's own register window and in the person
+// editor's First Name: the window waits, the keys typed next go on in the
+// field, and it opens once the value is stored or left, leaving the keys
+// where they were.
+TEST_F(UnaskedWindowsTest, AWindowOpeningByItselfWaitsForTheTypedValue) {
     CompanionLinked linked;
     ASSERT_TRUE(linked.companion.waitForClient());
     FakeCompanion::settle();
-    const QByteArray people = FakeCompanion::reply(
-        "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>");
-    const auto companionUp = [] {
-        WinImportFromBrannoscope* w = WinImportFromBrannoscope::existing();
-        return w && w->isVisible();
+    VersionWindowServices::install();
+    struct Arrival {
+        const char* what;
+        std::function<void()> arrive;
+        std::function<QWidget*()> window;
+    };
+    const Arrival arrivals[] = {
+        {"the companion's people",
+         [&linked] {
+             linked.companion.send(FakeCompanion::reply(
+                 "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
+             FakeCompanion::settle();
+         },
+         [] { return WinImportFromBrannoscope::existing(); }},
+        {"an update offer",
+         [] { WinMain::instance()->TCPSocket1_PageReceived({false, 200, "<html><!--99.0--></html>"}); },
+         [] { return winupdate::shared(); }},
+        {"the nightly-build notice", [] { MainWindowSeams::seams().ShowNightlyBuild(); },
+         [] { return WinNightlyBuild::shared(); }},
     };
     struct Field {
         const char* where;
         // Types `text` into the field and answers its window and the field.
         std::function<std::pair<QWidget*, std::function<QLineEdit*()>>(const QString&)> type;
         const char* before;
+        const char* after;
         Qt::Key leave;
-        std::function<bool()> stored;
+        double stored;  // the payment once left; 0 for no payment
     };
     const auto registerCell = [this](LBTransactionViewer& list, QWidget* window, const QString& text) {
         typedPayment(list, text);
@@ -70,8 +90,8 @@ TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
     QPointer<QWidget> opened;
     const Field fields[] = {
         {"the main window's register",
-         [&](const QString& text) { return registerCell(registerOf(checking), WinMain::instance(), text); }, "12",
-         Qt::Key_Return, [this] { return stored() == 123.0; }},
+         [&](const QString& text) { return registerCell(registerOf(checking), WinMain::instance(), text); }, "12", "3",
+         Qt::Key_Return, 123},
         {"an account's own register window",
          [&](const QString& text) {
              Globals::ViewAccountInNewWindow(checking);
@@ -81,7 +101,7 @@ TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
              settleRegister(*own->ListTransactions);
              return registerCell(*own->ListTransactions, own, text);
          },
-         "31", Qt::Key_Return, [this] { return stored() == 313.0; }},
+         "31", "4", Qt::Key_Return, 314},
         {"the person editor's First Name",
          [&](const QString& text) {
              EXPECT_TRUE(chooseFromMenu(QStringLiteral("FileNewPerson")));
@@ -92,34 +112,42 @@ TEST_F(UnaskedWindowsTest, TheCompanionsWindowWaitsForTheTypedValue) {
              click(first);
              EXPECT_TRUE(waitForWork([first] { return first->hasFocus(); }));
              type(text);
-             return std::make_pair(static_cast<QWidget*>(editor), std::function<QLineEdit*()>([first] { return first; }));
+             return std::make_pair(static_cast<QWidget*>(editor),
+                                   std::function<QLineEdit*()>([first]() -> QLineEdit* { return first; }));
          },
-         "An", Qt::Key_Tab, [] { return true; }},
+         "An", "n", Qt::Key_Tab, 0},
     };
-    for (const Field& f : fields) {
-        SCOPED_TRACE(f.where);
-        const QString before = QString::fromLatin1(f.before);
-        const auto [window, field] = f.type(before);
-        ASSERT_TRUE(window && field());
-        ASSERT_TRUE(waitForWork([&] { return field() && field()->text() == before; }));
-        linked.companion.send(people);
-        FakeCompanion::settle();
-        EXPECT_TRUE(stillNotAfter(500, companionUp)) << "it opened while the value was typed";
-        const QString last = before == QStringLiteral("An") ? QStringLiteral("n") : QStringLiteral("3");
-        type(last);
-        EXPECT_TRUE(waitForWork([&] { return field() && field()->text() == before + last; }))
-            << "the keys typed after the reply were lost";
-        key(f.leave);
-        EXPECT_TRUE(waitForWork(f.stored)) << stored();
-        EXPECT_TRUE(waitForWork(companionUp)) << "it opens once the value is stored or left";
-        EXPECT_TRUE(stillNotAfter(200, [window] { return QGuiApplication::focusWindow() != window->windowHandle(); }))
-            << "it took the keys";
-        if (WinImportFromBrannoscope* w = WinImportFromBrannoscope::existing())
-            w->close();
-        settle();
-        if (opened)
-            opened->close();
-        settle();
+    for (const Arrival& a : arrivals) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(std::string(a.what) + " while typing in " + f.where);
+            const QString before = QString::fromLatin1(f.before);
+            const QString after = QString::fromLatin1(f.after);
+            const auto up = [&a] {
+                QWidget* w = a.window();
+                return w && w->isVisible();
+            };
+            const auto [window, field] = f.type(before);
+            ASSERT_TRUE(window && field());
+            ASSERT_TRUE(waitForWork([&] { return field() && field()->text() == before; }));
+            a.arrive();
+            EXPECT_TRUE(stillNotAfter(500, up)) << "it opened while the value was typed";
+            type(after);
+            EXPECT_TRUE(waitForWork([&] { return field() && field()->text() == before + after; }))
+                << "the keys typed after it arrived were lost";
+            key(f.leave);
+            if (f.stored != 0)
+                EXPECT_TRUE(waitForWork([&] { return stored() == f.stored; })) << stored();
+            EXPECT_TRUE(waitForWork(up)) << "it opens once the value is stored or left";
+            EXPECT_TRUE(
+                stillNotAfter(200, [window] { return QGuiApplication::focusWindow() != window->windowHandle(); }))
+                << "it took the keys";
+            if (QWidget* w = a.window())
+                w->close();
+            settle();
+            if (opened)
+                opened->close();
+            settle();
+        }
     }
 }
 
