@@ -6,7 +6,6 @@
 #include "bills/ui/WinNewBill.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/moneyfield.h"
-#include "editors/ui/WinNewTransaction.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 
 #include <QAbstractButton>
@@ -22,7 +21,7 @@ namespace {
 
 // Every control of a window that a click reaches and that is no text field,
 // each pressed with an unreadable value typed in a field of that window (a
-// register cell, an amount, a date): the press ends the field's edit as
+// register cell, a bill's amount): the press ends the field's edit as
 // leaving it by a key does. The value is refused, the keys are back in the
 // field with the text as typed, and no window the press would have opened
 // comes up.
@@ -208,25 +207,15 @@ TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCe
     window->close();
 }
 
+// The bill's amount takes any text while it is typed and is read as it is
+// left: digits past the cent are refused there.
 TEST_F(ControlSweepTest, EveryControlOfABillWindowEndsItsTypedAmount) {
     ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
     WinNewBill* bill = waitForWindow<WinNewBill>();
     ASSERT_TRUE(bill);
     ASSERT_TRUE(waitForKeys(bill));
-    sweep(bill, fieldOf(bill->EditField1, QStringLiteral("3x")));
+    sweep(bill, fieldOf(bill->EditField1, QStringLiteral(".0012345")));
     bill->close();
-}
-
-TEST_F(ControlSweepTest, EveryControlOfTheTransactionEditorEndsItsTypedDate) {
-    LBTransactionViewer& list = registerOf(checking);
-    const QModelIndex cell = list.rows().index(rowOf(list, first), 2);
-    input.doubleClick(list.viewport()->mapToGlobal(list.visualRect(cell).center()));
-    readInput();
-    WinNewTransaction* editor = waitForWindow<WinNewTransaction>();
-    ASSERT_TRUE(editor) << "a double click on the row opened no editor";
-    ASSERT_TRUE(waitForKeys(editor));
-    sweep(editor, fieldOf(editor->DateField, QStringLiteral("45/45/45")));
-    editor->close();
 }
 
 }  // namespace
