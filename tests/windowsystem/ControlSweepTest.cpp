@@ -210,10 +210,8 @@ TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCe
 // The bill's amount takes any text while it is typed and is read as it is
 // left: digits past the cent are refused there.
 TEST_F(ControlSweepTest, EveryControlOfABillWindowEndsItsTypedAmount) {
-    ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
-    WinNewBill* bill = waitForWindow<WinNewBill>();
+    WinNewBill* bill = newBill();
     ASSERT_TRUE(bill);
-    ASSERT_TRUE(waitForKeys(bill));
     sweep(bill, fieldOf(bill->EditField1, QStringLiteral(".0012345")));
     bill->close();
 }

@@ -3,6 +3,7 @@
 #include "WindowSystemTest.h"
 
 #include "bills/BillEntry.h"
+#include "bills/ui/WinNewBill.h"
 #include "companyfile/APARAccounts.h"
 #include "data/CompanySettings.h"
 #include "register/ui/LBTransactionViewer.h"
@@ -57,6 +58,14 @@ protected:
                                            "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
                             {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
         ASSERT_TRUE(core().OrdersDB->commit());
+    }
+
+    // A new payable bill's window, up with the keys.
+    WinNewBill* newBill() {
+        EXPECT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
+        WinNewBill* bill = waitForWindow<WinNewBill>();
+        EXPECT_TRUE(bill && waitForKeys(bill));
+        return bill;
     }
 
     qint64 checking = 0, rent = 0, first = 0;

@@ -10,7 +10,52 @@ namespace {
 
 // The roads out of a typed register cell that the window system gives:
 // keys and clicks made by the server.
-using RegisterEditRoadsTest = RegisterCompanyTest;
+class RegisterEditRoadsTest : public RegisterCompanyTest {
+protected:
+    // "42" typed in the list's cell, then a press on a control that opens a
+    // menu: what was stored when the menu came up, -1 when none did.
+    double storedWhenItsMenuOpens(LBTransactionViewer& list, QWidget* control) {
+        EXPECT_TRUE(typedPayment(list, QStringLiteral("42")));
+        double storedThen = -1;
+        AnswerWhenUp menu(input, []() -> QWidget* { return menuUp(); }, Qt::Key_Escape, [&] { storedThen = stored(); });
+        click(control);
+        EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the press opened no menu";
+        EXPECT_TRUE(waitForWork([] { return menuUp() == nullptr; }));
+        return storedThen;
+    }
+    // `unreadable` typed in the list's cell, then a press on the control: it
+    // is refused and the press does nothing (no menu, no row); the keys are
+    // back in the cell, and the correction typed next is stored by Return.
+    void refusedThenCorrected(LBTransactionViewer& list, QWidget* control, const QString& unreadable, double correction) {
+        const double before = stored();
+        const int rows = list.ListCount();
+        ASSERT_TRUE(typedPayment(list, unreadable));
+        bool actedUnderRefusal = false;
+        {
+            AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
+                                 [&] { actedUnderRefusal = menuUp() != nullptr; });
+            AnswerWhenUp menu(input, []() -> QWidget* { return messageBoxUp() ? nullptr : menuUp(); }, Qt::Key_Escape);
+            click(control);
+            EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
+            EXPECT_TRUE(refusal.answered()) << unreadable.toStdString() << " was not refused";
+            EXPECT_FALSE(menu.answered()) << "the press acted: its menu opened";
+            EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
+            EXPECT_TRUE(stillNotAfter(200, [] { return menuUp() != nullptr; })) << "the press acted after the refusal";
+        }
+        EXPECT_FALSE(actedUnderRefusal);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(list.ListCount(), rows) << "the press added a row";
+        ASSERT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
+            << "the keys are not back in the cell";
+        const QString typed = QString::number(correction);
+        type(typed);
+        EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == typed; }))
+            << "the correction replaces the refused text";
+        key(Qt::Key_Return);
+        EXPECT_TRUE(waitForWork([&] { return stored() == correction; })) << stored();
+        settle();
+    }
+};
 
 TEST_F(RegisterEditRoadsTest, KeysTypedThroughTheServerReachTheCellAndReturnStoresThem) {
     ASSERT_TRUE(typedPayment(QStringLiteral("42")));
@@ -23,7 +68,6 @@ TEST_F(RegisterEditRoadsTest, KeysTypedThroughTheServerReachTheCellAndReturnStor
 // open, and the keys are back in the cell for the correction.
 TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
     WinMain* main = WinMain::instance();
-    LBTransactionViewer& list = *main->ListTransactions;
     const struct {
         const char* name;
         QPushButton* button;
@@ -31,42 +75,11 @@ TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
         ASSERT_TRUE(b.button && b.button->isVisible());
-
-        ASSERT_TRUE(typedPayment(QStringLiteral("42")));
-        double storedWhenMenuUp = -1;
-        {
-            AnswerWhenUp menu(input, []() -> QWidget* { return menuUp(); }, Qt::Key_Escape,
-                              [&] { storedWhenMenuUp = stored(); });
-            click(b.button);
-            EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the press opened no menu";
-        }
-        ASSERT_EQ(storedWhenMenuUp, 42.0) << "the menu acted with the amount neither stored nor refused";
-        EXPECT_TRUE(waitForWork([] { return menuUp() == nullptr; }));
+        LBTransactionViewer& list = registerOf(checking);
+        ASSERT_EQ(storedWhenItsMenuOpens(list, b.button), 42.0)
+            << "the menu acted with the amount neither stored nor refused";
         EXPECT_FALSE(list.textEditor()) << "the cell stayed open";
-
-        ASSERT_TRUE(typedPayment(QStringLiteral("8q8")));
-        bool menuOverRefusal = false;
-        {
-            AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
-                                 [&] { menuOverRefusal = menuUp() != nullptr; });
-            AnswerWhenUp menu(input, []() -> QWidget* { return messageBoxUp() ? nullptr : menuUp(); }, Qt::Key_Escape);
-            click(b.button);
-            EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
-            EXPECT_TRUE(refusal.answered()) << "the unreadable amount was not refused";
-            EXPECT_FALSE(menu.answered()) << "the press acted: its menu opened";
-            EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
-            EXPECT_TRUE(stillNotAfter(200, []() -> QWidget* { return menuUp(); })) << "the press acted after the refusal";
-        }
-        EXPECT_FALSE(menuOverRefusal);
-        EXPECT_EQ(stored(), 42.0);
-        ASSERT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
-            << "the keys are not back in the cell";
-        type(QStringLiteral("7"));
-        EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("7"); }))
-            << "the correction replaces the refused text";
-        key(Qt::Key_Return);
-        EXPECT_TRUE(waitForWork([&] { return stored() == 7.0; })) << stored();
-        settle();
+        refusedThenCorrected(list, b.button, QStringLiteral("8q8"), 7);
     }
 }
 
@@ -80,47 +93,15 @@ TEST_F(RegisterEditRoadsTest, TheSeparateRegistersImageButtonsEndTheTypedCell) {
     ASSERT_TRUE(waitForKeys(window));
     LBTransactionViewer& list = *window->ListTransactions;
     settleRegister(list);
-
-    ASSERT_TRUE(typedPayment(list, QStringLiteral("42")));
-    double storedWhenMenuUp = -1;
-    {
-        AnswerWhenUp menu(input, []() -> QWidget* { return menuUp(); }, Qt::Key_Escape,
-                          [&] { storedWhenMenuUp = stored(); });
-        click(static_cast<QWidget*>(window->CANVactions1));
-        EXPECT_TRUE(waitForWork([&] { return menu.answered(); })) << "the gear opened no menu";
-    }
-    EXPECT_EQ(storedWhenMenuUp, 42.0) << "the gear's menu acted with the amount neither stored nor refused";
-
+    ASSERT_EQ(storedWhenItsMenuOpens(list, window->CANVactions1), 42.0)
+        << "the gear's menu acted with the amount neither stored nor refused";
     const struct {
         const char* name;
         QWidget* button;
-    } buttons[] = {{"gear", static_cast<QWidget*>(window->CANVactions1)},
-                   {"plus", static_cast<QWidget*>(window->canvplusbutton1)}};
+    } buttons[] = {{"gear", window->CANVactions1}, {"plus", window->canvplusbutton1}};
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
-        const int rowsBefore = list.ListCount();
-        ASSERT_TRUE(typedPayment(list, QStringLiteral("3x")));
-        bool actedOverRefusal = false;
-        {
-            AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
-                                 [&] { actedOverRefusal = menuUp() != nullptr; });
-            AnswerWhenUp menu(input, []() -> QWidget* { return messageBoxUp() ? nullptr : menuUp(); }, Qt::Key_Escape);
-            click(b.button);
-            EXPECT_TRUE(waitForWork([&] { return refusal.answered() || menu.answered(); }));
-            EXPECT_TRUE(refusal.answered()) << "\"3x\" was not refused";
-            EXPECT_FALSE(menu.answered()) << "the press acted: the menu opened";
-            EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
-            EXPECT_TRUE(stillNotAfter(200, []() -> QWidget* { return menuUp(); })) << "the press acted after the refusal";
-        }
-        EXPECT_FALSE(actedOverRefusal);
-        EXPECT_EQ(list.ListCount(), rowsBefore) << "the press added a row";
-        ASSERT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
-            << "the keys are not back in the cell";
-        type(QStringLiteral("9"));
-        EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("9"); }));
-        key(Qt::Key_Return);
-        EXPECT_TRUE(waitForWork([&] { return stored() == 9.0; })) << stored();
-        settle();
+        refusedThenCorrected(list, b.button, QStringLiteral("3x"), 9);
     }
     window->close();
 }

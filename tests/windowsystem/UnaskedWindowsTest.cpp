@@ -186,10 +186,8 @@ TEST_F(UnaskedWindowsTest, ASaveQuestionAnsweredCancelKeepsTheDueSheetWaiting) {
 // from the bill window, and the keys typed next reach its control.
 TEST_F(UnaskedWindowsTest, TheDueSheetLeavesTheKeysWithTheBillWindowWhateverControlHasThem) {
     recurringItemDue();
-    ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
-    WinNewBill* bill = waitForWindow<WinNewBill>();
+    WinNewBill* bill = newBill();
     ASSERT_TRUE(bill);
-    ASSERT_TRUE(waitForKeys(bill));
     click(bill->EditField11);
     ASSERT_TRUE(waitForWork([&] { return bill->EditField11->hasFocus(); }));
     type(QStringLiteral("Lease"));
@@ -217,10 +215,8 @@ TEST_F(UnaskedWindowsTest, TheDueSheetLeavesTheKeysWithTheBillWindowWhateverCont
 // An amount typed with digits past the cent in a bill: Tab refuses it,
 // naming it, and the keys are back in the field; nothing is dropped.
 TEST_F(UnaskedWindowsTest, ABillsAmountWithDigitsPastTheCentIsRefusedNamingIt) {
-    ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
-    WinNewBill* bill = waitForWindow<WinNewBill>();
+    WinNewBill* bill = newBill();
     ASSERT_TRUE(bill);
-    ASSERT_TRUE(waitForKeys(bill));
     click(bill->EditField1);
     ASSERT_TRUE(waitForWork([&] { return bill->EditField1->hasFocus(); }));
     key(Qt::Key_A, Qt::ControlModifier);
