@@ -57,8 +57,10 @@ protected:
         for (QWidget* w : window->findChildren<QWidget*>()) {
             // The menu bar's commands act on the field itself (Copy, Paste)
             // or end its edit as commands; opening a menu ends nothing.
+            // The typed list's own header and scroll bars keep its row typed:
+            // they choose no row.
             if (!w->isVisible() || !w->isEnabled() || w->window() != window || w->rect().isEmpty() ||
-                partOfAnother(w, window) || qobject_cast<QMenuBar*>(w))
+                partOfAnother(w, window) || qobject_cast<QMenuBar*>(w) || (typedIn && typedIn->isAncestorOf(w)))
                 continue;
             if (auto* tabs = qobject_cast<QTabBar*>(w)) {
                 for (int i = 0; i < tabs->count(); ++i)
