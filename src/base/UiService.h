@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -126,6 +127,12 @@ public:
     void turn();
     // Cancel was pressed in the window (always false before it shows).
     bool cancelled();
+
+    // Tests only: whether the moment has passed, whatever the time, or (no
+    // value) by the clock again. Work that ends within a moment shows no
+    // window, on a machine slow or fast; work held in flight shows it.
+    // Answers the pin it replaces.
+    static std::optional<bool> pinMomentPassed(std::optional<bool> passed);
 
 private:
     QString label_;
