@@ -127,6 +127,7 @@ void BM_RemoveAccount(benchmark::State& state) {
     state.counters["rows_removed"] = double(removed);
     state.counters["to the window ms"] = watch.longestToWindowMs();
     state.counters["longest without events ms"] = watch.longestGapMs();
+    state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
 }
 BENCHMARK(BM_RemoveAccount)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 

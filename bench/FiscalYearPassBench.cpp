@@ -52,6 +52,7 @@ void BM_FiscalYearPassAfterNewStartMonth(benchmark::State& state) {
     state.counters["transactions"] = double(BenchCompany::transactionCount());
     state.counters["to the window ms"] = watch.longestToWindowMs();
     state.counters["longest without events ms"] = watch.longestGapMs();
+    state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
     state.counters["moments with events per pass"] = watch.momentsPerCommand();
 }
 BENCHMARK(BM_FiscalYearPassAfterNewStartMonth)->Unit(benchmark::kSecond)->Iterations(2);

@@ -50,12 +50,17 @@ public:
         if (!windowed_)
             return;
         mark();
+        if (gapInCommand_ == commands_ && clock_.elapsed() > 0)
+            longestGapAt_ = 100.0 * double(gapEndedMs_) / double(clock_.elapsed());
         up_ = false;
         windowed_ = false;
     }
     double longestGapMs() const { return double(longestGap_); }
     double longestToWindowMs() const { return double(longestToWindow_); }
     double momentsPerCommand() const { return commands_ ? double(moments_) / double(commands_) : 0.0; }
+    // Where in its command the longest gap ended, in percent of the
+    // command's time: tells the step that kept the window waiting.
+    double longestGapAtPercent() const { return longestGapAt_; }
 
     static constexpr qint64 kLookEveryMs = 100;
 
@@ -71,7 +76,12 @@ private:
     void mark() {
         if (!up_)
             return;
-        longestGap_ = std::max(longestGap_, since_.restart());
+        const qint64 gap = since_.restart();
+        if (gap > longestGap_) {
+            longestGap_ = gap;
+            gapEndedMs_ = clock_.elapsed();
+            gapInCommand_ = commands_;
+        }
         ++moments_;
     }
     QElapsedTimer clock_;
@@ -80,6 +90,9 @@ private:
     bool windowed_ = false;
     qint64 longestGap_ = 0;
     qint64 longestToWindow_ = 0;
+    qint64 gapEndedMs_ = 0;
+    qint64 gapInCommand_ = 0;
+    double longestGapAt_ = 0;
     qint64 moments_ = 0;
     qint64 commands_ = 0;
 };

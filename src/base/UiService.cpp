@@ -110,8 +110,10 @@ std::optional<bool> WaitingAfterAMoment::pinMomentPassed(std::optional<bool> pas
 
 void WaitingAfterAMoment::turn() {
     // Under a window up already, the step shows at once: nothing flickers.
-    const bool momentPassed = pinnedMomentPassed.value_or(nowMs() - startedMs_ >= kMomentMs);
-    if (!window_ && !Waiting::up() && !momentPassed)
+    // A pin decides for both.
+    const bool momentPassed =
+        pinnedMomentPassed.value_or(Waiting::up() || nowMs() - startedMs_ >= kMomentMs);
+    if (!window_ && !momentPassed)
         return;
     show();
     service().progressMoved(0, 0);

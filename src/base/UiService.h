@@ -129,8 +129,9 @@ public:
     bool cancelled();
 
     // Tests only: whether the moment has passed, whatever the time, or (no
-    // value) by the clock again. Work that ends within a moment shows no
-    // window, on a machine slow or fast; work held in flight shows it.
+    // value) by the clock again; under a window up already too, where the
+    // step otherwise shows at the work's first turn. Pinned as never passing,
+    // quick work shows no window and no step on a machine slow or fast.
     // Answers the pin it replaces.
     static std::optional<bool> pinMomentPassed(std::optional<bool> passed);
 

@@ -124,6 +124,27 @@ TEST_F(WinProcessYearsTest, TheRealPassOnAnEmptyLedgerListsTodaysYear) {
     EXPECT_TRUE(gone(w));
 }
 
+// A waiting window closed a moment ago waits for its deletion until the
+// loop turns again: asked for the window before then, as a pass run right
+// after another piece of work is, the program makes a new one. On the old
+// code the closed one was handed out, and the first events the pass took
+// deleted it under the pass.
+TEST_F(WinProcessYearsTest, AWindowClosedAMomentAgoIsNeverHandedOutAgain) {
+    QtUiService ui;
+    ui.showProgress(QString(), QStringLiteral("Updating Database."));
+    QPointer<WinProcessYears> closed = WinProcessYears::existing();
+    ui.hideProgress();
+    ASSERT_TRUE(closed) << "its deletion waits for the loop";
+    QPointer<WinProcessYears> w = WinProcessYears::instance();
+    w->showNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w) << "the window handed out outlives the events taken";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(closed.isNull());
+    w->close();
+    EXPECT_TRUE(gone(w));
+}
+
 // Work the user may stop shows Cancel on the waiting window; the work sees a
 // press at its next look, and a plain waiting window shown next offers none.
 TEST_F(WinProcessYearsTest, CancelOnTheWaitingWindowReachesTheWork) {

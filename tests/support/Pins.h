@@ -28,8 +28,8 @@ public:
 // Pins whether the moment before a waiting window shows has passed
 // (Ui::WaitingAfterAMoment), for the life of a test: a test that holds work
 // in flight with a gate needs no pin; one that tells that quick work shows
-// no window pins the moment as never passing, so a slow machine does not
-// show one.
+// no window, or no step in a window up already, pins the moment as never
+// passing, so a slow machine does not show one.
 class PinnedMoment {
 public:
     enum Passed { Never, Always };

@@ -40,6 +40,8 @@ void WinProcessYears::resetWork() {
 }
 
 WinProcessYears* WinProcessYears::instance() {
+    if (s_window && s_window->closed_)
+        delete s_window.data();
     if (!s_window) {
         s_window = new WinProcessYears();
         s_window->ensureOpened();
@@ -119,6 +121,8 @@ void WinProcessYears::closeEvent(QCloseEvent* event) {
         return;
     }
     LocalizedWindow::closeEvent(event);
+    if (event->isAccepted())
+        closed_ = true;
 }
 
 void WinProcessYears::showNow() {

@@ -18,7 +18,8 @@ class QTimer;
 class WinProcessYears : public LocalizedWindow {
     Q_OBJECT
 public:
-    // The shared window, made when none is open.
+    // The shared window, made when none is open: never one closed a moment
+    // ago, which the next events taken would delete under its caller.
     static WinProcessYears* instance();
     // The open window, or none; never makes one.
     static WinProcessYears* existing();
@@ -74,4 +75,6 @@ protected:
 private:
     WinProcessYears();
     bool cancelPressed_ = false;
+    // Closed, and waiting for its deletion at the next turn of the loop.
+    bool closed_ = false;
 };
