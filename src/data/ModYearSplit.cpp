@@ -563,6 +563,11 @@ bool GrabAllAccountYearStartingBalances() {
                 if (sink.failed())
                     return false;
             }
+            // The commit folds the log into the file, which on a busy
+            // machine takes a few tenths of a second: the window goes on
+            // taking its events meanwhile.
+            if (!writes->empty())
+                db.commitAside([] { Ui::service().progressMoved(0, 0); });
             return sink.finish();
         }
     }
