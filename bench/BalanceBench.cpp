@@ -3,6 +3,7 @@
 // The shared large company file (support/LargeCompany.h). Run with scripts/bench.
 
 #include "support/LargeCompany.h"
+#include "support/WindowWatch.h"
 
 #include "app/AppCore.h"
 #include "base/Clock.h"
@@ -97,6 +98,7 @@ void BM_RemoveAccount(benchmark::State& state) {
     app.db().commit();
     app.OrdersDB->close();
     qint64 removed = 0;
+    WindowWatch watch;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
@@ -108,8 +110,10 @@ void BM_RemoveAccount(benchmark::State& state) {
         }
         const qint64 before = app.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
         state.ResumeTiming();
+        watch.start();
         if (!Globals::RemoveAccount(c.bank))
             std::abort();
+        watch.end();
         state.PauseTiming();
         removed = before - app.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions")).toLongLong();
         app.OrdersDB->close();
@@ -121,6 +125,9 @@ void BM_RemoveAccount(benchmark::State& state) {
         std::abort();
     state.counters["account_rows"] = double(c.rows);
     state.counters["rows_removed"] = double(removed);
+    state.counters["to the window ms"] = watch.longestToWindowMs();
+    state.counters["longest without events ms"] = watch.longestGapMs();
+    state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
 }
 BENCHMARK(BM_RemoveAccount)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,17 +5,14 @@
 //   cmake --build build/bench --target FiscalYearPassBench && build/bench/bench/FiscalYearPassBench
 
 #include "support/LargeCompany.h"
+#include "support/WindowWatch.h"
 
 #include "base/Clock.h"
-#include "base/UiService.h"
 #include "data/CompanySettings.h"
 #include "settings/CompanySettingsRules.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -26,50 +23,11 @@ void storeStartMonth(int row) {
         std::abort();
 }
 
-// The progress window's part: the pass tells it how far it has come after
-// each slice of work, where the real window takes its events. The longest
-// time between two such moments (or from the start to the first, or from
-// the last to the end) is the longest the window stays without answering.
-class PassWatch : public UiService {
-public:
-    PassWatch() { Ui::install(this); }
-    ~PassWatch() override { Ui::install(nullptr); }
-    void message(const QString&, const QString&) override {}
-    int ask(const QString&, const QString&, const QStringList&, int, int cancelIndex) override { return cancelIndex; }
-    void beep() override {}
-    QString chooseOpenFile(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
-                           bool) override {
-        return {};
-    }
-    void showProgress(const QString&, const QString&) override {}
-    void hideProgress() override {}
-    void progressMoved(qint64, qint64) override { mark(); }
-
-    void start() {
-        clock_.start();
-        ++passes_;
-    }
-    // The end of the work is its last moment without events too.
-    void mark() {
-        longest_ = std::max(longest_, clock_.restart());
-        ++moments_;
-    }
-    double longestMs() const { return double(longest_); }
-    double momentsPerPass() const { return passes_ ? double(moments_) / double(passes_) : 0.0; }
-
-private:
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-    qint64 moments_ = 0;
-    qint64 passes_ = 0;
-};
-
 // One pass per iteration, each under a start month other than the last.
 // The file is left under July, as it was made, for the other benchmarks.
 void BM_FiscalYearPassAfterNewStartMonth(benchmark::State& state) {
     BenchCompany::company();
-    PassWatch watch;
+    WindowWatch watch;
     constexpr int july = 6;
     int row = july;
     for (auto _ : state) {
@@ -77,17 +35,25 @@ void BM_FiscalYearPassAfterNewStartMonth(benchmark::State& state) {
         row = row == july ? 0 : july;
         storeStartMonth(row);
         state.ResumeTiming();
+        // As the company settings window runs it once the change is
+        // confirmed: its waiting window first, Cancel offered until the
+        // rows' years are written.
         watch.start();
-        if (!CompanySettingsRules::RunFiscalYearPass()) std::abort();
-        watch.mark();
+        watch.showCancellableProgress(QString(), QString());
+        if (!CompanySettingsRules::RunFiscalYearPass(QDateTime(), [&watch] { watch.progressCancelTakenAway(); }))
+            std::abort();
+        watch.hideProgress();
+        watch.end();
     }
     if (row != july) {
         storeStartMonth(july);
         if (!CompanySettingsRules::RunFiscalYearPass()) std::abort();
     }
     state.counters["transactions"] = double(BenchCompany::transactionCount());
-    state.counters["longest main-thread pass ms"] = watch.longestMs();
-    state.counters["moments with events per pass"] = watch.momentsPerPass();
+    state.counters["to the window ms"] = watch.longestToWindowMs();
+    state.counters["longest without events ms"] = watch.longestGapMs();
+    state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
+    state.counters["moments with events per pass"] = watch.momentsPerCommand();
 }
 BENCHMARK(BM_FiscalYearPassAfterNewStartMonth)->Unit(benchmark::kSecond)->Iterations(2);
 

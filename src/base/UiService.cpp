@@ -100,9 +100,20 @@ void WaitingAfterAMoment::show() {
 
 bool WaitingAfterAMoment::shown() const { return window_ != nullptr; }
 
+namespace {
+std::optional<bool> pinnedMomentPassed;
+}  // namespace
+
+std::optional<bool> WaitingAfterAMoment::pinMomentPassed(std::optional<bool> passed) {
+    return std::exchange(pinnedMomentPassed, passed);
+}
+
 void WaitingAfterAMoment::turn() {
     // Under a window up already, the step shows at once: nothing flickers.
-    if (!window_ && !Waiting::up() && nowMs() - startedMs_ < kMomentMs)
+    // A pin decides for both.
+    const bool momentPassed =
+        pinnedMomentPassed.value_or(Waiting::up() || nowMs() - startedMs_ >= kMomentMs);
+    if (!window_ && !momentPassed)
         return;
     show();
     service().progressMoved(0, 0);

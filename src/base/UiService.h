@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -126,6 +127,13 @@ public:
     void turn();
     // Cancel was pressed in the window (always false before it shows).
     bool cancelled();
+
+    // Tests only: whether the moment has passed, whatever the time, or (no
+    // value) by the clock again; under a window up already too, where the
+    // step otherwise shows at the work's first turn. Pinned as never passing,
+    // quick work shows no window and no step on a machine slow or fast.
+    // Answers the pin it replaces.
+    static std::optional<bool> pinMomentPassed(std::optional<bool> passed);
 
 private:
     QString label_;

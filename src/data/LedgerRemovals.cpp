@@ -181,7 +181,29 @@ bool RemoveAccount(qint64 accountID) {
                 ids.append(double(rows[i]));
             remove.reset();
             remove.bindText(1, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
-            remove.run();
+            // Aside, as the gathering: a part sized to a few hundredths of a
+            // second can take seconds on a busy machine, and the window keeps
+            // taking its events meanwhile.
+            try {
+                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+                db.runAside([&remove](db::Database&) { remove.run(); },
+                            // The count stands while the part goes; the
+                            // window takes its events as Cancel is looked
+                            // for, or comes up once the moment is over.
+                            [&window, &stopped] {
+                                if (!window.shown())
+                                    window.turn();
+                                if (window.cancelled())
+                                    stopped = true;
+                            });
+            } catch (const db::DatabaseError&) {
+                if (!stopped)
+                    throw;
+            }
+            if (stopped) {
+                db.clearError();
+                return false;  // undone whole
+            }
             slices.done(part);
             done += part;
             if (window.shown()) {

@@ -417,13 +417,37 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         db::RowSlices slices;
         for (qint64 from = first; from <= last;) {
             const qint64 to = std::min(last, from + slices.next() - 1);
-            update.reset();
-            update.bindAll({m, d, from, to});
-            update.run();
-            sliceYears.reset();
-            sliceYears.bindAll({from, to});
-            while (sliceYears.step())
-                addYear(years, sliceYears.value(0));
+            // Each slice runs aside: on a busy machine one that was sized to
+            // a few hundredths of a second may take seconds, and the window
+            // takes its events (its wheel turning, its Cancel answering)
+            // every few hundredths of a second all the same.
+            std::atomic<bool> stopped{false};
+            try {
+                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+                db.runAside(
+                    [&](db::Database&) {
+                        update.reset();
+                        update.bindAll({m, d, from, to});
+                        update.run();
+                        sliceYears.reset();
+                        sliceYears.bindAll({from, to});
+                        while (sliceYears.step())
+                            addYear(years, sliceYears.value(0));
+                    },
+                    // The count stands while the slice runs; the window
+                    // takes its events as Cancel is looked for.
+                    [&ui, &stopped] {
+                        if (ui.progressCancelled())
+                            stopped = true;
+                    });
+            } catch (const db::DatabaseError&) {
+                if (!stopped)
+                    throw;
+            }
+            if (stopped) {
+                db.clearError();
+                return false;  // undone whole
+            }
             slices.done(to - from + 1);
             from = to + 1;
             ui.progressMoved(from - first, last - first + 1);
@@ -539,6 +563,11 @@ bool GrabAllAccountYearStartingBalances() {
                 if (sink.failed())
                     return false;
             }
+            // The commit folds the log into the file, which on a busy
+            // machine takes a few tenths of a second: the window goes on
+            // taking its events meanwhile.
+            if (!writes->empty())
+                db.commitAside([] { Ui::service().progressMoved(0, 0); });
             return sink.finish();
         }
     }

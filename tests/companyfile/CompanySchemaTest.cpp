@@ -118,6 +118,8 @@ TEST(CompanySchema, NewFileSeedsTheFiveCheckPrintFormats) {
 TEST(CompanySchema, UpgradeRunTwiceChangesNothingAndShowsNothing) {
     TempCompanyFile file;
     ScriptedUi ui;
+    // Its quick work shows no window on a slow machine either.
+    const PinnedMoment moment(PinnedMoment::Never);
     const QStringList before = schemaText(file.db());
     AppCore::instance().UpdateDataBaseFile();
     AppCore::instance().UpdateDataBaseFile();

@@ -7,6 +7,7 @@
 #include "data/ModPrefs.h"
 #include "support/CompanyFileChecks.h"
 #include "support/FakePlatform.h"
+#include "support/Pins.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
@@ -86,6 +87,10 @@ protected:
     QTemporaryDir home;
     QByteArray oldHome;
     ScriptedUi ui;
+    // The windows an opening shows are counted: quick work outside the
+    // opening's own window shows none however slow the machine (a test that
+    // wants one holds the work with a gate until it is up).
+    PinnedMoment moment{PinnedMoment::Never};
     FakePlatform platform;
     QStringList log;
     QQueue<AppCore::WhatNowChoice> choices;

@@ -510,8 +510,9 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
 
     ui.pressCancel = false;
     ui.progressMoves.clear();
-    // The read of the rows' dates and the commit of their new years run on
-    // a thread of their own, the window taking its events meanwhile.
+    // The read of the rows' dates, the ranges of rows and the commit of
+    // their new years run on a thread of their own, the window taking its
+    // events meanwhile.
     const StatementThreads threads(db());
     qsizetype movesWhenTheTimerFired = -1;
     bool cancellableThen = false;
@@ -544,7 +545,10 @@ TEST_F(WinCompanySettingsTest, ANewFirstMonthMovesTheProgressTakesEventsAndMayBe
     EXPECT_EQ(ui.progressShown, 2);
     EXPECT_EQ(threads.byThread(QStringLiteral("SELECT DISTINCT DateCreated")).first, QStringList());
     EXPECT_EQ(threads.byThread(QStringLiteral("SELECT DISTINCT DateCreated")).second.size(), 1);
-    EXPECT_EQ(threads.byThread(QStringLiteral("UPDATE Transactions SET FiscalYear")).second, QStringList());
+    // So do the ranges of rows: a range that takes seconds on a busy
+    // machine leaves the window taking its events all the same.
+    EXPECT_EQ(threads.byThread(QStringLiteral("UPDATE Transactions SET FiscalYear")).first, QStringList());
+    EXPECT_GE(threads.byThread(QStringLiteral("UPDATE Transactions SET FiscalYear")).second.size(), 4);
     EXPECT_GE(threads.byThread(QStringLiteral("COMMIT")).second.size(), 1) << "the rows' commit";
     EXPECT_FALSE(ui.progressVisible);
 }

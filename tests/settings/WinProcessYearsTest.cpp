@@ -3,23 +3,33 @@
 #include "app/ui/QtUiService.h"
 #include "base/AppServices.h"
 
+#include "controls/ui/ProgressWheel.h"
+#include "data/LedgerDates.h"
+#include "data/LedgerRemovals.h"
 #include "data/ModYearSplit.h"
+#include "settings/CompanySettingsRules.h"
 #include "settings/ui/WinCompanySettings.h"
+#include "support/AsideGate.h"
+#include "support/LedgerBuilder.h"
 #include "support/Pictures.h"
 #include "support/Pins.h"
 #include "support/TempCompanyFile.h"
+#include "support/Waits.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -114,6 +124,27 @@ TEST_F(WinProcessYearsTest, TheRealPassOnAnEmptyLedgerListsTodaysYear) {
     EXPECT_TRUE(gone(w));
 }
 
+// A waiting window closed a moment ago waits for its deletion until the
+// loop turns again: asked for the window before then, as a pass run right
+// after another piece of work is, the program makes a new one. On the old
+// code the closed one was handed out, and the first events the pass took
+// deleted it under the pass.
+TEST_F(WinProcessYearsTest, AWindowClosedAMomentAgoIsNeverHandedOutAgain) {
+    QtUiService ui;
+    ui.showProgress(QString(), QStringLiteral("Updating Database."));
+    QPointer<WinProcessYears> closed = WinProcessYears::existing();
+    ui.hideProgress();
+    ASSERT_TRUE(closed) << "its deletion waits for the loop";
+    QPointer<WinProcessYears> w = WinProcessYears::instance();
+    w->showNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w) << "the window handed out outlives the events taken";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(closed.isNull());
+    w->close();
+    EXPECT_TRUE(gone(w));
+}
+
 // Work the user may stop shows Cancel on the waiting window; the work sees a
 // press at its next look, and a plain waiting window shown next offers none.
 TEST_F(WinProcessYearsTest, CancelOnTheWaitingWindowReachesTheWork) {
@@ -162,5 +193,115 @@ TEST_F(WinProcessYearsTest, TheWindowSystemsCloseIsCancelOrNothing) {
         EXPECT_EQ(ui.progressCancelled(), cancellable);
         ui.hideProgress();
         EXPECT_TRUE(gone(w)) << "the work closes it";
+    }
+}
+
+namespace {
+
+// What a user sees of long work held in flight: the waiting window up, its
+// wheel turning by the clock while the held slice counts nothing, and a
+// click on its Cancel. Watched from the turns of the event loop the work
+// itself takes, so nothing here takes an event the work does not.
+struct HeldWork {
+    int firstStep = -1;
+    bool turned = false;
+    bool clicked = false;
+
+    // Starts watching once the gate holds; opens the gate after the click,
+    // or when the window never comes or never turns.
+    void watch(AsideGate& gate) {
+        auto* poll = new QTimer(QCoreApplication::instance());
+        auto* since = new QElapsedTimer;
+        since->start();
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, since, &gate] {
+            const WinProcessYears* w = WinProcessYears::existing();
+            if (w && w->isVisible() && w->CancelButton->isVisible()) {
+                const int step = w->ProgressWheel1->step();
+                if (firstStep < 0) {
+                    firstStep = step;
+                } else if (step != firstStep) {
+                    turned = true;
+                    QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+            if (!clicked && !since->hasExpired(kWorkDeadlineMs))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            delete since;
+            gate.open();
+        });
+        poll->start();
+    }
+};
+
+}  // namespace
+
+// Long work under the waiting window runs its slices aside: while one is
+// held in flight the window goes on taking its events, its wheel turns by
+// the clock though no row is counted, and a click on Cancel stops the work,
+// which leaves the file as it was. On the old code the slices ran on the
+// window's own thread and nothing moved or answered until each ended.
+TEST_F(WinProcessYearsTest, TheWheelTurnsWhileASliceIsHeldAndCancelUndoesTheWork) {
+    WinProcessYears::resetWork();
+    QtUiService ui;
+    Ui::install(&ui);
+    struct Uninstall {
+        ~Uninstall() { Ui::install(nullptr); }
+    } uninstall;
+    PinnedClock clock(2024, 9, 10);
+    struct Case {
+        const char* name;
+        const char* heldStatement;
+        // Runs the work as its command does, on the busy account; answers
+        // its result.
+        std::function<bool(qint64 account)> run;
+    };
+    const std::vector<Case> cases{
+        {"the fiscal-year pass of a new first month", "UPDATE Transactions SET FiscalYear",
+         [&ui](qint64) {
+             ui.showCancellableProgress(QString(), QStringLiteral("Updating Database."));
+             const bool done = CompanySettingsRules::RunFiscalYearPass(
+                 QDateTime(QDate(2024, 7, 1), QTime(0, 0)), [&ui] { ui.progressCancelTakenAway(); });
+             ui.hideProgress();
+             return done;
+         }},
+        {"removing the busiest account", "DELETE FROM Transactions WHERE ID IN",
+         [](qint64 account) { return Globals::RemoveAccount(account); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempCompanyFile file;
+        LedgerBuilder ledger;
+        const qint64 bank = ledger.account(AccountType::Bank);
+        const qint64 income = ledger.account(AccountType::Income);
+        // Under a January start both rows are in 2024; under July the
+        // second is in 2025.
+        const qint64 march = ledger.transaction({.from = income, .to = bank, .amount = 10, .date = "2024-03-05 00:00:00"});
+        const qint64 august = ledger.transaction({.from = income, .to = bank, .amount = 20, .date = "2024-08-01 00:00:00"});
+        ASSERT_TRUE(file.db().commit());
+        int monthBefore = 0, dayBefore = 0;
+        LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), monthBefore, dayBefore);
+        ASSERT_EQ(monthBefore, 1);
+
+        HeldWork held;
+        AsideGate gate(file.db(), QString::fromLatin1(c.heldStatement), [&held, &gate] { held.watch(gate); });
+        EXPECT_FALSE(c.run(bank));
+        EXPECT_TRUE(gate.held()) << "the slice ran aside";
+        EXPECT_TRUE(held.turned) << "the wheel turned while the slice was held";
+        EXPECT_TRUE(held.clicked);
+        ASSERT_TRUE(waitForWork([] { return !WinProcessYears::existing() || !WinProcessYears::existing()->isVisible(); }));
+
+        // Undone whole: the rows, their years, the account and the month.
+        EXPECT_FALSE(file.db().inTransaction());
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT count(*) FROM Transactions")).toLongLong(), 2);
+        EXPECT_EQ(file.db().scalar(QStringLiteral("SELECT count(*) FROM Dorivori WHERE ID = ?"), {bank}).toLongLong(), 1);
+        EXPECT_EQ(ModYearSplit::GetFiscalYearFromTransactionID(march), 2024);
+        EXPECT_EQ(ModYearSplit::GetFiscalYearFromTransactionID(august), 2024);
+        int month = 0, day = 0;
+        LedgerDates::settingMonthDay(QStringLiteral("FiscalYearStartDate"), month, day);
+        EXPECT_EQ(month, monthBefore);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "base/UiService.h"
 #include "base/UserLocale.h"
 
 // Pins "now" for the life of a test.
@@ -22,4 +23,21 @@ public:
     ~PinnedLocale() { UserLocale::unpin(); }
     PinnedLocale(const PinnedLocale&) = delete;
     PinnedLocale& operator=(const PinnedLocale&) = delete;
+};
+
+// Pins whether the moment before a waiting window shows has passed
+// (Ui::WaitingAfterAMoment), for the life of a test: a test that holds work
+// in flight with a gate needs no pin; one that tells that quick work shows
+// no window, or no step in a window up already, pins the moment as never
+// passing, so a slow machine does not show one.
+class PinnedMoment {
+public:
+    enum Passed { Never, Always };
+    explicit PinnedMoment(Passed passed) : before_(Ui::WaitingAfterAMoment::pinMomentPassed(passed == Always)) {}
+    ~PinnedMoment() { Ui::WaitingAfterAMoment::pinMomentPassed(before_); }
+    PinnedMoment(const PinnedMoment&) = delete;
+    PinnedMoment& operator=(const PinnedMoment&) = delete;
+
+private:
+    std::optional<bool> before_;
 };

@@ -540,8 +540,8 @@ void showWaitingWindow(const QString& caption, const QString& label, bool cancel
     if (!label.isEmpty())
         window->Label1->setText(label);
     window->offerCancel(cancellable);
-    // Busy until the work says how far it has come.
-    window->ProgressWheel1->setRange(0, 0);
+    // No share until the work says how far it has come.
+    window->showShare(0, 0);
     // Work on the main thread runs under it: nothing else may start.
     window->setWindowModality(Qt::ApplicationModal);
     window->showNow();
@@ -576,17 +576,11 @@ void QtUiService::progressMoved(qint64 done, qint64 total) {
     WinProcessYears* window = WinProcessYears::existing();
     if (!window)
         return;
-    // A slice is a few hundredths of a second: its events are taken after
-    // every one, so the bar moves and the window answers between them.
-    if (total > 0) {
-        window->ProgressWheel1->setRange(0, 1000);
-        window->ProgressWheel1->setValue(int(std::clamp<qint64>(done, 0, total) * 1000 / total));
-    } else {
-        // Work that cannot say how far it has come (a statement run aside,
-        // a commit) shows the busy bar, which moves by itself: a bar left at
-        // the last figure would look stuck for as long as it runs.
-        window->ProgressWheel1->setRange(0, 0);
-    }
+    // Work that cannot say how far it has come (a statement run aside, a
+    // commit) shows no share: one left at the last figure would look stuck.
+    // Whatever the share, the wheel turns by the clock as the events are
+    // taken here, so the window moves even while the count stands.
+    window->showShare(done, total);
     QApplication::processEvents();
 }
 
@@ -596,7 +590,7 @@ void QtUiService::progressStep(const QString& label) {
         return;
     if (!label.isEmpty())
         window->Label1->setText(label);
-    window->ProgressWheel1->setRange(0, 0);
+    window->showShare(0, 0);
     QApplication::processEvents();
 }
 

@@ -1,6 +1,7 @@
 #include "settings/ui/WinProcessYears.h"
 
 #include "controls/LayoutFont.h"
+#include "controls/ui/ProgressWheel.h"
 #include "base/localizations.h"
 #include "data/AfterChange.h"
 #include "data/ModYearSplit.h"
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,8 @@ void WinProcessYears::resetWork() {
 }
 
 WinProcessYears* WinProcessYears::instance() {
+    if (s_window && s_window->closed_)
+        delete s_window.data();
     if (!s_window) {
         s_window = new WinProcessYears();
         s_window->ensureOpened();
@@ -71,12 +76,16 @@ WinProcessYears::WinProcessYears() : LocalizedWindow(nullptr, MovableModal) {
     connect(Timer1, &QTimer::timeout, this, &WinProcessYears::Timer1_Action);
     Timer1->start();
 
-    // A busy bar stands in for the spinning wheel.
-    ProgressWheel1 = new QProgressBar(this);
+    ProgressWheel1 = new ProgressWheel(this);
     ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
-    ProgressWheel1->setGeometry(274, 57, 52, 52);
-    ProgressWheel1->setRange(0, 0);
-    ProgressWheel1->setTextVisible(false);
+    ProgressWheel1->setGeometry(284, 57, 32, 32);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(150, 140, 300, 8);
+    ProgressBar1->setRange(0, 1000);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
 
     CancelButton = new QPushButton(localizations::getlocalstring(QStringLiteral("Cancel")), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -95,6 +104,15 @@ void WinProcessYears::offerCancel(bool offered) {
     CancelButton->setVisible(offered);
 }
 
+void WinProcessYears::showShare(qint64 done, qint64 total) {
+    if (total <= 0) {
+        ProgressBar1->hide();
+        return;
+    }
+    ProgressBar1->setValue(int(std::clamp<qint64>(done, 0, total) * 1000 / total));
+    ProgressBar1->show();
+}
+
 void WinProcessYears::closeEvent(QCloseEvent* event) {
     if (event->spontaneous()) {
         event->ignore();
@@ -103,6 +121,8 @@ void WinProcessYears::closeEvent(QCloseEvent* event) {
         return;
     }
     LocalizedWindow::closeEvent(event);
+    if (event->isAccepted())
+        closed_ = true;
 }
 
 void WinProcessYears::showNow() {

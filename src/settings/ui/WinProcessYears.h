@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ProgressWheel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -17,7 +18,8 @@ class QTimer;
 class WinProcessYears : public LocalizedWindow {
     Q_OBJECT
 public:
-    // The shared window, made when none is open.
+    // The shared window, made when none is open: never one closed a moment
+    // ago, which the next events taken would delete under its caller.
     static WinProcessYears* instance();
     // The open window, or none; never makes one.
     static WinProcessYears* existing();
@@ -33,9 +35,19 @@ public:
     void offerCancel(bool offered);
     bool cancelPressed() const { return cancelPressed_; }
 
+    // Shows how far the work has come where it can tell (done of total), and
+    // hides where it cannot.
+    void showShare(qint64 done, qint64 total);
+
     QLabel* Label1 = nullptr;
     QTimer* Timer1 = nullptr;
-    QProgressBar* ProgressWheel1 = nullptr;
+    // Turns by the clock whenever the window takes its events, whether or
+    // not the work has counted anything since: a count of rows moves the bar
+    // by a pixel only every few seconds on a large file.
+    ProgressWheel* ProgressWheel1 = nullptr;
+    // The share of the work done, under the label; hidden while the work
+    // cannot tell it.
+    QProgressBar* ProgressBar1 = nullptr;
     QPushButton* CancelButton = nullptr;
 
     // The timer's tick: with DoDelayedStart set it clears the flag first and
@@ -63,4 +75,6 @@ protected:
 private:
     WinProcessYears();
     bool cancelPressed_ = false;
+    // Closed, and waiting for its deletion at the next turn of the loop.
+    bool closed_ = false;
 };
