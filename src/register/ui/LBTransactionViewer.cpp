@@ -9,6 +9,7 @@
 #include "format/DateHelper.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "controls/MenuBar1.h"
+#include "controls/ui/EditUnderway.h"
 #include "controls/ui/EventClock.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterEditRules.h"
@@ -46,8 +47,17 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     mythr = std::make_unique<MyTransLoadThread>(this);
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
     followingFocus_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusMovedTo(old, now); });
     for (QWidget* part : noRowParts()) part->installEventFilter(this);
+    // A typed row is one edit of the user's, from cell to cell, and through
+    // a question answered Cancel: a window opening by itself waits for it.
+    EditUnderway::heldBy(this, [this](const QWidget* field) {
+        const auto within = [field](const QWidget* editor) {
+            return editor && field && (field == editor || editor->isAncestorOf(field));
+        };
+        // Not once the list is going (it stops following the keys first).
+        return followingFocus_ && HoldsTypedRow() && (within(MyEditingField) || within(MYComboField));
+    });
     // Rows are added, removed and emptied only by the program (a load, a
     // save's reload, a delete or duplicate): what the user saw is kept
     // before the first such change after a paint.
