@@ -107,11 +107,11 @@ void heldBy(QObject* owner, std::function<bool(const QWidget* field)> typed) {
 bool underway() {
     const Follower* f = follower();
     QWidget* focus = QApplication::focusWidget();
-    if (!f || !focus || !TypingFocus::takesText(focus))
+    if (!f)
         return false;
     if (const Holder* h = holding(focus))
         return !h->refused;
-    if (focus != f->edited)
+    if (!focus || !TypingFocus::takesText(focus) || focus != f->edited)
         return false;
     // A text the program set since is no longer what the user typed.
     if (QLineEdit* line = TypingFocus::lineOf(focus))

@@ -24,9 +24,9 @@ void install();
 // A control whose edit spans more than the field that has the keys (a
 // register's typed row, whose cell editors the program fills anew as the
 // keys move from cell to cell or come back after a question): while `typed`
-// answers true for the field that has the keys, the user's edit goes on,
-// whatever text the program set in it, until it is refused. For as long as
-// `owner` lives.
+// answers true for the control that has the keys (null: none has them), the
+// user's edit goes on, whatever text the program set in it, until it is
+// refused. For as long as `owner` lives.
 void heldBy(QObject* owner, std::function<bool(const QWidget* field)> typed);
 
 // Whether the field that has the keys holds an edit of the user's.

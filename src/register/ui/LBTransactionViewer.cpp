@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,12 +52,13 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     for (QWidget* part : noRowParts()) part->installEventFilter(this);
     // A typed row is one edit of the user's, from cell to cell, and through
     // a question answered Cancel: a window opening by itself waits for it.
+    // Held wherever the keys are in its window, and while they are nowhere
+    // or with a question: on their way back to the row, they pass the list.
     EditUnderway::heldBy(this, [this](const QWidget* field) {
-        const auto within = [field](const QWidget* editor) {
-            return editor && field && (field == editor || editor->isAncestorOf(field));
-        };
         // Not once the list is going (it stops following the keys first).
-        return followingFocus_ && HoldsTypedRow() && (within(MyEditingField) || within(MYComboField));
+        if (!followingFocus_ || !HoldsTypedRow())
+            return false;
+        return !field || field->window() == window() || qobject_cast<const QMessageBox*>(field->window());
     });
     // Rows are added, removed and emptied only by the program (a load, a
     // save's reload, a delete or duplicate): what the user saw is kept
