@@ -582,6 +582,131 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueOpenOnlyAfterTheSaveQuestionI
     settle();
 }
 
+// The recurring items due, found while a register payment is typed; Return
+// asks whether to save the row, and Escape answers Cancel: the row stays
+// typed, its cell has the keys back, and the sheet goes on waiting, whatever
+// is typed next; once the row is left, the sheet opens. On the old code the
+// sheet opened as the question was answered and took the next keys.
+TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitForARowKeptTypedByCancel) {
+    ModPrefs::ConfirmSavingChanges = true;
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    ModDataDoers::LastRecurCheckTime = QDateTime();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    WinMain* main = WinMain::instance();
+    main->TMrecurringtrans_Action();
+    QCoreApplication::processEvents();
+    QPointer<WinAlertRecur> sheet = recurReminderWindow().current();
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(sheet->isVisible()) << "it waits for the cell";
+    bool upWhileTyped = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (sheet && sheet->isVisible() && list.HoldsTypedRow())
+            upWhileTyped = true;
+    });
+    look.start();
+    WhileTheBoxIsUp box(Qt::Key_Escape, [] {});
+    QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); }));
+    EXPECT_TRUE(box.seen[0].startsWith(QStringLiteral("Would you like to save the changes")));
+    ASSERT_TRUE(waitForWork([&] { return cell && cell->hasFocus(); }))
+        << "the cell has the keys back; they are with "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " in "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    ASSERT_TRUE(list.HoldsTypedRow()) << "Cancel keeps the row typed";
+    // Longer than the waiting sheet takes to look again.
+    waitFor([] { return false; }, 500);
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("6"))) << "no window has the keys";
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(sheet && sheet->isVisible()) << "the sheet opened over the row kept typed";
+    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->text().contains(QLatin1Char('6'))) << "the key typed for the row went elsewhere";
+    look.stop();
+    EXPECT_FALSE(upWhileTyped);
+    QTest::keyClick(cell, Qt::Key_Escape);
+    ASSERT_TRUE(waitForWork([&] { return sheet && sheet->isVisible(); })) << "it opens once the row is left";
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble(),
+              850.0);
+    sheet->close();
+    settle();
+}
+
+// The recurring items due, found while the user works in a bill window with
+// the keys on a control that takes no text (the currency pop-up, a button),
+// reached by Tab from the memo: the sheet never takes the keys from the bill
+// window; Tab goes on there. Once the bill is closed, the sheet is up in the
+// main window. On the old code the sheet opened at once and took the keys.
+TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueNeverTakeTheKeysFromAWindowTheUserWorksIn) {
+    RecurringWindows::install();
+    core().db().execute(QStringLiteral("INSERT INTO RecurringTransactions (AccountFrom, AccountTo, LastRecur, "
+                                       "RecurInterval, RecurValue, Amount, Memo) VALUES (?, ?, ?, 1, 1, 25, ?)"),
+                        {checking, rent, QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Lease")});
+    ASSERT_TRUE(core().OrdersDB->commit());
+    // The keys brought to the control as a user brings them there.
+    const auto byTab = [](WinNewBill* bill, QWidget* target) {
+        clickThroughWindowSystem(bill->EditField11);
+        for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(bill->windowHandle(), Qt::Key_Tab);
+    };
+    // The pop-up takes the keys by a click only: its list opened and closed
+    // by Escape.
+    const auto byClick = [](WinNewBill*, QWidget* target) {
+        clickThroughWindowSystem(target);
+        if (QWidget* list = QApplication::activePopupWidget())
+            QTest::keyClick(list, Qt::Key_Escape);
+    };
+    struct Case {
+        const char* name;
+        std::function<QWidget*(WinNewBill*)> control;
+        std::function<void(WinNewBill*, QWidget*)> reach;
+    };
+    const Case cases[] = {
+        {"the currency pop-up", [](WinNewBill* bill) -> QWidget* { return bill->PopCurrency; }, byClick},
+        {"OK, by Tab from the memo", [](WinNewBill* bill) -> QWidget* { return bill->PushButton1; }, byTab},
+        {"Cancel, by Tab from the memo", [](WinNewBill* bill) -> QWidget* { return bill->PushButton2; }, byTab},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(chooseFromMenu(QStringLiteral("CompanyNewPayableBill")));
+        QPointer<WinNewBill> bill = WinNewBill::existing();
+        ASSERT_TRUE(bill);
+        toFront(bill);
+        QWidget* target = c.control(bill);
+        ASSERT_TRUE(target);
+        c.reach(bill, target);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        ModDataDoers::LastRecurCheckTime = QDateTime();
+        WinMain::instance()->TMrecurringtrans_Action();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(recurReminderWindow().current()) << "no item found due";
+        // Longer than a waiting sheet takes to look again.
+        waitFor([] { return false; }, 500);
+        EXPECT_EQ(QGuiApplication::focusWindow(), bill->windowHandle()) << "the sheet took the keys";
+        EXPECT_EQ(QApplication::focusWidget(), target);
+        QPointer<WinAlertRecur> sheet = recurReminderWindow().current();
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->isVisible() && QApplication::activeWindow() == sheet.data());
+        // The next key is the bill's.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == bill.data())
+            << "the key typed for the bill went elsewhere";
+        bill->close();
+        toFront(WinMain::instance());
+        ASSERT_TRUE(waitForWork([&] { return sheet && sheet->isVisible(); })) << "it opens once the bill is closed";
+        EXPECT_EQ(sheet->ListBox1->ListCount(), 1);
+        sheet->close();
+        settle();
+    }
+}
+
 // The recurring items due gathered in a sheet that waits for a cell being
 // typed, then the company closed and opened again before the cell is left
 // (or as the reload closes it): the sheet is

@@ -368,4 +368,37 @@ TEST_F(OverviewPageTest, ARestartDiscardsTheOldFigures) {
     EXPECT_EQ(canvas.data.SortedExpenseDorivori, QVector<qint64>{rent});
 }
 
+// Another company opened while the overview shows this one's chart: from
+// then on nothing of the last company is drawn, not even before the new
+// company's figures are in; once they are, they are drawn.
+TEST_F(OverviewPageTest, AnotherCompanysOverviewNeverDrawsTheLastCompanysChart) {
+    CanvasOverviewClass& canvas = *window->CanvOverview;
+    canvas.resize(567, 452);
+    const auto barsDrawn = [&canvas] {
+        canvas.grab();
+        QStringList names;
+        for (const ChartRegion& r : canvas.MyRegions)
+            names << r.name;
+        return names;
+    };
+    window->IRFLoadOverview();
+    finish();
+    ASSERT_TRUE(barsDrawn().contains(QStringLiteral("Rent")));
+
+    TempCompanyFile other;
+    LedgerBuilder ledger;
+    const qint64 cash = ledger.account({.type = AccountType::Cash, .name = "Till"});
+    const qint64 fees = ledger.account({.type = AccountType::Expense, .name = "Fees"});
+    ledger.transaction({.from = cash, .to = fees, .amount = 15, .date = "2024-02-25 09:00:00"});
+    ASSERT_TRUE(other.db().commit());
+    window->updatecompanyname();
+    EXPECT_EQ(barsDrawn(), QStringList()) << "the last company's chart under the new one's title";
+
+    window->IRFLoadOverview();
+    finish();
+    const QStringList now = barsDrawn();
+    EXPECT_TRUE(now.contains(QStringLiteral("Fees")));
+    EXPECT_FALSE(now.contains(QStringLiteral("Rent")));
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "TypedRowOnLeavingFixture.h"
 
+#include "support/ui/WindowSystemInput.h"
+
+#include <QScopeGuard>
+
 #include "app/ui/App.h"
 #include "app/ui/QtUiService.h"
 #include "base/Clock.h"
@@ -2506,5 +2510,106 @@ INSTANTIATE_TEST_SUITE_P(Windows, AClickDuringAReload, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "InASeparateWindow" : "InTheMainWindow");
                          });
+
+// The buttons beside a register that act on it (the main window's "..."
+// and "+", which take the focus on a click, and the separate window's gear,
+// plus and minus, which take none), pressed as a user presses them while a
+// payment is typed: the row's edit ends before the button acts. A finished
+// amount is stored before the menu opens, and the keys stay in the register
+// rather than with the button; an unreadable one is refused naming it, and
+// one kept typed by Cancel stays typed: the keys are back in its cell and
+// the press goes nowhere.
+TEST_F(TypedRowOnLeavingTest, EveryButtonBesideTheRegisterEndsTheTypedRowBeforeItActs) {
+    const auto savedMain = WinMain::popUpMenu;
+    const auto savedSeparate = WinViewDorivorIeparate::popUpMenu;
+    const auto restore = qScopeGuard([&] {
+        WinMain::popUpMenu = savedMain;
+        WinViewDorivorIeparate::popUpMenu = savedSeparate;
+    });
+    struct Road {
+        const char* name;
+        bool separately;
+        std::function<QWidget*(QWidget* window)> button;
+        bool opensMenu;
+    };
+    const auto separate = [](QWidget* w) { return static_cast<WinViewDorivorIeparate*>(w); };
+    const Road roads[] = {
+        {"the main window's ...", false, [this](QWidget*) -> QWidget* { return window->BTNOther; }, true},
+        {"the main window's +", false, [this](QWidget*) -> QWidget* { return window->BTNNew; }, true},
+        {"the separate window's gear", true, [=](QWidget* w) -> QWidget* { return separate(w)->CANVactions1; }, true},
+        {"the separate window's plus", true, [=](QWidget* w) -> QWidget* { return separate(w)->canvplusbutton1; },
+         true},
+        {"the separate window's minus", true, [=](QWidget* w) -> QWidget* { return separate(w)->CANVminusbutton1; },
+         false},
+    };
+    struct Typed {
+        const char* amount;
+        const char* answer;  // to the save question; none: it is not asked
+        bool stored;
+    };
+    const Typed typings[] = {{"42", nullptr, true}, {"3x", nullptr, false}, {"42", "Cancel", false}};
+    for (const Road& road : roads) {
+        for (const Typed& typed : typings) {
+            SCOPED_TRACE(std::string(road.name) + ", " + typed.amount + (typed.answer ? ", Cancel" : ""));
+            if (!road.opensMenu && typed.stored)
+                continue;  // what it deletes then is another row's matter
+            file->db().execute(QStringLiteral("DELETE FROM Transactions"));
+            file->db().commit();
+            ModPrefs::ConfirmSavingChanges = typed.answer != nullptr;
+            ui.shown.clear();
+            ui.answers.clear();
+            if (typed.answer)
+                ui.answers << QString::fromLatin1(typed.answer);
+            LBTransactionViewer* list = freshRegister(road.separately);
+            ASSERT_TRUE(list);
+            QWidget* host = list->window();
+            typePayment(*list, QStringLiteral("Co"), QString::fromLatin1(typed.amount));
+            ASSERT_TRUE(list->HoldsTypedRow());
+            bool acted = false;
+            QList<double> storedWhenActed;
+            const auto menu = [&](QMenu&, const QPoint&) -> QAction* {
+                acted = true;
+                storedWhenActed = storedPayments();
+                return nullptr;
+            };
+            WinMain::popUpMenu = menu;
+            WinViewDorivorIeparate::popUpMenu = menu;
+            const int asksBefore = int(std::count_if(ui.shown.begin(), ui.shown.end(),
+                                                     [](const auto& s) { return s.kind == QLatin1String("ask"); }));
+            QWidget* button = road.button(host);
+            ASSERT_TRUE(button && button->isVisible());
+            clickThroughWindowSystem(button);
+            QCoreApplication::processEvents();
+            QWidget* keys = QApplication::focusWidget();
+            EXPECT_NE(keys, button) << "the keys stayed with the button";
+            EXPECT_TRUE(keys && keys->window() == host) << "the keys left the register's window";
+            if (typed.stored) {
+                EXPECT_TRUE(acted) << "the button did nothing";
+                EXPECT_EQ(storedWhenActed, QList<double>{42.0}) << "the amount was not stored before it acted";
+                continue;
+            }
+            EXPECT_FALSE(acted) << "the button acted on a row left typed";
+            const int asks = int(std::count_if(ui.shown.begin(), ui.shown.end(),
+                                               [](const auto& s) { return s.kind == QLatin1String("ask"); }));
+            EXPECT_EQ(asks, asksBefore + (typed.answer ? 1 : 0)) << "a command asked over the typed row";
+            EXPECT_TRUE(storedPayments().isEmpty());
+            EXPECT_TRUE(list->HoldsTypedRow());
+            EXPECT_EQ(keys, static_cast<QWidget*>(list->textEditor())) << "the keys are not back in the cell";
+            // Kept typed, the amount is shown as money, as the cell left shows it.
+            EXPECT_EQ(list->textEditor()->text(), QString::fromLatin1(typed.answer ? "42.00" : typed.amount));
+            if (!typed.answer) {
+                const QStringList told = asked();
+                EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                        [](const QString& t) { return t.contains(QLatin1String("3x")); }))
+                    << "the refusal did not name the amount: " << told.join(" | ").toStdString();
+            }
+            // The press held goes nowhere once the loop turns either.
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(acted);
+            list->InputCancelled(false);
+            settle(*list);
+        }
+    }
+}
 
 }  // namespace

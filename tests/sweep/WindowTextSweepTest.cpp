@@ -57,6 +57,7 @@
 #include "register/TotalsBarLayout.h"
 #include "mainwindow/OverviewDrawing.h"
 #include "mainwindow/ui/CanvasOverviewClass.h"
+#include "base/OpenCompany.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
 #include "controls/RowTags.h"
 #include "controls/ui/alternatelistbox.h"
@@ -846,6 +847,8 @@ TEST_F(WindowTextSweep, DrawnCanvasesShowTheLargestFigures) {
         data.TotalIncome = kLargest;
         data.TotalExpense = -kLargest;
         data.NumberOfTransactions = 1000000;
+        // The figures are the open company's.
+        overview->dataOpening = OpenCompany::instance().opening();
         fit.checkCanvas(where + QStringLiteral(" overview"), overview, overview->size(), render(overview));
 
         // The full check and each preprinted layout, with the sample check's texts.

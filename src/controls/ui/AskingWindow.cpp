@@ -158,10 +158,12 @@ void showUnasked(QWidget* window, const std::function<void()>& show) {
     };
     // Only a sheet takes the keys, and only from no field: it holds its
     // window, whose next keys would go nowhere. Any other window leaves them
-    // where the user has them (a register list, a field, another window).
+    // where the user has them (a register list, a field, another window it
+    // does not hold).
     QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
     if (window->windowModality() != Qt::NonModal && !QApplication::activeModalWidget() &&
-        !(focus && TypingFocus::takesText(focus))) {
+        !(focus && TypingFocus::takesText(focus)) && (!active || blockedBy(active, window))) {
         shown();
         window->activateWindow();
         return;

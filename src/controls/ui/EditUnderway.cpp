@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -11,6 +12,28 @@
 namespace EditUnderway {
 
 namespace {
+
+struct Holder {
+    QPointer<QObject> owner;
+    std::function<bool(const QWidget*)> typed;
+    // Its edit was refused since the user last typed.
+    bool refused = false;
+};
+
+QList<Holder>& holders() {
+    static QList<Holder> all;
+    return all;
+}
+
+// The holder whose edit the field is part of, if any holds one now.
+Holder* holding(const QWidget* field) {
+    QList<Holder>& all = holders();
+    all.removeIf([](const Holder& h) { return !h.owner; });
+    for (Holder& h : all)
+        if (h.typed && h.typed(field))
+            return &h;
+    return nullptr;
+}
 
 class Follower : public QObject {
 public:
@@ -45,8 +68,11 @@ private:
             return;
         const QPointer<QWidget> field = now;
         const auto typed = [this, field] {
-            if (field && field->hasFocus())
-                edited = field;
+            if (!field || !field->hasFocus())
+                return;
+            edited = field;
+            for (Holder& h : holders())
+                h.refused = false;
         };
         if (QLineEdit* line = TypingFocus::lineOf(now))
             changes_ = connect(line, &QLineEdit::textEdited, this, typed);
@@ -73,10 +99,19 @@ void install() {
     follower()->setParent(qApp);
 }
 
+void heldBy(QObject* owner, std::function<bool(const QWidget* field)> typed) {
+    if (owner)
+        holders().append({owner, std::move(typed)});
+}
+
 bool underway() {
     const Follower* f = follower();
     QWidget* focus = QApplication::focusWidget();
-    if (!f || !focus || focus != f->edited || !TypingFocus::takesText(focus))
+    if (!f)
+        return false;
+    if (const Holder* h = holding(focus))
+        return !h->refused;
+    if (!focus || !TypingFocus::takesText(focus) || focus != f->edited)
         return false;
     // A text the program set since is no longer what the user typed.
     if (QLineEdit* line = TypingFocus::lineOf(focus))
@@ -87,6 +122,9 @@ bool underway() {
 void ended() {
     if (Follower* f = follower())
         f->edited = nullptr;
+    // The field refused may not have the keys back yet.
+    for (Holder& h : holders())
+        h.refused = true;
 }
 
 }  // namespace EditUnderway

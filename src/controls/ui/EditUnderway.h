@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+
 // Whether the user is in the middle of typing a value: the field that has
 // the keys now has been changed by the user since they came into it. A
 // window the program opens by itself waits for that edit to end.
@@ -15,6 +20,14 @@ namespace EditUnderway {
 
 // Follows the keys from now on; once is enough.
 void install();
+
+// A control whose edit spans more than the field that has the keys (a
+// register's typed row, whose cell editors the program fills anew as the
+// keys move from cell to cell or come back after a question): while `typed`
+// answers true for the control that has the keys (null: none has them), the
+// user's edit goes on, whatever text the program set in it, until it is
+// refused. For as long as `owner` lives.
+void heldBy(QObject* owner, std::function<bool(const QWidget* field)> typed);
 
 // Whether the field that has the keys holds an edit of the user's.
 bool underway();

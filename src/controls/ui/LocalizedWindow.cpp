@@ -179,8 +179,14 @@ bool userBusy(const LocalizedWindow* window) {
         return true;
     if (window->frame() != LocalizedWindow::Sheet || window->isVisible() || !window->parentWidget())
         return false;
+    // Another window it would hold, that the user works in, whatever control
+    // of it has the keys: the sheet would take them from it.
+    QWidget* own = window->parentWidget()->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != own && AskingWindow::blockedBy(active, const_cast<LocalizedWindow*>(window)))
+        return true;
     const QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == window->parentWidget()->window() && TypingFocus::takesText(focus);
+    return focus && focus->window() == own && TypingFocus::takesText(focus);
 }
 
 // A window the program asked to open by itself, held until the user is free:

@@ -105,12 +105,9 @@ void releaseOnceTheLoopTurns() {
 
 }  // namespace
 
-void refused(QWidget* field) {
-    if (!field || !qApp)
-        return;
-    // What was typed is over: refused, and once answered the field starts
-    // anew.
-    EditUnderway::ended();
+namespace {
+
+void hold(QWidget* field) {
     Pending& held = pending();
     held.field = field;
     held.modalBefore = QApplication::activeModalWidget();
@@ -125,6 +122,23 @@ void refused(QWidget* field) {
     }
     if (held.answered)
         releaseOnceTheLoopTurns();
+}
+
+}  // namespace
+
+void refused(QWidget* field) {
+    if (!field || !qApp)
+        return;
+    // What was typed is over: refused, and once answered the field starts
+    // anew.
+    EditUnderway::ended();
+    hold(field);
+}
+
+void kept(QWidget* field) {
+    if (!field || !qApp)
+        return;
+    hold(field);
 }
 
 Ending::Ending(QWidget* control) { endings().append(control); }

@@ -25,6 +25,11 @@ namespace RefusalHold {
 // already: only the click on its way is held.
 void refused(QWidget* field);
 
+// A value kept typed as the user leaves its field (a question about it
+// answered Cancel) holds its place as a refused one does, while an edit is
+// Ending: the press on its way goes nowhere. Its edit goes on.
+void kept(QWidget* field);
+
 // Held while a control's edit is being ended (a list's cell confirmed): a
 // message told meanwhile while the keys are in another window (the click
 // that ended it went there) is about that control, in its window.

@@ -41,7 +41,11 @@ void CanvasOverviewClass::paintEvent(QPaintEvent*) {
         }
     }
     QPainter g(this);
-    OverviewDrawing::Paint(g, c, data, MyRegions);
+    const bool ours = dataOpening == OpenCompany::instance().opening();
+    if (!ours)
+        c.WithinRegionID.clear();
+    OverviewCanvasData none;
+    OverviewDrawing::Paint(g, c, ours ? data : none, MyRegions);
 }
 
 void CanvasOverviewClass::Event_MouseMove(int x, int y) {

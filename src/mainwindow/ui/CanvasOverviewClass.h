@@ -17,6 +17,9 @@ public:
     static std::function<QPoint(const QWidget&)>& pointerPosition();
 
     OverviewCanvasData data;
+    // The opening of the company the figures were computed for: the figures
+    // of a company closed since are never drawn under another's title.
+    quint64 dataOpening = 0;
     QVector<ChartRegion> MyRegions;
     QString WithinRegionID;
 

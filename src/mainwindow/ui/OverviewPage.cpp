@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/CanvasOverviewClass.h"
 #include "mainwindow/ui/WinMain.h"
+#include "base/OpenCompany.h"
 
 #include <QProgressBar>
 
@@ -24,6 +25,7 @@ void TIMEROverview::Event_Action() {
     d.TotalExpense = f.TotalExpense;
     d.NumberOfTransactions = f.NumberOfTransactions;
     d.CouldNotBeRead = f.CouldNotBeRead;
+    MyCanvas->dataOpening = opening;
     MyCanvas->update();
     MyThread->HasFinishedLoading = false;
     if (MyProgressWheel)
@@ -65,6 +67,7 @@ void OverviewPage::IRFLoadOverview() {
     timer->MyProgressWheel = w_.ProgressWheelOverview;
     timer->MyCanvas = w_.CanvOverview;
     timer->MyThread = MyOverviewThread.get();
+    timer->opening = OpenCompany::instance().opening();
     MyOverviewTimer = timer;
     timer->start();
     MyOverviewThread->SetupToStart();

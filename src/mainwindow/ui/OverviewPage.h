@@ -23,6 +23,8 @@ public:
     THROverview* MyThread = nullptr;
     QPointer<QWidget> MyProgressWheel;
     QPointer<CanvasOverviewClass> MyCanvas;
+    // The company the run was started for.
+    quint64 opening = 0;
 
     void Event_Action();
 };

@@ -9,6 +9,7 @@
 #include "format/DateHelper.h"
 #include "register/ui/CANVtotalsbar.h"
 #include "controls/MenuBar1.h"
+#include "controls/ui/EditUnderway.h"
 #include "controls/ui/EventClock.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterEditRules.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -46,8 +48,18 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     mythr = std::make_unique<MyTransLoadThread>(this);
     MBalThr = std::make_unique<THRLoadBalancesForListbox>(this);
     followingFocus_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusMovedTo(old, now); });
     for (QWidget* part : noRowParts()) part->installEventFilter(this);
+    // A typed row is one edit of the user's, from cell to cell, and through
+    // a question answered Cancel: a window opening by itself waits for it.
+    // Held wherever the keys are in its window, and while they are nowhere
+    // or with a question: on their way back to the row, they pass the list.
+    EditUnderway::heldBy(this, [this](const QWidget* field) {
+        // Not once the list is going (it stops following the keys first).
+        if (!followingFocus_ || !HoldsTypedRow())
+            return false;
+        return !field || field->window() == window() || qobject_cast<const QMessageBox*>(field->window());
+    });
     // Rows are added, removed and emptied only by the program (a load, a
     // save's reload, a delete or duplicate): what the user saw is kept
     // before the first such change after a paint.

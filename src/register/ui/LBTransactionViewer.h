@@ -363,8 +363,19 @@ private:
     // scroll bars.
     QList<QWidget*> noRowParts() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The focus went to a control of this window that takes typed text.
-    void focusMovedTo(QWidget* now);
+    // The keys left the typed row for another control of this window: one
+    // that takes typed text, or one that acts (a button, a pop-up), or none
+    // (a press on a button that takes no focus).
+    void focusMovedTo(QWidget* old, QWidget* now);
+    // Whether the keys went from the row's editor to a control of this
+    // window that acts on what is typed, or to none while it stays active.
+    bool leftForAControl(const QWidget* old, const QWidget* now) const;
+    // Settles the row before the control pressed acts: refused or kept
+    // typed, the press goes nowhere and the keys stay in the row; settled,
+    // the keys stay in the register for when the control is done.
+    void settleBeforePress(QWidget* now);
+    // Counts the row's refusals, so a settling can tell one from a Cancel.
+    quint64 refusals_ = 0;
     QMetaObject::Connection followingFocus_;
     // ---- the typed row kept in place through a reload
     // The typed row as shown, taken before the host's reload empties the

@@ -1,6 +1,9 @@
 #include "register/ui/LBTransactionViewer.h"
 
 #include "controls/ui/AskingWindow.h"
+#include "controls/ui/CANVimagebutton.h"
+#include "controls/ui/EditUnderway.h"
+#include "controls/ui/RefusalHold.h"
 #include "controls/ui/TypingFocus.h"
 
 #include "base/Clock.h"
@@ -26,7 +29,10 @@
 #include "register/ui/TRNSTextEditor.h"
 #include "data/ModPrefs.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QTabBar>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -476,11 +482,63 @@ void LBTransactionViewer::keysToTypedRow() {
         focusEditor();
 }
 
-void LBTransactionViewer::focusMovedTo(QWidget* now) {
-    if (!now || leavingRow_ || !HoldsTypedRow() || now->window() != window())
+void LBTransactionViewer::focusMovedTo(QWidget* old, QWidget* now) {
+    if (leavingRow_ || !HoldsTypedRow() || (now && now->window() != window()))
         return;
-    if (takesTextElsewhere(now))
+    if (now && takesTextElsewhere(now))
         SettleTypedRow();
+    else if (leftForAControl(old, now))
+        settleBeforePress(now);
+}
+
+bool LBTransactionViewer::leftForAControl(const QWidget* old, const QWidget* now) const {
+    const auto within = [](const QWidget* outer, const QWidget* w) { return outer && w && (w == outer || outer->isAncestorOf(w)); };
+    // An editor hidden by the register itself hands the keys on without
+    // the user going anywhere.
+    if (!old || !old->isVisible() || !(within(MyEditingField, old) || within(MYComboField, old)))
+        return false;
+    // A pop-up of the row's own (the names' list), a message or another
+    // window gives the keys back to the same edit.
+    if (QApplication::activePopupWidget() || QApplication::activeWindow() != window())
+        return false;
+    if (!now)
+        return true;
+    if (within(this, now) || within(MyEditingField, now) || within(MYComboField, now))
+        return false;
+    return qobject_cast<const QAbstractButton*>(now) || qobject_cast<const CANVimagebutton*>(now) ||
+           qobject_cast<const QComboBox*>(now) || qobject_cast<const QTabBar*>(now);
+}
+
+void LBTransactionViewer::settleBeforePress(QWidget* now) {
+    const QPointer<QWidget> control = now;
+    const QPointer<QWidget> editor = isTextColumn(CurrentEditColumn) ? static_cast<QWidget*>(textEditor())
+                                                                    : static_cast<QWidget*>(comboEditor());
+    const quint64 refusals = refusals_;
+    bool settled = false;
+    {
+        // The press on its way is the one the row's settling is about.
+        const RefusalHold::Ending ending(editor);
+        settled = SettleTypedRow();
+        if (!settled && HoldsTypedRow()) {
+            QWidget* field = QApplication::focusWidget();
+            if (!field || field->window() != window())
+                field = editor;
+            if (refusals_ != refusals)
+                RefusalHold::refused(field);
+            else
+                RefusalHold::kept(field);
+        }
+    }
+    if (!settled)
+        return;
+    // The keys stay in the register, not with the control: once the window
+    // it opens closes, they come back to where the user was typing.
+    QWidget* keys = window()->focusWidget();
+    if (keys && keys != control)
+        return;
+    focusEditor();
+    if (window()->focusWidget() == keys)
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool LBTransactionViewer::SettleTypedRows(const LBTransactionViewer* except) {
@@ -670,6 +728,9 @@ bool LBTransactionViewer::SaveRecord(bool askConfirmation, bool restoreOnDecline
         RefreshBalances();
         return true;
     case RegisterRowSave::Outcome::Refused:
+        ++refusals_;
+        // Once answered, what is typed next is the correction.
+        EditUnderway::ended();
         // The cell refused takes the keys with its text selected: what is
         // typed next replaces it, never adds to it or lands in another cell.
         if (refusedColumn > 0 && IsEditing && editsEnded_ == edit && CurrentEditRow == row)
