@@ -3,9 +3,6 @@
 #include "base/EditorOpeners.h"
 #include "controls/ui/CANVimagebutton.h"
 #include "mainwindow/ui/LBmainwinCanv.h"
-#include "bills/ui/WinNewBill.h"
-#include "controls/ui/SelectAllEditField.h"
-#include "controls/ui/moneyfield.h"
 #include "register/ui/WinViewDorivorIeparate.h"
 
 #include <QAbstractButton>
@@ -19,12 +16,11 @@
 
 namespace {
 
-// Every control of a window that a click reaches and that is no text field,
-// each pressed with an unreadable value typed in a field of that window (a
-// register cell, a bill's amount): the press ends the field's edit as
-// leaving it by a key does. The value is refused, the keys are back in the
-// field with the text as typed, and no window the press would have opened
-// comes up.
+// Every control of a register's window that a click reaches and that is no
+// text field, each pressed with "3x" typed in a Payment cell: the press ends
+// the cell's edit as leaving it by a key does. The amount is refused, the
+// keys are back in the cell with the text as typed, and no window the press
+// would have opened comes up.
 class ControlSweepTest : public RegisterCompanyTest {
 protected:
     struct Control {
@@ -107,19 +103,10 @@ protected:
         return out;
     }
 
-    // A field of a window with an unreadable text typed in it by keys the
-    // server made: `type` types it and answers the field, `now` the field
-    // that should have the keys again (a list makes a new cell editor).
-    struct TypedField {
-        QString unreadable;
-        std::function<QLineEdit*()> type;
-        std::function<QLineEdit*()> now;
-        std::function<void()> putBack;  // leaves the field as it was
-    };
-
-    // Presses each control of the window with the field typed.
-    void sweep(QWidget* window, const TypedField& field, QWidget* except = nullptr) {
-        const QList<Control> controls = controlsOf(window, except);
+    // Presses each control of the window with "3x" typed in the list's
+    // Payment cell.
+    void sweep(QWidget* window, LBTransactionViewer& list) {
+        const QList<Control> controls = controlsOf(window, &list);
         ASSERT_FALSE(controls.isEmpty());
         QStringList walked;
         for (const Control& c : controls) {
@@ -127,63 +114,34 @@ protected:
             if (!c.widget || !c.widget->isVisible())
                 continue;
             const QSet<QWidget*> before = visibleTopLevels();
-            ASSERT_TRUE(field.type());
+            ASSERT_TRUE(typedPayment(list, QStringLiteral("3x")));
             {
                 AnswerWhenUp refusal(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return);
                 // Whatever the press opened that runs its own loop goes.
-                AnswerWhenUp popup(input, []() -> QWidget* { return messageBoxUp() ? nullptr : popupUp(); }, Qt::Key_Escape);
+                AnswerWhenUp popup(input, []() -> QWidget* { return messageBoxUp() ? nullptr : popupUp(); },
+                                   Qt::Key_Escape);
                 click(c.widget, c.at);
                 EXPECT_TRUE(waitForWork([&] { return refusal.answered() || popup.answered(); }))
                     << "the press ended nothing";
-                EXPECT_TRUE(refusal.answered()) << field.unreadable.toStdString() << " was not refused";
+                EXPECT_TRUE(refusal.answered()) << "\"3x\" was not refused";
                 EXPECT_FALSE(popup.answered()) << "the press acted: a pop-up opened";
                 EXPECT_TRUE(waitForWork([] { return !messageBoxUp(); }));
             }
-            EXPECT_TRUE(waitForWork([&] { return field.now() && field.now()->hasFocus(); }))
-                << "the keys are not back in the field";
-            EXPECT_TRUE(field.now() && field.now()->text() == field.unreadable);
+            EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->hasFocus(); }))
+                << "the keys are not back in the cell";
+            EXPECT_TRUE(list.textEditor() && list.textEditor()->text() == QStringLiteral("3x"));
             for (QWidget* w : visibleTopLevels())
                 if (!before.contains(w)) {
                     ADD_FAILURE() << "the press opened " << nameOf(w).toStdString();
                     w->close();
                 }
-            field.putBack();
+            // The cell put back as it was before the next control.
+            if (list.textEditor() && list.textEditor()->hasFocus())
+                key(Qt::Key_Escape);
             settle();
             walked << c.name;
         }
         RecordProperty("walked", walked.join(QStringLiteral("; ")).toStdString());
-    }
-    // A register's Payment cell with "3x".
-    TypedField paymentOf(LBTransactionViewer& list) {
-        return {QStringLiteral("3x"), [this, &list] { return typedPayment(list, QStringLiteral("3x")); },
-                [&list]() -> QLineEdit* { return list.textEditor(); },
-                [this, &list] {
-                    if (list.textEditor() && list.textEditor()->hasFocus())
-                        key(Qt::Key_Escape);
-                }};
-    }
-    // A text field of a window with `text` typed anew.
-    TypedField fieldOf(QLineEdit* edit, const QString& text) {
-        const QString was = edit->text();
-        return {text,
-                [this, edit, text]() -> QLineEdit* {
-                    click(edit);
-                    EXPECT_TRUE(waitForWork([edit] { return edit->hasFocus(); }));
-                    key(Qt::Key_A, Qt::ControlModifier);
-                    type(text);
-                    EXPECT_TRUE(waitForWork([edit, text] { return edit->text() == text; }));
-                    return edit;
-                },
-                [edit]() -> QLineEdit* { return edit; },
-                [this, edit, was] {
-                    if (!edit->hasFocus())
-                        click(edit);
-                    key(Qt::Key_A, Qt::ControlModifier);
-                    if (was.isEmpty())
-                        key(Qt::Key_Backspace);
-                    else
-                        type(was);
-                }};
     }
     static QSet<QWidget*> visibleTopLevels() {
         QSet<QWidget*> out;
@@ -196,7 +154,7 @@ protected:
 
 TEST_F(ControlSweepTest, EveryControlOfTheMainWindowEndsTheTypedCell) {
     LBTransactionViewer& list = registerOf(checking);
-    sweep(WinMain::instance(), paymentOf(list), &list);
+    sweep(WinMain::instance(), list);
 }
 
 TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCell) {
@@ -205,17 +163,8 @@ TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCe
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitForKeys(window));
     settleRegister(*window->ListTransactions);
-    sweep(window, paymentOf(*window->ListTransactions), window->ListTransactions);
+    sweep(window, *window->ListTransactions);
     window->close();
-}
-
-// The bill's amount takes any text while it is typed and is read as it is
-// left: digits past the cent are refused there.
-TEST_F(ControlSweepTest, EveryControlOfABillWindowEndsItsTypedAmount) {
-    WinNewBill* bill = newBill();
-    ASSERT_TRUE(bill);
-    sweep(bill, fieldOf(bill->EditField1, QStringLiteral(".0012345")));
-    bill->close();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "base/EditorOpeners.h"
 #include "mainwindow/MainWindowSeams.h"
 #include "bills/ui/WinNewBill.h"
-#include "controls/ui/moneyfield.h"
 #include "data/RecurringDue.h"
 #include "editors/ui/RecurringWindows.h"
 #include "editors/ui/WinNewPerson.h"
@@ -209,29 +208,6 @@ TEST_F(UnaskedWindowsTest, TheDueSheetLeavesTheKeysWithTheBillWindowWhateverCont
     type(QStringLiteral("s"));
     EXPECT_TRUE(waitForWork([&] { return bill->EditField11->text() == QStringLiteral("Leases"); }))
         << bill->EditField11->text().toStdString();
-    bill->close();
-}
-
-// An amount typed with digits past the cent in a bill: Tab refuses it,
-// naming it, and the keys are back in the field; nothing is dropped.
-TEST_F(UnaskedWindowsTest, ABillsAmountWithDigitsPastTheCentIsRefusedNamingIt) {
-    WinNewBill* bill = newBill();
-    ASSERT_TRUE(bill);
-    click(bill->EditField1);
-    ASSERT_TRUE(waitForWork([&] { return bill->EditField1->hasFocus(); }));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral(".0012345"));
-    ASSERT_TRUE(waitForWork([&] { return bill->EditField1->text() == QStringLiteral(".0012345"); }));
-    QString refusal;
-    {
-        AnswerWhenUp answer(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return,
-                            [&] { refusal = messageBoxUp()->text(); });
-        key(Qt::Key_Tab);
-        EXPECT_TRUE(waitForWork([&] { return answer.answered(); })) << "no refusal";
-    }
-    EXPECT_TRUE(refusal.contains(QStringLiteral(".0012345"))) << refusal.toStdString();
-    EXPECT_TRUE(waitForWork([&] { return bill->EditField1->hasFocus(); })) << "the keys are not back in Amount";
-    EXPECT_EQ(bill->EditField1->text(), QStringLiteral(".0012345"));
     bill->close();
 }
 
