@@ -799,7 +799,8 @@ bool Database::inTransaction() const {
 
 qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-bool Database::backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing) {
+bool Database::backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing,
+                        const std::function<void(qint64 done, qint64 total)>& moved) {
     if (!db_)
         return false;
     checkThread();
@@ -841,6 +842,10 @@ bool Database::backupTo(const QString& destinationPath, const std::function<bool
         const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         if (rc != SQLITE_OK && (!busy || waited >= kBusyTimeoutMs))
             break;
+        if (moved) {
+            const qint64 total = sqlite3_backup_pagecount(backup);
+            moved(total - sqlite3_backup_remaining(backup), total);
+        }
         if (keepGoing && !keepGoing()) {
             stopped = true;
             break;
