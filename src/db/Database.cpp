@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -402,6 +403,12 @@ QVariant Row::value(const QString& name) const {
 Database::~Database() { close(); }
 
 bool Database::open(const QString& path, Mode mode) {
+    // SQLite counts the memory it takes under one lock for every connection
+    // of the process: with workers summing rows side by side, the main
+    // thread's every statement waited on it. Nothing here reads the count.
+    // Set before SQLite starts, which the first opening does.
+    static std::once_flag noMemoryCount;
+    std::call_once(noMemoryCount, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     close();
     // A connection belongs to the thread that opened it (the main thread's
     // company file, or a worker's own reader), so SQLite's per-call locking
