@@ -14,6 +14,7 @@
 #include "format/Formatters.h"
 #include "format/ModDataDoers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
@@ -32,6 +33,11 @@ QString tr(const char* text) {
 
 QString money(double value) {
     return Formatters::formatmoney(ModDataDoers::cstb(value), false, false, QString());
+}
+
+std::function<void()>& beforeRowsAreRead() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 QString field(const QString& text) {
@@ -94,6 +100,8 @@ std::optional<QString> exportText(db::Database& db, qint64 accountID, const QStr
             if (!goOn())
                 return std::nullopt;
         }
+        if (beforeRowsAreRead())
+            beforeRowsAreRead()();
         auto rows = db.prepare(QStringLiteral("SELECT ID, DateCreated, Payee, Memo") + where +
                                QStringLiteral(" ORDER BY DateCreated, ID"));
         rows.bindAll(params);
@@ -222,6 +230,10 @@ bool exporttotext(qint64 accountID, const QString& path, const QString& fromText
         // Part of the account is not the account: no file is written (one
         // already there stays as it was), and the user is told why once.
         FailureLog::swallowed(lcData(), "AccountExport::exporttotext", *result.unread);
+        // The reading thread's report of what it could not read waits in
+        // the queue: taken now, it is told in this one message.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
         OpenCompany::instance().tellCommandStopped(
             tr("The account was not exported: no file was written."));
         return false;
@@ -229,5 +241,7 @@ bool exporttotext(qint64 accountID, const QString& path, const QString& fromText
     Ui::service().message(tr("The file could not be written."), result.error);
     return false;
 }
+
+void SetBeforeRowsAreRead(std::function<void()> hook) { beforeRowsAreRead() = std::move(hook); }
 
 }  // namespace AccountExport
