@@ -43,8 +43,8 @@ bool writeText(const QString& path, const QString& text, QString& error);
 // is written, a file already there stays as it was.
 bool exporttotext(qint64 accountID, const QString& path, const QString& fromText, const QString& toText);
 
-// Tests: runs on the reading thread of exporttotext just before the rows are
-// read (nullptr: nothing runs).
+// Tests: runs on the thread that reads an export's rows, just before they
+// are read (nullptr: nothing runs).
 void SetBeforeRowsAreRead(std::function<void()> hook);
 
 }  // namespace AccountExport
