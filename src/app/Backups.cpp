@@ -14,6 +14,7 @@
 #include "data/ModPrefs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -191,7 +193,8 @@ QString chooseFolder(const QString& chosen) {
 }
 
 bool copyCompanyFile(db::Database& source, const QString& destination, QString* error,
-                     const std::function<bool()>& keepGoing) {
+                     const std::function<bool()>& keepGoing,
+                     const std::function<void(qint64 done, qint64 total)>& moved) {
     QString reason;
     const QFileInfo target(destination);
     // A copy never replaces the file it copies (on every road the open
@@ -228,7 +231,7 @@ bool copyCompanyFile(db::Database& source, const QString& destination, QString* 
             copiesUnderWay().remove(name);
         }
     } copyEnds{tempPath};
-    bool ok = source.backupTo(tempPath, keepGoing);
+    bool ok = source.backupTo(tempPath, keepGoing, moved);
     if (!ok) {
         reason = source.errorMessage();
     } else {
@@ -284,6 +287,85 @@ void tidyLeftovers(const QString& folder, const CompanyFiles& company) {
 }
 
 void waitForBackgroundWork() { job().waitForAll(); }
+
+bool copyWhileWaiting(const QString& destination, QString* error, bool* stopped) {
+    struct Copied {
+        bool copied = false;
+        bool unreadable = false;  // its own connection could not read the file
+        QString error;
+    };
+    // What the copying thread tells and the main thread shows: pages are
+    // counted as they are copied, the window moves by the clock.
+    std::atomic<qint64> done{0}, total{0};
+    std::atomic<bool> cancel{false};
+    Ui::WaitingAfterAMoment window(localizations::getlocalstring(QStringLiteral("Saving the backup...")),
+                                   Ui::Waiting::Cancel::Offered);
+    QElapsedTimer since;
+    since.start();
+    const auto turn = [&] {
+        if (!window.shown() && since.elapsed() < Ui::WaitingAfterAMoment::kMomentMs)
+            return;
+        window.show();
+        Ui::service().progressMoved(done.load(), total.load());
+        if (window.cancelled())
+            cancel = true;
+    };
+    const auto moved = [&](qint64 pages, qint64 of) {
+        total = of;
+        done = pages;
+    };
+    Copied result;
+    try {
+        const std::vector<Copied> results = BackgroundJob::runSideBySide<Copied>(
+            {[&](BackgroundJob::Context& ctx) {
+                Copied out;
+                try {
+                    db::Database& db = ctx.db();
+                    try {
+                        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+                    } catch (const db::DatabaseError& e) {
+                        out.unreadable = true;
+                        out.error = e.message();
+                        return out;
+                    }
+                    out.copied = copyCompanyFile(db, destination, &out.error,
+                                                 [&] { return !cancel.load() && !ctx.cancelled(); }, moved);
+                } catch (const db::DatabaseError& e) {
+                    out.unreadable = true;
+                    out.error = e.message();
+                }
+                return out;
+            }},
+            turn);
+        if (!results.empty())
+            result = results.front();
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    // A second opener of the file may meet what lies beside it that the open
+    // connection never reads (a stray journal it could not roll back): the
+    // open connection then makes the copy, still on a thread of its own,
+    // unless a write of its own is pending (it would stop that copy).
+    OpenCompany& company = OpenCompany::instance();
+    if (result.unreadable && !cancel.load() && company.hasOpenCompany() && !company.OrdersDB->inTransaction()) {
+        try {
+            company.OrdersDB->runAside(
+                [&](db::Database& db) {
+                    result.copied = copyCompanyFile(db, destination, &result.error,
+                                                    [&] { return !cancel.load(); }, moved);
+                },
+                turn);
+        } catch (const db::DatabaseError& e) {
+            result.copied = false;
+            result.error = e.message();
+        }
+    }
+    if (stopped)
+        *stopped = !result.copied && cancel.load();
+    if (error)
+        *error = result.error;
+    return result.copied;
+}
 
 }  // namespace Backups
 
@@ -351,18 +433,12 @@ void BackupData() {
     // A file moved is followed first, so that a connection of its own finds
     // it, with its log, by the name the company has it by.
     company.checkCompanyFile();
+    // A copy of a large file takes seconds: it is made aside, the window
+    // taking its events meanwhile, and the user may stop it.
     QString error;
-    // Copied through the open connection: it reads the company's file
-    // wherever it is now, and no second opener by its name meets what lies
-    // beside it (a stray journal it could not roll back).
-    // A write still pending on it would stop that copy: a connection of
-    // its own then copies what is committed.
-    const bool copied = company.OrdersDB->inTransaction()
-                            ? Backups::copyCompanyFile(company.OrdersDB->path(), destination, &error)
-                            : Backups::copyCompanyFile(*company.OrdersDB, destination, &error);
-    if (!copied) {
+    bool stopped = false;
+    if (!Backups::copyWhileWaiting(destination, &error, &stopped) && !stopped)
         ui.message(localizations::getlocalstring(QStringLiteral("The backup could not be saved.")), error);
-    }
 }
 
 }  // namespace ModPrefs

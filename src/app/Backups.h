@@ -61,9 +61,11 @@ QString chooseFolder(const QString& chosen);
 // a temporary name beside it, then renamed over it, so a failed or stopped
 // copy leaves an earlier file of that name as it was and nothing beside it.
 // The copy goes in steps and stops when `keepGoing` (when given) answers
-// false between two. `error` gets the reason.
+// false between two; `moved` (when given) hears how far it has come after
+// each. `error` gets the reason.
 bool copyCompanyFile(db::Database& source, const QString& destination, QString* error = nullptr,
-                     const std::function<bool()>& keepGoing = {});
+                     const std::function<bool()>& keepGoing = {},
+                     const std::function<void(qint64 done, qint64 total)>& moved = {});
 // The same from a read-only connection of its own to `sourcePath`, which sees
 // only what is committed.
 bool copyCompanyFile(const QString& sourcePath, const QString& destination, QString* error = nullptr);
@@ -75,5 +77,13 @@ void tidyLeftovers(const QString& folder, const CompanyFiles& company);
 
 // Blocks until the background copies and trims have ended (tests, quitting).
 void waitForBackgroundWork();
+
+// The copy File > Backup Data makes: on a thread and read-only connection of
+// its own (it copies what is committed), under the waiting window, which
+// shows how far it has come and offers Cancel. Cancel or a failure leaves
+// nothing of the copy in the folder, and a file already under that name as
+// it was. False when no copy was made; `stopped` tells Cancel from a
+// failure, whose reason `error` gets.
+bool copyWhileWaiting(const QString& destination, QString* error, bool* stopped);
 
 }  // namespace Backups

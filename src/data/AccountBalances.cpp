@@ -655,8 +655,20 @@ std::optional<double> YearStartFromRows(db::Database& db, qint64 accountID, qint
 }
 
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount) {
+    db::Database* db = nullptr;
     try {
-        db::Database& db = OpenCompany::instance().db();
+        db = &OpenCompany::instance().db();
+    } catch (...) {
+        // No company open: no row to list.
+        include = false;
+        return 0.0;
+    }
+    return ValueForAccount(*db, transactionID, accountID, include, otherAccount);
+}
+
+double ValueForAccount(db::Database& db, qint64 transactionID, qint64 accountID, bool& include,
+                       QString& otherAccount) {
+    try {
         auto nameOf = [&db](qint64 id) {
             return db.scalar(QStringLiteral("SELECT Name FROM Dorivori WHERE ID = ?"), {id}).toString();
         };

@@ -80,6 +80,9 @@ std::optional<double> YearStartFromRows(db::Database& db, qint64 accountID, qint
 // isUnreadable) passes on: it is no row to leave out. Any other failure
 // leaves the row out.
 double ValueForAccount(qint64 transactionID, qint64 accountID, bool& include, QString& otherAccount);
+// The same read on `db` (a worker's connection too).
+double ValueForAccount(db::Database& db, qint64 transactionID, qint64 accountID, bool& include,
+                       QString& otherAccount);
 
 // Tests: runs on the reading connection just before an account's rows are
 // summed (nullptr: nothing runs); a statement that fails there fails the read

@@ -73,6 +73,12 @@ void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals)
         UpdateAllTotals();
 }
 
+void UpdateAccountBalancesTogether(const QVector<std::pair<qint64, qint64>>& accounts, bool skipTotals) {
+    AfterChange::recalculator().recalculateTogether(accounts);
+    if (!skipTotals)
+        UpdateAllTotals();
+}
+
 void UpdateAllTotals() {
     const auto onMain = [](const auto& step) {
         if (MainWindowView* main = AfterChange::mainWindow())

@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 // What every writer of transactions calls after its change, and the seams
 // through which that reaches the windows that show balances.
@@ -89,6 +90,14 @@ class BalanceRecalculator {
 public:
     virtual ~BalanceRecalculator() = default;
     virtual void recalculate(qint64 accountID, qint64 fiscalYear) = 0;
+    // Many accounts owed by one change (a rate that moves nearly every
+    // account, typed key by key): one run for them all, each after the
+    // other, rather than a run each side by side, which would each read the
+    // file while the user types. The default asks for each alone.
+    virtual void recalculateTogether(const QVector<std::pair<qint64, qint64>>& accounts) {
+        for (const auto& [account, fiscalYear] : accounts)
+            recalculate(account, fiscalYear);
+    }
 };
 
 namespace AfterChange {
@@ -115,6 +124,9 @@ namespace Globals {
 // fiscal-year number, or ModYearSplit::EveryYear); unless skipTotals, then
 // refreshes every view at once, without waiting for it.
 void UpdateAccountBalances(qint64 accountID, qint64 fiscalYear, bool skipTotals);
+// The same for many accounts at once (account, fiscal year), recalculated
+// together (BalanceRecalculator::recalculateTogether).
+void UpdateAccountBalancesTogether(const QVector<std::pair<qint64, qint64>>& accounts, bool skipTotals);
 // Reloads the main register, re-reads the account list's balances, restarts
 // the main totals bar, sums the overview anew when it shows, then does the
 // same for every separate account window.

@@ -225,6 +225,10 @@ void Written(db::Database& db, const CurrencyTable& before, const CurrencyTable&
                 owed.addEveryAccount(ModYearSplit::EveryYear);
             else
                 owed.add(touched, ModYearSplit::EveryYear);
+            // A rate is stored at every key: its accounts are recomputed by
+            // one run aside, started again at the next key, never by a run
+            // each that would read the whole file side by side.
+            owed.recalculatedTogether();
             owed.conversionsChanged();
             return true;
         });

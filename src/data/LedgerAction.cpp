@@ -95,6 +95,8 @@ bool runNested(db::Database& db, Owed& outer, const std::function<bool(db::Datab
         outer.addEveryAccount(owed.everyYear());
     if (owed.conversions())
         outer.conversionsChanged();
+    if (owed.together())
+        outer.recalculatedTogether();
     return true;
 }
 
@@ -184,7 +186,9 @@ bool Run(const std::function<bool(db::Database&, Owed&)>& statements) {
         marks.undo();
         throw;
     }
-    if (owed.askWorkers_) {
+    if (owed.askWorkers_ && owed.together_ && !owed.entries_.isEmpty()) {
+        Globals::UpdateAccountBalancesTogether(owed.entries_, owed.conversions_);
+    } else if (owed.askWorkers_) {
         const auto& entries = owed.entries_;
         for (int i = 0; i < entries.size(); ++i)
             Globals::UpdateAccountBalances(entries[i].first, entries[i].second,

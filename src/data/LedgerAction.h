@@ -32,6 +32,11 @@ public:
     // is refreshed by Globals::ConversionsChanged (once, in place of the
     // refresh the last recalculation would start).
     void conversionsChanged() { conversions_ = true; }
+    // The owed accounts are many and owed by one change (a rate typed key
+    // by key): recalculated by one run for them all (Globals::
+    // UpdateAccountBalancesTogether) rather than a run each.
+    void recalculatedTogether() { together_ = true; }
+    bool together() const { return together_; }
     bool conversions() const { return conversions_; }
 
     bool empty() const { return entries_.isEmpty() && !every_; }
@@ -47,6 +52,7 @@ private:
     qint64 everyYear_ = 0;
     bool askWorkers_ = true;
     bool conversions_ = false;
+    bool together_ = false;
 };
 
 // Undoes everything the action left pending on the open company file, then

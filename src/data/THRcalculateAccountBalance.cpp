@@ -73,6 +73,100 @@ void StoredBalanceWorkers::recalculate(qint64 accountID, qint64 fiscalYear) {
     asked_[accountID] = Asked{run, token};
 }
 
+void StoredBalanceWorkers::recalculateTogether(const QVector<std::pair<qint64, qint64>>& accounts) {
+    if (accounts.isEmpty())
+        return;
+    const QString path = BackgroundJob::openCompanyPath();
+    for (const auto& [accountID, fiscalYear] : accounts) {
+        if (accountID <= 0)
+            continue;
+        // A run of its own for the account would only repeat this one's
+        // reading: its figures are no longer wanted.
+        if (const auto job = jobs_.find(accountID); job != jobs_.end())
+            job->second->cancel();
+        asked_.erase(accountID);
+        // As for a run of its own: figures owed for another year are not
+        // lost to a run over this year alone.
+        qint64 year = fiscalYear;
+        const auto owed = owedYear_.find(accountID);
+        if (owed != owedYear_.end() && owed->second.second == path && owed->second.first != year)
+            year = ModYearSplit::EveryYear;
+        const auto listed = together_.find(accountID);
+        if (listed != together_.end() && listed->second != year)
+            year = ModYearSplit::EveryYear;
+        together_[accountID] = year;
+        owedYear_[accountID] = {year, path};
+    }
+    if (!togetherJob_)
+        togetherJob_ = std::make_unique<BackgroundJob::Job<TogetherOutcome>>(
+            [this](TogetherOutcome&& outcome) { deliverTogether(std::move(outcome)); });
+    const quint64 run = ++runs_;
+    const BalanceCache::Token token = BalanceCache::TakeToken();
+    const std::vector<std::pair<qint64, qint64>> owed(together_.begin(), together_.end());
+    Computation computation = computation_;
+    const quint64 started =
+        togetherJob_->start([owed, computation, run](BackgroundJob::Context& ctx) -> TogetherOutcome {
+            TogetherOutcome out;
+            out.run = run;
+            for (const auto& [accountID, fiscalYear] : owed) {
+                if (ctx.cancelled())
+                    return TogetherOutcome{};
+                std::optional<Writes> writes;
+                if (computation) {
+                    writes = computation(ctx, accountID, fiscalYear);
+                } else {
+                    THRcalculateAccountBalance worker;
+                    worker.MyAccountForID = accountID;
+                    worker.FiscalYearSelectionToDealWith = fiscalYear;
+                    writes = worker.Run(ctx);
+                }
+                // An account whose figures could not be computed stays
+                // listed for the next opening; the others are stored.
+                if (!writes || ctx.cancelled())
+                    continue;
+                out.accounts.push_back(accountID);
+                for (BalanceCache::Write& w : *writes)
+                    out.writes.push_back(std::move(w));
+            }
+            return out;
+        });
+    if (started == 0)
+        return;  // no company open
+    togetherAsked_ = Asked{run, token};
+}
+
+void StoredBalanceWorkers::deliverTogether(TogetherOutcome&& outcome) {
+    if (outcome.run == 0 || outcome.run != togetherAsked_.run)
+        return;
+    const quint64 run = outcome.run;
+    // Handed to the store: no longer owed to a later run for many.
+    together_.clear();
+    if (outcome.writes.empty())
+        return;
+    const std::vector<qint64> computed = outcome.accounts;
+    const auto computedHere = [computed](qint64 accountID) {
+        return std::find(computed.begin(), computed.end(), accountID) != computed.end();
+    };
+    BalanceCache::Handover handover;
+    handover.writes = std::move(outcome.writes);
+    handover.token = togetherAsked_.token;
+    // A run of its own asked for the account since has newer figures.
+    handover.wanted = [this, computedHere](qint64 accountID) {
+        return computedHere(accountID) && asked_.find(accountID) == asked_.end();
+    };
+    handover.alongside = [](db::Database& db, const std::vector<qint64>& accounts) {
+        BalancesPending::Settle(db, QVector<qint64>(accounts.begin(), accounts.end()));
+    };
+    handover.stored = [this, run](const std::vector<qint64>& accounts) {
+        Q_UNUSED(run);
+        for (const qint64 accountID : accounts) {
+            owedYear_.erase(accountID);
+            Globals::ListAccountBalanceUpdated(accountID);
+        }
+    };
+    BalanceCache::Store(std::move(handover), retryContext_.get());
+}
+
 bool StoredBalanceWorkers::isLatest(qint64 accountID, quint64 run) const {
     const auto asked = asked_.find(accountID);
     return asked != asked_.end() && asked->second.run == run;
@@ -110,17 +204,23 @@ void StoredBalanceWorkers::deliver(qint64 accountID, Outcome&& outcome) {
 void StoredBalanceWorkers::waitForAll() {
     for (auto& [id, job] : jobs_)
         job->waitForAll();
+    if (togetherJob_)
+        togetherJob_->waitForAll();
 }
 
 bool StoredBalanceWorkers::isRunning() const {
     for (const auto& [id, job] : jobs_)
         if (job->isRunning())
             return true;
-    return false;
+    return togetherJob_ && togetherJob_->isRunning();
 }
 
 void StoredBalanceWorkers::cancelAll() {
     for (auto& [id, job] : jobs_)
         job->cancel();
     asked_.clear();
+    if (togetherJob_)
+        togetherJob_->cancel();
+    together_.clear();
+    togetherAsked_ = Asked{};
 }

@@ -53,6 +53,11 @@ public:
     ~StoredBalanceWorkers() override;
 
     void recalculate(qint64 accountID, qint64 fiscalYear) override;
+    // One run for the accounts, each after the other, on a thread of its
+    // own; asked again before it has stored, it starts afresh with every
+    // account still owed. Their figures are stored together, as one action,
+    // by the same rules as a run's for one account.
+    void recalculateTogether(const QVector<std::pair<qint64, qint64>>& accounts) override;
     // Blocks until every run has ended; their results still arrive through
     // the event loop.
     void waitForAll();
@@ -77,6 +82,17 @@ private:
         BalanceCache::Token token;
     };
     void deliver(qint64 accountID, Outcome&& outcome);
+    struct TogetherOutcome {
+        quint64 run = 0;
+        Writes writes;
+        std::vector<qint64> accounts;  // those whose figures were computed
+    };
+    void deliverTogether(TogetherOutcome&& outcome);
+    std::unique_ptr<BackgroundJob::Job<TogetherOutcome>> togetherJob_;
+    // The accounts the run for many owes (and their years), and its latest
+    // run with its token.
+    std::map<qint64, qint64> together_;
+    Asked togetherAsked_;
     bool isLatest(qint64 accountID, quint64 run) const;
     std::map<qint64, std::unique_ptr<BackgroundJob::Job<Outcome>>> jobs_;
     // The latest run asked for each account.

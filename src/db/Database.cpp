@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -402,6 +403,12 @@ QVariant Row::value(const QString& name) const {
 Database::~Database() { close(); }
 
 bool Database::open(const QString& path, Mode mode) {
+    // SQLite counts the memory it takes under one lock for every connection
+    // of the process: with workers summing rows side by side, the main
+    // thread's every statement waited on it. Nothing here reads the count.
+    // Set before SQLite starts, which the first opening does.
+    static std::once_flag noMemoryCount;
+    std::call_once(noMemoryCount, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     close();
     // A connection belongs to the thread that opened it (the main thread's
     // company file, or a worker's own reader), so SQLite's per-call locking
@@ -799,7 +806,8 @@ bool Database::inTransaction() const {
 
 qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-bool Database::backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing) {
+bool Database::backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing,
+                        const std::function<void(qint64 done, qint64 total)>& moved) {
     if (!db_)
         return false;
     checkThread();
@@ -841,6 +849,10 @@ bool Database::backupTo(const QString& destinationPath, const std::function<bool
         const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         if (rc != SQLITE_OK && (!busy || waited >= kBusyTimeoutMs))
             break;
+        if (moved) {
+            const qint64 total = sqlite3_backup_pagecount(backup);
+            moved(total - sqlite3_backup_remaining(backup), total);
+        }
         if (keepGoing && !keepGoing()) {
             stopped = true;
             break;

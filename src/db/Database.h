@@ -322,7 +322,10 @@ public:
     // on other connections meanwhile never restart it. Between steps it asks
     // `keepGoing` (when given); a false answer stops the copy and the call
     // fails with SQLITE_INTERRUPT, the destination holding no whole copy.
-    bool backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing = {});
+    // After each step `moved` (when given) hears the pages copied and the
+    // pages there are to copy, for a window that shows how far it has come.
+    bool backupTo(const QString& destinationPath, const std::function<bool()>& keepGoing = {},
+                  const std::function<void(qint64 done, qint64 total)>& moved = {});
     static constexpr int kBackupPagesPerStep = 128;
 
     QStringList tableNames();

@@ -8,11 +8,17 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/Waits.h"
+#include "support/WorkGate.h"
+#include "app/ui/QtUiService.h"
+#include "settings/ui/WinProcessYears.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,8 @@ public:
 
     // Writes into the folder so far.
     int writes() const { return writes_.load(); }
+    // The first write into the folder waits at `gate` (work in flight).
+    void holdFirstWriteAt(WorkGate* gate) { gate_ = gate; }
 
 private:
     struct File {
@@ -122,6 +130,8 @@ private:
             };
             io.xWrite = [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
                 if (reinterpret_cast<File*>(f)->slow) {
+                    if (WorkGate* gate = current()->gate_)
+                        gate->hold();
                     std::this_thread::sleep_for(current()->perWrite_);
                     ++current()->writes_;
                 }
@@ -170,6 +180,7 @@ private:
     sqlite3_vfs* real_;
     sqlite3_vfs vfs_{};
     std::atomic<int> writes_{0};
+    WorkGate* gate_ = nullptr;
 };
 
 TEST(BackupsTest, DueTable) {
@@ -432,6 +443,73 @@ TEST_F(BackupFileTest, ManualBackup) {
     ui.files << folder.filePath("MyBackup");
     ModPrefs::BackupData();
     EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Harbour Books Backup.tymb", "MyBackup.tymb"}));
+}
+
+// The program's own windows, the file chosen in the save dialog given.
+class SavingUi : public QtUiService {
+public:
+    explicit SavingUi(QString file) : file_(std::move(file)) { Ui::install(this); }
+    ~SavingUi() override { Ui::install(nullptr); }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
+                           bool) override {
+        return file_;
+    }
+    void message(const QString& text, const QString&) override { messages << text; }
+    void showCancellableProgress(const QString& caption, const QString& label) override {
+        ++windows;
+        QtUiService::showCancellableProgress(caption, label);
+    }
+    void progressMoved(qint64 done, qint64 total) override {
+        ++moves;
+        QtUiService::progressMoved(done, total);
+    }
+    QStringList messages;
+    int windows = 0;
+    int moves = 0;  // turns the waiting window took
+
+private:
+    QString file_;
+};
+
+// A backup by hand is copied aside under the waiting window: its Cancel,
+// pressed while the copy is held at its first write into the folder, leaves
+// nothing there (no temporary file either) and tells nothing; let run, the
+// backup is a whole company file that opens with every committed row.
+TEST_F(BackupFileTest, ABackupByHandRunsUnderTheWaitingWindowWhoseCancelLeavesNoFile) {
+    // Some hundreds of pages: a copy of several steps, stopped between two.
+    file.db().execute("CREATE TABLE Padding (Bytes BLOB)");
+    file.db().execute("INSERT INTO Padding VALUES (zeroblob(2 * 1024 * 1024))");
+    file.db().commit();
+    const QString chosen = folder.filePath("Harbour Books Backup.tymb");
+    SavingUi real(chosen);
+    const auto restore = qScopeGuard([this] { Ui::install(&ui); });
+    // Cancel is pressed once the window is up; the copy is let go at the
+    // window's next turn, once the press has been seen.
+    WorkGate gate([&gate, &real] {
+        whenReady([] { return WinProcessYears::existing() && WinProcessYears::existing()->isVisible(); },
+                  [&gate, &real] {
+                      QTest::mouseClick(WinProcessYears::existing()->CancelButton, Qt::LeftButton);
+                      const int pressedAt = real.moves;
+                      whenReady([&real, pressedAt] { return real.moves > pressedAt; }, [&gate] { gate.open(); });
+                  });
+    });
+    {
+        SlowBackupFolder held(folder.path(), std::chrono::milliseconds(0));
+        held.holdFirstWriteAt(&gate);
+        ModPrefs::BackupData();
+    }
+    EXPECT_TRUE(gate.held());
+    EXPECT_EQ(real.windows, 1);
+    EXPECT_TRUE(real.messages.isEmpty()) << real.messages.join('|').toStdString();
+    EXPECT_EQ(folderEntries(folder.path()), QStringList());
+
+    ModPrefs::BackupData();
+    EXPECT_TRUE(real.messages.isEmpty()) << real.messages.join('|').toStdString();
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"Harbour Books Backup.tymb"});
+    db::Database copy;
+    ASSERT_TRUE(copy.open(chosen, db::Database::Mode::ReadOnly));
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(markerRows(chosen), 2);
 }
 
 // A copy killed mid-way leaves its temporary file and journal hidden in the

@@ -10,6 +10,10 @@
 #include "controls/ui/SelectAllEditField.h"
 #include "import/ui/DelimitedImportWindows.h"
 #include "import/ui/WinExportAccountToText.h"
+#include "import/AccountExport.h"
+#include "settings/ui/WinProcessYears.h"
+#include "support/Waits.h"
+#include "support/WorkGate.h"
 #include "app/ui/QtUiService.h"
 #include "support/ui/EventHelpers.h"
 
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -164,6 +169,83 @@ TEST_F(WinExportAccountToTextTest, ExportPaths) {
     EXPECT_EQ(ui.shown[ui.shown.size() - 2].explanation, QStringLiteral(" Report"));
     settle();
     EXPECT_EQ(WinExportAccountToText::openInstance(), w);
+}
+
+// The program's own windows, the file chosen in the save dialog given.
+class SavingUi : public QtUiService {
+public:
+    explicit SavingUi(QString file) : file_(std::move(file)) { Ui::install(this); }
+    ~SavingUi() override { Ui::install(nullptr); }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&, const QStringList&,
+                           bool) override {
+        return file_;
+    }
+    void message(const QString& text, const QString&) override { messages << text; }
+    void showCancellableProgress(const QString& caption, const QString& label) override {
+        ++windows;
+        QtUiService::showCancellableProgress(caption, label);
+    }
+    void progressMoved(qint64 done, qint64 total) override {
+        ++moves;
+        QtUiService::progressMoved(done, total);
+    }
+    QStringList messages;
+    int windows = 0;
+    int moves = 0;  // turns the waiting window took
+
+private:
+    QString file_;
+};
+
+// The export reads aside under the waiting window: its Cancel, pressed while
+// the rows are read (held there), leaves no file and no part of one in the
+// folder, and the export window stays for another try; let run, the file
+// holds what the export wrote on the main thread before, and the window
+// closes.
+TEST_F(WinExportAccountToTextTest, TheExportRunsUnderTheWaitingWindowWhoseCancelLeavesNoFile) {
+    mainList.index = 0;
+    mainList.tag = checking;
+    ledger.transaction({.from = rent, .to = checking, .amount = 5, .memo = "March"});
+    ledger.transaction({.from = checking, .to = rent, .amount = 2});
+    ASSERT_TRUE(db().commit());
+    const QString expected = AccountExport::exportText(checking, QString(), QString());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Checking Report"));
+    SavingUi real(path);
+    const auto restore = qScopeGuard([this] { Ui::install(&ui); });
+    WinExportAccountToText* w = open();
+    ASSERT_TRUE(w);
+    w->show();
+
+    // Cancel is pressed once the window is up; the rows are let go at the
+    // window's next turn, once the press has been seen.
+    WorkGate gate([&gate, &real] {
+        whenReady([] { return WinProcessYears::existing() && WinProcessYears::existing()->isVisible(); },
+                  [&gate, &real] {
+                      QTest::mouseClick(WinProcessYears::existing()->CancelButton, Qt::LeftButton);
+                      const int pressedAt = real.moves;
+                      whenReady([&real, pressedAt] { return real.moves > pressedAt; }, [&gate] { gate.open(); });
+                  });
+    });
+    AccountExport::SetBeforeRowsAreRead([&gate] { gate.hold(); });
+    const auto unhook = qScopeGuard([] { AccountExport::SetBeforeRowsAreRead(nullptr); });
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(gate.held());
+    EXPECT_EQ(real.windows, 1);
+    EXPECT_TRUE(real.messages.isEmpty()) << real.messages.join('|').toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ASSERT_EQ(WinExportAccountToText::openInstance(), w) << "still open after Cancel";
+
+    AccountExport::SetBeforeRowsAreRead(nullptr);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(real.messages.isEmpty()) << real.messages.join('|').toStdString();
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()).toStdString(), expected.toStdString());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Checking Report"});
+    settle();
+    EXPECT_FALSE(WinExportAccountToText::openInstance());
 }
 
 // A date that cannot be read is refused in its field before the file is

@@ -5,6 +5,8 @@
 #include "base/UserLocale.h"
 #include "companyfile/SampleData.h"
 #include "data/AfterChange.h"
+#include "data/BalancesPending.h"
+#include "data/THRcalculateAccountBalance.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
 #include "controls/ui/alternatelistbox.h"
@@ -30,6 +32,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -809,6 +817,117 @@ TEST_F(CurrenciesPageTest, AKeyInTheRateFieldFindsTheAccountsItMovesWithoutReadi
     EXPECT_LE(many, few + 2) << few;
 }
 
+
+// The stored-balance recomputation held where it starts, until open():
+// the moment it is surely under way, whatever the machine's speed. Records
+// the threads it ran on.
+class RecomputeGate {
+public:
+    RecomputeGate() {
+        StoredBalanceWorkers::instance().setComputation(
+            [this](BackgroundJob::Context& ctx, qint64 account, qint64 year) {
+                {
+                    std::unique_lock lock(mutex_);
+                    threads_.insert(std::this_thread::get_id());
+                    held_ = true;
+                    opened_.wait_for(lock, std::chrono::milliseconds(kWorkDeadlineMs), [this] { return open_; });
+                }
+                THRcalculateAccountBalance worker;
+                worker.MyAccountForID = account;
+                worker.FiscalYearSelectionToDealWith = year;
+                return worker.Run(ctx).value_or(std::vector<BalanceCache::Write>{});
+            });
+    }
+    ~RecomputeGate() {
+        open();
+        StoredBalanceWorkers::instance().waitForAll();
+        StoredBalanceWorkers::instance().setComputation(nullptr);
+    }
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    bool held() const {
+        const std::lock_guard lock(mutex_);
+        return held_;
+    }
+    size_t threads() const {
+        const std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    std::set<std::thread::id> threads_;
+    bool held_ = false;
+    bool open_ = false;
+};
+
+// A key in the rate of the currency every row is in, just after another
+// currency became the default: the key is handled with the rate stored and
+// every account it moves marked in its own commit, their figures left to one
+// run aside (held here); once that run ends, their stored figures are their
+// rows converted at the new rate, as a recount on the spot makes them, and
+// the mark is gone. On the old code the key started a run for each account,
+// side by side, each reading the file.
+TEST_F(CurrenciesPageTest, ARateKeyLeavesTheFiguresItMovesToOneRunAside) {
+    LedgerBuilder ledger;
+    // Accounts without a currency of their own: the default's.
+    const qint64 bank = ledger.account({.type = AccountType::Bank, .name = "Bank"});
+    const qint64 sales = ledger.account({.type = AccountType::Income, .name = "Sales"});
+    const qint64 rent = ledger.account({.type = AccountType::Expense, .name = "Rent"});
+    for (const auto& [from, to, amount] : {std::tuple{sales, bank, 40}, std::tuple{bank, rent, 15}})
+        db().execute("INSERT INTO Transactions (TransactionAttachedTo, FiscalYear, AccountFrom, AccountTo, "
+                     "DateCreated, Amount, Currency) VALUES (0, 2025, ?, ?, '2025-01-10 00:00:00', ?, 'CU-1111')",
+                     {from, to, amount});
+    ASSERT_TRUE(db().commit());
+    ModCurrency::setdefaultcurrency("482913");
+    ModCurrency::savecurrenciestodb();
+    ASSERT_TRUE(waitForWork([] { return !BalancesPending::IsMarked() && !StoredBalanceWorkers::instance().isRunning(); }));
+    const auto storedBalance = [this](qint64 account) {
+        return db().scalar("SELECT CurrentBalance FROM Dorivori WHERE ID = ?", {account}).toDouble();
+    };
+    const auto marked = [this] {
+        QVector<qint64> ids = BalancesPending::MarkedAccounts(db());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const double before = storedBalance(bank);
+
+    RecomputeGate gate;
+    WinCompanySettings* w = openCurrenciesPage();
+    ASSERT_TRUE(w);
+    w->LBcurrencies->setListIndex(0);  // the dollar, now priced against the euro
+    ASSERT_TRUE(w->EDcurexchange->isEnabled());
+    QTest::mouseClick(w->EDcurexchange, Qt::LeftButton);
+    w->EDcurexchange->selectAll();
+    QTest::keyClick(w->EDcurexchange, Qt::Key_2);
+    // The key is handled: its text and rate are there, the accounts are
+    // owed in the file, their figures not yet computed.
+    EXPECT_EQ(w->EDcurexchange->text(), "2");
+    EXPECT_EQ(rateOf(0), "stdbl/\\2/\\00");
+    QVector<qint64> moved{bank, sales, rent};
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(marked(), moved);
+    EXPECT_EQ(storedBalance(bank), before);
+    ASSERT_TRUE(waitForWork([&] { return gate.held(); })) << "no recomputation started";
+
+    gate.open();
+    ASSERT_TRUE(waitForWork([&] { return marked().isEmpty() && !StoredBalanceWorkers::instance().isRunning(); }));
+    EXPECT_EQ(gate.threads(), 1u) << "one run for every account the rate moves";
+    const double bankAfter = storedBalance(bank), salesAfter = storedBalance(sales), rentAfter = storedBalance(rent);
+    EXPECT_NE(bankAfter, before);
+    // A recount from the rows on the spot stores the same figures.
+    ASSERT_TRUE(BalancesPending::RecomputeAccounts({bank, sales, rent}));
+    EXPECT_DOUBLE_EQ(storedBalance(bank), bankAfter);
+    EXPECT_DOUBLE_EQ(storedBalance(sales), salesAfter);
+    EXPECT_DOUBLE_EQ(storedBalance(rent), rentAfter);
+    EXPECT_FALSE(BalancesPending::IsMarked());
+}
 
 TEST_F(CurrenciesPageTest, RendersTheThreePagesOfASampleCompany) {
     SampleData::Insert(db(), [](int low, int high) { return (low + high) / 2; });
