@@ -455,24 +455,25 @@ TEST_F(InputReadByItsTimeTest, ADragMadeBeforeARowGoneWasPaintedChoosesTheRowDra
 TEST_F(InputReadByItsTimeTest, AClickAcrossTheWrapOfTheWindowSystemsClockTakesTheRowDrawnThen) {
     registerOfDays(300);
     constexpr quint64 kWrap = quint64(1) << 32;
-    for (const bool clickedAfterTheWrap : {true, false}) {
+    for (const bool clickedAfterTheWrap : {false, true}) {
         SCOPED_TRACE(clickedAfterTheWrap ? "painted before the wrap, clicked after it"
                                          : "clicked before the wrap, painted after it");
         const LastRowChosen chosen = chooseLastRow(1);
         const quint64 wrap = (clock.now() / kWrap + 1) * kWrap;
-        clock.step(wrap - 1500 - clock.now());
 
         ui.answers << "Delete";
         if (clickedAfterTheWrap) {
+            clock.step(wrap - 1500 - clock.now());
             press(Qt::Key_Delete, Qt::ControlModifier);
             workWhileInputWaits();
-            ASSERT_LT(clock.now(), wrap);
+            ASSERT_LT(clock.now(), wrap) << "the new rows were painted before the wrap";
             clock.step(wrap + 500 - clock.now());
             clickNow(chosen.at);
         } else {
+            // The click is made 500 ms before the delete, which comes after
+            // the wrap, and so do its paints.
+            clock.step(wrap - 900 - clock.now());
             commandThenClick([&] { press(Qt::Key_Delete, Qt::ControlModifier); }, chosen.at);
-            ASSERT_LT(clock.now(), wrap);
-            clock.step(wrap - clock.now());
             workWhileInputWaits();
             QueuedInput::deliver();
         }
