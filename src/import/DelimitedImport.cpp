@@ -119,9 +119,16 @@ ImportText::FileAmounts noteAmounts(const MappedTable& table, const QVector<int>
     return amounts;
 }
 
-bool readAmounts(ImportText::FileAmounts& amounts) {
+// With `mayAsk`, a file whose amounts read two ways is read as the user
+// answers: the import asks a question before it writes anyway.
+bool readAmounts(ImportText::FileAmounts& amounts, bool mayAsk = false) {
     ImportText::Problem problem;
     if (amounts.read(problem)) return true;
+    if (mayAsk && amounts.notation().readsTwoWays()) {
+        const std::optional<bool> firstAsGroup = ImportText::askTwoWays(amounts.notation());
+        if (!firstAsGroup) return false;
+        if (amounts.readAs(*firstAsGroup, problem)) return true;
+    }
     ImportText::showProblem(problem);
     return false;
 }
@@ -562,7 +569,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     // The question tells the first amount as it will be stored, so the
     // file's amounts are read first.
     ImportText::FileAmounts amounts = noteAmounts(table, roles, {CreditAmount, DebitAmount, Amount});
-    if (!readAmounts(amounts)) return Outcome::Stopped;
+    if (!readAmounts(amounts, true)) return Outcome::Stopped;
     const ImportText::Notation& numbers = amounts.notation();
     if (!ConfirmDorivori(table, choices.invertAmounts, numbers)) return Outcome::Stopped;
     if (!checkNumbersReadable(table, roles, Number, numbers.reader())) return Outcome::Stopped;

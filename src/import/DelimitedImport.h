@@ -134,6 +134,10 @@ struct TransactionChoices {
     QString rateText;  // the hidden rate field's text
     bool forCompanySetup = false;
 };
+// Where no amount of the file tells whether its "." or "," separates
+// thousands or decimals, and some amount reads both ways ("2.500"), the user
+// is asked which is meant before the direction question
+// (ImportText::askTwoWays); Cancel stops the import.
 Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices);
 
 // ---- the direction question and the currency ------------------------------

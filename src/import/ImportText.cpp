@@ -360,40 +360,67 @@ double signedNumber(const Written& written) { return written.negated ? -written.
 // Whether a reading is no sum of money in its notation. Digits past the
 // cent that are not all zeros are a fraction of a cent, never rounded away;
 // zeros there are no decimals ("-45.6700", written by a four-decimal cell
-// format, is -45.67). Three digits after the one separator the text has,
-// where the other notation groups with that separator, may be a thousands
-// group: "2,500" under a "," decimal is 2500 to whoever wrote it with a ","
-// grouping, and rounding "1,234" to 1.23 would store a thousandth of it.
-bool beyondCents(const Written& written, const QLocale& locale, const QLocale& other) {
+// format, is -45.67).
+bool beyondCents(const Written& written, const QLocale& locale) {
     const QString point = locale.decimalPoint();
     const QString& digits = written.digits;
     if (const qsizetype at = point.isEmpty() ? -1 : digits.lastIndexOf(point); at >= 0) {
-        qsizetype end = at + point.size();
-        while (end < digits.size() && digits[end].isDigit())
-            ++end;
-        const qsizetype decimals = end - (at + point.size());
-        for (qsizetype i = at + point.size() + 2; i < end; ++i)
+        for (qsizetype i = at + point.size() + 2; i < digits.size() && digits[i].isDigit(); ++i)
             if (digits[i].digitValue() != 0)
                 return true;
-        if (decimals == 3 && end == digits.size() && other.groupSeparator() == point) {
-            bool single = true;
-            for (qsizetype i = 0; i < at && single; ++i)
-                single = digits[i].isDigit() || isSignChar(digits[i]) ||
-                         locale.negativeSign().contains(digits[i]) || locale.positiveSign().contains(digits[i]);
-            if (single)
-                return true;
-        }
     }
     // An exponent writes its decimals elsewhere: the value tells.
     return std::isfinite(written.number) && std::fabs(written.number) < 1e13 &&
            std::round(written.number * 100.0) / 100.0 != written.number;
 }
 
-// A reading in one notation alone that is a sum of money there; `other` is
-// the notation the file could be written in instead.
-bool centsOf(const QString& text, const LocaleNumber::Reader& reader, const QLocale& other, Written& written) {
-    return numberOf(text, reader, written, false) && !beyondCents(written, reader.locale(), other);
+// A reading in one notation alone that is a sum of money there.
+bool centsOf(const QString& text, const LocaleNumber::Reader& reader, Written& written) {
+    return numberOf(text, reader, written, false) && !beyondCents(written, reader.locale());
 }
+
+// An amount written with one "." or ",", one to three digits before it and
+// three after it, the last a zero ("2.500", "-3,000", "(0,100)"): a
+// thousands group where the separator groups, decimals with zeros past the
+// cent where it is the decimal point. False for any other text.
+bool twoWaysOf(const QString& text, double& asGroup, double& asDecimals) {
+    if (text.size() > 16 || (!text.contains(u'.') && !text.contains(u',')))
+        return false;
+    QString digits = withoutSigns(text).trimmed();
+    if (digits.size() > 12)
+        return false;
+    bool negative = false;
+    if (digits.size() >= 3 && digits.startsWith(u'(') && digits.endsWith(u')')) {
+        digits = digits.mid(1, digits.size() - 2).trimmed();
+        negative = true;
+    }
+    qsizetype at = 0;
+    if (negative && !digits.isEmpty() && isSignChar(digits[0]))
+        return false;  // no amount: a sign inside parentheses
+    if (at < digits.size() && isSignChar(digits[at]))
+        negative = (digits[at++] != u'+') != negative;
+    const qsizetype first = at;
+    int whole = 0;
+    while (at < digits.size() && at - first < 4 && digits[at] >= u'0' && digits[at] <= u'9')
+        whole = whole * 10 + (digits[at++].unicode() - u'0');
+    if (at == first || at - first > 3 || at + 4 != digits.size() || (digits[at] != u'.' && digits[at] != u','))
+        return false;
+    int after = 0;
+    for (qsizetype i = at + 1; i < digits.size(); ++i) {
+        if (digits[i] < u'0' || digits[i] > u'9')
+            return false;
+        after = after * 10 + (digits[i].unicode() - u'0');
+    }
+    if (after % 10 != 0)
+        return false;
+    const double sign = negative ? -1.0 : 1.0;
+    asGroup = sign * (whole * 1000.0 + after);
+    // In whole cents, so the double is the one the cents' text reads as.
+    asDecimals = sign * ((whole * 100.0 + after / 10) / 100.0);
+    return true;
+}
+
+QString shownAmount(double amount) { return NumberMask(QStringLiteral("-#,##0.00")).format(amount); }
 
 }  // namespace
 
@@ -421,21 +448,39 @@ Problem problemOf(int line, const QString& text, const LocaleNumber::Reader& rea
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(text)};
 }
 
+QString otherFormatText(const QString& text, const QString& deciding, int line) {
+    return tr("The amount \"%1\" is written in another number format than the amount \"%2\" on line %3.")
+        .arg(text, deciding)
+        .arg(line);
+}
+
 // The problem of an amount a file's notation (`reader`) refused. What reads
-// whole in either notation with digits past the cent is told as such,
-// whichever notation the file has: "12,3456" in a file of "1,234.56" is no
-// number in the file's notation, but the user's sees four decimals in it.
+// whole in any notation the file may be in with digits past the cent is
+// told as such, whichever notation the file has: "12,3456" in a file of
+// "1,234.56" is no number in the file's notation, but the user's sees four
+// decimals in it. What another of them reads as money is written in another
+// notation than the amount that decided the file's (`deciding`, on
+// `decidingLine`; none: 0).
 Problem fileProblemOf(int line, const QString& text, const LocaleNumber::Reader& reader,
-                      const LocaleNumber::Reader& other, const QString& shown) {
+                      std::initializer_list<const LocaleNumber::Reader*> others, const QString& shown,
+                      const QString& deciding, int decidingLine) {
     const QString& told = shown.isEmpty() ? text : shown;
     Written written;
     if (numberOf(text, reader, written, false)) {
-        if (beyondCents(written, reader.locale(), other.locale()))
+        if (beyondCents(written, reader.locale()))
             return {line, pastCentsText(told)};
         return {line, tr("The amount \"%1\" is out of range.").arg(told)};
     }
-    if (numberOf(text, other, written, false) && beyondCents(written, other.locale(), reader.locale()))
-        return {line, pastCentsText(told)};
+    bool money = false;
+    for (const LocaleNumber::Reader* other : others) {
+        if (!other || !numberOf(text, *other, written, false))
+            continue;
+        if (beyondCents(written, other->locale()))
+            return {line, pastCentsText(told)};
+        money = true;
+    }
+    if (money && decidingLine > 0)
+        return {line, otherFormatText(told, deciding, decidingLine)};
     return {line, tr("The amount \"%1\" cannot be read as a number.").arg(told)};
 }
 
@@ -459,39 +504,171 @@ Problem amountProblem(int line, const QString& text) {
     return problemOf(line, text, LocaleNumber::Reader(UserLocale::get()));
 }
 
-Notation::Notation() : user_(UserLocale::get()), c_(QLocale::c()) {}
+namespace {
+
+// A "," decimal point with "." groups.
+QLocale commaLocale() { return QLocale(QLocale::German, QLocale::Germany); }
+
+// Whether the comma notation may read the text: one without a "," has
+// nothing but "." groups of three digits there. Most amounts of a file with
+// a "." decimal ("12.50") are so told apart without the locale's reading.
+bool commaMayRead(const QString& text) {
+    if (text.contains(u','))
+        return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'.')
+            continue;
+        qsizetype digits = 0;
+        while (i + 1 + digits < text.size() && text[i + 1 + digits] >= u'0' && text[i + 1 + digits] <= u'9')
+            ++digits;
+        if (digits != 3)
+            return false;
+    }
+    return true;
+}
+
+bool sameNotation(const QLocale& a, const QLocale& b) {
+    return a.decimalPoint() == b.decimalPoint() && a.groupSeparator() == b.groupSeparator();
+}
+
+}  // namespace
+
+Notation::Notation() : user_(UserLocale::get()), c_(QLocale::c()), comma_(commaLocale()) {
+    present_ = (1u << kUser) | (1u << kC);
+    admitted_ = present_;
+    if (!sameNotation(user_.locale(), comma_.locale()))
+        present_ |= 1u << kComma;
+}
+
+const LocaleNumber::Reader& Notation::readerAt(int which) const {
+    return which == kC ? c_ : which == kComma ? comma_ : user_;
+}
+
+unsigned Notation::pointNotations() const {
+    unsigned out = 0;
+    for (int n = 0; n < kNotations; ++n)
+        if ((present_ >> n & 1) && readerAt(n).locale().decimalPoint() == QLatin1String("."))
+            out |= 1u << n;
+    return out;
+}
+
+unsigned Notation::commaNotations() const {
+    unsigned out = 0;
+    for (int n = 0; n < kNotations; ++n)
+        if ((present_ >> n & 1) && readerAt(n).locale().decimalPoint() == QLatin1String(","))
+            out |= 1u << n;
+    return out;
+}
 
 void Notation::see(const QString& text, int line) {
-    // Once each notation has an amount only it reads, the file has none.
-    if (userOnly_.line > 0 && cOnly_.line > 0)
-        return;
+    unsigned readBy = 0;
+    bool readByPoint = false;  // read whole, money or not, with a "." decimal
     Written written;
-    const bool user = centsOf(text, user_, c_.locale(), written);
-    const bool c = centsOf(text, c_, user_.locale(), written);
-    Seen& only = user ? userOnly_ : cOnly_;
-    if (user != c && only.line == 0)
-        only = {line, text};
+    for (int n = 0; n < kNotations; ++n) {
+        if (!(present_ >> n & 1) || (n == kComma && !commaMayRead(text)))
+            continue;
+        const LocaleNumber::Reader& reader = readerAt(n);
+        if (!numberOf(text, reader, written, false))
+            continue;
+        if (reader.locale().decimalPoint() == QLatin1String("."))
+            readByPoint = true;
+        if (!beyondCents(written, reader.locale()))
+            readBy |= 1u << n;
+    }
+    // "12,50" or "1.000.000": the file writes the comma notation.
+    if ((readBy >> kComma & 1) && !readByPoint)
+        commaAdmitted_ = true;
+    TwoWays two{line, text};
+    if (twoWaysOf(text, two.asGroup, two.asDecimals)) {
+        twoWaysReadBy_ |= 1u << readBy;
+        if (twoWays_.size() < kTwoWaysShown)
+            twoWays_.append(two);
+        return;
+    }
+    if (readBy != 0 && deciding_[readBy].line == 0)
+        deciding_[readBy] = {line, text};
+}
+
+bool Notation::decide(unsigned admitted, unsigned kind, Problem& problem) {
+    refusedTwoWays_ = false;
+    admitted_ = admitted;
+    // The first amount read by each set of notations, in the order of the
+    // file: each narrows the notations that read all of them.
+    QVector<std::pair<unsigned, const Seen*>> deciding;
+    for (unsigned set = 1; set < std::size(deciding_); ++set)
+        if (deciding_[set].line > 0)
+            deciding.append({set, &deciding_[set]});
+    std::sort(deciding.begin(), deciding.end(),
+              [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+    unsigned candidates = admitted;
+    const Seen* narrowedBy = nullptr;
+    unsigned told = 0;  // the kinds of decimal point the amounts decide for
+    const unsigned point = pointNotations(), comma = commaNotations();
+    for (const auto& [set, seen] : deciding) {
+        const unsigned kinds = (set & point ? 1u : 0u) | (set & comma ? 2u : 0u);
+        if (kinds != 3)
+            told |= kinds;
+        const unsigned readable = set & admitted;
+        if (readable == 0)
+            continue;
+        if ((candidates & readable) == 0) {
+            problem = {seen->line, otherFormatText(seen->text, narrowedBy ? narrowedBy->text : QString(),
+                                                   narrowedBy ? narrowedBy->line : 0)};
+            return false;
+        }
+        if ((candidates & readable) != candidates)
+            narrowedBy = seen;
+        candidates &= readable;
+    }
+    decidedBy_ = narrowedBy ? *narrowedBy : Seen();
+    if (kind == 0) {
+        if (told == 0 && !twoWays_.isEmpty()) {
+            refusedTwoWays_ = true;
+            problem = {twoWays_.first().line, twoWaysText(twoWays_.first())};
+            return false;
+        }
+        kind = told == 1 || told == 2 ? told : 0;
+    }
+    unsigned chosen = candidates;
+    if (const unsigned ofKind = candidates & (kind == 1 ? point : kind == 2 ? comma : 0); ofKind != 0)
+        chosen = ofKind;
+    // Amounts that read two ways take the notation of their kind that reads
+    // them ("2.500" among "12,50" under a " " grouping).
+    for (unsigned set = 1; set < std::size(deciding_); ++set)
+        if ((twoWaysReadBy_ >> set & 1) && (chosen & set) != 0)
+            chosen &= set;
+    chosen_ = kUser;
+    while (chosen_ < kNotations - 1 && !(chosen >> chosen_ & 1))
+        ++chosen_;
+    return true;
 }
 
 bool Notation::settle(Problem& problem) {
-    if (userOnly_.line > 0 && cOnly_.line > 0) {
-        const bool userLater = userOnly_.line > cOnly_.line;
-        const Seen& later = userLater ? userOnly_ : cOnly_;
-        const Seen& earlier = userLater ? cOnly_ : userOnly_;
-        problem = {later.line, tr("The amount \"%1\" is written in another number format than the amount \"%2\" on "
-                                  "line %3.")
-                                   .arg(later.text, earlier.text)
-                                   .arg(earlier.line)};
-        return false;
-    }
-    inC_ = cOnly_.line > 0;
-    return true;
+    unsigned admitted = present_;
+    if (!commaAdmitted_)
+        admitted &= ~(1u << kComma);
+    return decide(admitted, 0, problem);
+}
+
+bool Notation::settleAs(bool firstAsGroup, Problem& problem) {
+    if (twoWays_.isEmpty())
+        return settle(problem);
+    const QString& first = twoWays_.first().text;
+    // The separator of the first amount, "." or ",": a group or the point.
+    const bool firstPoint = first.contains(u'.');
+    const unsigned kind = firstPoint == firstAsGroup ? 2u : 1u;
+    return decide(present_, kind, problem);
+}
+
+QString Notation::twoWaysText(const TwoWays& amount) {
+    return tr("The amount \"%1\" reads as %2 or %3, and no other amount of the file tells which is meant.")
+        .arg(amount.text, shownAmount(amount.asGroup), shownAmount(amount.asDecimals));
 }
 
 bool Notation::readAmount(const QString& text, double& amount) const {
     // Never rounded: a reading past the cent is no amount in this notation.
     Written written;
-    if (!centsOf(text, reader(), other().locale(), written)) {
+    if (!centsOf(text, reader(), written)) {
         amount = 0;
         return false;
     }
@@ -507,7 +684,11 @@ bool Notation::readAmount(const QString& text, int line, double& amount, Problem
 }
 
 Problem Notation::amountProblem(int line, const QString& text, const QString& shown) const {
-    return fileProblemOf(line, text, reader(), other(), shown);
+    const auto other = [this](int which) {
+        return which != chosen_ && (admitted_ >> which & 1) ? &readerAt(which) : nullptr;
+    };
+    return fileProblemOf(line, text, reader(), {other(kUser), other(kC), other(kComma)}, shown, decidedBy_.text,
+                         decidedBy_.line);
 }
 
 void FileAmounts::note(const QString& text, int line, qsizetype index) {
@@ -516,8 +697,14 @@ void FileAmounts::note(const QString& text, int line, qsizetype index) {
 }
 
 bool FileAmounts::read(Problem& problem, const std::function<void(qsizetype, double)>& store) {
-    if (!notation_.settle(problem))
-        return false;
+    return notation_.settle(problem) && readNoted(problem, store);
+}
+
+bool FileAmounts::readAs(bool firstAsGroup, Problem& problem, const std::function<void(qsizetype, double)>& store) {
+    return notation_.settleAs(firstAsGroup, problem) && readNoted(problem, store);
+}
+
+bool FileAmounts::readNoted(Problem& problem, const std::function<void(qsizetype, double)>& store) {
     for (const Noted& amount : noted_) {
         double value = 0;
         if (!notation_.readAmount(amount.text, amount.line, value, problem))
@@ -526,6 +713,31 @@ bool FileAmounts::read(Problem& problem, const std::function<void(qsizetype, dou
             store(amount.index, value);
     }
     return true;
+}
+
+std::optional<bool> askTwoWays(const Notation& notation) {
+    const QVector<Notation::TwoWays>& amounts = notation.twoWays();
+    if (amounts.isEmpty())
+        return std::nullopt;
+    // Each amount as it reads with the first read as a group, and as it
+    // reads with the first read as decimals: one shared separator.
+    const bool firstPoint = amounts.first().text.contains(u'.');
+    QStringList asGroup, asDecimals;
+    for (const Notation::TwoWays& amount : amounts) {
+        const bool same = amount.text.contains(u'.') == firstPoint;
+        asGroup << shownAmount(same ? amount.asGroup : amount.asDecimals);
+        asDecimals << shownAmount(same ? amount.asDecimals : amount.asGroup);
+    }
+    const QString separator = QStringLiteral("; ");
+    const QStringList buttons{asGroup.first(), asDecimals.first(), tr("Cancel")};
+    const int answer = Ui::service().ask(
+        tr("The amounts of the file can be read in two ways."),
+        tr("Nothing in the file tells which number format it is written in. Its first amounts read as %1, or as %2.")
+            .arg(asGroup.join(separator), asDecimals.join(separator)),
+        buttons, 2, 2);
+    if (answer != 0 && answer != 1)
+        return std::nullopt;
+    return answer == 0;
 }
 
 ReadingProgress::ReadingProgress(const QString& path) {

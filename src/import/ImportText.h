@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 // Reading the files the imports take: one reader for all of them, and the
 // checks that turn a file into lines or refuse it before anything is asked
@@ -139,28 +140,58 @@ bool readNumber(const QString& text, double& number, const LocaleNumber::Reader&
 // cannot be read, or one beyond kMaxAmount.
 Problem amountProblem(int line, const QString& text);
 
-// The notation of one file's amounts, the user's locale or the C locale
-// ("1,234.56"), decided from all of them before any is read: a file is
-// written in one notation, and a cell that happens to fit the other ("2,500"
-// in a file of "1,234.56") is never read in it. An amount reads as money in
-// a notation when it reads whole there with nothing but zeros past the cent
-// ("-45.6700" is -45.67), and is no thousands group of the other notation:
-// three digits after the one separator it has, where the other notation
-// groups with it ("1,234" under a "," decimal), may be a whole grouped
-// number there, and count for it. An amount that reads as money in only one of the
-// two decides the file; where every amount reads in both or in neither, the
-// user's locale reads it. A file with amounts that only the user's notation
-// reads and others that only the C notation reads has no one notation and
-// is refused. Each amount is then read in the file's notation alone, as
-// written, never rounded: one it does not read as money is refused.
+// The notation of one file's amounts, decided from all of them before any is
+// read: a file is written in one notation, and a cell that happens to fit
+// another ("2,500" in a file of "1,234.56") is never read in it. The
+// notations are the user's locale, the C locale ("1,234.56") and, where the
+// user's is not one, a "," decimal with "." groups ("1.234,56"); the last
+// only for a file where some amount is written that way and read by no "."
+// decimal ("12,50", "1.234,56", "1.000.000"), so a fraction of a cent
+// ("1.005") is never taken for a thousands group by a user whose decimal is
+// ".".
+// An amount reads as money in a notation when it reads whole there with
+// nothing but zeros past the cent ("-45.6700" is -45.67). The amounts that
+// read as money in one kind of decimal only ("12.50", "1,234", "1.234,56")
+// decide the file: its notation is the one (the user's first, then C, then
+// the comma one) that reads every one of them; a file whose deciding amounts
+// no one notation reads all of has two notations and is refused. An amount with one "." or "," and three digits
+// after it, the last a zero ("2.500", "-3,000", "0,100"), is a thousands
+// group in one kind and decimals with zeros in the other: it decides
+// nothing, and is read in the notation the others decide. Where none decides
+// and there is such an amount, the file is not guessed at: settle refuses
+// it naming the first one and both its readings, and the caller may ask the
+// user which is meant (settleAs). Each amount is then read in the file's
+// notation alone, as written, never rounded: one it does not read as money
+// is refused.
 class Notation {
 public:
+    // An amount that reads two ways, on its line, with both readings.
+    struct TwoWays {
+        int line = 0;
+        QString text;
+        double asGroup = 0;     // its separator a thousands separator
+        double asDecimals = 0;  // its separator the decimal point
+    };
+    // The amounts that read two ways a question shows.
+    static constexpr int kTwoWaysShown = 3;
+
     Notation();
     // Notes the text of an amount and the line it stands on.
     void see(const QString& text, int line);
     // Decides the file's notation from the amounts seen; false, with the
-    // problem naming the line of an amount written in the other notation.
+    // problem naming the line of an amount written in another notation, or
+    // of the first amount that reads two ways where no amount decides.
     bool settle(Problem& problem);
+    // Whether the last settle refused the file for an amount that reads two
+    // ways, and nothing else.
+    bool readsTwoWays() const { return refusedTwoWays_; }
+    // The first amounts that read two ways, in the order seen (at most
+    // kTwoWaysShown).
+    const QVector<TwoWays>& twoWays() const { return twoWays_; }
+    // Settles a file that reads two ways as the user means it: with the
+    // first amount of twoWays() read as a thousands group, or as decimals.
+    // False, with the problem, where the amounts then have no one notation.
+    bool settleAs(bool firstAsGroup, Problem& problem);
     // The amount in the file's notation; false (and 0) for text it does not
     // read as money, or an amount beyond kMaxAmount.
     bool readAmount(const QString& text, double& amount) const;
@@ -170,17 +201,36 @@ public:
     // given, is the cell the text was taken from.
     Problem amountProblem(int line, const QString& text, const QString& shown = {}) const;
     // The file's notation, for numbers of the file that are no amounts.
-    const LocaleNumber::Reader& reader() const { return inC_ ? c_ : user_; }
+    const LocaleNumber::Reader& reader() const { return readerAt(chosen_); }
+
+    // What the problem of an amount that reads two ways says.
+    static QString twoWaysText(const TwoWays& amount);
 
 private:
-    const LocaleNumber::Reader& other() const { return inC_ ? user_ : c_; }
+    enum Which { kUser, kC, kComma, kNotations };
     struct Seen {
         int line = 0;
         QString text;
     };
-    LocaleNumber::Reader user_, c_;
-    Seen userOnly_, cOnly_;  // the first amount only that notation reads
-    bool inC_ = false;
+    const LocaleNumber::Reader& readerAt(int which) const;
+    // The notations (a bit each) with a "." or a "," decimal point.
+    unsigned pointNotations() const;
+    unsigned commaNotations() const;
+    bool decide(unsigned admitted, unsigned kind, Problem& problem);
+
+    LocaleNumber::Reader user_, c_, comma_;
+    unsigned present_ = 0;  // the notations there are: the comma one only where the user's is not it
+    bool commaAdmitted_ = false;
+    unsigned admitted_ = 0;  // the notations the file may be in, as last decided
+    Seen decidedBy_;         // the amount that last narrowed them
+    // The first amount that decides, by the notations that read it as money.
+    Seen deciding_[1u << kNotations];
+    // The sets of notations that read an amount that reads two ways, a bit
+    // for each set.
+    unsigned twoWaysReadBy_ = 0;
+    QVector<TwoWays> twoWays_;
+    bool refusedTwoWays_ = false;
+    int chosen_ = kUser;
 };
 
 // The amounts of one file, noted while it is read and read once every one
@@ -194,9 +244,14 @@ public:
     // giving `store` each one's index and value; false, with the problem
     // naming the line, at a refused one.
     bool read(Problem& problem, const std::function<void(qsizetype index, double amount)>& store = {});
+    // The same for a file whose amounts read two ways, as the user means
+    // them (Notation::settleAs).
+    bool readAs(bool firstAsGroup, Problem& problem,
+                const std::function<void(qsizetype index, double amount)>& store = {});
     const Notation& notation() const { return notation_; }
 
 private:
+    bool readNoted(Problem& problem, const std::function<void(qsizetype index, double amount)>& store);
     struct Noted {
         QString text;
         int line = 0;
@@ -205,6 +260,12 @@ private:
     Notation notation_;
     QVector<Noted> noted_;
 };
+
+// Asks which reading of a file whose amounts read two ways is meant
+// (Notation::readsTwoWays), showing its first such amounts both ways; the
+// answer is for FileAmounts::readAs: true for the first amount read as a
+// thousands group, false for it read as decimals, nothing for Cancel.
+std::optional<bool> askTwoWays(const Notation& notation);
 
 // The progress window over the reading of a large file (from
 // kProgressFromBytes on), shown at once with its Cancel button and hidden

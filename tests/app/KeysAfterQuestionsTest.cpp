@@ -1,3 +1,4 @@
+#include "CompanionLinked.h"
 #include "MainWindowHomeTest.h"
 
 #include "app/ui/App.h"
@@ -308,26 +309,6 @@ TEST_F(KeysAfterQuestionsTest, AQuestionAboutASeparateWindowsRowIsThatWindows) {
     separate->close();
     settle();
 }
-
-// The companion linked to the program through a fake, its import window
-// installed; the socket and the seams are put back once the link is gone.
-struct CompanionLinked {
-    struct PutBack {
-        QString socket = MyBranSyncer::socketPath();
-        ~PutBack() {
-            MyBranSyncer::socketPath() = socket;
-            CompanionSeams::instance().reset();
-        }
-    } putBack;
-    FakeCompanion companion;
-    std::optional<MyBranSyncer> link;
-    CompanionLinked() {
-        MyBranSyncer::socketPath() = companion.path();
-        WinImportFromBrannoscope::install();
-        link.emplace();
-        link->DoConnect(QStringLiteral("01-CLIENTCONTACTS"), false);
-    }
-};
 
 // The companion's people arriving while a register cell has the keys, its
 // text selected and nothing typed yet: its import window opens in front

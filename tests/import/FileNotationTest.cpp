@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <deque>
 #include <optional>
 
 namespace {
@@ -88,14 +89,17 @@ protected:
     }
 
     // Imports a file of these amounts as a user does; the amounts stored,
-    // in the file's order and as the file writes them.
-    std::vector<double> import(Road road, const QStringList& amounts) {
+    // in the file's order and as the file writes them. `reading` answers the
+    // delimited window's question of which reading of the amounts is meant.
+    std::vector<double> import(Road road, const QStringList& amounts, const QStringList& reading = {}) {
         db().execute(QStringLiteral("DELETE FROM Transactions"));
         db().execute(QStringLiteral("DELETE FROM Dorivori WHERE Name LIKE 'Imported %'"));
         EXPECT_TRUE(db().commit());
         ui.shown.clear();
         ui.answers.clear();
         answers.clear();
+        for (const QString& answer : reading)
+            ui.answers << answer;
         switch (road) {
         case Road::Delimited:
         case Road::Accounts: {
@@ -259,15 +263,16 @@ TEST_F(FileNotations, EachFileIsReadInItsOneNotationOrRefusedNamingTheLine) {
         {"de_DE", kUsFile, kUsAmounts},
         {"en_US", kUsFile, kUsAmounts},
         {"de_DE", kGermanFile, kGermanAmounts},
-        // Read in the user's notation, the only one that reads any of it.
-        {"en_US", kGermanFile, {}, 0, "The amount \"1.234,56\" cannot be read as a number."},
-        // Two notations in one file.
+        // Read in its own notation, which writes a "," decimal.
+        {"en_US", kGermanFile, kGermanAmounts},
+        {"fr_FR", kGermanFile, kGermanAmounts},
+        // Two notations in one file; "2,500" reads in both.
         {"de_DE",
          {"2,500", "1,234.56", "7", "1.234,56"},
          {},
          3,
-         "The amount \"1.234,56\" is written in another number format than the amount \"2,500\" on line %1.",
-         0},
+         "The amount \"1.234,56\" is written in another number format than the amount \"1,234.56\" on line %1.",
+         1},
         // Zeros past the cent in parentheses, as a four-decimal cell format
         // writes a debit.
         {"en_US", {"(45.6700)", "1.5"}, {-45.67, 1.5}},
@@ -302,15 +307,13 @@ const std::vector<FileCase>& thousandsFiles() {
         {"de_DE", usWhole, whole},
         {"fr_FR", usWhole, whole},
         {"en_US", usWhole, whole},
+        // No amount writes a "," decimal: "1.234" is no amount under a "."
+        // decimal, never 1,234 of a notation the file does not show.
         {"en_US", germanWhole, {}, 0, "The amount \"1.234\" has more than two decimal places."},
         {"de_DE", germanWhole, whole},
-        // "1.500" is German, "1,234" is not: no one notation.
-        {"de_DE",
-         {"1,234", "2,500", "1.500"},
-         {},
-         2,
-         "The amount \"1.500\" is written in another number format than the amount \"1,234\" on line %1.",
-         0},
+        // "1,234" is no German amount: the file is in the C notation, where
+        // "1.500" is 1.50.
+        {"de_DE", {"1,234", "2,500", "1.500"}, {1234, 2500, 1.5}},
         // A fraction of a cent is not rounded away.
         {"en_US", {"5.25", "1.005"}, {}, 1, "The amount \"1.005\" has more than two decimal places."},
         {"de_DE",
@@ -365,7 +368,8 @@ TEST_F(FileNotations, APaymentHistoryCellIsReadWholeInFourLocales) {
         {"1'234.56 CHF", {}, {}, {}, 1234.56},
         {"1,234.56 USD", 1234.56, 1234.56, 1234.56, 1234.56},
         {"- 12.50", -12.5, -12.5, -12.5, -12.5},
-        {"EUR - 12,50", {}, -12.5, -12.5, {}},
+        // A "," decimal the user's notation does not write is read all the same.
+        {"EUR - 12,50", -12.5, -12.5, -12.5, -12.5},
         {"12.50 -", {}, {}, {}, {}},
         {"12abc 5.00", {}, {}, {}, {}},
         {"\u20AC", {}, {}, {}, {}},
@@ -384,6 +388,138 @@ TEST_F(FileNotations, APaymentHistoryCellIsReadWholeInFourLocales) {
                 expect(Road::PayPal, {cell}, {}, 0,
                        QStringLiteral("The amount \"%1\" cannot be read as a number.").arg(cell), name);
         }
+    }
+}
+
+// German whole euros: each amount is a thousands group where "." groups
+// and decimals with zeros past the cent where it is the decimal point.
+const QStringList kWholeEuros{"2.500", "-3.000", "100.000", "45"};
+const std::vector<double> kWholeEurosAsGroups{2500, -3000, 100000, 45};
+const std::vector<double> kWholeEurosAsDecimals{2.5, -3, 100, 45};
+
+// How "2.500" and "0,100" read both ways, in each locale's own writing.
+struct TwoWaysTold {
+    const char* locale;
+    const char* wholeEuros;  // "2.500"
+    const char* tenth;       // "0,100"
+};
+const TwoWaysTold kTwoWaysTold[] = {
+    {"en_US", "reads as 2,500.00 or 2.50", "reads as 100.00 or 0.10"},
+    {"en_GB", "reads as 2,500.00 or 2.50", "reads as 100.00 or 0.10"},
+    {"de_DE", "reads as 2.500,00 or 2,50", "reads as 100,00 or 0,10"},
+    {"fr_FR", "reads as 2\u202F500,00 or 2,50", "reads as 100,00 or 0,10"},
+};
+const char* const kNoneTells = ", and no other amount of the file tells which is meant.";
+
+// A file that reads two ways, where no amount tells which notation it is
+// written in, is never guessed at: it is refused naming the first such
+// amount and both its readings, in every locale. Amounts that tell the
+// notation decide it, and the others are read in it: whole euros among
+// "12,50" as groups, zeros past the cent among "1,234.56" at their value.
+// `negated`: what "(45.6700)" is (a payment statement drops parentheses).
+std::vector<FileCase> twoWaysFiles(double negated = -45.67) {
+    std::vector<FileCase> cases;
+    for (const TwoWaysTold& told : kTwoWaysTold) {
+        const std::string wholeEuros = std::string("The amount \"2.500\" ") + told.wholeEuros + kNoneTells;
+        const std::string tenth = std::string("The amount \"0,100\" ") + told.tenth + kNoneTells;
+        static std::deque<std::string> texts;  // the cases keep pointers into them
+        const char* wholeEurosTold = texts.emplace_back(wholeEuros).c_str();
+        const char* tenthTold = texts.emplace_back(tenth).c_str();
+        std::vector<double> withCents = kWholeEurosAsGroups;
+        withCents.push_back(12.5);
+        cases.push_back({told.locale, kWholeEuros, {}, 0, wholeEurosTold});
+        cases.push_back({told.locale, kWholeEuros + QStringList{"12,50"}, withCents});
+        cases.push_back({told.locale, QStringList{"12,50"} + kWholeEuros, {12.5, 2500, -3000, 100000, 45}});
+        cases.push_back({told.locale,
+                         {"-45.6700", "12.5000", "(45.6700)", "1,234.56"},
+                         {-45.67, 12.5, negated, 1234.56}});
+        cases.push_back({told.locale, {"0,100", "45"}, {}, 0, tenthTold});
+    }
+    // Whole dollars are no surer than whole euros: "2,500" is 2.50 where ","
+    // is the decimal point.
+    cases.push_back({"en_US",
+                     {"7", "2,500", "-3,000"},
+                     {},
+                     1,
+                     "The amount \"2,500\" reads as 2,500.00 or 2.50, and no other amount of the file tells which is "
+                     "meant."});
+    cases.push_back({"en_US", {"7", "2,500", "-3,000", "1.5"}, {7, 2500, -3000, 1.5}});
+    // Where the others decide, an amount only the other notation reads is
+    // told as written in it.
+    cases.push_back({"de_DE",
+                     {"1,234.56", "0,100"},
+                     {},
+                     1,
+                     "The amount \"0,100\" is written in another number format than the amount \"1,234.56\" on line "
+                     "%1.",
+                     0});
+    return cases;
+}
+
+TEST_F(FileNotations, AFileThatReadsTwoWaysIsRefusedUnlessItsAmountsTell) {
+    expectCases({Road::QIF, Road::IIF, Road::Accounts}, twoWaysFiles());
+}
+
+TEST_F(FileNotations, APaymentImportThatReadsTwoWaysIsRefusedUnlessItsAmountsTell) {
+    expectCases({Road::PayPal}, twoWaysFiles());
+    expectCases({Road::Statement}, twoWaysFiles(45.67));
+}
+
+// The delimited window asks before it writes: there, a file that reads two
+// ways is read as the user answers, the question showing its first amounts
+// both ways, or not at all on Cancel. A file whose amounts tell is not asked
+// about.
+TEST_F(FileNotations, TheDelimitedWindowAsksWhichReadingIsMeant) {
+    struct Case {
+        const char* locale;
+        const char* asGroups;    // the first amounts read as groups, as the question shows them
+        const char* asDecimals;  // and read as decimals
+    };
+    const Case cases[] = {
+        {"en_US", "2,500.00; -3,000.00; 100,000.00", "2.50; -3.00; 100.00"},
+        {"en_GB", "2,500.00; -3,000.00; 100,000.00", "2.50; -3.00; 100.00"},
+        {"de_DE", "2.500,00; -3.000,00; 100.000,00", "2,50; -3,00; 100,00"},
+        {"fr_FR", "2\u202F500,00; -3\u202F000,00; 100\u202F000,00", "2,50; -3,00; 100,00"},
+    };
+    const QString question = QStringLiteral("The amounts of the file can be read in two ways.");
+    for (const Case& c : cases) {
+        PinnedLocale pinned(c.locale);
+        const QStringList groups = QString::fromUtf8(c.asGroups).split(QStringLiteral("; "));
+        const QStringList decimals = QString::fromUtf8(c.asDecimals).split(QStringLiteral("; "));
+        const QString explanation =
+            QStringLiteral("Nothing in the file tells which number format it is written in. Its first amounts read "
+                           "as %1, or as %2.")
+                .arg(QString::fromUtf8(c.asGroups), QString::fromUtf8(c.asDecimals));
+        const struct {
+            const char* name;
+            QStringList answer;
+            std::vector<double> stored;
+        } answers[] = {
+            {"as groups", {groups.first()}, kWholeEurosAsGroups},
+            {"as decimals", {decimals.first()}, kWholeEurosAsDecimals},
+            {"cancelled", {QStringLiteral("Cancel")}, {}},
+        };
+        for (const auto& a : answers) {
+            const std::string name = std::string(c.locale) + " " + a.name;
+            EXPECT_EQ(import(Road::Delimited, kWholeEuros, a.answer), a.stored) << name;
+            const auto asked = std::find_if(ui.shown.begin(), ui.shown.end(),
+                                            [&](const ScriptedUi::Shown& s) { return s.text == question; });
+            ASSERT_NE(asked, ui.shown.end()) << name;
+            EXPECT_EQ(asked->explanation.toStdString(), explanation.toStdString()) << name;
+            EXPECT_EQ(asked->buttons, (QStringList{groups.first(), decimals.first(), QStringLiteral("Cancel")}))
+                << name;
+            EXPECT_FALSE(toldALine()) << name;
+            EXPECT_EQ(toldImported(), !a.stored.empty()) << name;
+        }
+        // Amounts that tell: no question, as before.
+        std::vector<double> withCents = kWholeEurosAsGroups;
+        withCents.push_back(12.5);
+        EXPECT_EQ(import(Road::Delimited, kWholeEuros + QStringList{"12,50"}), withCents) << c.locale;
+        EXPECT_EQ(import(Road::Delimited, {"-45.6700", "12.5000", "(45.6700)", "1,234.56"}),
+                  (std::vector<double>{-45.67, 12.5, -45.67, 1234.56}))
+            << c.locale;
+        for (const ScriptedUi::Shown& s : ui.shown)
+            EXPECT_NE(s.text, question) << c.locale;
     }
 }
 
