@@ -5,7 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev lld googletest libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-          fonts-liberation2 qt6-base-private-dev libxcb1-dev libxcb-xtest0-dev xvfb openbox)
+          fonts-liberation2 qt6-base-private-dev libxcb1-dev libxcb-xtest0-dev xvfb openbox
+          libxcb-damage0-dev)
 
 ensure_packages() {
     local missing=()

@@ -36,6 +36,16 @@ protected:
         QWidget* top = list().window();
         QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, at), madeAt);
     }
+    void queueWheelNotch(const QPoint& at, quint64 madeAt) {
+        QWidget* top = list().window();
+        QueuedInput::wheelNotch(top->windowHandle(), list().viewport()->mapTo(top, at), madeAt);
+    }
+    void queueDrag(const QPoint& from, const QPoint& to, quint64 madeAt) {
+        Clock::stepTicks(1000);
+        QWidget* top = list().window();
+        QueuedInput::drag(top->windowHandle(), list().viewport()->mapTo(top, from), list().viewport()->mapTo(top, to),
+                          madeAt);
+    }
     void clickNow(const QPoint& at) {
         queueClick(at, clock.step(1000));
         QueuedInput::deliver();
@@ -212,10 +222,10 @@ TEST_F(InputReadByItsTimeTest, AClickMadeAfterAnExposePaintedAChangeTakesTheRowD
 }
 
 // A click made in the same millisecond as the pixels of a row gone: its
-// stamp cannot tell which picture it was made on, the place the window
-// system handed it on at can: handed on before the program's mark after
-// the pixels, it was made on the old rows; else its stamp, as late as the
-// pixels', takes the new ones.
+// stamp cannot tell which picture it was made on, the number of the
+// program's requests the window system had handled when it made it can:
+// made before it handled the pixels, it was made on the old rows; made
+// after them, on the new ones.
 TEST_F(InputReadByItsTimeTest, AClickInTheMillisecondOfAPaintIsOrderedByWhereTheWindowSystemHandedItOn) {
     registerOfDays(300);
     for (const bool handedOnBefore : {true, false}) {
@@ -225,7 +235,7 @@ TEST_F(InputReadByItsTimeTest, AClickInTheMillisecondOfAPaintIsOrderedByWhereThe
         ui.answers << "Delete";
         const quint64 millisecond = clock.step(500);
         press(Qt::Key_Delete, Qt::ControlModifier);
-        const quint32 handedOn = *EventClock::mark() + (handedOnBefore ? 0 : 1000);
+        const quint32 handedOn = EventClock::pinnedOrder() + (handedOnBefore ? 0 : 1000);
         Clock::stepTicks(1000);
         QWidget* top = list().window();
         QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, chosen.at), millisecond, handedOn);
@@ -344,6 +354,176 @@ TEST_F(InputReadByItsTimeTest, AnAccountOpenedGoesFromTheOldRowsStraightToItsEnd
             EXPECT_EQ(end.last(), -1) << "the account opens at its blank entry row";
         }
         EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    }
+}
+
+
+// A wheel notch (or two) turned on the rows in view, then a click: made
+// before the scroll was painted, the click takes the row drawn at its pixel
+// before the scroll, whether it is read before that paint or after it; made
+// after the paint, the row the wheel brought under the pointer. The notches
+// made on one picture all turn the rows. Ctrl+Delete then deletes the row
+// the click took.
+TEST_F(InputReadByItsTimeTest, AClickAfterTheWheelTakesTheRowDrawnWhenItWasMade) {
+    registerOfDays(300);
+    struct Case {
+        const char* name;
+        int notches;
+        bool madeBeforeThePaint;
+        bool readAfterThePaint;
+    };
+    const Case cases[] = {
+        {"one notch, the click made and read before the scroll's paint", 1, true, false},
+        {"one notch, the click made before the scroll's paint and read after it", 1, true, true},
+        {"two notches, the click made and read before their paint", 2, true, false},
+        {"one notch, the click made after the scroll's paint", 1, false, true},
+    };
+    std::optional<int> oneNotch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list().scrollTo(list().rows().index(list().ListCount() / 2, 1), QAbstractItemView::PositionAtCenter);
+        paintNow();
+        const int row = list().rowAt(list().viewport()->height() / 2);
+        const QPoint at = cellOf(row, 2);
+        const qint64 drawnBefore = idOf(row);
+        const int scrolledFrom = list().verticalScrollBar()->value();
+        const QSet<qint64> before = storedIds();
+
+        for (int notch = 0; notch < c.notches; ++notch)
+            queueWheelNotch(at, clock.step(10));
+        QueuedInput::deliver();
+        const int turned = list().verticalScrollBar()->value() - scrolledFrom;
+        ASSERT_GT(turned, 0) << "the wheel moved nothing";
+        if (!oneNotch)
+            oneNotch = turned;
+        EXPECT_EQ(turned, c.notches * *oneNotch);
+        const quint64 clickMade = clock.step(10);
+        if (c.madeBeforeThePaint && !c.readAfterThePaint) {
+            queueClick(at, clickMade);
+            QueuedInput::deliver();
+        }
+        clock.step(10);
+        paintNow();
+        const qint64 drawnAfter = idOf(list().rowAt(at.y()));
+        ASSERT_NE(drawnAfter, drawnBefore);
+        if (c.readAfterThePaint) {
+            queueClick(at, c.madeBeforeThePaint ? clickMade : clock.step(10));
+            QueuedInput::deliver();
+        }
+        EXPECT_EQ(list().CurrentlyEditingRecord, c.madeBeforeThePaint ? drawnBefore : drawnAfter);
+        deleteClicked();
+
+        EXPECT_EQ(before - storedIds(), QSet<qint64>{c.madeBeforeThePaint ? drawnBefore : drawnAfter});
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+// A row below the pointer deleted; a drag made while the screen still
+// shows the old rows, from the row above the pointer to two rows higher,
+// read after the rows that moved down were painted: the row it chooses is
+// the one drawn where it ended when it was made, and Ctrl+Delete deletes it.
+TEST_F(InputReadByItsTimeTest, ADragMadeBeforeARowGoneWasPaintedChoosesTheRowDrawnWhereItEnded) {
+    registerOfDays(300);
+    const LastRowChosen chosen = chooseLastRow(1);
+    const QPoint to = cellOf(list().rowAt(chosen.at.y()) - 2, 2);
+    const qint64 drawnAtTo = idOf(list().rowAt(to.y()));
+
+    ui.answers << "Delete";
+    const quint64 made = clock.step(500);
+    clock.step(500);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    queueDrag(chosen.at, to, made);
+    workWhileInputWaits();
+    ASSERT_NE(idOf(list().rowAt(to.y())), drawnAtTo) << "the rows moved under the pointer before the drag was read";
+    QueuedInput::deliver();
+    ASSERT_GE(list().ListIndex(), 0);
+    EXPECT_EQ(idOf(list().ListIndex()), drawnAtTo);
+    deleteClicked();
+
+    EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, drawnAtTo}));
+    EXPECT_TRUE(ui.answers.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+}
+
+// The window system's clock counts milliseconds in 32 bits and wraps. A row
+// below the pointer deleted and a click on the row above it, one of them
+// before the wrap and the other after it: a click made after the new rows'
+// pixels takes the row drawn there then, one made before them the row drawn
+// before, as anywhere else on the clock.
+TEST_F(InputReadByItsTimeTest, AClickAcrossTheWrapOfTheWindowSystemsClockTakesTheRowDrawnThen) {
+    registerOfDays(300);
+    constexpr quint64 kWrap = quint64(1) << 32;
+    for (const bool clickedAfterTheWrap : {false, true}) {
+        SCOPED_TRACE(clickedAfterTheWrap ? "painted before the wrap, clicked after it"
+                                         : "clicked before the wrap, painted after it");
+        const LastRowChosen chosen = chooseLastRow(1);
+        const quint64 wrap = (clock.now() / kWrap + 1) * kWrap;
+
+        ui.answers << "Delete";
+        if (clickedAfterTheWrap) {
+            clock.step(wrap - 1500 - clock.now());
+            press(Qt::Key_Delete, Qt::ControlModifier);
+            workWhileInputWaits();
+            ASSERT_LT(clock.now(), wrap) << "the new rows were painted before the wrap";
+            clock.step(wrap + 500 - clock.now());
+            clickNow(chosen.at);
+        } else {
+            // The click is made 500 ms before the delete, which comes after
+            // the wrap, and so do its paints.
+            clock.step(wrap - 900 - clock.now());
+            commandThenClick([&] { press(Qt::Key_Delete, Qt::ControlModifier); }, chosen.at);
+            workWhileInputWaits();
+            QueuedInput::deliver();
+        }
+        const qint64 drawnNow = idOf(list().rowAt(chosen.at.y()));
+        ASSERT_NE(drawnNow, chosen.drawn);
+        deleteClicked();
+
+        EXPECT_EQ(chosen.before - storedIds(),
+                  (QSet<qint64>{chosen.goneId, clickedAfterTheWrap ? drawnNow : chosen.drawn}));
+        EXPECT_TRUE(ui.answers.isEmpty());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        ui.answers.clear();
+    }
+}
+
+// Two clicks on one cell, the first just before the window system's clock
+// wraps and the second after it: 100 ms apart they are a double click and
+// open the transaction; ten minutes apart they are two clicks.
+TEST_F(InputReadByItsTimeTest, TwoClicksAcrossTheWrapOfTheWindowSystemsClockAreADoubleClickByTheirDistance) {
+    registerOfDays(30);
+    constexpr quint64 kWrap = quint64(1) << 32;
+    for (const quint64 apart : {quint64(100), quint64(600'000)}) {
+        SCOPED_TRACE(apart);
+        list().scrollToBottom();
+        paintNow();
+        const int row = list().ListCount() - 3;
+        const QPoint at = cellOf(row, 2);
+        const quint64 wrap = (clock.now() / kWrap + 1) * kWrap;
+        clock.step(wrap - apart / 2 - clock.now());
+        queueClick(at, clock.now());
+        QueuedInput::deliver();
+        press(Qt::Key_Escape);
+        clock.step(apart);
+        queueClick(at, clock.now());
+        QueuedInput::deliver();
+
+        WinNewTransaction* editor = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<WinNewTransaction*>(w); found && found->isVisible())
+                editor = found;
+        EXPECT_EQ(editor != nullptr, apart == 100);
+        if (editor) {
+            EXPECT_EQ(editor->TransIDHere, idOf(row));
+            QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::setActiveWindow(window);
+        } else {
+            press(Qt::Key_Escape);
+        }
+        settle(list());
     }
 }
 

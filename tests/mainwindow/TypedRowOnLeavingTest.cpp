@@ -2232,6 +2232,9 @@ TEST_F(TypedRowOnLeavingTest, TheWheelADoubleClickAndAnArrowWhileTheLoaderReadsA
     QWheelEvent wheel(middle, list.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(list.viewport(), &wheel);
+    // The double click is made on the rows the wheel brought, once they are
+    // painted: one made before would be aimed at the rows before the wheel.
+    list.viewport()->repaint();
     const auto shown = rowsInView();
     ASSERT_GT(shown.size(), 5);
     EXPECT_NE(shown, before) << "the wheel moved nothing";

@@ -2,25 +2,102 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <array>
 #include <cstring>
+#include <vector>
+
+namespace EventClock {
+
+// Pixels handed out and not yet reported on the window.
+struct PixelsOnTheirWay {
+    std::weak_ptr<Pixels> pixels;
+    // Under X: the window, the part of it in its own pixels, and the number
+    // of a request sent just ahead of them.
+    quint32 window = 0;
+    QRect area;
+    quint32 mark = 0;
+    // Under a pinned clock: the window handing them out.
+    const QWidget* pinnedWindow = nullptr;
+
+    static void reached(Pixels& pixels, Moment moment, qint64 programMs) {
+        pixels.shown_ = moment;
+        pixels.shownAtProgramMs_ = programMs;
+    }
+};
+
+}  // namespace EventClock
 
 namespace {
+
+using EventClock::Moment;
+using EventClock::Pointer;
+
+// Serial numbers: `a` came before `b` when the way from `a` to `b` is the
+// shorter one forward.
+bool serialBefore(quint32 a, quint32 b) { return qint32(b - a) > 0; }
 
 EventClock::Source& pinned() {
     static EventClock::Source source;
     return source;
 }
 
-quint32& pinnedMarks() {
-    static quint32 marks = 0;
-    return marks;
+// The program's own clock, in milliseconds: it never wraps. A pinned
+// clock stands for it too, whole.
+qint64 programMs() {
+    if (const EventClock::Source& source = pinned())
+        if (const std::optional<quint64> now = source())
+            return qint64(*now);
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// Input waits to be read for seconds at the most, not for this long.
+constexpr qint64 kLongAgoMs = 10 * 60 * 1000;
+
+quint32& pinnedCount() {
+    static quint32 count = 0;
+    return count;
+}
+
+std::vector<EventClock::PixelsOnTheirWay>& onTheirWay() {
+    static std::vector<EventClock::PixelsOnTheirWay> pixels;
+    return pixels;
+}
+
+// Pixels nobody waits for any more are forgotten.
+void forgetUnwatched() {
+    auto& all = onTheirWay();
+    std::erase_if(all, [](const EventClock::PixelsOnTheirWay& p) { return p.pixels.expired(); });
+}
+
+// Pointer input as the window system made it, the latest last.
+struct Noted {
+    quint32 time = 0;
+    Pointer kind = Pointer::Press;
+    quint32 order = 0;
+};
+struct NotedInput {
+    // Moves come many to a press: enough are kept for the input still queued.
+    std::array<Noted, 128> ring{};
+    size_t next = 0;
+    size_t count = 0;
+};
+NotedInput& noted() {
+    static NotedInput input;
+    return input;
 }
 
 bool underX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -32,44 +109,12 @@ xcb_connection_t* xConnection() {
                : nullptr;
 }
 
-std::optional<quint64> windowSystemNow() {
-    // Under X the stamps are the server's time: its answer to a round trip
-    // says what time it is there, whatever events are still queued on the
-    // way to the program.
-    if (!underX())
-        return std::nullopt;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!native || !screen)
-        return std::nullopt;
-    // The platform answers it per screen: asked of the integration it says 0.
-    const auto stamp = quint64(reinterpret_cast<quintptr>(native->nativeResourceForScreen("gettimestamp", screen)));
-    if (stamp == 0)
-        return std::nullopt;
-    return stamp;
-}
-
-// Pointer input as the window system handed it, the latest last.
-struct Noted {
-    quint64 time = 0;
-    bool press = false;
-    quint32 order = 0;
-};
-struct NotedInput {
-    std::array<Noted, 32> ring{};
-    size_t next = 0;
-    size_t count = 0;
-};
-NotedInput& noted() {
-    static NotedInput input;
-    return input;
-}
-
-// Every X event carries the low 16 bits of the number of the program's last
-// request the server had handled when it sent the event.
-class XInputOrder : public QAbstractNativeEventFilter {
+// Reads, from the events the program takes from the X server, the numbers
+// of pointer input and the damage the program's own pixels did to its
+// windows.
+class XEvents : public QAbstractNativeEventFilter {
 public:
-    explicit XInputOrder(xcb_connection_t* connection) {
+    explicit XEvents(xcb_connection_t* connection) : connection_(connection) {
         const char name[] = "XInputExtension";
         const xcb_query_extension_cookie_t cookie =
             xcb_query_extension(connection, quint16(std::strlen(name)), name);
@@ -78,17 +123,57 @@ public:
                 xinput_ = reply->major_opcode;
             free(reply);
         }
+        // Asked once, as the first window reading input by its time is made:
+        // no paint waits for the server.
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+        if (damage && damage->present) {
+            xcb_damage_query_version_reply_t* version = xcb_damage_query_version_reply(
+                connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+                nullptr);
+            if (version) {
+                damageEvent_ = damage->first_event;
+                free(version);
+            }
+        }
     }
+
+    bool tellsPixels() const { return damageEvent_.has_value(); }
+
+    // The window's damage is reported from now on, each rectangle drawn as
+    // the server draws it.
+    void watch(xcb_window_t window) {
+        if (damages_.contains(window))
+            return;
+        const xcb_damage_damage_t damage = xcb_generate_id(connection_);
+        xcb_damage_create(connection_, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        damages_.insert(window, damage);
+        ours_.insert(damage);
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* bytes = static_cast<const uchar*>(message);
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        // The whole number of the program's last request the server had
+        // handled, as the client library counts it; an extension's event
+        // longer than 32 bytes carries it in the same place.
+        const quint32 order = event->full_sequence;
+        if (damageEvent_ && kind == uint8_t(*damageEvent_ + XCB_DAMAGE_NOTIFY)) {
+            const auto* notify = static_cast<const xcb_damage_notify_event_t*>(message);
+            if (!ours_.contains(notify->damage))
+                return false;
+            reached(notify->drawable, QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height),
+                    {notify->timestamp, order});
+            return true;
+        }
         quint32 time = 0;
-        bool press = false;
-        if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
-            press = kind == XCB_BUTTON_PRESS;
+        Pointer pointer = Pointer::Press;
+        if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE || kind == XCB_MOTION_NOTIFY) {
+            pointer = kind == XCB_BUTTON_PRESS ? Pointer::Press
+                      : kind == XCB_BUTTON_RELEASE ? Pointer::Release
+                                                   : Pointer::Move;
             std::memcpy(&time, bytes + 4, sizeof time);
         } else if (kind == XCB_GE_GENERIC && xinput_ && bytes[1] == *xinput_) {
             // An XInput 2 device event: its type at 8, its time at 12.
@@ -96,63 +181,83 @@ public:
             std::memcpy(&xiType, bytes + 8, sizeof xiType);
             constexpr quint16 kXIButtonPress = 4;
             constexpr quint16 kXIButtonRelease = 5;
-            if (xiType != kXIButtonPress && xiType != kXIButtonRelease)
+            constexpr quint16 kXIMotion = 6;
+            if (xiType != kXIButtonPress && xiType != kXIButtonRelease && xiType != kXIMotion)
                 return false;
-            press = xiType == kXIButtonPress;
+            pointer = xiType == kXIButtonPress ? Pointer::Press
+                      : xiType == kXIButtonRelease ? Pointer::Release
+                                                   : Pointer::Move;
             std::memcpy(&time, bytes + 12, sizeof time);
         } else {
             return false;
         }
-        EventClock::noteInput(time, press, event->sequence);
+        // The number as read must agree with the 16 bits the event itself
+        // carries; where it does not, the input goes without one.
+        if (quint16(order) == event->sequence)
+            EventClock::noteInput(time, pointer, order);
         return false;
     }
 
 private:
+    static void reached(xcb_window_t window, const QRect& area, Moment moment) {
+        // The first damage to their part of the window that the server did
+        // after the mark sent ahead of them is theirs: the pixels of every
+        // paint go after its mark, in the order sent.
+        for (EventClock::PixelsOnTheirWay& on : onTheirWay()) {
+            if (on.pinnedWindow || on.window != window || !serialBefore(on.mark, *moment.order) ||
+                !on.area.intersects(area))
+                continue;
+            if (const std::shared_ptr<EventClock::Pixels> pixels = on.pixels.lock())
+                EventClock::PixelsOnTheirWay::reached(*pixels, moment, programMs());
+            on.pixels.reset();
+        }
+        forgetUnwatched();
+    }
+
+    xcb_connection_t* connection_;
     std::optional<uint8_t> xinput_;
+    std::optional<uint8_t> damageEvent_;
+    QHash<xcb_window_t, xcb_damage_damage_t> damages_;
+    QSet<xcb_damage_damage_t> ours_;
 };
 
-// The places the window system gives input are read from its events from
-// the first mark on.
-bool watchingInputOrder() {
-    static bool watching = [] {
-        xcb_connection_t* connection = xConnection();
-        if (!connection || !QCoreApplication::instance())
-            return false;
-        QCoreApplication::instance()->installNativeEventFilter(new XInputOrder(connection));
-        return true;
-    }();
-    return watching;
+XEvents* xEvents() {
+    static QPointer<QCoreApplication> app;
+    static XEvents* events = nullptr;
+    if (events && app == QCoreApplication::instance())
+        return events;
+    events = nullptr;
+    app = QCoreApplication::instance();
+    xcb_connection_t* connection = xConnection();
+    if (!connection || !app)
+        return nullptr;
+    // The filter lives as long as the application reading the events.
+    events = new XEvents(connection);
+    app->installNativeEventFilter(events);
+    QObject::connect(app, &QObject::destroyed, [filter = events] { delete filter; });
+    return events;
 }
-
-// Places more than this far apart in time may have wrapped the 16 bits the
-// events carry: time alone orders them.
-constexpr quint64 kOrderedWithinMs = 1000;
 
 }  // namespace
 
-std::optional<quint64> EventClock::now() {
-    if (const Source& source = pinned())
-        return source();
-    return windowSystemNow();
+void EventClock::follow() {
+    if (!pinned() && underX())
+        xEvents();
 }
 
 bool EventClock::related() { return pinned() || underX(); }
 
-std::optional<quint32> EventClock::mark() {
-    if (pinned())
-        return ++pinnedMarks();
-    if (!underX() || !watchingInputOrder())
-        return std::nullopt;
-    // A request the server handles and forgets; its number is the place.
-    return xcb_no_operation(xConnection()).sequence;
-}
-
-EventClock::Moment EventClock::input(quint64 time, bool press) {
+EventClock::Moment EventClock::input(quint64 time, Pointer kind) {
     Moment moment{time, std::nullopt};
     const NotedInput& in = noted();
+    const auto matches = [kind](Pointer noted) {
+        // The wheel comes as a press and release of its button (stamped as
+        // the release), or as a move of the pointer's scrolling axis.
+        return kind == Pointer::Wheel || noted == kind;
+    };
     for (size_t i = 1; i <= in.count; ++i) {
         const Noted& n = in.ring[(in.next + in.ring.size() - i) % in.ring.size()];
-        if (n.time == (time & 0xffffffffu) && n.press == press) {
+        if (n.time == quint32(time) && matches(n.kind)) {
             moment.order = n.order;
             break;
         }
@@ -161,26 +266,77 @@ EventClock::Moment EventClock::input(quint64 time, bool press) {
 }
 
 bool EventClock::madeBefore(const Moment& input, const Moment& moment) {
-    const quint64 apart = input.time > moment.time ? input.time - moment.time : moment.time - input.time;
-    // The number an input carries is the program's last request the server
-    // had handled when it handed the input on: handed on before the mark,
-    // it was made before it. Handed on later, it may still have been made
-    // before (the server hands input on in its own time): its stamp tells.
-    if (input.order && moment.order && apart <= kOrderedWithinMs &&
-        qint16(quint16(*input.order) - quint16(*moment.order)) < 0)
-        return true;
-    return input.time < moment.time;
+    if (input.order && moment.order)
+        return serialBefore(*input.order, *moment.order);
+    // Within one millisecond the time cannot tell: the input counts as made
+    // on the new picture.
+    return serialBefore(quint32(input.time), quint32(moment.time));
+}
+
+bool EventClock::Pixels::shownLongAgo() const { return shown_ && programMs() - shownAtProgramMs_ > kLongAgoMs; }
+
+qint64 EventClock::msBetween(quint64 earlier, quint64 later) { return qint32(quint32(later) - quint32(earlier)); }
+
+std::shared_ptr<const EventClock::Pixels> EventClock::pixelsAhead(QWidget* window, const QRect& area) {
+    if (!window)
+        return nullptr;
+    forgetUnwatched();
+    auto pixels = std::make_shared<Pixels>();
+    PixelsOnTheirWay on;
+    on.pixels = pixels;
+    if (pinned()) {
+        on.pinnedWindow = window;
+    } else {
+        XEvents* events = underX() ? xEvents() : nullptr;
+        QWindow* handle = window->windowHandle();
+        if (!events || !events->tellsPixels() || !handle)
+            return nullptr;
+        on.window = quint32(handle->winId());
+        events->watch(on.window);
+        const qreal ratio = handle->devicePixelRatio();
+        on.area = QRect((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+        // A request the server handles and forgets, sent ahead of the pixels:
+        // no answer is waited for.
+        on.mark = xcb_no_operation(xConnection()).sequence;
+    }
+    onTheirWay().push_back(std::move(on));
+    return pixels;
+}
+
+void EventClock::pixelsHandedOut(QWidget* window) {
+    const Source& source = pinned();
+    if (!source)
+        return;
+    const std::optional<quint64> now = source();
+    if (!now)
+        return;
+    bool any = false;
+    for (PixelsOnTheirWay& on : onTheirWay()) {
+        if (on.pinnedWindow != window)
+            continue;
+        if (const std::shared_ptr<Pixels> pixels = on.pixels.lock()) {
+            if (!any)
+                ++pinnedCount();
+            any = true;
+            PixelsOnTheirWay::reached(*pixels, {quint32(*now), pinnedCount()}, programMs());
+        }
+        on.pixels.reset();
+    }
+    forgetUnwatched();
 }
 
 void EventClock::setSource(Source source) {
     pinned() = std::move(source);
-    pinnedMarks() = 0;
+    pinnedCount() = 0;
     noted() = {};
+    onTheirWay().clear();
 }
 
-void EventClock::noteInput(quint64 time, bool press, quint32 order) {
+quint32 EventClock::pinnedOrder() { return pinnedCount(); }
+
+void EventClock::noteInput(quint64 time, Pointer kind, quint32 order) {
     NotedInput& in = noted();
-    in.ring[in.next] = {time & 0xffffffffu, press, order};
+    in.ring[in.next] = {quint32(time), kind, order};
     in.next = (in.next + 1) % in.ring.size();
     in.count = std::min(in.count + 1, in.ring.size());
 }

@@ -1,54 +1,96 @@
 #pragma once
 
+#include <QRect>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The window system's clock: the one its input events are stamped with
-// (QInputEvent::timestamp). What the screen showed when the user made an
-// input is known by setting the input's stamp against the times of the
-// program's paints, read here as they are made.
+class QWidget;
+
+// When the user made an input, set against when the pixels of the
+// program's paints reached its window: what the screen showed at the input
+// is the picture whose replacement had not reached it yet.
 //
-// A stamp counts milliseconds, and a click and the pixels of a paint may
-// fall in the same one. Under X the server also tells, with each input,
-// how far it had got through the program's own requests when it handed the
-// input on: input handed on before a mark sent just after a paint's pixels
-// was made before them, whatever its stamp.
+// Under X both come from the server's own events, in one stream, with
+// nothing asked of it: every event carries the number of the program's
+// last request the server had handled when it made the event, and the
+// damage a paint's pixels do to the window is reported with the number of
+// the very request that drew them. An input with a lower number was made
+// before those pixels were on the window, one with the same or a higher
+// number after them, whatever order the program reads its events in. The
+// times the events carry (the server's milliseconds) order what has no
+// number.
+//
+// Under a compositing window manager the pixels reach the window's own
+// store first and the screen at the compositor's next frame: the moment
+// known is the former.
 namespace EventClock {
 
-// The window system's time now; nothing where its clock cannot be read
-// (a platform whose events carry no time the program can relate to its
-// paints): input there is read as it comes.
-std::optional<quint64> now();
-// Whether input events carry times of that clock, without asking it the
-// time.
-bool related();
-
-// A place in the program's stream of requests to the window system, sent
-// now, ahead of whatever the program sends next; nothing where the system
-// does not tell input's place in that stream.
-std::optional<quint32> mark();
-
-// A moment as the window system knows it: its time, and where known its
-// place among the program's requests.
+// A moment as the window system knows it: its time (milliseconds, 32 bits
+// under X: the count wraps every 49.7 days) and, where known, the number
+// of the program's requests the window system had handled by then (32 bits
+// as well).
 struct Moment {
     quint64 time = 0;
     std::optional<quint32> order;
 };
-// The pointer input stamped `time` (a press, a release) as the window
-// system handed it: its place among the program's requests when it took it.
-Moment input(quint64 time, bool press);
-// Whether the input was made before the moment: by their places where both
-// are known and near, else by time.
-bool madeBefore(const Moment& input, const Moment& moment);
 
-// Tests pin the clock (and with it the marks, counted from 1); an empty
-// source gives the platform's back.
+// The kinds of pointer input, as their events are found again.
+enum class Pointer { Press, Release, Move, Wheel };
+// The pointer input stamped `time` (QInputEvent::timestamp) as the window
+// system made it.
+Moment input(quint64 time, Pointer kind);
+// Whether the input was made before the moment: by their numbers where both
+// are known, else by their times. Both are compared as serial numbers, by
+// their difference, so a count that wrapped since is still later.
+bool madeBefore(const Moment& input, const Moment& moment);
+// Milliseconds from `earlier` to `later` on the window system's clock,
+// across its wrap.
+qint64 msBetween(quint64 earlier, quint64 later);
+// Whether input events carry times of that clock.
+bool related();
+
+// The window system's events are read from now on: the earlier a window
+// reading input by its time exists, the fewer inputs go without a number.
+void follow();
+
+// The pixels of one paint, on their way to the window system.
+class Pixels {
+public:
+    // When they reached the window; nothing while the window system has not
+    // told it yet, which under X means they came after any input read so far.
+    const std::optional<Moment>& shown() const { return shown_; }
+    // Shown so long ago, by the program's own clock, that no input made
+    // before them can still be waiting: beyond half its range, the window
+    // system's count no longer tells which of two moments came first.
+    bool shownLongAgo() const;
+
+private:
+    friend struct PixelsOnTheirWay;
+    std::optional<Moment> shown_;
+    qint64 shownAtProgramMs_ = 0;
+};
+// The pixels of a paint of `area` (in the window's own coordinates) of the
+// top-level `window` about to be handed to the window system; nothing where
+// the platform never tells when they reach the window (offscreen, Wayland).
+std::shared_ptr<const Pixels> pixelsAhead(QWidget* window, const QRect& area);
+// The program has handed the window's pixels to the window system. Only a
+// pinned clock, whose window system tells nothing by itself, counts them
+// shown now.
+void pixelsHandedOut(QWidget* window);
+
+// Tests pin the clock: its times (cut to 32 bits, as the server's are) and
+// the numbers of the pixels handed out, counted from 1. An empty source
+// gives the platform's back.
 using Source = std::function<std::optional<quint64>()>;
 void setSource(Source source);
-// The place the window system gave an input: told by the platform's own
-// events, or by a test queueing input as the window system would.
-void noteInput(quint64 time, bool press, quint32 order);
+// The number the pinned window system is at: input it hands on with it was
+// made before the next pixels handed out.
+quint32 pinnedOrder();
+// The number the window system gave an input: read from its own events, or
+// given by a test queueing input as it would.
+void noteInput(quint64 time, Pointer kind, quint32 order);
 
 }  // namespace EventClock

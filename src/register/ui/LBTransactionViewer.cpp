@@ -72,6 +72,11 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     // layout, which may come after a paint: it scrolls now, with the change.
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometries(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometries(); });
+    // The user scrolls the rows (the wheel, a drag or click on the scroll
+    // bar): the screen shows them where they were until the scroll is painted.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { keepPicture(); });
+    // The pointer is read against the paints from the first input on.
+    EventClock::follow();
 }
 
 QList<QWidget*> LBTransactionViewer::noRowParts() const {
@@ -80,9 +85,9 @@ QList<QWidget*> LBTransactionViewer::noRowParts() const {
 
 bool LBTransactionViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::UpdateRequest && watched == paintedIn_ && picture_)
-        return paintThenTime(watched, event);
+        return paintThenHandOut(watched, event);
     if (event->type() == QEvent::Expose && watched == paintedInHandle_ && picture_)
-        return paintThenTime(watched, event);
+        return paintThenHandOut(watched, event);
     // The press has given the list the keys already; it chooses no row, so
     // a row being typed keeps them.
     if (event->type() == QEvent::MouseButtonPress && noRowParts().contains(qobject_cast<QWidget*>(watched)))
@@ -305,17 +310,23 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
         mouseDownTaken_ = false;
         // Two clicks are a double click by the times the user made them: a
         // reload may hold the first one until the second is made, or hand
-        // on two made apart at one moment.
+        // on two made apart at one moment. The window system's stamps wrap:
+        // the second is as far after the first as their difference says.
         const quint64 stamp = event->timestamp();
-        const qint64 now = stamp != 0 && EventClock::related() ? qint64(stamp * 60 / 1000) : Clock::ticks();
+        const bool stamped = stamp != 0 && EventClock::related();
+        qint64 now = Clock::ticks();
+        if (stamped)
+            now = lastClickStamp_ ? lastClickTicks + EventClock::msBetween(*lastClickStamp_, stamp) * 60 / 1000
+                                  : qint64(quint32(stamp)) * 60 / 1000;
         const int column = columnAt(event->position().toPoint().x());
         const int row = ListIndex();
         // Two clicks on one transaction, wherever a reload between them put it.
         const qint64 id = row >= 0 && row < ListCount() ? rowID(row) : 0;
-        if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && id == lastClickId_ &&
+        if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && now >= lastClickTicks && id == lastClickId_ &&
             (id != 0 || row == LastClickRow) && column == LastClickColumn)
             EditSelectedTransactionInSeparateWindow();
         lastClickTicks = now;
+        lastClickStamp_ = stamped ? std::optional(stamp) : std::nullopt;
         LastClickRow = row;
         lastClickId_ = id;
         LastClickColumn = column;
@@ -323,20 +334,49 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
     alternatelistbox::mouseReleaseEvent(event);
 }
 
+void LBTransactionViewer::mouseMoveEvent(QMouseEvent* event) {
+    // A drag chooses the row drawn under the pointer when the user moved it
+    // there: found again by its transaction wherever it stands now, and none
+    // where the picture showed none or its transaction is gone.
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton || !pictureAtInput()) {
+        alternatelistbox::mouseMoveEvent(event);
+        return;
+    }
+    bool gone = false;
+    const int row = rowDrawnAt(at.y(), gone);
+    if (row < 0) {
+        event->accept();
+        return;
+    }
+    if (row == rowAt(at.y())) {
+        alternatelistbox::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF there(at.x(), rowViewportPosition(row) + rowHeight(row) / 2);
+    QMouseEvent moved(event->type(), there, viewport()->mapToGlobal(there), event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    moved.setTimestamp(event->timestamp());
+    alternatelistbox::mouseMoveEvent(&moved);
+    event->setAccepted(moved.isAccepted());
+}
+
 void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
     bringInWholeLoad();
-    if (const QVector<DrawnRow>* picture = pictureAtInput()) {
-        // The wheel turns the rows the user saw: the row drawn under the
-        // pointer goes back where it was drawn, then the wheel moves it.
-        const int y = event->position().toPoint().y();
+    if (const Picture* picture = pictureAtInput()) {
+        // The wheel turns the rows the user saw, as far as the notches read
+        // against them have turned them already: the row drawn under the
+        // pointer goes back where that put it, then this notch moves it.
+        const int y = event->position().toPoint().y() + picture->wheeled;
         std::optional<DrawnRow> under;
-        for (const DrawnRow& drawn : *picture)
+        for (const DrawnRow& drawn : picture->rows)
             if (y >= drawn.top && y < drawn.top + drawn.height && drawn.id != 0)
                 under = drawn;
+        const int top = under ? under->top - picture->wheeled : 0;
         // Placing it may paint, and the picture goes with that paint.
         if (under)
             if (const int row = rowOf(under->id, under->row); row >= 0)
-                showRowAt(row, under->top);
+                showRowAt(row, top);
     }
     if (IsEditing) {
         delete MyFixerTimerHere.data();
@@ -350,9 +390,12 @@ void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
         MyFixerTimerHere = timer;
         timer->start();
     }
+    // The picture on the screen stays the one input is read against until
+    // the scroll is painted; the next notch made on it turns on from here.
+    const int before = verticalScrollBar()->value();
     alternatelistbox::wheelEvent(event);
-    // What the wheel brought is what the user looks at next.
-    picture_.reset();
+    if (Picture* read = pictureAtInput())
+        read->wheeled += verticalScrollBar()->value() - before;
 }
 
 void LBTransactionViewer::scrollContentsBy(int dx, int dy) {

@@ -259,6 +259,7 @@ protected:
     bool raiseHeaderPressed(int column) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -284,57 +285,60 @@ private:
     bool releaseDropped_ = false;
     // The transaction of the last mouse-up, for the double click.
     qint64 lastClickId_ = 0;
+    // The window system's stamp of the last mouse-up, where it had one.
+    std::optional<quint64> lastClickStamp_;
     // ---- the picture the pointer is read against
     // The rows the user last saw, each by its transaction where it was
     // drawn. The program moves rows between two paints (a reload bringing
-    // its rows in, a copy added, a row gone, a scroll to a place): a click,
-    // a double click or the wheel made meanwhile was aimed at the picture on
-    // the screen, not at the rows as they stand.
+    // its rows in, a copy added, a row gone, a scroll to a place, the
+    // wheel): a click, a double click, a drag or the wheel made meanwhile
+    // was aimed at the picture on the screen, not at the rows as they stand.
     struct DrawnRow {
         qint64 id = 0;
         int row = 0;
         int top = 0;
         int height = 0;
     };
-    std::optional<QVector<DrawnRow>> picture_;
+    struct Picture {
+        QVector<DrawnRow> rows;
+        // How far the wheel turned the rows (pixels, down) read against this
+        // picture: the notches the user made on it add up.
+        int wheeled = 0;
+    };
+    std::optional<Picture> picture_;
     // The rows as the screen shows them, kept before the program first moves
-    // them after a paint; the next paint puts the picture among those shown.
+    // them after a paint; the next paint puts the picture among those
+    // painted over.
     void keepPicture();
     // A click the window system already holds is handed to the program
     // after the paints that follow it: input is read against the picture
-    // the screen showed when the user made it, by its time in the window
-    // system's clock. Each picture painted over is kept with the time it
-    // went, for as long as input made on it may still be unread.
-    struct ShownPicture {
-        QVector<DrawnRow> rows;
-        EventClock::Moment until;
-    };
-    std::deque<ShownPicture> shown_;
-    static constexpr size_t kShownKept = 64;
-    // Pictures painted over whose pixels may not be on the screen yet, and
-    // the window whose updates and exposes put them there. A paint that
-    // came by neither is timed as it is made: its pixels follow within the
-    // same pass, while input may wait in the queue far longer.
+    // the screen showed when the user made it. Each picture painted over is
+    // kept with the pixels that replaced it, until the window system tells
+    // when those reached the window, and for as long as input made before
+    // may still be unread.
     struct PaintedOver {
-        QVector<DrawnRow> rows;
-        std::optional<quint64> paintedAt;
-        std::optional<quint32> order;
+        Picture picture;
+        std::shared_ptr<const EventClock::Pixels> replacedBy;
     };
-    QVector<PaintedOver> paintedOver_;
+    std::deque<PaintedOver> paintedOver_;
+    static constexpr size_t kPaintedOverKept = 64;
+    // The window whose updates and exposes hand the pixels out, where the
+    // window system tells nothing of them by itself (a pinned clock): a
+    // paint that came by neither is handed out as it is made.
     QPointer<QWidget> paintedIn_;
     QPointer<QWindow> paintedInHandle_;
-    bool timingRoad_ = false;
+    bool handingOutRoad_ = false;
     void watchPaintsOf(QWidget* top);
-    bool paintThenTime(QObject* window, QEvent* update);
-    void timePaintedOver();
+    bool paintThenHandOut(QObject* window, QEvent* update);
     // The moment the pointer input being read was made; none when its clock
     // is not the window system's one the paints were timed by.
     std::optional<EventClock::Moment> inputMade_;
     bool viewportEvent(QEvent* event) override;
     // The picture the input being read was aimed at: one painted over since
-    // it was made, else the rows kept since the last paint; none when the
-    // screen shows the rows as they stand.
-    const QVector<DrawnRow>* pictureAtInput();
+    // it was made (or whose replacement the window system has not shown
+    // yet), else the rows kept since the last paint; none when the screen
+    // shows the rows as they stand.
+    Picture* pictureAtInput();
     // The row now of the transaction drawn at y in the view: -1 when it is
     // gone (`gone` true) or nothing was drawn there.
     int rowDrawnAt(int y, bool& gone);

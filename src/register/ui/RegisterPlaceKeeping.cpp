@@ -280,18 +280,16 @@ void LBTransactionViewer::openBelowSavedRow(const HeldRow& blank) {
     // load still reads, and the load's own row takes its place.
     keepPicture();
     setCellTag(saved, 0, savedNewRow_);
-    const auto nowSaved = [this](QVector<DrawnRow>& picture) {
-        for (DrawnRow& drawn : picture)
+    const auto nowSaved = [this](Picture& picture) {
+        for (DrawnRow& drawn : picture.rows)
             if (drawn.id == -1)
                 drawn.id = savedNewRow_;
     };
     if (picture_)
         nowSaved(*picture_);
-    for (PaintedOver& painted : paintedOver_)
-        nowSaved(painted.rows);
     // A click made on an earlier picture of the row, still unread, reaches it too.
-    for (ShownPicture& shown : shown_)
-        nowSaved(shown.rows);
+    for (PaintedOver& painted : paintedOver_)
+        nowSaved(painted.picture);
     if (savedNewRow_ > 0)
         DoActualAccountLoad(MyAccountFrom, savedNewRow_, saved);
     const int row = saved + 1;
@@ -457,7 +455,7 @@ void LBTransactionViewer::keepPicture() {
         bottom = last;
     for (int r = std::max(0, rowAt(0)); r <= bottom && r <= last; ++r)
         if (!isRowHidden(r))
-            picture_->append({rowID(r), r, rowViewportPosition(r), rowHeight(r)});
+            picture_->rows.append({rowID(r), r, rowViewportPosition(r), rowHeight(r)});
 }
 
 int LBTransactionViewer::rowOf(qint64 id, int near) const {
@@ -473,25 +471,29 @@ int LBTransactionViewer::rowOf(qint64 id, int near) const {
     return -1;
 }
 
-const QVector<LBTransactionViewer::DrawnRow>* LBTransactionViewer::pictureAtInput() {
-    timePaintedOver();
+LBTransactionViewer::Picture* LBTransactionViewer::pictureAtInput() {
     if (inputMade_) {
-        // Input comes in the order it was made: a picture gone before this
-        // input was made was gone for every input after it too.
-        while (!shown_.empty() && !EventClock::madeBefore(*inputMade_, shown_.front().until))
-            shown_.pop_front();
-        if (!shown_.empty())
-            return &shown_.front().rows;
+        // Input comes in the order it was made: a picture whose replacement
+        // was on the window before this input was made was gone for every
+        // input after it too. Pixels the window system has not reported yet
+        // came after every input read so far.
+        while (!paintedOver_.empty()) {
+            const EventClock::Pixels& replacedBy = *paintedOver_.front().replacedBy;
+            const std::optional<EventClock::Moment>& replaced = replacedBy.shown();
+            if (!replaced || (EventClock::madeBefore(*inputMade_, *replaced) && !replacedBy.shownLongAgo()))
+                return &paintedOver_.front().picture;
+            paintedOver_.pop_front();
+        }
     }
     return picture_ ? &*picture_ : nullptr;
 }
 
 int LBTransactionViewer::rowDrawnAt(int y, bool& gone) {
     gone = false;
-    const QVector<DrawnRow>* picture = pictureAtInput();
+    const Picture* picture = pictureAtInput();
     if (!picture)
         return rowAt(y);
-    for (const DrawnRow& drawn : *picture) {
+    for (const DrawnRow& drawn : picture->rows) {
         if (y < drawn.top || y >= drawn.top + drawn.height)
             continue;
         // A row that stands for no transaction (0) is none to act on.
@@ -512,21 +514,29 @@ void LBTransactionViewer::paintEvent(QPaintEvent* event) {
     // A picture taken for the screen is no paint the user saw.
     if (!picture_ || grabbing_)
         return;
-    // The user sees the rows as they stand once the window puts its pixels
-    // on the screen, after every widget of it painted: the picture painted
-    // over is timed then, where the paint came by the window's update or
-    // the window system's expose (paintThenTime). Any other road puts its
-    // pixels there within this pass: it is timed now, before them, since a
-    // click read later may well have been made before them.
-    PaintedOver painted{std::move(*picture_), std::nullopt, std::nullopt};
-    picture_.reset();
-    if (!timingRoad_) {
-        painted.order = EventClock::mark();
-        painted.paintedAt = EventClock::now();
+    // The picture painted over is still what the user sees until these
+    // pixels are on the window, whenever the window hands them out and
+    // however long the window system takes to draw them. Where it never
+    // tells, the rows as they stand are read from this paint on.
+    QWidget* top = window();
+    std::shared_ptr<const EventClock::Pixels> pixels =
+        EventClock::pixelsAhead(top, QRect(viewport()->mapTo(top, QPoint()), viewport()->size()));
+    if (!pixels) {
+        picture_.reset();
+        return;
     }
-    paintedOver_.push_back(std::move(painted));
-    watchPaintsOf(window());
-    QMetaObject::invokeMethod(this, [this] { timePaintedOver(); }, Qt::QueuedConnection);
+    paintedOver_.push_back({std::move(*picture_), std::move(pixels)});
+    picture_.reset();
+    while (paintedOver_.size() > kPaintedOverKept)
+        paintedOver_.pop_front();
+    // Where the program itself must say when the pixels went out: a paint
+    // by the window's update or the window system's expose hands them out
+    // once every widget of the window has painted (paintThenHandOut); any
+    // other road within this pass, counted from now, since a click read
+    // later may well have been made before them.
+    watchPaintsOf(top);
+    if (!handingOutRoad_)
+        EventClock::pixelsHandedOut(top);
 }
 
 void LBTransactionViewer::watchPaintsOf(QWidget* top) {
@@ -537,8 +547,8 @@ void LBTransactionViewer::watchPaintsOf(QWidget* top) {
         top->installEventFilter(this);
     }
     // A window manager's unmapping of a question over the list exposes it,
-    // and the expose paints what changed under it and puts it on the screen
-    // at once, ahead of any update the change asked for.
+    // and the expose paints what changed under it and hands it out at once,
+    // ahead of any update the change asked for.
     if (QWindow* handle = top->windowHandle(); handle != paintedInHandle_) {
         if (paintedInHandle_)
             paintedInHandle_->removeEventFilter(this);
@@ -548,48 +558,33 @@ void LBTransactionViewer::watchPaintsOf(QWidget* top) {
     }
 }
 
-bool LBTransactionViewer::paintThenTime(QObject* window, QEvent* update) {
+bool LBTransactionViewer::paintThenHandOut(QObject* window, QEvent* update) {
     // The window's own handling paints its widgets and hands the pixels to
-    // the window system; the server answers the time after it has them.
+    // the window system.
     bool handled = false;
     {
-        const QScopedValueRollback<bool> road(timingRoad_, true);
+        const QScopedValueRollback<bool> road(handingOutRoad_, true);
         handled = window->event(update);
     }
-    timePaintedOver();
+    EventClock::pixelsHandedOut(paintedIn_);
     return handled;
 }
 
-void LBTransactionViewer::timePaintedOver() {
-    if (paintedOver_.empty())
-        return;
-    // Input made before is still read against the picture it was made on,
-    // where the window system's clock tells when that was; input it handed
-    // on before it reached the mark had been made before the pixels too.
-    const std::optional<quint32> order = EventClock::mark();
-    const std::optional<quint64> now = EventClock::now();
-    for (PaintedOver& painted : paintedOver_)
-        if (const std::optional<quint64> until = painted.paintedAt ? painted.paintedAt : now)
-            shown_.push_back({std::move(painted.rows), {*until, painted.paintedAt ? painted.order : order}});
-    paintedOver_.clear();
-    while (shown_.size() > kShownKept)
-        shown_.pop_front();
-}
-
 bool LBTransactionViewer::viewportEvent(QEvent* event) {
+    std::optional<EventClock::Pointer> pointer;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Wheel: {
+    case QEvent::MouseButtonDblClick: pointer = EventClock::Pointer::Press; break;
+    case QEvent::MouseButtonRelease: pointer = EventClock::Pointer::Release; break;
+    case QEvent::MouseMove: pointer = EventClock::Pointer::Move; break;
+    case QEvent::Wheel: pointer = EventClock::Pointer::Wheel; break;
+    default: break;
+    }
+    if (pointer) {
         // Every road of the pointer reads the row under it from here on; a
         // stamp of 0 is an event the program made itself, read as it comes.
         const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp();
-        inputMade_ = stamp != 0 ? std::optional(EventClock::input(stamp, event->type() != QEvent::MouseButtonRelease))
-                                : std::nullopt;
-        break;
-    }
-    default: break;
+        inputMade_ = stamp != 0 ? std::optional(EventClock::input(stamp, *pointer)) : std::nullopt;
     }
     return alternatelistbox::viewportEvent(event);
 }
