@@ -417,7 +417,8 @@ protected:
     // timer due after three such tries marks the moment.
     static void retried() {
         bool passed = false;
-        QTimer::singleShot(360, Qt::PreciseTimer, [&passed] { passed = true; });
+        QObject moment;
+        QTimer::singleShot(360, Qt::PreciseTimer, &moment, [&passed] { passed = true; });
         ASSERT_TRUE(waitForWork([&] { return passed; }));
     }
     qint64 bank = 0, other = 0;

@@ -89,6 +89,7 @@ TEST_F(WinMainUpdateTest, TheStartupCheckAsksOnceOneSecondAfterOpening) {
     WinMain::installHooks();
     // Started before the window's timer, this clock has run at least as long
     // as the timer when the request arrives, however slow the machine.
+    ASSERT_EQ(WinMain::existing(), nullptr);
     QElapsedTimer sinceOpening;
     sinceOpening.start();
     WinMain* window = WinMain::instance();
