@@ -123,7 +123,8 @@ QString largeCompany() {
 // The large file as the version before this one left it: its indexes, but
 // none of the last IDs its first opening here brings.
 QString largeCompanyOfAnOlderVersion() {
-    static const QString path = BenchCompany::copyBeside(largeCompany(), QStringLiteral("-olderversion"), BenchCompany::takeOutIdMarks);
+    static const QString path =
+        BenchCompany::copyBeside(largeCompany(), QStringLiteral("-olderversion"), BenchCompany::takeOutIdMarks);
     return path;
 }
 

@@ -189,7 +189,8 @@ private:
     }
 
     std::string title(xcb_window_t window) {
-        const auto cookie = xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+        const auto cookie =
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
         if (!reply)
             return {};
@@ -231,8 +232,9 @@ void BM_StartToFirstWindow(benchmark::State& state) {
         }
         display.clear();
         const std::vector<std::string> environment{
-            "HOME=" + home.path().toStdString(), "XDG_RUNTIME_DIR=" + home.filePath(QStringLiteral("run")).toStdString(),
-            "DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"};
+            "HOME=" + home.path().toStdString(),
+            "XDG_RUNTIME_DIR=" + home.filePath(QStringLiteral("run")).toStdString(), "DISPLAY=" + display.name(),
+            "QT_QPA_PLATFORM=xcb"};
         state.ResumeTiming();
 
         QElapsedTimer clock;
