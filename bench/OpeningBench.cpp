@@ -120,64 +120,18 @@ QString largeCompany() {
     return path;
 }
 
-// The setting that says the once-per-file recount of the opening fields has
-// run: a file another program or an older version wrote lacks it.
-const QString kOpeningFieldsCounted = QStringLiteral("OPENINGFIELDSCOUNTED");
-
-// Takes out what keeps the file's IDs from being given twice (the last IDs
-// and their triggers), as a file of an older version lacks them, and the
-// mark of the once-per-file recount, which such a file has not had.
-void takeOutIdMarks(db::Database& db) {
-    db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {kOpeningFieldsCounted});
-    QStringList triggers;
-    auto list = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
-    while (list.step())
-        triggers << list.textValue(0);
-    list.reset();
-    for (const QString& trigger : triggers)
-        db.executeScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
-    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS RecordIDs"));
-}
-
-// A copy of `source` beside it, named with `suffix`, changed by `change`:
-// made once and kept.
-QString copyBeside(const QString& source, const QString& suffix, const std::function<void(db::Database&)>& change) {
-    QString file = source;
-    file.insert(file.size() - 5, suffix);
-    if (QFile::exists(file))
-        return file;
-    db::Database db;
-    if (!QFile::copy(source, file) || !db.open(file, db::Database::Mode::ReadWrite))
-        std::abort();
-    change(db);
-    db.commit();
-    db.close();
-    return file;
-}
-
 // The large file as the version before this one left it: its indexes, but
 // none of the last IDs its first opening here brings.
 QString largeCompanyOfAnOlderVersion() {
-    static const QString path = copyBeside(largeCompany(), QStringLiteral("-olderversion"), takeOutIdMarks);
+    static const QString path =
+        BenchCompany::copyBeside(largeCompany(), QStringLiteral("-olderversion"), BenchCompany::takeOutIdMarks);
     return path;
 }
 
 // The large file as another program leaves it: the same rows, none of the
 // indexes this program adds.
 QString largeCompanyWithoutIndexes() {
-    static const QString path = copyBeside(largeCompany(), QStringLiteral("-noindexes"), [](db::Database& db) {
-        QStringList indexes;
-        auto list = db.prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-        while (list.step())
-            indexes << list.textValue(0);
-        list.reset();
-        for (const QString& index : indexes)
-            db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
-        takeOutIdMarks(db);
-        db.commit();
-        db.executeScript(QStringLiteral("VACUUM"));
-    });
+    static const QString path = BenchCompany::withoutIndexes(largeCompany());
     return path;
 }
 
@@ -186,7 +140,7 @@ QString largeCompanyWithoutIndexes() {
 // gives them theirs has not run.
 QString largeCompanyWithRowsWithoutCurrency() {
     static const QString path =
-        copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-rowcurrencies"), [](db::Database& db) {
+        BenchCompany::copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-rowcurrencies"), [](db::Database& db) {
             db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"),
                        {RowCurrencies::kWrittenName});
         });
@@ -337,9 +291,9 @@ BENCHMARK(BM_FirstOpeningWithoutIndexes)->Unit(benchmark::kMillisecond)->UseReal
 // BM_FirstOpeningWithoutIndexes, which has it to do).
 QString largeCompanyWithoutIndexesCounted() {
     static const QString path =
-        copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-counted"), [](db::Database& db) {
+        BenchCompany::copyBeside(largeCompanyWithoutIndexes(), QStringLiteral("-counted"), [](db::Database& db) {
             db.execute(QStringLiteral("INSERT INTO CompanySettings (SettingName, SettingBooleanValue) VALUES (?, 1)"),
-                       {kOpeningFieldsCounted});
+                       {BenchCompany::kOpeningFieldsCounted()});
         });
     return path;
 }

@@ -1,6 +1,7 @@
 #include "LargeCompany.h"
 
 #include "app/AppCore.h"
+#include "db/Database.h"
 #include "base/Clock.h"
 #include "data/AccountType.h"
 #include "data/CompanySettings.h"
@@ -29,6 +30,50 @@ constexpr int kMainBankShare = 9;
 constexpr int kSplitOneIn = 30;
 }  // namespace
 
+
+QString kOpeningFieldsCounted() { return QStringLiteral("OPENINGFIELDSCOUNTED"); }
+
+void takeOutIdMarks(db::Database& db) {
+    db.execute(QStringLiteral("DELETE FROM CompanySettings WHERE SettingName = ?"), {kOpeningFieldsCounted()});
+    QStringList triggers;
+    auto list = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    while (list.step())
+        triggers << list.textValue(0);
+    list.reset();
+    for (const QString& trigger : triggers)
+        db.executeScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
+    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS RecordIDs"));
+}
+
+QString copyBeside(const QString& source, const QString& suffix, const std::function<void(db::Database&)>& change) {
+    QString file = source;
+    file.insert(file.size() - 5, suffix);
+    if (QFile::exists(file))
+        return file;
+    db::Database db;
+    if (!QFile::copy(source, file) || !db.open(file, db::Database::Mode::ReadWrite))
+        std::abort();
+    change(db);
+    db.commit();
+    db.close();
+    return file;
+}
+
+QString withoutIndexes(const QString& source) {
+    return copyBeside(source, QStringLiteral("-noindexes"), [](db::Database& db) {
+        QStringList indexes;
+        auto list = db.prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        while (list.step())
+            indexes << list.textValue(0);
+        list.reset();
+        for (const QString& index : indexes)
+            db.executeScript(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+        takeOutIdMarks(db);
+        db.commit();
+        db.executeScript(QStringLiteral("VACUUM"));
+    });
+}
 
 qint64 transactionCount() {
     bool ok = false;

@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <functional>
+
+namespace db {
+class Database;
+}
+
 namespace BenchCompany {
 
 qint64 transactionCount();
@@ -21,6 +27,21 @@ QString benchFile();
 // Makes `path` the open company; false when it cannot be opened.
 bool openCompany(const QString& path);
 void generate(const QString& path);
+
+// The setting that says the once-per-file recount of the opening fields has
+// run: a file another program or an older version wrote lacks it.
+QString kOpeningFieldsCounted();
+// Takes out what keeps the file's IDs from being given twice (the last IDs
+// and their triggers), as a file of an older version lacks them, and the
+// mark of the once-per-file recount, which such a file has not had.
+void takeOutIdMarks(db::Database& db);
+// A copy of `source` beside it, named with `suffix`, changed by `change`:
+// made once and kept.
+QString copyBeside(const QString& source, const QString& suffix, const std::function<void(db::Database&)>& change);
+// `source` as another program leaves it, made once beside it: the same rows,
+// none of the indexes this program adds, so that opening it is a first
+// opening.
+QString withoutIndexes(const QString& source);
 
 struct Company {
     Company();

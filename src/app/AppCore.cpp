@@ -164,8 +164,9 @@ void AppCore::Event_Open(const QString& companyFile) {
         setDebugTrailFile({});
     }
 
-    if (services.NewPageSetup)
-        services.NewPageSetup();
+    // The page setup is not made here: the print system's start (its plugin,
+    // its server's connection) would come before the first window. A
+    // printout makes it when it first asks for it.
     if (services.LoadAccountTypes)
         services.LoadAccountTypes();
     if (services.LoadPreferences)

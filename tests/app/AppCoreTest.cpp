@@ -127,6 +127,9 @@ TEST_F(ErrorReportTest, CancelDontShowAndSilencedPreference) {
 
 using StartupTest = AppShellTest;
 
+// The page setup is made when a printout first asks for it: the print
+// system's start (its plugin, its server's connection) stays out of the way
+// of the first window.
 TEST_F(StartupTest, RunsTheStepsInOrderAndOpensTheRememberedFileLast) {
     QStringList calls;
     services().NewPageSetup = [&] { calls << "pagesetup"; };
@@ -138,7 +141,7 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndOpensTheRememberedFileLast) {
         return true;
     };
     core().Event_Open();
-    EXPECT_EQ(calls, (QStringList{"pagesetup", "types", "prefs", "defaults", "load '' 1 1"}));
+    EXPECT_EQ(calls, (QStringList{"types", "prefs", "defaults", "load '' 1 1"}));
     EXPECT_FALSE(core().debugmode());
     EXPECT_EQ(ui.beeps(), 0);
 }

@@ -97,7 +97,7 @@ TEST_F(B11ComboBoxTest, TimerChoosesAgainWithoutASecondChange) {
     QTest::keyClick(&combo, Qt::Key_Backspace);
     QTest::keyClicks(&combo, "bi");
     combo.clear();
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo.MyUpdateTimer->isActive(); }, kWorkDeadlineMs));
     EXPECT_EQ(combo.currentIndex(), -1);
 }
 
@@ -121,7 +121,10 @@ TEST_F(B11ComboBoxTest, RowPickedFromTheListKeepsItsOwnTag) {
     QAbstractItemView* view = combo.view();
     const QRect second = view->visualRect(view->model()->index(1, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
-    QTest::qWait(150);
+    // The pick is taken once the list has closed and the choosing timer, had
+    // the pick started it, has fired.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible() && !combo.MyUpdateTimer->isActive(); },
+                                kWorkDeadlineMs));
     EXPECT_EQ(combo.currentIndex(), 1);
     EXPECT_EQ(combo.currentData().toInt(), 2);
 

@@ -14,6 +14,7 @@
 #include "support/Waits.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -137,8 +138,8 @@ TEST_F(THRcalculateAccountBalanceTest, ResultsWaitWhileAnotherActionsWritesArePe
     EXPECT_TRUE(Globals::AccountBalanceUpdatedID().isEmpty());
     EXPECT_TRUE(db().inTransaction());  // nothing committed the other action's write
     db().rollback();
-    QThread::msleep(150);
-    QCoreApplication::processEvents();
+    // The waiting figures are stored at the next try after the rollback.
+    ASSERT_TRUE(waitForWork([&] { return !Globals::AccountBalanceUpdatedID().isEmpty(); }));
     EXPECT_EQ(Globals::AccountBalanceUpdatedID(), (QVector<qint64>{bank}));
     EXPECT_DOUBLE_EQ(storedElsewhere(bank), 111.0);
 }
@@ -410,12 +411,15 @@ protected:
         settle();
         ASSERT_TRUE(db().inTransaction());
     }
-    // Lets the wait for the other action run out.
+    // Lets the wait for the other action run out: the waiting figures are
+    // tried again on a timer due within a tenth of a second, and timers fire
+    // in the order they are due, however late the event loop takes them. A
+    // timer due after three such tries marks the moment.
     static void retried() {
-        for (int i = 0; i < 3; ++i) {
-            QThread::msleep(120);
-            QCoreApplication::processEvents();
-        }
+        bool passed = false;
+        QObject moment;
+        QTimer::singleShot(360, Qt::PreciseTimer, &moment, [&passed] { passed = true; });
+        ASSERT_TRUE(waitForWork([&] { return passed; }));
     }
     qint64 bank = 0, other = 0;
 };

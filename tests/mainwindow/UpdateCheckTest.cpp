@@ -7,6 +7,7 @@
 #include "support/Trace.h"
 #include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -86,13 +87,19 @@ TEST_F(WinMainUpdateTest, TheStartupCheckAsksOnceOneSecondAfterOpening) {
     ModPrefs::AutoCheckForUpdates = true;
     server.body = "<!--4.2-->";
     WinMain::installHooks();
+    // Started before the window's timer, this clock has run at least as long
+    // as the timer when the request arrives, however slow the machine.
+    ASSERT_EQ(WinMain::existing(), nullptr);
+    QElapsedTimer sinceOpening;
+    sinceOpening.start();
     WinMain* window = WinMain::instance();
     // The window's own opening leaves codes too; only the timer's count here.
     AppCore::instance().clearTraceTrail();
     EXPECT_TRUE(window->Timer2->isActive());
     EXPECT_TRUE(server.requests.isEmpty());
-    QTest::qWait(500);
-    EXPECT_TRUE(server.requests.isEmpty()) << "not before a second has passed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, kWorkDeadlineMs));
+    // A coarse timer may fire up to a twentieth of its interval early.
+    EXPECT_GE(sinceOpening.elapsed(), 950) << "not before a second has passed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, kWorkDeadlineMs));
     ASSERT_EQ(server.requests.size(), 1);
     const QUrl asked(QString::fromLatin1(server.requests.first()));

@@ -149,10 +149,7 @@ TEST_F(CanvasTest, ADrawingFinishedDuringAnImportStoresItsFiguresOnlyAfterTheImp
     EXPECT_FALSE(file.db().scalar(QStringLiteral("SELECT ID FROM Transactions WHERE ID = ?"), {imported}).isValid());
     EXPECT_DOUBLE_EQ(stored(savings), 0.0);
     // Once nothing is pending, the drawing's figure is stored.
-    for (int i = 0; i < 3; ++i) {
-        QThread::msleep(120);
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(savings) == 42.0; }, kWorkDeadlineMs));
     EXPECT_DOUBLE_EQ(stored(savings), 42.0);
     EXPECT_FALSE(file.db().inTransaction());
 }

@@ -66,7 +66,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     Platform::install(platform_.get());
     windows_ = std::make_unique<WindowRegistry>();
     Windows::install(windows_.get());
-    PrintDialogs::globalPageSetup() = [this] { return pageSetup_.get(); };
+    PrintDialogs::globalPageSetup() = [this] { return GlobalPageSetup(); };
     wireServices();
 
     // The menu bar is built when the application object is made, before
@@ -129,6 +129,12 @@ App::~App() {
     }
 }
 
+QPrinter* App::GlobalPageSetup() {
+    if (!pageSetup_)
+        pageSetup_ = std::make_unique<QPrinter>();
+    return pageSetup_.get();
+}
+
 App* App::instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
 void App::wireServices() {
@@ -157,12 +163,10 @@ void App::wireServices() {
     services.CompanionRequest = Globals::CompanionRequest;
     services.PrintCheckForTransaction = Globals::PrintCheckForTransaction;
     services.EditCheckFormat = Globals::EditCheckFormat;
-    services.NewPageSetup = [this] { pageSetup_ = std::make_unique<QPrinter>(); };
-    services.RunPageSetup = [this] {
-        if (!pageSetup_)
-            pageSetup_ = std::make_unique<QPrinter>();
-        PrintDialogs::service().pageSetup(*pageSetup_, nullptr);
-    };
+    // One page setup per run, made when first asked for: every printout
+    // keeps the choices made in it.
+    services.NewPageSetup = [this] { GlobalPageSetup(); };
+    services.RunPageSetup = [this] { PrintDialogs::service().pageSetup(*GlobalPageSetup(), nullptr); };
 
     // The company file: opening, switching, creating, protecting, showing.
     // Each runs as an opening, so a document handed over meanwhile waits.

@@ -31,7 +31,8 @@ public:
     AppCommands& commands() { return commands_; }
 
     // The page setup every printout uses.
-    QPrinter* GlobalPageSetup() const { return pageSetup_.get(); }
+    // Made when first asked for, then the same for the whole run.
+    QPrinter* GlobalPageSetup();
 
     void Event_Open(const QString& companyFile = {});
     // Hands the document to the core; one that has to wait is retried on a
