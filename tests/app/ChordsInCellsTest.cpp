@@ -238,7 +238,9 @@ TEST_F(ChordsInCellsTest, EveryChordInEveryCellIsTheFieldsOwnCommand) {
             EXPECT_TRUE(field->isVisible());
             // An editable combo box keeps the focus for its line edit.
             EXPECT_TRUE(QApplication::focusWidget() == field || QApplication::focusWidget() == field->parentWidget());
-            if (chord.text) EXPECT_EQ(field->text(), QString::fromLatin1(chord.text));
+            if (chord.text) {
+                EXPECT_EQ(field->text(), QString::fromLatin1(chord.text));
+            }
             EXPECT_EQ(clipboard->text(), QString::fromLatin1(chord.clipboard));
             EXPECT_TRUE(ui.shown.isEmpty()) << ui.messages().join(QStringLiteral(" | ")).toStdString();
             EXPECT_EQ(stored(), before) << "nothing written";
