@@ -60,6 +60,11 @@ int rowAfterMove(const QString& direction, int row, int rowCount);
 // Two clicks make a double click when the second comes within 30 ticks.
 inline constexpr qint64 kDoubleClickTicks = 30;
 inline bool isDoubleClick(qint64 now, qint64 lastClickTicks) { return now - lastClickTicks <= kDoubleClickTicks; }
+// And only with no press between them, on another control or a menu: the
+// program had read `pressesThen` presses by the first click, `pressesNow` by
+// the second, its own press included (a press the window system never
+// handed on counts nothing).
+inline bool noPressBetween(quint64 pressesNow, quint64 pressesThen) { return pressesNow - pressesThen <= 1; }
 
 // The blank entry row as it was added: no number, the two prompts, no amount.
 bool untouchedBlankRow(const QString& num, const QString& payee, const QString& account, const QString& column5,

@@ -2615,4 +2615,98 @@ TEST_F(TypedRowOnLeavingTest, EveryButtonBesideTheRegisterEndsTheTypedRowBeforeI
     }
 }
 
+
+// Two clicks on one Payment cell, as soon after each other as a double
+// click, with a press on a button beside the register between them (its
+// menu shown and closed): they are two clicks, and the second opens the
+// cell again, never the transaction in its editor. The second reaches the
+// register where the press stored the amount typed, and the cell's editor
+// still over the cell where nothing was typed. Without the press between,
+// the same two clicks are a double click.
+TEST_F(TypedRowOnLeavingTest, APressOnAButtonBetweenTwoClicksOnACellMakesThemNoDoubleClick) {
+    const auto savedMain = WinMain::popUpMenu;
+    const auto savedSeparate = WinViewDorivorIeparate::popUpMenu;
+    const auto restore = qScopeGuard([&] {
+        WinMain::popUpMenu = savedMain;
+        WinViewDorivorIeparate::popUpMenu = savedSeparate;
+    });
+    int menus = 0;
+    const auto menu = [&](QMenu&, const QPoint&) -> QAction* {
+        ++menus;
+        return nullptr;
+    };
+    WinMain::popUpMenu = menu;
+    WinViewDorivorIeparate::popUpMenu = menu;
+    ModPrefs::ConfirmSavingChanges = false;
+    LedgerBuilder ledger;
+    const qint64 paid = ledger.transaction({.from = bank, .to = cost, .amount = 5});
+    file->db().commit();
+    const auto separate = [](QWidget* w) { return static_cast<WinViewDorivorIeparate*>(w); };
+    const struct {
+        const char* name;
+        bool separately;
+        std::function<QWidget*(QWidget* window)> button;
+    } roads[] = {
+        {"the main window's ...", false, [this](QWidget*) -> QWidget* { return window->BTNOther; }},
+        {"the separate window's gear", true, [=](QWidget* w) -> QWidget* { return separate(w)->CANVactions1; }},
+    };
+    const struct {
+        const char* typed;
+        bool pressBetween;
+        bool doubleClick;
+    } cases[] = {{"42", true, false}, {"", true, false}, {"", false, true}};
+    for (const auto& road : roads) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", \"" + c.typed + (c.pressBetween ? "\", a press between" : "\""));
+            LBTransactionViewer* list = freshRegister(road.separately);
+            ASSERT_TRUE(list);
+            QWidget* host = list->window();
+            const auto clickPayment = [&] {
+                int row = 0;
+                while (row < list->ListCount() && list->CellTag(row, 0).toLongLong() != paid)
+                    ++row;
+                ASSERT_LT(row, list->ListCount());
+                const QPoint cell = list->visualRect(list->rows().index(row, 5)).center();
+                QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(host, cell));
+            };
+            // Apart from the clicks of the case before.
+            Clock::stepTicks(100);
+            menus = 0;
+            clickPayment();
+            ASSERT_TRUE(list->textEditor()->isVisible());
+            if (*c.typed) {
+                QTest::keyClick(list->textEditor(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(list->textEditor(), QString::fromLatin1(c.typed));
+            }
+            if (c.pressBetween) {
+                clickThroughWindowSystem(road.button(host));
+                EXPECT_EQ(menus, 1);
+            }
+            clickPayment();
+            QCoreApplication::processEvents();
+
+            QList<QPointer<WinNewTransaction>> opened;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* editor = qobject_cast<WinNewTransaction*>(w); editor && editor->isVisible())
+                    opened << editor;
+            EXPECT_EQ(!opened.isEmpty(), c.doubleClick);
+            for (const QPointer<WinNewTransaction>& editor : opened)
+                if (editor)
+                    editor->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (*c.typed)
+                EXPECT_EQ(file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {paid}).toDouble(),
+                          42.0)
+                    << "the press stored nothing";
+            if (!c.doubleClick) {
+                EXPECT_TRUE(list->IsEditing && list->CurrentEditColumn == 5) << "the second click opened no cell";
+                EXPECT_TRUE(list->textEditor()->isVisible());
+            }
+            QApplication::setActiveWindow(host);
+            list->InputCancelled(false);
+            settle(*list);
+        }
+    }
+}
+
 }  // namespace

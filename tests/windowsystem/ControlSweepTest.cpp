@@ -152,14 +152,12 @@ protected:
     }
 };
 
-// Off until the faults it finds under the X server are mended.
-TEST_F(ControlSweepTest, DISABLED_EveryControlOfTheMainWindowEndsTheTypedCell) {
+TEST_F(ControlSweepTest, EveryControlOfTheMainWindowEndsTheTypedCell) {
     LBTransactionViewer& list = registerOf(checking);
     sweep(WinMain::instance(), list);
 }
 
-// Off until the faults it finds under the X server are mended.
-TEST_F(ControlSweepTest, DISABLED_EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCell) {
+TEST_F(ControlSweepTest, EveryControlOfAnAccountsOwnRegisterWindowEndsTheTypedCell) {
     Globals::ViewAccountInNewWindow(checking);
     auto* window = waitForWindow<WinViewDorivorIeparate>();
     ASSERT_TRUE(window);

@@ -66,8 +66,7 @@ TEST_F(RegisterEditRoadsTest, KeysTypedThroughTheServerReachTheCellAndReturnStor
 // "..." and "+" beside the register open menus. A finished amount is stored
 // before the menu shows; an unreadable one is refused, the menu does not
 // open, and the keys are back in the cell for the correction.
-// Off until the faults it finds under the X server are mended.
-TEST_F(RegisterEditRoadsTest, DISABLED_TheButtonsBesideTheRegisterEndTheTypedCell) {
+TEST_F(RegisterEditRoadsTest, TheButtonsBesideTheRegisterEndTheTypedCell) {
     WinMain* main = WinMain::instance();
     const struct {
         const char* name;
@@ -79,7 +78,10 @@ TEST_F(RegisterEditRoadsTest, DISABLED_TheButtonsBesideTheRegisterEndTheTypedCel
         LBTransactionViewer& list = registerOf(checking);
         ASSERT_EQ(storedWhenItsMenuOpens(list, b.button), 42.0)
             << "the menu acted with the amount neither stored nor refused";
-        EXPECT_FALSE(list.textEditor() && list.textEditor()->text() == QStringLiteral("42")) << "the cell stayed open";
+        // The cell's editor stays made, hidden, with the text it last had.
+        EXPECT_FALSE(list.textEditor() && list.textEditor()->isVisible() &&
+                     list.textEditor()->text() == QStringLiteral("42"))
+            << "the cell stayed open";
         // The keys are back in the register, not with the button.
         EXPECT_TRUE(waitForWork([&] { QWidget* f = QApplication::focusWidget(); return f && (f == &list || list.isAncestorOf(f)); }));
         refusedThenCorrected(list, b.button, QStringLiteral("8q8"), 7);
@@ -89,8 +91,7 @@ TEST_F(RegisterEditRoadsTest, DISABLED_TheButtonsBesideTheRegisterEndTheTypedCel
 // The image buttons of an account's own register window: the gear's menu
 // acts on the amount stored, "3x" is refused by the gear and the plus alike
 // and neither acts, and the correction goes into the cell.
-// Off until the faults it finds under the X server are mended.
-TEST_F(RegisterEditRoadsTest, DISABLED_TheSeparateRegistersImageButtonsEndTheTypedCell) {
+TEST_F(RegisterEditRoadsTest, TheSeparateRegistersImageButtonsEndTheTypedCell) {
     Globals::ViewAccountInNewWindow(checking);
     auto* window = waitForWindow<WinViewDorivorIeparate>();
     ASSERT_TRUE(window);

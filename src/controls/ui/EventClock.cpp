@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -238,11 +239,43 @@ XEvents* xEvents() {
     return events;
 }
 
+// Counts the presses as the window system hands them to the program: once
+// each, on the window they reach, before Qt finds the control (or the
+// pop-up) that takes them. A press Qt hands on again itself (to the window
+// under a pop-up the press closed) is the same press.
+class PressCounter : public QObject {
+public:
+    quint64 presses = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && receiver->isWindowType())
+            ++presses;
+        return false;
+    }
+};
+
+PressCounter* pressCounter() {
+    static QPointer<PressCounter> counter;
+    if (!counter && QCoreApplication::instance()) {
+        counter = new PressCounter;
+        counter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(counter);
+    }
+    return counter;
+}
+
 }  // namespace
 
 void EventClock::follow() {
+    pressCounter();
     if (!pinned() && underX())
         xEvents();
+}
+
+quint64 EventClock::pressesRead() {
+    const PressCounter* counter = pressCounter();
+    return counter ? counter->presses : 0;
 }
 
 bool EventClock::related() { return pinned() || underX(); }

@@ -56,6 +56,12 @@ bool related();
 // reading input by its time exists, the fewer inputs go without a number.
 void follow();
 
+// How many presses of a pointer button the program's windows (pop-ups
+// included) have read since the first follow(). Two clicks with another
+// press between them, on a button or a menu, are no double click, however
+// close their times.
+quint64 pressesRead();
+
 // The pixels of one paint, on their way to the window system.
 class Pixels {
 public:

@@ -320,13 +320,17 @@ void LBTransactionViewer::mouseReleaseEvent(QMouseEvent* event) {
                                   : qint64(quint32(stamp)) * 60 / 1000;
         const int column = columnAt(event->position().toPoint().x());
         const int row = ListIndex();
-        // Two clicks on one transaction, wherever a reload between them put it.
+        // Two clicks on one transaction, wherever a reload between them put it,
+        // with no press elsewhere between them (a button's, a menu's).
         const qint64 id = row >= 0 && row < ListCount() ? rowID(row) : 0;
+        const quint64 presses = EventClock::pressesRead();
         if (RegisterEditRules::isDoubleClick(now, lastClickTicks) && now >= lastClickTicks && id == lastClickId_ &&
-            (id != 0 || row == LastClickRow) && column == LastClickColumn)
+            (id != 0 || row == LastClickRow) && column == LastClickColumn &&
+            RegisterEditRules::noPressBetween(presses, lastClickPresses_))
             EditSelectedTransactionInSeparateWindow();
         lastClickTicks = now;
         lastClickStamp_ = stamped ? std::optional(stamp) : std::nullopt;
+        lastClickPresses_ = presses;
         LastClickRow = row;
         lastClickId_ = id;
         LastClickColumn = column;

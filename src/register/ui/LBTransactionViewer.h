@@ -287,6 +287,8 @@ private:
     qint64 lastClickId_ = 0;
     // The window system's stamp of the last mouse-up, where it had one.
     std::optional<quint64> lastClickStamp_;
+    // The presses the program had read by the last mouse-up.
+    quint64 lastClickPresses_ = 0;
     // ---- the picture the pointer is read against
     // The rows the user last saw, each by its transaction where it was
     // drawn. The program moves rows between two paints (a reload bringing

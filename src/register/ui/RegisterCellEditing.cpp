@@ -126,14 +126,17 @@ void LBTransactionViewer::EditRecord(qint64 record, int row, int column, bool ke
     TRNSTextEditor* text = textEditor();
     TRNSComboEditor* combo = comboEditor();
     const qint64 now = Clock::ticks();
+    const quint64 presses = EventClock::pressesRead();
     const bool editable = CellTag(row, 1).toBool();
     if (text) {
         text->lastClickTicks = now;
+        text->lastClickPresses = presses;
         text->Editable = editable;
         text->setReadOnly(!editable);
     }
     if (combo) {
         combo->lastClickTicks = now;
+        combo->lastClickPresses = presses;
         combo->Editable = editable;
         if (combo->lineEdit())
             combo->lineEdit()->setReadOnly(!editable);

@@ -92,12 +92,15 @@ bool TRNSComboEditor::runMenuCommand(const QString& name) {
 
 bool TRNSComboEditor::pressed() {
     const qint64 now = Clock::ticks();
-    if (RegisterEditRules::isDoubleClick(now, lastClickTicks)) {
+    const quint64 presses = EventClock::pressesRead();
+    if (RegisterEditRules::isDoubleClick(now, lastClickTicks) &&
+        RegisterEditRules::noPressBetween(presses, lastClickPresses)) {
         lastClickTicks = 0;
         DoubleClick();
         return true;
     }
     lastClickTicks = now;
+    lastClickPresses = presses;
     return !Editable;
 }
 

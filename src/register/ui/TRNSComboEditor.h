@@ -19,6 +19,7 @@ public:
     bool loadingme = false;
     bool Editable = true;
     qint64 lastClickTicks = 0;
+    quint64 lastClickPresses = 0;  // the presses read by then
     int itemtype = 0;  // 1 people, 0 accounts
     // The cell the editor was last opened for: what it says reaches that
     // cell only, however late Qt reports it (the box settles its text when

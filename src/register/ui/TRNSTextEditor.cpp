@@ -71,12 +71,15 @@ void TRNSTextEditor::keyPressEvent(QKeyEvent* event) {
 
 bool TRNSTextEditor::countClick() {
     const qint64 now = Clock::ticks();
-    if (RegisterEditRules::isDoubleClick(now, lastClickTicks)) {
+    const quint64 presses = EventClock::pressesRead();
+    if (RegisterEditRules::isDoubleClick(now, lastClickTicks) &&
+        RegisterEditRules::noPressBetween(presses, lastClickPresses)) {
         lastClickTicks = 0;
         DoubleClick();
         return true;
     }
     lastClickTicks = now;
+    lastClickPresses = presses;
     return false;
 }
 

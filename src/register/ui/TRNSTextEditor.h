@@ -18,6 +18,7 @@ public:
     bool loadingme = false;  // the register is filling it: no typing reported
     bool Editable = true;    // false on a row of a split transaction
     qint64 lastClickTicks = 0;
+    quint64 lastClickPresses = 0;  // the presses read by then
     int column = -1;         // the cell it was last opened for: it writes there only
 
     void DoubleClick();
