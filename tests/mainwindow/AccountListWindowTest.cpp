@@ -9,11 +9,14 @@
 #include "support/ScriptedUi.h"
 #include "support/TempCompanyFile.h"
 #include "support/ui/EventHelpers.h"
+#include "support/ui/WindowSystemInput.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -313,6 +316,42 @@ TEST_F(AccountListWindow, DoubleClicksOpenTheRowsEditor) {
     list().mListIndex = -1;
     window->ListDorivori_WasDoubleClick();
     EXPECT_TRUE(take().isEmpty());
+}
+
+// Two clicks on a row as soon after each other as a double click open its
+// editor, unless a press elsewhere (here a button of another window) came
+// between them: then they are two clicks.
+TEST_F(AccountListWindow, APressElsewhereBetweenTwoClicksOnARowMakesThemNoDoubleClick) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
+    window->IRFLoadDorivori();
+    QPushButton elsewhere(QStringLiteral("Elsewhere"));
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere, kWorkDeadlineMs));
+    Clock::pinTicks(1000);
+    const auto unpin = qScopeGuard([] { Clock::unpinTicks(); });
+    const auto clickOffice = [&] {
+        const int row = int(rowTexts(list()).indexOf(QStringLiteral("Office")));
+        ASSERT_NE(row, -1);
+        const CanvRow& drawn = list().MyRows[size_t(row)];
+        const QPoint at(10, drawn.Y + drawn.Height / 2);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, list().mapTo(window.get(), at));
+    };
+    const std::pair<bool, QStringList> cases[] = {{false, {"edit association Office"}}, {true, {}}};
+    for (const auto& [pressBetween, expected] : cases) {
+        SCOPED_TRACE(pressBetween ? "a press between" : "no press between");
+        Clock::stepTicks(100);  // apart from the clicks of the case before
+        clickOffice();
+        if (pressBetween)
+            clickThroughWindowSystem(&elsewhere);
+        Clock::stepTicks(5);
+        clickOffice();
+        QStringList edits;
+        for (const QString& entry : take())
+            if (entry.startsWith(QStringLiteral("edit")))
+                edits << entry;
+        EXPECT_EQ(edits.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+    }
 }
 
 TEST_F(AccountListWindow, SelectAccountFindsSubAccountsAndIgnoresHiddenOnes) {

@@ -245,8 +245,9 @@ TEST_F(RegisterHostTest, PrintingAsACheckFollowsTheSelectedRow) {
         item->Enabled = !c.enabled;
         window->enableMenuItems(MenuBar1::instance());
         EXPECT_EQ(item->Enabled, c.enabled);
-        if (c.page == RegisterHost::kRegisterPage)
+        if (c.page == RegisterHost::kRegisterPage) {
             EXPECT_EQ(RegisterHost::printAsCheckEnabled(reg().ListIndex(), c.number, c.tag), c.enabled);
+        }
     }
     item->Enabled = true;
 }

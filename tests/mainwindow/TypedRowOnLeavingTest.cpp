@@ -2694,10 +2694,11 @@ TEST_F(TypedRowOnLeavingTest, APressOnAButtonBetweenTwoClicksOnACellMakesThemNoD
                 if (editor)
                     editor->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (*c.typed)
+            if (*c.typed) {
                 EXPECT_EQ(file->db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {paid}).toDouble(),
                           42.0)
                     << "the press stored nothing";
+            }
             if (!c.doubleClick) {
                 EXPECT_TRUE(list->IsEditing && list->CurrentEditColumn == 5) << "the second click opened no cell";
                 EXPECT_TRUE(list->textEditor()->isVisible());

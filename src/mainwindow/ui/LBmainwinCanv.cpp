@@ -3,6 +3,7 @@
 #include "controls/GraphicsExtras.h"
 #include "controls/LayoutFont.h"
 #include "format/Formatters.h"
+#include "controls/ui/EventClock.h"
 #include "controls/ui/MainWindowPictures.h"
 #include "data/ModPrefs.h"
 
@@ -35,6 +36,7 @@ void drawPicture(QPainter& g, const QPixmap& picture, int x, int y) {
 LBmainwinCanv::LBmainwinCanv(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    lastClickPresses_ = EventClock::pressesRead();
 }
 
 void LBmainwinCanv::paintEvent(QPaintEvent*) {
@@ -135,6 +137,13 @@ void LBmainwinCanv::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void LBmainwinCanv::mouseReleaseEvent(QMouseEvent* event) {
+    // Two clicks on a row with a press anywhere else between them (a
+    // button, another window) are two clicks, however soon they come: the
+    // second must not open the row's editor.
+    const quint64 presses = EventClock::pressesRead();
+    if (presses - lastClickPresses_ > 1)
+        lastclickrow = -2;  // matches no row, not even the empty space
+    lastClickPresses_ = presses;
     const QPoint at = event->position().toPoint();
     Event_MouseUp(at.x(), at.y());
 }

@@ -49,4 +49,5 @@ private:
     int CellTextPaint(QPainter& g, qint64 index, int y);
     void DrawScrollBar(QPainter& g);
     int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
+    quint64 lastClickPresses_ = 0;  // the presses read at the last release
 };
