@@ -140,6 +140,7 @@ bool showPosted = false;
 bool showing = false;
 // Set by refuse() for the message it shows: the seam's KeysKept takes it.
 bool refusing = false;
+quint64 refusals = 0;
 
 void tell(const Told& told) {
     if (told.refusal)
@@ -186,11 +187,14 @@ void tellLater(const QString& text, const QString& explanation) { tellLater(Told
 void tellLaterRefusal(const QString& text, const QString& explanation) { tellLater(Told{text, explanation, true}); }
 
 void refuse(const QString& text, const QString& explanation) {
+    ++refusals;
     refusing = true;
     // Taken by the message's KeysKept; a seam that holds none leaves it.
     const auto done = qScopeGuard([] { refusing = false; });
     service().message(text, explanation);
 }
+
+quint64 refusalsTold() { return refusals; }
 
 namespace {
 KeysKept::Keeper& keeper() {

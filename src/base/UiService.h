@@ -165,6 +165,11 @@ void tellLaterRefusal(const QString& text, const QString& explanation = {});
 // one whose question's answer refuses (Cancel, No) does so too.
 void refuse(const QString& text, const QString& explanation = {});
 
+// How many refusals (refuse) have been told so far: a value is refused once
+// the user has been told so. A question answered Cancel or No refuses
+// nothing the user typed, whatever its caller makes of the answer.
+quint64 refusalsTold();
+
 // The field that has the keys when a message is told or a question asked
 // gets them back once it is answered, in the window the user was working
 // in, so that no key reaches the window behind or a button: its text

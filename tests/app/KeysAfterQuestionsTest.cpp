@@ -639,6 +639,46 @@ TEST_F(KeysAfterQuestionsTest, TheRecurringItemsDueWaitForARowKeptTypedByCancel)
     settle();
 }
 
+// The companion's people, arriving while a register payment is typed; Return
+// asks whether to save the row and Escape answers Cancel: the row stays
+// typed, so the import window keeps waiting; once the row is saved, it
+// opens. On the old code it opened as the question was answered: the
+// Cancel counted as the end of the edit.
+TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowWaitsForARowKeptTypedByCancel) {
+    ModPrefs::ConfirmSavingChanges = true;
+    CompanionLinked linked;
+    ASSERT_TRUE(linked.companion.waitForClient());
+    FakeCompanion::settle();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    linked.companion.send(FakeCompanion::reply(
+        "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
+    FakeCompanion::settle();
+    QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
+    ASSERT_TRUE(window) << "the reply arrived";
+    ASSERT_FALSE(window->isVisible()) << "it waits for the cell";
+    WinMain* main = WinMain::instance();
+    const auto answered = [&](Qt::Key answer) {
+        WhileTheBoxIsUp box(answer, [] {});
+        QTest::keyClick(main->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(waitForWork([&] { return !box.seen.isEmpty() && !messageBoxUp(); })) << "no save question";
+    };
+    answered(Qt::Key_Escape);
+    ASSERT_TRUE(waitForWork([&] { return cell && cell->hasFocus(); })) << "the cell has the keys back";
+    ASSERT_TRUE(list.HoldsTypedRow()) << "Cancel keeps the row typed";
+    // Longer than the waiting window takes to look again.
+    waitFor([] { return false; }, 500);
+    EXPECT_FALSE(window && window->isVisible()) << "it opened over the row kept typed";
+    answered(Qt::Key_Return);
+    EXPECT_TRUE(waitForWork([&] { return window && window->isVisible(); })) << "it opens once the row is saved";
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble(),
+              45.0);
+    if (window)
+        window->close();
+    settle();
+}
+
 // The recurring items due, found while the user works in a bill window with
 // the keys on a control that takes no text (the currency pop-up, a button),
 // reached by Tab from the memo: the sheet never takes the keys from the bill

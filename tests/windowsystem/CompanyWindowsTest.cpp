@@ -10,27 +10,35 @@
 
 namespace {
 
-// Whether a company overview was painted with the figures of `count`
-// transactions while the main window's title named `company`.
+// Whether a company overview drew a figure of `company` (a bar or a
+// balance of one of its accounts, each named after it) while the main
+// window's title named `other`. What a paint drew is read as it ends: the
+// bars it leaves to point at are the ones it drew.
 class OverviewPaints : public QObject {
 public:
-    OverviewPaints(QString company, qint64 count) : company_(std::move(company)), count_(count) {
+    OverviewPaints(QString company, QString other) : company_(std::move(company)), other_(std::move(other)) {
         qApp->installEventFilter(this);
     }
     ~OverviewPaints() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            if (auto* canvas = qobject_cast<CanvasOverviewClass*>(o))
-                if (canvas->window()->windowTitle().contains(company_) && canvas->data.MyAccountBalances &&
-                    canvas->data.NumberOfTransactions == count_)
-                    ++wrong;
-        return false;
+        auto* canvas = qobject_cast<CanvasOverviewClass*>(o);
+        if (e->type() != QEvent::Paint || !canvas || delivering_)
+            return false;
+        delivering_ = true;
+        static_cast<QObject*>(canvas)->event(e);
+        delivering_ = false;
+        if (canvas->window()->windowTitle().contains(other_))
+            for (const ChartRegion& drawn : canvas->MyRegions)
+                if (drawn.name.contains(company_))
+                    wrong << drawn.name;
+        return true;
     }
-    int wrong = 0;
+    QStringList wrong;
 
 private:
     QString company_;
-    qint64 count_;
+    QString other_;
+    bool delivering_ = false;
 };
 
 // A company's windows and pictures go with it: once another company opens,
@@ -72,8 +80,10 @@ protected:
     }
 };
 
-// Off until the faults it finds under the X server are mended.
-TEST_F(CompanyWindowsTest, DISABLED_NothingOfTheLastCompanysOverviewIsDrawnAfterAnotherOpens) {
+// The overview of a company with figures is up; File > Open of another
+// company: no paint of the overview under the new company's name draws a
+// figure of the last one, before the new figures come or after.
+TEST_F(CompanyWindowsTest, NothingOfTheLastCompanysOverviewIsDrawnAfterAnotherOpens) {
     const QString alder = makeCompany(QStringLiteral("Alder"), 3);
     const QString birch = makeCompany(QStringLiteral("Birch"), 0);
     ASSERT_TRUE(core().LoadDataBase(alder, true, false));
@@ -86,8 +96,15 @@ TEST_F(CompanyWindowsTest, DISABLED_NothingOfTheLastCompanysOverviewIsDrawnAfter
         return main->CanvOverview->isVisible() && main->CanvOverview->data.MyAccountBalances &&
                main->CanvOverview->data.NumberOfTransactions == 3;
     })) << "the overview never showed Alder's figures";
+    const auto drawsAlder = [main] {
+        for (const ChartRegion& drawn : main->CanvOverview->MyRegions)
+            if (drawn.name.contains(QStringLiteral("Alder")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitForWork(drawsAlder)) << "Alder's overview drew no bar of its accounts";
 
-    OverviewPaints paints(QStringLiteral("Birch"), 3);
+    OverviewPaints paints(QStringLiteral("Alder"), QStringLiteral("Birch"));
     App::instance()->Event_OpenDocument(birch);
     WinMain* now = nullptr;
     ASSERT_TRUE(waitForWork([&] {
@@ -102,7 +119,8 @@ TEST_F(CompanyWindowsTest, DISABLED_NothingOfTheLastCompanysOverviewIsDrawnAfter
                now->CanvOverview->data.NumberOfTransactions == 0;
     })) << "Birch's overview never came";
     EXPECT_TRUE(stillNotAfter(200, [] { return false; }));
-    EXPECT_EQ(paints.wrong, 0) << "Alder's overview was drawn under Birch's name";
+    EXPECT_TRUE(paints.wrong.isEmpty()) << "Alder's overview was drawn under Birch's name: "
+                                        << paints.wrong.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

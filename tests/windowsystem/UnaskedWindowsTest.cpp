@@ -152,10 +152,9 @@ TEST_F(UnaskedWindowsTest, AWindowOpeningByItselfWaitsForTheTypedValue) {
 
 // A due item found while a payment is typed; Return asks whether to save
 // the row and Escape answers Cancel: the row is still typed, so the sheet
-// keeps waiting and the next key goes on in the cell. Saved, the sheet
-// opens.
-// Off until the faults it finds under the X server are mended.
-TEST_F(UnaskedWindowsTest, DISABLED_ASaveQuestionAnsweredCancelKeepsTheDueSheetWaiting) {
+// keeps waiting and the next key goes to the cell, whose text Cancel left
+// selected for the correction. Saved, the sheet opens.
+TEST_F(UnaskedWindowsTest, ASaveQuestionAnsweredCancelKeepsTheDueSheetWaiting) {
     ModPrefs::ConfirmSavingChanges = true;
     recurringItemDue();
     LBTransactionViewer& list = registerOf(checking);
@@ -168,24 +167,29 @@ TEST_F(UnaskedWindowsTest, DISABLED_ASaveQuestionAnsweredCancelKeepsTheDueSheetW
         ASSERT_TRUE(waitForWork([&] { return cancel.answered() && !messageBoxUp(); })) << "no save question";
     }
     EXPECT_TRUE(stillNotAfter(500, sheetUp)) << "it opened after Cancel, the row still typed";
-    ASSERT_TRUE(list.textEditor());
+    const auto typed = [&list] { return list.textEditor() ? list.textEditor()->text().toStdString() : "no cell"; };
+    ASSERT_TRUE(waitForWork([&] {
+        QLineEdit* cell = list.textEditor();
+        return cell && cell->hasFocus() && cell->text().startsWith(QStringLiteral("45")) &&
+               cell->selectedText() == cell->text();
+    })) << "Cancel left the cell without the keys or its text selected: " << typed();
     type(QStringLiteral("6"));
-    EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("456"); }))
-        << "the key after Cancel did not reach the cell";
+    EXPECT_TRUE(waitForWork([&] { return list.textEditor() && list.textEditor()->text() == QStringLiteral("6"); }))
+        << "the key after Cancel did not reach the cell: " << typed();
     {
         AnswerWhenUp save(input, []() -> QWidget* { return messageBoxUp(); }, Qt::Key_Return);
         key(Qt::Key_Return);
         EXPECT_TRUE(waitForWork([&] { return save.answered(); }));
     }
-    EXPECT_TRUE(waitForWork([&] { return stored() == 456.0; })) << stored();
+    EXPECT_TRUE(waitForWork([&] { return stored() == 6.0; })) << stored();
     EXPECT_TRUE(waitForWork(sheetUp)) << "it opens once the row is saved";
 }
 
 // In a bill window, Tab from the last text field to a control that is no
 // text field, with a due item waiting: the sheet does not take the keys
-// from the bill window, and the keys typed next reach its control.
-// Off until the faults it finds under the X server are mended.
-TEST_F(UnaskedWindowsTest, DISABLED_TheDueSheetLeavesTheKeysWithTheBillWindowWhateverControlHasThem) {
+// from the bill window, and the keys typed next reach its control. Once
+// the bill is closed, the sheet opens over the main window.
+TEST_F(UnaskedWindowsTest, TheDueSheetLeavesTheKeysWithTheBillWindowWhateverControlHasThem) {
     recurringItemDue();
     WinNewBill* bill = newBill();
     ASSERT_TRUE(bill);
@@ -204,13 +208,18 @@ TEST_F(UnaskedWindowsTest, DISABLED_TheDueSheetLeavesTheKeysWithTheBillWindowWha
     EXPECT_TRUE(stillNotAfter(500, [bill] { return QGuiApplication::focusWindow() != bill->windowHandle(); }))
         << "the sheet took the keys from the bill window";
     EXPECT_EQ(QApplication::focusWidget(), control);
-    // Shift+Tab goes back to the memo, and what is typed there lands.
+    // Shift+Tab goes back to the memo, its text selected as Tab leaves a
+    // field, and what is typed there lands.
     key(Qt::Key_Backtab);
     EXPECT_TRUE(waitForWork([&] { return bill->EditField11->hasFocus(); })) << "the key did not reach the bill";
+    key(Qt::Key_End);
     type(QStringLiteral("s"));
     EXPECT_TRUE(waitForWork([&] { return bill->EditField11->text() == QStringLiteral("Leases"); }))
         << bill->EditField11->text().toStdString();
+    EXPECT_FALSE(sheetUp()) << "it opened over the bill window";
     bill->close();
+    EXPECT_TRUE(waitForWork([] { return sheetUp() && QApplication::activeWindow() == recurReminderWindow().current(); }))
+        << "it opens once the bill is closed";
 }
 
 }  // namespace

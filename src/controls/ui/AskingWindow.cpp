@@ -18,6 +18,21 @@ namespace AskingWindow {
 
 namespace {
 
+// The window `w` was opened over, by widget parent or as the window
+// system's transient child; null for none.
+QWidget* openedOver(QWidget* w) {
+    if (QWidget* parent = w->parentWidget())
+        return parent->window();
+    const QWindow* own = w->windowHandle();
+    const QWindow* over = own ? own->transientParent() : nullptr;
+    if (!over)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == over)
+            return top;
+    return nullptr;
+}
+
 // Whether `child` is `window` or was opened over it, by widget parent or as
 // the window system's transient child.
 bool opensOver(QWidget* child, QWidget* window) {
@@ -219,10 +234,16 @@ bool blockedBy(QWidget* window, QWidget* modal) {
     modal = modal->window();
     if (window == modal || opensOver(window, modal))
         return false;
-    QWidget* under = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
-    if (modal->windowModality() == Qt::WindowModal && under)
-        return opensOver(under, window);
-    return modal->windowModality() != Qt::NonModal;
+    if (modal->windowModality() != Qt::WindowModal)
+        return modal->windowModality() != Qt::NonModal;
+    // Qt blocks every window of the tree the modal one is opened in: the
+    // window under it, those it was opened over, and the other windows
+    // opened over any of them (an editor opened from the main window, under
+    // a sheet of the main window).
+    for (QWidget* under = openedOver(modal); under; under = openedOver(under))
+        if (opensOver(window, under))
+            return true;
+    return false;
 }
 
 std::function<void()> keepKeys(bool select) {

@@ -16,7 +16,8 @@ namespace AskingWindow {
 // Whether `modal` keeps input from `window`, as Qt blocks it: an
 // application-modal window blocks every window but itself and those opened
 // over it (its children and transient children); a window-modal one the
-// window it is opened over. False when either is null.
+// window it is opened over, the windows that one was opened over, and every
+// other window opened over any of them. False when either is null.
 bool blockedBy(QWidget* window, QWidget* modal);
 
 // The window that has the keys now: the active window, unless a modal window

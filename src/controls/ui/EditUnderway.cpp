@@ -1,5 +1,6 @@
 #include "controls/ui/EditUnderway.h"
 
+#include "base/UiService.h"
 #include "controls/ui/TypingFocus.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ struct Holder {
     std::function<bool(const QWidget*)> typed;
     // Its edit was refused since the user last typed.
     bool refused = false;
+    // The refusals told when the user last typed: one told since is what
+    // ends the edit, not a question about it answered Cancel.
+    quint64 toldBefore = Ui::refusalsTold();
 };
 
 QList<Holder>& holders() {
@@ -71,8 +75,10 @@ private:
             if (!field || !field->hasFocus())
                 return;
             edited = field;
-            for (Holder& h : holders())
+            for (Holder& h : holders()) {
                 h.refused = false;
+                h.toldBefore = Ui::refusalsTold();
+            }
         };
         if (QLineEdit* line = TypingFocus::lineOf(now))
             changes_ = connect(line, &QLineEdit::textEdited, this, typed);
@@ -109,8 +115,10 @@ bool underway() {
     QWidget* focus = QApplication::focusWidget();
     if (!f)
         return false;
+    // A row kept typed by a question answered Cancel or No is still the
+    // user's edit: only a refusal they were told of ends it.
     if (const Holder* h = holding(focus))
-        return !h->refused;
+        return !h->refused || Ui::refusalsTold() == h->toldBefore;
     if (!focus || !TypingFocus::takesText(focus) || focus != f->edited)
         return false;
     // A text the program set since is no longer what the user typed.

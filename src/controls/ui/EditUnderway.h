@@ -26,7 +26,9 @@ void install();
 // keys move from cell to cell or come back after a question): while `typed`
 // answers true for the control that has the keys (null: none has them), the
 // user's edit goes on, whatever text the program set in it, until it is
-// refused. For as long as `owner` lives.
+// refused and the user told so (Ui::refuse): a question about it answered
+// Cancel or No keeps it typed, and the edit goes on. For as long as `owner`
+// lives.
 void heldBy(QObject* owner, std::function<bool(const QWidget* field)> typed);
 
 // Whether the field that has the keys holds an edit of the user's.
