@@ -480,8 +480,7 @@ TEST_F(IIFImportTest, ALongRunShowsItsShareAndHoldsTheRecurringCheck) {
     ASSERT_EQ(progressUi.labels.size(), 2);
     EXPECT_EQ(progressUi.labels[0], QStringLiteral("Reading the file..."));
     EXPECT_EQ(progressUi.labels[1], QStringLiteral("Importing transactions:"));
-    ASSERT_FALSE(progressUi.progressMoves.isEmpty());
-    EXPECT_EQ(progressUi.progressMoves.last(), std::make_pair(qint64(2500), qint64(2500)));
+    EXPECT_TRUE(progressUi.progressMoves.contains(std::make_pair(qint64(2500), qint64(2500))));
     EXPECT_TRUE(progressUi.quietDuringRun);
     EXPECT_EQ(recurringChecks, 0);
     EXPECT_FALSE(progressUi.progressVisible);

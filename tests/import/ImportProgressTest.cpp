@@ -61,6 +61,8 @@ TEST_F(ImportProgressTest, TheWheelTurnsWhileARowIsHeldAndCancelUndoesTheRun) {
                            QString());
          }},
     };
+    // The held row keeps the run going past any moment.
+    const PinnedMoment byTheClock(PinnedMoment::ByTheClock);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString counted = QStringLiteral("SELECT count(*) FROM ") + QLatin1String(c.table);
