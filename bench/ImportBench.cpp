@@ -6,6 +6,7 @@
 
 #include "support/AnsweringUi.h"
 #include "support/LargeCompany.h"
+#include "support/WindowWatch.h"
 
 #include "app/AppCore.h"
 #include "base/UiService.h"
@@ -149,6 +150,40 @@ void BM_ImportIIF(benchmark::State& state) { importInto(state, false); }
 void BM_ImportQIF(benchmark::State& state) { importInto(state, true); }
 BENCHMARK(BM_ImportIIF)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportQIF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The IIF import as a user meets it, reading and writing: how long after
+// the command its first window comes up, and the longest that a window
+// stays up without taking its events (support/WindowWatch.h). Beside a busy
+// loop on every core too: the goals are 0.2 s to the window and 0.25 s
+// between two moves.
+void BM_ImportIIFWindow(benchmark::State& state) {
+    const Files& f = files();
+    BenchCompany::NoRecalculation recalc;
+    AfterChange::setRecalculator(&recalc);
+    const Globals::AccountPromptPicker before =
+        Globals::setSelectAccountByNamePrompt([](const QString&, int) -> qint64 { return 1; });
+    WindowWatch watch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchCompany::ScratchCopy copy;
+        state.ResumeTiming();
+        watch.start();
+        ModDataDoers::importQuickBooksFile(f.iif, QString());
+        watch.end();
+        state.PauseTiming();
+        if (copy.transactionRows() < BenchCompany::transactionCount() + f.iifRows)
+            state.SkipWithError("rows missing");
+        copy.close();
+        state.ResumeTiming();
+    }
+    Globals::setSelectAccountByNamePrompt(before);
+    AfterChange::reset();
+    state.counters["to the window ms"] = watch.longestToWindowMs();
+    state.counters["longest without events ms"] = watch.longestGapMs();
+    state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
+    state.counters["moments with events per import"] = watch.momentsPerCommand();
+}
+BENCHMARK(BM_ImportIIFWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // ---- payment statements: 100,000 pasted PayPal rows, 100,000 Braintree
 // records, parsed and written (a head and a fee part each).

@@ -158,7 +158,6 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     }
 
     ModPrefs::LastLoadedFilePath = path;
-    ModPrefs::SavePreferences();
 
     // The file's own currencies, before anything sums a balance.
     ModCurrency::toorfromstring(
@@ -169,6 +168,9 @@ bool AppCore::LoadDataBase(const QString& file, bool refreshMain, bool useDefaul
     // on screen before any of it starts.
     std::optional<Ui::Waiting> oneTimeWork;
     if (oneTimeWorkAhead(*OrdersDB)) oneTimeWork.emplace(CompanySchema::processYearsLabel());
+    // Saved once the window is up: the save waits for the disk, which a
+    // busy machine can keep for a while.
+    ModPrefs::SavePreferences();
 
     // Rows an earlier version stored without a currency get theirs first:
     // on a file that still lacks the balance indexes (one written elsewhere)

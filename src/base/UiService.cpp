@@ -88,14 +88,14 @@ qint64 nowMs() {
 }
 }  // namespace
 
-WaitingAfterAMoment::WaitingAfterAMoment(QString label, Waiting::Cancel cancel)
-    : label_(std::move(label)), cancel_(cancel), startedMs_(nowMs()) {}
+WaitingAfterAMoment::WaitingAfterAMoment(QString label, Waiting::Cancel cancel, QString caption)
+    : label_(std::move(label)), cancel_(cancel), caption_(std::move(caption)), startedMs_(nowMs()) {}
 
 WaitingAfterAMoment::~WaitingAfterAMoment() = default;
 
 void WaitingAfterAMoment::show() {
     if (!window_)
-        window_ = std::make_unique<Waiting>(label_, cancel_);
+        window_ = std::make_unique<Waiting>(label_, cancel_, caption_);
 }
 
 bool WaitingAfterAMoment::shown() const { return window_ != nullptr; }

@@ -115,7 +115,8 @@ private:
 class WaitingAfterAMoment {
 public:
     static constexpr qint64 kMomentMs = 100;
-    explicit WaitingAfterAMoment(QString label, Waiting::Cancel cancel = Waiting::Cancel::NotOffered);
+    explicit WaitingAfterAMoment(QString label, Waiting::Cancel cancel = Waiting::Cancel::NotOffered,
+                                 QString caption = {});
     ~WaitingAfterAMoment();
     WaitingAfterAMoment(const WaitingAfterAMoment&) = delete;
     WaitingAfterAMoment& operator=(const WaitingAfterAMoment&) = delete;
@@ -138,6 +139,7 @@ public:
 private:
     QString label_;
     Waiting::Cancel cancel_;
+    QString caption_;
     qint64 startedMs_;
     std::unique_ptr<Waiting> window_;
 };

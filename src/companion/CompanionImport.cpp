@@ -17,6 +17,7 @@
 #include "db/Database.h"
 #include "format/ModCurrency.h"
 #include "import/CompanionLookups.h"
+#include "import/ImportRun.h"
 
 #include <QSet>
 
@@ -65,11 +66,16 @@ std::optional<qint64> requiredAccount(const char* setting) {
 }
 
 bool importTypes(const QVector<TypeChoice>& rows, bool forSetup) {
+    ImportRun::Progress progress(localizations::getlocalstring(QStringLiteral("Importing:")), rows.size());
     const bool done = LedgerAction::Run([&](db::Database& db) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Dorivori (AccountAttachedTo, Association, Name, Type, BrannoscopeID, Inactive, Taxable, ID) "
             "VALUES (-1, ?, ?, ?, ?, 0, 1, ?)"));
-        for (const TypeChoice& row : rows) {
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= rows.size())
+                return false;
+            const TypeChoice& row = rows[next++];
             insert.reset();
             insert.bindText(1, QStringLiteral("Brannoscope Dorivori"))
                 .bindText(2, row.name)
@@ -77,7 +83,11 @@ bool importTypes(const QVector<TypeChoice>& rows, bool forSetup) {
                 .bindText(4, row.id)
                 .bindInt(5, RecordIds::Next(db, RecordIds::Table::Accounts));
             insert.run();
-        }
+            return next < rows.size();
+        };
+        if (!progress.write(db, nextRow))
+            return false;  // undone whole
+        progress.commitAside(db);
         return true;
     });
     if (!done)
@@ -96,12 +106,17 @@ bool importPeople(const QVector<PersonChoice>& rows, bool forSetup) {
                                        "</Fax/>",       "</Address1/>",  "</Address2/>",  "</City/>",
                                        "</State/>",     "</Postal/>",    "</Country/>",   "</Other1/>",
                                        "</Other2/>",    "</Notes/>",     "</ID/>",        "</AddressBookID/>"};
+    ImportRun::Progress progress(localizations::getlocalstring(QStringLiteral("Importing:")), rows.size());
     const bool done = LedgerAction::Run([&](db::Database& db) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO People (FirstName, LastName, Email, Company, Title, Phone1, Phone2, Mobile, Fax, Address1, "
             "Address2, City, State, Zip, Country, Other1, Other2, Notes, BrannoscopeID, AddressBookID, Type, ID) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const PersonChoice& row : rows) {
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= rows.size())
+                return false;
+            const PersonChoice& row = rows[next++];
             insert.reset();
             int column = 1;
             for (const char* t : tags)
@@ -109,7 +124,11 @@ bool importPeople(const QVector<PersonChoice>& rows, bool forSetup) {
             insert.bindInt(column, row.type);
             insert.bindInt(column + 1, RecordIds::Next(db, RecordIds::Table::People));
             insert.run();
-        }
+            return next < rows.size();
+        };
+        if (!progress.write(db, nextRow))
+            return false;  // undone whole
+        progress.commitAside(db);
         return true;
     });
     if (!done)
@@ -136,10 +155,16 @@ bool importItems(const QVector<ItemChoice>& rows) {
             missingAccount("BRNSYNCdefaultincome");
             return false;
         }
+    ImportRun::Progress progress(localizations::getlocalstring(QStringLiteral("Importing transactions:")),
+                                 written.size());
     const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         QVector<qint64> touched;
         TransactionWriter writer(db);
-        for (const ItemChoice* row : written) {
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= written.size())
+                return false;
+            const ItemChoice* row = written[next++];
             const QString& record = row->record;
             TransactionValues values;
             values.amount = CompanionRecords::amount(field(record, tag("</AMOUNT/>")));
@@ -154,9 +179,13 @@ bool importItems(const QVector<ItemChoice>& rows) {
             LedgerAction::AddOnce(touched, values.to);
             values.payee = writer.payeeFor(field(record, tag("</PAYEEID/>")));
             writer.insert(values);
-        }
+            return next < written.size();
+        };
+        if (!progress.write(db, nextRow))
+            return false;  // undone whole
         Globals::WriteCompanySetting(db, QStringLiteral("BRNSYNClasttime"), LedgerDates::toSqlDateTime(Clock::now()));
         owed.add(touched, ModYearSplit::EveryYear);
+        progress.commitAside(db);
         return true;
     });
     return done;

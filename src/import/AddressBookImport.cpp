@@ -7,6 +7,8 @@
 #include "data/LedgerAction.h"
 #include "data/RecordIds.h"
 #include "db/Database.h"
+#include "import/ImportRun.h"
+#include "platform/ContactSource.h"
 #include "platform/VCardContactSource.h"
 
 #include <QFileInfo>
@@ -114,17 +116,37 @@ namespace AddressBookImport {
 
 std::optional<Counts> importSelected(ContactSource& book, const AddressBookPeople::Selection& selected, int type) {
     Counts counts;
-    const bool ok = LedgerAction::Run([&](db::Database&) {
+    QList<ContactRecord> people;
+    try {
+        people = book.people();
+    } catch (const std::exception& e) {
+        // The book could not be read: nothing is written.
+        FailureLog::swallowed(lcData(), "AddressBookImport::importSelected", e);
+        Ui::service().message(QString::fromStdString(e.what()));
+        return std::nullopt;
+    }
+    // Made here, not by the first person written aside.
+    Platform::contactSource();
+    ImportRun::Progress progress(localizations::getlocalstring(QStringLiteral("Importing:")), people.size());
+    const bool ok = LedgerAction::Run([&](db::Database& db) {
         try {
-            for (const ContactRecord& contact : book.people()) {
-                if (!selected.contains(contact.uniqueId))
-                    continue;
-                const int result = ModDataDoers::importAddressBookPersonMBS(contact.uniqueId, type);
-                if (result == 2)
-                    ++counts.imported;
-                else if (result == 1)
-                    ++counts.updated;
-            }
+            qsizetype next = 0;
+            const auto nextPerson = [&] {
+                if (next >= people.size())
+                    return false;
+                const ContactRecord& contact = people[next++];
+                if (selected.contains(contact.uniqueId)) {
+                    const int result = ModDataDoers::importAddressBookPersonMBS(contact.uniqueId, type);
+                    if (result == 2)
+                        ++counts.imported;
+                    else if (result == 1)
+                        ++counts.updated;
+                }
+                return next < people.size();
+            };
+            if (!progress.write(db, nextPerson))
+                return false;  // undone whole
+            progress.commitAside(db);
             return true;
         } catch (const db::DatabaseError&) {
             throw;

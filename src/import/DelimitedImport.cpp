@@ -73,24 +73,18 @@ bool emptyRow(const QStringList& cells) {
     return true;
 }
 
-qint64 filledRows(const MappedTable& table) {
-    qint64 n = 0;
-    for (const QStringList& row : table.rows) n += emptyRow(row) ? 0 : 1;
-    return n;
-}
-
 // Runs the inserts of one import as one action, with what they owe the stored
 // balances (LedgerAction::Owed): a refused statement rolls
 // everything back and shows the database error; any other failure rolls
-// back and says the import failed. True once committed.
-bool writeAll(const std::function<void(db::Database&, LedgerAction::Owed&)>& inserts) {
+// back and says the import failed; inserts that answer false (the user
+// cancelled) are undone quietly. True once committed.
+bool writeAll(const std::function<bool(db::Database&, LedgerAction::Owed&)>& inserts) {
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         try {
             // Rows of a large file go into every index of the ledger at their
             // own places: the usual page cache would read most back.
             const db::BulkWorkScope bulk(db);
-            inserts(db, owed);
-            return true;
+            return inserts(db, owed);
         } catch (const db::DatabaseError&) {
             throw;
         } catch (const std::exception& e) {
@@ -204,7 +198,7 @@ QString chooseLineBreak(const QString& text) {
 
 bool readFile(const QString& path, QString& text, QString& lineBreak, ImportText::Problem& problem) {
     const QString name = QFileInfo(path).fileName();
-    const ImportText::ReadingProgress reading(path);
+    const ImportText::ReadingProgress reading;
     QString read;
     bool tooLong = false;
     const auto check = [&tooLong](QStringView, int number) { return !(tooLong = number > kMaxLines); };
@@ -354,13 +348,16 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
     const QString none = tr("None");
     qint64 count = 0;
     QVector<qint64> withBalance;
-    ImportRun::Progress progress(tr("Importing:"), filledRows(table));
+    ImportRun::Progress progress(tr("Importing:"), table.rows.size());
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Dorivori (Name, BankNo, Description, Notes, Type, Association, AccountAttachedTo, "
             "StartDate, StartingBalance, Taxable, ID) VALUES (?, ?, ?, ?, ?, ?, -1, ?, ?, ?, ?)"));
-        for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells)) continue;
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= table.rows.size()) return false;
+            const QStringList& cells = table.rows[next++];
+            if (emptyRow(cells)) return next < table.rows.size();
             QVariant name, bankNo, description, notes, balance, taxable;
             int type = 0;
             QString association = none;
@@ -405,7 +402,6 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
                 }
             }
             if (!dated) start = LedgerDates::toSqlDateTime(Clock::now());
-            progress.advance();
             insert.reset();
             insert.bind(1, name).bind(2, bankNo).bind(3, description).bind(4, notes);
             insert.bindInt(5, type).bindText(6, association).bindText(7, start).bind(8, balance).bind(9, taxable);
@@ -413,9 +409,13 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
             insert.run();
             ++count;
             if (balance.toDouble() != 0) withBalance << db.lastInsertRowId();
-        }
+            return next < table.rows.size();
+        };
+        if (!progress.write(db, nextRow)) return false;
+        progress.commitAside(db);
         // An opening balance is part of every stored balance of its account.
         owed.add(withBalance, ModYearSplit::EveryYear);
+        return true;
     });
     if (!written) return Outcome::Stopped;
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
@@ -437,14 +437,17 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
     const QVector<int> roles = columnRoles(table.headings, labels);
     constexpr int kFields = 16;
     qint64 count = 0;
-    ImportRun::Progress progress(tr("Importing:"), filledRows(table));
+    ImportRun::Progress progress(tr("Importing:"), table.rows.size());
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed&) {
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO People (FirstName, LastName, Title, Company, Email, Phone1, Phone2, Mobile, Fax, "
             "Address1, Address2, City, State, Zip, Country, Notes, Type, ID) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells)) continue;
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= table.rows.size()) return false;
+            const QStringList& cells = table.rows[next++];
+            if (emptyRow(cells)) return next < table.rows.size();
             QVariant fields[kFields];
             for (qsizetype c = 0; c < roles.size(); ++c) {
                 const QString cell = cells.value(c);
@@ -455,14 +458,17 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
                     fields[roles[c] - 1] = cell;
                 }
             }
-            progress.advance();
             insert.reset();
             for (int f = 0; f < kFields; ++f) insert.bind(f + 1, fields[f]);
             insert.bindInt(kFields + 1, personType);
             insert.bindInt(kFields + 2, RecordIds::Next(db, RecordIds::Table::People));
             insert.run();
             ++count;
-        }
+            return next < table.rows.size();
+        };
+        if (!progress.write(db, nextRow)) return false;
+        progress.commitAside(db);
+        return true;
     });
     if (!written) return Outcome::Stopped;
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ") +
@@ -598,7 +604,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     qint64 imported = 0, skipped = 0;
     ImportRun::FiscalYears years;
     QVector<qint64> touched;
-    ImportRun::Progress progress(tr("Importing transactions:"), filledRows(table));
+    ImportRun::Progress progress(tr("Importing transactions:"), table.rows.size());
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed& owed) {
         QHash<QPair<qint64, qint64>, bool> pairs;
         QHash<QPair<qint64, qint64>, std::pair<QVariant, QVariant>> currencies;  // currency, rate
@@ -606,9 +612,11 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
         auto insert = db.prepare(QStringLiteral(
             "INSERT INTO Transactions (AccountTo, AccountFrom, TransactionAttachedTo, Currency, ExchangeRate, "
             "Payee, Amount, CheckNumber, Memo, DateCreated, FiscalYear, ID) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QStringList& cells : table.rows) {
-            if (emptyRow(cells)) continue;
-            progress.advance();
+        qsizetype next = 0;
+        const auto nextRow = [&] {
+            if (next >= table.rows.size()) return false;
+            const QStringList& cells = table.rows[next++];
+            if (emptyRow(cells)) return next < table.rows.size();
             qint64 to = presetTo, from = presetFrom;
             QString payeeName;
             QVariant amount, checkNumber, memo;
@@ -647,7 +655,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             }
             if (!*fits) {
                 ++skipped;
-                continue;
+                return next < table.rows.size();
             }
             // Looked up only for a row that is written: a skipped row adds
             // no person.
@@ -677,8 +685,12 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
             LedgerAction::AddOnce(touched, to);
             LedgerAction::AddOnce(touched, from);
             years.add(row.fiscalYear);
-        }
+            return next < table.rows.size();
+        };
+        if (!progress.write(db, nextRow)) return false;
+        progress.commitAside(db);
         owed.add(touched, years.argument());
+        return true;
     });
     if (!written) return Outcome::Stopped;
     Ui::service().message(tr("Imported") + QStringLiteral(" ") + QString::number(imported) + QStringLiteral(" ") +

@@ -450,7 +450,7 @@ void importQuickBooksFile(const QString& file, const QString& mode) {
         ImportText::Problem problem;
         IIF::Parsed parsed;
         const IIF::Mode kind = IIF::modeFromText(mode);
-        std::optional<ImportText::ReadingProgress> reading(std::in_place, file);
+        std::optional<ImportText::ReadingProgress> reading(std::in_place);
         if (!ImportText::readFile(file, text, problem) || !IIF::parse(text, kind, parsed, problem)) {
             reading.reset();
             ImportText::showProblem(problem);

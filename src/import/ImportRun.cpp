@@ -17,10 +17,12 @@
 #include "db/Database.h"
 #include "format/ModDataDoers.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace ImportRun {
 
@@ -174,22 +176,70 @@ qint64 FiscalYears::argument() const { return years_.size() == 1 ? years_.first(
 Progress::Progress(const QString& label, qint64 total) : label_(label), total_(total) {
     wasRunning_ = RunState::instance().ImportRunning;
     RunState::instance().ImportRunning = true;
+    window_.emplace(label_, Ui::Waiting::Cancel::Offered, localizations::getlocalstring(QStringLiteral("Import")));
 }
 
 Progress::~Progress() {
-    if (shown_)
-        Ui::service().hideProgress();
+    window_.reset();
     RunState::instance().ImportRunning = wasRunning_;
 }
 
-void Progress::advance() {
-    ++done_;
-    if (total_ < kShowFrom || (done_ % kStep != 0 && done_ != 1))
+void Progress::turn() {
+    if (!window_->shown())
+        window_->turn();
+    if (window_->shown())
+        Ui::service().progressMoved(done_.load(), total_);
+}
+
+bool Progress::write(db::Database& db, const std::function<bool()>& row, const std::function<void()>& between) {
+    for (bool more = true; more;) {
+        std::atomic<bool> stopped{false};
+        try {
+            const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+            db.runAside(
+                [&](db::Database&) {
+                    QElapsedTimer slice;
+                    slice.start();
+                    endSlice_ = false;
+                    do {
+                        more = row();
+                        ++done_;
+                    } while (more && !endSlice_ && !stopped && slice.elapsed() < kSliceMs);
+                },
+                // The share stands while the slice runs; the window takes
+                // its events as Cancel is looked for.
+                [this, &stopped] {
+                    turn();
+                    if (window_->cancelled())
+                        stopped = true;
+                });
+        } catch (const db::DatabaseError&) {
+            if (!stopped)
+                throw;
+        }
+        if (stopped) {
+            db.clearError();
+            return false;
+        }
+        if (between)
+            between();
+        turn();
+        if (window_->cancelled())
+            return false;
+    }
+    return true;
+}
+
+void Progress::commitAside(db::Database& db) {
+    if (window_->shown()) {
+        Ui::service().progressCancelTakenAway();
+        db.commitAside([this] { Ui::service().progressMoved(0, 0); });
         return;
-    shown_ = true;
-    Ui::service().showProgress(localizations::getlocalstring(QStringLiteral("Import")),
-                               label_ + QStringLiteral(" ") + QString::number(done_) + QStringLiteral(" / ") +
-                                   QString::number(total_));
+    }
+    // A run that went by without its window: the commit shows one, without
+    // Cancel, once it has gone on for a moment of its own.
+    window_.emplace(label_, Ui::Waiting::Cancel::NotOffered, localizations::getlocalstring(QStringLiteral("Import")));
+    db.commitAside([this] { window_->turn(); });
 }
 
 namespace {
@@ -226,35 +276,54 @@ bool writeGroups(const QVector<Group>& groups, const QVector<qint64>& touched, q
                 }
                 return *known;
             };
-            for (const Group& group : groups) {
-                int toWrite = 0;
-                for (const Row& row : group)
-                    toWrite += writable(row) ? 1 : 0;
-                qint64 head = 0;  // the head row's ID once written
-                for (const Row& row : group) {
-                    const qint64 payee = payees.find(row.payeeName);
-                    progress.advance();
-                    if (!writable(row))
-                        continue;
-                    const qint64 attachedTo = toWrite == 1 ? 0 : (head == 0 ? -2 : head);
-                    const auto& [currency, rate] = currencyOf(row.to);
-                    insert.reset();
-                    insert.bindText(1, LedgerDates::toSqlDateTime(row.date))
-                        .bindInt(2, row.fiscalYear)
-                        .bindDouble(3, row.amount)
-                        .bindInt(4, row.to)
-                        .bindInt(5, row.from)
-                        .bindText(6, row.memo)
-                        .bindInt(7, payee)
-                        .bindInt(8, attachedTo)
-                        .bind(9, currency)
-                        .bindInt(10, RecordIds::Next(db, RecordIds::Table::Transactions))
-                        .bind(11, rate);
-                    insert.run();
-                    if (attachedTo == -2)
-                        head = db.lastInsertRowId();
+            // Where the run has come to: a group, a row of it, how many of
+            // its rows are written and the head row's ID once written.
+            qsizetype g = 0, r = 0;
+            int toWrite = 0;
+            qint64 head = 0;
+            const auto nextRow = [&] {
+                if (g >= groups.size())
+                    return false;
+                const Group& group = groups[g];
+                if (r == 0) {
+                    toWrite = 0;
+                    for (const Row& row : group)
+                        toWrite += writable(row) ? 1 : 0;
+                    head = 0;
                 }
-            }
+                if (r < group.size()) {
+                    const Row& row = group[r];
+                    const qint64 payee = payees.find(row.payeeName);
+                    if (writable(row)) {
+                        const qint64 attachedTo = toWrite == 1 ? 0 : (head == 0 ? -2 : head);
+                        const auto& [currency, rate] = currencyOf(row.to);
+                        insert.reset();
+                        insert.bindText(1, LedgerDates::toSqlDateTime(row.date))
+                            .bindInt(2, row.fiscalYear)
+                            .bindDouble(3, row.amount)
+                            .bindInt(4, row.to)
+                            .bindInt(5, row.from)
+                            .bindText(6, row.memo)
+                            .bindInt(7, payee)
+                            .bindInt(8, attachedTo)
+                            .bind(9, currency)
+                            .bindInt(10, RecordIds::Next(db, RecordIds::Table::Transactions))
+                            .bind(11, rate);
+                        insert.run();
+                        if (attachedTo == -2)
+                            head = db.lastInsertRowId();
+                    }
+                    ++r;
+                }
+                if (r >= group.size()) {
+                    ++g;
+                    r = 0;
+                }
+                return g < groups.size();
+            };
+            if (!progress.write(db, nextRow))
+                return false;  // undone whole
+            progress.commitAside(db);
             return true;
         } catch (const db::DatabaseError&) {
             throw;
@@ -303,8 +372,11 @@ bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint6
             // releasing an outermost savepoint would commit the line.
             if (!db.inTransaction())
                 db.execute(QStringLiteral("BEGIN"));
-            for (qint64 i = 0; i < count; ++i) {
-                progress.advance();
+            qint64 i = 0;
+            bool refused = false;
+            const auto nextLine = [&] {
+                if (i >= count)
+                    return false;
                 db.execute(QStringLiteral("SAVEPOINT importline"));
                 try {
                     const qint64 account = writeLine(db, i);
@@ -316,10 +388,20 @@ bool writeEachLine(qint64 count, const std::function<qint64(db::Database&, qint6
                         throw;
                     db.execute(QStringLiteral("ROLLBACK TO importline"));
                     db.execute(QStringLiteral("RELEASE importline"));
-                    // The connection still holds the refused statement's error.
-                    OpenCompany::instance().DisplayDatabaseError(false);
+                    // Told on the main thread before the next line.
+                    refused = true;
+                    progress.endSlice();
                 }
-            }
+                return ++i < count;
+            };
+            const auto tellRefused = [&refused] {
+                // The connection still holds the refused statement's error.
+                if (std::exchange(refused, false))
+                    OpenCompany::instance().DisplayDatabaseError(false);
+            };
+            if (!progress.write(db, nextLine, tellRefused))
+                return false;  // undone whole
+            progress.commitAside(db);
             owed.add(kept, fiscalYear);
             return true;
         } catch (const db::DatabaseError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/UiService.h"
 #include "import/ImportText.h"
 
 #include <QDateTime>
@@ -7,7 +8,9 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <initializer_list>
 
 namespace db {
@@ -105,23 +108,44 @@ private:
     QVector<qint64> years_;
 };
 
-// Counts rows written in a long run on the seam's progress window and keeps
-// the recurring-items timer quiet meanwhile.
+// The waiting window over the rows a run writes, told by the clock rather
+// than by a count of rows, and the recurring-items timer kept quiet
+// meanwhile. The rows go in slices of a few hundredths of a second, each run
+// aside (db::Database::runAside): the window comes up once the run has gone
+// on for a moment, then takes its events and shows the share written while a
+// slice runs and between slices, however long one row takes on a busy
+// machine. Its Cancel stops the run, which the action then undoes whole.
 class Progress {
 public:
-    static constexpr int kShowFrom = 2000;
-    static constexpr int kStep = 1000;
+    static constexpr qint64 kSliceMs = 40;
+    // `total`: the calls of `row` the run will make.
     Progress(const QString& label, qint64 total);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
-    void advance();
+
+    // Writes the run's rows with `db`, inside its action: `row` writes (or
+    // skips) the next one and answers whether any are left; it runs on a
+    // thread of its own and asks nothing of the user. `between` runs on this
+    // thread after each slice. False once Cancel was pressed: the
+    // statements then stop and answer false, and the action undoes the rows.
+    bool write(db::Database& db, const std::function<bool()>& row, const std::function<void()>& between = {});
+    // Called by `row`: the slice ends after this row, so that `between` can
+    // tell what it has to tell.
+    void endSlice() { endSlice_ = true; }
+    // The run's commit, which writes every page it changed, runs aside while
+    // the window takes its events; from here on Cancel is gone. Called last
+    // in the statements.
+    void commitAside(db::Database& db);
 
 private:
+    // The window once the moment has passed, its share, its events.
+    void turn();
     QString label_;
     qint64 total_;
-    qint64 done_ = 0;
-    bool shown_ = false;
+    std::atomic<qint64> done_{0};
+    std::atomic<bool> endSlice_{false};
+    std::optional<Ui::WaitingAfterAMoment> window_;
     bool wasRunning_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/OpenCompany.h"
+#include "base/RunState.h"
 #include "base/UiService.h"
 #include "base/UserLocale.h"
 #include "base/localizations.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace ImportText {
 
@@ -30,13 +32,16 @@ constexpr char16_t kHighControls[32] = {
 
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
-// Lines read between two looks at the reading's Cancel button: a look is
-// cheap unless the window takes its events, which it does at most every
-// tenth of a second.
-constexpr int kLinesBetweenCancelLooks = 4096;
+// Lines read between two looks at the clock of the reading's window: a look
+// is cheap unless the window takes its events, which it does every few
+// hundredths of a second.
+constexpr int kLinesBetweenCancelLooks = 256;
 
-// Readings whose progress window is up (the main thread's only).
-int s_readingsShown = 0;
+// The file is read a part at a time, the window looking in between.
+constexpr qint64 kReadPartBytes = qint64(1) << 20;
+
+// The innermost reading under way (the main thread's only).
+ReadingProgress* s_reading = nullptr;
 
 Problem lineProblem(int line, const char* what) {
     return {line, tr(what)};
@@ -85,9 +90,14 @@ bool readFile(const QString& path, QString& text, Problem& problem) {
     // allocated and touched for every small file. Reading goes on past the
     // size taken, up to one byte past the limit, so a growing file (or a
     // device without a size) is caught too.
-    QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxFileBytes) + 1);
+    QByteArray bytes;
+    bytes.reserve(std::min<qint64>(file.size(), kMaxFileBytes) + 1);
     while (bytes.size() <= kMaxFileBytes && file.error() == QFileDevice::NoError) {
-        const QByteArray more = file.read(std::min<qint64>(kMaxFileBytes + 1 - bytes.size(), 1 << 20));
+        if (ReadingProgress::cancelAsked()) {
+            problem = {0, QString(), true};
+            return false;
+        }
+        const QByteArray more = file.read(std::min<qint64>(kMaxFileBytes + 1 - bytes.size(), kReadPartBytes));
         if (more.isEmpty())
             break;
         bytes += more;
@@ -740,23 +750,25 @@ std::optional<bool> askTwoWays(const Notation& notation) {
     return answer == 0;
 }
 
-ReadingProgress::ReadingProgress(const QString& path) {
-    if (QFileInfo(path).size() < kProgressFromBytes)
-        return;
-    shown_ = true;
-    ++s_readingsShown;
-    Ui::service().showCancellableProgress(tr("Import"), tr("Reading the file..."));
-}
+ReadingProgress::ReadingProgress()
+    : window_(tr("Reading the file..."), Ui::Waiting::Cancel::Offered, tr("Import")),
+      outer_(std::exchange(s_reading, this)),
+      wasRunning_(std::exchange(RunState::instance().ImportRunning, true)) {}
 
 ReadingProgress::~ReadingProgress() {
-    if (!shown_)
-        return;
-    --s_readingsShown;
-    Ui::service().hideProgress();
+    s_reading = outer_;
+    RunState::instance().ImportRunning = wasRunning_;
 }
 
 bool ReadingProgress::cancelAsked() {
-    return s_readingsShown > 0 && Ui::service().progressCancelled();
+    ReadingProgress* reading = s_reading;
+    if (!reading)
+        return false;
+    if (reading->lastLook_.isValid() && !reading->lastLook_.hasExpired(kLookEveryMs))
+        return false;
+    reading->lastLook_.start();
+    reading->window_.turn();
+    return reading->window_.cancelled();
 }
 
 void showProblem(const Problem& problem) {

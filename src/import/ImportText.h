@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/UiService.h"
 #include "format/NumberMask.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -267,24 +269,31 @@ private:
 // thousands group, false for it read as decimals, nothing for Cancel.
 std::optional<bool> askTwoWays(const Notation& notation);
 
-// The progress window over the reading of a large file (from
-// kProgressFromBytes on), shown at once with its Cancel button and hidden
-// when the reading is over. While one is shown, the line readers above stop
-// with a cancelled problem when the user presses Cancel.
+// The waiting window over the reading of a file, told by the clock rather
+// than by the file's size: it comes up with its Cancel once the reading has
+// gone on for a moment, and takes its events every few hundredths of a
+// second while the file is read in parts and its lines are gone through;
+// hidden when the reading is over. While one is there, the readers above
+// stop with a cancelled problem when the user presses Cancel, and the
+// recurring-items timer keeps quiet.
 class ReadingProgress {
 public:
-    static constexpr qint64 kProgressFromBytes = qint64(8) * 1024 * 1024;
-    explicit ReadingProgress(const QString& path);
+    static constexpr qint64 kLookEveryMs = 40;
+    ReadingProgress();
     ~ReadingProgress();
     ReadingProgress(const ReadingProgress&) = delete;
     ReadingProgress& operator=(const ReadingProgress&) = delete;
 
-    // Whether the user pressed Cancel on the reading's window (none shown:
-    // false). Lets the window take its events.
+    // Whether the user pressed Cancel on the reading's window (no reading:
+    // false). Lets the window come up once the moment has passed, and take
+    // its events, every few hundredths of a second.
     static bool cancelAsked();
 
 private:
-    bool shown_ = false;
+    Ui::WaitingAfterAMoment window_;
+    QElapsedTimer lastLook_;
+    ReadingProgress* outer_;
+    bool wasRunning_;
 };
 
 // Shows "There was an error importing the file." with the problem; a

@@ -174,7 +174,11 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                     .bind(10, rate);
                 insert.run();
             };
-            for (const Payment& p : payments) {
+            qsizetype next = 0;
+            const auto nextPayment = [&] {
+                if (next >= payments.size())
+                    return false;
+                const Payment& p = payments[next++];
                 const QDateTime day = p.date.startOfDay();
                 const QString date = LedgerDates::toSqlDateTime(day);
                 const qint64 year = ModYearSplit::FiscalYearForDate(day, startMonth, startDay);
@@ -186,8 +190,11 @@ bool write(const QVector<Payment>& payments, const std::array<qint64, kSlots>& a
                 const qint64 head = db.lastInsertRowId();
                 if (p.fee)
                     row(date, year, *p.fee, accounts[2], personFor(QStringLiteral("Fee")), head);
-                progress.advance();
-            }
+                return next < payments.size();
+            };
+            if (!progress.write(db, nextPayment))
+                return false;  // undone whole
+            progress.commitAside(db);
             const qint64 owedYear = everyYear || years.size() != 1 ? ModYearSplit::EveryYear : years.first();
             for (const qint64 id : accounts)
                 owed.add(id, owedYear);

@@ -237,7 +237,7 @@ void importQIFFile(const QString& file, const QString& /*mode*/) {
         ImportText::Problem problem;
         QVector<QIF::Record> records;
         int unfinishedFrom = 0;
-        std::optional<ImportText::ReadingProgress> reading(std::in_place, file);
+        std::optional<ImportText::ReadingProgress> reading(std::in_place);
         if (!ImportText::readFile(file, text, problem) || !QIF::parse(text, records, problem, &unfinishedFrom)) {
             reading.reset();
             ImportText::showProblem(problem);

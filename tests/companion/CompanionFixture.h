@@ -58,6 +58,9 @@ protected:
     PinnedClock clock{2026, 3, 14, 9, 30, 0};
     TempCompanyFile file;
     ScriptedUi ui;
+    // An import's waiting window comes after a moment: on a busy machine a
+    // small run would otherwise show one now and then.
+    PinnedMoment moment{PinnedMoment::Never};
     FakeCompanion companion;
     std::unique_ptr<MyBranSyncer> link;
     QList<Shown> shown;

@@ -463,31 +463,39 @@ public:
 
 }  // namespace
 
-TEST_F(IIFImportTest, ALongRunShowsItsCountAndHoldsTheRecurringCheck) {
+// The window of a run is told by the clock: once the moment has passed it
+// comes up with Cancel over the writing, its share ends at the whole, and
+// the recurring-items check stays quiet until the run is over.
+TEST_F(IIFImportTest, ALongRunShowsItsShareAndHoldsTheRecurringCheck) {
     int recurringChecks = 0;
     MainWindowSeams::seams().CheckForRecurred = [&](bool, bool) { ++recurringChecks; };
     ProgressUi progressUi;
+    const PinnedMoment passed(PinnedMoment::Always);
     QString text = kHeaders;
     for (int i = 0; i < 2500; ++i)
         text += group(QStringLiteral("1/1/2025"), QStringLiteral("Checking"), {QStringLiteral("Rent\t1\t\t")});
     import(text);
     MainWindowSeams::reset();
     EXPECT_EQ(rows().size(), 2500u);
-    ASSERT_EQ(progressUi.labels.size(), 3);
-    EXPECT_TRUE(progressUi.labels[2].endsWith(QStringLiteral("2000 / 2500")));
+    ASSERT_EQ(progressUi.labels.size(), 2);
+    EXPECT_EQ(progressUi.labels[0], QStringLiteral("Reading the file..."));
+    EXPECT_EQ(progressUi.labels[1], QStringLiteral("Importing transactions:"));
+    EXPECT_TRUE(progressUi.progressMoves.contains(std::make_pair(qint64(2500), qint64(2500))));
     EXPECT_TRUE(progressUi.quietDuringRun);
     EXPECT_EQ(recurringChecks, 0);
     EXPECT_FALSE(progressUi.progressVisible);
     EXPECT_FALSE(RunState::instance().ImportRunning);
 }
 
-// A large file is read behind the progress window with Cancel: pressing it
-// stops the reading at once, says nothing and writes nothing, and the
-// window goes. Each reader of imported files stops the same way.
+// A file is read behind the waiting window with Cancel once the reading
+// has gone on for a moment: pressing it stops the reading at once, says
+// nothing and writes nothing, and the window goes. Each reader of imported
+// files stops the same way.
 TEST_F(IIFImportTest, CancelOnTheReadingWindowStopsALargeFileQuietly) {
-    // Blank lines after one whole transaction, past the size that shows the
-    // window: a reading left to run would import the transaction.
-    const QByteArray blank(ImportText::ReadingProgress::kProgressFromBytes, '\n');
+    const PinnedMoment passed(PinnedMoment::Always);
+    // Blank lines after one whole transaction: a reading left to run would
+    // import the transaction.
+    const QByteArray blank(64 * 1024, '\n');
     const QString iif = write(
         QStringLiteral("large.iif"),
         (kHeaders + group(QStringLiteral("1/1/2025"), QStringLiteral("Checking"), {QStringLiteral("Rent\t5\ta\t")}))

@@ -140,6 +140,9 @@ protected:
 
     PinnedClock clock;
     PinnedLocale locale;
+    // A run's waiting window comes after a moment: on a busy machine a
+    // small run would otherwise show one now and then.
+    PinnedMoment moment{PinnedMoment::Never};
     TempCompanyFile file;
     ScriptedUi ui;
     LoggingRecalculator recalc;

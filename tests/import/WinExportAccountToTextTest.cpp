@@ -203,6 +203,8 @@ private:
 // holds what the export wrote on the main thread before, and the window
 // closes.
 TEST_F(WinExportAccountToTextTest, TheExportRunsUnderTheWaitingWindowWhoseCancelLeavesNoFile) {
+    // The held rows keep the export going past any moment.
+    const PinnedMoment byTheClock(PinnedMoment::ByTheClock);
     mainList.index = 0;
     mainList.tag = checking;
     ledger.transaction({.from = rent, .to = checking, .amount = 5, .memo = "March"});

@@ -29,11 +29,14 @@ public:
 // (Ui::WaitingAfterAMoment), for the life of a test: a test that holds work
 // in flight with a gate needs no pin; one that tells that quick work shows
 // no window, or no step in a window up already, pins the moment as never
-// passing, so a slow machine does not show one.
+// passing, so a slow machine does not show one. ByTheClock takes a pin
+// away for a test that holds its work under a fixture that pins.
 class PinnedMoment {
 public:
-    enum Passed { Never, Always };
-    explicit PinnedMoment(Passed passed) : before_(Ui::WaitingAfterAMoment::pinMomentPassed(passed == Always)) {}
+    enum Passed { Never, Always, ByTheClock };
+    explicit PinnedMoment(Passed passed)
+        : before_(Ui::WaitingAfterAMoment::pinMomentPassed(passed == ByTheClock ? std::nullopt
+                                                                                : std::optional<bool>(passed == Always))) {}
     ~PinnedMoment() { Ui::WaitingAfterAMoment::pinMomentPassed(before_); }
     PinnedMoment(const PinnedMoment&) = delete;
     PinnedMoment& operator=(const PinnedMoment&) = delete;

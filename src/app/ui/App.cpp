@@ -46,6 +46,7 @@
 #include "reports/ui/WinCharts.h"
 #include "controls/ui/TextRoom.h"
 
+#include <QDBusConnection>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -53,6 +54,13 @@
 #include <QTimer>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
+    // The desktop's message bus is reached once a run, by the first window
+    // shown and by the menus (whether the desktop shows menus of its own);
+    // on a session without a bus, reaching it starts a process. Reached
+    // aside from here on, it is there when they ask. Other platforms never
+    // ask for it.
+    if (platformName() == QLatin1String("xcb"))
+        reachBus_ = std::thread([] { QDBusConnection::sessionBus(); });
     setApplicationName(QStringLiteral("Tallymoor"));
     setApplicationVersion(AppCore::shortVersion());
     setOrganizationName(QStringLiteral("Corvane Software"));
@@ -89,10 +97,19 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
             chain << target;
         return chain;
     };
-    AppMenuBar::Handlers handlers;
-    handlers.quit = [] { AppCore::instance().requestQuit(); };
-    handlers.chosen = [](const QString& name, const QVariant& tag) { AppCore::instance().menuItemChosen(name, tag); };
-    menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance(), std::move(handlers));
+    // Making the menus asks the desktop whether it shows menus of its own,
+    // which on a session without a message bus starts a process: they are
+    // made when a window or a command first asks for them, and at the
+    // latest once the event loop runs (after the start-up's first window,
+    // when there is a start-up).
+    AppMenuBar::setMaker([this] { menus(); });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!startUpPosted_)
+                menus();
+        },
+        Qt::QueuedConnection);
 
     // Documents that had to wait are tried again until they are handled.
     waitingDocuments_ = new QTimer(this);
@@ -105,6 +122,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 App::~App() {
+    AppMenuBar::setMaker(nullptr);
+    if (reachBus_.joinable())
+        reachBus_.join();
     CommandRouter::instance().focusChain = nullptr;
     CommandRouter::instance().application = nullptr;
     menus_.reset();
@@ -127,6 +147,18 @@ App::~App() {
         OpenCompany::instance().CloseCompanyFile();
         core().OrdersDB.reset();
     }
+}
+
+AppMenuBar& App::menus() {
+    if (!menus_) {
+        AppMenuBar::Handlers handlers;
+        handlers.quit = [] { AppCore::instance().requestQuit(); };
+        handlers.chosen = [](const QString& name, const QVariant& tag) {
+            AppCore::instance().menuItemChosen(name, tag);
+        };
+        menus_ = std::make_unique<AppMenuBar>(MenuBar1::instance(), std::move(handlers));
+    }
+    return *menus_;
 }
 
 QPrinter* App::GlobalPageSetup() {
@@ -260,7 +292,7 @@ void App::wireServices() {
 
 void App::Event_Open(const QString& companyFile) {
     core().Event_Open(companyFile);
-    menus_->refresh(false);
+    menus().refresh(false);
 }
 
 void App::Event_OpenDocument(const QString& path) {
@@ -289,6 +321,11 @@ bool App::startUp(const QStringList& documents) {
     // The start-up sequence runs once the event loop runs, so that quitting
     // from its dialogs (the what-now question) ends the program.
     QTimer::singleShot(0, this, [this, documents] { runStartUp(documents); });
+    // The menus come after the start-up's first window: the opening's
+    // waiting window takes its events before its work, and a window with a
+    // menu bar of its own asks for them before it shows.
+    QMetaObject::invokeMethod(this, [this] { menus(); }, Qt::QueuedConnection);
+    startUpPosted_ = true;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 class AppMenuBar;
 class DesktopServices;
@@ -27,7 +28,8 @@ public:
 
     static App* instance();
     AppCore& core() { return AppCore::instance(); }
-    AppMenuBar& menus() { return *menus_; }
+    // Made when first asked for (see the constructor).
+    AppMenuBar& menus();
     AppCommands& commands() { return commands_; }
 
     // The page setup every printout uses.
@@ -67,4 +69,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     AppCommands commands_;
     QTimer* waitingDocuments_ = nullptr;
+    // The start-up is on its way: the menus wait for its first window.
+    bool startUpPosted_ = false;
+    std::thread reachBus_;
 };

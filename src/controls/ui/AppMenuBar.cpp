@@ -13,9 +13,19 @@
 
 namespace {
 AppMenuBar* s_shared = nullptr;
+std::function<void()>& maker() {
+    static std::function<void()> made;
+    return made;
+}
 }  // namespace
 
-AppMenuBar* AppMenuBar::shared() { return s_shared; }
+AppMenuBar* AppMenuBar::shared() {
+    if (!s_shared && maker())
+        maker()();
+    return s_shared;
+}
+
+void AppMenuBar::setMaker(std::function<void()> make) { maker() = std::move(make); }
 
 AppMenuBar::AppMenuBar(MenuBar1& model, Handlers handlers, QObject* parent)
     : QObject(parent), model_(model), handlers_(std::move(handlers)) {

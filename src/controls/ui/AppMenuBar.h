@@ -35,9 +35,13 @@ public:
     AppMenuBar(MenuBar1& model, Handlers handlers, QObject* parent = nullptr);
     ~AppMenuBar() override;
 
-    // The menus of the running application (one per run), or null while it
-    // has made none: windows made without it show no menu bar.
+    // The menus of the running application (one per run), made by the maker
+    // when first asked for; null while there is neither: windows made
+    // without it show no menu bar.
     static AppMenuBar* shared();
+    // What makes the shared menus when they are first asked for (none: they
+    // are only ever made by hand).
+    static void setMaker(std::function<void()> maker);
 
     // A new menu bar for this window, showing the shared menus.
     QMenuBar* makeMenuBar(QWidget* window);
