@@ -115,6 +115,11 @@ TEST_F(UnreadIsNoAnswerTest, AnExportWritesNothingItCouldNotReadWholeAndSaysSo) 
         ASSERT_GE(window->PopupMenu1->currentIndex(), 0);
         ui.files << exported;
         QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+        // The export reads aside; it ends by telling why it stopped.
+        waitFor([&] {
+            return std::any_of(ui.shown.begin(), ui.shown.end(),
+                               [](const ScriptedUi::Shown& shown) { return shown.kind == QLatin1String("message"); });
+        });
         waitFor([] { return false; }, 100);
 
         EXPECT_EQ(fileBytes(exported), c.fileThere ? QByteArray("the earlier export") : QByteArray());
