@@ -252,6 +252,33 @@ TEST_F(InputReadByItsTimeTest, AClickInTheMillisecondOfAPaintIsOrderedByWhereThe
     }
 }
 
+// A click made before a row gone was painted, which a window manager held
+// (to raise or focus the window) and let go on only after the new rows'
+// pixels: it comes with the number the window system had reached then, but
+// with the time it was made, and takes the row drawn at its pixel before.
+TEST_F(InputReadByItsTimeTest, AClickAWindowManagerHeldPastAPaintTakesTheRowDrawnWhenItWasMade) {
+    registerOfDays(300);
+    const LastRowChosen chosen = chooseLastRow(1);
+
+    ui.answers << "Delete";
+    const quint64 made = clock.step(500);
+    clock.step(500);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    list().viewport()->repaint();
+    const qint64 drawnAfter = idOf(list().rowAt(chosen.at.y()));
+    ASSERT_NE(drawnAfter, chosen.drawn);
+    const quint32 letGo = EventClock::pinnedOrder() + 1;
+    Clock::stepTicks(1000);
+    QWidget* top = list().window();
+    QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, chosen.at), made, letGo);
+    QueuedInput::deliver();
+    deleteClicked();
+
+    EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, chosen.drawn}));
+    EXPECT_TRUE(ui.answers.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+}
+
 // A payment typed on the blank entry row and saved by Return; a click on
 // its Payment cell, made while the screen still shows it there and read
 // after the new blank entry row below it was painted in its place: the
