@@ -285,7 +285,7 @@ void BM_RegisterOverSlowLine(benchmark::State& state, const std::string& program
             return found == run->counts.requests.end() ? 0.0 : double(found->second);
         };
         state.counters["paintMarks"] = sent("NoOp");
-        state.counters["rootPropertyChanges"] = sent("ChangeProperty");
+        state.counters["propertyChanges"] = sent("ChangeProperty");
         state.counters["repliesPerPixelRequest"] =
             run->counts.pixelRequests ? double(run->counts.replies) / double(run->counts.pixelRequests) : 0.0;
         std::string waited;
