@@ -252,6 +252,33 @@ TEST_F(InputReadByItsTimeTest, AClickInTheMillisecondOfAPaintIsOrderedByWhereThe
     }
 }
 
+// A click made before a row gone was painted, which a window manager held
+// (to raise or focus the window) and let go on only after the new rows'
+// pixels: it comes with the number the window system had reached then, but
+// with the time it was made, and takes the row drawn at its pixel before.
+TEST_F(InputReadByItsTimeTest, AClickAWindowManagerHeldPastAPaintTakesTheRowDrawnWhenItWasMade) {
+    registerOfDays(300);
+    const LastRowChosen chosen = chooseLastRow(1);
+
+    ui.answers << "Delete";
+    const quint64 made = clock.step(500);
+    clock.step(500);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    list().viewport()->repaint();
+    const qint64 drawnAfter = idOf(list().rowAt(chosen.at.y()));
+    ASSERT_NE(drawnAfter, chosen.drawn);
+    const quint32 letGo = EventClock::pinnedOrder() + 1;
+    Clock::stepTicks(1000);
+    QWidget* top = list().window();
+    QueuedInput::click(top->windowHandle(), list().viewport()->mapTo(top, chosen.at), made, letGo);
+    QueuedInput::deliver();
+    deleteClicked();
+
+    EXPECT_EQ(chosen.before - storedIds(), (QSet<qint64>{chosen.goneId, chosen.drawn}));
+    EXPECT_TRUE(ui.answers.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+}
+
 // A payment typed on the blank entry row and saved by Return; a click on
 // its Payment cell, made while the screen still shows it there and read
 // after the new blank entry row below it was painted in its place: the
@@ -417,6 +444,87 @@ TEST_F(InputReadByItsTimeTest, AClickAfterTheWheelTakesTheRowDrawnWhenItWasMade)
         EXPECT_TRUE(ui.answers.isEmpty());
         EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
         ui.answers.clear();
+    }
+}
+
+// The program scrolls the rows itself: a key that moves the chosen row out
+// of view (Down on the last row in view, Up on the first, Page Down, Page
+// Up, Ctrl+Home) or a command that shows the row it asks about (Ctrl+Delete
+// on a row the scroll bar took out of view, answered Cancel). A click made
+// before the scroll was painted takes the row drawn at its pixel before it,
+// whether it is read before that paint or after it, and Ctrl+Delete then
+// deletes that transaction.
+TEST_F(InputReadByItsTimeTest, AClickAfterAScrollOfTheProgramsTakesTheRowDrawnBeforeItWasPainted) {
+    registerOfDays(300);
+    QAbstractItemView& view = list();
+    const auto chooseAt = [&](int row, QAbstractItemView::ScrollHint hint) {
+        view.scrollTo(list().rows().index(row, 1), hint);
+        paintNow();
+        clickNow(cellOf(row, 1));
+        press(Qt::Key_Escape);
+        paintNow();
+    };
+    struct Road {
+        const char* name;
+        // The row chosen and the view placed around it, then the scroll.
+        std::function<void(int middle)> setUp;
+        std::function<void()> scroll;
+    };
+    const Road roads[] = {
+        {"Down on the last row in view", [&](int middle) { chooseAt(middle, QAbstractItemView::PositionAtBottom); },
+         [&] { press(Qt::Key_Down); }},
+        {"Up on the first row in view", [&](int middle) { chooseAt(middle, QAbstractItemView::PositionAtTop); },
+         [&] { press(Qt::Key_Up); }},
+        {"Page Down", [&](int middle) { chooseAt(middle, QAbstractItemView::PositionAtCenter); },
+         [&] { press(Qt::Key_PageDown); }},
+        {"Page Up", [&](int middle) { chooseAt(middle, QAbstractItemView::PositionAtCenter); },
+         [&] { press(Qt::Key_PageUp); }},
+        {"Ctrl+Home", [&](int middle) { chooseAt(middle, QAbstractItemView::PositionAtCenter); },
+         [&] { press(Qt::Key_Home, Qt::ControlModifier); }},
+        {"Ctrl+Delete on a row out of view, answered Cancel",
+         [&](int middle) {
+             chooseAt(middle, QAbstractItemView::PositionAtCenter);
+             view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 3 * view.viewport()->height());
+             paintNow();
+         },
+         [&] {
+             ui.answers << "Cancel";
+             press(Qt::Key_Delete, Qt::ControlModifier);
+         }},
+    };
+    for (const Road& road : roads) {
+        for (const bool readAfterThePaint : {false, true}) {
+            SCOPED_TRACE(testing::Message() << road.name << (readAfterThePaint ? ", the click read after the paint"
+                                                                               : ", the click read before it"));
+            road.setUp(list().ListCount() / 2);
+            const int row = list().rowAt(list().viewport()->height() / 2);
+            const QPoint at = cellOf(row, 2);
+            const qint64 drawnBefore = idOf(row);
+            const int scrolledFrom = view.verticalScrollBar()->value();
+            const QSet<qint64> before = storedIds();
+
+            road.scroll();
+            ASSERT_NE(view.verticalScrollBar()->value(), scrolledFrom) << "the road scrolled nothing";
+            const quint64 clickMade = clock.step(10);
+            if (!readAfterThePaint) {
+                queueClick(at, clickMade);
+                QueuedInput::deliver();
+            }
+            clock.step(10);
+            paintNow();
+            if (readAfterThePaint) {
+                ASSERT_NE(idOf(list().rowAt(at.y())), drawnBefore) << "the scroll left the row under the pointer";
+                queueClick(at, clickMade);
+                QueuedInput::deliver();
+            }
+            EXPECT_EQ(list().CurrentlyEditingRecord, drawnBefore);
+            deleteClicked();
+
+            EXPECT_EQ(before - storedIds(), QSet<qint64>{drawnBefore});
+            EXPECT_TRUE(ui.answers.isEmpty());
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+            ui.answers.clear();
+        }
     }
 }
 

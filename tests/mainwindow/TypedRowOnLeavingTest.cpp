@@ -1567,8 +1567,10 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
                 shown.append({list.CellTag(row, 0).toLongLong(), list.rowViewportPosition(row)});
         return shown;
     };
+    // The scroll is on the screen before the clicks aimed at its rows.
     const auto middle = [](LBTransactionViewer& list, int row) {
         list.scrollTo(list.rows().index(row, 1), QAbstractItemView::PositionAtCenter);
+        list.viewport()->repaint();
     };
     const QString date = QStringLiteral("6/7/2026");
 
@@ -1591,6 +1593,7 @@ TEST_F(TypedRowOnLeavingTest, EveryReloadKeepsTheUsersPlaceFocusAndKeys) {
         for (const NewRow c : {NewRow{false, false}, NewRow{true, false}, NewRow{false, true}, NewRow{true, true}}) {
             SCOPED_TRACE(QStringLiteral("new row, confirmation %1, keys at once %2").arg(c.confirmation).arg(c.keysAtOnce).toStdString());
             list.scrollToBottom();
+            list.viewport()->repaint();
             ModPrefs::ConfirmSavingChanges = c.confirmation;
             if (c.confirmation)
                 ui.answers << "Save";
@@ -2167,6 +2170,8 @@ TEST_F(TypedRowOnLeavingTest, AClickThatSavesARowChoosesTheRowClicked) {
             ASSERT_TRUE(list);
             ModPrefs::ConfirmSavingChanges = confirmation;
             list->scrollTo(list->rows().index(100, 1), QAbstractItemView::PositionAtCenter);
+            // The scroll is on the screen before the clicks aimed at its rows.
+            list->viewport()->repaint();
             const int changed = list->rowAt(list->viewport()->height() / 2);
             const qint64 changedId = list->CellTag(changed, 0).toLongLong();
             const qint64 clickedId = list->CellTag(changed + 2, 0).toLongLong();

@@ -540,6 +540,8 @@ TEST_F(RegisterCellEditingTest, AnEditorFollowsItsRowOutOfViewAndBack) {
     file.db().commit();
     load(bank);
     list->scrollToTop();
+    // The scroll is on the screen before the click aimed at its rows.
+    list->viewport()->repaint();
     click(1, 5);
     type(&text(), "3");
     ASSERT_TRUE(text().isVisible());

@@ -208,6 +208,57 @@ TEST_F(RegisterPointerTimingTest, AClickAfterAWheelNotchBeforeTheScrollIsPainted
     EXPECT_EQ(before - stored(), QSet<qint64>{drawn});
 }
 
+// A row of the register chosen, then a key that scrolls the rows (Page
+// Down, or Down on the last row in view) and a click in the middle of the
+// view, both made by the server before the program has read the key, so
+// before the scroll is painted: the click opens the row drawn under it
+// before the scroll, and Ctrl+Delete deletes that transaction.
+TEST_F(RegisterPointerTimingTest, AClickAfterAKeyThatScrollsBeforeTheScrollIsPaintedTakesTheRowDrawnBefore) {
+    BusyCores busy;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QAbstractItemView::ScrollHint chosenAt;
+    };
+    const Case cases[] = {{"Page Down", Qt::Key_PageDown, QAbstractItemView::PositionAtCenter},
+                          {"Down on the last row in view", Qt::Key_Down, QAbstractItemView::PositionAtBottom}};
+    painted.emplace(registerOf(checking));
+    ASSERT_GT(list().ListCount(), 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int chosen = list().ListCount() / 2;
+        // The scroll to the row painted and on the window first: a click
+        // made before is read against the rows drawn before it.
+        list().scrollTo(list().rows().index(chosen, 1), c.chosenAt);
+        ASSERT_TRUE(waitForWork([&] {
+            QCoreApplication::processEvents();
+            return painted->at(list().rowViewportPosition(chosen) + 1) == idOf(chosen);
+        }));
+        pixelsOnTheWindow();
+        ASSERT_NO_FATAL_FAILURE(choose(chosen));
+        const int middle = list().viewport()->height() / 2;
+        ASSERT_TRUE(waitForWork([&] {
+            QCoreApplication::processEvents();
+            const int row = list().rowAt(middle);
+            return row >= 0 && painted->at(middle) == idOf(row) && painted->shows(idOf(chosen));
+        }));
+        pixelsOnTheWindow();
+        const QPoint at = cellOf(list().rowAt(middle), 2);
+        const qint64 drawn = painted->at(at.y());
+        const int scrolledFrom = list().verticalScrollBar()->value();
+        const QSet<qint64> before = stored();
+
+        input.key(c.key);
+        input.click(onScreen(at));
+        readInput();
+        ASSERT_TRUE(waitForWork([&] { return list().IsEditing; })) << "the click opened no cell";
+        EXPECT_GT(list().verticalScrollBar()->value(), scrolledFrom) << "the key did not scroll";
+        EXPECT_EQ(list().CurrentlyEditingRecord, drawn);
+        deleteClickedRow();
+        EXPECT_EQ(before - stored(), QSet<qint64>{drawn});
+    }
+}
+
 // At the register's end, its last transaction chosen and deleted through the
 // question; then, once the question is gone and the program has run for a
 // while after the answer, a click made by the server on a row or on its

@@ -299,11 +299,13 @@ EventClock::Moment EventClock::input(quint64 time, Pointer kind) {
 }
 
 bool EventClock::madeBefore(const Moment& input, const Moment& moment) {
-    if (input.order && moment.order)
-        return serialBefore(*input.order, *moment.order);
-    // Within one millisecond the time cannot tell: the input counts as made
-    // on the new picture.
-    return serialBefore(quint32(input.time), quint32(moment.time));
+    // A press a window manager held and let go on carries a number from
+    // after the pixels drawn meanwhile, but the time it was made.
+    if (quint32(input.time) != quint32(moment.time) || !input.order || !moment.order)
+        return serialBefore(quint32(input.time), quint32(moment.time));
+    // Within one millisecond the time cannot tell, the numbers can; without
+    // them the input counts as made on the new picture.
+    return serialBefore(*input.order, *moment.order);
 }
 
 bool EventClock::Pixels::shownLongAgo() const { return shown_ && programMs() - shownAtProgramMs_ > kLongAgoMs; }

@@ -14,14 +14,18 @@ class QWidget;
 // is the picture whose replacement had not reached it yet.
 //
 // Under X both come from the server's own events, in one stream, with
-// nothing asked of it: every event carries the number of the program's
-// last request the server had handled when it made the event, and the
-// damage a paint's pixels do to the window is reported with the number of
-// the very request that drew them. An input with a lower number was made
-// before those pixels were on the window, one with the same or a higher
-// number after them, whatever order the program reads its events in. The
-// times the events carry (the server's milliseconds) order what has no
-// number.
+// nothing asked of it: every event carries the server's time (its
+// milliseconds) and the number of the program's last request the server
+// had handled when it sent the event, and the damage a paint's pixels do
+// to the window is reported with the number of the very request that drew
+// them. An input stamped a millisecond or more before the pixels' damage
+// was made before them, whatever order the program reads its events in;
+// within one millisecond, one with a lower number was made before them,
+// one with the same or a higher number after them. The time comes first:
+// a window manager that holds the pointer for a click (to raise or focus
+// the window) and lets it go on later hands the press on with its own
+// time but the number of the moment it let it go, after pixels drawn
+// meanwhile.
 //
 // Under a compositing window manager the pixels reach the window's own
 // store first and the screen at the compositor's next frame: the moment
@@ -42,9 +46,10 @@ enum class Pointer { Press, Release, Move, Wheel };
 // The pointer input stamped `time` (QInputEvent::timestamp) as the window
 // system made it.
 Moment input(quint64 time, Pointer kind);
-// Whether the input was made before the moment: by their numbers where both
-// are known, else by their times. Both are compared as serial numbers, by
-// their difference, so a count that wrapped since is still later.
+// Whether the input was made before the moment: by their times, and within
+// one millisecond by their numbers where both are known. Both are compared
+// as serial numbers, by their difference, so a count that wrapped since is
+// still later.
 bool madeBefore(const Moment& input, const Moment& moment);
 // Milliseconds from `earlier` to `later` on the window system's clock,
 // across its wrap.

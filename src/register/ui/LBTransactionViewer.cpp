@@ -72,9 +72,6 @@ LBTransactionViewer::LBTransactionViewer(QWidget* parent) : alternatelistbox(par
     // layout, which may come after a paint: it scrolls now, with the change.
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometries(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometries(); });
-    // The user scrolls the rows (the wheel, a drag or click on the scroll
-    // bar): the screen shows them where they were until the scroll is painted.
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { keepPicture(); });
     // The pointer is read against the paints from the first input on.
     EventClock::follow();
 }
@@ -403,6 +400,12 @@ void LBTransactionViewer::wheelEvent(QWheelEvent* event) {
 }
 
 void LBTransactionViewer::scrollContentsBy(int dx, int dy) {
+    // Every scroll moves the rows here, before the view takes its new
+    // offset: the wheel and the scroll bar, a key that moves the chosen row
+    // out of view, a row shown to a question, a place found again. The
+    // screen shows the rows where they were until the scroll is painted.
+    if (dy != 0)
+        keepPicture();
     alternatelistbox::scrollContentsBy(dx, dy);
     if (IsEditing)
         placeEditors();
@@ -575,8 +578,6 @@ void LBTransactionViewer::CancelLoad() {
 }
 
 void LBTransactionViewer::AddBlankLine() {
-    // The row goes in and the view may scroll to it.
-    keepPicture();
     // The blank entry row being typed is the one the load brings.
     if (holding_ && !holding_->placed && CurrentlyEditingRecord == -1) {
         moveHeldRowToEnd(nullptr);

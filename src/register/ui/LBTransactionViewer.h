@@ -292,9 +292,10 @@ private:
     // ---- the picture the pointer is read against
     // The rows the user last saw, each by its transaction where it was
     // drawn. The program moves rows between two paints (a reload bringing
-    // its rows in, a copy added, a row gone, a scroll to a place, the
-    // wheel): a click, a double click, a drag or the wheel made meanwhile
-    // was aimed at the picture on the screen, not at the rows as they stand.
+    // its rows in, a copy added, a row gone, and every scroll: the wheel,
+    // a key, a row shown to a question, a place found again): a click, a
+    // double click, a drag or the wheel made meanwhile was aimed at the
+    // picture on the screen, not at the rows as they stand.
     struct DrawnRow {
         qint64 id = 0;
         int row = 0;

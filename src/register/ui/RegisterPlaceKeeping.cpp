@@ -221,7 +221,6 @@ void LBTransactionViewer::findPlace() {
 }
 
 bool LBTransactionViewer::showRowAt(int row, int y) {
-    keepPicture();
     rows().flushPendingRows();
     // The scroll bar's range takes the rows just added.
     updateGeometries();

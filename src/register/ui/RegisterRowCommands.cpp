@@ -35,9 +35,6 @@ Globals::ShownTransaction LBTransactionViewer::showChosenRow() {
     // took the view from it; a row already whole in view stays where it is.
     rows().flushPendingRows();
     updateGeometries();
-    // A click made before the scroll is painted was aimed at the rows as
-    // they stood.
-    keepPicture();
     for (int column = 0; column < ColumnCount(); ++column) {
         if (!isColumnHidden(column)) {
             scrollTo(rows().index(row, column));
