@@ -127,7 +127,10 @@ void WindowSystemTest::click(QWidget* w, QPoint local) {
 void WindowSystemTest::clickCell(LocalizedListBox& list, int row, int column) {
     const QModelIndex cell = list.rows().index(row, column);
     list.scrollTo(cell);
-    QCoreApplication::processEvents();
+    // A click is read against the rows on screen when it was made: the
+    // scroll is painted, and its pixels sent, before the click is made.
+    list.viewport()->repaint();
+    readInput();
     click(list.viewport(), list.visualRect(cell).center());
 }
 
