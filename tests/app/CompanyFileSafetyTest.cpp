@@ -480,6 +480,10 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAChartAndAReportOfADamagedComp
 TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoInternalErrorAfterTheDamage) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
+    // Everything shown is to be the damage told: the opening's reads aside
+    // show no waiting window, even on a machine busy enough to make them
+    // outlast the moment.
+    const PinnedMoment moment(PinnedMoment::Never);
     // An internal error is reported to the user, as the preferences have it
     // by default.
     const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
