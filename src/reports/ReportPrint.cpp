@@ -165,7 +165,10 @@ Outcome run(const ReportSettings& settings, const Target& target) {
         progress->movePending = false;
         const int pages = progress->pages.load();
         const bool sending = progress->sending.load();
-        if (progress->stop || (pages == shownPages && sending == shownSending) ||
+        // Before the first page is drawn the window's "Printing..." says
+        // all there is: a look that comes first (a slow machine) tells no
+        // "page 0".
+        if (progress->stop || pages < 1 || (pages == shownPages && sending == shownSending) ||
             (lastShown.isValid() && !lastShown.hasExpired(kLookMs)))
             return;
         // Cancel is looked at before the window is shown again: showing

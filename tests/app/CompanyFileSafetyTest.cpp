@@ -480,6 +480,10 @@ TEST_F(CompanyFileSafetyTest, TheOverviewARegisterAChartAndAReportOfADamagedComp
 TEST_F(CompanyFileSafetyTest, NewTransactionAndAClickInItsPayeeCellRaiseNoInternalErrorAfterTheDamage) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
+    // Everything shown is to be the damage told: the opening's reads aside
+    // show no waiting window, even on a machine busy enough to make them
+    // outlast the moment.
+    const PinnedMoment moment(PinnedMoment::Never);
     // An internal error is reported to the user, as the preferences have it
     // by default.
     const QScopedValueRollback reported(ModPrefs::ShowErrorWarnings, true);
@@ -651,6 +655,9 @@ private:
 TEST_F(CompanyFileSafetyTest, AReadOnlyCompanyFileIsToldOnceAndNothingTriesToWriteIt) {
     PinnedLocale locale{"en_US"};
     PinnedClock now{2025, 2, 15};
+    // The first thing shown is to be the telling: no waiting window of the
+    // opening's reads aside comes first on a slow machine.
+    const PinnedMoment moment(PinnedMoment::Never);
     const QString file = path(QStringLiteral("Read-only.rudo"));
     const DamagedCompany made = makeCompany(core(), file);
     // Stored balances that are not the ones worked out: a store would follow.

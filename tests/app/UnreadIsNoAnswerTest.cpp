@@ -140,6 +140,9 @@ TEST_F(UnreadIsNoAnswerTest, AnExportWritesNothingItCouldNotReadWholeAndSaysSo) 
 // opening runs no upgrade pass (no years rebuilt, no balance marked) and
 // writes nothing; the file opens as it is, and the damage is told once.
 TEST_F(UnreadIsNoAnswerTest, AFileWhoseVersionCouldNotBeReadIsOpenedWithoutWriting) {
+    // A pass shows its window at once; the opening's reads aside show one
+    // only when a busy machine makes them outlast the moment.
+    const PinnedMoment moment(PinnedMoment::Never);
     const QString file = path(QStringLiteral("Version.rudo"));
     makeCompany(core(), file);
     zeroRootPage(file, QStringLiteral("DatabaseVersion"));

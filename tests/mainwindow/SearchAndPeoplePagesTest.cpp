@@ -19,7 +19,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -235,9 +234,8 @@ TEST_F(SearchAndPeoplePagesTest, EveryRowOfALongRunReachesTheListInOrder) {
 TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNothing) {
     // Every key relabels and repaints the search row at once. Most of the
     // text comes with one paste (Ctrl+V), the last fifty characters key by
-    // key: the bound is many times what those keys take on a loaded
-    // two-core machine under the sanitizers, and far less than the freeze
-    // that came of measuring the label once per character at every key.
+    // key. What each key costs with a text this long is measured by
+    // SearchRowBench, not here: a test's clock reads the machine's load.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWorkDeadlineMs));
     QLineEdit* field = window->NSSearchFieldControlMBS1;
@@ -248,12 +246,8 @@ TEST_F(SearchAndPeoplePagesTest, ALongTextPastedAndTypedEndsItsSearchAndFindsNot
     QGuiApplication::clipboard()->setText(text.left(pasted));
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(window->EDSearchField->text(), text.left(pasted));
-    QElapsedTimer typing;
-    typing.start();
-    for (qsizetype at = pasted; at < text.size(); at += 10) {
+    for (qsizetype at = pasted; at < text.size(); at += 10)
         QTest::keyClicks(field, text.mid(at, 10));
-        ASSERT_LT(typing.elapsed(), 20000) << at + 10 << " characters in the field";
-    }
     finish();
     EXPECT_EQ(window->EDSearchField->text(), text);
     EXPECT_EQ(accounts().Cell(rowTagged("SEARCHROW"), 0), AccountListRows::searchLabel(text));

@@ -208,10 +208,13 @@ TEST_F(LongPrintTest, APrintAskedWhileOneRunsStartsNothing) {
     };
     canvas.doprint();
     int starts = 0;
-    for (const ScriptedUi::Shown& s : ui.shown)
+    QStringList told;
+    for (const ScriptedUi::Shown& s : ui.shown) {
         starts += s.kind == QLatin1String("progress") && PrintToFileUi::pageOf(s.explanation) == 0;
+        told << s.kind + QLatin1Char(' ') + s.text + QLatin1Char(' ') + s.explanation;
+    }
     EXPECT_FALSE(ui.again) << "asked again while the first printed";
-    EXPECT_EQ(starts, 1) << "one print started";
+    EXPECT_EQ(starts, 1) << "one print started: " << told.join(u'|').toStdString();
     const QStringList pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 10);
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Expense 7")));
