@@ -175,7 +175,15 @@ void OpenCompany::foldLater() {
 }
 
 void OpenCompany::foldWaitingLog() {
-    if (!hasOpenCompany() || OrdersDB->logFolded() || companyFileGone())
+    if (!hasOpenCompany())
+        return;
+    // Work aside may be committing, and folding with its commit, right now:
+    // look again once it is over.
+    if (OrdersDB->workingAside()) {
+        foldLater();
+        return;
+    }
+    if (OrdersDB->logFolded() || companyFileGone())
         return;
     // Within a transaction the commit that ends it folds.
     if (!OrdersDB->inTransaction() && OrdersDB->foldLog()) {

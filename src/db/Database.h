@@ -300,6 +300,10 @@ public:
     // once the reader has let go, tries again.
     bool foldLog();
     bool logFolded() const { return !foldWaiting_; }
+    // The owner's question: whether work it gave aside runs now. A commit
+    // there folds the log and sets logFolded meanwhile, so the owner asks
+    // this first and reads logFolded only once the work has ended.
+    bool workingAside() const { return aside_ != nullptr && !isAsideThread(); }
 
     qint64 lastInsertRowId() const;
     int errorCode() const { return lastErrorCode_; }
