@@ -13,7 +13,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -120,10 +119,8 @@ bool RemoveAccount(qint64 accountID) {
     return LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         QVector<qint64> accounts;
         QVector<qint64> rows;
-        std::atomic<bool> stopped{false};
-        try {
-            const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
-            db.runAside(
+        if (!db::runAsideUnlessCancelled(
+                db,
                 [&](db::Database& db) {
                     // Whole splits go: a row that names the account stands
                     // for its split's head (itself, unless it is a part), and
@@ -155,19 +152,11 @@ bool RemoveAccount(qint64 accountID) {
                     for (const qint64 other : std::as_const(splitAccounts))
                         AddOnce(accounts, other);
                 },
-                [&window, &stopped] {
+                [&window] {
                     window.turn();
-                    if (window.cancelled())
-                        stopped = true;
-                });
-        } catch (const db::DatabaseError&) {
-            if (!stopped)
-                throw;
-        }
-        if (stopped) {
-            db.clearError();
+                    return window.cancelled();
+                }))
             return false;  // nothing written yet
-        }
         // A part at a time, each a few hundredths of a second, the bar
         // telling how many of the rows are gone.
         if (rows.size() > db::RowSlices::kFirst)
@@ -184,26 +173,17 @@ bool RemoveAccount(qint64 accountID) {
             // Aside, as the gathering: a part sized to a few hundredths of a
             // second can take seconds on a busy machine, and the window keeps
             // taking its events meanwhile.
-            try {
-                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
-                db.runAside([&remove](db::Database&) { remove.run(); },
-                            // The count stands while the part goes; the
-                            // window takes its events as Cancel is looked
-                            // for, or comes up once the moment is over.
-                            [&window, &stopped] {
-                                if (!window.shown())
-                                    window.turn();
-                                if (window.cancelled())
-                                    stopped = true;
-                            });
-            } catch (const db::DatabaseError&) {
-                if (!stopped)
-                    throw;
-            }
-            if (stopped) {
-                db.clearError();
+            if (!db::runAsideUnlessCancelled(
+                    db, [&remove](db::Database&) { remove.run(); },
+                    // The count stands while the part goes; the window
+                    // takes its events as Cancel is looked for, or comes up
+                    // once the moment is over.
+                    [&window] {
+                        if (!window.shown())
+                            window.turn();
+                        return window.cancelled();
+                    }))
                 return false;  // undone whole
-            }
             slices.done(part);
             done += part;
             if (window.shown()) {

@@ -374,10 +374,8 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
         QVector<qint64> years;
         {
             bool anyChanges = false;
-            std::atomic<bool> stopped{false};
-            try {
-                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
-                db.runAside(
+            if (!db::runAsideUnlessCancelled(
+                    db,
                     [&](db::Database& db) {
                         auto pairs =
                             db.prepare(QStringLiteral("SELECT DISTINCT DateCreated, FiscalYear FROM Transactions"));
@@ -390,19 +388,11 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
                             addYear(years, pairs.value(1));
                         }
                     },
-                    [&ui, &stopped] {
+                    [&ui] {
                         ui.progressMoved(0, 0);
-                        if (ui.progressCancelled())
-                            stopped = true;
-                    });
-            } catch (const db::DatabaseError&) {
-                if (!stopped)
-                    throw;
-            }
-            if (stopped) {
-                db.clearError();
+                        return ui.progressCancelled();
+                    }))
                 return false;  // undone whole
-            }
             if (!anyChanges)
                 return rowsDone(withThisYear(years));
             years.clear();
@@ -421,10 +411,8 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
             // a few hundredths of a second may take seconds, and the window
             // takes its events (its wheel turning, its Cancel answering)
             // every few hundredths of a second all the same.
-            std::atomic<bool> stopped{false};
-            try {
-                const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
-                db.runAside(
+            if (!db::runAsideUnlessCancelled(
+                    db,
                     [&](db::Database&) {
                         update.reset();
                         update.bindAll({m, d, from, to});
@@ -436,18 +424,8 @@ bool PutYearsIntoTransactions(const QDateTime& newStart) {
                     },
                     // The count stands while the slice runs; the window
                     // takes its events as Cancel is looked for.
-                    [&ui, &stopped] {
-                        if (ui.progressCancelled())
-                            stopped = true;
-                    });
-            } catch (const db::DatabaseError&) {
-                if (!stopped)
-                    throw;
-            }
-            if (stopped) {
-                db.clearError();
+                    [&ui] { return ui.progressCancelled(); }))
                 return false;  // undone whole
-            }
             slices.done(to - from + 1);
             from = to + 1;
             ui.progressMoved(from - first, last - first + 1);

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <utility>
 
 namespace db {
@@ -67,6 +69,28 @@ private:
     QVariant threads_;
     QVariant tempStore_;
 };
+
+// Runs `work` aside (Database::runAside) while `turn` takes the window's
+// events: a `turn` that answers true (the user cancelled) interrupts the
+// work's statement. False when it was cancelled; the interrupted
+// statement's error is cleared, and the caller keeps nothing of the work.
+inline bool runAsideUnlessCancelled(Database& db, const std::function<void(Database&)>& work,
+                                    const std::function<bool()>& turn) {
+    std::atomic<bool> stopped{false};
+    try {
+        const InterruptCheck stop(db, [&stopped] { return stopped.load(); });
+        db.runAside(work, [&turn, &stopped] {
+            if (turn())
+                stopped = true;
+        });
+    } catch (const DatabaseError&) {
+        if (!stopped)
+            throw;
+    }
+    if (stopped)
+        db.clearError();
+    return !stopped;
+}
 
 // Work over every row of a large table, done a range of IDs at a time on
 // the main thread so that the window can take its events between ranges:

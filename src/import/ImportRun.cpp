@@ -193,10 +193,9 @@ void Progress::turn() {
 
 bool Progress::write(db::Database& db, const std::function<bool()>& row, const std::function<void()>& between) {
     for (bool more = true; more;) {
-        std::atomic<bool> stopped{false};
-        try {
-            const db::InterruptCheck stop(db, [&stopped] { return stopped.load(); });
-            db.runAside(
+        std::atomic<bool> cancelled{false};
+        if (!db::runAsideUnlessCancelled(
+                db,
                 [&](db::Database&) {
                     QElapsedTimer slice;
                     slice.start();
@@ -204,23 +203,17 @@ bool Progress::write(db::Database& db, const std::function<bool()>& row, const s
                     do {
                         more = row();
                         ++done_;
-                    } while (more && !endSlice_ && !stopped && slice.elapsed() < kSliceMs);
+                    } while (more && !endSlice_ && !cancelled && slice.elapsed() < kSliceMs);
                 },
                 // The share stands while the slice runs; the window takes
                 // its events as Cancel is looked for.
-                [this, &stopped] {
+                [this, &cancelled] {
                     turn();
                     if (window_->cancelled())
-                        stopped = true;
-                });
-        } catch (const db::DatabaseError&) {
-            if (!stopped)
-                throw;
-        }
-        if (stopped) {
-            db.clearError();
+                        cancelled = true;
+                    return cancelled.load();
+                }))
             return false;
-        }
         if (between)
             between();
         turn();
