@@ -1,0 +1,60 @@
+#include "platform/WarmStart.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QString>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace {
+
+QByteArray platformAsked(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return QByteArray(argv[i + 1]);
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
+void readFontConfiguration() {
+    // Through the library the platform already loaded, so nothing is linked
+    // for it and a platform without it simply skips this.
+    using Init = int (*)();
+    if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
+        init();
+}
+
+void loadXPlatform() {
+    const QString plugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+    // The handle is kept, so the application's own load of the same file
+    // finds it linked. A plugin that cannot be loaded here is reported by
+    // the application when it tries.
+    dlopen(QFile::encodeName(plugin).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+bool WarmStart::xcbExpected(int argc, char** argv) {
+    const QByteArray asked = platformAsked(argc, argv);
+    if (!asked.isEmpty())
+        return asked.startsWith("xcb");
+    if (qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return false;
+    return !qgetenv("DISPLAY").isEmpty();
+}
+
+WarmStart::WarmStart(int argc, char** argv) {
+    fonts_ = std::thread(readFontConfiguration);
+    if (xcbExpected(argc, argv))
+        platform_ = std::thread(loadXPlatform);
+}
+
+WarmStart::~WarmStart() {
+    if (fonts_.joinable())
+        fonts_.join();
+    if (platform_.joinable())
+        platform_.join();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <thread>
+
+// The first window of a run waits on work that does not need the
+// application object: reading the font configuration, and loading and
+// linking the X platform plugin with its libraries. Begun on threads of
+// their own before the application object is made, they run while it
+// starts, on another core where there is one. Both are the libraries' own
+// work, done once a run: the application finds them done, or joins what is
+// under way, and gets the same result either way.
+class WarmStart {
+public:
+    WarmStart(int argc, char** argv);
+    ~WarmStart();
+    WarmStart(const WarmStart&) = delete;
+    WarmStart& operator=(const WarmStart&) = delete;
+
+    // Whether the application will take the X platform, from what it reads
+    // itself: the -platform argument, QT_QPA_PLATFORM, the session's type
+    // and DISPLAY.
+    static bool xcbExpected(int argc, char** argv);
+
+private:
+    std::thread fonts_;
+    std::thread platform_;
+};
