@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", server->display());
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("WAYLAND_DISPLAY");
+        // No session bus: without an address the bus library starts one
+        // itself, forking while other threads allocate, and a sanitizer's
+        // allocator is not made safe for that child: it can hang before it
+        // runs the launcher, and the program's first wait on the bus with it.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tallymoor-test-bus");
     }
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
