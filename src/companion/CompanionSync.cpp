@@ -16,6 +16,7 @@
 #include "data/ModYearSplit.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
+#include "import/ImportRun.h"
 
 using CompanionRecords::field;
 using localizations::getlocalstring;
@@ -27,16 +28,26 @@ void MyBranSyncer::UpdateCurrenciesFromData(const QByteArray& payload) {
     const QList<QStringList> before = ModCurrency::currencies();
     if (text.contains(QLatin1String("<CURRENCY0>"))) {
         QList<QStringList> rows;
-        const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
-        const auto bad = CompanionRecords::firstUnreadable(blocks, {}, {}, {QStringLiteral("</EXCHANGE/>")});
+        CompanionRecords::BadEntry bad;
+        {
+            // Cancel while the reply is read drops it: nothing changes.
+            const CompanionRecords::Reading reading;
+            const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
+            bad = CompanionRecords::firstUnreadable(blocks, {}, {}, {QStringLiteral("</EXCHANGE/>")});
+            for (const QString& block : blocks) {
+                if (bad.found || CompanionRecords::Reading::stop())
+                    break;
+                rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
+                                    field(block, QStringLiteral("</ONLINEID/>")),
+                                    field(block, QStringLiteral("</EXCHANGE/>")), QString(), QString(), QString()};
+            }
+            if (reading.cancelled())
+                return;
+        }
         if (bad.found) {
             Ui::service().message(CompanionRecords::unreadableMessage(bad.id));
             return;
         }
-        for (const QString& block : blocks)
-            rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
-                                field(block, QStringLiteral("</ONLINEID/>")),
-                                field(block, QStringLiteral("</EXCHANGE/>")), QString(), QString(), QString()};
         ModCurrency::setcurrencies(rows);
     }
     const bool saved = LedgerAction::Run([](db::Database& db) {
@@ -94,21 +105,32 @@ void MyBranSyncer::SaveInvoiceIntoRecord(CompanionImport::TransactionWriter& wri
 }
 
 void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QString& code) {
-    QStringList records;
-    for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
-        if (!piece.isEmpty())
-            records << piece;
-    const QString refusal = CompanionLists::checkInvoiceReply(records);
+    QVector<BRNInvoiceInfo> invoices;
+    bool anyPaid = false;
+    QString refusal;
+    {
+        // Cancel while the reply is read drops it, with nothing told.
+        const CompanionRecords::Reading reading;
+        QStringList records;
+        for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
+            if (!piece.isEmpty())
+                records << piece;
+        refusal = CompanionLists::checkInvoiceReply(records);
+        if (refusal.isEmpty()) {
+            invoices.reserve(records.size());
+            for (const QString& record : records) {
+                if (CompanionRecords::Reading::stop())
+                    break;
+                invoices << BRNInvoiceInfo::from(record);
+                anyPaid = anyPaid || invoices.back().paid();
+            }
+        }
+        if (reading.cancelled())
+            return;
+    }
     if (!refusal.isEmpty()) {
         Ui::service().message(refusal);
         return;
-    }
-    QVector<BRNInvoiceInfo> invoices;
-    invoices.reserve(records.size());
-    bool anyPaid = false;
-    for (const QString& record : records) {
-        invoices << BRNInvoiceInfo::from(record);
-        anyPaid = anyPaid || invoices.back().paid();
     }
     const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome");
     if (!income)
@@ -125,6 +147,9 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
     bool noReceivable = false;
     int added = 0;
     int updated = 0;
+    // The invoices are written in slices aside under a waiting window; its
+    // Cancel undoes the whole reply's writing.
+    ImportRun::Progress progress(getlocalstring(QStringLiteral("Importing invoices:")), invoices.size());
     const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
         if (receivable == 0) {
@@ -134,7 +159,11 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
         CompanionImport::TransactionWriter writer(db);
         auto known = db.prepare(
             QStringLiteral("SELECT ID, AccountTo FROM Transactions WHERE BrannoscopeID = ? ORDER BY ID LIMIT 1"));
-        for (const BRNInvoiceInfo& invoice : invoices) {
+        qsizetype next = 0;
+        const auto nextInvoice = [&] {
+            if (next >= invoices.size())
+                return false;
+            const BRNInvoiceInfo& invoice = invoices[next++];
             known.reset();
             known.bindText(1, invoice.sID);
             if (known.step()) {
@@ -144,16 +173,20 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
                     SaveInvoiceIntoRecord(writer, invoice, rowId, bank, receivable, *income);
                     ++updated;
                 }
-                continue;
+            } else {
+                SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
+                ++added;
             }
-            SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
-            ++added;
-        }
+            return next < invoices.size();
+        };
+        if (!progress.write(db, nextInvoice))
+            return false;  // undone whole
         if (added > 0 || updated > 0) {
             owed.add(bank, ModYearSplit::EveryYear);
             owed.add(*income, ModYearSplit::EveryYear);
             owed.add(receivable, ModYearSplit::EveryYear);
         }
+        progress.commitAside(db);
         return true;
     });
     if (noReceivable) {
