@@ -148,8 +148,10 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
     int added = 0;
     int updated = 0;
     // The invoices are written in slices aside under a waiting window; its
-    // Cancel undoes the whole reply's writing.
-    ImportRun::Progress progress(getlocalstring(QStringLiteral("Importing invoices:")), invoices.size());
+    // Cancel undoes the whole reply's writing. The window is gone before
+    // anything is told.
+    std::optional<ImportRun::Progress> progress(std::in_place, getlocalstring(QStringLiteral("Importing invoices:")),
+                                                invoices.size());
     const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
         if (receivable == 0) {
@@ -179,16 +181,17 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
             }
             return next < invoices.size();
         };
-        if (!progress.write(db, nextInvoice))
+        if (!progress->write(db, nextInvoice))
             return false;  // undone whole
         if (added > 0 || updated > 0) {
             owed.add(bank, ModYearSplit::EveryYear);
             owed.add(*income, ModYearSplit::EveryYear);
             owed.add(receivable, ModYearSplit::EveryYear);
         }
-        progress.commitAside(db);
+        progress->commitAside(db);
         return true;
     });
+    progress.reset();
     if (noReceivable) {
         Ui::service().message(
             getlocalstring(QStringLiteral("You do not have an Dorivori Receivable set up.")) + QStringLiteral("\r\r") +
