@@ -105,40 +105,49 @@ void MyBranSyncer::SaveInvoiceIntoRecord(CompanionImport::TransactionWriter& wri
 }
 
 void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QString& code) {
+    // The reply is read under a reading's window, whose Cancel drops it with
+    // nothing told; the invoices are then written in slices aside under a
+    // waiting window, whose Cancel undoes the whole reply's writing. The
+    // writing's moment counts from the reply's start, and where the reading
+    // showed its window the writing goes on in it. Both are gone before
+    // anything is told.
+    std::optional<CompanionRecords::Reading> reading(std::in_place);
+    QStringList records;
+    for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
+        if (!piece.isEmpty())
+            records << piece;
+    std::optional<ImportRun::Progress> progress(std::in_place, getlocalstring(QStringLiteral("Importing invoices:")),
+                                                records.size());
+    const auto windowsDown = [&] {
+        progress.reset();
+        reading.reset();
+    };
+    const QString refusal = CompanionLists::checkInvoiceReply(records);
     QVector<BRNInvoiceInfo> invoices;
     bool anyPaid = false;
-    QString refusal;
-    {
-        // Cancel while the reply is read drops it, with nothing told.
-        const CompanionRecords::Reading reading;
-        QStringList records;
-        for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
-            if (!piece.isEmpty())
-                records << piece;
-        refusal = CompanionLists::checkInvoiceReply(records);
-        if (refusal.isEmpty()) {
-            invoices.reserve(records.size());
-            for (const QString& record : records) {
-                if (CompanionRecords::Reading::stop())
-                    break;
-                invoices << BRNInvoiceInfo::from(record);
-                anyPaid = anyPaid || invoices.back().paid();
-            }
+    if (refusal.isEmpty()) {
+        invoices.reserve(records.size());
+        for (const QString& record : records) {
+            if (CompanionRecords::Reading::stop())
+                break;
+            invoices << BRNInvoiceInfo::from(record);
+            anyPaid = anyPaid || invoices.back().paid();
         }
-        if (reading.cancelled())
-            return;
     }
+    if (reading->cancelled())
+        return;
     if (!refusal.isEmpty()) {
+        windowsDown();
         Ui::service().message(refusal);
         return;
     }
-    const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome");
+    const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome", windowsDown);
     if (!income)
         return;
     // Paid invoices, new or updated, go to the bank account.
     qint64 bank = 0;
     if (anyPaid) {
-        const std::optional<qint64> chosen = CompanionImport::requiredAccount("BRNSYNCdefaultbank");
+        const std::optional<qint64> chosen = CompanionImport::requiredAccount("BRNSYNCdefaultbank", windowsDown);
         if (!chosen)
             return;
         bank = *chosen;
@@ -147,11 +156,6 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
     bool noReceivable = false;
     int added = 0;
     int updated = 0;
-    // The invoices are written in slices aside under a waiting window; its
-    // Cancel undoes the whole reply's writing. The window is gone before
-    // anything is told.
-    std::optional<ImportRun::Progress> progress(std::in_place, getlocalstring(QStringLiteral("Importing invoices:")),
-                                                invoices.size());
     const bool done = LedgerAction::Run([&](db::Database& db, LedgerAction::Owed& owed) {
         receivable = APARAccounts::CheckForAndCreateAPAR(int(AccountType::DorivoriReceivable));
         if (receivable == 0) {
@@ -191,7 +195,7 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
         progress->commitAside(db);
         return true;
     });
-    progress.reset();
+    windowsDown();
     if (noReceivable) {
         Ui::service().message(
             getlocalstring(QStringLiteral("You do not have an Dorivori Receivable set up.")) + QStringLiteral("\r\r") +

@@ -350,8 +350,8 @@ public:
 }  // namespace
 
 // The same reply let run: read under the reading's window, written under
-// the writing's, and the totals told once the windows are gone, with the
-// results of a sync without windows.
+// it, and the totals told once the window is gone, with the results of a
+// sync without windows.
 TEST_F(CompanionSyncTest, AnInvoiceReplyIsWrittenUnderItsWindowAndItsTotalsToldOnceItIsGone) {
     known("K1", receivable);
     connected(QStringLiteral("04-INVOICES"));
@@ -367,12 +367,13 @@ TEST_F(CompanionSyncTest, AnInvoiceReplyIsWrittenUnderItsWindowAndItsTotalsToldO
                        "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"
                        "<POSSIBLTRANSACTIONITEM></ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>"));
     ASSERT_TRUE(waitForWork([&] { return !windowed.messages().isEmpty(); }));
+    // One window: the writing goes on in the reading's.
     QStringList windows;
     for (const auto& s : windowed.shown)
-        if (s.kind == QStringLiteral("progress"))
-            windows << s.explanation;
-    EXPECT_EQ(windows, (QStringList{QStringLiteral("Reading the reply from Brannoscope..."),
-                                    QStringLiteral("Importing invoices:")}));
+        if (s.kind.startsWith(QStringLiteral("progress")))
+            windows << s.kind + QLatin1Char(' ') + s.explanation;
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("progress Reading the reply from Brannoscope..."),
+                                    QStringLiteral("progress step Importing invoices:")}));
     EXPECT_EQ(windowed.messages(),
               QStringList{QStringLiteral("Brannoscope Import Complete!\r\r2 new invoice(s) imported to AR.\r1 existing "
                                          "invoice transaction(s) updated.")});
@@ -441,6 +442,49 @@ TEST_F(CompanionSyncTest, CancelWhileAReplyIsReadDropsIt) {
         file.db().execute(QStringLiteral("DELETE FROM Transactions"));
         file.db().commit();
         ModCurrency::setcurrencies(currenciesBefore);
+        link.reset();
+    }
+}
+
+// A reply refused once read is told with no window up, whichever step
+// refuses it, and leaves the file as it was.
+TEST_F(CompanionSyncTest, AnInvoiceReplyRefusedAfterItsReadingIsToldWithNoWindowUp) {
+    const QByteArray twoInvoices = "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"
+                                   "<POSSIBLTRANSACTIONITEM></ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QByteArray payload;
+        QString message;  // the start of the one message
+    };
+    const Case cases[] = {
+        {"an unreadable date", [] {}, twoInvoices + "<POSSIBLTRANSACTIONITEM></ID/>N3</ID/></SQLDATEFROM/>soon",
+         QStringLiteral("The reply from Brannoscope could not be read")},
+        {"no income account", [this] { setting("BRNSYNCdefaultincome", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Income Account could not be loaded!")},
+        {"no bank for a paid invoice", [this] { setting("BRNSYNCdefaultbank", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Bank Account could not be loaded!")},
+    };
+    struct Back {
+        UiService& ui;
+        ~Back() { Ui::install(&ui); }
+    } back{ui};
+    const PinnedMoment always(PinnedMoment::Always);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting("BRNSYNCdefaultbank", bank);
+        setting("BRNSYNCdefaultincome", income);
+        c.arrange();
+        WindowedUi windowed;
+        connected(QStringLiteral("03-INVOICES"));
+        companion.send(FakeCompanion::reply("03-INVOICES", c.payload));
+        ASSERT_TRUE(waitForWork([&] { return !windowed.messages().isEmpty(); }));
+        ASSERT_EQ(windowed.messages().size(), 1);
+        EXPECT_TRUE(windowed.messages()[0].startsWith(c.message)) << windowed.messages()[0].toStdString();
+        EXPECT_EQ(windowed.toldWhileWaiting, QList<bool>{false});
+        EXPECT_EQ(windowed.progressShown, 1) << "the reading's window";
+        EXPECT_EQ(count(file.db(), "Transactions"), 0);
+        EXPECT_FALSE(file.db().inTransaction());
         link.reset();
     }
 }
