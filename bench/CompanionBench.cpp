@@ -19,6 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 
 namespace {
 
@@ -176,6 +180,7 @@ void BM_CurrencyReplyWindow(benchmark::State& state) {
     BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     WindowWatch watch;
+    qint64 longest = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,7 +195,10 @@ void BM_CurrencyReplyWindow(benchmark::State& state) {
         MyBranSyncer link;
         state.ResumeTiming();
         watch.start();
+        QElapsedTimer handled;
+        handled.start();
         link.handle({"CURRENCIES", payload});
+        longest = std::max(longest, handled.elapsed());
         watch.end();
         state.PauseTiming();
         if (ModCurrency::currencies().value(1).value(3).isEmpty())
@@ -201,6 +209,8 @@ void BM_CurrencyReplyWindow(benchmark::State& state) {
     }
     AfterChange::reset();
     windowCounters(state, watch);
+    // The iteration's time also counts the removal of its copy.
+    state.counters["longest reply ms"] = double(longest);
 }
 BENCHMARK(BM_CurrencyReplyWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
