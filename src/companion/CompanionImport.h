@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <functional>
-
 #include <memory>
 #include <optional>
 

@@ -44,6 +44,8 @@ void MyBranSyncer::UpdateCurrenciesFromData(const QByteArray& payload) {
             if (reading.cancelled())
                 return;
         }
+        if (!stillHere())
+            return;
         if (bad.found) {
             Ui::service().message(CompanionRecords::unreadableMessage(bad.id));
             return;
@@ -134,7 +136,7 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
             anyPaid = anyPaid || invoices.back().paid();
         }
     }
-    if (reading->cancelled())
+    if (reading->cancelled() || !stillHere())
         return;
     if (!refusal.isEmpty()) {
         windowsDown();

@@ -169,6 +169,13 @@ bool MyBranSyncer::replyBelongsHere() {
     return companyOpening_ != 0 && company.opening() == companyOpening_;
 }
 
+bool MyBranSyncer::stillHere() {
+    if (replyBelongsHere())
+        return true;
+    abort();
+    return false;
+}
+
 void MyBranSyncer::handleWaiting() {
     // A reply handled now shows messages, whose event loops deliver more
     // bytes: they wait in the buffer for the pass already running.
@@ -217,7 +224,7 @@ void MyBranSyncer::handle(const CompanionFrames::Reply& reply) {
     // A reply shown in the import window is read into its rows first, under
     // a reading's window; Cancel there drops it whole. An item reply holding
     // a value that cannot be read is refused once that window is gone.
-    auto show = [&reply](int dataType, int importMode, bool forSetup, bool items) {
+    auto show = [this, &reply](int dataType, int importMode, bool forSetup, bool items) {
         const QString payload = QString::fromUtf8(reply.payload);
         auto& window = CompanionSeams::instance().ShowImportWindow;
         QString refusal;
@@ -231,6 +238,8 @@ void MyBranSyncer::handle(const CompanionFrames::Reply& reply) {
             if (reading.cancelled())
                 return;
         }
+        if (!stillHere())
+            return;
         if (!refusal.isEmpty()) {
             Ui::service().message(refusal);
             return;

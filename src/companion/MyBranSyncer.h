@@ -87,6 +87,10 @@ private:
     void handleWaiting();
     void showLinkError();
     bool replyBelongsHere();
+    // After a reading that took the window's events: whether the company
+    // that asked is still the one open; if not, the link is dropped and the
+    // reply reaches nothing.
+    bool stillHere();
 
     QLocalSocket socket_;
     bool peerChecked_ = false;

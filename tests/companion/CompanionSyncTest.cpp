@@ -2,6 +2,7 @@
 
 #include "app/ui/QtUiService.h"
 #include "base/AppServices.h"
+#include "base/OpenCompany.h"
 #include "companion/CompanionImport.h"
 #include "data/AccountType.h"
 #include "settings/ui/WinProcessYears.h"
@@ -485,6 +486,83 @@ TEST_F(CompanionSyncTest, AnInvoiceReplyRefusedAfterItsReadingIsToldWithNoWindow
         EXPECT_EQ(windowed.progressShown, 1) << "the reading's window";
         EXPECT_EQ(count(file.db(), "Transactions"), 0);
         EXPECT_FALSE(file.db().inTransaction());
+        link.reset();
+    }
+}
+
+namespace {
+
+// Closes the company that asked, and opens another in its place, as the
+// reading's window comes up: its events are the user's.
+class ClosingUi : public ScriptedUi {
+public:
+    explicit ClosingUi(QString other) : other_(std::move(other)) {}
+    ~ClosingUi() override { putBack(); }
+    void showCancellableProgress(const QString& caption, const QString& label) override {
+        ScriptedUi::showCancellableProgress(caption, label);
+        if (asked_)
+            return;
+        auto& open = OpenCompany::instance().OrdersDB;
+        asked_ = std::move(open);
+        open = std::make_unique<db::Database>();
+        EXPECT_TRUE(open->open(other_));
+    }
+    void putBack() {
+        if (asked_)
+            OpenCompany::instance().OrdersDB = std::move(asked_);
+    }
+
+private:
+    QString other_;
+    std::unique_ptr<db::Database> asked_;
+};
+
+}  // namespace
+
+// A company closed while its reply is read takes the reply with it: nothing
+// reaches the company open then, not even a message, and the link is
+// dropped. On the old code nothing was read under a window.
+TEST_F(CompanionSyncTest, AReplyWhoseCompanyClosedWhileItWasReadReachesNothing) {
+    ModCurrency::setupdatecurrenciesfrom(1);
+    const QList<QStringList> currenciesBefore = ModCurrency::currencies();
+    struct Case {
+        const char* kind;
+        const char* payload;
+    };
+    const Case cases[] = {
+        {"02-DEBTS", "<POSSIBLTRANSACTIONITEM0></ID/>DB1</ID/></AMOUNT/>4</AMOUNT/><POSSIBLTRANSACTIONITEM0>"},
+        {"02-PAYMENTS", "<POSSIBLTRANSACTIONITEM0></ID/>PY1</ID/></SQLDATE/>soon</SQLDATE/><POSSIBLTRANSACTIONITEM0>"},
+        {"CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL9</ID/><CLIENTCONTACT0>"},
+        {"03-INVOICES", "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"},
+        {"CURRENCIES", "<CURRENCY0></ID/>CU-1</ID/></CHAR/>$</CHAR/><CURRENCY0>"
+                       "<CURRENCY1></ID/>CU-7</ID/></EXCHANGE/>0.8</EXCHANGE/><CURRENCY1>"},
+    };
+    struct Back {
+        UiService& ui;
+        ~Back() { Ui::install(&ui); }
+    } back{ui};
+    const PinnedMoment always(PinnedMoment::Always);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        connected(QStringLiteral("01-CURRENCIES"));
+        shown.clear();
+        const QString other = file.folder() + QStringLiteral("/other%1.rudo").arg(n++);
+        {
+            ClosingUi closing(other);
+            companion.send(FakeCompanion::reply(c.kind, c.payload));
+            EXPECT_EQ(closing.progressShown, 1) << "the reading's window";
+            EXPECT_TRUE(closing.messages().isEmpty());
+            EXPECT_FALSE(link->IsConnected());
+            EXPECT_FALSE(OpenCompany::instance().db().inTransaction());
+            EXPECT_EQ(OpenCompany::instance().db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")),
+                      QVariant(qint64(0)))
+                << "nothing written into the company open then";
+            closing.putBack();
+        }
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(count(file.db(), "Transactions"), 0);
+        EXPECT_EQ(ModCurrency::currencies(), currenciesBefore);
         link.reset();
     }
 }
