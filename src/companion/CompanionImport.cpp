@@ -56,11 +56,12 @@ void missingAccount(const char* setting) {
                               "Please modify this setting in your Company Settings > Brannoscope Syncing section.")));
 }
 
-std::optional<qint64> requiredAccount(const char* setting) {
+std::optional<qint64> requiredAccount(const char* setting, const std::function<void()>& beforeTelling) {
     const qint64 id =
         Globals::GetCompanySetting(QString::fromLatin1(setting), QStringLiteral("number"), 10).toLongLong();
     if (accountExists(id))
         return id;
+    call(beforeTelling);
     missingAccount(setting);
     return std::nullopt;
 }

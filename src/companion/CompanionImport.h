@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,8 +42,9 @@ bool importPeople(const QVector<PersonChoice>& rows, bool forSetup);
 bool importItems(const QVector<ItemChoice>& rows);
 
 // A default account setting the companion imports need: its ID when it names
-// an account, else nothing (the setting's message shown).
-std::optional<qint64> requiredAccount(const char* setting);
+// an account, else nothing (the setting's message shown, once
+// `beforeTelling` has run: it takes down what must not stand under it).
+std::optional<qint64> requiredAccount(const char* setting, const std::function<void()>& beforeTelling = {});
 bool accountExists(qint64 id);
 // "The default ... Account could not be loaded!" for the setting.
 void missingAccount(const char* setting);

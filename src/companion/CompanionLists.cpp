@@ -55,6 +55,8 @@ QVector<CompanionRow> debtCreditTypes(const QString& payload) {
     QVector<CompanionRow> rows;
     const QStringList entries = CompanionRecords::numberedEntries(payload, QStringLiteral("<DCTYPE"));
     for (const QString& entry : entries) {
+        if (CompanionRecords::Reading::stop())
+            break;
         const QStringList fields = entry.split(QStringLiteral("//////////"));
         const QString name = fields.value(0);
         const QString id = fields.value(1);
@@ -98,6 +100,8 @@ QVector<CompanionRow> people(const QString& payload, QVector<int>* modes) {
     bool afterSeparator = false;
     const QStringList entries = CompanionRecords::numberedEntries(payload, QStringLiteral("<CLIENTCONTACT"));
     for (const QString& entry : entries) {
+        if (CompanionRecords::Reading::stop())
+            break;
         CompanionRow row = blankRow(4);
         const QString id = field(entry, QStringLiteral("</ID/>"));
         if (same(id, QStringLiteral("BLANKLINE"))) {
@@ -154,6 +158,8 @@ QVector<CompanionRow> items(const QString& payload, int dataType) {
     const QStringList entries = CompanionRecords::numberedEntries(payload, QStringLiteral("<POSSIBLTRANSACTIONITEM"));
     rows.reserve(entries.size());
     for (const QString& entry : entries) {
+        if (CompanionRecords::Reading::stop())
+            break;
         CompanionRow row = blankRow(6);
         const QString id = field(entry, QStringLiteral("</ID/>"));
         row.cells[0].tag = id;
@@ -194,6 +200,22 @@ QVector<CompanionRow> items(const QString& payload, int dataType) {
         rows << row;
     }
     return rows;
+}
+
+std::optional<ReplyRows> read(const QString& payload, int dataType, int importMode) {
+    ReplyRows read;
+    if (importMode != -1) {
+        if (dataType == 1 || dataType == 2)
+            read.rows = items(payload, dataType);
+    } else if (dataType == 1) {
+        read.rows = debtCreditTypes(payload);
+    } else if (dataType == 2) {
+        read.rows = people(payload, &read.modes);
+    }
+    // A reading stopped part way has read only some of the rows.
+    if (CompanionRecords::Reading::stop())
+        return std::nullopt;
+    return read;
 }
 
 QString defaultBankLabel() {

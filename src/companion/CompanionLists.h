@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 // The rows of the companion import window's three lists, read from a list or
 // item reply with the company file's lookups. A row's cells carry a text and
 // a tag; an invalid tag is an unset one.
@@ -37,6 +39,18 @@ QVector<CompanionRow> people(const QString& payload, QVector<int>* modes);
 // Billable items: columns " ", date, description, amount, income account,
 // import info. `dataType` 1 debts, 2 payments.
 QVector<CompanionRow> items(const QString& payload, int dataType);
+
+// One reply read into the rows of the import window's list.
+struct ReplyRows {
+    QVector<CompanionRow> rows;
+    QVector<int> modes;  // people only: see people()
+};
+
+// Reads a reply as the import window shows it: a list (importMode -1:
+// dataType 1 types, 2 people) or items (dataType 1 debts, 2 payments); a
+// kind of neither reads no rows. Nothing when the reading under way
+// (CompanionRecords::Reading) was cancelled.
+std::optional<ReplyRows> read(const QString& payload, int dataType, int importMode);
 
 // "Default Bank Account: " and the name of the account in BRNSYNCdefaultbank.
 QString defaultBankLabel();

@@ -15,11 +15,40 @@
 
 namespace CompanionRecords {
 
+namespace {
+
+// The innermost reading under way (the main thread's only).
+Reading* s_reading = nullptr;
+
+// Tags found between two looks for Cancel while a reply is cut into entries.
+constexpr int kTagsBetweenLooks = 256;
+
+}  // namespace
+
+Reading::Reading()
+    : progress_(std::make_unique<ImportText::ReadingProgress>(
+          localizations::getlocalstring(QStringLiteral("Reading the reply from Brannoscope...")))),
+      outer_(std::exchange(s_reading, this)) {}
+
+Reading::~Reading() { s_reading = outer_; }
+
+bool Reading::stop() {
+    Reading* reading = s_reading;
+    if (!reading)
+        return false;
+    if (!reading->cancelled_ && ImportText::ReadingProgress::cancelAsked())
+        reading->cancelled_ = true;
+    return reading->cancelled_;
+}
+
 QStringList numberedEntries(const QString& text, const QString& head) {
     // Per number: where its first tag ends, where its second starts.
     QHash<qint64, std::pair<qsizetype, qsizetype>> found;
     qsizetype at = 0;
+    int tags = 0;
     while ((at = text.indexOf(head, at)) >= 0) {
+        if (++tags % kTagsBetweenLooks == 0 && Reading::stop())
+            return {};
         qsizetype digitsEnd = at + head.size();
         while (digitsEnd < text.size() && text.at(digitsEnd).isDigit() && text.at(digitsEnd).unicode() < 128)
             ++digitsEnd;
@@ -107,6 +136,8 @@ QDate sqlDate(const QString& text) {
 BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags, const QStringList& amountTags,
                          const QStringList& rateTags) {
     for (const QString& record : records) {
+        if (Reading::stop())
+            return {};
         bool bad = false;
         for (const QString& tag : dateTags) {
             const QString value = field(record, tag);

@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace ImportText {
+class ReadingProgress;
+}
+
 // Reading the companion's payloads: numbered entries ("<DCTYPE0>...<DCTYPE0>")
 // and fields standing between two copies of their tag ("</ID/>1</ID/>").
 namespace CompanionRecords {
@@ -45,5 +51,28 @@ BadEntry firstUnreadable(const QStringList& records, const QStringList& dateTags
 
 // The message that refuses a reply holding the entry.
 QString unreadableMessage(const QString& id);
+
+// The reading of one reply under the waiting window of a reading
+// (ImportText::ReadingProgress): its window comes up once the reading has
+// gone on for a moment, and the readers here and in CompanionLists look for
+// Cancel by the clock between entries. Once Cancel is pressed they stop,
+// and the reply is dropped whole. Outside a reading they look for nothing.
+class Reading {
+public:
+    Reading();
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    // Cancel was pressed while this reading went on.
+    bool cancelled() const { return cancelled_; }
+    // For the readers, between entries: whether the reading under way (if
+    // any) was cancelled, its window taking its events when it is time to.
+    static bool stop();
+
+private:
+    std::unique_ptr<ImportText::ReadingProgress> progress_;
+    Reading* outer_;
+    bool cancelled_ = false;
+};
 
 }  // namespace CompanionRecords

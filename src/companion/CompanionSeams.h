@@ -1,5 +1,7 @@
 #pragma once
 
+#include "companion/CompanionLists.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,9 +13,12 @@
 struct CompanionSeams {
     static CompanionSeams& instance();
 
-    // Fills the import window with one list or item reply and shows it.
-    // importMode -1 for a list, 2 for items; dataType as the window reads it.
-    std::function<void(const QString& payload, int dataType, int importMode, bool forSetup)> ShowImportWindow;
+    // Fills the import window with one list or item reply, read into its
+    // rows (CompanionLists::read), and shows it. importMode -1 for a list, 2
+    // for items; dataType as the window reads it.
+    std::function<void(const QString& payload, int dataType, int importMode, bool forSetup,
+                       const CompanionLists::ReplyRows& rows)>
+        ShowImportWindow;
 
     std::function<void()> loadcurrencylistbox;  // WinCompanySettings
     std::function<void()> IRFloadaccounts;      // WinCompanySettings

@@ -16,6 +16,7 @@
 #include "data/ModYearSplit.h"
 #include "db/Database.h"
 #include "format/ModCurrency.h"
+#include "import/ImportRun.h"
 
 using CompanionRecords::field;
 using localizations::getlocalstring;
@@ -27,16 +28,28 @@ void MyBranSyncer::UpdateCurrenciesFromData(const QByteArray& payload) {
     const QList<QStringList> before = ModCurrency::currencies();
     if (text.contains(QLatin1String("<CURRENCY0>"))) {
         QList<QStringList> rows;
-        const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
-        const auto bad = CompanionRecords::firstUnreadable(blocks, {}, {}, {QStringLiteral("</EXCHANGE/>")});
+        CompanionRecords::BadEntry bad;
+        {
+            // Cancel while the reply is read drops it: nothing changes.
+            const CompanionRecords::Reading reading;
+            const QStringList blocks = CompanionRecords::numberedEntries(text, QStringLiteral("<CURRENCY"));
+            bad = CompanionRecords::firstUnreadable(blocks, {}, {}, {QStringLiteral("</EXCHANGE/>")});
+            for (const QString& block : blocks) {
+                if (bad.found || CompanionRecords::Reading::stop())
+                    break;
+                rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
+                                    field(block, QStringLiteral("</ONLINEID/>")),
+                                    field(block, QStringLiteral("</EXCHANGE/>")), QString(), QString(), QString()};
+            }
+            if (reading.cancelled())
+                return;
+        }
+        if (!stillHere())
+            return;
         if (bad.found) {
             Ui::service().message(CompanionRecords::unreadableMessage(bad.id));
             return;
         }
-        for (const QString& block : blocks)
-            rows << QStringList{field(block, QStringLiteral("</ID/>")), field(block, QStringLiteral("</CHAR/>")),
-                                field(block, QStringLiteral("</ONLINEID/>")),
-                                field(block, QStringLiteral("</EXCHANGE/>")), QString(), QString(), QString()};
         ModCurrency::setcurrencies(rows);
     }
     const bool saved = LedgerAction::Run([](db::Database& db) {
@@ -94,29 +107,49 @@ void MyBranSyncer::SaveInvoiceIntoRecord(CompanionImport::TransactionWriter& wri
 }
 
 void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QString& code) {
+    // The reply is read under a reading's window, whose Cancel drops it with
+    // nothing told; the invoices are then written in slices aside under a
+    // waiting window, whose Cancel undoes the whole reply's writing. The
+    // writing's moment counts from the reply's start, and where the reading
+    // showed its window the writing goes on in it. Both are gone before
+    // anything is told.
+    std::optional<CompanionRecords::Reading> reading(std::in_place);
     QStringList records;
     for (const QString& piece : payload.split(QStringLiteral("<POSSIBLTRANSACTIONITEM>")))
         if (!piece.isEmpty())
             records << piece;
+    std::optional<ImportRun::Progress> progress(std::in_place, getlocalstring(QStringLiteral("Importing invoices:")),
+                                                records.size());
+    const auto windowsDown = [&] {
+        progress.reset();
+        reading.reset();
+    };
     const QString refusal = CompanionLists::checkInvoiceReply(records);
+    QVector<BRNInvoiceInfo> invoices;
+    bool anyPaid = false;
+    if (refusal.isEmpty()) {
+        invoices.reserve(records.size());
+        for (const QString& record : records) {
+            if (CompanionRecords::Reading::stop())
+                break;
+            invoices << BRNInvoiceInfo::from(record);
+            anyPaid = anyPaid || invoices.back().paid();
+        }
+    }
+    if (reading->cancelled() || !stillHere())
+        return;
     if (!refusal.isEmpty()) {
+        windowsDown();
         Ui::service().message(refusal);
         return;
     }
-    QVector<BRNInvoiceInfo> invoices;
-    invoices.reserve(records.size());
-    bool anyPaid = false;
-    for (const QString& record : records) {
-        invoices << BRNInvoiceInfo::from(record);
-        anyPaid = anyPaid || invoices.back().paid();
-    }
-    const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome");
+    const std::optional<qint64> income = CompanionImport::requiredAccount("BRNSYNCdefaultincome", windowsDown);
     if (!income)
         return;
     // Paid invoices, new or updated, go to the bank account.
     qint64 bank = 0;
     if (anyPaid) {
-        const std::optional<qint64> chosen = CompanionImport::requiredAccount("BRNSYNCdefaultbank");
+        const std::optional<qint64> chosen = CompanionImport::requiredAccount("BRNSYNCdefaultbank", windowsDown);
         if (!chosen)
             return;
         bank = *chosen;
@@ -134,7 +167,11 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
         CompanionImport::TransactionWriter writer(db);
         auto known = db.prepare(
             QStringLiteral("SELECT ID, AccountTo FROM Transactions WHERE BrannoscopeID = ? ORDER BY ID LIMIT 1"));
-        for (const BRNInvoiceInfo& invoice : invoices) {
+        qsizetype next = 0;
+        const auto nextInvoice = [&] {
+            if (next >= invoices.size())
+                return false;
+            const BRNInvoiceInfo& invoice = invoices[next++];
             known.reset();
             known.bindText(1, invoice.sID);
             if (known.step()) {
@@ -144,18 +181,23 @@ void MyBranSyncer::ProcessInvoiceInformation(const QString& payload, const QStri
                     SaveInvoiceIntoRecord(writer, invoice, rowId, bank, receivable, *income);
                     ++updated;
                 }
-                continue;
+            } else {
+                SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
+                ++added;
             }
-            SaveInvoiceIntoRecord(writer, invoice, 0, bank, receivable, *income);
-            ++added;
-        }
+            return next < invoices.size();
+        };
+        if (!progress->write(db, nextInvoice))
+            return false;  // undone whole
         if (added > 0 || updated > 0) {
             owed.add(bank, ModYearSplit::EveryYear);
             owed.add(*income, ModYearSplit::EveryYear);
             owed.add(receivable, ModYearSplit::EveryYear);
         }
+        progress->commitAside(db);
         return true;
     });
+    windowsDown();
     if (noReceivable) {
         Ui::service().message(
             getlocalstring(QStringLiteral("You do not have an Dorivori Receivable set up.")) + QStringLiteral("\r\r") +

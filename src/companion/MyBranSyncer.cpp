@@ -169,6 +169,13 @@ bool MyBranSyncer::replyBelongsHere() {
     return companyOpening_ != 0 && company.opening() == companyOpening_;
 }
 
+bool MyBranSyncer::stillHere() {
+    if (replyBelongsHere())
+        return true;
+    abort();
+    return false;
+}
+
 void MyBranSyncer::handleWaiting() {
     // A reply handled now shows messages, whose event loops deliver more
     // bytes: they wait in the buffer for the pass already running.
@@ -214,27 +221,44 @@ void MyBranSyncer::handleWaiting() {
 
 void MyBranSyncer::handle(const CompanionFrames::Reply& reply) {
     const QString kind = QString::fromUtf8(reply.kind);
-    auto show = [this, &reply](int dataType, int importMode, bool forSetup) {
-        if (auto& window = CompanionSeams::instance().ShowImportWindow)
-            window(QString::fromUtf8(reply.payload), dataType, importMode, forSetup);
+    // A reply shown in the import window is read into its rows first, under
+    // a reading's window; Cancel there drops it whole. An item reply holding
+    // a value that cannot be read is refused once that window is gone.
+    auto show = [this, &reply](int dataType, int importMode, bool forSetup, bool items) {
+        const QString payload = QString::fromUtf8(reply.payload);
+        auto& window = CompanionSeams::instance().ShowImportWindow;
+        QString refusal;
+        std::optional<CompanionLists::ReplyRows> rows;
+        {
+            const CompanionRecords::Reading reading;
+            if (items)
+                refusal = CompanionLists::checkItemReply(payload);
+            if (refusal.isEmpty() && window && !reading.cancelled())
+                rows = CompanionLists::read(payload, dataType, importMode);
+            if (reading.cancelled())
+                return;
+        }
+        if (!stillHere())
+            return;
+        if (!refusal.isEmpty()) {
+            Ui::service().message(refusal);
+            return;
+        }
+        if (window && rows)
+            window(payload, dataType, importMode, forSetup, *rows);
     };
     if (same(kind, QStringLiteral("CURRENCIES"))) {
         UpdateCurrenciesFromData(reply.payload);
     } else if (same(kind, QStringLiteral("DEBTCREDITTYPES"))) {
-        show(1, -1, ForMyCompanySetup);
+        show(1, -1, ForMyCompanySetup, false);
     } else if (same(kind, QStringLiteral("CLIENTCONTACTS")) || same(kind, QStringLiteral("EMPLOYEES"))) {
-        show(2, -1, ForMyCompanySetup);
+        show(2, -1, ForMyCompanySetup, false);
     } else {
         const QStringList parts = kind.split(QLatin1Char('-'));
         const QString code = parts.value(0);
         const QString name = parts.value(1);
         if (code == QLatin1String("02") && (same(name, QStringLiteral("DEBTS")) || same(name, QStringLiteral("PAYMENTS")))) {
-            const QString refusal = CompanionLists::checkItemReply(QString::fromUtf8(reply.payload));
-            if (!refusal.isEmpty()) {
-                Ui::service().message(refusal);
-                return;
-            }
-            show(same(name, QStringLiteral("DEBTS")) ? 1 : 2, 2, false);
+            show(same(name, QStringLiteral("DEBTS")) ? 1 : 2, 2, false, true);
         } else if ((code == QLatin1String("03") || code == QLatin1String("04")) &&
                    same(name, QStringLiteral("INVOICES"))) {
             ProcessInvoiceInformation(QString::fromUtf8(reply.payload), code);

@@ -67,6 +67,9 @@ public:
                                       qint64 rowId, qint64 bank, qint64 receivable, qint64 income);
 
     QLocalSocket& socket() { return socket_; }
+    // One reply cut from the stream, to its handler (the link calls it in
+    // stream order, one at a time).
+    void handle(const CompanionFrames::Reply& reply);
 
     // ---- seams
     // Where the companion listens.
@@ -81,10 +84,13 @@ public:
 
 private:
     void dispatchRequest(const QString& request);
-    void handle(const CompanionFrames::Reply& reply);
     void handleWaiting();
     void showLinkError();
     bool replyBelongsHere();
+    // After a reading that took the window's events: whether the company
+    // that asked is still the one open; if not, the link is dropped and the
+    // reply reaches nothing.
+    bool stillHere();
 
     QLocalSocket socket_;
     bool peerChecked_ = false;

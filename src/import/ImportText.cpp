@@ -750,8 +750,10 @@ std::optional<bool> askTwoWays(const Notation& notation) {
     return answer == 0;
 }
 
-ReadingProgress::ReadingProgress()
-    : window_(tr("Reading the file..."), Ui::Waiting::Cancel::Offered, tr("Import")),
+ReadingProgress::ReadingProgress() : ReadingProgress(tr("Reading the file...")) {}
+
+ReadingProgress::ReadingProgress(const QString& label)
+    : window_(label, Ui::Waiting::Cancel::Offered, tr("Import")),
       outer_(std::exchange(s_reading, this)),
       wasRunning_(std::exchange(RunState::instance().ImportRunning, true)) {}
 

@@ -280,6 +280,8 @@ class ReadingProgress {
 public:
     static constexpr qint64 kLookEveryMs = 40;
     ReadingProgress();
+    // The same over a reading of something other than a file.
+    explicit ReadingProgress(const QString& label);
     ~ReadingProgress();
     ReadingProgress(const ReadingProgress&) = delete;
     ReadingProgress& operator=(const ReadingProgress&) = delete;

@@ -21,6 +21,7 @@ protected:
         int importMode;
         bool forSetup;
         QList<QStringList> currenciesThen;
+        qsizetype rows = 0;  // read into the window's list
     };
 
     void SetUp() override {
@@ -29,8 +30,9 @@ protected:
         savedPeer_ = MyBranSyncer::peerUserId;
         MyBranSyncer::socketPath() = companion.path();
         CompanionSeams::instance().reset();
-        CompanionSeams::instance().ShowImportWindow = [this](const QString& payload, int type, int mode, bool setup) {
-            shown.push_back({payload, type, mode, setup, ModCurrency::currencies()});
+        CompanionSeams::instance().ShowImportWindow = [this](const QString& payload, int type, int mode, bool setup,
+                                                             const CompanionLists::ReplyRows& read) {
+            shown.push_back({payload, type, mode, setup, ModCurrency::currencies(), read.rows.size()});
         };
     }
     void TearDown() override {

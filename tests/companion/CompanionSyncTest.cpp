@@ -1,9 +1,15 @@
 #include "CompanionFixture.h"
 
+#include "app/ui/QtUiService.h"
 #include "base/AppServices.h"
+#include "base/OpenCompany.h"
 #include "companion/CompanionImport.h"
 #include "data/AccountType.h"
+#include "settings/ui/WinProcessYears.h"
+#include "support/AsideGate.h"
 #include "support/LedgerBuilder.h"
+#include "support/Waits.h"
+#include "support/ui/HeldWork.h"
 
 #include <optional>
 
@@ -269,5 +275,294 @@ TEST_F(CompanionSyncTest, ACurrencyReplyWithARateOutOfRangeIsRefusedWhole) {
         EXPECT_EQ(ModCurrency::currencies(), before) << rate;
         ASSERT_EQ(ui.messages().size(), 1) << rate;
         EXPECT_TRUE(ui.messages()[0].endsWith(QStringLiteral(" CU-7"))) << ui.messages()[0].toStdString();
+    }
+}
+
+namespace {
+
+// The real waiting window, with the messages recorded rather than shown.
+class RecordingQtUi : public QtUiService {
+public:
+    explicit RecordingQtUi(UiService& back) : back_(back) { Ui::install(this); }
+    ~RecordingQtUi() override { Ui::install(&back_); }
+    void message(const QString& text, const QString&) override { told << text; }
+    QStringList told;
+
+private:
+    UiService& back_;
+};
+
+}  // namespace
+
+// An invoice reply from the companion is written in slices aside: while a
+// row is held in flight, the waiting window is up and its wheel turns, a
+// reply that arrives meanwhile waits its turn, and Cancel undoes the whole
+// reply's writing (the known invoice it updated first too) and tells
+// nothing. On the old code the invoices were written on the main thread
+// with no window: the gate never held.
+TEST_F(CompanionSyncTest, TheWaitingWindowTurnsWhileAnInvoiceIsHeldAndCancelUndoesTheWholeReply) {
+    const qint64 k1 = known("K1", receivable);
+    const qint64 rowsBefore = count(file.db(), "Transactions");
+    connected(QStringLiteral("04-INVOICES"));
+    RecordingQtUi qt(ui);
+    const PinnedMoment byTheClock(PinnedMoment::ByTheClock);
+    HeldWork held;
+    qsizetype shownWhileHeld = -1;
+    AsideGate gate(file.db(), QStringLiteral("INSERT INTO Transactions"), [&] {
+        companion.send(FakeCompanion::reply("DEBTCREDITTYPES", "<DCTYPE0>Design//////////T1//////////2<DCTYPE0>"));
+        shownWhileHeld = shown.size();
+        held.watch(gate);
+    });
+    companion.send(FakeCompanion::reply(
+        "04-INVOICES", "<POSSIBLTRANSACTIONITEM></ID/>K1</ID/></PAID/>YES</PAID/></AMOUNT/>9</AMOUNT/>"
+                       "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"
+                       "<POSSIBLTRANSACTIONITEM></ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>"));
+    ASSERT_TRUE(waitForWork([&] { return gate.held() && (held.clicked || !shown.isEmpty()); }));
+    EXPECT_TRUE(held.turned) << "the wheel turned while the row was held";
+    EXPECT_TRUE(held.clicked);
+    ASSERT_TRUE(waitForWork([&] {
+        return !shown.isEmpty() && (!WinProcessYears::existing() || !WinProcessYears::existing()->isVisible());
+    }));
+    EXPECT_EQ(shownWhileHeld, 0) << "the second reply waited for the first";
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(file.db().inTransaction());
+    EXPECT_EQ(count(file.db(), "Transactions"), rowsBefore) << "undone whole";
+    const auto k1Row = rowFor(file.db(), QStringLiteral("K1"));
+    ASSERT_TRUE(k1Row);
+    EXPECT_EQ(k1Row->to, receivable);
+    EXPECT_DOUBLE_EQ(k1Row->amount, 7);
+    EXPECT_TRUE(qt.told.isEmpty()) << qt.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(registerReloads, 0);
+    (void)k1;
+}
+
+namespace {
+
+// Notes, with each message, whether a waiting window was up when it was told.
+class WindowedUi : public ScriptedUi {
+public:
+    void message(const QString& text, const QString& explanation) override {
+        toldWhileWaiting << progressVisible;
+        ScriptedUi::message(text, explanation);
+    }
+    QList<bool> toldWhileWaiting;
+};
+
+}  // namespace
+
+// The same reply let run: read under the reading's window, written under
+// it, and the totals told once the window is gone, with the results of a
+// sync without windows.
+TEST_F(CompanionSyncTest, AnInvoiceReplyIsWrittenUnderItsWindowAndItsTotalsToldOnceItIsGone) {
+    known("K1", receivable);
+    connected(QStringLiteral("04-INVOICES"));
+    // The fixture's seam is put back once this one is gone.
+    struct Back {
+        UiService& ui;
+        ~Back() { Ui::install(&ui); }
+    } back{ui};
+    WindowedUi windowed;
+    const PinnedMoment always(PinnedMoment::Always);
+    companion.send(FakeCompanion::reply(
+        "04-INVOICES", "<POSSIBLTRANSACTIONITEM></ID/>K1</ID/></PAID/>YES</PAID/></AMOUNT/>9</AMOUNT/>"
+                       "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"
+                       "<POSSIBLTRANSACTIONITEM></ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>"));
+    ASSERT_TRUE(waitForWork([&] { return !windowed.messages().isEmpty(); }));
+    // One window: the writing goes on in the reading's.
+    QStringList windows;
+    for (const auto& s : windowed.shown)
+        if (s.kind.startsWith(QStringLiteral("progress")))
+            windows << s.kind + QLatin1Char(' ') + s.explanation;
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("progress Reading the reply from Brannoscope..."),
+                                    QStringLiteral("progress step Importing invoices:")}));
+    EXPECT_EQ(windowed.messages(),
+              QStringList{QStringLiteral("Brannoscope Import Complete!\r\r2 new invoice(s) imported to AR.\r1 existing "
+                                         "invoice transaction(s) updated.")});
+    EXPECT_EQ(windowed.toldWhileWaiting, QList<bool>{false});
+    EXPECT_EQ(count(file.db(), "Transactions"), 3);
+    EXPECT_EQ(rowFor(file.db(), QStringLiteral("K1"))->to, bank);
+    EXPECT_EQ(rowFor(file.db(), QStringLiteral("N1"))->to, receivable);
+    EXPECT_EQ(rowFor(file.db(), QStringLiteral("N2"))->to, bank);
+    EXPECT_EQ(registerReloads, 1);
+    EXPECT_FALSE(file.db().inTransaction());
+}
+
+// Cancel on the reading's window drops the reply whole, whatever its kind:
+// nothing shown, written, stored or told, and the link takes the same reply
+// again once Cancel is not pressed. On the old code no reply was read under
+// a window: each reached the import window or the file.
+TEST_F(CompanionSyncTest, CancelWhileAReplyIsReadDropsIt) {
+    ModCurrency::setupdatecurrenciesfrom(1);
+    const QList<QStringList> currenciesBefore = ModCurrency::currencies();
+    const auto storedTable = [] {
+        return Globals::GetCompanySetting(QStringLiteral("CURRENCIESSTRING"), QStringLiteral("string"), 0).toString();
+    };
+    struct Case {
+        const char* kind;
+        const char* payload;
+        std::function<bool()> taken;  // the reply's effect, once let through
+    };
+    const std::vector<Case> cases{
+        {"02-DEBTS", "<POSSIBLTRANSACTIONITEM0></ID/>DB1</ID/></AMOUNT/>4</AMOUNT/><POSSIBLTRANSACTIONITEM0>",
+         [&] { return shown.size() == 1 && shown[0].dataType == 1 && shown[0].importMode == 2 && shown[0].rows == 1; }},
+        {"02-PAYMENTS", "<POSSIBLTRANSACTIONITEM0></ID/>PY1</ID/><POSSIBLTRANSACTIONITEM0>",
+         [&] { return shown.size() == 1 && shown[0].dataType == 2 && shown[0].rows == 1; }},
+        {"DEBTCREDITTYPES", "<DCTYPE0>Design//////////T1//////////2<DCTYPE0>",
+         [&] { return shown.size() == 1 && shown[0].importMode == -1 && shown[0].rows == 1; }},
+        {"CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL9</ID/><CLIENTCONTACT0>",
+         [&] { return shown.size() == 1 && shown[0].dataType == 2 && shown[0].rows == 1; }},
+        {"03-INVOICES", "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>",
+         [&] { return count(file.db(), "Transactions") == 1; }},
+        {"CURRENCIES", "<CURRENCY0></ID/>CU-1</ID/></CHAR/>$</CHAR/><CURRENCY0>"
+                       "<CURRENCY1></ID/>CU-7</ID/></EXCHANGE/>0.8</EXCHANGE/><CURRENCY1>",
+         [&] { return ModCurrency::currencies().size() == 2 && storedTable().contains(QStringLiteral("CU-7")); }},
+    };
+    const PinnedMoment always(PinnedMoment::Always);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        connected(QStringLiteral("01-CURRENCIES"), true);
+        shown.clear();
+        ui.shown.clear();
+        ui.pressCancel = true;
+        const QString tableBefore = storedTable();
+        companion.send(FakeCompanion::reply(c.kind, c.payload));
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(count(file.db(), "Transactions"), 0);
+        EXPECT_EQ(ModCurrency::currencies(), currenciesBefore);
+        EXPECT_EQ(storedTable(), tableBefore);
+        EXPECT_TRUE(link->ForMyCompanySetup);
+        EXPECT_TRUE(ui.messages().isEmpty());
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_TRUE(link->IsConnected());
+        EXPECT_FALSE(file.db().inTransaction());
+
+        ui.pressCancel = false;
+        companion.send(FakeCompanion::reply(c.kind, c.payload));
+        EXPECT_TRUE(waitForWork(c.taken));
+        // Back as it was for the next case.
+        file.db().execute(QStringLiteral("DELETE FROM Transactions"));
+        file.db().commit();
+        ModCurrency::setcurrencies(currenciesBefore);
+        link.reset();
+    }
+}
+
+// A reply refused once read is told with no window up, whichever step
+// refuses it, and leaves the file as it was.
+TEST_F(CompanionSyncTest, AnInvoiceReplyRefusedAfterItsReadingIsToldWithNoWindowUp) {
+    const QByteArray twoInvoices = "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"
+                                   "<POSSIBLTRANSACTIONITEM></ID/>N2</ID/></PAID/>yes</PAID/></AMOUNT/>6</AMOUNT/>";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QByteArray payload;
+        QString message;  // the start of the one message
+    };
+    const Case cases[] = {
+        {"an unreadable date", [] {}, twoInvoices + "<POSSIBLTRANSACTIONITEM></ID/>N3</ID/></SQLDATEFROM/>soon",
+         QStringLiteral("The reply from Brannoscope could not be read")},
+        {"no income account", [this] { setting("BRNSYNCdefaultincome", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Income Account could not be loaded!")},
+        {"no bank for a paid invoice", [this] { setting("BRNSYNCdefaultbank", qint64(0)); }, twoInvoices,
+         QStringLiteral("The default Bank Account could not be loaded!")},
+    };
+    struct Back {
+        UiService& ui;
+        ~Back() { Ui::install(&ui); }
+    } back{ui};
+    const PinnedMoment always(PinnedMoment::Always);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting("BRNSYNCdefaultbank", bank);
+        setting("BRNSYNCdefaultincome", income);
+        c.arrange();
+        WindowedUi windowed;
+        connected(QStringLiteral("03-INVOICES"));
+        companion.send(FakeCompanion::reply("03-INVOICES", c.payload));
+        ASSERT_TRUE(waitForWork([&] { return !windowed.messages().isEmpty(); }));
+        ASSERT_EQ(windowed.messages().size(), 1);
+        EXPECT_TRUE(windowed.messages()[0].startsWith(c.message)) << windowed.messages()[0].toStdString();
+        EXPECT_EQ(windowed.toldWhileWaiting, QList<bool>{false});
+        EXPECT_EQ(windowed.progressShown, 1) << "the reading's window";
+        EXPECT_EQ(count(file.db(), "Transactions"), 0);
+        EXPECT_FALSE(file.db().inTransaction());
+        link.reset();
+    }
+}
+
+namespace {
+
+// Closes the company that asked, and opens another in its place, as the
+// reading's window comes up: its events are the user's.
+class ClosingUi : public ScriptedUi {
+public:
+    explicit ClosingUi(QString other) : other_(std::move(other)) {}
+    ~ClosingUi() override { putBack(); }
+    void showCancellableProgress(const QString& caption, const QString& label) override {
+        ScriptedUi::showCancellableProgress(caption, label);
+        if (asked_)
+            return;
+        auto& open = OpenCompany::instance().OrdersDB;
+        asked_ = std::move(open);
+        open = std::make_unique<db::Database>();
+        EXPECT_TRUE(open->open(other_));
+    }
+    void putBack() {
+        if (asked_)
+            OpenCompany::instance().OrdersDB = std::move(asked_);
+    }
+
+private:
+    QString other_;
+    std::unique_ptr<db::Database> asked_;
+};
+
+}  // namespace
+
+// A company closed while its reply is read takes the reply with it: nothing
+// reaches the company open then, not even a message, and the link is
+// dropped. On the old code nothing was read under a window.
+TEST_F(CompanionSyncTest, AReplyWhoseCompanyClosedWhileItWasReadReachesNothing) {
+    ModCurrency::setupdatecurrenciesfrom(1);
+    const QList<QStringList> currenciesBefore = ModCurrency::currencies();
+    struct Case {
+        const char* kind;
+        const char* payload;
+    };
+    const Case cases[] = {
+        {"02-DEBTS", "<POSSIBLTRANSACTIONITEM0></ID/>DB1</ID/></AMOUNT/>4</AMOUNT/><POSSIBLTRANSACTIONITEM0>"},
+        {"02-PAYMENTS", "<POSSIBLTRANSACTIONITEM0></ID/>PY1</ID/></SQLDATE/>soon</SQLDATE/><POSSIBLTRANSACTIONITEM0>"},
+        {"CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL9</ID/><CLIENTCONTACT0>"},
+        {"03-INVOICES", "<POSSIBLTRANSACTIONITEM></ID/>N1</ID/></AMOUNT/>5</AMOUNT/>"},
+        {"CURRENCIES", "<CURRENCY0></ID/>CU-1</ID/></CHAR/>$</CHAR/><CURRENCY0>"
+                       "<CURRENCY1></ID/>CU-7</ID/></EXCHANGE/>0.8</EXCHANGE/><CURRENCY1>"},
+    };
+    struct Back {
+        UiService& ui;
+        ~Back() { Ui::install(&ui); }
+    } back{ui};
+    const PinnedMoment always(PinnedMoment::Always);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        connected(QStringLiteral("01-CURRENCIES"));
+        shown.clear();
+        const QString other = file.folder() + QStringLiteral("/other%1.rudo").arg(n++);
+        {
+            ClosingUi closing(other);
+            companion.send(FakeCompanion::reply(c.kind, c.payload));
+            EXPECT_EQ(closing.progressShown, 1) << "the reading's window";
+            EXPECT_TRUE(closing.messages().isEmpty());
+            EXPECT_FALSE(link->IsConnected());
+            EXPECT_FALSE(OpenCompany::instance().db().inTransaction());
+            EXPECT_EQ(OpenCompany::instance().db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")),
+                      QVariant(qint64(0)))
+                << "nothing written into the company open then";
+            closing.putBack();
+        }
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(count(file.db(), "Transactions"), 0);
+        EXPECT_EQ(ModCurrency::currencies(), currenciesBefore);
+        link.reset();
     }
 }

@@ -171,7 +171,8 @@ TEST_F(CompanionFixture, AReplyIsNeverHandledInsideAnother) {
     connected();
     bool inFirst = false;
     int seenWhileInFirst = 0;
-    CompanionSeams::instance().ShowImportWindow = [&](const QString& payload, int type, int mode, bool setup) {
+    CompanionSeams::instance().ShowImportWindow = [&](const QString& payload, int type, int mode, bool setup,
+                                                      const CompanionLists::ReplyRows&) {
         shown.push_back({payload, type, mode, setup, {}});
         if (shown.size() == 1) {
             // A message's event loop runs here; the next reply arrives in it.

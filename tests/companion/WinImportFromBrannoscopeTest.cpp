@@ -86,7 +86,7 @@ class WinImportTest : public CompanionFixture {
 protected:
     void SetUp() override {
         CompanionFixture::SetUp();
-        CompanionSeams::instance().ShowImportWindow = WinImportFromBrannoscope::showReply;
+        CompanionSeams::instance().ShowImportWindow = WinImportFromBrannoscope::showRows;
         bank = ledger.account({.type = AccountType::Bank, .name = QStringLiteral("Checking")});
         income = ledger.account({.type = AccountType::Income, .name = QStringLiteral("Services")});
         const qint64 travel = ledger.account(AccountType::Income);

@@ -197,18 +197,25 @@ WinImportFromBrannoscope* WinImportFromBrannoscope::shared() {
 WinImportFromBrannoscope* WinImportFromBrannoscope::existing() { return instance(); }
 
 void WinImportFromBrannoscope::showReply(const QString& payload, int dataType, int importMode, bool forSetup) {
+    // Read outside any reading, nothing cancels it.
+    showRows(payload, dataType, importMode, forSetup,
+             CompanionLists::read(payload, dataType, importMode).value_or(CompanionLists::ReplyRows()));
+}
+
+void WinImportFromBrannoscope::showRows(const QString& payload, int dataType, int importMode, bool forSetup,
+                                        const CompanionLists::ReplyRows& rows) {
     WinImportFromBrannoscope* w = shared();
     w->MyDataHere = payload;
     // A list reply is read as a list even in a window left showing items.
     w->MyImportMode = importMode;
     w->MyDataType = dataType;
     w->ForCompanySetup = forSetup;
-    w->ParseMyData();
+    w->ParseMyData(rows);
     LocalizedWindow::bringForwardUnasked(w);
 }
 
 void WinImportFromBrannoscope::install() {
-    CompanionSeams::instance().ShowImportWindow = showReply;
+    CompanionSeams::instance().ShowImportWindow = showRows;
     MyBranSyncer::install();
 }
 
@@ -238,22 +245,25 @@ void WinImportFromBrannoscope::fill(alternatelistbox* list, const QVector<Compan
 }
 
 void WinImportFromBrannoscope::ParseMyData() {
+    ParseMyData(CompanionLists::read(MyDataHere, MyDataType, MyImportMode).value_or(CompanionLists::ReplyRows()));
+}
+
+void WinImportFromBrannoscope::ParseMyData(const CompanionLists::ReplyRows& read) {
     if (MyImportMode != -1) {
         StaticText3->setText(CompanionLists::defaultBankLabel());
         if (MyDataType != 1 && MyDataType != 2)
             return;
         PagePanel1->setCurrentIndex(2);
-        fill(ListBox21, CompanionLists::items(MyDataHere, MyDataType));
+        fill(ListBox21, read.rows);
         return;
     }
     if (MyDataType == 1) {
         PagePanel1->setCurrentIndex(0);
-        fill(ListBox1, CompanionLists::debtCreditTypes(MyDataHere));
+        fill(ListBox1, read.rows);
     } else if (MyDataType == 2) {
         PagePanel1->setCurrentIndex(1);
-        QVector<int> modes;
-        fill(ListBox2, CompanionLists::people(MyDataHere, &modes));
-        for (int mode : modes)
+        fill(ListBox2, read.rows);
+        for (int mode : read.modes)
             SetSecondPaneCheckBoxMode(mode);
     }
 }

@@ -26,6 +26,9 @@ public:
     static WinImportFromBrannoscope* existing();
     // Fills the shared window with one reply and shows it in front.
     static void showReply(const QString& payload, int dataType, int importMode, bool forSetup);
+    // The same with the reply already read into its rows (CompanionLists::read).
+    static void showRows(const QString& payload, int dataType, int importMode, bool forSetup,
+                         const CompanionLists::ReplyRows& rows);
     // Makes the link's replies reach this window.
     static void install();
 
@@ -36,6 +39,8 @@ public:
     int SecondPaneCBM = 0;
 
     void ParseMyData();
+    // Fills the list of MyImportMode and MyDataType with rows read from MyDataHere.
+    void ParseMyData(const CompanionLists::ReplyRows& read);
     bool DoImport();
     void SetSecondPaneCheckBoxMode(int mode);
 
