@@ -20,6 +20,13 @@ struct CompanionSeams {
                        const CompanionLists::ReplyRows& rows)>
         ShowImportWindow;
 
+    // Whether the user is in the middle of something a reply's windows would
+    // come over (a value typed, a question up), and the wait for its end:
+    // the reply waits its turn, its reading and writing too, so no window
+    // of it takes the keys.
+    std::function<bool()> UserBusy;
+    std::function<void(QObject* owner, const std::function<void()>& then)> WhenUserFree;
+
     std::function<void()> loadcurrencylistbox;  // WinCompanySettings
     std::function<void()> IRFloadaccounts;      // WinCompanySettings
     std::function<void()> IRFloadPeople;        // WinCompanySettings

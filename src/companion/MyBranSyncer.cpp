@@ -183,8 +183,23 @@ void MyBranSyncer::handleWaiting() {
         return;
     handling_ = true;
     for (;;) {
-        if (OpenCompany::instance().hasOpenCompany() && OpenCompany::instance().OrdersDB->inTransaction()) {
-            // Another action has writes pending; the reply waits for its end.
+        // Another action has writes pending, or the user is typing a value
+        // or answering a question that the reply's windows would come over:
+        // the reply waits for its end.
+        const bool writesPending =
+            OpenCompany::instance().hasOpenCompany() && OpenCompany::instance().OrdersDB->inTransaction();
+        const CompanionSeams& seams = CompanionSeams::instance();
+        if (!writesPending && seams.UserBusy && seams.WhenUserFree && seams.UserBusy()) {
+            if (!freeWaited_) {
+                freeWaited_ = true;
+                seams.WhenUserFree(this, [this] {
+                    freeWaited_ = false;
+                    handleWaiting();
+                });
+            }
+            break;
+        }
+        if (writesPending) {
             if (!retryQueued_) {
                 retryQueued_ = true;
                 QTimer::singleShot(kRetryMs, this, [this] {

@@ -97,6 +97,7 @@ private:
     bool handling_ = false;
     bool errorShown_ = false;
     bool retryQueued_ = false;
+    bool freeWaited_ = false;  // a wait for the user to be free is under way
     bool aborted_ = false;
     // The opening of the company the link was made for (a file followed
     // where it moved stays the same opening).

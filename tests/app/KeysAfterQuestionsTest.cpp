@@ -26,6 +26,7 @@
 #include "mainwindow/ui/WinMain.h"
 #include "register/ui/TRNSTextEditor.h"
 #include "register/ui/WinViewDorivorIeparate.h"
+#include "settings/ui/WinProcessYears.h"
 #include "support/FakeCompanion.h"
 #include "support/LocalHttpServer.h"
 #include "support/Pins.h"
@@ -655,9 +656,11 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowWaitsForARowKeptTypedByCancel)
     linked.companion.send(FakeCompanion::reply(
         "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
     FakeCompanion::settle();
-    QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
-    ASSERT_TRUE(window) << "the reply arrived";
-    ASSERT_FALSE(window->isVisible()) << "it waits for the cell";
+    const auto windowUp = [] {
+        WinImportFromBrannoscope* window = WinImportFromBrannoscope::existing();
+        return window && window->isVisible();
+    };
+    ASSERT_FALSE(windowUp()) << "it waits for the cell";
     WinMain* main = WinMain::instance();
     const auto answered = [&](Qt::Key answer) {
         WhileTheBoxIsUp box(answer, [] {});
@@ -669,14 +672,64 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsWindowWaitsForARowKeptTypedByCancel)
     ASSERT_TRUE(list.HoldsTypedRow()) << "Cancel keeps the row typed";
     // Longer than the waiting window takes to look again.
     waitFor([] { return false; }, 500);
-    EXPECT_FALSE(window && window->isVisible()) << "it opened over the row kept typed";
+    EXPECT_FALSE(windowUp()) << "it opened over the row kept typed";
     answered(Qt::Key_Return);
-    EXPECT_TRUE(waitForWork([&] { return window && window->isVisible(); })) << "it opens once the row is saved";
+    EXPECT_TRUE(waitForWork(windowUp)) << "it opens once the row is saved";
     EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble(),
               45.0);
-    if (window)
+    if (WinImportFromBrannoscope* window = WinImportFromBrannoscope::existing())
         window->close();
     settle();
+}
+
+// A reply arriving while a value is typed waits for it whole: its reading,
+// which would bring its waiting window up once its moment passed (pinned as
+// passed here), takes no key from the cell; the keys typed meanwhile go on
+// into it. Once the row is stored the reply is read and its window opens.
+// On the old code the reading's window came up over the typed cell at once
+// and the next key went to it.
+TEST_F(KeysAfterQuestionsTest, AReplyArrivingWhileAValueIsTypedWaitsForItWithItsReadingWindow) {
+    ModPrefs::ConfirmSavingChanges = false;
+    const std::optional<bool> pinned = Ui::WaitingAfterAMoment::pinMomentPassed(true);
+    CompanionLinked linked;
+    ASSERT_TRUE(linked.companion.waitForClient());
+    FakeCompanion::settle();
+    LBTransactionViewer& list = registerOf(checking);
+    QPointer<QLineEdit> cell = typedPayment(list, rowOf(list, first), QStringLiteral("45"));
+    ASSERT_TRUE(cell);
+    // The waiting window's showings, counted as they happen.
+    struct Shows : QObject {
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && qobject_cast<WinProcessYears*>(o))
+                ++count;
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    const auto removeFilter = qScopeGuard([&] { qApp->removeEventFilter(&shows); });
+    int& waitingShown = shows.count;
+    linked.companion.send(FakeCompanion::reply(
+        "CLIENTCONTACTS", "<CLIENTCONTACT0></ID/>CL1</ID/></FirstName/>Ann</FirstName/><CLIENTCONTACT0>"));
+    FakeCompanion::settle();
+    // Longer than the reply takes to look again.
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(typeThroughWindowSystem(QStringLiteral("6"))) << "no window has the keys";
+    EXPECT_EQ(waitingShown, 0) << "the reading's window came up over the typed cell";
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), QStringLiteral("456"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    EXPECT_TRUE(waitForWork([] {
+        WinImportFromBrannoscope* window = WinImportFromBrannoscope::existing();
+        return window && window->isVisible();
+    })) << "it opens once the row is stored";
+    EXPECT_EQ(waitingShown, 1) << "the reply is read under its window once the row is stored";
+    EXPECT_EQ(core().db().scalar(QStringLiteral("SELECT Amount FROM Transactions WHERE ID = ?"), {first}).toDouble(),
+              456.0);
+    if (WinImportFromBrannoscope* window = WinImportFromBrannoscope::existing())
+        window->close();
+    settle();
+    Ui::WaitingAfterAMoment::pinMomentPassed(pinned);
 }
 
 // The recurring items due, found while the user works in a bill window with
@@ -817,10 +870,10 @@ TEST_F(KeysAfterQuestionsTest, TheCompanionsReplyWaitsForARefusalToBeAnswered) {
     WhileTheBoxIsUp box(Qt::Key_Return, [&] {
         linked.companion.send(people);
         FakeCompanion::settle();
+        // The reply waits for the answer, unread.
         QPointer<WinImportFromBrannoscope> window = WinImportFromBrannoscope::existing();
-        ASSERT_TRUE(window) << "the reply arrived";
-        EXPECT_FALSE(window->isVisible()) << "it opened over the message";
-        if (window->isVisible()) {
+        EXPECT_FALSE(window && window->isVisible()) << "it opened over the message";
+        if (window && window->isVisible()) {
             clickThroughWindowSystem(window->PushButton1);
             QCoreApplication::processEvents();
         }

@@ -216,6 +216,8 @@ void WinImportFromBrannoscope::showRows(const QString& payload, int dataType, in
 
 void WinImportFromBrannoscope::install() {
     CompanionSeams::instance().ShowImportWindow = showRows;
+    CompanionSeams::instance().UserBusy = &LocalizedWindow::userBusyAnywhere;
+    CompanionSeams::instance().WhenUserFree = &LocalizedWindow::whenUserFree;
     MyBranSyncer::install();
 }
 

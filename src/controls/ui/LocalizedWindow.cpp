@@ -171,13 +171,9 @@ namespace {
 // the keys in a field of the window the sheet would cover (it would keep
 // the next keys from it).
 bool userBusy(const LocalizedWindow* window) {
-    if (RefusalHold::holding())
+    if (LocalizedWindow::userBusyAnywhere())
         return true;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && qobject_cast<QMessageBox*>(modal))
-        return true;
-    if (EditUnderway::underway())
-        return true;
-    if (window->frame() != LocalizedWindow::Sheet || window->isVisible() || !window->parentWidget())
+    if (!window || window->frame() != LocalizedWindow::Sheet || window->isVisible() || !window->parentWidget())
         return false;
     // Another window it would hold, that the user works in, whatever control
     // of it has the keys: the sheet would take them from it.
@@ -189,7 +185,9 @@ bool userBusy(const LocalizedWindow* window) {
     return focus && focus->window() == own && TypingFocus::takesText(focus);
 }
 
-// A window the program asked to open by itself, held until the user is free:
+// A window the program asked to open by itself (or other work that would
+// bring windows up by itself, with no window of its own: `window` null),
+// held until the user is free:
 // looked at again whenever the keys move (a question answered, a field left),
 // as soon as a refusal's hold ends (the refused field has the keys back with
 // nothing typed yet: the window opens before the correction is typed), and
@@ -198,8 +196,8 @@ bool userBusy(const LocalizedWindow* window) {
 // is dropped, never shown over another.
 class UnaskedWait : public QObject {
 public:
-    UnaskedWait(LocalizedWindow* window, std::function<void()> open)
-        : QObject(window), window_(window), open_(std::move(open)), opening_(OpenCompany::instance().opening()) {
+    UnaskedWait(QObject* owner, LocalizedWindow* window, std::function<void()> open)
+        : QObject(owner), window_(window), open_(std::move(open)), opening_(OpenCompany::instance().opening()) {
         setObjectName(QLatin1String(kName));
         connect(qApp, &QApplication::focusChanged, this, [this] {
             look();
@@ -227,7 +225,8 @@ public:
         done_ = true;
         poll_.stop();
         deleteLater();
-        if (opening_ != 0 && opening_ != OpenCompany::instance().opening()) {
+        // Work with no window of its own looks at the company itself.
+        if (window_ && opening_ != 0 && opening_ != OpenCompany::instance().opening()) {
             if (!window_->isVisible() && window_->testAttribute(Qt::WA_DeleteOnClose))
                 window_->deleteLater();
             return;
@@ -246,6 +245,14 @@ private:
 };
 
 }  // namespace
+
+bool LocalizedWindow::userBusyAnywhere() {
+    if (RefusalHold::holding())
+        return true;
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        return true;
+    return EditUnderway::underway();
+}
 
 void LocalizedWindow::bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show) {
     const QPointer<LocalizedWindow> guarded = window;
@@ -270,7 +277,15 @@ void LocalizedWindow::bringForwardUnasked(LocalizedWindow* window, const std::fu
         open();
         return;
     }
-    new UnaskedWait(window, open);
+    new UnaskedWait(window, window, open);
+}
+
+void LocalizedWindow::whenUserFree(QObject* owner, const std::function<void()>& then) {
+    if (!userBusy(nullptr)) {
+        then();
+        return;
+    }
+    new UnaskedWait(owner, nullptr, then);
 }
 
 void LocalizedWindow::bringForward(QWidget* window) {

@@ -46,6 +46,14 @@ public:
     // and once closed gives them back, as they were, to where they were when
     // it opened if it has them then.
     static void bringForwardUnasked(LocalizedWindow* window, const std::function<void()>& show = {});
+    // Whether the user is in the middle of something no window the program
+    // opens by itself may come over: a refusal waiting for its answer, a
+    // message or question up, a value being typed in any field.
+    static bool userBusyAnywhere();
+    // Runs `then` once the user is free of all that (at once when free now),
+    // looking again as a window bringing itself forward does, while `owner`
+    // lives. It runs whatever company is open by then.
+    static void whenUserFree(QObject* owner, const std::function<void()>& then);
 
     // Showing keeps the field the window gave the focus to, or, when it
     // gave none, puts it in the first field of its Tab order: Qt would
