@@ -876,6 +876,12 @@ bool ReadingProgress::cancelAsked() {
     // Cancel is seen at the next look, whenever the events took it.
     if (!reading->window_.shown() || !reading->lastLook_.isValid() ||
         reading->lastLook_.hasExpired(kLookEveryMs)) {
+        // Under a reading begun earlier (a window that gathers the rows it
+        // hands over), the moment counts from that one's start: it comes up
+        // when due, and this one is a step of it at once.
+        for (ReadingProgress* outer = reading->outer_; outer && !reading->window_.shown(); outer = outer->outer_)
+            if (!outer->window_.shown())
+                outer->window_.turn();
         reading->window_.turn();
         if (reading->window_.shown())
             reading->lastLook_.start();
