@@ -116,6 +116,8 @@ private:
 // on for a moment, then takes its events and shows the share written while a
 // slice runs and between slices, however long one row takes on a busy
 // machine. Its Cancel stops the run, which the action then undoes whole.
+// Under the window of the import's reading (ImportText::ReadingProgress) it
+// is a step of that window, which the user has seen since the command.
 class Progress {
 public:
     static constexpr qint64 kSliceMs = 40;
