@@ -30,6 +30,8 @@
 
 #include <sys/resource.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kTransactions = 100000;
@@ -151,13 +153,13 @@ void BM_ImportQIF(benchmark::State& state) { importInto(state, true); }
 BENCHMARK(BM_ImportIIF)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportQIF)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The IIF import as a user meets it, reading and writing: how long after
-// the command its first window comes up, and the longest that a window
-// stays up without taking its events (support/WindowWatch.h). Beside a busy
-// loop on every core too: the goals are 0.2 s to the window and 0.25 s
-// between two moves.
-void BM_ImportIIFWindow(benchmark::State& state) {
-    const Files& f = files();
+// An import as a user meets it, from the command to the last row written:
+// how long after the command its first window comes up, and the longest
+// that a window stays up without taking its events (support/WindowWatch.h).
+// Beside a busy loop on every core too: the goals are 0.2 s to the window
+// and 0.25 s between two moves. `run` imports into the fresh copy and
+// answers whether every row is there.
+void windowBench(benchmark::State& state, const std::function<bool(BenchCompany::ScratchCopy&)>& run) {
     BenchCompany::NoRecalculation recalc;
     AfterChange::setRecalculator(&recalc);
     const Globals::AccountPromptPicker before =
@@ -168,10 +170,10 @@ void BM_ImportIIFWindow(benchmark::State& state) {
         BenchCompany::ScratchCopy copy;
         state.ResumeTiming();
         watch.start();
-        ModDataDoers::importQuickBooksFile(f.iif, QString());
+        const bool whole = run(copy);
         watch.end();
         state.PauseTiming();
-        if (copy.transactionRows() < BenchCompany::transactionCount() + f.iifRows)
+        if (!whole)
             state.SkipWithError("rows missing");
         copy.close();
         state.ResumeTiming();
@@ -182,8 +184,28 @@ void BM_ImportIIFWindow(benchmark::State& state) {
     state.counters["longest without events ms"] = watch.longestGapMs();
     state.counters["longest ends at % of the command"] = watch.longestGapAtPercent();
     state.counters["moments with events per import"] = watch.momentsPerCommand();
+    state.counters["longest with no window ms"] = watch.longestWithoutWindowMs();
+}
+
+void BM_ImportIIFWindow(benchmark::State& state) {
+    const Files& f = files();
+    windowBench(state, [&f](BenchCompany::ScratchCopy& copy) {
+        const qint64 before = copy.transactionRows();
+        ModDataDoers::importQuickBooksFile(f.iif, QString());
+        return copy.transactionRows() >= before + f.iifRows;
+    });
 }
 BENCHMARK(BM_ImportIIFWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ImportQIFWindow(benchmark::State& state) {
+    const Files& f = files();
+    windowBench(state, [&f](BenchCompany::ScratchCopy& copy) {
+        const qint64 before = copy.transactionRows();
+        ModDataDoers::importQIFFile(f.qif, QString());
+        return copy.transactionRows() >= before + f.qifRows;
+    });
+}
+BENCHMARK(BM_ImportQIFWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // ---- payment statements: 100,000 pasted PayPal rows, 100,000 Braintree
 // records, parsed and written (a head and a fee part each).
@@ -277,6 +299,23 @@ void writePayments(benchmark::State& state, bool paypal) {
     state.counters["rows/s"] = benchmark::Counter(2.0 * kPayments, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The PayPal history's last step, from its Import to the last row: the
+// amounts and dates read, the rows made ready and written.
+void BM_ImportPayPalWindow(benchmark::State& state) {
+    PayPalHistory::Table table;
+    ImportText::Problem problem;
+    if (!PayPalHistory::parse(paypalPaste(), table, problem))
+        std::abort();
+    const QStringList roles{"Date", "Payee", "None", "Gross", "Fee"};
+    const std::array<qint64, PaymentImport::kSlots> accounts{1, 2, 3};
+    windowBench(state, [&](BenchCompany::ScratchCopy& copy) {
+        const qint64 before = copy.transactionRows();
+        return PayPalHistory::doimport(table.rows, roles, PayPalHistory::Flags(), accounts) &&
+               copy.transactionRows() == before + 2 * kPayments;
+    });
+}
+BENCHMARK(BM_ImportPayPalWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_WritePayPal(benchmark::State& state) { writePayments(state, true); }
 void BM_WriteBraintree(benchmark::State& state) { writePayments(state, false); }
 BENCHMARK(BM_WritePayPal)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -364,6 +403,30 @@ void BM_ImportDelimitedTransactions(benchmark::State& state) {
         benchmark::Counter(double(kDelimitedRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ImportDelimitedTransactions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The third step's Import, as the window hands over its mapped table: the
+// direction question answers OK.
+void BM_ImportDelimitedTransactionsWindow(benchmark::State& state) {
+    DelimitedImport::MappedTable table;
+    {
+        ModDataDoers::TextTable values;
+        ImportText::Problem problem;
+        DelimitedImport::split(delimitedText(), QStringLiteral("\r\n"), commaFromRow2(), values, problem);
+        table.headings = {"Account To", "Account From", "Payee", "Amount", "Date", "Memo"};
+        for (const QStringList& row : values) {
+            QStringList cells;
+            for (const QString& field : row)
+                cells << DelimitedImport::withoutQualifier(field, 0);
+            table.rows << cells;
+        }
+    }
+    windowBench(state, [&table](BenchCompany::ScratchCopy& copy) {
+        const qint64 before = copy.transactionRows();
+        return DelimitedImport::doimporttransaction(table, {}) == DelimitedImport::Outcome::Imported &&
+               copy.transactionRows() == before + kDelimitedRows;
+    });
+}
+BENCHMARK(BM_ImportDelimitedTransactionsWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ExportBusiestAccount(benchmark::State& state) {
     const BenchCompany::Company& company = BenchCompany::company();

@@ -30,6 +30,7 @@ public:
     void hideProgress() override {
         mark();
         up_ = false;
+        hidden_.start();
     }
     void progressMoved(qint64, qint64) override { mark(); }
     void progressStep(const QString&) override { mark(); }
@@ -57,6 +58,9 @@ public:
     }
     double longestGapMs() const { return double(longestGap_); }
     double longestToWindowMs() const { return double(longestToWindow_); }
+    // The longest that the command went on with no window, from one window
+    // gone to the next one up.
+    double longestWithoutWindowMs() const { return double(longestWithoutWindow_); }
     double momentsPerCommand() const { return commands_ ? double(moments_) / double(commands_) : 0.0; }
     // Where in its command the longest gap ended, in percent of the
     // command's time: tells the step that kept the window waiting.
@@ -68,6 +72,8 @@ private:
     void shown() {
         if (!windowed_)
             longestToWindow_ = std::max(longestToWindow_, clock_.elapsed());
+        else if (!up_)
+            longestWithoutWindow_ = std::max(longestWithoutWindow_, hidden_.elapsed());
         windowed_ = true;
         up_ = true;
         since_.start();
@@ -86,10 +92,12 @@ private:
     }
     QElapsedTimer clock_;
     QElapsedTimer since_;
+    QElapsedTimer hidden_;
     bool up_ = false;
     bool windowed_ = false;
     qint64 longestGap_ = 0;
     qint64 longestToWindow_ = 0;
+    qint64 longestWithoutWindow_ = 0;
     qint64 gapEndedMs_ = 0;
     qint64 gapInCommand_ = 0;
     double longestGapAt_ = 0;

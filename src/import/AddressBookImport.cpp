@@ -116,6 +116,9 @@ namespace AddressBookImport {
 
 std::optional<Counts> importSelected(ContactSource& book, const AddressBookPeople::Selection& selected, int type) {
     Counts counts;
+    // Up from the command: the book may be read again before its people are
+    // written.
+    const ImportText::ReadingProgress preparing(localizations::getlocalstring(QStringLiteral("Importing:")));
     QList<ContactRecord> people;
     try {
         people = book.people();

@@ -9,6 +9,7 @@
 #include "import/ImportRun.h"
 
 #include <cmath>
+#include <optional>
 
 namespace BraintreeStatement {
 
@@ -152,17 +153,27 @@ double getamountfrompp(const QString& text) { return PaymentImport::readAmountOr
 
 bool doimport(const QVector<QStringList>& rows, const QString& year,
               const std::array<qint64, PaymentImport::kSlots>& accounts) {
+    // The rows are made ready under the import's window, which takes its
+    // events meanwhile: Cancel there ends the import before anything is
+    // written, telling nothing.
+    std::optional<ImportText::ReadingProgress> preparing(
+        std::in_place, localizations::getlocalstring(QStringLiteral("Importing transactions:")));
     const QDate today = Clock::today();
     // The statement's dates go through the shared reader of imported dates.
     const auto dateText = [&year](const QString& cell) { return cell + QLatin1Char('/') + year; };
     ImportRun::Dating dating;
-    for (qsizetype r = 0; r < rows.size(); ++r)
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         dating.note(dateText(rows[r].value(0)), r + 1);
+    }
     if (!dating.settle())
         return false;
     QVector<PaymentImport::Payment> payments;
     payments.reserve(rows.size());
     for (const QStringList& cells : rows) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         PaymentImport::Payment p;
         const QDate date = dating.read(dateText(cells.value(0)));
         p.date = date.isValid() ? date : today;
@@ -174,6 +185,7 @@ bool doimport(const QVector<QStringList>& rows, const QString& year,
     QVector<qint64> years;
     if (!PaymentImport::write(payments, accounts, years, false))
         return false;
+    preparing.reset();  // told once the window is gone
     PaymentImport::finish(PaymentImport::encodeSettings(accounts, {}), rows.size());
     return true;
 }

@@ -102,6 +102,8 @@ ImportText::FileAmounts noteAmounts(const MappedTable& table, const QVector<int>
                                     std::initializer_list<int> amountRoles) {
     ImportText::FileAmounts amounts;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        // The caller looks again and stops.
+        if (ImportText::ReadingProgress::cancelAsked()) break;
         const QStringList& cells = table.rows[r];
         if (emptyRow(cells)) continue;
         for (qsizetype c = 0; c < roles.size(); ++c) {
@@ -135,6 +137,7 @@ bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, i
     const qsizetype column = roles.indexOf(numberRole);
     if (column < 0) return true;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked()) return false;
         const QStringList& cells = table.rows[r];
         if (emptyRow(cells)) continue;
         const QString cell = cells.value(column);
@@ -153,8 +156,10 @@ bool checkNumbersReadable(const MappedTable& table, const QVector<int>& roles, i
 bool settleDates(const MappedTable& table, const QVector<int>& roles, int dateRole, ImportRun::Dating& dating) {
     const qsizetype column = roles.indexOf(dateRole);
     if (column < 0) return true;
-    for (qsizetype r = 0; r < table.rows.size(); ++r)
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked()) return false;
         if (!emptyRow(table.rows[r])) dating.note(table.rows[r].value(column), table.lineOf(r));
+    }
     return dating.settle();
 }
 
@@ -340,8 +345,12 @@ Outcome doimportaccount(const MappedTable& table, bool forCompanySetup) {
         table.headings, {QStringLiteral("Name"), QStringLiteral("Opening Date"), QStringLiteral("Opening Balance"),
                          QStringLiteral("Notes"), QStringLiteral("Description"), QStringLiteral("Account Number"),
                          QStringLiteral("Association"), QStringLiteral("Type"), QStringLiteral("Taxable")});
+    // The rows are made ready under the import's window, which takes its
+    // events meanwhile: Cancel there ends the import before anything is
+    // written, telling nothing.
+    const ImportText::ReadingProgress preparing(tr("Importing:"));
     ImportText::FileAmounts amounts = noteAmounts(table, roles, {OpeningBalance});
-    if (!readAmounts(amounts)) return Outcome::Stopped;
+    if (ImportText::ReadingProgress::cancelAsked() || !readAmounts(amounts)) return Outcome::Stopped;
     const ImportText::Notation& numbers = amounts.notation();
     ImportRun::Dating dating;
     if (!settleDates(table, roles, OpeningDate, dating)) return Outcome::Stopped;
@@ -437,6 +446,7 @@ Outcome doimportpeople(const MappedTable& table, int personType, bool forCompany
     const QVector<int> roles = columnRoles(table.headings, labels);
     constexpr int kFields = 16;
     qint64 count = 0;
+    const ImportText::ReadingProgress preparing(tr("Importing:"));
     ImportRun::Progress progress(tr("Importing:"), table.rows.size());
     const bool written = writeAll([&](db::Database& db, LedgerAction::Owed&) {
         auto insert = db.prepare(QStringLiteral(
@@ -527,6 +537,7 @@ bool amountFieldsInLines(const MappedTable& table, const QVector<int>& roles) {
     if (amount < 0 && debit < 0 && credit < 0) return true;
     const qsizetype first = amount >= 0 ? amount : debit < 0 ? credit : credit < 0 ? debit : std::min(debit, credit);
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked()) return false;
         if (emptyRow(table.rows[r])) continue;
         const qsizetype fields = table.fieldsOf(r);
         if (amount >= 0 ? amount < fields : first < fields) continue;
@@ -543,6 +554,10 @@ bool amountFieldsInLines(const MappedTable& table, const QVector<int>& roles) {
 
 Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& choices) {
     if (table.columnCount() < 1 || table.rowCount() < 1) return Outcome::NothingToDo;
+    // The rows are made ready under the import's window, which takes its
+    // events meanwhile and has the questions shown over it: Cancel there
+    // ends the import before anything is written, telling nothing.
+    const ImportText::ReadingProgress preparing(tr("Importing transactions:"));
     const QVector<int> roles = columnRoles(table.headings, transactionLabels());
     qint64 presetTo = 0, presetFrom = 0;
     for (int role : roles) {
@@ -575,7 +590,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     // The question tells the first amount as it will be stored, so the
     // file's amounts are read first.
     ImportText::FileAmounts amounts = noteAmounts(table, roles, {CreditAmount, DebitAmount, Amount});
-    if (!readAmounts(amounts, true)) return Outcome::Stopped;
+    if (ImportText::ReadingProgress::cancelAsked() || !readAmounts(amounts, true)) return Outcome::Stopped;
     const ImportText::Notation& numbers = amounts.notation();
     if (!ConfirmDorivori(table, choices.invertAmounts, numbers)) return Outcome::Stopped;
     if (!checkNumbersReadable(table, roles, Number, numbers.reader())) return Outcome::Stopped;
@@ -585,6 +600,7 @@ Outcome doimporttransaction(const MappedTable& table, const TransactionChoices& 
     // Every question about an account name is asked before the first write.
     ImportRun::Accounts accounts;
     for (const QStringList& cells : table.rows) {
+        if (ImportText::ReadingProgress::cancelAsked()) return Outcome::Stopped;
         if (emptyRow(cells)) continue;
         for (qsizetype c = 0; c < roles.size(); ++c)
             if (roles[c] == AccountTo || roles[c] == AccountFrom) accounts.resolve(cells.value(c));

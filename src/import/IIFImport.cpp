@@ -347,11 +347,16 @@ namespace {
 QString tr(const char* text) { return localizations::getlocalstring(QString::fromUtf8(text)); }
 
 // TRNS and SPL rows: the head account receives what each split line gives.
+// Under the reading's window, which takes its events while the rows are
+// made ready; Cancel there ends the import before anything is written.
 bool importGroups(const QVector<IIF::Group>& groups) {
     ImportRun::Dating dating;
-    for (const IIF::Group& group : groups)
+    for (const IIF::Group& group : groups) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         for (qsizetype i = 0; i < group.splits.size(); ++i)
             dating.note(group.headDate, group.headDateLine);
+    }
     if (!dating.settle())
         return false;
     ImportRun::Accounts accounts;
@@ -359,6 +364,8 @@ bool importGroups(const QVector<IIF::Group>& groups) {
     QVector<ImportRun::Group> rows;
     rows.reserve(groups.size());
     for (const IIF::Group& group : groups) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         ImportRun::Group out;
         out.reserve(group.splits.size());
         for (const IIF::Split& split : group.splits) {
@@ -450,13 +457,13 @@ void importQuickBooksFile(const QString& file, const QString& mode) {
         ImportText::Problem problem;
         IIF::Parsed parsed;
         const IIF::Mode kind = IIF::modeFromText(mode);
+        // One window from the command to the last row written.
         std::optional<ImportText::ReadingProgress> reading(std::in_place);
         if (!ImportText::readFile(file, text, problem) || !IIF::parse(text, kind, parsed, problem)) {
             reading.reset();
             ImportText::showProblem(problem);
             return;
         }
-        reading.reset();
         text = QString();
         const bool nothing = (kind == IIF::Mode::Transactions && parsed.groups.isEmpty()) ||
                              (kind == IIF::Mode::Accounts && parsed.accounts.isEmpty()) ||

@@ -86,6 +86,9 @@ bool Dating::settle() {
         bool moreLines = false;
     } unreadable, undated;
     for (auto it = noted_.cbegin(); it != noted_.cend(); ++it) {
+        // Stopped on the import's window: the caller ends it, telling nothing.
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         Told* told = it.key().trimmed().isEmpty() ? &undated : !read(it.key()).isValid() ? &unreadable : nullptr;
         if (!told)
             continue;
@@ -185,13 +188,22 @@ Progress::~Progress() {
 }
 
 void Progress::turn() {
-    if (!window_->shown())
+    if (!window_->shown()) {
+        // Under the window of the import's reading, the moment counts from
+        // the command: that window comes up when it is due, and this one is
+        // a step of it at once.
+        ImportText::ReadingProgress::cancelAsked();
         window_->turn();
+    }
     if (window_->shown())
         Ui::service().progressMoved(done_.load(), total_);
 }
 
 bool Progress::write(db::Database& db, const std::function<bool()>& row, const std::function<void()>& between) {
+    // Cancel pressed while the rows were made ready (a question answered
+    // last): not one row is written.
+    if (ImportText::ReadingProgress::cancelAsked())
+        return false;
     for (bool more = true; more;) {
         std::atomic<bool> cancelled{false};
         if (!db::runAsideUnlessCancelled(
@@ -224,15 +236,26 @@ bool Progress::write(db::Database& db, const std::function<bool()>& row, const s
 }
 
 void Progress::commitAside(db::Database& db) {
-    if (window_->shown()) {
-        Ui::service().progressCancelTakenAway();
-        db.commitAside([this] { Ui::service().progressMoved(0, 0); });
-        return;
-    }
-    // A run that went by without its window: the commit shows one, without
-    // Cancel, once it has gone on for a moment of its own.
-    window_.emplace(label_, Ui::Waiting::Cancel::NotOffered, localizations::getlocalstring(QStringLiteral("Import")));
-    db.commitAside([this] { window_->turn(); });
+    // A run that went by without its window: the commit shows one without
+    // Cancel once it is due (at once under the reading's window).
+    if (!window_->shown())
+        window_.emplace(label_, Ui::Waiting::Cancel::NotOffered,
+                        localizations::getlocalstring(QStringLiteral("Import")));
+    // Kept by the action for its commit, after this call has returned.
+    const auto turn = [this] {
+        if (!window_->shown()) {
+            ImportText::ReadingProgress::cancelAsked();
+            window_->turn();
+        } else {
+            Ui::service().progressMoved(0, 0);
+        }
+        // The window shown offers Cancel no more: the commit cannot be
+        // stopped.
+        if (window_->shown() && !std::exchange(cancelGone_, true))
+            Ui::service().progressCancelTakenAway();
+    };
+    turn();
+    db.commitAside(turn);
 }
 
 namespace {

@@ -58,7 +58,8 @@ public:
     // user's own date forms.
     void readNamedMonths(NamedMonthReader reader) { namedMonths_ = std::move(reader); }
     void note(const QString& text, qint64 line);
-    // False when dates cannot be read and the user cancelled.
+    // False when dates cannot be read and the user cancelled, or when the
+    // user pressed Cancel on the import's window meanwhile.
     bool settle();
     void date(const QString& text, Row& row);
     // The day of a text with the settled order; invalid when it is no date.
@@ -115,6 +116,8 @@ private:
 // on for a moment, then takes its events and shows the share written while a
 // slice runs and between slices, however long one row takes on a busy
 // machine. Its Cancel stops the run, which the action then undoes whole.
+// Under the window of the import's reading (ImportText::ReadingProgress) it
+// is a step of that window, which the user has seen since the command.
 class Progress {
 public:
     static constexpr qint64 kSliceMs = 40;
@@ -127,7 +130,8 @@ public:
     // Writes the run's rows with `db`, inside its action: `row` writes (or
     // skips) the next one and answers whether any are left; it runs on a
     // thread of its own and asks nothing of the user. `between` runs on this
-    // thread after each slice. False once Cancel was pressed: the
+    // thread after each slice. False once Cancel was pressed, here or on the
+    // window of the import's reading before the first row: the
     // statements then stop and answer false, and the action undoes the rows.
     bool write(db::Database& db, const std::function<bool()>& row, const std::function<void()>& between = {});
     // Called by `row`: the slice ends after this row, so that `between` can
@@ -146,6 +150,7 @@ private:
     std::atomic<qint64> done_{0};
     std::atomic<bool> endSlice_{false};
     std::optional<Ui::WaitingAfterAMoment> window_;
+    bool cancelGone_ = false;
     bool wasRunning_ = false;
 };
 

@@ -74,6 +74,104 @@ QString decode(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+
+enum class Encoding { Utf8Marked, Utf16LE, Utf16BE, Utf8OrWindows1252 };
+
+bool continuationByte(char byte) { return (uchar(byte) & 0xC0) == 0x80; }
+
+// Where the part of `bytes` that begins at `start` ends, about `want` bytes
+// on: never inside a character, so each part decodes alone to what the
+// whole file gives there. A UTF-8 part takes the rest of a sequence it cuts
+// (at most three bytes: a longer run is invalid wherever it is cut); a
+// UTF-16 part ends on a whole code unit and takes the low half of a
+// surrogate pair it cuts.
+qsizetype partEnd(const QByteArray& bytes, qsizetype start, qsizetype want, Encoding encoding) {
+    const qsizetype size = bytes.size();
+    qsizetype end = start + std::max<qsizetype>(1, want);
+    if (end >= size)
+        return size;
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        end = start + std::max<qsizetype>(2, (end - start) & ~qsizetype(1));
+        if (end + 2 > size)
+            return size;
+        const uchar high = uchar(bytes[encoding == Encoding::Utf16LE ? end - 1 : end - 2]);
+        if ((high & 0xFC) == 0xD8)
+            end += 2;
+        return std::min(end, size);
+    }
+    for (int taken = 0; taken < 3 && end < size && continuationByte(bytes[end]); ++taken)
+        ++end;
+    return end;
+}
+
+// The decoder of one part. The first part is decoded as the whole text is,
+// a second mark right after the first dropped; a later one keeps a U+FEFF
+// it begins with, which is a character of the text there and no mark.
+QStringDecoder partDecoder(Encoding encoding, bool first) {
+    const QStringConverter::Encoding kind = encoding == Encoding::Utf16LE   ? QStringConverter::Utf16LE
+                                            : encoding == Encoding::Utf16BE ? QStringConverter::Utf16BE
+                                                                            : QStringConverter::Utf8;
+    QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
+    if (!first)
+        flags |= QStringConverter::Flag::ConvertInitialBom;
+    return QStringDecoder(kind, flags);
+}
+
+}  // namespace
+
+bool decode(const QByteArray& bytes, QString& text, qsizetype partBytes) {
+    Encoding encoding = Encoding::Utf8OrWindows1252;
+    qsizetype start = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = Encoding::Utf8Marked;
+        start = 3;
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        start = 2;
+    }
+    const qsizetype first = start;
+    QString out;
+    out.reserve(bytes.size() - start);
+    bool invalid = false;
+    while (start < bytes.size()) {
+        if (ReadingProgress::cancelAsked())
+            return false;
+        const qsizetype end = partEnd(bytes, start, partBytes, encoding);
+        QStringDecoder decoder = partDecoder(encoding, start == first);
+        out += decoder(QByteArrayView(bytes.constData() + start, end - start));
+        start = end;
+        if (decoder.hasError()) {
+            invalid = true;
+            break;
+        }
+    }
+    if (!invalid) {
+        text = std::move(out);
+        return true;
+    }
+    // A file marked as Unicode that is not valid throughout is rare: it is
+    // decoded whole, each fault told as the whole text's decoder tells it.
+    if (encoding != Encoding::Utf8OrWindows1252) {
+        if (ReadingProgress::cancelAsked())
+            return false;
+        text = decode(bytes);
+        return true;
+    }
+    // Not UTF-8 throughout: every byte is a Windows-1252 character.
+    out.clear();
+    out.reserve(bytes.size());
+    for (start = 0; start < bytes.size();) {
+        if (ReadingProgress::cancelAsked())
+            return false;
+        const qsizetype end = std::min(bytes.size(), start + std::max<qsizetype>(1, partBytes));
+        for (; start < end; ++start)
+            out.append(fromWindows1252(uchar(bytes[start])));
+    }
+    text = std::move(out);
+    return true;
+}
+
 bool readFile(const QString& path, QString& text, Problem& problem) {
     // Read through a handle of its own, the open company's file would lose
     // the locks that keep other openers off it.
@@ -110,7 +208,10 @@ bool readFile(const QString& path, QString& text, Problem& problem) {
         problem = {0, tr("The file could not be read.")};
         return false;
     }
-    text = decode(bytes);
+    if (!decode(bytes, text)) {
+        problem = {0, QString(), true};
+        return false;
+    }
     return true;
 }
 
@@ -716,6 +817,10 @@ bool FileAmounts::readAs(bool firstAsGroup, Problem& problem, const std::functio
 
 bool FileAmounts::readNoted(Problem& problem, const std::function<void(qsizetype, double)>& store) {
     for (const Noted& amount : noted_) {
+        if (ReadingProgress::cancelAsked()) {
+            problem = {0, QString(), true};
+            return false;
+        }
         double value = 0;
         if (!notation_.readAmount(amount.text, amount.line, value, problem))
             return false;
@@ -766,10 +871,21 @@ bool ReadingProgress::cancelAsked() {
     ReadingProgress* reading = s_reading;
     if (!reading)
         return false;
-    if (reading->lastLook_.isValid() && !reading->lastLook_.hasExpired(kLookEveryMs))
-        return false;
-    reading->lastLook_.start();
-    reading->window_.turn();
+    // Until the window is up, each look only reads the clock; once it is,
+    // it takes its events every few hundredths of a second. A press on
+    // Cancel is seen at the next look, whenever the events took it.
+    if (!reading->window_.shown() || !reading->lastLook_.isValid() ||
+        reading->lastLook_.hasExpired(kLookEveryMs)) {
+        // Under a reading begun earlier (a window that gathers the rows it
+        // hands over), the moment counts from that one's start: it comes up
+        // when due, and this one is a step of it at once.
+        for (ReadingProgress* outer = reading->outer_; outer && !reading->window_.shown(); outer = outer->outer_)
+            if (!outer->window_.shown())
+                outer->window_.turn();
+        reading->window_.turn();
+        if (reading->window_.shown())
+            reading->lastLook_.start();
+    }
     return reading->window_.cancelled();
 }
 

@@ -35,6 +35,9 @@ struct Problem {
 // Bytes to text: a UTF-8 or UTF-16 byte-order mark decides; without one,
 // bytes that are valid UTF-8 are UTF-8 and anything else is Windows-1252.
 QString decode(const QByteArray& bytes);
+// The same text, decoded about `partBytes` at a time with the reading's
+// window looking for Cancel in between; false when the user cancelled.
+bool decode(const QByteArray& bytes, QString& text, qsizetype partBytes = qsizetype(1) << 20);
 QChar fromWindows1252(uchar byte);
 
 // Reads at most kMaxFileBytes of a file and decodes it. False, with the
@@ -269,26 +272,31 @@ private:
 // thousands group, false for it read as decimals, nothing for Cancel.
 std::optional<bool> askTwoWays(const Notation& notation);
 
-// The waiting window over the reading of a file, told by the clock rather
-// than by the file's size: it comes up with its Cancel once the reading has
-// gone on for a moment, and takes its events every few hundredths of a
-// second while the file is read in parts and its lines are gone through;
-// hidden when the reading is over. While one is there, the readers above
+// The waiting window over the reading of a file and the building of its
+// rows, told by the clock rather than by the file's size: it comes up with
+// its Cancel once the import has gone on for a moment, and takes its events
+// every few hundredths of a second while the file is read in parts, its
+// lines are gone through and its rows are made ready; the questions asked
+// meanwhile show over it. Kept until the rows are written, the writing's
+// window (ImportRun::Progress) is a step of it: the user sees one window
+// from the command to the last row. While one is there, the readers above
 // stop with a cancelled problem when the user presses Cancel, and the
 // recurring-items timer keeps quiet.
 class ReadingProgress {
 public:
     static constexpr qint64 kLookEveryMs = 40;
     ReadingProgress();
-    // The same over a reading of something other than a file.
+    // With the label of work that is no reading of a file (an import whose
+    // file was read by an earlier step, a companion's reply).
     explicit ReadingProgress(const QString& label);
     ~ReadingProgress();
     ReadingProgress(const ReadingProgress&) = delete;
     ReadingProgress& operator=(const ReadingProgress&) = delete;
 
     // Whether the user pressed Cancel on the reading's window (no reading:
-    // false). Lets the window come up once the moment has passed, and take
-    // its events, every few hundredths of a second.
+    // false). Cheap enough for every row: lets the window come up once the
+    // moment has passed, and take its events, every few hundredths of a
+    // second.
     static bool cancelAsked();
 
 private:

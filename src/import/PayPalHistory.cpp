@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace PayPalHistory {
 
@@ -223,6 +224,11 @@ double getamountfrompp(const QString& text) {
 
 bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const Flags& flags,
               const std::array<qint64, PaymentImport::kSlots>& accounts) {
+    // The rows are made ready under the import's window, which takes its
+    // events meanwhile: Cancel there ends the import before anything is
+    // written, telling nothing.
+    std::optional<ImportText::ReadingProgress> preparing(
+        std::in_place, localizations::getlocalstring(QStringLiteral("Importing transactions:")));
     const QDate today = Clock::today();
     const int dateColumn = getdatacolumn(roles, QStringLiteral("Date"));
     const int grossColumn = getdatacolumn(roles, QStringLiteral("Gross"));
@@ -234,14 +240,19 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     // naming its line and text.
     const QVector<int> amountColumns{grossColumn, flags.splittingwithfees ? feeColumn : -1};
     ImportText::Notation notation;
-    for (qsizetype r = 0; r < rows.size(); ++r)
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         for (const int column : amountColumns)
             if (column >= 0)
                 notation.see(amountText(rows[r].value(column)), int(r + 1));
+    }
     ImportText::Problem problem;
     bool read = notation.settle(problem);
     QVector<std::array<double, 2>> amounts(rows.size(), {0.0, 0.0});
     for (qsizetype r = 0; read && r < rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         for (int k = 0; read && k < 2; ++k) {
             if (amountColumns[k] < 0)
                 continue;
@@ -259,14 +270,19 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     ImportRun::Dating dating;
     dating.readNamedMonths([today](const QString& text) { return getdatefrompp(text, today); });
     if (!flags.alldatestoday) {
-        for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (ImportText::ReadingProgress::cancelAsked())
+                return false;
             dating.note(rows[r].value(dateColumn), r + 1);
+        }
         if (!dating.settle())
             return false;
     }
     QVector<PaymentImport::Payment> payments;
     payments.reserve(rows.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return false;
         const QStringList& cells = rows[r];
         PaymentImport::Payment p;
         const QDate date = flags.alldatestoday ? QDate() : dating.read(cells.value(dateColumn));
@@ -281,6 +297,7 @@ bool doimport(const QVector<QStringList>& rows, const QStringList& roles, const 
     QVector<qint64> years;
     if (!PaymentImport::write(payments, accounts, years, true))
         return false;
+    preparing.reset();  // told once the window is gone
     PaymentImport::finish(PaymentImport::encodeSettings(accounts, roles), rows.size());
     return true;
 }

@@ -182,9 +182,12 @@ void importRecords(const QVector<QIF::Record>& records, qint64 target) {
     // "12/03/95" is 1995 and "1/15'04" 2004: the apostrophe marks the years
     // from 2000 on.
     ImportRun::Dating dating(ImportText::TwoDigitYears::QifMarks);
-    for (const QIF::Record& r : records)
+    for (const QIF::Record& r : records) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return;
         for (qsizetype i = 0; i < std::max<qsizetype>(1, r.splits.size()); ++i)
             dating.note(r.date, r.date.trimmed().isEmpty() ? r.line : r.dateLine);
+    }
     if (!dating.settle())
         return;
     ImportRun::Accounts accounts;
@@ -204,6 +207,8 @@ void importRecords(const QVector<QIF::Record>& records, qint64 target) {
         return out;
     };
     for (const QIF::Record& r : records) {
+        if (ImportText::ReadingProgress::cancelAsked())
+            return;
         ImportRun::Group group;
         if (!r.splitStarted) {
             const QString name = !r.category.isEmpty() ? r.category
@@ -237,13 +242,14 @@ void importQIFFile(const QString& file, const QString& /*mode*/) {
         ImportText::Problem problem;
         QVector<QIF::Record> records;
         int unfinishedFrom = 0;
+        // One window from the command to the last row written; the
+        // questions before the writing show over it.
         std::optional<ImportText::ReadingProgress> reading(std::in_place);
         if (!ImportText::readFile(file, text, problem) || !QIF::parse(text, records, problem, &unfinishedFrom)) {
             reading.reset();
             ImportText::showProblem(problem);
             return;
         }
-        reading.reset();
         text = QString();
         // What cannot be imported is told before the account is asked for.
         if (unfinishedFrom > 0)

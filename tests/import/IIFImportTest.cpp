@@ -464,8 +464,9 @@ public:
 }  // namespace
 
 // The window of a run is told by the clock: once the moment has passed it
-// comes up with Cancel over the writing, its share ends at the whole, and
-// the recurring-items check stays quiet until the run is over.
+// comes up with Cancel over the reading and stays for the writing, which
+// goes on in it as a step of its own; its share ends at the whole, and the
+// recurring-items check stays quiet until the run is over.
 TEST_F(IIFImportTest, ALongRunShowsItsShareAndHoldsTheRecurringCheck) {
     int recurringChecks = 0;
     MainWindowSeams::seams().CheckForRecurred = [&](bool, bool) { ++recurringChecks; };
@@ -477,9 +478,12 @@ TEST_F(IIFImportTest, ALongRunShowsItsShareAndHoldsTheRecurringCheck) {
     import(text);
     MainWindowSeams::reset();
     EXPECT_EQ(rows().size(), 2500u);
-    ASSERT_EQ(progressUi.labels.size(), 2);
-    EXPECT_EQ(progressUi.labels[0], QStringLiteral("Reading the file..."));
-    EXPECT_EQ(progressUi.labels[1], QStringLiteral("Importing transactions:"));
+    EXPECT_EQ(progressUi.labels, QStringList{QStringLiteral("Reading the file...")}) << "one window";
+    QStringList steps;
+    for (const ScriptedUi::Shown& shown : progressUi.shown)
+        if (shown.kind == QLatin1String("progress step"))
+            steps << shown.explanation;
+    EXPECT_EQ(steps, QStringList{QStringLiteral("Importing transactions:")});
     EXPECT_TRUE(progressUi.progressMoves.contains(std::make_pair(qint64(2500), qint64(2500))));
     EXPECT_TRUE(progressUi.quietDuringRun);
     EXPECT_EQ(recurringChecks, 0);

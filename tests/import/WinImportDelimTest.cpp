@@ -788,3 +788,45 @@ TEST_F(WinImportDelimTest, ALineWithoutItsAmountFieldIsRefusedNamingIt) {
         }
     }
 }
+
+// From the click on Import, the rows are gathered and made ready under the
+// import's window: the direction question shows over it, and Cancel pressed
+// there ends the import once the question is answered OK. Nothing is
+// written, nothing further told, and the window stays on its last step. One
+// waiting window serves the whole command. On the old code no window was up
+// before the writing.
+TEST_F(WinImportDelimTest, CancelOnTheImportsWindowUnderTheDirectionQuestionWritesNothing) {
+    const QString path = write(QStringLiteral("bank.csv"),
+                               QByteArray("To,From,Amount\nRent,Checking,5\nOffice Supplies,Checking,6\n"));
+    WinImportDelim* w = withFile(1, path);
+    w->PushButton1->click();
+    tick(w->delimitercheckbox[0], false);
+    tick(w->delimitercheckbox[2], true);
+    w->EditField1->setText(QStringLiteral("2"));
+    w->PushButton1->click();
+    choose(w, 0, QStringLiteral("Account To"));
+    choose(w, 1, QStringLiteral("Account From"));
+    choose(w, 2, QStringLiteral("Amount"));
+    const PinnedMoment passed(PinnedMoment::Always);
+    bool upUnderTheQuestion = false;
+    qsizetype toldBefore = -1;
+    ui.whenAsked = [&](const ScriptedUi::Shown&) {
+        upUnderTheQuestion = ui.progressVisible && ui.progressCancellable;
+        toldBefore = ui.shown.size();
+        ui.pressCancel = true;
+    };
+    ui.answers << "OK";
+    const qint64 before = count(QStringLiteral("SELECT count(*) FROM Transactions"));
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    settle();
+    ui.whenAsked = nullptr;
+    EXPECT_TRUE(upUnderTheQuestion);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), before);
+    EXPECT_FALSE(db().inTransaction());
+    ASSERT_GE(toldBefore, 0) << "the direction was asked";
+    EXPECT_EQ(ui.shown.size(), toldBefore) << "nothing shown after the question";
+    EXPECT_EQ(shownOf(QStringLiteral("progress")).size(), 1);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(WinImportDelim::openInstance(), w);
+    EXPECT_EQ(w->step(), 3);
+}

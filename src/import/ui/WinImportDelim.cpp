@@ -612,11 +612,15 @@ void WinImportDelim::finish(DelimitedImport::Outcome outcome) {
     if (outcome == DelimitedImport::Outcome::Imported) close();
 }
 
+// The import's window counts its moment from the click: the rows of a long
+// list take a while to gather before the import makes them ready.
 void WinImportDelim::doimportaccount() {
+    const ImportText::ReadingProgress gathering(lookup("Importing:"));
     finish(DelimitedImport::doimportaccount(mappedTable(), forcompanysetup));
 }
 
 void WinImportDelim::doimportpeople() {
+    const ImportText::ReadingProgress gathering(lookup("Importing:"));
     finish(DelimitedImport::doimportpeople(mappedTable(), PopupMenu1->currentIndex() - 3, forcompanysetup));
 }
 
@@ -630,6 +634,7 @@ void WinImportDelim::doimporttransaction() {
     if (PopCurrency->currentIndex() >= 0) choices.currency = PopCurrency->currentData().toString();
     choices.rateText = EDexchangerate->text();
     choices.forCompanySetup = forcompanysetup;
+    const ImportText::ReadingProgress gathering(lookup("Importing transactions:"));
     finish(DelimitedImport::doimporttransaction(mappedTable(), choices));
 }
 
