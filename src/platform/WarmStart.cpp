@@ -26,13 +26,11 @@ void readFontConfiguration() {
         init();
 }
 
-void loadXPlatform() {
-    const QString plugin =
-        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+void loadXPlatform(const QByteArray& plugin) {
     // The handle is kept, so the application's own load of the same file
     // finds it linked. A plugin that cannot be loaded here is reported by
     // the application when it tries.
-    dlopen(QFile::encodeName(plugin).constData(), RTLD_NOW | RTLD_LOCAL);
+    dlopen(plugin.constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
 }  // namespace
@@ -48,8 +46,14 @@ bool WarmStart::xcbExpected(int argc, char** argv) {
 
 WarmStart::WarmStart(int argc, char** argv) {
     fonts_ = std::thread(readFontConfiguration);
-    if (xcbExpected(argc, argv))
-        platform_ = std::thread(loadXPlatform);
+    if (xcbExpected(argc, argv)) {
+        // Looked up here: the library's settings are read again, unguarded,
+        // once the application object exists, which may be by the time the
+        // thread runs.
+        const QByteArray plugin = QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                                    QStringLiteral("/platforms/libqxcb.so"));
+        platform_ = std::thread(loadXPlatform, plugin);
+    }
 }
 
 WarmStart::~WarmStart() {
