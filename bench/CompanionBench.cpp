@@ -82,6 +82,13 @@ void BM_ItemReplyIntoRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemReplyIntoRows)->Unit(benchmark::kMillisecond);
 
+// The income and bank accounts an invoice reply is written to, named in the
+// open copy as a user names them before a sync.
+void nameInvoiceAccounts() {
+    Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultincome"), firstAccountOfType(3));
+    Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultbank"), firstAccountOfType(0));
+}
+
 void BM_InvoicesWritten(benchmark::State& state) {
     const QString payload = invoiceReply();
     BenchCompany::NoRecalculation recalc;
@@ -89,8 +96,7 @@ void BM_InvoicesWritten(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BenchCompany::ScratchCopy copy;
-        Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultincome"), firstAccountOfType(3));
-        Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultbank"), firstAccountOfType(0));
+        nameInvoiceAccounts();
         const qint64 before = copy.transactionRows();
         MyBranSyncer link;
         state.ResumeTiming();
@@ -153,8 +159,7 @@ void BM_InvoicesWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BenchCompany::ScratchCopy copy;
-        Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultincome"), firstAccountOfType(3));
-        Globals::SaveCompanySetting(QStringLiteral("BRNSYNCdefaultbank"), firstAccountOfType(0));
+        nameInvoiceAccounts();
         const qint64 before = copy.transactionRows();
         MyBranSyncer link;
         state.ResumeTiming();

@@ -33,9 +33,10 @@ void loadXPlatform(const QByteArray& plugin) {
     dlopen(plugin.constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
-}  // namespace
-
-bool WarmStart::xcbExpected(int argc, char** argv) {
+// Whether the application will take the X platform, from what it reads
+// itself: the -platform argument, QT_QPA_PLATFORM, the session's type and
+// DISPLAY.
+bool xcbExpected(int argc, char** argv) {
     const QByteArray asked = platformAsked(argc, argv);
     if (!asked.isEmpty())
         return asked.startsWith("xcb");
@@ -43,6 +44,8 @@ bool WarmStart::xcbExpected(int argc, char** argv) {
         return false;
     return !qgetenv("DISPLAY").isEmpty();
 }
+
+}  // namespace
 
 WarmStart::WarmStart(int argc, char** argv) {
     fonts_ = std::thread(readFontConfiguration);

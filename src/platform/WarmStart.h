@@ -16,11 +16,6 @@ public:
     WarmStart(const WarmStart&) = delete;
     WarmStart& operator=(const WarmStart&) = delete;
 
-    // Whether the application will take the X platform, from what it reads
-    // itself: the -platform argument, QT_QPA_PLATFORM, the session's type
-    // and DISPLAY.
-    static bool xcbExpected(int argc, char** argv);
-
 private:
     std::thread fonts_;
     std::thread platform_;

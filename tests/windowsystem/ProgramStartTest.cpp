@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <xcb/xcb.h>
 
@@ -83,9 +84,15 @@ TEST_F(ProgramStartTest, TheProgramStartedWithACompanyShowsItsMainWindow) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
     program.start(QStringLiteral(TALLYMOOR_PROGRAM), {file});
+    // However the test ends, the program does not outlive it.
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(kWorkDeadlineMs);
+    });
     ASSERT_TRUE(program.waitForStarted(kWorkDeadlineMs));
 
     xcb_connection_t* x = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    const auto disconnect = qScopeGuard([x] { xcb_disconnect(x); });
     ASSERT_FALSE(xcb_connection_has_error(x));
     QString shown;
     const bool up = waitForWork([&] {
@@ -96,10 +103,7 @@ TEST_F(ProgramStartTest, TheProgramStartedWithACompanyShowsItsMainWindow) {
                 shown = top.title;
         return !shown.isEmpty();
     });
-    xcb_disconnect(x);
     const bool running = program.state() == QProcess::Running;
-    program.kill();
-    program.waitForFinished(kWorkDeadlineMs);
     ASSERT_TRUE(running) << "the program ended, status " << program.exitCode();
     EXPECT_TRUE(up && !shown.isEmpty()) << "no main window titled with the company";
 }
