@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QString>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -47,7 +48,11 @@ bool xcbExpected(int argc, char** argv) {
 
 }  // namespace
 
-WarmStart::WarmStart(int argc, char** argv) {
+WarmStart::WarmStart(int argc, char** argv, void (*alsoUnderX)()) {
+    // Qt takes the first thread that asks for its own thread data as the
+    // main one; asked here, that is this one, whatever the other threads
+    // make before the application object exists.
+    QThread::currentThread();
     fonts_ = std::thread(readFontConfiguration);
     if (xcbExpected(argc, argv)) {
         // Looked up here: the library's settings are read again, unguarded,
@@ -56,12 +61,15 @@ WarmStart::WarmStart(int argc, char** argv) {
         const QByteArray plugin = QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                                                     QStringLiteral("/platforms/libqxcb.so"));
         platform_ = std::thread(loadXPlatform, plugin);
+        if (alsoUnderX)
+            alsoUnderX_ = std::thread(alsoUnderX);
     }
 }
 
-WarmStart::~WarmStart() {
-    if (fonts_.joinable())
-        fonts_.join();
-    if (platform_.joinable())
-        platform_.join();
+WarmStart::~WarmStart() { finish(); }
+
+void WarmStart::finish() {
+    for (std::thread* thread : {&fonts_, &platform_, &alsoUnderX_})
+        if (thread->joinable())
+            thread->join();
 }

@@ -46,7 +46,6 @@
 #include "reports/ui/WinCharts.h"
 #include "controls/ui/TextRoom.h"
 
-#include <QDBusConnection>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -54,13 +53,6 @@
 #include <QTimer>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
-    // The desktop's message bus is reached once a run, by the first window
-    // shown and by the menus (whether the desktop shows menus of its own);
-    // on a session without a bus, reaching it starts a process. Reached
-    // aside from here on, it is there when they ask. Other platforms never
-    // ask for it.
-    if (platformName() == QLatin1String("xcb"))
-        reachBus_ = std::thread([] { QDBusConnection::sessionBus(); });
     setApplicationName(QStringLiteral("Tallymoor"));
     setApplicationVersion(AppCore::shortVersion());
     setOrganizationName(QStringLiteral("Corvane Software"));
@@ -123,8 +115,6 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 
 App::~App() {
     AppMenuBar::setMaker(nullptr);
-    if (reachBus_.joinable())
-        reachBus_.join();
     CommandRouter::instance().focusChain = nullptr;
     CommandRouter::instance().application = nullptr;
     menus_.reset();

@@ -8,7 +8,6 @@
 
 #include <exception>
 #include <memory>
-#include <thread>
 
 class AppMenuBar;
 class DesktopServices;
@@ -71,5 +70,4 @@ private:
     QTimer* waitingDocuments_ = nullptr;
     // The start-up is on its way: the menus wait for its first window.
     bool startUpPosted_ = false;
-    std::thread reachBus_;
 };
