@@ -145,16 +145,19 @@ void AppCore::Event_Open(const QString& companyFile) {
         }
     } slowStart(*this);
     auto& services = AppServices::instance();
+    // Read once for both: under X a reading is a round trip to the server
+    // before the first window.
+    const PlatformServices::HeldKeys held = Platform::services().heldKeys();
     MenuBar1& bar = MenuBar1::instance();
     if (MenuItem* item = bar.find(QStringLiteral("FileOpenDataFolder")))
         item->Visible = false;
     if (MenuItem* item = bar.find(QStringLiteral("BraintreeImport")))
-        item->Visible = CheckIfDebugComp() || Platform::services().optionKeyDown();
+        item->Visible = CheckIfDebugComp() || held.option;
 
     DATEFORMATUSED = probeDateFormat(UserLocale::get());
 
     QString debugPath;
-    if (Platform::services().controlKeyDown())
+    if (held.control)
         debugPath = debugTrailLocation();
     if (!debugPath.isEmpty()) {
         setDebugTrailFile(debugPath);

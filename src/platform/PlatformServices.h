@@ -15,6 +15,13 @@ public:
     // designed for is Alt here.
     virtual bool optionKeyDown() = 0;
     virtual bool controlKeyDown() = 0;
+    struct HeldKeys {
+        bool option = false;
+        bool control = false;
+    };
+    // Both at one moment, for a caller that needs both: where the keys are
+    // read from the window system, each reading waits for its answer.
+    virtual HeldKeys heldKeys() { return {optionKeyDown(), controlKeyDown()}; }
 
     // The machine's primary hardware address as "AA:BB:CC:DD:EE:FF", or empty.
     // Never logged: it only decides whether a developer-only item shows.

@@ -16,6 +16,11 @@ bool DesktopServices::controlKeyDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+PlatformServices::HeldKeys DesktopServices::heldKeys() {
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    return {held.testFlag(Qt::AltModifier), held.testFlag(Qt::ControlModifier)};
+}
+
 QString DesktopServices::hardwareAddress() {
     // The first interface that is up and not the loopback stands for the
     // machine, as the primary interface does elsewhere.

@@ -7,6 +7,7 @@ class DesktopServices : public PlatformServices {
 public:
     bool optionKeyDown() override;
     bool controlKeyDown() override;
+    HeldKeys heldKeys() override;
     QString hardwareAddress() override;
     void openUrl(const QUrl& url) override;
     void setClipboardText(const QString& text) override;
