@@ -32,7 +32,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -294,6 +297,62 @@ TEST_F(WinImportDelimTest, SplitOptions) {
     w->resize(1000, 800);
     w->Resized();
     EXPECT_EQ(w->ListBox2->columnWidth(6), 150);
+}
+
+// Each option change splits the whole text again and fills the whole list
+// again, a while on a long file: the key typed or the qualifier chosen is
+// painted first, while the preview is still empty, not once the list is
+// full. (The boxes paint their tick before they act, as every button does.)
+TEST_F(WinImportDelimTest, AChangedOptionIsPaintedBeforeTheTextIsSplitAgain) {
+    WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1|h2\na|b\nc|d")));
+    w->PushButton1->click();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
+    struct Change {
+        const char* what;
+        QWidget* control;
+        std::function<void()> make;
+        std::function<bool()> shown;
+    };
+    const std::vector<Change> changes{
+        {"a character in Other", w->EditField2, [w] { QTest::keyClick(w->EditField2, '|'); },
+         [w] { return w->EditField2->text() == QStringLiteral("|"); }},
+        {"the start row", w->EditField1,
+         [w] {
+             w->EditField1->selectAll();
+             QTest::keyClick(w->EditField1, '2');
+         },
+         [w] { return w->EditField1->text() == QStringLiteral("2"); }},
+        {"the qualifier", w->PopupMenu3, [w] { QTest::keyClick(w->PopupMenu3, Qt::Key_Down); },
+         [w, was = w->PopupMenu3->currentIndex()] { return w->PopupMenu3->currentIndex() == was + 1; }},
+    };
+    // Each paint of the changed control: whether it showed the change, and
+    // the preview's rows at that moment.
+    struct Paints : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) onPaint();
+            return false;
+        }
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        settle();
+        ASSERT_GT(w->ListBox2->ListCount(), 0);
+        QList<std::pair<bool, int>> painted;
+        Paints paints;
+        paints.onPaint = [&] { painted << std::pair{change.shown(), w->ListBox2->ListCount()}; };
+        change.control->installEventFilter(&paints);
+        change.make();
+        change.control->removeEventFilter(&paints);
+        const auto first = std::find_if(painted.cbegin(), painted.cend(), [](const auto& p) { return p.first; });
+        if (first == painted.cend()) {
+            ADD_FAILURE() << "not painted with the change while it was made";
+            continue;
+        }
+        EXPECT_EQ(first->second, 0);
+        EXPECT_GT(w->ListBox2->ListCount(), 0);
+    }
 }
 
 // A refused start row is told in the status line, which wraps inside its

@@ -425,8 +425,8 @@ void WinImportDelim::PushButton4_Action() {
 
 // ---- step 2 -----------------------------------------------------------------------
 
-void WinImportDelim::delimitercheckbox_Action(int) {
-    updatesecondlistbox();
+void WinImportDelim::delimitercheckbox_Action(int index) {
+    updatesecondlistbox(delimitercheckbox[index]);
 }
 void WinImportDelim::EditField2_TextChange() {
     if (pasteKey_ && !delimitercheckbox[4]->isChecked()) {
@@ -434,7 +434,7 @@ void WinImportDelim::EditField2_TextChange() {
         delimitercheckbox_Action(4);
         return;
     }
-    updatesecondlistbox();
+    updatesecondlistbox(EditField2);
 }
 
 bool WinImportDelim::eventFilter(QObject* watched, QEvent* event) {
@@ -462,13 +462,13 @@ bool WinImportDelim::EditField2_KeyDown(const QString&) {
 }
 
 void WinImportDelim::CheckBox1_Action() {
-    updatesecondlistbox();
+    updatesecondlistbox(CheckBox1);
 }
 void WinImportDelim::PopupMenu3_Change() {
-    updatesecondlistbox();
+    updatesecondlistbox(PopupMenu3);
 }
 void WinImportDelim::EditField1_TextChange() {
-    updatesecondlistbox();
+    updatesecondlistbox(EditField1);
 }
 
 bool WinImportDelim::loadfileforintolistbox() {
@@ -485,8 +485,13 @@ bool WinImportDelim::loadfileforintolistbox() {
     return false;
 }
 
-void WinImportDelim::updatesecondlistbox() {
+void WinImportDelim::updatesecondlistbox(QWidget* changed) {
     ListBox2->DeleteAllRows();
+    // The whole text is split again and the whole list filled again, which
+    // on a long file takes a while with no events taken: the key typed or
+    // the box ticked shows at once, not after it.
+    if (changed && changed->isVisible())
+        changed->repaint();
     DelimitedImport::SplitOptions options;
     for (int i = 0; i < 5; ++i) options.delimiters[size_t(i)] = delimitercheckbox[i]->isChecked();
     options.other = EditField2->text();

@@ -114,7 +114,9 @@ public:
     // Reads the chosen file; false, with the previews emptied and the reason
     // told, when it is refused or cannot be read.
     bool loadfileforintolistbox();
-    void updatesecondlistbox();
+    // `changed`: the option the user just changed, shown as changed before
+    // the text is split again.
+    void updatesecondlistbox(QWidget* changed = nullptr);
     void updatethirdlistbox();
     void loadcolumnmenu();
     void setlistboxheading(alternatelistbox* list, qint64 column, const QString& text);
