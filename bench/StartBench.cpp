@@ -73,6 +73,10 @@ void BM_StartToFirstWindow(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         const pid_t app = spawn({program, company.toStdString()}, environment);
+        if (app < 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
         qint64 firstMs = -1;
         qint64 mainMs = -1;
         while (mainMs < 0 && clock.elapsed() < kGiveUpMs && waitpid(app, nullptr, WNOHANG) == 0) {
