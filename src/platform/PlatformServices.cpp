@@ -8,8 +8,7 @@ namespace {
 
 class SilentPlatform : public PlatformServices {
 public:
-    bool optionKeyDown() override { return false; }
-    bool controlKeyDown() override { return false; }
+    HeldKeys heldKeys() override { return {}; }
     QString hardwareAddress() override { return {}; }
     void openUrl(const QUrl&) override {}
     void setClipboardText(const QString&) override {}

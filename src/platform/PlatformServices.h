@@ -11,17 +11,14 @@ class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
 
-    // Key state at this moment. Option on the keyboards the program was
-    // designed for is Alt here.
-    virtual bool optionKeyDown() = 0;
-    virtual bool controlKeyDown() = 0;
+    // Key state at this moment, both keys at once: where the keys are read
+    // from the window system, each reading waits for its answer. Option on
+    // the keyboards the program was designed for is Alt here.
     struct HeldKeys {
         bool option = false;
         bool control = false;
     };
-    // Both at one moment, for a caller that needs both: where the keys are
-    // read from the window system, each reading waits for its answer.
-    virtual HeldKeys heldKeys() { return {optionKeyDown(), controlKeyDown()}; }
+    virtual HeldKeys heldKeys() = 0;
 
     // The machine's primary hardware address as "AA:BB:CC:DD:EE:FF", or empty.
     // Never logged: it only decides whether a developer-only item shows.

@@ -54,8 +54,7 @@ TEST(YearPopupTest, ChangeDecisions) {
 class RecordingPlatform : public PlatformServices {
 public:
     QList<QUrl> opened;
-    bool optionKeyDown() override { return false; }
-    bool controlKeyDown() override { return false; }
+    HeldKeys heldKeys() override { return {}; }
     QString hardwareAddress() override { return {}; }
     void openUrl(const QUrl& url) override { opened << url; }
     void setClipboardText(const QString&) override {}

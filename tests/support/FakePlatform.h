@@ -12,8 +12,7 @@ class FakePlatform : public PlatformServices {
 public:
     FakePlatform() { Platform::install(this); }
     ~FakePlatform() override { Platform::install(nullptr); }
-    bool optionKeyDown() override { return option; }
-    bool controlKeyDown() override { return control; }
+    HeldKeys heldKeys() override { return {option, control}; }
     QString hardwareAddress() override { return address; }
     void openUrl(const QUrl& url) override {
         urls << url.toString();

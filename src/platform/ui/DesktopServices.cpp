@@ -8,14 +8,6 @@
 #include <QGuiApplication>
 #include <QNetworkInterface>
 
-bool DesktopServices::optionKeyDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-}
-
-bool DesktopServices::controlKeyDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
 PlatformServices::HeldKeys DesktopServices::heldKeys() {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     return {held.testFlag(Qt::AltModifier), held.testFlag(Qt::ControlModifier)};

@@ -5,8 +5,6 @@
 // The platform services over Qt and the freedesktop interfaces.
 class DesktopServices : public PlatformServices {
 public:
-    bool optionKeyDown() override;
-    bool controlKeyDown() override;
     HeldKeys heldKeys() override;
     QString hardwareAddress() override;
     void openUrl(const QUrl& url) override;
