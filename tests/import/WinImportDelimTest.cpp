@@ -300,34 +300,49 @@ TEST_F(WinImportDelimTest, SplitOptions) {
 }
 
 // Each option change splits the whole text again and fills the whole list
-// again, a while on a long file: the key typed or the qualifier chosen is
-// painted first, while the preview is still empty, not once the list is
-// full. (The boxes paint their tick before they act, as every button does.)
+// again, a while on a long file: the key typed, the text pasted or the
+// qualifier chosen is painted first, before any row is filled again, not
+// once the list is full. A key that ticks Other splits only once its
+// character is in the field. (The boxes paint their tick before they act,
+// as every button does.)
 TEST_F(WinImportDelimTest, AChangedOptionIsPaintedBeforeTheTextIsSplitAgain) {
     WinImportDelim* w = withFile(0, write(QStringLiteral("rows.txt"), QByteArray("h1|h2\na|b\nc|d")));
     w->PushButton1->click();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
+    const auto otherUnticked = [w] {
+        if (w->delimitercheckbox[4]->isChecked()) QTest::mouseClick(w->delimitercheckbox[4], Qt::LeftButton);
+        w->EditField2->clear();
+    };
     struct Change {
         const char* what;
         QWidget* control;
+        std::function<void()> prepare;
         std::function<void()> make;
         std::function<bool()> shown;
     };
     const std::vector<Change> changes{
-        {"a character in Other", w->EditField2, [w] { QTest::keyClick(w->EditField2, '|'); },
+        {"a character in Other, which ticks it", w->EditField2, otherUnticked,
+         [w] { QTest::keyClick(w->EditField2, '|'); },
          [w] { return w->EditField2->text() == QStringLiteral("|"); }},
-        {"the start row", w->EditField1,
+        {"a paste into Other, which ticks it", w->EditField2,
+         [otherUnticked] {
+             otherUnticked();
+             QApplication::clipboard()->setText(QStringLiteral("|"));
+         },
+         [w] { QTest::keyClick(w->EditField2, Qt::Key_V, Qt::ControlModifier); },
+         [w] { return w->EditField2->text() == QStringLiteral("|"); }},
+        {"the start row", w->EditField1, [] {},
          [w] {
              w->EditField1->selectAll();
              QTest::keyClick(w->EditField1, '2');
          },
          [w] { return w->EditField1->text() == QStringLiteral("2"); }},
-        {"the qualifier", w->PopupMenu3, [w] { QTest::keyClick(w->PopupMenu3, Qt::Key_Down); },
+        {"the qualifier", w->PopupMenu3, [] {}, [w] { QTest::keyClick(w->PopupMenu3, Qt::Key_Down); },
          [w, was = w->PopupMenu3->currentIndex()] { return w->PopupMenu3->currentIndex() == was + 1; }},
     };
     // Each paint of the changed control: whether it showed the change, and
-    // the preview's rows at that moment.
+    // the preview's rows filled since the change began.
     struct Paints : QObject {
         std::function<void()> onPaint;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -337,22 +352,38 @@ TEST_F(WinImportDelimTest, AChangedOptionIsPaintedBeforeTheTextIsSplitAgain) {
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        change.prepare();
         settle();
         ASSERT_GT(w->ListBox2->ListCount(), 0);
+        int filled = 0;
+        const QMetaObject::Connection fills =
+            QObject::connect(w->ListBox2->model(), &QAbstractItemModel::rowsInserted, [&filled] { ++filled; });
         QList<std::pair<bool, int>> painted;
         Paints paints;
-        paints.onPaint = [&] { painted << std::pair{change.shown(), w->ListBox2->ListCount()}; };
+        paints.onPaint = [&] { painted << std::pair{change.shown(), filled}; };
         change.control->installEventFilter(&paints);
         change.make();
+        settle();
         change.control->removeEventFilter(&paints);
+        QObject::disconnect(fills);
         const auto first = std::find_if(painted.cbegin(), painted.cend(), [](const auto& p) { return p.first; });
         if (first == painted.cend()) {
             ADD_FAILURE() << "not painted with the change while it was made";
             continue;
         }
         EXPECT_EQ(first->second, 0);
-        EXPECT_GT(w->ListBox2->ListCount(), 0);
+        EXPECT_GT(filled, 0);
     }
+    // An arrow ticks Other without changing the text: the split it asks for
+    // comes once the key is done.
+    otherUnticked();
+    settle();
+    QTest::keyClick(w->EditField2, Qt::Key_Left);
+    EXPECT_TRUE(w->delimitercheckbox[4]->isChecked());
+    settle();
+    EXPECT_EQ(w->ListBox2->ColumnCount(), 1);
+    w->EditField2->setText(QStringLiteral("|"));
+    EXPECT_EQ(column(w->ListBox2, 1), (QStringList{"b", "d"}));
 }
 
 // A refused start row is told in the status line, which wraps inside its

@@ -426,15 +426,15 @@ void WinImportDelim::PushButton4_Action() {
 // ---- step 2 -----------------------------------------------------------------------
 
 void WinImportDelim::delimitercheckbox_Action(int index) {
-    updatesecondlistbox(delimitercheckbox[index]);
+    updatesecondlistbox({delimitercheckbox[index]});
 }
 void WinImportDelim::EditField2_TextChange() {
     if (pasteKey_ && !delimitercheckbox[4]->isChecked()) {
         delimitercheckbox[4]->setChecked(true);
-        delimitercheckbox_Action(4);
+        updatesecondlistbox({delimitercheckbox[4], EditField2});
         return;
     }
-    updatesecondlistbox(EditField2);
+    updatesecondlistbox({EditField2});
 }
 
 bool WinImportDelim::eventFilter(QObject* watched, QEvent* event) {
@@ -456,19 +456,29 @@ bool WinImportDelim::EditField2_KeyDown(const QString&) {
         return false;
     if (!delimitercheckbox[4]->isChecked()) {
         delimitercheckbox[4]->setChecked(true);
-        delimitercheckbox_Action(4);
+        delimitercheckbox[4]->repaint();
+        // Split once the key has done its work: a key that changes the text
+        // splits it then, its character shown first; one that does not (an
+        // arrow) leaves this split to show the tick's effect.
+        const quint64 asked = splits_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked] {
+                if (splits_ == asked) updatesecondlistbox();
+            },
+            Qt::QueuedConnection);
     }
     return false;
 }
 
 void WinImportDelim::CheckBox1_Action() {
-    updatesecondlistbox(CheckBox1);
+    updatesecondlistbox({CheckBox1});
 }
 void WinImportDelim::PopupMenu3_Change() {
-    updatesecondlistbox(PopupMenu3);
+    updatesecondlistbox({PopupMenu3});
 }
 void WinImportDelim::EditField1_TextChange() {
-    updatesecondlistbox(EditField1);
+    updatesecondlistbox({EditField1});
 }
 
 bool WinImportDelim::loadfileforintolistbox() {
@@ -485,13 +495,14 @@ bool WinImportDelim::loadfileforintolistbox() {
     return false;
 }
 
-void WinImportDelim::updatesecondlistbox(QWidget* changed) {
+void WinImportDelim::updatesecondlistbox(std::initializer_list<QWidget*> changed) {
+    ++splits_;
     ListBox2->DeleteAllRows();
     // The whole text is split again and the whole list filled again, which
     // on a long file takes a while with no events taken: the key typed or
     // the box ticked shows at once, not after it.
-    if (changed && changed->isVisible())
-        changed->repaint();
+    for (QWidget* control : changed)
+        if (control->isVisible()) control->repaint();
     DelimitedImport::SplitOptions options;
     for (int i = 0; i < 5; ++i) options.delimiters[size_t(i)] = delimitercheckbox[i]->isChecked();
     options.other = EditField2->text();

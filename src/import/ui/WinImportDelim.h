@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -114,9 +116,9 @@ public:
     // Reads the chosen file; false, with the previews emptied and the reason
     // told, when it is refused or cannot be read.
     bool loadfileforintolistbox();
-    // `changed`: the option the user just changed, shown as changed before
+    // `changed`: the options the user just changed, shown as changed before
     // the text is split again.
-    void updatesecondlistbox(QWidget* changed = nullptr);
+    void updatesecondlistbox(std::initializer_list<QWidget*> changed = {});
     void updatethirdlistbox();
     void loadcolumnmenu();
     void setlistboxheading(alternatelistbox* list, qint64 column, const QString& text);
@@ -150,4 +152,5 @@ private:
     QTimer* resizeTimer_ = nullptr;
     // The key being pressed in the Other field pastes, or is a modifier alone.
     bool pasteKey_ = false;
+    quint64 splits_ = 0;  // the splits made so far, for one asked before a key acts
 };
