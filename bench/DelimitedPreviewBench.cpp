@@ -1,8 +1,11 @@
 // The delimited import's split preview of a file of 100,000 lines: the time
 // an option of the second step takes, from the click to the list filled.
-// The split and the fill take no events (the status line is painted at
-// once every 500 rows), so that time is the window's longest time without
-// events. Beside a busy loop on every core too: the goal is 0.25 s.
+// The split and the fill take no events, so that time is the window's
+// longest time without events. What moves meanwhile is the status line:
+// painted a few times a second during the split, and every 500 rows during
+// the fill; the longest time with nothing painted on it, from the click to
+// the list filled, is the gap counted. Beside a busy loop on every core too:
+// the goal is 0.25 s.
 
 #include "support/BenchMain.h"
 
@@ -16,6 +19,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
@@ -59,15 +63,39 @@ void BM_DelimitedPreviewOptionChange(benchmark::State& state) {
     if (window->PagePanel1->currentIndex() != 1)
         state.SkipWithError("no preview");
     QCheckBox* semicolon = window->delimitercheckbox[1];
+    window->show();
+    QApplication::processEvents();
+    // Each paint of the status line while an option change runs.
+    struct Paints : QObject {
+        QElapsedTimer* clock = nullptr;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && clock->isValid()) {
+                longestGap = std::max(longestGap, clock->elapsed() - last);
+                last = clock->elapsed();
+            }
+            return false;
+        }
+    };
+    QElapsedTimer clock;
+    Paints paints;
+    paints.clock = &clock;
+    window->StatusText->installEventFilter(&paints);
     qint64 longest = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
+        paints.last = 0;
         clock.start();
         semicolon->click();
-        longest = std::max(longest, clock.elapsed());
+        const qint64 took = clock.elapsed();
+        longest = std::max(longest, took);
+        paints.longestGap = std::max(paints.longestGap, took - paints.last);
+        clock.invalidate();
         QApplication::processEvents();
     }
+    window->StatusText->removeEventFilter(&paints);
     state.counters["longest without events ms"] = double(longest);
+    state.counters["longest without a paint ms"] = double(paints.longestGap);
     state.counters["rows"] = kRows;
     window->close();
 }

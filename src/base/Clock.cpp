@@ -9,6 +9,7 @@ namespace {
 QMutex clockMutex;
 QDateTime pinnedMoment;
 std::optional<qint64> pinnedTicks;
+qint64 stepOnReading = 0;
 }  // namespace
 
 namespace Clock {
@@ -34,8 +35,11 @@ void unpin() {
 
 qint64 ticks() {
     QMutexLocker lock(&clockMutex);
-    if (pinnedTicks)
-        return *pinnedTicks;
+    if (pinnedTicks) {
+        const qint64 value = *pinnedTicks;
+        *pinnedTicks += stepOnReading;
+        return value;
+    }
     static QElapsedTimer running = [] {
         QElapsedTimer t;
         t.start();
@@ -54,9 +58,15 @@ void stepTicks(qint64 count) {
     pinnedTicks = pinnedTicks.value_or(0) + count;
 }
 
+void stepTicksOnEveryReading(qint64 count) {
+    QMutexLocker lock(&clockMutex);
+    stepOnReading = count;
+}
+
 void unpinTicks() {
     QMutexLocker lock(&clockMutex);
     pinnedTicks.reset();
+    stepOnReading = 0;
 }
 
 }  // namespace Clock

@@ -16,5 +16,8 @@ void unpin();
 qint64 ticks();
 void pinTicks(qint64 value);  // tests only
 void stepTicks(qint64 count);  // tests only: moves a pinned count on
+// Tests only: every reading of the pinned count moves it on by `count`
+// afterwards, as time passes during work that reads it as it goes; 0 stops.
+void stepTicksOnEveryReading(qint64 count);
 void unpinTicks();
 }  // namespace Clock

@@ -250,12 +250,13 @@ QString qualifierOf(const QString& rowText) {
 }
 
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
-                  ModDataDoers::TextTable& values, ImportText::Problem& problem, ModDataDoers::RowOrigins* origins) {
+                  ModDataDoers::TextTable& values, ImportText::Problem& problem, ModDataDoers::RowOrigins* origins,
+                  const ModDataDoers::SplitProgress& progress) {
     if (options.startRow < 1) return SplitResult::BadStartRow;
     ModDataDoers::SplitNotes notes;
     ModDataDoers::TextTable table =
         ModDataDoers::delimitedtoarray(text, options.delimiters, options.other, options.consecutiveAsOne,
-                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, notes);
+                                       options.qualifier, lineBreak, options.startRow, kMaxColumns, notes, progress);
     if (notes.tooWideLine > 0) {
         problem = {int(notes.tooWideLine), tr("The line has more than 1,000 columns.")};
         return SplitResult::TooWide;

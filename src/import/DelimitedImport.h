@@ -68,7 +68,8 @@ enum class SplitResult { Split, BadStartRow, TooWide, Unclosed };
 // field may hold line breaks, a line may hold fewer fields than the table).
 SplitResult split(const QString& text, const QString& lineBreak, const SplitOptions& options,
                   ModDataDoers::TextTable& values, ImportText::Problem& problem,
-                  ModDataDoers::RowOrigins* origins = nullptr);
+                  ModDataDoers::RowOrigins* origins = nullptr,
+                  const ModDataDoers::SplitProgress& progress = nullptr);
 
 // Whether a list of that width shows its columns narrow (80 points each):
 // when there are more of them than fit at 80 points.

@@ -32,7 +32,8 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
 
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
-                           qint64 firstRow, qsizetype maxColumns, SplitNotes& notes) {
+                           qint64 firstRow, qsizetype maxColumns, SplitNotes& notes,
+                           const SplitProgress& progress) {
     notes = SplitNotes();
     OpenCompany::instance().addcurrentmethod(QStringLiteral("0000839"));
     // Only single characters can match a character of the text; the rest of
@@ -69,6 +70,8 @@ TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags
             end = text.size();
         const QStringView line = QStringView(text).mid(at, end - at);
         at = end + lineBreak.size();
+        if (progress)
+            progress(i + 1, lineCount);
         if (i < first)
             continue;
         if (insideQualifier) {

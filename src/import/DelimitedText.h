@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 
 namespace ModDataDoers {
 
@@ -40,10 +41,14 @@ struct SplitNotes {
     qint64 unclosedLine = 0;  // where a qualifier opens that is not closed as above: no table
     RowOrigins rows;
 };
-// The same with a limit on the fields of a line, and the lines of the rows.
+// Told, as a split goes, the lines (from 1) it has read of how many.
+using SplitProgress = std::function<void(qsizetype done, qsizetype lines)>;
+// The same with a limit on the fields of a line, and the lines of the rows;
+// `progress`, when given, is told after every line.
 TextTable delimitedtoarray(const QString& text, const std::array<bool, 5>& flags, const QString& other,
                            bool consecutiveAsOne, const QString& qualifier, const QString& lineBreak,
-                           qint64 firstRow, qsizetype maxColumns, SplitNotes& notes);
+                           qint64 firstRow, qsizetype maxColumns, SplitNotes& notes,
+                           const SplitProgress& progress = nullptr);
 
 // An account type code (0-6) from a "Type" cell; unknown text gives 0.
 int FigureAccountTypeFromString(const QString& text);

@@ -5,6 +5,7 @@
 #include "ImportFixture.h"
 
 #include "base/AppServices.h"
+#include "base/Clock.h"
 #include "base/CompanySetupLists.h"
 #include "controls/ui/LocalizedControls.h"
 #include "controls/ui/SelectAllEditField.h"
@@ -384,6 +385,44 @@ TEST_F(WinImportDelimTest, AChangedOptionIsPaintedBeforeTheTextIsSplitAgain) {
     EXPECT_EQ(w->ListBox2->ColumnCount(), 1);
     w->EditField2->setText(QStringLiteral("|"));
     EXPECT_EQ(column(w->ListBox2, 1), (QStringList{"b", "d"}));
+}
+
+// No row of a long file shows before its whole text is split: meanwhile the
+// status line tells the line the split has reached, painted again each time
+// 0.1 s has passed, here 1/60 s at each reading of the time.
+TEST_F(WinImportDelimTest, TheStatusLineMovesWhileALongTextIsSplit) {
+    QByteArray text("h1|h2");
+    for (int i = 0; i < 3000; ++i) text += "\na" + QByteArray::number(i) + "|b";
+    WinImportDelim* w = withFile(0, write(QStringLiteral("long.txt"), text));
+    w->PushButton1->click();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWorkDeadlineMs));
+    settle();
+    struct Paints : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) onPaint();
+            return false;
+        }
+    };
+    QStringList whileSplitting;
+    Paints paints;
+    paints.onPaint = [&] {
+        if (w->ListBox2->ListCount() == 0) whileSplitting << w->StatusText->text();
+    };
+    w->StatusText->installEventFilter(&paints);
+    Clock::pinTicks(0);
+    Clock::stepTicksOnEveryReading(1);
+    QTest::keyClick(w->EditField2, '|');
+    Clock::unpinTicks();
+    w->StatusText->removeEventFilter(&paints);
+    // Its time read every 64 lines, painted every sixth reading.
+    QStringList told;
+    for (int line = 384; line <= 3001; line += 384) told << QString::number(line) + QStringLiteral("/3001");
+    EXPECT_EQ(whileSplitting, told);
+    EXPECT_EQ(column(w->ListBox2, 1).size(), 3001);
+    EXPECT_EQ(column(w->ListBox2, 1).constLast(), QStringLiteral("b"));
+    EXPECT_EQ(w->StatusText->text(), QString());
 }
 
 // A refused start row is told in the status line, which wraps inside its

@@ -1,6 +1,7 @@
 #include "import/ui/WinImportDelim.h"
 
 #include "base/AppServices.h"
+#include "base/Clock.h"
 #include "controls/ColumnFit.h"
 #include "controls/LayoutFont.h"
 #include "base/CompanySetupLists.h"
@@ -66,6 +67,11 @@ QString WinImportDelim::fileOfDrop(const QMimeData* mime) {
 }
 
 namespace {
+
+// The split's status line: its time is read every so many lines, and it is
+// painted again once 0.1 s (in ticks of 1/60 s) has passed.
+constexpr qsizetype kLinesBetweenLooks = 64;
+constexpr qint64 kTicksBetweenPaints = 6;
 
 // Adds the rows, naming in the status line, before the rows 499, 999 and so
 // on, which row comes next of how many; the line is empty afterwards.
@@ -510,7 +516,21 @@ void WinImportDelim::updatesecondlistbox(std::initializer_list<QWidget*> changed
     options.qualifier = DelimitedImport::qualifierOf(PopupMenu3->currentText());
     options.startRow = DelimitedImport::readStartRow(EditField1->text()).value_or(0);
     ImportText::Problem problem;
-    const auto result = DelimitedImport::split(filestring, linebreak, options, values, problem, &valueOrigins);
+    // No row shows before the whole text is split: on a long file the status
+    // line tells meanwhile which line the split has reached, painted a few
+    // times a second however slowly the lines go (its time read every few
+    // hundred lines, which costs nothing beside the split).
+    qint64 paintedAt = Clock::ticks();
+    const auto progress = [&](qsizetype done, qsizetype lines) {
+        if (done % kLinesBetweenLooks != 0) return;
+        const qint64 now = Clock::ticks();
+        if (now - paintedAt < kTicksBetweenPaints) return;
+        paintedAt = now;
+        StatusText->setText(QString::number(done) + QStringLiteral("/") + QString::number(lines));
+        StatusText->repaint();
+    };
+    const auto result =
+        DelimitedImport::split(filestring, linebreak, options, values, problem, &valueOrigins, progress);
     splitProblem.clear();
     if (result != DelimitedImport::SplitResult::Split) {
         ListBox2->setColumnCount(1);
