@@ -5,6 +5,7 @@
 #include "base/OpenCompany.h"
 #include "data/AccountType.h"
 #include "reports/ui/CanvReports.h"
+#include "support/NewConnectionGate.h"
 #include "support/Waits.h"
 
 #include <QCoreApplication>
@@ -65,13 +66,17 @@ TEST_F(CanvasTest, APrintDuringARunLeavesTheScreensExtent) {
     PdfUi ui(dir.filePath(QStringLiteral("during.pdf")));
     QSignalSpy ended(&canvas, &CanvReports::loadingEnded);
     canvas.reporttype = AllExpenses;
+    // The screen's run is held at its first reading until the print is done.
+    NewConnectionGate gate(QStringLiteral("SELECT"));
     canvas.redraw();
+    ASSERT_TRUE(waitForWork([&gate] { return gate.held(); }));
     canvas.doprint();
     EXPECT_EQ(ui.asked, 1);
     // Shown again as the pages go.
     EXPECT_GE(ui.progressShown, 1);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(canvas.mypictheight, 0);
+    gate.open();
     ASSERT_TRUE(finished(ended));
     EXPECT_EQ(canvas.mypictwidth, 800);
     // Six accounts of two steps each after the title, then the total line.
