@@ -17,13 +17,14 @@
 // the moment the run is surely in flight, for work whose connection the test
 // never sees. A gate never opened lets go after the work deadline. One gate
 // at a time; connections opened while it stood keep a trace that does
-// nothing once it is gone.
+// nothing once it is gone, nor for a later gate.
 class NewConnectionGate {
 public:
     explicit NewConnectionGate(QString head) : head_(std::move(head)) {
         {
             const std::lock_guard lock(gates());
             current() = this;
+            serial_ = ++serials();
         }
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(&NewConnectionGate::opened));
     }
@@ -54,14 +55,25 @@ private:
         static NewConnectionGate* gate = nullptr;
         return gate;
     }
+    static quintptr& serials() {
+        static quintptr count = 0;
+        return count;
+    }
+    // Each connection's trace carries the gate that stood when it opened.
     static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &NewConnectionGate::traced, nullptr);
+        quintptr serial = 0;
+        {
+            const std::lock_guard lock(gates());
+            if (current()) serial = current()->serial_;
+        }
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &NewConnectionGate::traced, reinterpret_cast<void*>(serial));
         return SQLITE_OK;
     }
-    static int traced(unsigned, void*, void* stmt, void*) {
+    static int traced(unsigned, void* openedUnder, void* stmt, void*) {
         std::unique_lock lock(gates());
         NewConnectionGate* gate = current();
-        if (!gate || std::this_thread::get_id() == gate->own_)
+        if (!gate || gate->serial_ != reinterpret_cast<quintptr>(openedUnder) ||
+            std::this_thread::get_id() == gate->own_)
             return 0;
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
         if (!sql || !QString::fromUtf8(sql).trimmed().startsWith(gate->head_, Qt::CaseInsensitive))
@@ -77,5 +89,6 @@ private:
     QString head_;
     std::thread::id own_ = std::this_thread::get_id();
     WorkGate gate_;
+    quintptr serial_ = 0;
     int inside_ = 0;  // runs in hold(), counted under gates()
 };
